@@ -1,0 +1,700 @@
+// Local heaps: a byte-level heap inside one global segment, and the current-heap selection.
+// The heap is stored only as 16-bit offsets from the segment start, so that an image of the
+// segment saved in an application file and loaded at another address keeps working. Layout
+// (all words little-endian, all offsets from the start of the segment):
+//
+//   segment +6        WORD  offset of the heap header (the first 16 bytes are reserved)
+//   header  +0        WORD  lhMagic 0x484C ("LH")
+//           +2        WORD  lhVersion 1
+//           +4        WORD  lhFirst: offset of the first block (header + 16, a multiple of 4)
+//           +6        WORD  lhArena: bytes covered by blocks from lhFirst (a multiple of 4)
+//           +8        WORD  lhHandles: data offset of the first handle table, 0 when none
+//           +10..+15        reserved, 0
+//   block   +0        WORD  cbBlock: size with this 4-byte header, a multiple of 4
+//           +2        WORD  wOwner: 0 free, 1 fixed, 3 handle table, else the offset of the
+//                           handle entry of a moveable block (an offset = 2 mod 4)
+//           +4              data (a fixed block's handle is the offset of its data)
+//   handle table data: WORD nEntries, nEntries entries of 4 bytes, WORD offset of the next table
+//   handle entry  +0  WORD  offset of the data, 0 when discarded or free
+//                 +2  BYTE  flags: 0x01 discardable, 0x40 discarded, 0x80 free entry
+//                 +3  BYTE  lock count
+//
+// Blocks tile the arena from lhFirst to lhFirst + lhArena. Moveable handles are entry offsets
+// (2 mod 4), fixed handles data offsets (0 mod 4). A heap read from a file is checked as it is
+// walked: a malformed block ends the walk and the call fails, it never reads outside the segment.
+// The memory helpers of the shell (sub-heaps) and every Local* caller use this.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win/kernel/krnint.h"
+
+namespace {
+
+enum : WORD {
+  segHeapHeader = 6,
+  lhMagic = 0, lhVersion = 2, lhFirst = 4, lhArena = 6, lhHandles = 8, lhSize = 16,
+  blkSize = 0, blkOwner = 2, blkHeader = 4,
+  heEntryData = 0, heEntryFlags = 2, heEntryLock = 3, heEntrySize = 4,
+};
+constexpr WORD kMagic = 0x484C;
+constexpr WORD kOwnerFree = 0, kOwnerFixed = 1, kOwnerTable = 3;
+constexpr BYTE kHeDiscardable = 0x01, kHeDiscarded = 0x40, kHeFree = 0x80;
+constexpr WORD kTableEntries = 16;
+constexpr DWORD kSegMax = 0x10000;
+
+WORD g_wCurrent = 0;        // current heap selector, 0 = default
+WORD g_wDefault = 0;        // default heap's selector once made
+
+struct Heap {
+  BYTE* p = nullptr;        // segment base
+  DWORD cbSeg = 0;
+  WORD wSel = 0;
+  DWORD first = 0;
+  DWORD end = 0;            // one past the last block
+};
+
+bool Aligned(DWORD off, DWORD mod) { return (off & 3) == mod; }
+
+// Reads the heap of segment wSel and checks its header.
+bool OpenHeap(WORD wSel, Heap* h) {
+  WORD wPart = 0;
+  DWORD cb = 0;
+  BYTE* p = KrnSelectorData(wSel, &cb, &wPart);
+  if (!p || wPart != 0 || cb < lhSize + 16)
+    return false;
+  if (cb > kSegMax)
+    cb = kSegMax;
+  DWORD hh = GetWord(p, segHeapHeader);
+  if (hh < 16 || hh + lhSize > cb || !Aligned(hh, 0) || GetWord(p, hh + lhMagic) != kMagic)
+    return false;
+  DWORD first = GetWord(p, hh + lhFirst);
+  DWORD end = first + GetWord(p, hh + lhArena);
+  if (first < hh + lhSize || !Aligned(first, 0) || end > cb || !Aligned(end, 0) || end < first)
+    return false;
+  h->p = p;
+  h->cbSeg = cb;
+  h->wSel = wSel;
+  h->first = first;
+  h->end = end;
+  return true;
+}
+
+WORD HeaderOff(const Heap& h) { return GetWord(h.p, segHeapHeader); }
+
+// The size of the block at b, 0 when it is malformed.
+DWORD BlockSize(const Heap& h, DWORD b) {
+  if (b < h.first || b + blkHeader > h.end || !Aligned(b, 0))
+    return 0;
+  DWORD cb = GetWord(h.p, b + blkSize);
+  if (cb < blkHeader || !Aligned(cb, 0) || b + cb > h.end)
+    return 0;
+  return cb;
+}
+
+WORD Owner(const Heap& h, DWORD b) { return GetWord(h.p, b + blkOwner); }
+
+void SetBlock(Heap& h, DWORD b, DWORD cb, WORD owner) {
+  SetWord(h.p, b + blkSize, (WORD)cb);
+  SetWord(h.p, b + blkOwner, owner);
+}
+
+// The handle entry at offset e, when e is a live entry of this heap.
+bool ValidEntry(const Heap& h, DWORD e) {
+  if (!Aligned(e, 2) || e < h.first + blkHeader || e + heEntrySize > h.end)
+    return false;
+  return !(GetByte(h.p, e + heEntryFlags) & kHeFree);
+}
+
+// A moveable handle's data offset, checked against the block header that owns it.
+DWORD EntryData(const Heap& h, DWORD e) {
+  DWORD d = GetWord(h.p, e + heEntryData);
+  if (d == 0)
+    return 0;
+  DWORD b = d - blkHeader;
+  if (!BlockSize(h, b) || Owner(h, b) != e)
+    return 0;
+  return d;
+}
+
+bool ValidFixed(const Heap& h, DWORD d) {
+  if (!Aligned(d, 0) || d < h.first + blkHeader)
+    return false;
+  DWORD b = d - blkHeader;
+  return BlockSize(h, b) && Owner(h, b) == kOwnerFixed;
+}
+
+// Merges the free blocks that follow the free block b.
+void MergeFree(Heap& h, DWORD b) {
+  DWORD cb = BlockSize(h, b);
+  while (cb && b + cb < h.end) {
+    DWORD n = BlockSize(h, b + cb);
+    if (!n || Owner(h, b + cb) != kOwnerFree || cb + n > 0xFFFC)
+      break;
+    cb += n;
+    SetBlock(h, b, cb, kOwnerFree);
+  }
+}
+
+// Takes cbNeed bytes (header included) out of the free block b, leaving the rest free.
+void Carve(Heap& h, DWORD b, DWORD cbNeed, WORD owner) {
+  DWORD cb = BlockSize(h, b);
+  if (cb - cbNeed >= blkHeader) {
+    SetBlock(h, b, cbNeed, owner);
+    SetBlock(h, b + cbNeed, cb - cbNeed, kOwnerFree);
+  } else {
+    SetBlock(h, b, cb, owner);
+  }
+  memset(h.p + b + blkHeader, 0, BlockSize(h, b) - blkHeader);
+}
+
+DWORD FirstFit(Heap& h, DWORD cbNeed) {
+  for (DWORD b = h.first; b < h.end;) {
+    DWORD cb = BlockSize(h, b);
+    if (!cb)
+      return 0;
+    if (Owner(h, b) == kOwnerFree) {
+      MergeFree(h, b);
+      cb = BlockSize(h, b);
+      if (cb >= cbNeed)
+        return b;
+    }
+    b += cb;
+  }
+  return 0;
+}
+
+bool Movable(const Heap& h, WORD owner) {
+  return owner != kOwnerFree && owner != kOwnerFixed && owner != kOwnerTable &&
+         ValidEntry(h, owner) && GetByte(h.p, owner + heEntryLock) == 0;
+}
+
+// Slides unlocked moveable blocks down over the free space before them, so that the free space
+// collects into larger blocks. Fixed, locked and table blocks stay put.
+void Compact(Heap& h) {
+  DWORD freeStart = 0;
+  bool inFree = false;
+  for (DWORD b = h.first; b < h.end;) {
+    DWORD cb = BlockSize(h, b);
+    if (!cb)
+      return;
+    WORD owner = Owner(h, b);
+    if (owner == kOwnerFree) {
+      if (!inFree) {
+        freeStart = b;
+        inFree = true;
+      }
+    } else if (inFree && Movable(h, owner)) {
+      memmove(h.p + freeStart, h.p + b, cb);
+      SetWord(h.p, owner + heEntryData, (WORD)(freeStart + blkHeader));
+      freeStart += cb;
+      DWORD gap = b + cb - freeStart;
+      SetBlock(h, freeStart, gap, kOwnerFree);   // gap >= 4: there was free space before
+    } else if (inFree) {
+      SetBlock(h, freeStart, b - freeStart, kOwnerFree);
+      inFree = false;
+    }
+    b += cb;
+  }
+  if (inFree)
+    SetBlock(h, freeStart, h.end - freeStart, kOwnerFree);
+}
+
+// Discards unlocked discardable moveable blocks.
+bool DiscardAll(Heap& h) {
+  bool any = false;
+  for (DWORD b = h.first; b < h.end;) {
+    DWORD cb = BlockSize(h, b);
+    if (!cb)
+      break;
+    WORD owner = Owner(h, b);
+    if (Movable(h, owner) && (GetByte(h.p, owner + heEntryFlags) & kHeDiscardable)) {
+      SetWord(h.p, owner + heEntryData, 0);
+      SetByte(h.p, owner + heEntryFlags, GetByte(h.p, owner + heEntryFlags) | kHeDiscarded);
+      SetWord(h.p, b + blkOwner, kOwnerFree);
+      any = true;
+    }
+    b += cb;
+  }
+  return any;
+}
+
+// Grows the segment so that the arena can take cbNeed more bytes at its end.
+bool Grow(Heap& h, DWORD cbNeed) {
+  DWORD last = 0;
+  for (DWORD b = h.first; b < h.end;) {
+    DWORD cb = BlockSize(h, b);
+    if (!cb)
+      return false;
+    last = b;
+    b += cb;
+  }
+  DWORD extra = cbNeed;
+  if (last && Owner(h, last) == kOwnerFree)
+    extra = cbNeed > BlockSize(h, last) ? cbNeed - BlockSize(h, last) : 0;
+  DWORD newEnd = ((h.end + extra + 255) & ~255u);
+  if (newEnd > kSegMax - 4)
+    newEnd = kSegMax - 4;
+  if (newEnd < h.end + extra)
+    return false;
+  HGLOBAL hSeg = KrnSelectorToHandle(h.wSel);
+  if (newEnd > h.cbSeg && !KrnGlobalResize(hSeg, newEnd))
+    return false;
+  WORD wPart = 0;
+  h.p = KrnSelectorData(h.wSel, &h.cbSeg, &wPart);
+  if (!h.p)
+    return false;
+  if (last && Owner(h, last) == kOwnerFree && newEnd - last <= 0xFFFC) {
+    SetBlock(h, last, newEnd - last, kOwnerFree);
+  } else {
+    SetBlock(h, h.end, newEnd - h.end, kOwnerFree);
+  }
+  h.end = newEnd;
+  SetWord(h.p, HeaderOff(h) + lhArena, (WORD)(h.end - h.first));
+  return true;
+}
+
+// Finds room for cbNeed bytes: first fit, then compaction, then discarding, then growth.
+DWORD Place(Heap& h, DWORD cbNeed, UINT fuFlags) {
+  if (cbNeed > 0xFFFC)
+    return 0;
+  DWORD b = FirstFit(h, cbNeed);
+  if (!b && !(fuFlags & LMEM_NOCOMPACT)) {
+    Compact(h);
+    b = FirstFit(h, cbNeed);
+    if (!b && !(fuFlags & LMEM_NODISCARD) && DiscardAll(h)) {
+      Compact(h);
+      b = FirstFit(h, cbNeed);
+    }
+  }
+  if (!b && Grow(h, cbNeed))
+    b = FirstFit(h, cbNeed);
+  return b;
+}
+
+DWORD Need(UINT cb) { return ((cb + 3) & ~3u) + blkHeader; }
+
+// A handle table is a block owned by kOwnerTable whose data starts at t.
+bool ValidTable(const Heap& h, DWORD t) {
+  if (!Aligned(t, 0) || t < h.first + blkHeader)
+    return false;
+  DWORD b = t - blkHeader;
+  DWORD cb = BlockSize(h, b);
+  if (!cb || Owner(h, b) != kOwnerTable)
+    return false;
+  WORD n = GetWord(h.p, t);
+  return 2 + (DWORD)n * heEntrySize + 2 <= cb - blkHeader;
+}
+
+// A free handle entry, adding a handle table when all are taken.
+DWORD TakeEntry(Heap& h) {
+  WORD hh = HeaderOff(h);
+  DWORD t = GetWord(h.p, hh + lhHandles);
+  DWORD lastLink = hh + lhHandles;
+  for (int guard = 0; t && guard < 4096; guard++) {
+    if (!ValidTable(h, t))
+      return 0;
+    WORD n = GetWord(h.p, t);
+    for (WORD i = 0; i < n; i++) {
+      DWORD e = t + 2 + (DWORD)i * heEntrySize;
+      if (GetByte(h.p, e + heEntryFlags) & kHeFree)
+        return e;
+    }
+    lastLink = t + 2 + (DWORD)n * heEntrySize;
+    t = GetWord(h.p, lastLink);
+  }
+  DWORD cbData = 2 + kTableEntries * heEntrySize + 2;
+  DWORD b = Place(h, Need(cbData), 0);
+  if (!b)
+    return 0;
+  Carve(h, b, Need(cbData), kOwnerTable);
+  DWORD d = b + blkHeader;
+  SetWord(h.p, d, kTableEntries);
+  for (WORD i = 0; i < kTableEntries; i++) {
+    DWORD e = d + 2 + (DWORD)i * heEntrySize;
+    SetWord(h.p, e + heEntryData, 0);
+    SetByte(h.p, e + heEntryFlags, kHeFree);
+    SetByte(h.p, e + heEntryLock, 0);
+  }
+  SetWord(h.p, d + 2 + kTableEntries * heEntrySize, 0);
+  SetWord(h.p, lastLink, (WORD)d);     // tables and the header never move
+  return d + 2;
+}
+
+
+}  // namespace
+
+// Resizes the used block b (owner as given) to hold cbNew bytes, in place when it can, else by
+// moving it when fMayMove. Returns the block's offset (new or old), 0 on failure.
+static DWORD ResizeBlock(Heap& h, DWORD b, UINT cbNew, WORD owner, bool fMayMove, UINT fuFlags) {
+  DWORD cur = BlockSize(h, b);
+  DWORD need = Need(cbNew);
+  if (!cur || need > 0xFFFC)
+    return 0;
+  if (need <= cur) {
+    if (cur - need >= blkHeader) {
+      SetBlock(h, b, need, owner);
+      SetBlock(h, b + need, cur - need, kOwnerFree);
+      MergeFree(h, b + need);
+    }
+    return b;
+  }
+  if (KrnTakeAllocationFailure())
+    return 0;
+  DWORD next = b + cur;
+  if (next < h.end && BlockSize(h, next) && Owner(h, next) == kOwnerFree) {
+    MergeFree(h, next);
+    DWORD total = cur + BlockSize(h, next);
+    if (total >= need) {
+      if (total - need >= blkHeader) {
+        SetBlock(h, b, need, owner);
+        SetBlock(h, b + need, total - need, kOwnerFree);
+      } else {
+        SetBlock(h, b, total, owner);
+      }
+      memset(h.p + next, 0, BlockSize(h, b) - cur);
+      return b;
+    }
+  }
+  if (!fMayMove)
+    return 0;
+  // Pin the old block while room is made: compaction must not slide it away.
+  bool fMoveable = owner != kOwnerFixed;
+  if (fMoveable)
+    SetByte(h.p, owner + heEntryLock, GetByte(h.p, owner + heEntryLock) + 1);
+  DWORD nb = Place(h, need, fuFlags);
+  if (fMoveable)
+    SetByte(h.p, owner + heEntryLock, GetByte(h.p, owner + heEntryLock) - 1);
+  if (!nb)
+    return 0;
+  Carve(h, nb, need, owner);
+  memcpy(h.p + nb + blkHeader, h.p + b + blkHeader, cur - blkHeader);
+  SetWord(h.p, b + blkOwner, kOwnerFree);
+  MergeFree(h, b);
+  return nb;
+}
+
+static WORD DefaultHeap() {
+  if (g_wDefault && KrnSelectorToHandle(g_wDefault))
+    return g_wDefault;
+  HGLOBAL hSeg = GlobalAlloc(GMEM_MOVEABLE, 1024);
+  if (!hSeg)
+    return 0;
+  WORD wSel = KrnGlobalSelector(hSeg);
+  if (!LocalInit(wSel, 16, 1023)) {
+    GlobalFree(hSeg);
+    return 0;
+  }
+  g_wDefault = wSel;
+  return wSel;
+}
+
+// The current heap, with its segment's storage reserved to 64 KB so that growth never moves it
+// (pointers from LocalLock stay valid while the heap grows).
+static bool Current(Heap* h) {
+  WORD wSel = g_wCurrent ? g_wCurrent : DefaultHeap();
+  if (!wSel)
+    return false;
+  KrnGlobalReserve(KrnSelectorToHandle(wSel), kSegMax);
+  return OpenHeap(wSel, h);
+}
+
+static bool IsMoveableHandle(HLOCAL h) { return (h & 3) == 2; }
+
+BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd) {
+  HGLOBAL hSeg = KrnSelectorToHandle(wSeg);
+  if (!hSeg || KrnGlobalSelector(hSeg) != wSeg)
+    return FALSE;
+  if (uEnd > 0xFFFF)
+    uEnd = 0xFFFF;
+  DWORD start = (std::max<UINT>(uStart, 16) + 3) & ~3u;
+  DWORD end = std::min<DWORD>((uEnd + 1) & ~3u, kSegMax - 4);
+  if (end < start + lhSize + 2 * blkHeader)
+    return FALSE;
+  DWORD cbSeg = 0;
+  if (!KrnSelectorData(wSeg, &cbSeg, nullptr) && GlobalSize(hSeg) == 0 &&
+      !KrnGlobalResize(hSeg, end))
+    return FALSE;
+  KrnSelectorData(wSeg, &cbSeg, nullptr);
+  if (cbSeg < end && !KrnGlobalResize(hSeg, end))
+    return FALSE;
+  KrnGlobalReserve(hSeg, kSegMax);
+  BYTE* p = KrnSelectorData(wSeg, &cbSeg, nullptr);
+  if (!p)
+    return FALSE;
+  memset(p + start, 0, lhSize);
+  SetWord(p, segHeapHeader, (WORD)start);
+  SetWord(p, start + lhMagic, kMagic);
+  SetWord(p, start + lhVersion, 1);
+  SetWord(p, start + lhFirst, (WORD)(start + lhSize));
+  SetWord(p, start + lhArena, (WORD)(end - start - lhSize));
+  SetWord(p, start + lhHandles, 0);
+  SetWord(p, start + lhSize + blkSize, (WORD)(end - start - lhSize));
+  SetWord(p, start + lhSize + blkOwner, kOwnerFree);
+  return TRUE;
+}
+
+HLOCAL LocalAlloc(UINT fuFlags, UINT cb) {
+  if (KrnTakeAllocationFailure())
+    return 0;
+  Heap h;
+  if (!Current(&h) || cb > 0xFFF8)
+    return 0;
+  if (fuFlags & LMEM_MOVEABLE) {
+    DWORD e = TakeEntry(h);
+    if (!e)
+      return 0;
+    BYTE bFlags = (fuFlags & LMEM_DISCARDABLE) ? kHeDiscardable : 0;
+    if (cb == 0) {
+      SetWord(h.p, e + heEntryData, 0);
+      SetByte(h.p, e + heEntryFlags, bFlags | kHeDiscarded);
+      SetByte(h.p, e + heEntryLock, 0);
+      return (HLOCAL)e;
+    }
+    DWORD b = Place(h, Need(cb), fuFlags);
+    if (!b)
+      return 0;
+    Carve(h, b, Need(cb), (WORD)e);
+    SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
+    SetByte(h.p, e + heEntryFlags, bFlags);
+    SetByte(h.p, e + heEntryLock, 0);
+    return (HLOCAL)e;
+  }
+  DWORD b = Place(h, Need(cb), fuFlags);
+  if (!b)
+    return 0;
+  Carve(h, b, Need(cb), kOwnerFixed);
+  return (HLOCAL)(b + blkHeader);
+}
+
+HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
+  Heap h;
+  if (!hMem || !Current(&h) || cb > 0xFFF8)
+    return 0;
+  if (IsMoveableHandle(hMem)) {
+    DWORD e = hMem;
+    if (!ValidEntry(h, e))
+      return 0;
+    BYTE bFlags = GetByte(h.p, e + heEntryFlags);
+    if (fuFlags & LMEM_MODIFY) {
+      bFlags = (fuFlags & LMEM_DISCARDABLE) ? (bFlags | kHeDiscardable) : (bFlags & ~kHeDiscardable);
+      SetByte(h.p, e + heEntryFlags, bFlags);
+      return hMem;
+    }
+    DWORD d = EntryData(h, e);
+    BYTE cLock = GetByte(h.p, e + heEntryLock);
+    if (cb == 0) {
+      if (!(fuFlags & LMEM_MOVEABLE) || cLock != 0)
+        return 0;
+      if (d) {
+        SetWord(h.p, d - blkHeader + blkOwner, kOwnerFree);
+        MergeFree(h, d - blkHeader);
+      }
+      SetWord(h.p, e + heEntryData, 0);
+      SetByte(h.p, e + heEntryFlags, bFlags | kHeDiscarded);
+      return hMem;
+    }
+    if (!d) {
+      if (KrnTakeAllocationFailure())
+        return 0;
+      DWORD b = Place(h, Need(cb), fuFlags);
+      if (!b)
+        return 0;
+      Carve(h, b, Need(cb), (WORD)e);
+      SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
+      SetByte(h.p, e + heEntryFlags, bFlags & ~kHeDiscarded);
+      return hMem;
+    }
+    bool fMayMove = cLock == 0 || (fuFlags & LMEM_MOVEABLE);
+    DWORD b = ResizeBlock(h, d - blkHeader, cb, (WORD)e, fMayMove, fuFlags);
+    if (!b)
+      return 0;
+    SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
+    return hMem;
+  }
+  if (!ValidFixed(h, hMem))
+    return 0;
+  if (fuFlags & LMEM_MODIFY)
+    return hMem;
+  DWORD b = ResizeBlock(h, hMem - blkHeader, cb, kOwnerFixed, (fuFlags & LMEM_MOVEABLE) != 0,
+                        fuFlags);
+  return b ? (HLOCAL)(b + blkHeader) : 0;
+}
+
+HLOCAL LocalFree(HLOCAL hMem) {
+  Heap h;
+  if (!hMem || !Current(&h))
+    return hMem;
+  if (IsMoveableHandle(hMem)) {
+    if (!ValidEntry(h, hMem))
+      return hMem;
+    DWORD d = EntryData(h, hMem);
+    if (d) {
+      SetWord(h.p, d - blkHeader + blkOwner, kOwnerFree);
+      MergeFree(h, d - blkHeader);
+    }
+    SetWord(h.p, hMem + heEntryData, 0);
+    SetByte(h.p, hMem + heEntryFlags, kHeFree);
+    SetByte(h.p, hMem + heEntryLock, 0);
+    return 0;
+  }
+  if (!ValidFixed(h, hMem))
+    return hMem;
+  SetWord(h.p, hMem - blkHeader + blkOwner, kOwnerFree);
+  MergeFree(h, hMem - blkHeader);
+  return 0;
+}
+
+void* LocalLock(HLOCAL hMem) {
+  Heap h;
+  if (!hMem || !Current(&h))
+    return nullptr;
+  if (IsMoveableHandle(hMem)) {
+    if (!ValidEntry(h, hMem))
+      return nullptr;
+    DWORD d = EntryData(h, hMem);
+    if (!d)
+      return nullptr;
+    BYTE c = GetByte(h.p, hMem + heEntryLock);
+    if (c < 0xFF)
+      SetByte(h.p, hMem + heEntryLock, c + 1);
+    return h.p + d;
+  }
+  return ValidFixed(h, hMem) ? h.p + hMem : nullptr;
+}
+
+BOOL LocalUnlock(HLOCAL hMem) {
+  Heap h;
+  if (!hMem || !Current(&h) || !IsMoveableHandle(hMem) || !ValidEntry(h, hMem))
+    return FALSE;
+  BYTE c = GetByte(h.p, hMem + heEntryLock);
+  if (c > 0)
+    SetByte(h.p, hMem + heEntryLock, --c);
+  return c != 0;
+}
+
+UINT LocalSize(HLOCAL hMem) {
+  Heap h;
+  if (!hMem || !Current(&h))
+    return 0;
+  DWORD d = 0;
+  if (IsMoveableHandle(hMem))
+    d = ValidEntry(h, hMem) ? EntryData(h, hMem) : 0;
+  else if (ValidFixed(h, hMem))
+    d = hMem;
+  return d ? BlockSize(h, d - blkHeader) - blkHeader : 0;
+}
+
+UINT LocalFlags(HLOCAL hMem) {
+  Heap h;
+  if (!hMem || !Current(&h))
+    return LMEM_INVALID_HANDLE;
+  if (IsMoveableHandle(hMem)) {
+    if (!ValidEntry(h, hMem))
+      return LMEM_INVALID_HANDLE;
+    BYTE f = GetByte(h.p, hMem + heEntryFlags);
+    UINT r = GetByte(h.p, hMem + heEntryLock);
+    if (f & kHeDiscardable)
+      r |= LMEM_DISCARDABLE;
+    if (f & kHeDiscarded)
+      r |= LMEM_DISCARDED;
+    return r;
+  }
+  return ValidFixed(h, hMem) ? 0 : LMEM_INVALID_HANDLE;
+}
+
+HLOCAL LocalHandle(const void* pMem) {
+  Heap h;
+  if (!pMem || !Current(&h))
+    return 0;
+  uintptr_t off = (uintptr_t)pMem - (uintptr_t)h.p;
+  if ((uintptr_t)pMem < (uintptr_t)h.p || off < h.first + blkHeader || off >= h.end)
+    return 0;
+  if (ValidFixed(h, (DWORD)off))
+    return (HLOCAL)off;
+  DWORD b = (DWORD)off - blkHeader;
+  if (!BlockSize(h, b))
+    return 0;
+  WORD owner = Owner(h, b);
+  if (IsMoveableHandle(owner) && ValidEntry(h, owner) && EntryData(h, owner) == off)
+    return owner;
+  return 0;
+}
+
+static UINT LargestFree(Heap& h) {
+  UINT largest = 0;
+  for (DWORD b = h.first; b < h.end;) {
+    DWORD cb = BlockSize(h, b);
+    if (!cb)
+      break;
+    if (Owner(h, b) == kOwnerFree) {
+      MergeFree(h, b);
+      cb = BlockSize(h, b);
+      largest = std::max<UINT>(largest, cb - blkHeader);
+    }
+    b += cb;
+  }
+  return largest;
+}
+
+UINT LocalCompact(UINT uMinFree) {
+  Heap h;
+  if (!Current(&h))
+    return 0;
+  Compact(h);
+  UINT largest = LargestFree(h);
+  if (largest < uMinFree && DiscardAll(h)) {
+    Compact(h);
+    largest = LargestFree(h);
+  }
+  return largest;
+}
+
+WORD KrnSetLocalHeap(WORD wSel) {
+  WORD prev = g_wCurrent;
+  g_wCurrent = wSel;
+  return prev;
+}
+
+WORD KrnGetLocalHeap() { return g_wCurrent; }
+
+WORD KrnDefaultHeapSelector() { return DefaultHeap(); }
+
+WORD KrnLocalOffset(HLOCAL hMem) {
+  Heap h;
+  if (!hMem || !Current(&h))
+    return 0;
+  if (IsMoveableHandle(hMem))
+    return ValidEntry(h, hMem) ? (WORD)EntryData(h, hMem) : 0;
+  return ValidFixed(h, hMem) ? hMem : 0;
+}
+
+BOOL KrnLocalHeapInfo(WORD wSel, KRNHEAPINFO* pInfo) {
+  if (!pInfo)
+    return FALSE;
+  KrnLocalHeapScope scope(wSel ? wSel : KrnGetLocalHeap());
+  Heap h;
+  if (!Current(&h))
+    return FALSE;
+  KRNHEAPINFO info = {};
+  info.cbHeap = h.end - h.first;
+  for (DWORD b = h.first; b < h.end;) {
+    DWORD cb = BlockSize(h, b);
+    if (!cb)
+      return FALSE;
+    WORD owner = Owner(h, b);
+    if (owner == kOwnerFree) {
+      info.cbFree += cb - blkHeader;
+      info.cbLargest = std::max<UINT>(info.cbLargest, cb - blkHeader);
+    } else if (owner == kOwnerTable) {
+      WORD n = GetWord(h.p, b + blkHeader);
+      for (WORD i = 0; i < n && ValidTable(h, b + blkHeader); i++)
+        if (!(GetByte(h.p, b + blkHeader + 2 + i * heEntrySize + heEntryFlags) & kHeFree))
+          info.nHandles++;
+    } else {
+      info.nUsed++;
+    }
+    b += cb;
+  }
+  *pInfo = info;
+  return TRUE;
+}

@@ -1,0 +1,406 @@
+// Global memory (flags, lock counts, discarding, reallocation, the failure hook), far pointers
+// over huge blocks, and local heaps (allocation, compaction, reallocation, heap images).
+#include <cstring>
+#include <vector>
+
+#include "ktest.h"
+
+namespace {
+
+TEST(GlobalMemory, FlagsAndLockCounts) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_ZEROINIT, 100);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(GlobalSize(h), 100u);
+  EXPECT_EQ(GlobalFlags(h), GMEM_DISCARDABLE);
+  BYTE* p = (BYTE*)GlobalLock(h);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(GlobalLock(h), p);
+  EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 2u);
+  for (int i = 0; i < 100; i++)
+    ASSERT_EQ(p[i], 0) << i;
+  EXPECT_TRUE(GlobalUnlock(h));     // still locked once
+  EXPECT_FALSE(GlobalUnlock(h));
+  EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 0u);
+  EXPECT_FALSE(GlobalUnlock(h));    // an extra unlock does not wrap the count
+  EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 0u);
+
+  EXPECT_EQ(GlobalReAlloc(h, 0, GMEM_MODIFY), h);   // no longer discardable
+  EXPECT_EQ(GlobalFlags(h), 0u);
+  EXPECT_EQ(GlobalFree(h), 0);
+
+  // Fixed blocks carry no lock count; shared blocks report the share flag.
+  HGLOBAL hFixed = GlobalAlloc(GPTR, 10);
+  ASSERT_NE(GlobalLock(hFixed), nullptr);
+  EXPECT_EQ(GlobalFlags(hFixed) & GMEM_LOCKCOUNT, 0u);
+  EXPECT_FALSE(GlobalUnlock(hFixed));
+  HGLOBAL hShare = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 10);
+  EXPECT_EQ(GlobalFlags(hShare) & GMEM_DDESHARE, GMEM_DDESHARE);
+  GlobalFree(hFixed);
+  GlobalFree(hShare);
+
+  // Freed and invented handles are refused, never dereferenced.
+  EXPECT_EQ(GlobalFlags(h), GMEM_INVALID_HANDLE);
+  EXPECT_EQ(GlobalLock(h), nullptr);
+  EXPECT_EQ(GlobalSize(h), 0u);
+  EXPECT_EQ(GlobalFree(h), h);
+  EXPECT_EQ(GlobalLock(0x1234), nullptr);
+  EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 0), 0);
+  EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 0x7FFFFFFF), 0);
+}
+
+TEST(GlobalMemory, CompactDiscardsOnlyUnlockedDiscardableBlocks) {
+  HGLOBAL hFree = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 64);
+  HGLOBAL hLocked = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 64);
+  HGLOBAL hKept = GlobalAlloc(GMEM_MOVEABLE, 64);
+  strcpy((char*)GlobalLock(hLocked), "locked");
+  strcpy((char*)GlobalLock(hKept), "kept");
+  GlobalUnlock(hKept);
+
+  GlobalCompact(0);                 // asking how much is free discards nothing
+  EXPECT_EQ(GlobalFlags(hFree) & GMEM_DISCARDED, 0u);
+
+  GlobalCompact(0xFFFFFFFF);
+  EXPECT_EQ(GlobalFlags(hFree), GMEM_DISCARDABLE | GMEM_DISCARDED);
+  EXPECT_EQ(GlobalLock(hFree), nullptr);
+  EXPECT_EQ(GlobalSize(hFree), 0u);
+  EXPECT_STREQ((char*)GlobalLock(hLocked), "locked");
+  EXPECT_STREQ((char*)GlobalLock(hKept), "kept");
+  GlobalUnlock(hKept);
+
+  // A discarded block comes back (zeroed) under the same handle.
+  EXPECT_EQ(GlobalReAlloc(hFree, 32, GMEM_MOVEABLE), hFree);
+  EXPECT_EQ(GlobalFlags(hFree) & GMEM_DISCARDED, 0u);
+  EXPECT_EQ(GlobalSize(hFree), 32u);
+  EXPECT_EQ(((BYTE*)GlobalLock(hFree))[31], 0);
+  GlobalUnlock(hFree);
+
+  // GlobalDiscard refuses locked and fixed blocks.
+  EXPECT_EQ(GlobalDiscard(hLocked), 0);
+  GlobalUnlock(hLocked);
+  GlobalUnlock(hLocked);
+  EXPECT_EQ(GlobalDiscard(hLocked), hLocked);
+  HGLOBAL hFixed = GlobalAlloc(GMEM_FIXED, 8);
+  EXPECT_EQ(GlobalDiscard(hFixed), 0);
+  for (HGLOBAL h : {hFree, hLocked, hKept, hFixed})
+    GlobalFree(h);
+}
+
+TEST(GlobalMemory, ReallocKeepsDataAndLockedBlocksStayPut) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
+  char* p = (char*)GlobalLock(h);
+  strcpy(p, "fifteen chars..");
+  // Locked: it may not move without GMEM_MOVEABLE, and growing this far needs a move.
+  EXPECT_EQ(GlobalReAlloc(h, 100000, 0), 0);
+  EXPECT_EQ(GlobalSize(h), 16u);
+  EXPECT_EQ(GlobalLock(h), p);
+  GlobalUnlock(h);
+  EXPECT_EQ(GlobalReAlloc(h, 100000, GMEM_MOVEABLE), h);
+  char* q = (char*)GlobalLock(h);
+  EXPECT_STREQ(q, "fifteen chars..");
+  EXPECT_EQ(q[99999], 0);
+  EXPECT_EQ(GlobalReAlloc(h, 8, 0), h);           // shrinking never moves
+  EXPECT_EQ(GlobalLock(h), q);
+  EXPECT_EQ(memcmp(q, "fifteen ", 8), 0);
+  GlobalFree(h);
+}
+
+TEST(GlobalMemory, FailureHookFailsTheNextAllocations) {
+  KrnDefaultHeapSelector();
+  KrnFailAllocations(2);
+  EXPECT_EQ(GlobalAlloc(GHND, 10), 0);
+  EXPECT_EQ(LocalAlloc(LHND, 10), 0);
+  HGLOBAL h = GlobalAlloc(GHND, 10);
+  EXPECT_NE(h, 0);
+  KrnFailAllocations(1);
+  EXPECT_EQ(GlobalReAlloc(h, 20, GMEM_MOVEABLE), 0);  // growth counts as an allocation
+  EXPECT_EQ(GlobalSize(h), 10u);
+  EXPECT_EQ(GlobalReAlloc(h, 20, GMEM_MOVEABLE), h);
+  KrnFailAllocations(0);
+  GlobalFree(h);
+}
+
+TEST(FarPointers, RoundTripAcrossSegmentBoundaries) {
+  const DWORD cb = 200000;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, cb);
+  ASSERT_NE(h, 0);
+  WORD sel = KrnGlobalSelector(h);
+  BYTE* p = (BYTE*)GlobalLock(h);
+  struct Case {
+    const char* name;
+    DWORD off;
+  };
+  const Case kCases[] = {
+      {"start", 0},          {"last of first 64K", 0xFFFF}, {"first of second", 0x10000},
+      {"inside third", 0x20005}, {"last byte", cb - 1},     {"end of block", cb},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FARPTR fp = NativeToFar(p + c.off);
+    EXPECT_EQ(SELECTOROF(fp), sel + (c.off >> 16) * KRN_AHINCR);
+    EXPECT_EQ(OFFSETOF(fp), c.off & 0xFFFF);
+    EXPECT_EQ(FarToNative(fp), p + c.off);
+    EXPECT_EQ(KrnSelectorToHandle(SELECTOROF(fp)), h);
+    EXPECT_EQ(GlobalHandle(SELECTOROF(fp)), MAKELONG(h, sel));
+  }
+  // Huge-pointer arithmetic carries into the selector.
+  EXPECT_EQ(KrnFarAdd(MAKELP(sel, 0xFFFF), 1), MAKELP(sel + KRN_AHINCR, 0));
+  EXPECT_EQ(KrnFarAdd(MAKELP(sel + KRN_AHINCR, 2), -3), MAKELP(sel, 0xFFFF));
+  // Writing through one view is seen through the other.
+  *(BYTE*)FarToNative(MAKELP(sel + 2 * KRN_AHINCR, 7)) = 0x5A;
+  EXPECT_EQ(p[0x20007], 0x5A);
+  // Past the end, outside every block, and after the block is gone: no address.
+  EXPECT_EQ(FarToNative(MAKELP(sel + 3 * KRN_AHINCR, 0xFFFF)), nullptr);
+  int local = 0;
+  EXPECT_EQ(NativeToFar(&local), 0u);
+  GlobalFree(h);
+  EXPECT_EQ(FarToNative(MAKELP(sel, 0)), nullptr);
+  EXPECT_EQ(KrnSelectorToHandle(sel), 0);
+}
+
+TEST(FarPointers, GrowingHugeBlockKeepsEarlierFarPointers) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 70000);   // two selectors
+  HGLOBAL hNext = GlobalAlloc(GMEM_MOVEABLE, 16);  // takes the selector after them
+  WORD sel = KrnGlobalSelector(h);
+  ASSERT_EQ(KrnGlobalSelector(hNext), sel + 2 * KRN_AHINCR);
+  FARPTR fp = MAKELP(sel + KRN_AHINCR, 10);
+  strcpy((char*)FarToNative(fp), "marker");
+  ASSERT_EQ(GlobalReAlloc(h, 300000, GMEM_MOVEABLE), h);
+  EXPECT_NE(KrnGlobalSelector(h), sel);            // needed a new range of five
+  EXPECT_STREQ((char*)FarToNative(fp), "marker");  // the old far pointer still reaches it
+  BYTE* p = (BYTE*)GlobalLock(h);
+  EXPECT_EQ(FarToNative(NativeToFar(p + 299999)), p + 299999);
+  EXPECT_EQ(KrnSelectorToHandle(sel), h);
+  GlobalFree(h);
+  EXPECT_EQ(FarToNative(fp), nullptr);
+  GlobalFree(hNext);
+}
+
+// A local heap in a fresh 4 KB segment, current for the test.
+class LocalHeap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hSeg = GlobalAlloc(GMEM_MOVEABLE, 4096);
+    wSel = KrnGlobalSelector(hSeg);
+    ASSERT_TRUE(LocalInit(wSel, 16, 4095));
+    wPrev = KrnSetLocalHeap(wSel);
+  }
+  void TearDown() override {
+    KrnSetLocalHeap(wPrev);
+    GlobalFree(hSeg);
+  }
+  BYTE* Base() {
+    DWORD cb;
+    BYTE* p = (BYTE*)GlobalLock(hSeg);
+    GlobalUnlock(hSeg);
+    (void)cb;
+    return p;
+  }
+  HGLOBAL hSeg = 0;
+  WORD wSel = 0, wPrev = 0;
+};
+
+TEST_F(LocalHeap, AllocLockAndFree) {
+  HLOCAL hFixed = LocalAlloc(LPTR, 10);
+  HLOCAL hMove = LocalAlloc(LHND, 30);
+  ASSERT_NE(hFixed, 0);
+  ASSERT_NE(hMove, 0);
+  BYTE* pFixed = (BYTE*)LocalLock(hFixed);
+  BYTE* pMove = (BYTE*)LocalLock(hMove);
+  // The blocks live inside the segment, at the offsets the heap reports.
+  EXPECT_EQ(pFixed, Base() + KrnLocalOffset(hFixed));
+  EXPECT_EQ(pMove, Base() + KrnLocalOffset(hMove));
+  EXPECT_EQ(NativeToFar(pMove), MAKELP(wSel, KrnLocalOffset(hMove)));
+  for (int i = 0; i < 30; i++)
+    ASSERT_EQ(pMove[i], 0);
+  EXPECT_GE(LocalSize(hMove), 30u);
+  EXPECT_EQ(LocalHandle(pFixed), hFixed);
+  EXPECT_EQ(LocalHandle(pMove), hMove);
+  EXPECT_EQ(LocalFlags(hMove), 1u);
+  LocalLock(hMove);
+  EXPECT_EQ(LocalFlags(hMove), 2u);
+  EXPECT_TRUE(LocalUnlock(hMove));
+  EXPECT_FALSE(LocalUnlock(hMove));
+  EXPECT_EQ(LocalFree(hMove), 0);
+  EXPECT_EQ(LocalFlags(hMove), LMEM_INVALID_HANDLE);
+  EXPECT_EQ(LocalLock(hMove), nullptr);
+  EXPECT_EQ(LocalFree(hFixed), 0);
+  EXPECT_EQ(LocalLock(hFixed), nullptr);
+  EXPECT_EQ(LocalFree(0x0101), 0x0101);   // not a handle of this heap
+}
+
+TEST_F(LocalHeap, CompactionMovesOnlyUnlockedMoveableBlocks) {
+  HLOCAL h[4];
+  for (int i = 0; i < 4; i++) {
+    h[i] = LocalAlloc(LMEM_MOVEABLE, 200);
+    ASSERT_NE(h[i], 0);
+    memset(LocalLock(h[i]), 'A' + i, 200);
+    LocalUnlock(h[i]);
+  }
+  BYTE* pLocked = (BYTE*)LocalLock(h[1]);
+  WORD offLast = KrnLocalOffset(h[3]);
+  LocalFree(h[0]);
+  LocalFree(h[2]);
+  UINT largest = LocalCompact(0);
+  EXPECT_EQ(LocalLock(h[1]), pLocked);            // the locked block stayed
+  LocalUnlock(h[1]);
+  EXPECT_LT(KrnLocalOffset(h[3]), offLast);       // the last one slid into the gap
+  for (int i : {1, 3}) {
+    BYTE* p = (BYTE*)LocalLock(h[i]);
+    for (int k = 0; k < 200; k++)
+      ASSERT_EQ(p[k], 'A' + i) << i << ":" << k;
+    LocalUnlock(h[i]);
+  }
+  KRNHEAPINFO info;
+  ASSERT_TRUE(KrnLocalHeapInfo(0, &info));
+  EXPECT_EQ(info.cbLargest, largest);
+  EXPECT_EQ(info.nHandles, 2u);
+  LocalUnlock(h[1]);
+}
+
+TEST_F(LocalHeap, ReallocGrowsMovesAndDiscards) {
+  HLOCAL h = LocalAlloc(LMEM_MOVEABLE, 6);
+  strcpy((char*)LocalLock(h), "hello");
+  HLOCAL hAfter = LocalAlloc(LMEM_FIXED, 8);      // nothing free right after h
+  ASSERT_NE(hAfter, 0);
+  EXPECT_EQ(LocalReAlloc(h, 100, 0), 0);          // locked, and growing in place is impossible
+  EXPECT_EQ(LocalReAlloc(h, 100, LMEM_MOVEABLE), h);
+  EXPECT_STREQ((char*)LocalLock(h), "hello");
+  LocalUnlock(h);
+  LocalUnlock(h);
+  LocalUnlock(h);
+  EXPECT_EQ(LocalFlags(h) & LMEM_LOCKCOUNT, 0u);
+
+  // Growing past the segment grows the segment, up to 64 KB.
+  EXPECT_EQ(LocalReAlloc(h, 10000, 0), h);
+  EXPECT_GT(GlobalSize(hSeg), 10000u);
+  EXPECT_STREQ((char*)LocalLock(h), "hello");
+  LocalUnlock(h);
+  EXPECT_EQ(LocalAlloc(LMEM_FIXED, 70000), 0);
+  EXPECT_EQ(LocalReAlloc(h, 0xFFF0, 0), 0);       // cannot fit beside the other blocks
+  EXPECT_STREQ((char*)LocalLock(h), "hello");
+  LocalUnlock(h);
+
+  // Discarding keeps the handle; reallocating brings back a zeroed block.
+  EXPECT_EQ(LocalReAlloc(h, 0, LMEM_MOVEABLE), h);
+  EXPECT_EQ(LocalFlags(h) & LMEM_DISCARDED, LMEM_DISCARDED);
+  EXPECT_EQ(LocalLock(h), nullptr);
+  EXPECT_EQ(LocalSize(h), 0u);
+  EXPECT_EQ(LocalReAlloc(h, 20, LMEM_MOVEABLE), h);
+  EXPECT_EQ(((BYTE*)LocalLock(h))[0], 0);
+  LocalUnlock(h);
+
+  // A fixed block grows in place into the free space after it, else moves only when allowed.
+  HLOCAL hFixed = LocalAlloc(LMEM_FIXED, 8);
+  strcpy((char*)LocalLock(hFixed), "fixed");
+  HLOCAL hWall = LocalAlloc(LMEM_FIXED, 8);
+  EXPECT_EQ(LocalReAlloc(hFixed, 64, 0), 0);
+  HLOCAL hMoved = LocalReAlloc(hFixed, 64, LMEM_MOVEABLE);
+  ASSERT_NE(hMoved, 0);
+  EXPECT_STREQ((char*)LocalLock(hMoved), "fixed");
+  LocalFree(hWall);
+}
+
+TEST_F(LocalHeap, CompactDiscardsDiscardableBlocksWhenShort) {
+  HLOCAL hDisc = LocalAlloc(LMEM_MOVEABLE | LMEM_DISCARDABLE, 1000);
+  HLOCAL hKeep = LocalAlloc(LMEM_MOVEABLE, 1000);
+  EXPECT_EQ(LocalFlags(hDisc), LMEM_DISCARDABLE);
+  UINT before = LocalCompact(0);
+  EXPECT_EQ(LocalFlags(hDisc) & LMEM_DISCARDED, 0u);
+  UINT after = LocalCompact(before + 500);
+  EXPECT_EQ(LocalFlags(hDisc) & LMEM_DISCARDED, LMEM_DISCARDED);
+  EXPECT_GE(after, before + 500);
+  EXPECT_EQ(LocalFlags(hKeep) & LMEM_DISCARDED, 0u);
+}
+
+TEST_F(LocalHeap, ImageCopiedToAnotherBlockKeepsWorking) {
+  HLOCAL hA = LocalAlloc(LMEM_MOVEABLE, 20);
+  HLOCAL hB = LocalAlloc(LMEM_FIXED, 20);
+  HLOCAL hGone = LocalAlloc(LMEM_MOVEABLE, 20);
+  strcpy((char*)LocalLock(hA), "moveable");
+  LocalUnlock(hA);
+  strcpy((char*)LocalLock(hB), "fixed");
+  LocalFree(hGone);
+
+  // Save the segment's bytes, then load them into a block elsewhere, as a file load does.
+  DWORD cb = GlobalSize(hSeg);
+  std::vector<BYTE> image(Base(), Base() + cb);
+  HGLOBAL hCopy = GlobalAlloc(GMEM_MOVEABLE, cb);
+  memcpy(GlobalLock(hCopy), image.data(), cb);
+  GlobalUnlock(hCopy);
+  {
+    KrnLocalHeapScope scope(KrnGlobalSelector(hCopy));
+    EXPECT_EQ(KrnGetLocalHeap(), KrnGlobalSelector(hCopy));
+    EXPECT_STREQ((char*)LocalLock(hA), "moveable");
+    LocalUnlock(hA);
+    EXPECT_STREQ((char*)LocalLock(hB), "fixed");
+    EXPECT_EQ(LocalLock(hGone), nullptr);
+    HLOCAL hNew = LocalAlloc(LMEM_MOVEABLE, 3000);   // grows the copy's segment
+    ASSERT_NE(hNew, 0);
+    EXPECT_EQ(LocalReAlloc(hA, 500, 0), hA);
+    EXPECT_STREQ((char*)LocalLock(hA), "moveable");
+    LocalUnlock(hA);
+    EXPECT_EQ(LocalFree(hB), 0);
+  }
+  EXPECT_EQ(KrnGetLocalHeap(), wSel);
+  // The original heap did not change with the copy.
+  EXPECT_STREQ((char*)LocalLock(hB), "fixed");
+  EXPECT_LT(LocalSize(hA), 500u);
+  GlobalFree(hCopy);
+}
+
+TEST_F(LocalHeap, MalformedImagesFailWithoutReadingOutside) {
+  HLOCAL h = LocalAlloc(LMEM_MOVEABLE, 40);
+  WORD off = KrnLocalOffset(h);
+  BYTE* base = Base();
+  DWORD cb = GlobalSize(hSeg);
+  struct Case {
+    const char* name;
+    size_t at;
+    WORD value;
+  };
+  const Case kCases[] = {
+      {"header offset past the end", 6, 0xFFF0},
+      {"bad magic", GetWord(base, 6), 0x1234},
+      {"arena past the segment", (size_t)GetWord(base, 6) + 6, 0xFFFC},
+      {"block size of zero", (size_t)off - 4, 0},
+      {"block size past the arena", (size_t)off - 4, 0xFFF0},
+      {"handle entry pointing outside", h, 0xFFFE},
+  };
+  std::vector<BYTE> good(base, base + cb);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    memcpy(base, good.data(), cb);
+    SetWord(base, c.at, c.value);
+    BYTE* p = (BYTE*)LocalLock(h);
+    EXPECT_TRUE(p == nullptr || (p >= base && p + LocalSize(h) <= base + cb));
+    HLOCAL hNew = LocalAlloc(LMEM_FIXED, 16);
+    BYTE* q = (BYTE*)LocalLock(hNew);
+    EXPECT_TRUE(q == nullptr || (q >= base && q + 16 <= base + GlobalSize(hSeg)));
+    LocalCompact(0xFFFF);
+    KRNHEAPINFO info;
+    KrnLocalHeapInfo(0, &info);
+    base = Base();
+    cb = std::min<DWORD>(cb, GlobalSize(hSeg));
+  }
+}
+
+TEST(LocalHeapSelection, DefaultHeapAndSwitching) {
+  EXPECT_EQ(KrnGetLocalHeap(), 0);
+  HLOCAL hDefault = LocalAlloc(LPTR, 8);
+  ASSERT_NE(hDefault, 0);
+  WORD wDefault = KrnDefaultHeapSelector();
+  EXPECT_NE(wDefault, 0);
+  HGLOBAL hSeg = GlobalAlloc(GMEM_MOVEABLE, 1024);
+  WORD wSel = KrnGlobalSelector(hSeg);
+  EXPECT_FALSE(LocalInit(wSel, 16, 20));           // too small for a heap
+  ASSERT_TRUE(LocalInit(wSel, 0, 1023));
+  EXPECT_EQ(KrnSetLocalHeap(wSel), 0);
+  HLOCAL hSub = LocalAlloc(LPTR, 8);
+  EXPECT_EQ(NativeToFar(LocalLock(hSub)) >> 16, wSel);
+  EXPECT_EQ(KrnSetLocalHeap(0), wSel);
+  EXPECT_EQ(NativeToFar(LocalLock(hDefault)) >> 16, wDefault);
+  EXPECT_FALSE(LocalInit(0x1234, 16, 1000));       // not a segment
+  GlobalFree(hSeg);
+}
+
+}  // namespace
