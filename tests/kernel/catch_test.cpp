@@ -62,16 +62,14 @@ TEST(CatchThrowDeathTest, ThrowToInactivePointIsFatal) {
   CATCHBUF stale;
   Catch(stale, [] {});
   EXPECT_EXIT(Throw(stale, 1), ::testing::ExitedWithCode(3), "not active");
+  // A copy of a buffer names the same recovery point while that point is active.
   CATCHBUF copy;
-  EXPECT_EXIT(Catch(stale,
-                    [&] {
-                      copy = stale;
-                      Catch(copy, [] {});
-                      Throw(copy, 1);   // an old copy of a live buffer still names a live point
-                    }) == 1
-                  ? exit(5)
-                  : exit(6),
-              ::testing::ExitedWithCode(5), "");
+  EXPECT_EQ(Catch(stale, [&] {
+              copy = stale;
+              Throw(copy, 4);
+            }),
+            4);
+  EXPECT_EXIT(Throw(copy, 1), ::testing::ExitedWithCode(3), "not active");
 }
 
 void HookToStderr(LPCSTR text) { fprintf(stderr, "hook saw <%s>\n", text); }

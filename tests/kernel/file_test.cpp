@@ -102,8 +102,12 @@ TEST(OpenFile, ShareModes) {
 
   HFILE hExcl = OpenFile(path.c_str(), &of, OF_READWRITE | OF_SHARE_EXCLUSIVE);
   ASSERT_NE(hExcl, HFILE_ERROR);
+  _lwrite(hExcl, "held", 4);
   EXPECT_EQ(OpenFile(path.c_str(), &of, OF_READ), HFILE_ERROR);
   EXPECT_EQ(of.nErrCode, DOSERR_SHARING_VIOLATION);
+  OFSTRUCT ofCreate;
+  EXPECT_EQ(OpenFile(path.c_str(), &ofCreate, OF_CREATE), HFILE_ERROR);   // refused ...
+  EXPECT_EQ(KtestRead(path), "held");                                     // ... and not emptied
   EXPECT_EQ(_lopen(path.c_str(), OF_READ | OF_SHARE_DENY_NONE), HFILE_ERROR);
   _lclose(hExcl);
 
@@ -194,6 +198,18 @@ TEST(DosNames, MappingTable) {
   HFILE hf = OpenFile("D:\\DATA\\REPORT.TXT", &of, OF_READ);
   EXPECT_NE(hf, HFILE_ERROR);
   EXPECT_EQ(std::string(of.szPathName), drive + "/Data/Report.TXT");
+  _lclose(hf);
+
+  // The structure holds the name as the system's text, and OF_REOPEN finds the host file again.
+  hf = OpenFile("D:\\DATA\\CAF\xC9.TXT", &of, OF_READ);
+  ASSERT_NE(hf, HFILE_ERROR);
+  EXPECT_EQ(std::string(of.szPathName), drive + "/Data/caf\xE9.txt");
+  _lclose(hf);
+  hf = OpenFile(nullptr, &of, OF_REOPEN | OF_READ);
+  ASSERT_NE(hf, HFILE_ERROR);
+  char text[16] = {};
+  _lread(hf, text, sizeof text - 1);
+  EXPECT_STREQ(text, "utf-8 name");
   _lclose(hf);
 }
 

@@ -300,6 +300,35 @@ TEST_F(LocalHeap, ReallocGrowsMovesAndDiscards) {
   LocalFree(hWall);
 }
 
+// Growing a block when only compaction or growth can make room: the block itself must not be
+// slid away by that compaction while its bytes are being moved.
+TEST_F(LocalHeap, ReallocThatNeedsCompactionKeepsTheBlockWhole) {
+  HLOCAL hHole = LocalAlloc(LMEM_MOVEABLE, 200);
+  HLOCAL hGrow = LocalAlloc(LMEM_MOVEABLE, 100);
+  memset(LocalLock(hGrow), 0x77, 100);
+  LocalUnlock(hGrow);
+  HLOCAL hWall = LocalAlloc(LMEM_FIXED, 8);
+  KRNHEAPINFO info;
+  ASSERT_TRUE(KrnLocalHeapInfo(0, &info));
+  HLOCAL hTail = LocalAlloc(LMEM_FIXED, info.cbLargest);   // no free space left but the hole
+  ASSERT_NE(hTail, 0);
+  LocalFree(hHole);
+  ASSERT_EQ(LocalReAlloc(hGrow, 250, 0), hGrow);
+  BYTE* p = (BYTE*)LocalLock(hGrow);
+  for (int i = 0; i < 100; i++)
+    ASSERT_EQ(p[i], 0x77) << i;
+  LocalUnlock(hGrow);
+  ASSERT_TRUE(KrnLocalHeapInfo(0, &info));
+  EXPECT_EQ(info.nUsed, 3u);                                // grown block, wall, tail
+  EXPECT_EQ(LocalFree(hGrow), 0);
+  EXPECT_EQ(LocalFree(hWall), 0);
+  EXPECT_EQ(LocalFree(hTail), 0);
+  LocalCompact(0);
+  ASSERT_TRUE(KrnLocalHeapInfo(0, &info));
+  EXPECT_EQ(info.nUsed, 0u);
+  EXPECT_EQ(info.cbLargest, info.cbFree);    // all free space is one block again
+}
+
 TEST_F(LocalHeap, CompactDiscardsDiscardableBlocksWhenShort) {
   HLOCAL hDisc = LocalAlloc(LMEM_MOVEABLE | LMEM_DISCARDABLE, 1000);
   HLOCAL hKeep = LocalAlloc(LMEM_MOVEABLE, 1000);
@@ -382,6 +411,91 @@ TEST_F(LocalHeap, MalformedImagesFailWithoutReadingOutside) {
     base = Base();
     cb = std::min<DWORD>(cb, GlobalSize(hSeg));
   }
+}
+
+// Random allocations, reallocations, frees, locks and compactions against a record of what each
+// block must hold: contents survive every move, locked blocks never move, and the heap's own
+// accounting stays consistent.
+TEST_F(LocalHeap, RandomOperationsKeepContents) {
+  struct Live {
+    HLOCAL h;
+    std::vector<BYTE> bytes;
+    BYTE* pLocked;
+  };
+  std::vector<Live> live;
+  uint32_t seed = 12345;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto check = [&](const Live& l) {
+    BYTE* p = (BYTE*)LocalLock(l.h);
+    ASSERT_NE(p, nullptr);
+    if (l.pLocked) {
+      ASSERT_EQ(p, l.pLocked);
+    }
+    ASSERT_GE(LocalSize(l.h), l.bytes.size());
+    ASSERT_EQ(memcmp(p, l.bytes.data(), l.bytes.size()), 0);
+    LocalUnlock(l.h);
+  };
+  for (int step = 0; step < 4000; step++) {
+    SCOPED_TRACE(step);
+    uint32_t op = rnd(10);
+    if (op < 4 || live.empty()) {
+      UINT cb = 1 + rnd(rnd(8) == 0 ? 3000 : 120);
+      bool fMove = rnd(4) != 0;
+      HLOCAL h = LocalAlloc(fMove ? LMEM_MOVEABLE : LMEM_FIXED, cb);
+      if (!h)
+        continue;   // the heap is full: a clean refusal
+      Live l{h, std::vector<BYTE>(cb), nullptr};
+      BYTE* p = (BYTE*)LocalLock(h);
+      for (UINT i = 0; i < cb; i++)
+        p[i] = l.bytes[i] = (BYTE)rnd(256);
+      LocalUnlock(h);
+      live.push_back(l);
+    } else {
+      size_t i = rnd((uint32_t)live.size());
+      Live& l = live[i];
+      if (op < 6) {
+        if (l.pLocked)
+          LocalUnlock(l.h);
+        ASSERT_EQ(LocalFree(l.h), 0);
+        live.erase(live.begin() + (long)i);
+      } else if (op < 8) {
+        UINT cb = 1 + rnd(400);
+        HLOCAL h = LocalReAlloc(l.h, cb, LMEM_MOVEABLE);
+        if (h) {
+          l.h = h;
+          size_t keep = std::min<size_t>(cb, l.bytes.size());
+          l.bytes.resize(keep);
+          if (l.pLocked) {   // a locked block may move only here, where it was allowed to
+            l.pLocked = (BYTE*)LocalLock(h);
+            LocalUnlock(h);
+          }
+        }
+      } else if (op < 9 && (l.h & 3) == 2) {
+        // a moveable block: take or drop a lock held across the following steps
+        if (l.pLocked) {
+          LocalUnlock(l.h);
+          l.pLocked = nullptr;
+        } else {
+          l.pLocked = (BYTE*)LocalLock(l.h);
+        }
+      } else {
+        LocalCompact(rnd(2) ? 0 : 0xFFFF);
+      }
+    }
+    if (step % 50 == 0)
+      for (const Live& l : live)
+        check(l);
+    if (HasFatalFailure())
+      return;
+  }
+  for (const Live& l : live)
+    check(l);
+  KRNHEAPINFO info;
+  ASSERT_TRUE(KrnLocalHeapInfo(0, &info));
+  EXPECT_EQ(info.nUsed, live.size());
 }
 
 TEST(LocalHeapSelection, DefaultHeapAndSwitching) {

@@ -116,6 +116,10 @@ TEST_F(Modules, StandInModulesAndRegisteredExports) {
   ASSERT_TRUE(KrnCallExternal(p, KRNT_I32, ptr, 1, &arg, &ret));
   EXPECT_EQ(ret.l, 4);
 
+  // USER and KEYBOARD carry the kernel's string services from the start.
+  EXPECT_NE(GetProcAddress(GetModuleHandle("USER"), "wsprintf"), nullptr);
+  EXPECT_EQ(GetProcAddress(GetModuleHandle("KEYBOARD.DRV"), "AnsiToOem"), KrnProc(&AnsiToOem));
+
   static const KrnExport kUser[] = {{"FAKEUSERPROC", 5, KrnProc(&FakeUserProc)}};
   static const KrnExport kGdi[] = {KRN_EXPORT(FakeGdiProc, 0)};
   HMODULE hUser = KrnRegisterExports("USER", kUser, 1);

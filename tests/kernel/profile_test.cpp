@@ -69,7 +69,10 @@ TEST(Profile, NamesListsDeletionAndIntegers) {
   ASSERT_TRUE(WriteProfileString("Other", nullptr, nullptr));
   EXPECT_EQ(List(nullptr), "Formidex|New Section");
   EXPECT_FALSE(WriteProfileString(nullptr, "k", "v"));
-  EXPECT_FALSE(WriteProfileString("Formidex", "a=b", "v"));  // would read back as another key
+  // Names that would read back as something else are refused.
+  for (const char* bad : {"a=b", ";comment", "[section]", "two\nlines"})
+    EXPECT_FALSE(WriteProfileString("Formidex", bad, "v")) << bad;
+  EXPECT_FALSE(WriteProfileString("bad]name", "k", "v"));
   ASSERT_TRUE(WriteProfileString("Formidex", "Multi", "one\ntwo"));
   EXPECT_EQ(Get("Formidex", "Multi"), "one two");
   EXPECT_EQ(List("Formidex"), "Grid|Multi");

@@ -104,7 +104,10 @@ std::string Absolute(const std::string& p) {
 // Opens a host path: access 0 read, 1 write, 2 read-write; the share bits of the OF_ flags.
 int OpenHost(const std::string& path, UINT access, UINT share, int createFlags, mode_t mode,
              WORD* pErr) {
-  int flags = O_CLOEXEC | createFlags;
+  // The file is cut only once the share lock is held: a refused create must not empty a file
+  // that another opener holds.
+  bool fTruncate = (createFlags & O_TRUNC) != 0;
+  int flags = O_CLOEXEC | (createFlags & ~O_TRUNC);
   flags |= access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
   int fd = open(path.c_str(), flags, mode);
   if (fd < 0) {
@@ -123,6 +126,11 @@ int OpenHost(const std::string& path, UINT access, UINT share, int createFlags, 
   if (flock(fd, (fExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     close(fd);
     *pErr = DOSERR_SHARING_VIOLATION;
+    return HFILE_ERROR;
+  }
+  if (fTruncate && ftruncate(fd, 0) != 0) {
+    *pErr = DosError(errno, path);
+    close(fd);
     return HFILE_ERROR;
   }
   *pErr = 0;
@@ -185,11 +193,16 @@ BOOL KrnMapDosPath(LPCSTR dosName, char* hostOut, size_t cbOut) {
 HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* lpOf, UINT fuMode) {
   if (!lpOf)
     return HFILE_ERROR;
+  // szPathName keeps the name as the system's text (Windows-1252); the host path comes back
+  // from it through the mapping.
   std::string path;
-  if (fuMode & OF_REOPEN)
-    path.assign(lpOf->szPathName, strnlen(lpOf->szPathName, OFS_MAXPATHNAME));
-  else
+  if (fuMode & OF_REOPEN) {
+    std::string stored(lpOf->szPathName, strnlen(lpOf->szPathName, OFS_MAXPATHNAME));
+    path = Exists(stored) || !HasHighBytes(stored) ? stored : KrnAnsiToUtf8(stored.c_str());
+  } else {
     path = Absolute(KrnMapDosPath(lpFileName));
+  }
+  std::string stored = KrnHostToAnsiPath(path);
   BYTE stamp[4];
   memcpy(stamp, lpOf->reserved, 4);
   memset(lpOf, 0, sizeof *lpOf);
@@ -199,11 +212,11 @@ HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* lpOf, UINT fuMode) {
     lpOf->nErrCode = DOSERR_FILE_NOT_FOUND;
     return HFILE_ERROR;
   }
-  if (path.size() >= OFS_MAXPATHNAME) {
+  if (stored.size() >= OFS_MAXPATHNAME) {
     lpOf->nErrCode = DOSERR_PATH_NOT_FOUND;   // does not fit the structure: OF_REOPEN could not work
     return HFILE_ERROR;
   }
-  memcpy(lpOf->szPathName, path.c_str(), path.size() + 1);
+  memcpy(lpOf->szPathName, stored.c_str(), stored.size() + 1);
   if (fuMode & OF_PARSE)
     return 0;
   if (fuMode & OF_DELETE) {
@@ -347,7 +360,7 @@ UINT GetTempFileName(BYTE cDriveLetter, LPCSTR lpPrefixString, UINT uUnique, LPS
   if (nameFor(0).size() >= kMax)
     return 0;
   if (uUnique) {
-    std::string name = nameFor(uUnique);
+    std::string name = KrnHostToAnsiPath(nameFor(uUnique));
     memcpy(lpTempFile, name.c_str(), name.size() + 1);
     return uUnique & 0xFFFF;
   }
@@ -360,6 +373,7 @@ UINT GetTempFileName(BYTE cDriveLetter, LPCSTR lpPrefixString, UINT uUnique, LPS
     int fd = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       close(fd);
+      name = KrnHostToAnsiPath(name);
       memcpy(lpTempFile, name.c_str(), name.size() + 1);
       return u;
     }

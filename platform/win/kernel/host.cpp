@@ -55,6 +55,11 @@ UINT KrnCopyOut(const std::string& s, LPSTR lpBuffer, UINT cb) {
   return (UINT)s.size();
 }
 
+std::string KrnHostToAnsiPath(const std::string& host) {
+  std::string ansi = KrnUtf8ToAnsi(host.c_str());
+  return KrnAnsiToUtf8(ansi.c_str()) == host ? ansi : host;
+}
+
 std::string KrnProgramPath() {
   static const std::string path = [] {
     char buf[PATH_MAX];
@@ -93,12 +98,12 @@ UINT GetWindowsDirectory(LPSTR lpBuffer, UINT cb) {
   std::string dir = KrnConfigDir() + "/windows";
   if (!KrnMakeDirs(dir))
     return 0;
-  return KrnCopyOut(dir, lpBuffer, cb);
+  return KrnCopyOut(KrnHostToAnsiPath(dir), lpBuffer, cb);
 }
 
 UINT GetSystemDirectory(LPSTR lpBuffer, UINT cb) {
   std::string dir = KrnConfigDir() + "/windows/system";
   if (!KrnMakeDirs(dir))
     return 0;
-  return KrnCopyOut(dir, lpBuffer, cb);
+  return KrnCopyOut(KrnHostToAnsiPath(dir), lpBuffer, cb);
 }

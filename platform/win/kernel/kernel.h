@@ -192,7 +192,9 @@ struct OFSTRUCT {
   BYTE reserved[4];
   char szPathName[OFS_MAXPATHNAME];
 };
-static_assert(sizeof(OFSTRUCT) == 136, "OFSTRUCT is 136 bytes");
+static_assert(sizeof(OFSTRUCT) == 136 && offsetof(OFSTRUCT, nErrCode) == 2 &&
+                  offsetof(OFSTRUCT, reserved) == 4 && offsetof(OFSTRUCT, szPathName) == 8,
+              "OFSTRUCT keeps the Win16 layout");
 typedef OFSTRUCT* LPOFSTRUCT;
 
 // Opens, creates, tests, deletes or parses a file. Returns the file handle (OF_EXIST: the
@@ -276,7 +278,10 @@ KRNFATALHOOK KrnSetFatalHook(KRNFATALHOOK pfn);     // returns the previous hook
 // Modules. A name maps to lib<name>.so (folded to lower case, folder and .dll/.exe/.drv
 // stripped), searched through the loader's path, the program's own folder and the folders of
 // $FORMIDEX_LIBPATH. Names with registered exports (USER, KERNEL, GDI and any module that calls
-// KrnRegisterExports) resolve to their tables instead. Module handles are 16-bit, >= 32.
+// KrnRegisterExports) resolve to their tables instead. KERNEL, USER and KEYBOARD exist from the
+// start with the functions of this header (USER: the clock and string services such as
+// wsprintf and lstrcmp; KEYBOARD: AnsiToOem & co.); the USER and GDI layers add theirs.
+// Module handles are 16-bit, >= 32.
 
 struct KrnExport {
   LPCSTR pszName;       // exported name (looked up case-insensitively); NULL for ordinal only

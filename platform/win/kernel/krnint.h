@@ -30,6 +30,9 @@ BOOL KrnMakeDirs(const std::string& path);      // mkdir -p
 BOOL KrnFileExists(const std::string& path);
 // Copies s into a caller's buffer of cb bytes; Win16 return convention of the directory calls.
 UINT KrnCopyOut(const std::string& s, LPSTR lpBuffer, UINT cb);
+// A host path as the system's text: Windows-1252 when the UTF-8 name converts both ways, else
+// the host bytes unchanged (the DOS-name mapping finds the file from either form).
+std::string KrnHostToAnsiPath(const std::string& host);
 std::string KrnProgramPath();                   // /proc/self/exe
 std::string KrnProgramDir();
 // The case-folding rule of the system: Windows-1252 upper case and lower case.

@@ -358,11 +358,11 @@ static DWORD ResizeBlock(Heap& h, DWORD b, UINT cbNew, WORD owner, bool fMayMove
   if (!fMayMove)
     return 0;
   // Pin the old block while room is made: compaction must not slide it away.
-  bool fMoveable = owner != kOwnerFixed;
-  if (fMoveable)
+  bool fPin = owner != kOwnerFixed && GetByte(h.p, owner + heEntryLock) < 0xFF;
+  if (fPin)
     SetByte(h.p, owner + heEntryLock, GetByte(h.p, owner + heEntryLock) + 1);
   DWORD nb = Place(h, need, fuFlags);
-  if (fMoveable)
+  if (fPin)
     SetByte(h.p, owner + heEntryLock, GetByte(h.p, owner + heEntryLock) - 1);
   if (!nb)
     return 0;

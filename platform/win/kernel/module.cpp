@@ -4,6 +4,7 @@
 // the report and custom-control libraries, and GetProcAddress users call this.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -83,6 +84,8 @@ std::string ProgramModuleName() {
   return ModuleName(p.empty() ? "PROGRAM" : p.c_str());
 }
 
+// The exports of KERNEL, and those of USER and KEYBOARD whose code lives in the kernel (the
+// string and clock services); the USER layer adds the rest of USER through KrnRegisterExports.
 const KrnExport kKernelExports[] = {
     KRN_EXPORT(GlobalAlloc, 0), KRN_EXPORT(GlobalReAlloc, 0), KRN_EXPORT(GlobalFree, 0),
     KRN_EXPORT(GlobalLock, 0), KRN_EXPORT(GlobalUnlock, 0), KRN_EXPORT(GlobalSize, 0),
@@ -100,23 +103,31 @@ const KrnExport kKernelExports[] = {
     KRN_EXPORT(WritePrivateProfileString, 0), KRN_EXPORT(FatalExit, 0),
     KRN_EXPORT(FatalAppExit, 0), KRN_EXPORT(LoadLibrary, 0), KRN_EXPORT(FreeLibrary, 0),
     KRN_EXPORT(GetProcAddress, 0), KRN_EXPORT(GetModuleHandle, 0),
-    KRN_EXPORT(GetModuleFileName, 0), KRN_EXPORT(GetTickCount, 0), KRN_EXPORT(GetCurrentTime, 0),
-    KRN_EXPORT(WinExec, 0), KRN_EXPORT(GetVersion, 0), KRN_EXPORT(GetWinFlags, 0),
-    KRN_EXPORT(Yield, 0), KRN_EXPORT(GetCurrentTask, 0), KRN_EXPORT(MakeProcInstance, 0),
+    KRN_EXPORT(GetModuleFileName, 0), KRN_EXPORT(GetModuleUsage, 0), KRN_EXPORT(WinExec, 0),
+    KRN_EXPORT(GetVersion, 0), KRN_EXPORT(GetWinFlags, 0), KRN_EXPORT(Yield, 0),
+    KRN_EXPORT(GetCurrentTask, 0), KRN_EXPORT(MakeProcInstance, 0),
     KRN_EXPORT(FreeProcInstance, 0), KRN_EXPORT(SetHandleCount, 0),
     KRN_EXPORT(GetDOSEnvironment, 0), KRN_EXPORT(SetErrorMode, 0),
-    KRN_EXPORT(OutputDebugString, 0), KRN_EXPORT(lstrlen, 0), KRN_EXPORT(lstrcpy, 0),
-    KRN_EXPORT(lstrcpyn, 0), KRN_EXPORT(lstrcat, 0), KRN_EXPORT(lstrcmp, 0),
-    KRN_EXPORT(lstrcmpi, 0), KRN_EXPORT(wsprintf, 0), KRN_EXPORT(wvsprintf, 0),
+    KRN_EXPORT(OutputDebugString, 0), KRN_EXPORT(GetInstanceData, 0),
+    KRN_EXPORT(SetSwapAreaSize, 0), KRN_EXPORT(DebugBreak, 0), KRN_EXPORT(lstrlen, 0),
+    KRN_EXPORT(lstrcpy, 0), KRN_EXPORT(lstrcpyn, 0), KRN_EXPORT(lstrcat, 0),
+    KRN_EXPORT(GlobalAddAtom, 0), KRN_EXPORT(GlobalFindAtom, 0), KRN_EXPORT(GlobalDeleteAtom, 0),
+    KRN_EXPORT(GlobalGetAtomName, 0), KRN_EXPORT(AddAtom, 0), KRN_EXPORT(FindAtom, 0),
+    KRN_EXPORT(DeleteAtom, 0), KRN_EXPORT(GetAtomName, 0), KRN_EXPORT(InitAtomTable, 0),
+};
+
+const KrnExport kUserExports[] = {
+    KRN_EXPORT(GetTickCount, 0), KRN_EXPORT(GetCurrentTime, 0), KRN_EXPORT(wsprintf, 0),
+    KRN_EXPORT(wvsprintf, 0), KRN_EXPORT(lstrcmp, 0), KRN_EXPORT(lstrcmpi, 0),
     KRN_EXPORT(AnsiUpper, 0), KRN_EXPORT(AnsiLower, 0), KRN_EXPORT(AnsiUpperBuff, 0),
     KRN_EXPORT(AnsiLowerBuff, 0), KRN_EXPORT(AnsiNext, 0), KRN_EXPORT(AnsiPrev, 0),
     KRN_EXPORT(IsCharAlpha, 0), KRN_EXPORT(IsCharAlphaNumeric, 0), KRN_EXPORT(IsCharUpper, 0),
-    KRN_EXPORT(IsCharLower, 0), KRN_EXPORT(AnsiToOem, 0), KRN_EXPORT(OemToAnsi, 0),
-    KRN_EXPORT(AnsiToOemBuff, 0), KRN_EXPORT(OemToAnsiBuff, 0), KRN_EXPORT(GetModuleUsage, 0),
-    KRN_EXPORT(GetInstanceData, 0), KRN_EXPORT(SetSwapAreaSize, 0), KRN_EXPORT(DebugBreak, 0),
-    KRN_EXPORT(GlobalAddAtom, 0), KRN_EXPORT(GlobalFindAtom, 0), KRN_EXPORT(GlobalDeleteAtom, 0),
-    KRN_EXPORT(GlobalGetAtomName, 0), KRN_EXPORT(AddAtom, 0), KRN_EXPORT(FindAtom, 0),
-    KRN_EXPORT(DeleteAtom, 0), KRN_EXPORT(GetAtomName, 0),
+    KRN_EXPORT(IsCharLower, 0),
+};
+
+const KrnExport kKeyboardExports[] = {
+    KRN_EXPORT(AnsiToOem, 0), KRN_EXPORT(OemToAnsi, 0), KRN_EXPORT(AnsiToOemBuff, 0),
+    KRN_EXPORT(OemToAnsiBuff, 0),
 };
 
 Module* NewModule(const std::string& name) {
@@ -144,8 +155,9 @@ void EnsureBuiltins() {
     return;
   done = true;
   NewModule(ProgramModuleName());
-  Module* k = NewModule("KERNEL");
-  k->tables.push_back(Table{kKernelExports, (int)(sizeof kKernelExports / sizeof kKernelExports[0])});
+  NewModule("KERNEL")->tables.push_back(Table{kKernelExports, (int)std::size(kKernelExports)});
+  NewModule("USER")->tables.push_back(Table{kUserExports, (int)std::size(kUserExports)});
+  NewModule("KEYBOARD")->tables.push_back(Table{kKeyboardExports, (int)std::size(kKeyboardExports)});
 }
 
 Module* ByName(const std::string& name) {
@@ -296,9 +308,12 @@ FARPROC GetProcAddress(HINSTANCE hModule, LPCSTR lpProcName) {
     for (int i = 0; i < t.n; i++)
       if (t.p[i].pszName && KrnEqualNoCase(t.p[i].pszName, lpProcName))
         return t.p[i].pfn;
+  // Exported names are matched without regard to case, as Win16 does: the symbol as given,
+  // then in upper and in lower case.
   if (m->dl)
-    if (void* sym = dlsym(m->dl, lpProcName))
-      return (FARPROC)sym;
+    for (const std::string& name : {std::string(lpProcName), Upper(lpProcName), Lower(lpProcName)})
+      if (void* sym = dlsym(m->dl, name.c_str()))
+        return (FARPROC)sym;
   return nullptr;
 }
 
@@ -334,6 +349,7 @@ int GetModuleFileName(HINSTANCE hModule, LPSTR lpFileName, int cbFileName) {
     UINT n = GetSystemDirectory(dir, sizeof dir);
     path = (n && n < sizeof dir ? std::string(dir) + "/" : std::string()) + m->name + ".EXE";
   }
+  path = KrnHostToAnsiPath(path);
   int n = (int)std::min(path.size(), (size_t)cbFileName - 1);
   memcpy(lpFileName, path.data(), (size_t)n);
   lpFileName[n] = 0;

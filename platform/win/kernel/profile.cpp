@@ -304,7 +304,7 @@ BOOL WriteString(const std::string& path, bool fWinIni, LPCSTR lpAppName, LPCSTR
   if (!lpAppName)
     return FALSE;
   std::string section = Trim(lpAppName);
-  if (section.empty())
+  if (section.empty() || section.find_first_of("]\r\n") != std::string::npos)
     return FALSE;
   std::lock_guard<std::mutex> lock(ProfileMutex());
   IniFile& f = Load(path, fWinIni);
@@ -317,7 +317,9 @@ BOOL WriteString(const std::string& path, bool fWinIni, LPCSTR lpAppName, LPCSTR
     return Save(path, f);
   }
   std::string key = Trim(lpKeyName);
-  if (key.empty() || key.find('=') != std::string::npos)
+  // A key that would read back as something else (another key, a comment, a section) is refused.
+  if (key.empty() || key.find_first_of("=\r\n") != std::string::npos || key[0] == ';' ||
+      key[0] == '[')
     return FALSE;
   size_t line = 0;
   bool fKey = fSection && FindKey(f, begin, end, key, &line, nullptr);

@@ -1,0 +1,886 @@
+// Item heaps: allocator header, item slots and the block area of one heap image, byte for byte
+// as application files store it. Slots grow upwards from unit 10 and push the block area up,
+// moving used blocks through the move callback; blocks are first fit from an ascending free list
+// rebuilt by coalescing; compaction packs the blocks before a heap is saved.
+// Called by the open outlines (doc.cpp), the item tree, the attributes and the file layer.
+#include "outline/heap.h"
+
+#include <cstring>
+#include <vector>
+
+#include "outline/doc.h"
+#include "outline/sort.h"
+#include "platform/win/kernel/kernel.h"
+#include "shell/mem.h"
+
+static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes);
+
+static WORD g_ihpFloor = 0;  // allocation floor: no block is taken or listed below it
+static IhpClassStoreHooks g_ihpClassHooks = {nullptr, nullptr};
+static void (*g_ihpItemFreed)(HITEM) = nullptr;
+static std::vector<IhpMoveFn> g_ihpCallbacks;  // entry i is callback number i + 1
+
+static const WORD kTileUnits = (WORD)IHP_TILE_UNITS;
+static const WORD kMaxBlockUnits = kTileUnits - 1;  // a block never crosses a tile boundary
+static const DWORD kWalkLimit = 0xFFF0;              // blocks walked at most in one heap
+
+// ---- small accessors --------------------------------------------------------------------------
+
+static inline WORD HW(const BYTE* heap, WORD off) { return GetWord(heap, off); }
+static inline void HSet(BYTE* heap, WORD off, WORD v) { SetWord(heap, off, v); }
+static inline WORD Len(const BYTE* heap, DWORD unit) { return GetWord(heap, unit * 4); }
+static inline void SetLen(BYTE* heap, DWORD unit, WORD w) { SetWord(heap, unit * 4, w); }
+static inline WORD Link(const BYTE* heap, DWORD unit) { return GetWord(heap, unit * 4 + 2); }
+static inline void SetLink(BYTE* heap, DWORD unit, WORD v) { SetWord(heap, unit * 4 + 2, v); }
+static inline DWORD HeapUnits(const BYTE* heap) { return IhpHeapBytes(heap) / 4; }
+static inline bool OnTileBoundary(DWORD unit) { return unit != 0 && unit % IHP_TILE_UNITS == 0; }
+static inline bool Crosses(DWORD unit, DWORD n) {
+  return n != 0 && unit / IHP_TILE_UNITS != (unit + n - 1) / IHP_TILE_UNITS;
+}
+
+// Where slot walks stop: ohItemLimit, kept inside the slot region and the block.
+static WORD SlotWalkLimit(const BYTE* heap) {
+  DWORD limit = HW(heap, ohItemLimit);
+  DWORD top = HW(heap, ihSlotTop);
+  DWORD units = HeapUnits(heap);
+  if (limit > top) limit = top;
+  if (units < IHP_SLOT_UNITS) return 0;
+  if (limit > units - IHP_SLOT_UNITS + 1) limit = units - IHP_SLOT_UNITS + 1;
+  return (WORD)limit;
+}
+
+static void WriteTileHead(BYTE* heap, DWORD unit) {
+  SetLen(heap, unit, 1);
+  SetLink(heap, unit, (WORD)(unit / IHP_TILE_UNITS));
+}
+
+static void WriteEndMarker(BYTE* heap, DWORD unit) {
+  SetLen(heap, unit, 0);
+  SetLink(heap, unit, IHP_END_MARK);
+}
+
+// Formats [from, to) as free blocks (unlisted), with a tile head at every tile boundary.
+static void FormatRun(BYTE* heap, DWORD from, DWORD to) {
+  DWORD u = from;
+  while (u < to) {
+    if (OnTileBoundary(u)) {
+      WriteTileHead(heap, u);
+      u++;
+      continue;
+    }
+    DWORD end = (u / IHP_TILE_UNITS + 1) * IHP_TILE_UNITS;
+    if (end > to) end = to;
+    SetLen(heap, u, (WORD)((end - u) | IHP_FREE_BIT));
+    SetLink(heap, u, 0);
+    u = end;
+  }
+}
+
+// Walks the block area to the end marker; 0 when the image is broken (no marker in reach).
+static DWORD FindEndMarker(const BYTE* heap) {
+  DWORD units = HeapUnits(heap);
+  DWORD u = HW(heap, ihBlockStart);
+  for (DWORD n = 0; u < units && n <= kWalkLimit; n++) {
+    WORD w = Len(heap, u);
+    if (w == 0) return u;
+    WORD len = w & ~IHP_FREE_BIT;
+    if (len == 0) return 0;
+    u += len;
+  }
+  return 0;
+}
+
+// ---- callbacks and hooks ----------------------------------------------------------------------
+
+DWORD IhpCallbackId(IhpMoveFn fn) {
+  if (!fn) return 0;
+  for (size_t i = 0; i < g_ihpCallbacks.size(); i++)
+    if (g_ihpCallbacks[i] == fn) return (DWORD)(i + 1);
+  g_ihpCallbacks.push_back(fn);
+  return (DWORD)g_ihpCallbacks.size();
+}
+
+IhpMoveFn IhpCallbackFn(DWORD id) {
+  if (id == 0 || id > g_ihpCallbacks.size()) return nullptr;
+  return g_ihpCallbacks[id - 1];
+}
+
+void IhpSetClassStoreHooks(const IhpClassStoreHooks* hooks) {
+  g_ihpClassHooks = hooks ? *hooks : IhpClassStoreHooks{nullptr, nullptr};
+}
+
+void OutlSetItemFreedHook(void (*fn)(HITEM item)) { g_ihpItemFreed = fn; }
+
+WORD IhpGetFloor() { return g_ihpFloor; }
+
+// ---- addressing -------------------------------------------------------------------------------
+
+DWORD IhpHeapBytes(const BYTE* heap) {
+  if (!heap) return 0;
+  DWORD size = GlobalSize(HW(heap, ihHandle));
+  return size > IHP_MAX_BYTES ? (DWORD)IHP_MAX_BYTES : size;
+}
+
+BYTE* IhpHugePtr(BYTE* heap, WORD unit) { return heap ? heap + (DWORD)unit * 4 : nullptr; }
+
+BYTE* IhpUnitPtr(BYTE* heap, WORD unit) {
+  if (!heap) return nullptr;
+  if (unit < HW(heap, ihBlockStart)) return heap + (DWORD)unit * 4;
+  return heap + (DWORD)unit * 4 + 2;
+}
+
+BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
+  if (index == 0) return nullptr;
+  BYTE* heap = DocSegLockPtr(heapNumber);
+  if (!heap || (DWORD)index >= HeapUnits(heap)) return nullptr;
+  return IhpUnitPtr(heap, index);
+}
+
+BYTE* IhpHandleToPtr(HITEM item) { return IhpItemPtr(HIWORD(item), LOWORD(item)); }
+
+WORD OutlItemType(HITEM item) {
+  if (LOWORD(item) == 0) return 0;
+  BYTE* p = IhpHandleToPtr(item);
+  return p ? GetWord(p, oiType) : 0;
+}
+
+WORD IhpGetHandle(const BYTE* heap) { return HW(heap, ihHandle); }
+void IhpSetHandle(BYTE* heap, WORD handle) { HSet(heap, ihHandle, handle); }
+void IhpSetHandleAndCallback(BYTE* heap, WORD handle, IhpMoveFn callback) {
+  HSet(heap, ihHandle, handle);
+  SetDword(heap, ihCallback, IhpCallbackId(callback));
+}
+
+DWORD IhpPtrToIndex(FARPTR p) {
+  BYTE* tile = (BYTE*)FarToNative(p & 0xFFFF0000u);
+  if (!tile) return 0;
+  return (DWORD)GetWord(tile, 2) * IHP_TILE_UNITS + LOWORD(p) / 4;
+}
+
+WORD IhpBaseSelector(FARPTR p) {
+  BYTE* tile = (BYTE*)FarToNative(p & 0xFFFF0000u);
+  if (!tile) return 0;
+  return (WORD)(HIWORD(p) - GetWord(tile, 2) * KRN_AHINCR);
+}
+
+BYTE* IhpBase(FARPTR p) {
+  WORD sel = IhpBaseSelector(p);
+  return sel ? (BYTE*)FarToNative(MAKELP(sel, 0)) : nullptr;
+}
+
+WORD OutlItemDataIndex(const BYTE* item) {
+  if (!item || (item[oiFlags] & OIF_INLINE)) return 0;
+  return GetWord(item, oiDataIndex);
+}
+
+WORD OutlItemDataLength(const BYTE* item) {
+  if (!item) return 0;
+  if (item[oiFlags] & OIF_INLINE) return item[oiValue] > 3 ? 3 : item[oiValue];
+  return GetWord(item, oiDataLength);
+}
+
+BYTE* OutlItemData(BYTE* heap, BYTE* item) {
+  if (!item) return nullptr;
+  if (item[oiFlags] & OIF_INLINE) return item + oiInlineData;
+  WORD index = GetWord(item, oiDataIndex);
+  if (index == 0 || index == IHP_NO_BLOCK || !heap || index >= HeapUnits(heap)) return nullptr;
+  return IhpUnitPtr(heap, index);
+}
+
+// ---- resizing the heap block ------------------------------------------------------------------
+
+// Reallocates the heap block to size bytes with its own flags and records the new handle,
+// selector and size in the heap's segment entry. FALSE leaves the heap as it was.
+static BOOL HeapResize(BYTE*& heap, DWORD size, WORD heapNumber) {
+  HGLOBAL h = HW(heap, ihHandle);
+  WORD flags = HW(heap, ihFlags);
+  // The owning outline: the header names it once the header slot exists, before that the heap
+  // is being made for the current outline.
+  HOUTLINE owner = HW(heap, ihSlotTop) >= IHP_FIRST_ITEM ? HW(heap, ohOutline) : DocGetCurrent();
+  if (heapNumber == 0) owner = 0;
+  GlobalUnlock(h);
+  DocSegNoteBlock(owner, heapNumber, h, 0, 0);
+  HGLOBAL h2 = MemGlobalReAlloc(h, size, (flags | GMEM_MOVEABLE) & ~GMEM_DISCARDABLE);
+  HGLOBAL now = h2 ? h2 : h;
+  BYTE* p = (BYTE*)GlobalLock(now);
+  if (!p) return FALSE;
+  heap = p;
+  HSet(heap, ihHandle, now);
+  DocSegNoteBlock(owner, heapNumber, now, KrnGlobalSelector(now), h2 ? size : 0);
+  return h2 != 0;
+}
+
+// ---- heap life --------------------------------------------------------------------------------
+
+BYTE* IhpCreate(WORD flags, DWORD size, IhpMoveFn callback) {
+  if (size < IHP_MIN_BYTES) size = IHP_MIN_BYTES;
+  if (size > IHP_MAX_BYTES) size = IHP_MAX_BYTES;
+  HGLOBAL h = MemGlobalAlloc(flags, size);
+  if (!h) return nullptr;
+  BYTE* heap = (BYTE*)GlobalLock(h);
+  if (!heap) {
+    GlobalFree(h);
+    return nullptr;
+  }
+  memset(heap, 0, 16);
+  HSet(heap, ihFlags, flags);
+  HSet(heap, ihTile, 0);
+  SetDword(heap, ihCallback, IhpCallbackId(callback));
+  HSet(heap, ihSlotTop, 4);
+  HSet(heap, ihBlockStart, 4);
+  HSet(heap, ihFreeHead, 0);
+  HSet(heap, ihHandle, h);
+  WriteEndMarker(heap, 4);
+  if (!IhpFormatSpace(heap, size)) {
+    GlobalUnlock(h);
+    GlobalFree(h);
+    return nullptr;
+  }
+  return heap;
+}
+
+void IhpDestroy(BYTE* heap) {
+  if (!heap) return;
+  HGLOBAL h = HW(heap, ihHandle);
+  GlobalUnlock(h);
+  GlobalFree(h);
+}
+
+BOOL IhpFormatSpace(BYTE* heap, DWORD size) {
+  if (!heap) return FALSE;
+  if (size > IHP_MAX_BYTES) size = IHP_MAX_BYTES;
+  DWORD have = IhpHeapBytes(heap);
+  if (size > have) size = have;
+  if (size < IHP_MIN_BYTES) return FALSE;
+  DWORD last = size / 4 - 1;
+  DWORD old = FindEndMarker(heap);
+  if (old == 0 || old > last) return FALSE;
+  if (old < last) FormatRun(heap, old, last);
+  WriteEndMarker(heap, last);
+  return TRUE;
+}
+
+BOOL IhpCheckImage(BYTE* heap) {
+  DWORD size = IhpHeapBytes(heap);
+  if (size < IHP_PREFIX_BYTES || GlobalSize(HW(heap, ihHandle)) > IHP_MAX_BYTES) return FALSE;
+  DWORD units = size / 4;
+  WORD top = HW(heap, ihSlotTop), start = HW(heap, ihBlockStart);
+  if (top < IHP_FIRST_ITEM || top > start || start >= units) return FALSE;
+  if (HW(heap, ohItemLimit) > top || HW(heap, ohFreeItem) >= top) return FALSE;
+  if (HW(heap, ihFreeHead) >= units) return FALSE;
+  return FindEndMarker(heap) != 0;
+}
+
+void IhpResetBlocks(BYTE* heap) {
+  WORD top = HW(heap, ihSlotTop);
+  HSet(heap, ihBlockStart, top);
+  HSet(heap, ihFreeHead, 0);
+  WriteEndMarker(heap, top);
+}
+
+DWORD IhpUsedBytes(BYTE* heap) { return 4 * FindEndMarker(heap) + 4; }
+
+BOOL IhpShrinkSegment(BYTE*& heap, WORD heapNumber) {
+  DWORD units = HeapUnits(heap);
+  DWORD u = HW(heap, ihBlockStart);
+  DWORD run = 0;
+  bool inRun = false;
+  for (DWORD n = 0;; n++) {
+    if (u >= units || n > kWalkLimit) return FALSE;
+    WORD w = Len(heap, u);
+    if (w == 0) break;
+    WORD len = w & ~IHP_FREE_BIT;
+    if (len == 0) return FALSE;
+    bool idle = (w & IHP_FREE_BIT) || (OnTileBoundary(u) && len == 1);
+    if (idle && !inRun) {
+      inRun = true;
+      run = u;
+    } else if (!idle) {
+      inRun = false;
+    }
+    u += len;
+  }
+  DWORD marker = inRun ? run : u;
+  DWORD size = 4 * marker + 4;
+  if (!inRun && size >= IhpHeapBytes(heap)) return FALSE;
+  WriteEndMarker(heap, marker);
+  HSet(heap, ihFreeHead, 0);
+  HeapResize(heap, size, heapNumber);
+  return TRUE;
+}
+
+BOOL IhpIsEmptyHeap(BYTE* heap) {
+  if (!heap) return FALSE;
+  WORD limit = SlotWalkLimit(heap);
+  for (WORD u = IHP_FIRST_ITEM; u != 0 && u < limit; u = IhpNextSlot(heap, u, 20)) {
+    const BYTE* item = heap + (DWORD)u * 4;
+    if (item[oiFlags] & OIF_FREE) continue;
+    if (u == IHP_FIRST_ITEM && GetWord(item, oiType) == 0) continue;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL IhpIsEmpty(WORD heapNumber) { return IhpIsEmptyHeap(DocSegLockPtr(heapNumber)); }
+
+// ---- slots ------------------------------------------------------------------------------------
+
+WORD IhpSlotSpace(BYTE* heap) {
+  WORD top = HW(heap, ihSlotTop), start = HW(heap, ihBlockStart);
+  return start > top ? (WORD)(start - top) : 0;
+}
+
+WORD IhpNextSlot(BYTE* heap, WORD unit, UINT bytes) {
+  DWORD n = (bytes + 3) / 4;
+  DWORD next = (DWORD)unit + n;
+  if (OnTileBoundary(next)) next++;
+  else if (Crosses(next, n)) next = (next / IHP_TILE_UNITS + 1) * IHP_TILE_UNITS + 1;
+  return next < HW(heap, ihSlotTop) ? (WORD)next : 0;
+}
+
+// Makes need more units of slot space by moving the start of the block area up; one pass,
+// the caller loops until the space suffices.
+static BOOL IhpGrowSlots(BYTE*& heap, DWORD need, WORD heapNumber) {
+  DWORD step = (IhpHeapBytes(heap) / 10 + 3) / 4;
+  if (step < need) step = need;
+  else if (step > 250) step = 250;
+  DWORD start = HW(heap, ihBlockStart);
+  if (start + need > 0xFFFF) return FALSE;
+  DWORD space = IhpSlotSpace(heap);
+  DWORD move = space < step ? step - space : need;
+  if (move > 0x3FFF) move = 0x3FFF;
+  if (move == 0) move = 1;
+  HSet(heap, ihFreeHead, 0);
+
+  if (start >= HeapUnits(heap)) return FALSE;
+  WORD w = Len(heap, start);
+  WORD len = w & ~IHP_FREE_BIT;
+  if (w == 0) {
+    // Empty block area: grow the heap through a block, so that the next pass finds it free.
+    DWORD bytes = 4 * move;
+    if (bytes > 4 * (DWORD)kMaxBlockUnits - 6) bytes = 4 * (DWORD)kMaxBlockUnits - 6;
+    WORD b = IhpAllocBlock(heap, bytes, heapNumber);
+    if (b == 0) return FALSE;
+    IhpFreeBlock(heap, b);
+    HSet(heap, ihFreeHead, 0);
+    return TRUE;
+  }
+  if (len == 0) return FALSE;
+  if (w & IHP_FREE_BIT) {
+    if (len >= move + 1) {
+      DWORD upper = start + move;
+      SetLen(heap, upper, (WORD)((len - move) | IHP_FREE_BIT));
+      SetLink(heap, upper, 0);
+      HSet(heap, ihBlockStart, (WORD)upper);
+    } else {
+      HSet(heap, ihBlockStart, (WORD)(start + len));
+    }
+    return TRUE;
+  }
+  if (OnTileBoundary(start) && len == 1) {
+    HSet(heap, ihBlockStart, (WORD)(start + 1));
+    return TRUE;
+  }
+  // A used block: the callback moves every used block of the range above the floor.
+  IhpMoveFn callback = IhpCallbackFn(GetDword(heap, ihCallback));
+  if (!callback) return FALSE;
+  DWORD floor = start + move;
+  if (floor < 0xFFFF) g_ihpFloor = (WORD)floor;
+  callback(heap, (WORD)start, (WORD)(start + move - 1), heapNumber);
+  g_ihpFloor = 0;
+  if (!(Len(heap, start) & IHP_FREE_BIT)) return FALSE;
+  IhpCoalesce(heap, nullptr);
+  HSet(heap, ihFreeHead, 0);
+  return TRUE;
+}
+
+WORD IhpAllocSlot(BYTE*& heap, UINT bytes, WORD heapNumber) {
+  if (!heap) return 0;
+  DWORD n = (bytes + 3) / 4;
+  if (n == 0) n = 1;
+  for (DWORD pass = 0; pass < 0x20000; pass++) {
+    DWORD top = HW(heap, ihSlotTop);
+    DWORD start = HW(heap, ihBlockStart);
+    if (start >= HeapUnits(heap) || top > start) return 0;
+    if (start - top >= n) {
+      if (Crosses(top, n)) top = (top / IHP_TILE_UNITS + 1) * IHP_TILE_UNITS;
+      if (OnTileBoundary(top) && start > top) {
+        WriteTileHead(heap, top);
+        top++;
+      }
+      HSet(heap, ihSlotTop, (WORD)top);
+    }
+    if (start >= top && start - top >= n) {
+      HSet(heap, ihSlotTop, (WORD)(top + n));
+      return (WORD)top;
+    }
+    DWORD space = start > top ? start - top : 0;
+    if (!IhpGrowSlots(heap, n - space, heapNumber)) return 0;
+  }
+  return 0;
+}
+
+BOOL IhpReserveSlots(BYTE*& heap, UINT bytes, WORD heapNumber) {
+  WORD top = HW(heap, ihSlotTop);
+  WORD unit = IhpAllocSlot(heap, bytes, heapNumber);
+  HSet(heap, ihSlotTop, top);
+  return unit != 0;
+}
+
+BOOL IhpSetSlotTop(BYTE*& heap, WORD unit, UINT bytes, WORD heapNumber) {
+  DWORD target = (DWORD)unit + (bytes + 3) / 4;
+  if (target > 0xFFFF) return FALSE;
+  for (DWORD pass = 0; HW(heap, ihBlockStart) < target; pass++) {
+    if (pass > 0x20000) return FALSE;
+    DWORD need = target - HW(heap, ihBlockStart);
+    if (need > 0x1000) need = 0x1000;  // steps of at most 0x4000 bytes
+    if (!IhpGrowSlots(heap, need, heapNumber)) return FALSE;
+  }
+  HSet(heap, ihSlotTop, (WORD)target);
+  return TRUE;
+}
+
+HITEM OutlNewItemRecord(WORD heapNumber) {
+  BYTE* heap = DocSegLockPtr(heapNumber);
+  if (!heap) return 0;
+  WORD unit = HW(heap, ohFreeItem);
+  if (unit != 0) {
+    BYTE* slot = heap + (DWORD)unit * 4;
+    if (unit >= IHP_FIRST_ITEM && unit < SlotWalkLimit(heap) && (slot[oiFlags] & OIF_FREE)) {
+      HSet(heap, ohFreeItem, GetWord(slot, oiPrev));
+    } else {
+      HSet(heap, ohFreeItem, 0);  // a broken freed-slot list is dropped
+      unit = 0;
+    }
+  }
+  if (unit == 0) {
+    unit = IhpAllocSlot(heap, oiSize, heapNumber);
+    if (unit == 0) {
+      MemErrorBox(0, 2103);  // "Not enough memory to create outline item."
+      return 0;
+    }
+    HSet(heap, ohItemLimit, (WORD)(unit + 1));
+  }
+  BYTE* item = heap + (DWORD)unit * 4;
+  memset(item, 0, oiSize);
+  item[oiFlags] = OIF_INLINE;
+  HSet(heap, ohItemCount, (WORD)(HW(heap, ohItemCount) + 1));
+  DocAddItemCount(1);
+  return MAKELONG(unit, heapNumber);
+}
+
+void OutlFreeItemRecord(HITEM hItem) {
+  WORD heapNumber = HIWORD(hItem), unit = LOWORD(hItem);
+  BYTE* heap = DocSegLockPtr(heapNumber);
+  if (!heap || unit < IHP_FIRST_ITEM || unit >= SlotWalkLimit(heap)) return;
+  BYTE* item = heap + (DWORD)unit * 4;
+  if (item[oiFlags] & OIF_FREE) return;
+  WORD count = HW(heap, ohItemCount);
+  if (count) HSet(heap, ohItemCount, (WORD)(count - 1));
+  DocAddItemCount(-1);
+  if (g_ihpItemFreed) g_ihpItemFreed(hItem);
+  heap = DocSegLockPtr(heapNumber);
+  if (!heap) return;
+  item = heap + (DWORD)unit * 4;
+  item[oiFlags] |= OIF_FREE;
+  SetWord(item, oiPrev, HW(heap, ohFreeItem));
+  HSet(heap, ohFreeItem, unit);
+}
+
+// ---- blocks -----------------------------------------------------------------------------------
+
+// Rebuilds the free list from one walk: every free block at or above the floor absorbs the free
+// blocks that follow it. Returns the end marker's unit (0 for a broken image).
+static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
+  DWORD units = HeapUnits(heap);
+  DWORD u = HW(heap, ihBlockStart);
+  WORD head = 0;
+  DWORD tail = 0, total = 0;
+  for (DWORD n = 0;; n++) {
+    if (u >= units || n > kWalkLimit) return 0;
+    WORD w = Len(heap, u);
+    if (w == 0) break;
+    DWORD len = w & ~IHP_FREE_BIT;
+    if (len == 0) return 0;
+    if ((w & IHP_FREE_BIT) && u >= g_ihpFloor) {
+      for (DWORD v = u + len; v < units; v = u + len) {
+        WORD wv = Len(heap, v);
+        DWORD lv = wv & ~IHP_FREE_BIT;
+        if (!(wv & IHP_FREE_BIT) || lv == 0 || len + lv > kMaxBlockUnits || Crosses(u, len + lv))
+          break;
+        len += lv;
+      }
+      SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
+      SetLink(heap, u, 0);
+      if (tail) SetLink(heap, tail, (WORD)u);
+      else head = (WORD)u;
+      tail = u;
+      total += 4 * len;
+    }
+    u += len;
+  }
+  HSet(heap, ihFreeHead, head);
+  if (freeBytes) *freeBytes = total;
+  return u;
+}
+
+// First fit from the free list for a block of n units; 0 when none fits.
+static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
+  DWORD units = HeapUnits(heap);
+  DWORD linkOff = ihFreeHead;  // byte offset of the word that links to u
+  DWORD u = GetWord(heap, linkOff);
+  for (DWORD guard = 0; u != 0; guard++) {
+    if (guard > kWalkLimit || u >= units || !(Len(heap, u) & IHP_FREE_BIT) ||
+        (Len(heap, u) & ~IHP_FREE_BIT) == 0 || u + (Len(heap, u) & ~IHP_FREE_BIT) > units) {
+      SetWord(heap, linkOff, 0);  // a stale entry ends the list; coalescing rebuilds it
+      return 0;
+    }
+    DWORD len = Len(heap, u) & ~IHP_FREE_BIT;
+    WORD next = Link(heap, u);
+    if (u < g_ihpFloor) {
+      if (u + len >= (DWORD)g_ihpFloor + 2) {
+        DWORD f = g_ihpFloor;
+        SetLen(heap, u, (WORD)((f - u) | IHP_FREE_BIT));
+        SetLen(heap, f, (WORD)((len - (f - u)) | IHP_FREE_BIT));
+        SetLink(heap, f, next);
+        SetWord(heap, linkOff, (WORD)f);
+        u = f;
+      } else {
+        SetWord(heap, linkOff, next);
+        u = next;
+      }
+      continue;
+    }
+    if (len < n) {
+      for (DWORD v = u + len; v < units; v = u + len) {
+        WORD wv = Len(heap, v);
+        DWORD lv = wv & ~IHP_FREE_BIT;
+        if (!(wv & IHP_FREE_BIT) || lv == 0 || len + lv > kMaxBlockUnits || Crosses(u, len + lv))
+          break;
+        if (v == next) next = Link(heap, v);
+        len += lv;
+      }
+      SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
+      SetLink(heap, u, next);
+    }
+    if (len == n) {
+      SetWord(heap, linkOff, next);
+      SetLen(heap, u, (WORD)n);
+      return (WORD)u;
+    }
+    if (len > n) {
+      DWORD r = u + n;
+      SetLen(heap, r, (WORD)((len - n) | IHP_FREE_BIT));
+      SetLink(heap, r, next);
+      SetWord(heap, linkOff, (WORD)r);
+      SetLen(heap, u, (WORD)n);
+      return (WORD)u;
+    }
+    linkOff = u * 4 + 2;
+    u = next;
+  }
+  return 0;
+}
+
+WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
+  if (bytes == 0) return IHP_NO_BLOCK;
+  if (!heap) return 0;
+  DWORD n = (bytes + 5) / 4;
+  if (n > kMaxBlockUnits) return 0;
+  for (int pass = 0; pass < 400; pass++) {
+    if (HW(heap, ihFreeHead) != 0) {
+      WORD u = IhpFindFreeBlock(heap, n);
+      if (u) return u;
+    }
+    DWORD marker = IhpCoalesce(heap, nullptr);
+    if (marker == 0) return 0;
+    WORD u = IhpFindFreeBlock(heap, n);
+    if (u) return u;
+    DWORD size = IhpHeapBytes(heap);
+    if (size >= 4 * (marker + 1) + 100) {
+      if (!IhpFormatSpace(heap, size)) return 0;
+      continue;
+    }
+    DWORD grow = size / 10;
+    if (grow > 2048) grow = 2048;
+    if (grow < 4 * n) grow = 4 * n;
+    DWORD newSize = size + grow;
+    if (newSize > IHP_MAX_BYTES) {
+      if (size >= IHP_MAX_BYTES) return 0;
+      newSize = IHP_MAX_BYTES;
+    }
+    if (!HeapResize(heap, newSize, heapNumber)) return 0;
+    if (!IhpFormatSpace(heap, IhpHeapBytes(heap))) return 0;
+  }
+  return 0;
+}
+
+static bool IsUsedBlock(BYTE* heap, WORD index) {
+  if (index == 0 || index == IHP_NO_BLOCK || !heap) return false;
+  if (index < HW(heap, ihBlockStart) || (DWORD)index >= HeapUnits(heap)) return false;
+  WORD w = Len(heap, index);
+  return w != 0 && !(w & IHP_FREE_BIT) && (DWORD)index + w <= HeapUnits(heap);
+}
+
+DWORD IhpBlockDataBytes(BYTE* heap, WORD index) {
+  if (!IsUsedBlock(heap, index)) return 0;
+  return 4 * (DWORD)Len(heap, index) - 2;
+}
+
+void IhpFreeBlock(BYTE* heap, WORD index) {
+  if (!IsUsedBlock(heap, index)) return;
+  if (OnTileBoundary(index) && Len(heap, index) == 1) return;  // a tile head is never freed
+  SetLen(heap, index, (WORD)(Len(heap, index) | IHP_FREE_BIT));
+  WORD head = HW(heap, ihFreeHead);
+  if (head == 0 || index < head) {
+    SetLink(heap, index, head);
+    HSet(heap, ihFreeHead, index);
+  }
+}
+
+WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
+  if (!IsUsedBlock(heap, index)) return IhpAllocBlock(heap, bytes, heapNumber);
+  if (bytes == 0) {
+    IhpFreeBlock(heap, index);
+    return IHP_NO_BLOCK;
+  }
+  DWORD n = (bytes + 5) / 4;
+  DWORD old = Len(heap, index);
+  if (index >= g_ihpFloor) {
+    if (n == old) return index;
+    if (n < old) {
+      DWORD tail = index + n;
+      SetLen(heap, index, (WORD)n);
+      SetLen(heap, tail, (WORD)((old - n) | IHP_FREE_BIT));
+      SetLink(heap, tail, 0);
+      return index;
+    }
+  }
+  WORD fresh = IhpAllocBlock(heap, bytes, heapNumber);
+  if (fresh == 0 || fresh == IHP_NO_BLOCK) return (4 * old - 2 >= bytes) ? index : 0;
+  DWORD keep = 4 * old - 2;
+  if (keep > bytes) keep = bytes;
+  BYTE* dst = heap + (DWORD)fresh * 4 + 2;
+  memmove(dst, heap + (DWORD)index * 4 + 2, keep);
+  memset(dst + keep, 0, bytes - keep);
+  IhpFreeBlock(heap, index);
+  return fresh;
+}
+
+BOOL IhpMoveBlock(BYTE*& heap, WORD& index, WORD heapNumber) {
+  if (!IsUsedBlock(heap, index)) return FALSE;
+  DWORD bytes = 4 * (DWORD)Len(heap, index) - 2;
+  WORD fresh = IhpAllocBlock(heap, bytes, heapNumber);
+  if (fresh == 0 || fresh == IHP_NO_BLOCK) return FALSE;
+  memmove(heap + (DWORD)fresh * 4 + 2, heap + (DWORD)index * 4 + 2, bytes);
+  IhpFreeBlock(heap, index);
+  index = fresh;
+  return TRUE;
+}
+
+// ---- block tables for moves and compaction ----------------------------------------------------
+
+// 4-byte entries {block unit, item slot unit or new unit}; grows by 1024 entries at a time.
+struct BlockTable {
+  std::vector<BYTE> bytes;
+  UINT count = 0;
+  WORD second = 0;  // second word of the entries being added
+  void Add(WORD block, WORD value) {
+    if (bytes.size() < (size_t)(count + 100) * 4) bytes.resize(bytes.size() + 1024 * 4);
+    SetWord(bytes.data(), (size_t)count * 4, block);
+    SetWord(bytes.data(), (size_t)count * 4 + 2, value);
+    count++;
+  }
+  WORD Block(UINT i) const { return GetWord(bytes.data(), (size_t)i * 4); }
+  WORD Value(UINT i) const { return GetWord(bytes.data(), (size_t)i * 4 + 2); }
+  void SetValue(UINT i, WORD v) { SetWord(bytes.data(), (size_t)i * 4 + 2, v); }
+  void Sort() { UtilQuickSort(bytes.data(), count, 4, IhpCompareBlockUnits); }
+};
+
+struct CollectCtx {
+  BlockTable* table;
+  BYTE* heap;
+  WORD lo, hi;
+  WORD value;
+};
+
+static void CollectAdd(void* c, WORD block) {
+  CollectCtx* ctx = (CollectCtx*)c;
+  if (block >= ctx->lo && block <= ctx->hi && IsUsedBlock(ctx->heap, block))
+    ctx->table->Add(block, ctx->value);
+}
+
+// Whether the slot at unit holds a used, non-clone item (whose blocks belong to it).
+static bool IsBlockOwner(const BYTE* item) {
+  return !(item[oiFlags] & (OIF_FREE | OIF_CLONE));
+}
+
+// Collects the blocks in [lo, hi] of every item; the second word is the item's unit (withItem)
+// or 0.
+static void CollectBlocks(BYTE* heap, WORD lo, WORD hi, bool withItem, BlockTable& table) {
+  WORD limit = SlotWalkLimit(heap);
+  for (WORD u = IHP_FIRST_ITEM; u != 0 && u < limit; u = IhpNextSlot(heap, u, 20)) {
+    BYTE* item = heap + (DWORD)u * 4;
+    if (!IsBlockOwner(item)) continue;
+    CollectCtx ctx = {&table, heap, lo, hi, withItem ? u : (WORD)0};
+    if (!(item[oiFlags] & OIF_INLINE)) CollectAdd(&ctx, GetWord(item, oiDataIndex));
+    if (g_ihpClassHooks.blocks) g_ihpClassHooks.blocks(heap, u, CollectAdd, &ctx);
+  }
+  table.Sort();
+}
+
+struct OneMove {
+  WORD from, to;
+};
+static WORD MapOne(void* c, WORD old) {
+  OneMove* m = (OneMove*)c;
+  return old == m->from ? m->to : 0;
+}
+
+BOOL IhpMoveCallback(BYTE*& heap, WORD first, WORD last, WORD heapNumber) {
+  BlockTable table;
+  CollectBlocks(heap, first, last, true, table);
+  BOOL moved = FALSE;
+  for (UINT i = 0; i < table.count; i++) {
+    WORD old = table.Block(i), fresh = old;
+    if (i > 0 && table.Block(i - 1) == old) continue;  // a block shared by two items moves once
+    if (!IhpMoveBlock(heap, fresh, heapNumber)) continue;
+    moved = TRUE;
+    BYTE* item = heap + (DWORD)table.Value(i) * 4;
+    if (!(item[oiFlags] & OIF_INLINE) && GetWord(item, oiDataIndex) == old) {
+      SetWord(item, oiDataIndex, fresh);
+    } else if (g_ihpClassHooks.remap) {
+      OneMove m = {old, fresh};
+      g_ihpClassHooks.remap(heap, table.Value(i), MapOne, &m);
+    }
+  }
+  return moved;
+}
+
+// ---- compaction -------------------------------------------------------------------------------
+
+// The first unit where compaction would change something, 0 when none.
+static WORD IhpFirstMovable(BYTE* heap) {
+  WORD top = HW(heap, ihSlotTop), start = HW(heap, ihBlockStart);
+  if (top < start) return top;
+  DWORD units = HeapUnits(heap);
+  DWORD u = start;
+  for (DWORD n = 0; u < units && n <= kWalkLimit; n++) {
+    WORD w = Len(heap, u);
+    if (w == 0) return 0;
+    DWORD len = w & ~IHP_FREE_BIT;
+    if (len == 0) return 0;
+    if ((w & IHP_FREE_BIT) && !(len <= 4 && (u + len) % IHP_TILE_UNITS == 0)) return (WORD)u;
+    u += len;
+  }
+  return 0;
+}
+
+struct TableMap {
+  const BlockTable* table;
+};
+static WORD MapByTable(void* c, WORD old) {
+  const BlockTable* t = ((TableMap*)c)->table;
+  return UtilPairLookup(t->bytes.data(), t->count, old, TRUE);
+}
+
+BOOL IhpCompact(BYTE*& heap, WORD heapNumber) {
+  if (!heap) return FALSE;
+  WORD first = IhpFirstMovable(heap);
+  if (first == 0) return FALSE;
+
+  BlockTable table;
+  CollectBlocks(heap, first, 0xFFFF, false, table);
+  // Keep one entry per block.
+  UINT kept = 0;
+  for (UINT i = 0; i < table.count; i++)
+    if (kept == 0 || table.Block(kept - 1) != table.Block(i)) {
+      SetWord(table.bytes.data(), (size_t)kept * 4, table.Block(i));
+      table.SetValue(kept++, 0);
+    }
+  table.count = kept;
+
+  // Free slot space goes back to the block area.
+  WORD top = HW(heap, ihSlotTop), start = HW(heap, ihBlockStart);
+  if (top < start) {
+    FormatRun(heap, top, start);
+    HSet(heap, ihBlockStart, top);
+  }
+  HSet(heap, ihFreeHead, 0);
+
+  std::vector<bool> moved(table.count, false);
+  UINT next = 0;  // lowest table entry the walk has not passed
+  DWORD units = HeapUnits(heap);
+  DWORD u = first;
+  for (DWORD guard = 0; u < units && guard <= 4 * kWalkLimit; guard++) {
+    WORD w = Len(heap, u);
+    if (w == 0) break;
+    DWORD len = w & ~IHP_FREE_BIT;
+    if (len == 0) return FALSE;
+    if (!(w & IHP_FREE_BIT)) {
+      u += len;
+      continue;
+    }
+    // A run of free blocks [r, r + L).
+    DWORD r = u, L = 0;
+    while (r + L < units) {
+      WORD wf = Len(heap, r + L);
+      DWORD lf = wf & ~IHP_FREE_BIT;
+      if (!(wf & IHP_FREE_BIT) || lf == 0) break;
+      L += lf;
+    }
+    for (;;) {
+      DWORD v = r + L;
+      // Free blocks right after the run (places vacated earlier) join it.
+      for (WORD wv; v < units && (wv = Len(heap, v)) & IHP_FREE_BIT && (wv & ~IHP_FREE_BIT); v = r + L)
+        L += wv & ~IHP_FREE_BIT;
+      while (next < table.count && (moved[next] || table.Block(next) < v)) next++;
+      if (next < table.count && table.Block(next) == v && IsUsedBlock(heap, (WORD)v)) {
+        // The block right after the run slides down.
+        DWORD bl = Len(heap, v);
+        memmove(heap + r * 4, heap + v * 4, bl * 4);
+        table.SetValue(next, (WORD)r);
+        moved[next] = true;
+        next++;
+        r += bl;
+        continue;
+      }
+      // Else the highest unmoved block above that fits moves into the run.
+      UINT pick = table.count;
+      for (UINT k = table.count; k-- > next;) {
+        if (moved[k] || table.Block(k) <= v || !IsUsedBlock(heap, table.Block(k))) continue;
+        if (Len(heap, table.Block(k)) <= L) {
+          pick = k;
+          break;
+        }
+      }
+      if (pick == table.count) break;
+      DWORD from = table.Block(pick), bl = Len(heap, from);
+      memmove(heap + r * 4, heap + from * 4, bl * 4);
+      SetLen(heap, from, (WORD)(bl | IHP_FREE_BIT));
+      table.SetValue(pick, (WORD)r);
+      moved[pick] = true;
+      r += bl;
+      L -= bl;
+      if (L == 0) break;
+    }
+    if (L) FormatRun(heap, r, r + L);
+    u = r + L;
+  }
+  HSet(heap, ihFreeHead, 0);
+  IhpShrinkSegment(heap, heapNumber);
+
+  // Every item's value index and class store references follow their blocks.
+  WORD limit = SlotWalkLimit(heap);
+  TableMap map = {&table};
+  for (WORD s = IHP_FIRST_ITEM; s != 0 && s < limit; s = IhpNextSlot(heap, s, 20)) {
+    BYTE* item = heap + (DWORD)s * 4;
+    if (!IsBlockOwner(item)) continue;
+    if (!(item[oiFlags] & OIF_INLINE)) {
+      WORD fresh = MapByTable(&map, GetWord(item, oiDataIndex));
+      if (fresh) SetWord(item, oiDataIndex, fresh);
+    }
+    if (g_ihpClassHooks.remap) g_ihpClassHooks.remap(heap, s, MapByTable, &map);
+  }
+  return TRUE;
+}
