@@ -151,6 +151,18 @@ TEST(FileCalls, ReadWriteSeekAndTruncate) {
   EXPECT_EQ(_lopen(Work("absent.bin").c_str(), OF_READ), HFILE_ERROR);
 }
 
+TEST(FileCallsDeathTest, HandlesStayClearOfClosedStandardStreams) {
+  std::string path = Work("streams.txt");
+  KtestWrite(path, "x");
+  EXPECT_EXIT(
+      {
+        close(0);
+        HFILE hf = _lopen(path.c_str(), OF_READ);
+        exit(hf >= 3 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DosNames, MappingTable) {
   std::string drive = Work("ddrive");
   mkdir(drive.c_str(), 0700);

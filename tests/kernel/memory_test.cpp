@@ -189,10 +189,8 @@ class LocalHeap : public ::testing::Test {
     GlobalFree(hSeg);
   }
   BYTE* Base() {
-    DWORD cb;
     BYTE* p = (BYTE*)GlobalLock(hSeg);
     GlobalUnlock(hSeg);
-    (void)cb;
     return p;
   }
   HGLOBAL hSeg = 0;

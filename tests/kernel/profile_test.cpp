@@ -111,8 +111,8 @@ TEST(Profile, NamesListsDeletionAndIntegers) {
 
 TEST(Profile, RoundTripWithSecondProcess) {
   OwnWinIni ini("shared.ini");
-  char outFile[] = "/tmp/fdx-peer-XXXXXX";
-  close(mkstemp(outFile));
+  std::string out = KtestRoot() + "/work/peer.out";
+  const char* outFile = out.c_str();
   for (int round = 0; round < 3; round++) {
     SCOPED_TRACE(round);
     std::string mine = "mine" + std::to_string(round);
@@ -128,7 +128,6 @@ TEST(Profile, RoundTripWithSecondProcess) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Get("Formidex", "FromChild"), theirs);        // seen without restarting
   }
-  unlink(outFile);
 }
 
 TEST(Profile, PrivateFiles) {

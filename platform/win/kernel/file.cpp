@@ -114,6 +114,17 @@ int OpenHost(const std::string& path, UINT access, UINT share, int createFlags, 
     *pErr = DosError(errno, path);
     return HFILE_ERROR;
   }
+  if (fd < 3) {
+    // The standard streams were closed: keep file handles clear of 0, which callers take for
+    // "no file", and of the streams' numbers.
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    if (high < 0) {
+      *pErr = DOSERR_TOO_MANY_FILES;
+      return HFILE_ERROR;
+    }
+    fd = high;
+  }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);

@@ -2,8 +2,9 @@
 // DOS-style files, profile strings, Catch/Throw recovery points, modules and external calls,
 // the clock and program launch, and the Windows-1252 string services.
 // Every layer above (gdi, user, the maker's libraries, the system itself) calls these; the
-// implementation is split by area: global.cpp, local.cpp, file.cpp, profile.cpp, catch.cpp,
-// module.cpp, task.cpp, string.cpp, format.cpp, codepage.cpp.
+// implementation is split by area: global.cpp, local.cpp, file.cpp, host.cpp, profile.cpp,
+// catch.cpp, module.cpp, task.cpp, atom.cpp, string.cpp, format.cpp, codepage.cpp (krnint.h is
+// their private header).
 #pragma once
 
 #include <cstdarg>
@@ -58,7 +59,7 @@ constexpr UINT GMEM_LOCKCOUNT = 0x00FF;
 constexpr UINT GMEM_INVALID_HANDLE = 0x8000;
 
 HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc);
-// Resizes (cb != 0), discards (cb == 0 with GMEM_MOVEABLE on an unlocked discardable block),
+// Resizes (cb != 0), discards (cb == 0 with GMEM_MOVEABLE, as GlobalDiscard),
 // re-creates a discarded block, or changes the discardable flag (GMEM_MODIFY). A locked block
 // moves only when GMEM_MOVEABLE is given; far pointers stay valid across a move, native
 // pointers from an earlier GlobalLock do not. Returns the handle (unchanged) or 0.
@@ -104,11 +105,15 @@ constexpr UINT LMEM_DISCARDED = 0x4000;
 constexpr UINT LMEM_LOCKCOUNT = 0x00FF;
 constexpr UINT LMEM_INVALID_HANDLE = 0x8000;
 
-// Builds an empty heap in the segment wSeg (a selector) between offsets uStart and uEnd
+// Builds an empty heap in the segment wSeg (a block's base selector) between offsets uStart and uEnd
 // (inclusive); the first 16 bytes of the segment are reserved and the segment grows when uEnd
 // lies beyond it. The heap grows its segment up to 64 KB when an allocation does not fit.
 BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd);
-HLOCAL LocalAlloc(UINT fuFlags, UINT cb);
+HLOCAL LocalAlloc(UINT fuFlags, UINT cb);   // LMEM_MOVEABLE with cb 0: a discarded handle
+// Resizes in place when it can. Otherwise a moveable block moves (when locked, only with
+// LMEM_MOVEABLE) and keeps its handle; a fixed block moves only with LMEM_MOVEABLE and then
+// returns its new handle (its new offset). cb 0 with LMEM_MOVEABLE discards an unlocked
+// moveable block; LMEM_MODIFY changes LMEM_DISCARDABLE. 0 on failure (the block is unchanged).
 HLOCAL LocalReAlloc(HLOCAL h, UINT cb, UINT fuFlags);
 HLOCAL LocalFree(HLOCAL h);              // 0 on success, h on failure
 void* LocalLock(HLOCAL h);               // native address, NULL for bad or discarded
@@ -183,8 +188,9 @@ constexpr WORD DOSERR_BAD_PATHNAME = 161;
 
 constexpr size_t OFS_MAXPATHNAME = 128;
 // 136 bytes, laid out as in Win16 (natural alignment gives the exact offsets 0, 1, 2, 4, 8).
-// szPathName holds the host path that was opened, which OF_REOPEN opens again; reserved holds
-// the file's DOS date and time for OF_VERIFY.
+// szPathName holds the full host path that was opened, as the system's text (Windows-1252 when
+// the host name converts), which OF_REOPEN opens again; reserved holds the file's DOS date and
+// time for OF_VERIFY. A path of 128 bytes or more fails with DOSERR_PATH_NOT_FOUND.
 struct OFSTRUCT {
   BYTE cBytes;
   BYTE fFixedDisk;
@@ -278,8 +284,8 @@ KRNFATALHOOK KrnSetFatalHook(KRNFATALHOOK pfn);     // returns the previous hook
 // Modules. A name maps to lib<name>.so (folded to lower case, folder and .dll/.exe/.drv
 // stripped), searched through the loader's path, the program's own folder and the folders of
 // $FORMIDEX_LIBPATH. Names with registered exports (USER, KERNEL, GDI and any module that calls
-// KrnRegisterExports) resolve to their tables instead. KERNEL, USER and KEYBOARD exist from the
-// start with the functions of this header (USER: the clock and string services such as
+// KrnRegisterExports) resolve to their tables instead. KERNEL, USER, GDI and KEYBOARD exist from
+// the start, with the functions of this header (USER: the clock and string services such as
 // wsprintf and lstrcmp; KEYBOARD: AnsiToOem & co.); the USER and GDI layers add theirs.
 // Module handles are 16-bit, >= 32.
 

@@ -148,7 +148,7 @@ Module* NewModule(const std::string& name) {
   return m;
 }
 
-// Creates the program's module and KERNEL's on first use of the table.
+// Creates the program's module and those of the stand-in on first use of the table.
 void EnsureBuiltins() {
   static bool done = false;
   if (done)
@@ -158,6 +158,7 @@ void EnsureBuiltins() {
   NewModule("KERNEL")->tables.push_back(Table{kKernelExports, (int)std::size(kKernelExports)});
   NewModule("USER")->tables.push_back(Table{kUserExports, (int)std::size(kUserExports)});
   NewModule("KEYBOARD")->tables.push_back(Table{kKeyboardExports, (int)std::size(kKeyboardExports)});
+  NewModule("GDI");   // its layer registers the exports
 }
 
 Module* ByName(const std::string& name) {

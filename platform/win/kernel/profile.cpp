@@ -3,6 +3,7 @@
 // size or time changes (another process wrote it), and every write goes out at once through a
 // temporary file renamed over the old one. The shell's settings, the drive map of the file layer
 // and the database mapping of the client library read through here.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +118,10 @@ void Stamp(IniFile& f, const struct stat& st) {
   f.mtime = st.st_mtim;
 }
 
-bool WriteAtomically(const std::string& path, const std::string& text) {
+// Writes the whole file through a temporary beside it that is renamed over it, so that a reader
+// sees the old or the new file, never a part. With fNoReplace an existing file is kept (two
+// processes creating the defaults at once must not wipe what the first one wrote since).
+bool WriteAtomically(const std::string& path, const std::string& text, bool fNoReplace = false) {
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
   KrnMakeDirs(dir);
@@ -139,7 +143,16 @@ bool WriteAtomically(const std::string& path, const std::string& text) {
     }
     done += (size_t)n;
   }
-  if (fsync(fd) != 0 || close(fd) != 0 || rename(name.data(), path.c_str()) != 0) {
+  if (fsync(fd) != 0 || close(fd) != 0) {
+    unlink(name.data());
+    return false;
+  }
+  if (fNoReplace) {
+    bool ok = link(name.data(), path.c_str()) == 0 || errno == EEXIST;
+    unlink(name.data());
+    return ok;
+  }
+  if (rename(name.data(), path.c_str()) != 0) {
     unlink(name.data());
     return false;
   }
@@ -152,7 +165,7 @@ IniFile& Load(const std::string& path, bool fWinIni) {
   IniFile& f = Cache()[path];
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
-    if (fWinIni && WriteAtomically(path, kDefaultWinIni) && stat(path.c_str(), &st) == 0) {
+    if (fWinIni && WriteAtomically(path, kDefaultWinIni, true) && stat(path.c_str(), &st) == 0) {
       // fall through to read what was written
     } else {
       f = IniFile();
