@@ -1,0 +1,154 @@
+// The database client's fetch speed: 1,000,000 rows of four columns (integer, decimal, string,
+// timestamp) through DbcFetch into select buffers (NUMBER, NUMBER, string, Date/Time), as a ratio
+// to a plain loop that reads the same columns straight from the library: sqlite3_step for SQLite,
+// PQexec and PQgetvalue for PostgreSQL. Both client modes are timed: forward fetch and result-set
+// mode (rows kept for positioning). Run by bench/dorvel/run.sh, which starts a PostgreSQL cluster
+// and passes its socket directory and superuser; without them only SQLite is timed.
+#include "sql/dbc.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const int kRows = 1000000;
+const char kSelect[] = "SELECT a, b, c, d FROM bench_t";
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Fetches every row through the client; returns the seconds taken and a checksum.
+double ClientLoop(WORD cursor, bool resultSet, long* check) {
+  if (resultSet) DbcResultSetOn(cursor);
+  else DbcResultSetOff(cursor, "", 0);
+  double t0 = Now();
+  if (!DbcCompile(cursor, kSelect, 0) || !DbcExecute(cursor)) {
+    fprintf(stderr, "client: error %d\n", DbcLastError(cursor, nullptr));
+    return -1;
+  }
+  BYTE a[12], b[12], d[12];
+  char c[256];
+  DbcSetSelectBuffer(cursor, 1, dorTypeNumber, a, 12);
+  DbcSetSelectBuffer(cursor, 2, dorTypeNumber, b, 12);
+  DbcSetSelectBuffer(cursor, 3, dorTypeString, c, 255);
+  DbcSetSelectBuffer(cursor, 4, dorTypeDateTime, d, 12);
+  long rows = 0, sum = 0;
+  int r;
+  while ((r = DbcFetch(cursor)) == 0) {
+    BYTE len = 0;
+    DbcGetFetchedLength(cursor, 3, &len, nullptr);
+    sum += a[1] + b[1] + len + d[1];
+    rows++;
+  }
+  double t = Now() - t0;
+  if (r != 1 || rows != kRows) fprintf(stderr, "client: %ld rows, end %d\n", rows, r);
+  *check = sum;
+  return t;
+}
+
+double SqlitePlain(const std::string& path, long* check) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  double t0 = Now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+  long rows = 0, sum = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    sum += sqlite3_column_int64(st, 0) & 0xFF;
+    sum += (long)sqlite3_column_double(st, 1) & 0xFF;
+    sum += sqlite3_column_bytes(st, 2) + (long)(sqlite3_column_text(st, 2)[0]);
+    sum += sqlite3_column_bytes(st, 3) + (long)(sqlite3_column_text(st, 3)[0]);
+    rows++;
+  }
+  sqlite3_finalize(st);
+  double t = Now() - t0;
+  sqlite3_close(db);
+  if (rows != kRows) fprintf(stderr, "sqlite: %ld rows\n", rows);
+  *check = sum;
+  return t;
+}
+
+double PostgresPlain(const std::string& conninfo, long* check) {
+  PGconn* pg = PQconnectdb(conninfo.c_str());
+  double t0 = Now();
+  PGresult* r = PQexec(pg, kSelect);
+  long rows = PQntuples(r), sum = 0;
+  for (long i = 0; i < rows; i++)
+    for (int c = 0; c < 4; c++) sum += PQgetlength(r, (int)i, c) + PQgetvalue(r, (int)i, c)[0];
+  PQclear(r);
+  double t = Now() - t0;
+  PQfinish(pg);
+  if (rows != kRows) fprintf(stderr, "libpq: %ld rows\n", rows);
+  *check = sum;
+  return t;
+}
+
+void Report(const char* backend, double plain, double forward, double resultSet) {
+  printf("%-10s plain %7.3f s   DbcFetch forward %7.3f s (x %.2f)   result-set mode %7.3f s (x %.2f)\n",
+         backend, plain, forward, forward / plain, resultSet, resultSet / plain);
+}
+
+bool Fill(WORD cursor, const char* sql) {
+  bool ok = DbcCompile(cursor, "DROP TABLE IF EXISTS bench_t", 0) && DbcExecute(cursor) &&
+            DbcCompile(cursor, "CREATE TABLE bench_t (a INTEGER, b DECIMAL(12,2), c VARCHAR(40), d TIMESTAMP)", 0) &&
+            DbcExecute(cursor) && DbcCompile(cursor, sql, 0) && DbcExecute(cursor) && DbcCommit(cursor);
+  if (!ok) fprintf(stderr, "fill: error %d\n", DbcLastError(cursor, nullptr));
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char tmpl[] = "/tmp/fdx-dorvel-bench.XXXXXX";
+  std::string tmp = mkdtemp(tmpl);
+  setenv("XDG_DATA_HOME", tmp.c_str(), 1);
+  setenv("FORMIDEX_WININI", (tmp + "/win.ini").c_str(), 1);
+  std::string pgDir = argc > 2 ? argv[1] : "", pgUser = argc > 2 ? argv[2] : "";
+  {
+    std::ofstream ini(tmp + "/win.ini");
+    ini << "[Databases]\n";
+    if (!pgDir.empty()) ini << "PGBENCH=postgresql:///fdxtest?host=" << pgDir << "&port=5432\n";
+  }
+  int result = 0;
+  if (!DbcInit(nullptr, &result)) return 1;
+  long c1 = 0, c2 = 0, c3 = 0;
+
+  WORD lite = 0;
+  if (DbcConnect(&lite, "BENCH", "u", "p", 0) != 0) return 1;
+  if (!Fill(lite, "INSERT INTO bench_t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                  "WHERE i < 1000000) SELECT i, i * 0.25, 'row number ' || i, "
+                  "datetime(1700000000 + i * 60, 'unixepoch') FROM n"))
+    return 1;
+  double plain = SqlitePlain(tmp + "/formidex/BENCH.db", &c1);
+  double forward = ClientLoop(lite, false, &c2);
+  double rs = ClientLoop(lite, true, &c3);
+  Report("SQLite", plain, forward, rs);
+
+  if (!pgDir.empty()) {
+    WORD pg = 0;
+    if (DbcConnect(&pg, "PGBENCH", pgUser.c_str(), "", 0) != 0) {
+      fprintf(stderr, "cannot connect to PostgreSQL\n");
+      return 1;
+    }
+    if (!Fill(pg, "INSERT INTO bench_t SELECT i, i * 0.25, 'row number ' || i, "
+                  "timestamp '2023-11-14 22:13:20' + i * interval '1 minute' "
+                  "FROM generate_series(1, 1000000) AS s(i)"))
+      return 1;
+    plain = PostgresPlain("host=" + pgDir + " port=5432 dbname=fdxtest user=" + pgUser, &c1);
+    forward = ClientLoop(pg, false, &c2);
+    rs = ClientLoop(pg, true, &c3);
+    Report("PostgreSQL", plain, forward, rs);
+  }
+  DbcExit();
+  system(("rm -rf " + tmp).c_str());
+  return 0;
+}

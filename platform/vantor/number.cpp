@@ -1,0 +1,974 @@
+// Decimal numbers: arithmetic, rounding and conversions of the 13-byte NUMBER (form and rounding
+// rules in number.h). A value is unpacked into a coefficient of up to 22 decimal digits in a
+// 128-bit integer and a base-100 exponent, computed on exactly, and rounded once when packed.
+// Owns no state; every caller of number.h lands here.
+#include "platform/vantor/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+typedef unsigned __int128 u128;
+
+// value = (neg ? -1 : 1) x c x 100^e; c == 0 is zero.
+struct Dec {
+  bool neg;
+  int e;
+  u128 c;
+};
+
+struct Pow100Table {
+  u128 p[20];    // 100^0 .. 100^19 (10^38 fits in 128 bits)
+  u128 t[39];    // 10^0 .. 10^38
+  constexpr Pow100Table() : p(), t() {
+    u128 v = 1;
+    for (int i = 0; i < 20; i++, v *= 100) p[i] = v;
+    v = 1;
+    for (int i = 0; i < 39; i++, v *= 10) t[i] = v;
+  }
+};
+constexpr Pow100Table kPow;
+
+inline u128 P100(int k) { return kPow.p[k]; }
+inline u128 P10(int k) { return kPow.t[k]; }
+const u128 kLimit = kPow.p[11];     // 10^22: coefficients below it fit 11 digit bytes
+
+// n / d and n % d for a divisor of 64 bits, with the processor's 128-by-64 division.
+inline u128 DivRem64(u128 n, uint64_t d, uint64_t* rem) {
+#if defined(__x86_64__)
+  uint64_t hi = (uint64_t)(n >> 64), lo = (uint64_t)n;
+  uint64_t qhi = 0, rhi = hi, qlo, r;
+  if (hi >= d) {
+    qhi = hi / d;
+    rhi = hi % d;
+  }
+  __asm__("divq %4" : "=a"(qlo), "=d"(r) : "a"(lo), "d"(rhi), "rm"(d));
+  *rem = r;
+  return ((u128)qhi << 64) | qlo;
+#else
+  *rem = (uint64_t)(n % d);
+  return n / d;
+#endif
+}
+
+// Base-100 digits of c (0 for 0).
+int Digits100(u128 c) {
+  int n = 0;
+  while (n < 20 && c >= kPow.p[n]) n++;
+  return n;
+}
+
+// Base-100 digits of c, known to have at least `from`.
+inline int Digits100From(u128 c, int from) {
+  int n = from;
+  while (n < 20 && c >= kPow.p[n]) n++;
+  return n;
+}
+
+int Digits10(u128 c) {
+  int n = 0;
+  while (n < 39 && c >= kPow.t[n]) n++;
+  return n;
+}
+
+// Reads a value; FALSE for null. Stored bytes from outside are taken as they are: a count above
+// 12 reads as 12, a digit byte above 99 as 99, leading zero digits are harmless.
+bool Unpack(const BYTE* v, Dec* d) {
+  int n = v[0] & 0x0F;
+  if (n == 0) return false;
+  if (n > 12) n = 12;
+  d->neg = !(v[1] & 0x80);
+  int k = n - 1;
+  // the first nine digits on 64 bits (100^9 < 2^64), two at a time; the rest on 128
+  const BYTE* p = v + 2;
+  auto dig = [p](int i) -> uint64_t { return p[i] > 99 ? 99 : p[i]; };
+  uint64_t lo = 0;
+  int i = 0;
+  int k9 = k < 9 ? k : 9;
+  for (; i + 1 < k9; i += 2) lo = lo * 10000 + dig(i) * 100 + dig(i + 1);
+  if (i < k9) lo = lo * 100 + dig(i++);
+  u128 c = lo;
+  for (; i < k; i++) c = c * 100 + dig(i);
+  d->c = c;
+  d->e = (v[1] & 0x7F) - 64 - k;
+  if (c == 0) d->neg = false;
+  return true;
+}
+
+// Base-100 digits of a 64-bit coefficient.
+inline int Digits100u64(uint64_t c) {
+  static const uint64_t kP[10] = {1ULL, 100ULL, 10000ULL, 1000000ULL, 100000000ULL,
+                                  10000000000ULL, 1000000000000ULL, 100000000000000ULL,
+                                  10000000000000000ULL, 1000000000000000000ULL};
+  int n = 0;
+  while (n < 10 && c >= kP[n]) n++;
+  return n;
+}
+
+void WriteZero(BYTE* r) {
+  memset(r, 0, NUM_SIZE);
+  r[0] = 1;
+  r[1] = 0x80;
+}
+
+// Writes the count, sign and exponent bytes of a value of n digits (the rest of r zeroed):
+// kHeadWritten; or kHeadOverflow with r null; or kHeadZero with r zero (below the range).
+enum { kHeadWritten, kHeadOverflow, kHeadZero };
+int WriteHead(BYTE* r, int n, int exp, bool neg) {
+  if (exp > 63) {
+    memset(r, 0, NUM_SIZE);
+    return kHeadOverflow;
+  }
+  if (exp < -64) {
+    WriteZero(r);
+    return kHeadZero;
+  }
+  memset(r, 0, NUM_SIZE);
+  r[0] = (BYTE)(n + 1);
+  r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
+  return kHeadWritten;
+}
+
+// Rounds d to 11 digit bytes (ties to even) and writes it. sticky means the exact value lies
+// a little above d.c (strictly between d.c and d.c + 1 units of 100^e); callers that set it
+// give at least 12 base-100 digits, so that the rounding position sees the guard digits.
+bool Finish(Dec d, bool sticky, BYTE* r) {
+  if (d.c == 0) {
+    WriteZero(r);
+    return true;
+  }
+  int n = d.c <= UINT64_MAX ? 0 : Digits100From(d.c, 10);
+  if (n > 11) {
+    int k = n - 11;
+    u128 p = P100(k), q, rem;
+    if (k <= 9) {
+      uint64_t r64;
+      q = DivRem64(d.c, (uint64_t)p, &r64);
+      rem = r64;
+    } else {
+      q = d.c / p;
+      rem = d.c - q * p;
+    }
+    u128 half = p / 2;
+    bool up = rem > half || (rem == half && (sticky || (q & 1)));
+    d.c = q + (up ? 1 : 0);
+    d.e += k;
+    if (d.c == kLimit) {
+      d.c = P100(10);
+      d.e += 1;
+    }
+  }
+  while (d.c > UINT64_MAX) {
+    // divisible by 100 when by 4 and by 25 (2^64 leaves 16 modulo 25): no division unless so
+    uint64_t hi = (uint64_t)(d.c >> 64), lo = (uint64_t)d.c;
+    if ((lo & 3) != 0 || ((hi % 25) * 16 + lo % 25) % 25 != 0) break;
+    uint64_t r100;
+    d.c = DivRem64(d.c, 100, &r100);
+    d.e++;
+  }
+  if (d.c <= UINT64_MAX) {
+    // the common case, all on 64 bits
+    uint64_t c = (uint64_t)d.c;
+    while (c % 100 == 0) {
+      c /= 100;
+      d.e++;
+    }
+    n = Digits100u64(c);
+    int head = WriteHead(r, n, d.e + n, d.neg);
+    if (head != kHeadWritten) return head != kHeadOverflow;
+    // four decimal digits (two digit bytes) per step
+    int i = n;
+    while (i > 1) {
+      uint32_t w = (uint32_t)(c % 10000);
+      c /= 10000;
+      r[1 + i] = (BYTE)(w % 100);
+      r[i] = (BYTE)(w / 100);
+      i -= 2;
+    }
+    if (i == 1) r[2] = (BYTE)c;
+    return true;
+  }
+  n = Digits100(d.c);
+  int head = WriteHead(r, n, d.e + n, d.neg);
+  if (head != kHeadWritten) return head != kHeadOverflow;
+  // split off the low 8 digits so that the rest is done on 64 bits
+  uint64_t low;
+  uint64_t rest = (uint64_t)DivRem64(d.c, (uint64_t)P100(8), &low);
+  int i = n;
+  for (int j = 0; j < 8; j++, low /= 100) r[1 + i--] = (BYTE)(low % 100);
+  while (i > 0) {
+    r[1 + i--] = (BYTE)(rest % 100);
+    rest /= 100;
+  }
+  return true;
+}
+
+bool AddDec(Dec a, Dec b, BYTE* r) {
+  if (a.c == 0) return Finish(b, false, r);
+  if (b.c == 0) return Finish(a, false, r);
+  if (a.e < b.e) {
+    Dec t = a;
+    a = b;
+    b = t;
+  }
+  int diff = a.e - b.e;
+  if (diff > 8) {
+    // Left-align a, so that a shift of 8 digits leaves it at least 18 digits long.
+    while (a.c < P100(10) && diff > 0) {
+      a.c *= 100;
+      a.e--;
+      diff--;
+    }
+  }
+  if (diff <= 8) {
+    a.c *= P100(diff);
+    a.e = b.e;
+    Dec s;
+    s.e = b.e;
+    if (a.neg == b.neg) {
+      s.c = a.c + b.c;
+      s.neg = a.neg;
+    } else if (a.c >= b.c) {
+      s.c = a.c - b.c;
+      s.neg = a.neg;
+    } else {
+      s.c = b.c - a.c;
+      s.neg = b.neg;
+    }
+    if (s.c == 0) s.neg = false;
+    return Finish(s, false, r);
+  }
+  // b lies far below a's last digit: it only decides the rounding.
+  a.c *= P100(8);
+  a.e -= 8;
+  diff -= 8;
+  u128 bq = 0;
+  bool sticky = true;
+  if (diff < 20) {
+    bq = b.c / P100(diff);
+    sticky = b.c % P100(diff) != 0;
+  }
+  Dec s;
+  s.e = a.e;
+  s.neg = a.neg;
+  if (a.neg == b.neg) {
+    s.c = a.c + bq;
+  } else {
+    s.c = a.c - bq - (sticky ? 1 : 0);   // a - (bq + eps) = (a - bq - 1) + (1 - eps)
+  }
+  return Finish(s, sticky, r);
+}
+
+bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
+  Dec p;
+  p.neg = a.neg != b.neg;
+  p.e = a.e + b.e;
+  if (a.c == 0 || b.c == 0) {
+    WriteZero(r);
+    return true;
+  }
+  if (a.c <= UINT64_MAX && b.c <= UINT64_MAX) {
+    p.c = (u128)(uint64_t)a.c * (uint64_t)b.c;
+    return Finish(p, false, r);
+  }
+  // Split both into halves of 11 decimal digits: product = hi x 10^22 + lo.
+  const uint64_t k11 = 100000000000ULL;
+  uint64_t a1 = (uint64_t)(a.c / k11), a0 = (uint64_t)(a.c % k11);
+  uint64_t b1 = (uint64_t)(b.c / k11), b0 = (uint64_t)(b.c % k11);
+  u128 p11 = (u128)a1 * b1, p00 = (u128)a0 * b0;
+  u128 mid = (u128)a1 * b0 + (u128)a0 * b1;
+  u128 lo = p00 + (mid % k11) * k11;
+  u128 hi = p11 + mid / k11 + lo / kLimit;
+  lo %= kLimit;
+  if (hi == 0) {
+    p.c = lo;
+    return Finish(p, false, r);
+  }
+  int k = Digits100(hi);                 // drop k digits: the rest has 11
+  u128 pk = P100(k);
+  u128 q = hi * P100(11 - k) + lo / pk;
+  u128 rem = lo % pk, half = pk / 2;
+  if (rem > half || (rem == half && (q & 1))) q++;
+  p.c = q;
+  p.e += k;
+  return Finish(p, false, r);            // exact from here (q is at most 10^22)
+}
+
+bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
+  if (b.c == 0) {
+    memset(r, 0, NUM_SIZE);
+    return false;
+  }
+  if (a.c == 0) {
+    WriteZero(r);
+    return true;
+  }
+  Dec q;
+  q.neg = a.neg != b.neg;
+  q.e = a.e - b.e;
+  q.c = a.c / b.c;
+  u128 rem = a.c % b.c;
+  // Long division in base 100 until the quotient has 12 digits (one guard digit).
+  if (b.c <= UINT64_MAX / 100) {
+    uint64_t bc = (uint64_t)b.c, rm = (uint64_t)rem;
+    while (q.c < kLimit) {
+      rm *= 100;
+      q.c = q.c * 100 + rm / bc;
+      rm %= bc;
+      q.e--;
+    }
+    rem = rm;
+  } else {
+    while (q.c < kLimit) {
+      rem *= 100;
+      q.c = q.c * 100 + rem / b.c;
+      rem %= b.c;
+      q.e--;
+    }
+  }
+  return Finish(q, rem != 0, r);
+}
+
+// Rounds |d| to 10^-decimals: mode 0 half away from zero, 1 toward zero, 2 floor.
+bool RoundDec(Dec d, int decimals, int mode, BYTE* r) {
+  if (d.c == 0) {
+    WriteZero(r);
+    return true;
+  }
+  long s = 2L * d.e;                     // value = c x 10^s
+  long t = -(long)decimals;
+  if (s >= t) return Finish(d, false, r);
+  long k = t - s;                        // decimal digits to drop
+  int nd = Digits10(d.c);
+  u128 q, rem;
+  bool pastHalf, atHalf, nonzero;
+  if (k > nd) {
+    q = 0;
+    pastHalf = atHalf = false;
+    nonzero = true;
+  } else {
+    u128 p = P10((int)k);
+    q = d.c / p;
+    rem = d.c % p;
+    pastHalf = rem > p / 2;
+    atHalf = rem == p / 2;
+    nonzero = rem != 0;
+  }
+  bool up = false;
+  if (mode == 0) up = pastHalf || atHalf;
+  else if (mode == 2) up = d.neg && nonzero;
+  q += up ? 1 : 0;
+  Dec out;
+  out.neg = d.neg;
+  if (t % 2 != 0) {                      // odd power of ten: one more decimal digit
+    q *= 10;
+    t -= 1;
+  }
+  out.e = (int)(t / 2);
+  out.c = q;
+  if (q == 0) out.neg = false;
+  return Finish(out, false, r);
+}
+
+// The integer part of d toward zero, saturated to +-2^63.
+int64_t TruncInt64(const Dec& d) {
+  if (d.c == 0) return 0;
+  u128 c = d.c;
+  if (d.e < 0) {
+    if (-d.e > 11) return 0;
+    c /= P100(-d.e);
+  } else {
+    for (int i = 0; i < d.e; i++) {
+      if (c > ((u128)1 << 64)) break;
+      c *= 100;
+    }
+  }
+  if (d.neg) return c >= ((u128)1 << 63) ? INT64_MIN : -(int64_t)(uint64_t)c;
+  return c > (u128)INT64_MAX ? INT64_MAX : (int64_t)(uint64_t)c;
+}
+
+// Decimal digits of c into buf (no leading zeros, "0" for 0); returns the count.
+int U128ToDigits(u128 c, char* buf) {
+  char tmp[48];
+  int n = 0;
+  do {
+    tmp[n++] = (char)('0' + (int)(c % 10));
+    c /= 10;
+  } while (c != 0);
+  for (int i = 0; i < n; i++) buf[i] = tmp[n - 1 - i];
+  buf[n] = 0;
+  return n;
+}
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+// Accumulates decimal digits: up to 36 significant ones exactly, the rest as a sticky flag.
+// Add answers what became of the digit: a leading zero, kept, or dropped.
+enum { kLeadingZero, kKept, kDropped };
+struct DigitSink {
+  u128 c = 0;
+  int kept = 0;
+  bool sticky = false;
+  int Add(int digit) {
+    if (kept == 0 && digit == 0) return kLeadingZero;
+    if (kept < 36) {
+      c = c * 10 + digit;
+      kept++;
+      return kKept;
+    }
+    if (digit) sticky = true;
+    return kDropped;
+  }
+};
+
+// Writes c x 10^exp10 (with sticky below its last digit).
+bool FinishDecimal(bool neg, u128 c, long exp10, bool sticky, BYTE* r) {
+  if (c == 0) {
+    WriteZero(r);
+    return true;
+  }
+  if (exp10 > 400) {
+    memset(r, 0, NUM_SIZE);
+    return false;
+  }
+  if (exp10 < -400) {
+    WriteZero(r);
+    return true;
+  }
+  if (exp10 % 2 != 0) {
+    c *= 10;
+    exp10 -= 1;
+  }
+  Dec d;
+  d.neg = neg;
+  d.c = c;
+  d.e = (int)(exp10 / 2);
+  if (sticky && Digits100(d.c) < 12) {
+    // widen so that the guard digits exist (c has 36 digits whenever sticky is set)
+    while (Digits100(d.c) < 12) {
+      d.c *= 100;
+      d.e--;
+    }
+  }
+  return Finish(d, sticky, r);
+}
+
+// Reads [digits][.digits][e[sign]digits] from s (no sign, no blanks) into sink x 10^exp10.
+// Returns the characters read, 0 when there is no digit, -1 for an exponent without digits.
+int ScanDecimal(const char* s, int len, DigitSink* sink, long* exp10, bool allowExponent) {
+  int i = 0;
+  bool any = false;
+  long scale = 0;
+  while (i < len && IsDigit(s[i])) {
+    if (sink->Add(s[i] - '0') == kDropped) scale++;
+    i++;
+    any = true;
+  }
+  if (i < len && s[i] == '.') {
+    int j = i + 1;
+    bool frac = false;
+    while (j < len && IsDigit(s[j])) {
+      if (sink->Add(s[j] - '0') != kDropped) scale--;
+      j++;
+      frac = true;
+    }
+    if (frac || any) i = j;
+    any = any || frac;
+  }
+  if (!any) return 0;
+  long ex = 0;
+  if (allowExponent && i < len && (s[i] == 'e' || s[i] == 'E')) {
+    int j = i + 1;
+    bool eneg = false;
+    if (j < len && (s[j] == '+' || s[j] == '-')) eneg = s[j++] == '-';
+    if (j >= len || !IsDigit(s[j])) return -1;
+    while (j < len && IsDigit(s[j])) {
+      if (ex < 100000) ex = ex * 10 + (s[j] - '0');
+      j++;
+    }
+    if (eneg) ex = -ex;
+    i = j;
+  }
+  *exp10 = scale + ex;
+  return i;
+}
+
+}  // namespace
+
+BOOL NumIsNull(const BYTE* v) { return (v[0] & 0x0F) == 0; }
+
+void NumSetNull(BYTE* v) { memset(v, 0, NUM_SIZE); }
+
+BOOL NumIsZero(const BYTE* v) {
+  Dec d;
+  return Unpack(v, &d) && d.c == 0;
+}
+
+void NumSetZero(BYTE* v) { WriteZero(v); }
+
+void NumNullToZero(BYTE* v) {
+  if (NumIsNull(v)) WriteZero(v);
+}
+
+BOOL NumIsTrue(const BYTE* v) {
+  Dec d;
+  return Unpack(v, &d) && d.c != 0;
+}
+
+void NumCopy(BYTE* dst, const BYTE* src) { memmove(dst, src, NUM_SIZE); }
+
+int NumCount(const BYTE* v) {
+  int n = v[0] & 0x0F;
+  return n > 12 ? 12 : n;
+}
+
+BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
+  Dec x, y;
+  if (!Unpack(a, &x) || !Unpack(b, &y)) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  return AddDec(x, y, r);
+}
+
+BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
+  Dec x, y;
+  if (!Unpack(a, &x) || !Unpack(b, &y)) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  if (y.c != 0) y.neg = !y.neg;
+  return AddDec(x, y, r);
+}
+
+BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+  Dec x, y;
+  if (!Unpack(a, &x) || !Unpack(b, &y)) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  return MulDec(x, y, r);
+}
+
+BOOL NumDiv(BYTE* r, const BYTE* a, const BYTE* b) {
+  Dec x, y;
+  bool ha = Unpack(a, &x), hb = Unpack(b, &y);
+  if (hb && y.c == 0) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (!ha || !hb) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  return DivDec(x, y, r);
+}
+
+void NumNegate(BYTE* v) {
+  Dec d;
+  if (!Unpack(v, &d) || d.c == 0) return;
+  d.neg = !d.neg;
+  Finish(d, false, v);
+}
+
+void NumAbs(BYTE* v) {
+  Dec d;
+  if (!Unpack(v, &d) || d.c == 0) return;
+  d.neg = false;
+  Finish(d, false, v);
+}
+
+int NumSign(const BYTE* v) {
+  Dec d;
+  if (!Unpack(v, &d) || d.c == 0) return 0;
+  return d.neg ? -1 : 1;
+}
+
+BOOL NumShift10(BYTE* r, const BYTE* src, int n) {
+  Dec d;
+  if (!Unpack(src, &d)) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  if (d.c == 0) {
+    WriteZero(r);
+    return TRUE;
+  }
+  if (n > 1000 || n < -1000) {
+    if (n < 0) {
+      WriteZero(r);
+      return TRUE;
+    }
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (n % 2 != 0) {
+    d.c *= 10;
+    n -= 1;
+  }
+  long e = (long)d.e + n / 2;
+  if (e > 200) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (e < -200) {
+    WriteZero(r);
+    return TRUE;
+  }
+  d.e = (int)e;
+  return Finish(d, false, r);
+}
+
+int NumCompare(const BYTE* a, const BYTE* b) {
+  Dec x, y;
+  bool hx = Unpack(a, &x), hy = Unpack(b, &y);
+  if (!hx || !hy) return hx == hy ? 0 : (hx ? 1 : -1);
+  int sx = x.c == 0 ? 0 : (x.neg ? -1 : 1);
+  int sy = y.c == 0 ? 0 : (y.neg ? -1 : 1);
+  if (sx != sy) return sx < sy ? -1 : 1;
+  if (sx == 0) return 0;
+  int mx = x.e + Digits100(x.c), my = y.e + Digits100(y.c);
+  int mag;
+  if (mx != my) {
+    mag = mx < my ? -1 : 1;
+  } else {
+    u128 cx = x.c, cy = y.c;
+    if (x.e > y.e) cx *= P100(x.e - y.e);
+    else if (y.e > x.e) cy *= P100(y.e - x.e);
+    mag = cx == cy ? 0 : (cx < cy ? -1 : 1);
+  }
+  return sx < 0 ? -mag : mag;
+}
+
+BOOL NumRound(BYTE* r, const BYTE* v, int decimals) {
+  Dec d;
+  if (!Unpack(v, &d)) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  return RoundDec(d, decimals, 0, r);
+}
+
+BOOL NumTruncate(BYTE* r, const BYTE* v, int decimals) {
+  Dec d;
+  if (!Unpack(v, &d)) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  return RoundDec(d, decimals, 1, r);
+}
+
+BOOL NumFloor(BYTE* r, const BYTE* v) {
+  Dec d;
+  if (!Unpack(v, &d)) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  return RoundDec(d, 0, 2, r);
+}
+
+BOOL NumMod(BYTE* r, const BYTE* a, const BYTE* b) {
+  Dec x, y;
+  bool hx = Unpack(a, &x), hy = Unpack(b, &y);
+  if (hy && y.c == 0) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (!hx || !hy) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  if (x.c == 0) {
+    WriteZero(r);
+    return TRUE;
+  }
+  // Both on the smaller exponent: the remainder of the integers, one digit at a time so that
+  // nothing overflows whatever the exponents. When b's integer would not fit, |b| > |a| and
+  // the remainder is a itself.
+  int e = x.e < y.e ? x.e : y.e;
+  int ya = y.e - e;
+  if (Digits100(y.c) + ya > 18) return Finish(x, false, r);
+  u128 B = y.c * P100(ya);
+  u128 rem = 0;
+  char digits[48];
+  int nd = U128ToDigits(x.c, digits);
+  for (int i = 0; i < nd; i++) rem = (rem * 10 + (digits[i] - '0')) % B;
+  for (int i = 0; i < x.e - e; i++) rem = (rem * 100) % B;
+  Dec out;
+  out.neg = x.neg;
+  out.c = rem;
+  out.e = e;
+  if (rem == 0) out.neg = false;
+  return Finish(out, false, r);
+}
+
+BOOL NumPower(BYTE* r, const BYTE* xv, const BYTE* yv) {
+  Dec x, y;
+  if (!Unpack(xv, &x) || !Unpack(yv, &y)) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  BYTE yint[NUM_SIZE];
+  NumTruncate(yint, yv, 0);
+  bool integral = NumCompare(yint, yv) == 0;
+  if (integral && NumToInt64(yv) >= -100000 && NumToInt64(yv) <= 100000) {
+    int64_t n = NumToInt64(yv);
+    if (x.c == 0) {
+      if (n < 0) {
+        NumSetNull(r);
+        return FALSE;
+      }
+      if (n == 0) NumFromLong(r, 1);
+      else WriteZero(r);
+      return TRUE;
+    }
+    bool inv = n < 0;
+    uint64_t m = (uint64_t)(inv ? -n : n);
+    BYTE acc[NUM_SIZE], base[NUM_SIZE];
+    NumFromLong(acc, 1);
+    NumCopy(base, xv);
+    while (m) {
+      if (m & 1) {
+        if (!NumMul(acc, acc, base)) {
+          if (inv) { WriteZero(r); return TRUE; }
+          NumSetNull(r);
+          return FALSE;
+        }
+      }
+      m >>= 1;
+      if (m && !NumMul(base, base, base)) {
+        if (inv) { WriteZero(r); return TRUE; }
+        NumSetNull(r);
+        return FALSE;
+      }
+    }
+    if (inv) {
+      BYTE one[NUM_SIZE];
+      NumFromLong(one, 1);
+      if (NumIsZero(acc)) {
+        NumSetNull(r);
+        return FALSE;
+      }
+      return NumDiv(r, one, acc);
+    }
+    NumCopy(r, acc);
+    return TRUE;
+  }
+  double bx = NumToDouble(xv), by = NumToDouble(yv);
+  if (bx < 0 && !integral) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  double p = std::pow(bx, by);
+  return NumFromDouble(r, p);
+}
+
+double NumToDouble(const BYTE* v) {
+  Dec d;
+  if (!Unpack(v, &d) || d.c == 0) return 0.0;
+  double out;
+  long s = 2L * d.e;
+  if (d.c < ((u128)1 << 53) && s >= -22 && s <= 22) {
+    // both factors exact, so one correctly rounded operation
+    double c = (double)(uint64_t)d.c;
+    static const double kP10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    out = s >= 0 ? c * kP10[s] : c / kP10[-s];
+  } else {
+    char buf[64];
+    int n = U128ToDigits(d.c, buf);
+    snprintf(buf + n, sizeof buf - n, "e%ld", s);
+    double x = 0;
+    std::from_chars(buf, buf + strlen(buf), x);
+    out = x;
+  }
+  return d.neg ? -out : out;
+}
+
+int64_t NumToInt64(const BYTE* v) {
+  Dec d;
+  if (!Unpack(v, &d)) return 0;
+  return TruncInt64(d);
+}
+
+LONG NumToLong(const BYTE* v) {
+  int64_t n = NumToInt64(v);
+  if (n > INT32_MAX) return INT32_MAX;
+  if (n < INT32_MIN) return INT32_MIN;
+  return (LONG)n;
+}
+
+DWORD NumToULong(const BYTE* v) {
+  int64_t n = NumToInt64(v);
+  if (n < 0) return n < INT32_MIN ? (DWORD)0x80000000u : (DWORD)(int32_t)n;
+  return n > (int64_t)UINT32_MAX ? UINT32_MAX : (DWORD)n;
+}
+
+WORD NumToWord(const BYTE* v) {
+  int64_t n = NumToInt64(v);
+  if (n > INT32_MAX) n = INT32_MAX;
+  if (n < INT32_MIN) n = INT32_MIN;
+  return (WORD)(uint32_t)(int32_t)n;
+}
+
+BOOL NumFromDouble(BYTE* r, double d) {
+  if (!std::isfinite(d)) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (d == 0) {
+    WriteZero(r);
+    return TRUE;
+  }
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf - 1, d);
+  *res.ptr = 0;
+  BYTE t[NUM_SIZE];
+  if (!NumFromText(t, buf)) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  NumCopy(r, t);
+  return TRUE;
+}
+
+void NumFromInt64(BYTE* r, int64_t n) {
+  Dec d;
+  d.neg = n < 0;
+  d.c = n < 0 ? (u128)(0 - (uint64_t)n) : (u128)(uint64_t)n;
+  d.e = 0;
+  Finish(d, false, r);
+}
+
+void NumFromLong(BYTE* r, LONG n) { NumFromInt64(r, n); }
+void NumFromULong(BYTE* r, DWORD n) { NumFromInt64(r, (int64_t)n); }
+void NumFromShort(BYTE* r, SHORT n) { NumFromInt64(r, n); }
+void NumFromWord(BYTE* r, WORD n) { NumFromInt64(r, n); }
+
+BOOL NumFromTextN(BYTE* r, const char* s, int len) {
+  int i = 0;
+  while (i < len && IsBlank(s[i])) i++;
+  while (len > i && IsBlank(s[len - 1])) len--;
+  if (i == len) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  bool neg = false;
+  if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
+  if (i + 1 < len && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    i += 2;
+    if (i == len || len - i > 16) return FALSE;
+    uint64_t v = 0;
+    for (; i < len; i++) {
+      char ch = s[i];
+      int h;
+      if (IsDigit(ch)) h = ch - '0';
+      else if (ch >= 'a' && ch <= 'f') h = ch - 'a' + 10;
+      else if (ch >= 'A' && ch <= 'F') h = ch - 'A' + 10;
+      else return FALSE;
+      v = v * 16 + h;
+    }
+    return FinishDecimal(neg, v, 0, false, r) ? TRUE : FALSE;
+  }
+  DigitSink sink;
+  long exp10 = 0;
+  int n = ScanDecimal(s + i, len - i, &sink, &exp10, true);
+  if (n <= 0 || i + n != len) return FALSE;
+  BYTE t[NUM_SIZE];
+  if (!FinishDecimal(neg, sink.c, exp10, sink.sticky, t)) return FALSE;
+  NumCopy(r, t);
+  return TRUE;
+}
+
+BOOL NumFromText(BYTE* r, const char* text) {
+  if (!text) {
+    NumSetNull(r);
+    return TRUE;
+  }
+  return NumFromTextN(r, text, (int)strlen(text));
+}
+
+int NumScanLiteral(const char* text, BYTE* r) {
+  if (!text) return 0;
+  int len = (int)strnlen(text, 4096);
+  if (len == 0 || !(IsDigit(text[0]) || (text[0] == '.' && len > 1 && IsDigit(text[1]))))
+    return 0;
+  DigitSink sink;
+  long exp10 = 0;
+  int n = ScanDecimal(text, len, &sink, &exp10, true);
+  if (n <= 0) return -1;
+  if (!FinishDecimal(false, sink.c, exp10, sink.sticky, r)) return -1;
+  return n;
+}
+
+BOOL NumToDecimal(const BYTE* v, NumDecimal* out) {
+  Dec d;
+  if (!Unpack(v, &d)) return FALSE;
+  out->neg = d.neg && d.c != 0;
+  if (d.c == 0) {
+    out->nDigits = 0;
+    out->exp10 = 0;
+    out->digits[0] = 0;
+    return TRUE;
+  }
+  int n = U128ToDigits(d.c, out->digits);
+  long s = 2L * d.e;
+  while (n > 0 && out->digits[n - 1] == '0') {
+    n--;
+    s++;
+  }
+  out->digits[n] = 0;
+  out->nDigits = n;
+  out->exp10 = (int)(s + n);
+  return TRUE;
+}
+
+BOOL NumFromDecimal(BYTE* r, bool neg, const char* digits, int nDigits, int exp10) {
+  // 0.d1 d2 ... x 10^exp10: every digit but a dropped one moves the scale down by one
+  DigitSink sink;
+  long scale = exp10;
+  for (int i = 0; i < nDigits; i++)
+    if (sink.Add(digits[i] - '0') != kDropped) scale--;
+  return FinishDecimal(neg, sink.c, scale, sink.sticky, r) ? TRUE : FALSE;
+}
+
+BOOL NumToText(const BYTE* v, char* buf, int size, char decimalSep, BOOL leadingZero) {
+  if (size < 1) return FALSE;
+  NumDecimal d;
+  if (!NumToDecimal(v, &d)) {
+    buf[0] = 0;
+    return TRUE;
+  }
+  char out[NUM_TEXT_MAX + 8];
+  int o = 0;
+  if (d.nDigits == 0) {
+    out[o++] = '0';
+  } else {
+    if (d.neg) out[o++] = '-';
+    if (d.exp10 <= 0) {
+      if (leadingZero) out[o++] = '0';
+      out[o++] = decimalSep;
+      for (int i = 0; i < -d.exp10; i++) out[o++] = '0';
+      for (int i = 0; i < d.nDigits; i++) out[o++] = d.digits[i];
+    } else if (d.exp10 >= d.nDigits) {
+      for (int i = 0; i < d.nDigits; i++) out[o++] = d.digits[i];
+      for (int i = d.nDigits; i < d.exp10; i++) out[o++] = '0';
+    } else {
+      for (int i = 0; i < d.exp10; i++) out[o++] = d.digits[i];
+      out[o++] = decimalSep;
+      for (int i = d.exp10; i < d.nDigits; i++) out[o++] = d.digits[i];
+    }
+  }
+  out[o] = 0;
+  if (o + 1 > size) {
+    buf[0] = 0;
+    return FALSE;
+  }
+  memcpy(buf, out, o + 1);
+  return TRUE;
+}

@@ -1,0 +1,446 @@
+// String heaps: allocation of string records round robin over the heaps of the current range,
+// long strings in global blocks, locking, reference counting without wrap-around, resizing
+// with up to 10 spare bytes, and the moves of the constant heaps between private sub-heaps and
+// the outline's segments (record layout and rules in strheap.h).
+#include "runtime/strheap.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/win/kernel/kernel.h"
+#include "shell/mem.h"
+
+namespace {
+
+WORD g_heaps[HS_HEAPS];            // selectors; 0 when the heap does not exist
+bool g_private[HS_HEAPS];          // heap made here (a sub-heap), not an outline segment
+bool g_compiled = false;
+WORD g_counter = 1;                // round robin
+LONG g_nullCount = 1;
+HSOutlineAccess g_outline = {};
+// Reference counts above 32767, by handle, beyond the 32767 in the record.
+std::unordered_map<HSTRING, DWORD> g_extraRefs;
+char g_empty[1] = {0};
+
+const UINT kRecordFlags = LMEM_MOVEABLE | LMEM_ZEROINIT;
+
+int HeapOf(HSTRING h) { return (int)HIWORD(h); }
+WORD HandleOf(HSTRING h) { return LOWORD(h); }
+bool Valid(HSTRING h) { return h && !(h & 1) && HeapOf(h) < HS_HEAPS; }
+
+WORD Segment(int heap) {
+  if (heap < HS_CONST_HEAPS && g_compiled && !g_heaps[heap]) return HSHeapSelector(heap);
+  return g_heaps[heap];
+}
+
+// The record without locking it (valid until the heap next allocates).
+BYTE* Record(HSTRING h) {
+  if (!Valid(h)) return nullptr;
+  WORD seg = Segment(HeapOf(h));
+  if (!seg) return nullptr;
+  FARPTR fp = MemSubHeapDeref(seg, HandleOf(h));
+  return fp ? (BYTE*)FarToNative(fp) : nullptr;
+}
+
+bool IsConstantHeap(int heap) { return heap < HS_CONST_HEAPS && g_compiled; }
+
+BYTE* GlobalChars(WORD sel) { return sel ? (BYTE*)FarToNative(MAKELP(sel, 0)) : nullptr; }
+
+void FreeGlobal(WORD sel) {
+  HGLOBAL hg = sel ? KrnSelectorToHandle(sel) : 0;
+  if (hg) {
+    GlobalUnlock(hg);
+    GlobalFree(hg);
+  }
+}
+
+// A new global block for the characters of a long string, locked; its selector.
+WORD NewGlobal(DWORD bytes) {
+  HGLOBAL hg = MemGlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  if (!hg || !GlobalLock(hg)) return 0;
+  return KrnGlobalSelector(hg);
+}
+
+bool AnyHeap(int first, int range) {
+  for (int n = first; n < first + range; n++)
+    if (g_heaps[n]) return true;
+  return false;
+}
+
+HSTRING Allocate(DWORD n) {
+  int first = g_compiled ? HS_RUN_FIRST : 0;
+  int range = g_compiled ? HS_RUN_HEAPS : HS_CONST_HEAPS;
+  if (n >= HS_BIG_RECORD && !g_compiled) return 0;
+  // Before the first compile there are no constant heaps: strings go to the run-time heaps.
+  if (!g_compiled && !AnyHeap(first, range)) {
+    first = HS_RUN_FIRST;
+    range = HS_RUN_HEAPS;
+  }
+  for (int attempt = 0; attempt < HS_HEAPS; attempt++) {
+    int heap = first + g_counter % range;
+    g_counter++;
+    WORD seg = g_heaps[heap];
+    if (!seg) continue;
+    if (n < HS_BIG_RECORD) {
+      DWORD far = MemSubHeapAlloc(seg, kRecordFlags, n);
+      if (far) return MAKELONG(LOWORD(far), (WORD)heap);
+      continue;
+    }
+    DWORD far = MemSubHeapAlloc(seg, kRecordFlags, hsHeader);
+    if (!far) continue;
+    WORD sel = NewGlobal(n - hsHeader);
+    HSTRING h = MAKELONG(LOWORD(far), (WORD)heap);
+    BYTE* rec = Record(h);
+    if (!sel || !rec) {
+      MemSubHeapFree(seg, LOWORD(far));
+      return 0;
+    }
+    SetWord(rec, hsSelector, sel);
+    return h;
+  }
+  return 0;
+}
+
+// The bytes that a record has room for, header included.
+DWORD Allocated(HSTRING h, const BYTE* rec) {
+  WORD sel = GetWord(rec, hsSelector);
+  if (sel) {
+    HGLOBAL hg = KrnSelectorToHandle(sel);
+    return hg ? GlobalSize(hg) + hsHeader : 0;
+  }
+  return MemSubHeapSize(Segment(HeapOf(h)), HandleOf(h));
+}
+
+void DestroyHeap(int n) {
+  if (g_heaps[n] && g_private[n]) MemSubHeapDestroy(g_heaps[n]);
+  g_heaps[n] = 0;
+  g_private[n] = false;
+}
+
+bool MakeHeap(int n) {
+  DestroyHeap(n);
+  WORD seg = MemSubHeapCreate(HS_HEAP_RESERVE, HS_HEAP_SIZE);
+  if (!seg) return false;
+  g_heaps[n] = seg;
+  g_private[n] = true;
+  return true;
+}
+
+// Copies a heap image: the first 16 bytes of the reserve and everything from its end on.
+void CopyHeapImage(BYTE* dst, const BYTE* src, DWORD size) {
+  memcpy(dst, src, size < 16 ? size : 16);
+  if (size > HS_HEAP_RESERVE) memcpy(dst + HS_HEAP_RESERVE, src + HS_HEAP_RESERVE, size - HS_HEAP_RESERVE);
+}
+
+DWORD SegmentSize(WORD sel) {
+  HGLOBAL hg = KrnSelectorToHandle(sel);
+  return hg ? GlobalSize(hg) : 0;
+}
+
+}  // namespace
+
+void HSSetOutlineAccess(const HSOutlineAccess* access) {
+  g_outline = access ? *access : HSOutlineAccess{};
+}
+
+HSTRING HSCreate(LONG length) {
+  if (length < 0) return 0;
+  LONG room = length == 0 ? 10 : length;
+  if ((DWORD)room > 0x7FFFFFF0u - hsHeader) return 0;
+  HSTRING h = Allocate((DWORD)room + hsHeader);
+  if (!h) return 0;
+  BYTE* rec = Record(h);
+  SetDword(rec, hsLength, (DWORD)(length == 0 ? 1 : length));
+  SetWord(rec, hsRefCount, 0);
+  return h;
+}
+
+HSTRING HSCreateEmpty() { return HSCreate(0); }
+
+HSTRING HSCopy(HSTRING h) {
+  LONG len = 0;
+  char* src = HSLock(h, &len);
+  if (!src) return 0;
+  HSTRING c = HSCreate(len);
+  if (c) {
+    char* dst = HSLock(c, nullptr);
+    memcpy(dst, src, len);
+    HSUnlock(c);
+    HSAddRef(c);
+  }
+  HSUnlock(h);
+  return c;
+}
+
+void HSFree(HSTRING h) {
+  if (!Valid(h) || IsConstantHeap(HeapOf(h))) return;
+  BYTE* rec = Record(h);
+  if (!rec) return;
+  FreeGlobal(GetWord(rec, hsSelector));
+  g_extraRefs.erase(h);
+  MemSubHeapFree(Segment(HeapOf(h)), HandleOf(h));
+}
+
+LONG HSLength(HSTRING h) {
+  if (!h) return 1;
+  BYTE* rec = Record(h);
+  return rec ? (LONG)GetDword(rec, hsLength) : 0;
+}
+
+char* HSLock(HSTRING h, LONG* length) {
+  if (!h) {
+    g_empty[0] = 0;
+    if (length) *length = 1;
+    return g_empty;
+  }
+  if (!Valid(h)) return nullptr;
+  int heap = HeapOf(h);
+  WORD seg = Segment(heap);
+  if (!seg) return nullptr;
+  // A constant is locked only for the moment of taking its address.
+  FARPTR fp = IsConstantHeap(heap) ? MemSubHeapDeref(seg, HandleOf(h))
+                                   : MemSubHeapLock(seg, HandleOf(h));
+  BYTE* rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
+  if (!rec) return nullptr;
+  if (length) *length = (LONG)GetDword(rec, hsLength);
+  WORD sel = GetWord(rec, hsSelector);
+  if (sel) {
+    BYTE* chars = GlobalChars(sel);
+    if (!chars && !IsConstantHeap(heap)) MemSubHeapUnlock(seg, HandleOf(h));
+    return (char*)chars;
+  }
+  return (char*)rec + hsChars;
+}
+
+void HSUnlock(HSTRING h) {
+  if (!Valid(h) || IsConstantHeap(HeapOf(h))) return;
+  WORD seg = Segment(HeapOf(h));
+  if (seg) MemSubHeapUnlock(seg, HandleOf(h));
+}
+
+void HSAddRef(HSTRING h) {
+  if (!h) {
+    if (g_nullCount < INT32_MAX) g_nullCount++;
+    return;
+  }
+  if (IsConstantHeap(HeapOf(h))) return;
+  BYTE* rec = Record(h);
+  if (!rec) return;
+  SHORT n = (SHORT)GetWord(rec, hsRefCount);
+  if (n < 0x7FFF) SetWord(rec, hsRefCount, (WORD)(n + 1));
+  else g_extraRefs[h]++;
+}
+
+HSTRING HSRelease(HSTRING h) {
+  if (!h) {
+    if (g_nullCount > INT32_MIN) g_nullCount--;
+    return 0;
+  }
+  if (IsConstantHeap(HeapOf(h))) return h;
+  BYTE* rec = Record(h);
+  if (!rec) return 0;
+  SHORT n = (SHORT)GetWord(rec, hsRefCount);
+  if (n == 0x7FFF) {
+    auto it = g_extraRefs.find(h);
+    if (it != g_extraRefs.end()) {
+      if (--it->second == 0) g_extraRefs.erase(it);
+      return h;
+    }
+  }
+  if (n <= 1) {
+    HSFree(h);
+    return 0;
+  }
+  SetWord(rec, hsRefCount, (WORD)(n - 1));
+  return h;
+}
+
+LONG HSGetRef(HSTRING h) {
+  if (!h) return g_nullCount;
+  if (IsConstantHeap(HeapOf(h))) return -1;
+  BYTE* rec = Record(h);
+  if (!rec) return 0;
+  LONG n = (SHORT)GetWord(rec, hsRefCount);
+  auto it = g_extraRefs.find(h);
+  return it == g_extraRefs.end() ? n : n + (LONG)it->second;
+}
+
+void HSSetVar(HSTRING* variable, HSTRING h) {
+  HSAddRef(h);
+  HSRelease(*variable);
+  *variable = h;
+}
+
+BOOL HSSetSize(HSTRING h, LONG length) {
+  if (!Valid(h) || length < 1 || IsConstantHeap(HeapOf(h))) return FALSE;
+  BYTE* rec = Record(h);
+  if (!rec) return FALSE;
+  WORD seg = Segment(HeapOf(h));
+  DWORD want = (DWORD)length + hsHeader;
+  DWORD have = Allocated(h, rec);
+  if (want <= have && have <= want + 10) {
+    SetDword(rec, hsLength, (DWORD)length);
+    return TRUE;
+  }
+  WORD sel = GetWord(rec, hsSelector);
+  DWORD oldLen = GetDword(rec, hsLength);
+  if (want < HS_BIG_RECORD) {
+    if (MemSubHeapReAlloc(seg, HandleOf(h), want, LMEM_MOVEABLE | LMEM_ZEROINIT)) {
+      rec = Record(h);
+      if (sel) {
+        // back inline: the characters that still fit, then the block goes
+        DWORD keep = oldLen < (DWORD)length ? oldLen : (DWORD)length;
+        memcpy(rec + hsChars, GlobalChars(sel), keep);
+        FreeGlobal(sel);
+        SetWord(rec, hsSelector, 0);
+      } else if ((DWORD)length > oldLen) {
+        memset(rec + hsChars + oldLen, 0, (DWORD)length - oldLen);
+      }
+      SetDword(rec, hsLength, (DWORD)length);
+      return TRUE;
+    }
+  }
+  if (!g_compiled) return FALSE;
+  if (sel) {
+    HGLOBAL hg = KrnSelectorToHandle(sel);
+    HGLOBAL nh = MemGlobalReAlloc(hg, (DWORD)length, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!nh) return FALSE;
+    WORD nsel = KrnGlobalSelector(nh);
+    rec = Record(h);
+    SetWord(rec, hsSelector, nsel);
+  } else {
+    WORD nsel = NewGlobal((DWORD)length);
+    if (!nsel) return FALSE;
+    rec = Record(h);
+    memcpy(GlobalChars(nsel), rec + hsChars, oldLen < (DWORD)length ? oldLen : (DWORD)length);
+    MemSubHeapReAlloc(seg, HandleOf(h), hsHeader, LMEM_MOVEABLE);
+    rec = Record(h);
+    SetWord(rec, hsSelector, nsel);
+  }
+  SetDword(rec, hsLength, (DWORD)length);
+  return TRUE;
+}
+
+BOOL HSAssign(HSTRING h, const void* source, LONG length) {
+  if (!HSSetSize(h, length)) return FALSE;
+  char* dst = HSLock(h, nullptr);
+  if (!dst) return FALSE;
+  if (source && length > 0) memmove(dst, source, (size_t)length);
+  HSUnlock(h);
+  return TRUE;
+}
+
+BOOL HSIsConstant(HSTRING h) {
+  if (!h) return g_compiled;
+  return Valid(h) && IsConstantHeap(HeapOf(h));
+}
+
+BOOL HSIsCompiled() { return g_compiled; }
+
+BOOL HSInitHeaps() { return HSCreateRunHeaps(); }
+
+BOOL HSCreateRunHeaps() {
+  HSDestroyRunHeaps();
+  bool ok = true;
+  for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) ok = MakeHeap(n) && ok;
+  return ok;
+}
+
+void HSDestroyRunHeaps() {
+  for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) DestroyHeap(n);
+  for (auto it = g_extraRefs.begin(); it != g_extraRefs.end();)
+    it = HeapOf(it->first) >= HS_RUN_FIRST ? g_extraRefs.erase(it) : std::next(it);
+}
+
+BOOL HSCreateOutlineHeaps() {
+  bool ok = true;
+  for (int n = 0; n < HS_CONST_HEAPS; n++) ok = MakeHeap(n) && ok;
+  return ok;
+}
+
+BOOL HSResetAllHeaps() {
+  for (int n = 0; n < HS_CONST_HEAPS; n++) {
+    if (g_outline.freeSegment) g_outline.freeSegment(n);
+    if (!g_private[n]) g_heaps[n] = 0;
+  }
+  g_compiled = false;
+  bool ok = HSCreateRunHeaps();
+  return HSCreateOutlineHeaps() && ok;
+}
+
+BOOL HSHeapsFromOutline() {
+  bool ok = true;
+  for (int n = 0; n < HS_CONST_HEAPS; n++) {
+    WORD seg = g_outline.loadSegment ? g_outline.loadSegment(n) : 0;
+    DWORD size = seg ? SegmentSize(seg) : 0;
+    DestroyHeap(n);
+    if (!seg || !size) {
+      ok = MakeHeap(n) && ok;
+      continue;
+    }
+    HGLOBAL hg = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    BYTE* dst = hg ? (BYTE*)GlobalLock(hg) : nullptr;
+    if (!dst) {
+      if (hg) GlobalFree(hg);
+      ok = MakeHeap(n) && false;
+      continue;
+    }
+    CopyHeapImage(dst, (const BYTE*)FarToNative(MAKELP(seg, 0)), size);
+    if (g_outline.freeSegment) g_outline.freeSegment(n);
+    g_heaps[n] = KrnGlobalSelector(hg);
+    g_private[n] = true;
+  }
+  g_compiled = false;
+  return ok;
+}
+
+BOOL HSHeapsToOutline() {
+  if (!g_outline.storeSegment) return FALSE;
+  for (int n = 0; n < HS_CONST_HEAPS; n++) {
+    if (!g_heaps[n] || !g_private[n]) return FALSE;
+    DWORD size = SegmentSize(g_heaps[n]);
+    if (size > 65535) size = 65535;
+    WORD seg = g_outline.storeSegment(n, size);
+    BYTE* dst = seg ? (BYTE*)FarToNative(MAKELP(seg, 0)) : nullptr;
+    if (!dst || SegmentSize(seg) < size) return FALSE;
+    CopyHeapImage(dst, (const BYTE*)FarToNative(MAKELP(g_heaps[n], 0)), size);
+    DestroyHeap(n);
+    g_heaps[n] = seg;
+    g_private[n] = false;
+  }
+  g_compiled = true;
+  return TRUE;
+}
+
+BOOL HSSaveHeapsToOutline() { return HSHeapsToOutline(); }
+
+void HSFreeOutlineHeaps() {
+  for (int n = 0; n < HS_CONST_HEAPS; n++)
+    if (g_private[n]) DestroyHeap(n);
+}
+
+BOOL HSSelectOutlineHeaps() {
+  for (int n = 0; n < HS_CONST_HEAPS; n++) {
+    if (g_private[n]) DestroyHeap(n);
+    g_heaps[n] = g_outline.loadSegment ? g_outline.loadSegment(n) : 0;
+  }
+  g_compiled = true;
+  return HSCreateRunHeaps();
+}
+
+BOOL HSStartRunHeaps() { return HSSelectOutlineHeaps(); }
+
+WORD HSHeapSelector(int n) {
+  if (n < 0 || n >= HS_HEAPS) return 0;
+  if (n < HS_CONST_HEAPS && g_compiled && !g_heaps[n] && g_outline.loadSegment)
+    g_heaps[n] = g_outline.loadSegment(n);
+  return g_heaps[n];
+}
+
+void HSShutdown() {
+  for (int n = 0; n < HS_HEAPS; n++) DestroyHeap(n);
+  g_extraRefs.clear();
+  g_compiled = false;
+  g_counter = 1;
+  g_nullCount = 1;
+}

@@ -1,0 +1,217 @@
+// String heaps: the null string, reference counts past 32767, round robin over the run-time
+// heaps, long strings moving into and out of global blocks, the rules while compiling, and the
+// constant heaps' trip through the outline's segments.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "platform/win/kernel/kernel.h"
+#include "runtime/strheap.h"
+
+namespace {
+
+// The outline's 12 string-heap segments, as plain global blocks.
+WORD g_segments[HS_CONST_HEAPS];
+WORD LoadSegment(int n) { return g_segments[n]; }
+WORD StoreSegment(int n, DWORD size) {
+  if (!g_segments[n]) {
+    HGLOBAL h = GlobalAlloc(GHND, size);
+    if (!h || !GlobalLock(h)) return 0;
+    g_segments[n] = KrnGlobalSelector(h);
+  }
+  return g_segments[n];
+}
+void FreeSegment(int n) {
+  if (g_segments[n]) {
+    HGLOBAL h = KrnSelectorToHandle(g_segments[n]);
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
+  g_segments[n] = 0;
+}
+
+class Strings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const HSOutlineAccess access = {LoadSegment, StoreSegment, FreeSegment};
+    HSSetOutlineAccess(&access);
+    // A compiled application at run time: no constants yet, 20 run-time heaps.
+    ASSERT_TRUE(HSResetAllHeaps());
+    ASSERT_TRUE(HSHeapsToOutline());
+    ASSERT_TRUE(HSSelectOutlineHeaps());
+  }
+  void TearDown() override {
+    HSShutdown();
+    for (int n = 0; n < HS_CONST_HEAPS; n++) FreeSegment(n);
+    HSSetOutlineAccess(nullptr);
+  }
+  static HSTRING Make(const std::string& s) {
+    HSTRING h = HSCreate((LONG)s.size() + 1);
+    EXPECT_NE(h, 0u);
+    EXPECT_TRUE(HSAssign(h, s.c_str(), (LONG)s.size() + 1));
+    return h;
+  }
+  static std::string Text(HSTRING h) {
+    LONG n = 0;
+    char* p = HSLock(h, &n);
+    std::string s = p ? std::string(p) : "<invalid>";
+    HSUnlock(h);
+    return s;
+  }
+};
+
+TEST_F(Strings, NullStringAndInvalidHandles) {
+  EXPECT_EQ(HSLength(0), 1);
+  LONG n = 0;
+  char* p = HSLock(0, &n);
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p, "");
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(HSLock(MAKELONG(3, 12), &n), nullptr);     // odd low word
+  EXPECT_EQ(HSLock(MAKELONG(4, 40), &n), nullptr);     // no such heap
+  EXPECT_EQ(HSGetRef(0), 1);
+  HSAddRef(0);
+  EXPECT_EQ(HSGetRef(0), 2);
+  EXPECT_EQ(HSRelease(0), 0u);
+  EXPECT_TRUE(HSIsConstant(0));                        // compiled
+  HSTRING e = HSCreateEmpty();
+  ASSERT_NE(e, 0u);
+  EXPECT_EQ(HSLength(e), 1);
+  EXPECT_EQ(Text(e), "");
+}
+
+TEST_F(Strings, ReferenceCountsFreeAtOneAndDoNotWrap) {
+  HSTRING h = Make("abc");
+  EXPECT_EQ(HSGetRef(h), 0);
+  HSTRING var = 0;
+  HSSetVar(&var, h);
+  EXPECT_EQ(HSGetRef(h), 1);
+  HSTRING copy = HSCopy(h);
+  EXPECT_EQ(Text(copy), "abc");
+  EXPECT_EQ(HSGetRef(copy), 1);
+  EXPECT_NE(copy, h);
+  // 40000 references: past the 16-bit count, and released again without an early free.
+  for (int i = 0; i < 40000; i++) HSAddRef(h);
+  EXPECT_EQ(HSGetRef(h), 40001);
+  for (int i = 0; i < 40000; i++) ASSERT_EQ(HSRelease(h), h);
+  EXPECT_EQ(HSGetRef(h), 1);
+  EXPECT_EQ(Text(h), "abc");
+  HSSetVar(&var, 0);                                   // the last reference frees it
+  EXPECT_EQ(var, 0u);
+  EXPECT_EQ(HSLength(h), 0);
+  EXPECT_EQ(HSRelease(copy), 0u);
+}
+
+TEST_F(Strings, RoundRobinOverTheRunTimeHeaps) {
+  std::set<int> heaps;
+  for (int i = 0; i < 40; i++) {
+    HSTRING h = Make("x" + std::to_string(i));
+    EXPECT_GE((int)HIWORD(h), HS_RUN_FIRST);
+    EXPECT_EQ(LOWORD(h) & 1, 0);
+    heaps.insert(HIWORD(h));
+  }
+  EXPECT_EQ(heaps.size(), (size_t)HS_RUN_HEAPS);
+}
+
+TEST_F(Strings, LongStringsMoveToGlobalBlocksAndBack) {
+  std::string a(9999, 'a');
+  HSTRING h = Make(a);                                 // 10000 bytes with the NUL: inline
+  ASSERT_TRUE(HSSetSize(h, 20001));
+  EXPECT_EQ(HSLength(h), 20001);
+  LONG n;
+  char* p = HSLock(h, &n);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::string(p, 9999), a);                  // kept across the move
+  memset(p + 9999, 'b', 20000 - 9999);
+  p[20000] = 0;
+  HSUnlock(h);
+  ASSERT_TRUE(HSSetSize(h, 5001));                     // back inline
+  p = HSLock(h, &n);
+  EXPECT_EQ(n, 5001);
+  EXPECT_EQ(std::string(p, 5000), std::string(5000, 'a'));
+  HSUnlock(h);
+  // Concatenation of two strings of 40000 characters: one NUL, length 80001.
+  HSTRING x = Make(std::string(40000, 'x')), y = Make(std::string(40000, 'y'));
+  LONG la = HSLength(x), lb = HSLength(y);
+  HSTRING c = HSCreate(la);
+  ASSERT_NE(c, 0u);
+  ASSERT_TRUE(HSAssign(c, HSLock(x, nullptr), la));
+  HSUnlock(x);
+  ASSERT_TRUE(HSSetSize(c, la + lb - 1));
+  char* cp = HSLock(c, nullptr);
+  memcpy(cp + la - 1, HSLock(y, nullptr), lb);
+  HSUnlock(y);
+  HSUnlock(c);
+  EXPECT_EQ(HSLength(c), 80001);
+  std::string t = Text(c);
+  EXPECT_EQ(t.size(), 80000u);
+  EXPECT_EQ(t.substr(39998, 4), "xxyy");
+  // Small growth keeps the storage (up to 10 spare bytes).
+  HSTRING s = Make("hello");
+  char* before = HSLock(s, nullptr);
+  HSUnlock(s);
+  ASSERT_TRUE(HSSetSize(s, 3));
+  EXPECT_EQ(HSLock(s, nullptr), before);
+  HSUnlock(s);
+}
+
+TEST_F(Strings, CompilingUsesTheConstantHeapsAndRefusesLongStrings) {
+  ASSERT_TRUE(HSResetAllHeaps());
+  EXPECT_FALSE(HSIsCompiled());
+  EXPECT_EQ(HSCreate(20000), 0u);                      // no long strings during a compile
+  HSTRING k = Make("constant");
+  EXPECT_LT((int)HIWORD(k), HS_CONST_HEAPS);
+  EXPECT_FALSE(HSIsConstant(k));
+  EXPECT_FALSE(HSSetSize(k, 12000));                   // cannot grow into a global block
+  EXPECT_EQ(Text(k), "constant");
+  ASSERT_TRUE(HSHeapsToOutline());
+  ASSERT_TRUE(HSSelectOutlineHeaps());
+  EXPECT_TRUE(HSIsConstant(k));
+  EXPECT_EQ(Text(k), "constant");                      // read through the outline segment
+  EXPECT_EQ(HSGetRef(k), -1);
+  EXPECT_EQ(HSRelease(k), k);                          // never counted or freed
+  HSFree(k);
+  EXPECT_EQ(Text(k), "constant");
+  // A recompile that keeps the constants takes them back into private heaps.
+  ASSERT_TRUE(HSHeapsFromOutline());
+  EXPECT_FALSE(HSIsConstant(k));
+  EXPECT_EQ(Text(k), "constant");
+  HSTRING k2 = Make("second");
+  ASSERT_TRUE(HSHeapsToOutline());
+  ASSERT_TRUE(HSSelectOutlineHeaps());
+  EXPECT_EQ(Text(k), "constant");
+  EXPECT_EQ(Text(k2), "second");
+  // A failed compile drops its private heaps.
+  ASSERT_TRUE(HSResetAllHeaps());
+  Make("lost");
+  HSFreeOutlineHeaps();
+  EXPECT_GE((int)HIWORD(HSCreate(5)), HS_RUN_FIRST);    // no constant heaps left
+}
+
+TEST_F(Strings, BeforeTheFirstCompileStringsUseTheRunTimeHeaps) {
+  HSShutdown();
+  ASSERT_TRUE(HSInitHeaps());
+  HSTRING h = Make("start-up");
+  EXPECT_GE((int)HIWORD(h), HS_RUN_FIRST);
+  EXPECT_EQ(Text(h), "start-up");
+  EXPECT_EQ(HSCreate(20000), 0u);          // not compiled: no long strings
+}
+
+TEST_F(Strings, FailedAllocationIsReportedAsZero) {
+  KrnFailAllocations(1000);
+  HSTRING h = HSCreate(50);
+  KrnFailAllocations(0);
+  EXPECT_EQ(h, 0u);
+  // While compiling, a string that cannot grow keeps its length and characters.
+  ASSERT_TRUE(HSResetAllHeaps());
+  HSTRING s = Make("keep");
+  KrnFailAllocations(1000);
+  EXPECT_FALSE(HSSetSize(s, 9000));
+  KrnFailAllocations(0);
+  EXPECT_EQ(HSLength(s), 5);
+  EXPECT_EQ(Text(s), "keep");
+}
+
+}  // namespace

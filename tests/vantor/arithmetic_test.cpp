@@ -1,0 +1,318 @@
+// The decimal arithmetic of the 13-byte number against the cases that gen_cases.py computed
+// with Python's decimal module (cases.txt), plus the byte form, null rules and conversions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/vantor/number.h"
+
+namespace {
+
+std::string Text(const BYTE* v) {
+  char buf[NUM_TEXT_MAX];
+  EXPECT_TRUE(NumToText(v, buf, sizeof buf));
+  return buf;
+}
+
+void Make(BYTE* v, const char* text) { ASSERT_TRUE(NumFromText(v, text)) << text; }
+
+std::string Bytes(const BYTE* v) {
+  std::string s;
+  char h[4];
+  for (int i = 0; i < NUM_SIZE; i++) {
+    snprintf(h, sizeof h, "%02X ", v[i]);
+    s += h;
+  }
+  return s;
+}
+
+TEST(NumberCases, EveryRowOfTheIndependentTable) {
+  std::ifstream in(std::string(FDX_TEST_DATA) + "/cases.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    std::string op, sa, sb, se;
+    f >> op >> sa >> sb >> se;
+    SCOPED_TRACE(line);
+    NUMBER a, b, r, want;
+    Make(a, sa.c_str());
+    if (sb != "-") Make(b, sb.c_str());
+    bool ok = true;
+    if (op == "add") ok = NumAdd(r, a, b);
+    else if (op == "sub") ok = NumSub(r, a, b);
+    else if (op == "mul") ok = NumMul(r, a, b);
+    else if (op == "div") ok = NumDiv(r, a, b);
+    else if (op == "mod") ok = NumMod(r, a, b);
+    else if (op == "pow") ok = NumPower(r, a, b);
+    else if (op == "round") ok = NumRound(r, a, NumToLong(b));
+    else if (op == "trunc") ok = NumTruncate(r, a, NumToLong(b));
+    else if (op == "floor") ok = NumFloor(r, a);
+    else if (op == "shift") ok = NumShift10(r, a, NumToLong(b));
+    else if (op == "cmp") NumFromLong(r, NumCompare(a, b));
+    else FAIL() << "unknown op " << op;
+    rows++;
+    if (se == "null") {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(NumIsNull(r));
+      continue;
+    }
+    EXPECT_TRUE(ok);
+    Make(want, se.c_str());
+    // The canonical byte form, so equal values are equal bytes.
+    EXPECT_EQ(Bytes(r), Bytes(want)) << Text(r) << " != " << Text(want);
+  }
+  EXPECT_GT(rows, 2000);
+}
+
+TEST(NumberForm, BytesOfKnownValues) {
+  struct Case { const char* name; const char* text; BYTE bytes[6]; };
+  const Case kCases[] = {
+      {"zero", "0", {1, 0x80}},
+      {"one", "1", {2, 0xC1, 1}},
+      {"hundred", "100", {2, 0xC2, 1}},
+      {"minus one and a half", "-1.5", {3, 0x41, 1, 50}},
+      {"a hundredth", "0.01", {2, 0xBF + 1, 1}},
+      {"a thousandth", "0.001", {2, 0xBF, 10}},
+      {"12345", "12345", {4, 0xC3, 1, 23, 45}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NUMBER v;
+    Make(v, c.text);
+    int n = c.bytes[0] + 1;
+    EXPECT_EQ(0, memcmp(v, c.bytes, n)) << Bytes(v);
+    for (int i = n; i < NUM_SIZE; i++) EXPECT_EQ(0, v[i]);
+    EXPECT_EQ(Text(v), std::string(c.text[0] == '0' && c.text[1] == 0 ? "0" : c.text));
+  }
+}
+
+TEST(NumberForm, TwentyTwoDigitsAtMostAndTiesToEven) {
+  struct Case { const char* name; const char* in; const char* out; };
+  const Case kCases[] = {
+      {"22 digits kept", "1234567890123456789012", "1234567890123456789012"},
+      {"odd digit count keeps 21", "12345678901234567890123", "12345678901234567890100"},
+      {"odd leading pair keeps 21", "123456789012345678901.5", "123456789012345678902"},
+      {"tie to even, down", "1234567890123456789012.5", "1234567890123456789012"},
+      {"tie to even, up", "1234567890123456789013.5", "1234567890123456789014"},
+      {"just above a tie", "1234567890123456789012.5000000000000000000000000000000000000001",
+       "1234567890123456789013"},
+      {"carry through every digit", "9999999999999999999999.5", "10000000000000000000000"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NUMBER v;
+    Make(v, c.in);
+    EXPECT_EQ(Text(v), c.out);
+  }
+}
+
+TEST(NumberNull, ZeroFilledIsNullAndFalse) {
+  NUMBER v = {0};
+  EXPECT_TRUE(NumIsNull(v));
+  EXPECT_FALSE(NumIsZero(v));
+  EXPECT_FALSE(NumIsTrue(v));
+  v[0] = NUM_EMPTY_DATE;            // the field marks keep the count bits 0
+  EXPECT_TRUE(NumIsNull(v));
+  v[0] = NUM_EMPTY_TIME;
+  EXPECT_TRUE(NumIsNull(v));
+  NUMBER z;
+  NumFromShort(z, 0);
+  EXPECT_FALSE(NumIsNull(z));
+  EXPECT_TRUE(NumIsZero(z));
+  EXPECT_FALSE(NumIsTrue(z));
+  NumFromShort(z, 1);
+  EXPECT_TRUE(NumIsTrue(z));
+}
+
+TEST(NumberNull, NullOperandsAndDivisionByZero) {
+  NUMBER n = {0}, one, zero, r;
+  NumFromLong(one, 1);
+  NumSetZero(zero);
+  EXPECT_TRUE(NumAdd(r, n, one));
+  EXPECT_TRUE(NumIsNull(r));
+  EXPECT_TRUE(NumMul(r, one, n));
+  EXPECT_TRUE(NumIsNull(r));
+  EXPECT_FALSE(NumDiv(r, one, zero));
+  EXPECT_TRUE(NumIsNull(r));
+  EXPECT_FALSE(NumMod(r, one, zero));
+  EXPECT_EQ(NumCompare(n, one), -1);
+  EXPECT_EQ(NumCompare(one, n), 1);
+  EXPECT_EQ(NumCompare(n, n), 0);
+  NumNegate(n);
+  EXPECT_TRUE(NumIsNull(n));
+  NumNullToZero(n);
+  EXPECT_TRUE(NumIsZero(n));
+  EXPECT_EQ(NumToLong(r), 0);
+}
+
+TEST(NumberForm, ForeignBytesDoNotBreakArithmetic) {
+  // Bytes from a file that this library did not write: a count above 12, digit bytes above
+  // 99, a leading zero digit. They read as something and never crash.
+  NUMBER v = {0x0F, 0xC2, 0, 5, 200, 7, 1, 2, 3, 4, 5, 6, 7};
+  NUMBER r, one;
+  NumFromLong(one, 1);
+  EXPECT_TRUE(NumAdd(r, v, one));
+  EXPECT_FALSE(NumIsNull(r));
+  NUMBER w = {3, 0xC2, 0, 5};        // 0.00 05 x 100^2 = 5
+  EXPECT_EQ(NumToLong(w), 5);
+  EXPECT_EQ(NumCompare(w, one), 1);
+}
+
+TEST(NumberConvert, Integers) {
+  struct Case { const char* name; const char* text; LONG l; DWORD ul; WORD w; };
+  const Case kCases[] = {
+      {"fraction cut toward zero", "-7.9", -7, (DWORD)-7, (WORD)-7},
+      {"int32 limit", "2147483647", 2147483647, 2147483647u, 0xFFFF},
+      {"above int32 saturates", "3000000000", 2147483647, 3000000000u, 0xFFFF},
+      {"below int32 saturates", "-3000000000", INT32_MIN, 0x80000000u, 0},
+      {"word range", "40000", 40000, 40000, 40000},
+      {"huge", "1e50", 2147483647, 0xFFFFFFFFu, 0xFFFF},
+      {"tiny", "1e-50", 0, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NUMBER v;
+    Make(v, c.text);
+    EXPECT_EQ(NumToLong(v), c.l);
+    EXPECT_EQ(NumToULong(v), c.ul);
+    EXPECT_EQ(NumToWord(v), c.w);
+  }
+  NUMBER v;
+  NumFromLong(v, INT32_MIN);
+  EXPECT_EQ(Text(v), "-2147483648");
+  NumFromULong(v, 0xFFFFFFFFu);
+  EXPECT_EQ(Text(v), "4294967295");
+  NumFromShort(v, -32768);
+  EXPECT_EQ(Text(v), "-32768");
+  NumFromWord(v, 65535);
+  EXPECT_EQ(Text(v), "65535");
+}
+
+TEST(NumberConvert, Doubles) {
+  struct Case { const char* name; double d; const char* text; };
+  const Case kCases[] = {
+      {"a tenth is the shortest decimal", 0.1, "0.1"},
+      {"a third", 1.0 / 3, "0.3333333333333333"},
+      {"large", 1.5e20, "150000000000000000000"},
+      {"small", -2.5e-10, "-0.00000000025"},
+      {"integer", 86400.0, "86400"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NUMBER v;
+    ASSERT_TRUE(NumFromDouble(v, c.d));
+    EXPECT_EQ(Text(v), c.text);
+    EXPECT_EQ(NumToDouble(v), c.d);
+  }
+  NUMBER v;
+  EXPECT_FALSE(NumFromDouble(v, NAN));
+  EXPECT_TRUE(NumIsNull(v));
+  EXPECT_FALSE(NumFromDouble(v, INFINITY));
+  // Correct rounding of a 22-digit value to the nearest double.
+  Make(v, "0.1000000000000000055511");
+  EXPECT_EQ(NumToDouble(v), 0.1);
+  Make(v, "1234567890123456789012");
+  EXPECT_EQ(NumToDouble(v), 1234567890123456789012.0);
+}
+
+TEST(NumberText, ReadAndWrite) {
+  struct Case { const char* name; const char* in; const char* out; };
+  const Case kCases[] = {
+      {"blanks and plus", "  +12.50 ", "12.5"},
+      {"leading point", ".5", "0.5"},
+      {"trailing point", "5.", "5"},
+      {"exponent", "1.5E+10", "15000000000"},
+      {"negative exponent", "-25e-3", "-0.025"},
+      {"hexadecimal", "0x7FFF", "32767"},
+      {"negative hexadecimal", "-0x10", "-16"},
+      {"negative zero is zero", "-0.000", "0"},
+      {"many leading zeros", "000000000000000000000000000000000000000042", "42"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    NUMBER v;
+    Make(v, c.in);
+    EXPECT_EQ(Text(v), c.out);
+  }
+  const char* kBad[] = {"abc", "1.2.3", "1e", "--1", "0x", "0xG", "1 2", "e5", "."};
+  for (const char* t : kBad) {
+    SCOPED_TRACE(t);
+    NUMBER v;
+    NumFromLong(v, 9);
+    EXPECT_FALSE(NumFromText(v, t));
+    EXPECT_EQ(NumToLong(v), 9);      // unchanged on failure
+  }
+  NUMBER v;
+  EXPECT_TRUE(NumFromText(v, "   "));
+  EXPECT_TRUE(NumIsNull(v));
+  EXPECT_FALSE(NumFromText(v, "1e200"));
+  char buf[NUM_TEXT_MAX];
+  Make(v, "-0.25");
+  ASSERT_TRUE(NumToText(v, buf, sizeof buf, ',', FALSE));
+  EXPECT_STREQ(buf, "-,25");
+  EXPECT_FALSE(NumToText(v, buf, 5));
+  Make(v, "9.9e125");
+  ASSERT_TRUE(NumToText(v, buf, sizeof buf));
+  EXPECT_EQ(strlen(buf), 126u);
+}
+
+TEST(NumberText, LexerLiteral) {
+  struct Case { const char* text; int len; const char* value; };
+  const Case kCases[] = {
+      {"12+3", 2, "12"},       {"1.25)", 4, "1.25"},   {"3e2*x", 3, "300"},
+      {"2.5E-1", 6, "0.25"},   {".5", 2, "0.5"},       {"7.", 2, "7"},
+      {"abc", 0, nullptr},     {"-5", 0, nullptr},     {"1e+", -1, nullptr},
+      {"1e999", -1, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    NUMBER v;
+    EXPECT_EQ(NumScanLiteral(c.text, v), c.len);
+    if (c.value) {
+      EXPECT_EQ(Text(v), c.value);
+    }
+  }
+}
+
+TEST(NumberArith, EdgeOperations) {
+  NUMBER a, b, r;
+  // Scaling for inches and percentages.
+  Make(a, "12.5");
+  ASSERT_TRUE(NumShift10(r, a, -2));
+  EXPECT_EQ(Text(r), "0.125");
+  ASSERT_TRUE(NumShift10(r, a, 3));
+  EXPECT_EQ(Text(r), "12500");
+  // Negative decimals round to tens and hundreds.
+  Make(a, "1250");
+  ASSERT_TRUE(NumRound(r, a, -2));
+  EXPECT_EQ(Text(r), "1300");
+  ASSERT_TRUE(NumTruncate(r, a, -2));
+  EXPECT_EQ(Text(r), "1200");
+  // Power with a fractional exponent goes through double.
+  Make(a, "16");
+  Make(b, "0.5");
+  ASSERT_TRUE(NumPower(r, a, b));
+  EXPECT_EQ(Text(r), "4");
+  Make(a, "-8");
+  EXPECT_FALSE(NumPower(r, a, b));
+  NumSetZero(a);
+  NumFromLong(b, -1);
+  EXPECT_FALSE(NumPower(r, a, b));
+  // Results alias their operands.
+  Make(a, "3");
+  ASSERT_TRUE(NumMul(a, a, a));
+  EXPECT_EQ(Text(a), "9");
+  // Underflow becomes zero, not an error.
+  Make(a, "1e-100");
+  ASSERT_TRUE(NumMul(r, a, a));
+  EXPECT_TRUE(NumIsZero(r));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Writes cases.txt: arithmetic cases for the 13-byte decimal, with the exact results computed by
+Python's decimal module at 40 digits and then rounded to the number's own grid (11 base-100
+digits, ties to even; round/trunc/floor as named). One case per line:
+
+    op  a  b  expected
+
+a, b and expected are decimal texts; expected is "null" for an overflow (the call fails) and
+"-" where an operation has no second operand. Run: python3 gen_cases.py > cases.txt
+"""
+import random
+from decimal import (Decimal, localcontext, ROUND_HALF_EVEN, ROUND_HALF_UP, ROUND_DOWN,
+                     ROUND_FLOOR, Inexact, InvalidOperation, DivisionImpossible)
+
+random.seed(20261221)
+PREC = 40
+
+
+class Skip(Exception):
+    pass
+
+
+def grid(x, exact=True):
+    """x rounded to 11 base-100 digits; None on overflow; raises Skip for a doubtful tie."""
+    if x == 0:
+        return Decimal(0)
+    with localcontext() as ctx:
+        ctx.prec = 200
+        big = 2 * (x.adjusted() // 2 + 1 - 11)       # decimal exponent of the last digit
+        q = x.quantize(Decimal(1).scaleb(big), rounding=ROUND_HALF_EVEN)
+        if not exact:
+            # x itself was rounded at 40 digits: a tie at the grid could be a false one
+            tail = (x - x.quantize(Decimal(1).scaleb(big), rounding=ROUND_DOWN)).copy_abs()
+            if tail == Decimal(5).scaleb(big - 1):
+                raise Skip()
+        if q == 0:
+            return Decimal(0)
+        e100 = q.adjusted() // 2 + 1
+        if e100 > 63:
+            return None
+        if e100 < -64:
+            return Decimal(0)
+        return q
+
+
+def fmt(x):
+    if x is None:
+        return "null"
+    s = format(x.normalize(), 'E') if x != 0 else "0"
+    return s.replace('E+', 'e').replace('E', 'e')
+
+
+def operand(kind=None):
+    """A value on the grid: k base-100 digits times a power of 100, with a sign."""
+    kind = kind or random.choice(['any', 'any', 'int', 'int15', 'small', 'wide'])
+    sign = random.choice([1, -1])
+    if kind == 'int':
+        return Decimal(sign * random.randint(0, 10 ** random.randint(1, 9)))
+    if kind == 'int15':
+        return Decimal(sign * random.randint(10 ** 14, 10 ** 15 - 1)).scaleb(-random.choice([0, 2, 4]))
+    if kind == 'small':
+        return Decimal(sign * random.randint(1, 999)).scaleb(-random.randint(0, 6))
+    k = random.randint(1, 11)
+    coeff = random.randint(1, 100 ** k - 1)
+    while coeff % 100 == 0:
+        coeff //= 100
+    e = random.randint(-20, 20) if kind == 'any' else random.randint(-60, 55)
+    return Decimal(sign * coeff).scaleb(2 * e)
+
+
+def compute(op, a, b):
+    with localcontext() as ctx:
+        ctx.prec = PREC
+        ctx.traps[Inexact] = False
+        ctx.clear_flags()
+        if op == 'add':
+            r = a + b
+        elif op == 'sub':
+            r = a - b
+        elif op == 'mul':
+            r = a * b
+        elif op == 'div':
+            if b == 0:
+                return None
+            r = a / b
+        elif op == 'mod':
+            if b == 0:
+                return None
+            try:
+                r = a % b
+            except (InvalidOperation, DivisionImpossible):
+                raise Skip()
+        elif op == 'cmp':
+            return Decimal((a > b) - (a < b))
+        elif op in ('round', 'trunc', 'floor'):
+            ctx.prec = 200
+            mode = {'round': ROUND_HALF_UP, 'trunc': ROUND_DOWN, 'floor': ROUND_FLOOR}[op]
+            r = a.quantize(Decimal(1).scaleb(-int(b)), rounding=mode)
+            return grid(r)
+        elif op == 'shift':
+            ctx.prec = 200
+            return grid(a.scaleb(int(b)))
+        elif op == 'pow':
+            ctx.prec = 200
+            r = a ** int(b)
+            if len(r.normalize().as_tuple().digits) > 20:
+                raise Skip()
+            return grid(r)
+        inexact = ctx.flags[Inexact]
+    return grid(r, exact=not inexact)
+
+
+def cases():
+    out = []
+
+    def add(op, a, b):
+        try:
+            r = compute(op, a, b)
+        except Skip:
+            return
+        out.append((op, fmt(a), fmt(b) if b is not None else '-', fmt(r)))
+
+    for op in ('add', 'sub', 'mul', 'div'):
+        for _ in range(350):
+            a, b = operand(), operand()
+            if op == 'div' and b == 0:
+                continue
+            add(op, a, b)
+    # Ties and carries at the last digit.
+    for _ in range(60):
+        k = random.randint(1, 11)
+        c = random.randint(10 ** (2 * k - 2), 100 ** k - 1)
+        a = Decimal(c).scaleb(2 * (11 - k))
+        add('add', a, Decimal(random.choice([50, 49, 51, 50])).scaleb(-2))
+        add('sub', a, Decimal(50).scaleb(-2))
+        add('add', Decimal(10 ** 22 - 1), Decimal(random.choice(['0.5', '0.49', '0.51'])))
+    # Far apart exponents: the smaller operand only rounds.
+    for _ in range(80):
+        a = operand('any')
+        b = Decimal(random.choice([1, -1]) * random.randint(1, 10 ** 20)).scaleb(
+            int(a.adjusted()) - random.randint(23, 80))
+        add(random.choice(['add', 'sub']), a, b)
+    # Overflow and underflow.
+    big = Decimal('9.9e125')
+    add('mul', big, Decimal(10))
+    add('add', big, big)
+    add('mul', Decimal('1e-70'), Decimal('1e-70'))
+    add('div', Decimal('1e-120'), Decimal('1e20'))
+    add('div', Decimal(1), Decimal(3))
+    add('div', Decimal(2), Decimal(3))
+    add('div', Decimal(-1), Decimal(7))
+    add('div', Decimal('1e100'), Decimal('1e-30'))
+    for _ in range(120):
+        a = operand()
+        n = random.randint(-4, 8)
+        for op in ('round', 'trunc'):
+            add(op, a, Decimal(n))
+        add('floor', a, Decimal(0))
+    for s in ('2.5', '-2.5', '0.5', '-0.5', '1.005', '-1.005', '0.045', '123.455', '9.995',
+              '-9.995', '0.0049', '99999999999999999999.5'):
+        add('round', Decimal(s), Decimal(2 if '.00' in s or '.45' in s or '9.99' in s else 0))
+        add('trunc', Decimal(s), Decimal(1))
+        add('floor', Decimal(s), Decimal(0))
+    for _ in range(150):
+        a, b = operand(), operand()
+        if b == 0:
+            continue
+        add('mod', a, b)
+    for a, b in (('7', '3'), ('-7', '3'), ('7', '-3'), ('7.5', '2'), ('-7.5', '2'), ('1', '0.3'),
+                 ('1e40', '7'), ('12345678901234567890', '97')):
+        add('mod', Decimal(a), Decimal(b))
+    for _ in range(150):
+        a = operand()
+        b = operand() if random.random() < 0.6 else a
+        add('cmp', a, b)
+    add('cmp', Decimal('0.1'), Decimal('0.10'))
+    add('cmp', Decimal('-1e-50'), Decimal('1e-50'))
+    add('cmp', Decimal('1e20'), Decimal('99999999999999999999'))
+    for _ in range(100):
+        a = operand()
+        add('shift', a, Decimal(random.choice([-3, -2, -1, 1, 2, 3, 7, -7])))
+    for a, n in (('2', 10), ('2', 64), ('-3', 5), ('10', 20), ('1.5', 3), ('2', -3), ('5', -2),
+                 ('0.1', 5), ('7', 0), ('-2', 7), ('99', 10), ('1.01', 4)):
+        add('pow', Decimal(a), Decimal(n))
+    return out
+
+
+if __name__ == '__main__':
+    print("# op a b expected (generated by gen_cases.py; do not edit)")
+    for row in cases():
+        print(' '.join(row))
