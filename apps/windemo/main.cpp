@@ -1,0 +1,314 @@
+// windemo: a demo of the window system. Two overlapping top-level windows with captions, a
+// child window that shows the keys it receives, text in two fonts, a pattern brush and an XOR
+// rubber band drawn with the mouse. In the sdl2 back end the windows move with the mouse; on the
+// headless screen a short scripted scene runs and a screenshot is written.
+//   windemo [--screenshot FILE] [--exit-after MS] [--log FILE] [--input-log FILE]
+//           [--replay FILE] [--no-scene]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/display/display.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
+
+namespace {
+
+FILE* g_log;
+HWND g_hwndMain, g_hwndSecond, g_hwndChild;
+HFONT g_fontSans, g_fontSerif;
+HBRUSH g_brushPattern, g_brushHatch;
+char g_lastKey[32] = "(none)";
+
+// The rubber band of the second window, in its client coordinates.
+struct {
+  bool active;
+  POINT from, to;
+} g_band;
+
+void Text(HDC hdc, int x, int y, LPCSTR s) { TextOut(hdc, x, y, s, lstrlen(s)); }
+
+const char* NameOf(HWND h) {
+  if (h == g_hwndMain) return "main";
+  if (h == g_hwndSecond) return "second";
+  if (h == g_hwndChild) return "child";
+  return "other";
+}
+
+void Log(const char* fmt, ...) {
+  if (!g_log) return;
+  va_list ap;
+  va_start(ap, fmt);
+  vfprintf(g_log, fmt, ap);
+  va_end(ap);
+  fputc('\n', g_log);
+  fflush(g_log);
+}
+
+void LogMove(HWND hwnd) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  Log("move %s %d %d", NameOf(hwnd), rc.left, rc.top);
+}
+
+void DrawBandOn(HDC hdc) {
+  int old = SetROP2(hdc, R2_NOT);
+  HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+  Rectangle(hdc, g_band.from.x, g_band.from.y, g_band.to.x, g_band.to.y);
+  SelectObject(hdc, oldBrush);
+  SetROP2(hdc, old);
+}
+
+void DrawBand(HWND hwnd) {
+  HDC hdc = GetDC(hwnd);
+  DrawBandOn(hdc);
+  ReleaseDC(hwnd, hdc);
+}
+
+LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      SetBkMode(hdc, TRANSPARENT);
+      HGDIOBJ old = SelectObject(hdc, g_fontSans);
+      SetTextColor(hdc, RGB(0, 0, 0));
+      Text(hdc, 16, 12, "Liberation Sans, the face of Arial");
+      SelectObject(hdc, g_fontSerif);
+      SetTextColor(hdc, RGB(128, 0, 0));
+      Text(hdc, 16, 44, "Liberation Serif, the face of Times");
+      SelectObject(hdc, old);
+      RECT rc = {16, 100, 216, 180};
+      FillRect(hdc, &rc, g_brushPattern);
+      FrameRect(hdc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_MOVE: LogMove(hwnd); break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT SecondWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      HGDIOBJ oldBrush = SelectObject(hdc, g_brushHatch);
+      Ellipse(hdc, 20, 20, 220, 140);
+      SelectObject(hdc, oldBrush);
+      SetBkMode(hdc, TRANSPARENT);
+      HGDIOBJ oldFont = SelectObject(hdc, g_fontSans);
+      Text(hdc, 20, 150, "Drag here for a rubber band");
+      SelectObject(hdc, oldFont);
+      // The band is XOR: drawn again only where this paint wiped it.
+      if (g_band.active) DrawBandOn(hdc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      if (g_band.active) DrawBand(hwnd);
+      g_band.active = true;
+      g_band.from = g_band.to = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
+      SetCapture(hwnd);
+      DrawBand(hwnd);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (GetCapture() == hwnd) {
+        DrawBand(hwnd);
+        g_band.to = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
+        DrawBand(hwnd);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == hwnd) {
+        ReleaseCapture();
+        Log("band %d %d %d %d", g_band.from.x, g_band.from.y, g_band.to.x, g_band.to.y);
+      }
+      return 0;
+    case WM_MOVE: LogMove(hwnd); break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT ChildWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      SetBkMode(hdc, TRANSPARENT);
+      HGDIOBJ old = SelectObject(hdc, g_fontSans);
+      Text(hdc, 8, 8, "Child window");
+      char line[64];
+      wsprintf(line, "Last key: %s", g_lastKey);
+      Text(hdc, 8, 36, line);
+      SelectObject(hdc, old);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+    case WM_KEYDOWN: Log("key %u %s", (unsigned)wParam, NameOf(hwnd)); return 0;
+    case WM_CHAR:
+      Log("char %u %s", (unsigned)wParam, NameOf(hwnd));
+      wsprintf(g_lastKey, "'%c'", (int)(BYTE)wParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+HBRUSH MakePatternBrush() {
+  // A brick pattern, one bit per pixel, word-aligned rows.
+  static const WORD kBricks[8] = {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08};
+  HBITMAP hbm = CreateBitmap(8, 8, 1, 1, kBricks);
+  HBRUSH hbr = CreatePatternBrush(hbm);
+  DeleteObject(hbm);
+  return hbr;
+}
+
+bool Register(LPCSTR name, WNDPROC proc, int color) {
+  WNDCLASS wc = {};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = KrnProgramInstance();
+  wc.hCursor = LoadCursor(0, IDC_ARROW);
+  wc.hIcon = LoadIcon(0, IDI_APPLICATION);
+  wc.hbrBackground = color >= 0 ? (HBRUSH)(color + 1) : CreateSolidBrush(RGB(255, 255, 192));
+  wc.lpszClassName = name;
+  return RegisterClass(&wc) != 0;
+}
+
+void QuitTimer(HWND, UINT, UINT, DWORD) { PostQuitMessage(0); }
+
+// The scripted scene of a headless run: the main window is dragged by its caption, a key is
+// pressed for the child, and a rubber band is pulled open in the second window.
+void QueueScene() {
+  RECT rc;
+  GetWindowRect(g_hwndMain, &rc);
+  int x = rc.left + 120, y = rc.top + 12;
+  UserQueueMouseInput(WM_MOUSEMOVE, x, y);
+  UserQueueMouseInput(WM_LBUTTONDOWN, x, y);
+  for (int i = 1; i <= 4; i++) UserQueueMouseInput(WM_MOUSEMOVE, x + 10 * i, y + 8 * i);
+  UserQueueMouseInput(WM_LBUTTONUP, x + 40, y + 32);
+  UserQueueKeyInput('W', TRUE, 'w');
+  UserQueueKeyInput('W', FALSE, 0);
+  POINT p = {240, 110};
+  ClientToScreen(g_hwndSecond, &p);
+  UserQueueMouseInput(WM_MOUSEMOVE, p.x, p.y);
+  UserQueueMouseInput(WM_LBUTTONDOWN, p.x, p.y);
+  UserQueueMouseInput(WM_MOUSEMOVE, p.x + 120, p.y + 100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* shot = nullptr;
+  const char* logPath = nullptr;
+  const char* inputLog = nullptr;
+  const char* replay = nullptr;
+  long exitAfter = -1;
+  bool scene = true;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--screenshot")
+      shot = next();
+    else if (a == "--exit-after") {
+      const char* v = next();
+      exitAfter = v ? atol(v) : -1;
+    } else if (a == "--log")
+      logPath = next();
+    else if (a == "--input-log")
+      inputLog = next();
+    else if (a == "--replay")
+      replay = next();
+    else if (a == "--no-scene")
+      scene = false;
+    else {
+      fprintf(stderr, "windemo: unknown option %s\n", argv[i]);
+      fprintf(stderr,
+              "usage: windemo [--screenshot FILE] [--exit-after MS] [--log FILE] "
+              "[--input-log FILE] [--replay FILE] [--no-scene]\n");
+      return 2;
+    }
+  }
+  if (logPath && !(g_log = fopen(logPath, "w"))) {
+    fprintf(stderr, "windemo: cannot write %s\n", logPath);
+    return 1;
+  }
+
+  const char* backEnd = DisplayOpen();
+  bool headless = strcmp(backEnd, "headless") == 0;
+  // The headless screen runs on the virtual clock: the scene and its screenshot do not depend
+  // on the speed of the machine.
+  if (headless) KrnUseVirtualClock(TRUE);
+  if (inputLog) DisplaySetInputLog(inputLog);
+
+  g_fontSans = CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                          VARIABLE_PITCH | FF_SWISS, "Arial");
+  g_fontSerif = CreateFont(-22, 0, 0, 0, FW_NORMAL, 1, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                           VARIABLE_PITCH | FF_ROMAN, "Times New Roman");
+  g_brushPattern = MakePatternBrush();
+  g_brushHatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+
+  if (!Register("WinDemoMain", MainWndProc, COLOR_WINDOW) ||
+      !Register("WinDemoSecond", SecondWndProc, COLOR_WINDOW) ||
+      !Register("WinDemoChild", ChildWndProc, -1)) {
+    fprintf(stderr, "windemo: the window classes could not be registered\n");
+    return 1;
+  }
+  HINSTANCE inst = KrnProgramInstance();
+  g_hwndSecond = CreateWindow("WinDemoSecond", "Second Window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              420, 260, 420, 300, 0, 0, inst, nullptr);
+  g_hwndMain = CreateWindow("WinDemoMain", "Formidex Window Demo",
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 60, 60, 500, 380, 0,
+                            0, inst, nullptr);
+  g_hwndChild = CreateWindow("WinDemoChild", "Child", WS_CHILD | WS_BORDER | WS_VISIBLE, 20, 200,
+                             220, 110, g_hwndMain, (HMENU)1, inst, nullptr);
+  if (!g_hwndMain || !g_hwndSecond || !g_hwndChild) {
+    fprintf(stderr, "windemo: the windows could not be created\n");
+    return 1;
+  }
+  SetFocus(g_hwndChild);
+  UpdateWindow(g_hwndSecond);
+  UpdateWindow(g_hwndMain);
+  Log("ready %s", backEnd);
+
+  if (replay) {
+    if (DisplayReplayInput(replay) < 0) {
+      fprintf(stderr, "windemo: cannot read %s\n", replay);
+      return 1;
+    }
+  } else if (headless && scene) {
+    QueueScene();
+  }
+  if (exitAfter < 0 && headless) exitAfter = 2000;
+  if (exitAfter >= 0) SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), QuitTimer);
+
+  MSG m;
+  while (GetMessage(&m, 0, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  // Whatever is still due gets drawn before the picture is taken.
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) break;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  int rc = 0;
+  if (shot) {
+    if (SaveScreenPNG(shot)) {
+      printf("Screenshot: %s\n", shot);
+    } else {
+      fprintf(stderr, "windemo: cannot write the screenshot %s\n", shot);
+      rc = 1;
+    }
+  }
+  DisplayClose();
+  if (g_log) fclose(g_log);
+  return rc;
+}

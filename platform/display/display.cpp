@@ -1,0 +1,186 @@
+// The choice of back end (FORMIDEX_DISPLAY, else sdl2 when a display exists and SDL starts),
+// the headless back end, PNG screenshots of the screen, and the input log with its replay.
+// Owns the current back end's name and the log file. Programs call DisplayOpen at start.
+#include "platform/display/display.h"
+
+#include <png.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/display/dspint.h"
+#include "platform/win/gdi/screen.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
+
+namespace {
+
+const char* g_name = "";
+FILE* g_log;
+DWORD g_logStart;
+
+// The headless back end: nothing to show; a wait just lets the time pass.
+BOOL HeadlessWait(DWORD ms) {
+  if (ms == 0) return FALSE;
+  DWORD step = ms > 50 ? 50 : ms;
+  struct timespec ts = {0, (long)step * 1000000L};
+  nanosleep(&ts, nullptr);
+  return FALSE;
+}
+void HeadlessFlush() {}
+void HeadlessCursor(HCURSOR) {}
+void HeadlessClose() {}
+
+const UserDisplayDriver kHeadless = {"headless", HeadlessWait, HeadlessFlush, HeadlessCursor,
+                                     HeadlessClose};
+
+bool HaveHostDisplay() {
+  const char* x = getenv("DISPLAY");
+  const char* w = getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+const char* DisplayOpen() {
+  UserInitScreen();
+  const char* want = getenv("FORMIDEX_DISPLAY");
+  bool sdl = false;
+  if (want && strcmp(want, "sdl2") == 0) {
+    sdl = true;
+  } else if (want && strcmp(want, "headless") == 0) {
+    sdl = false;
+  } else {
+    if (want && *want)
+      fprintf(stderr, "FORMIDEX_DISPLAY=%s is not known; using the default.\n", want);
+    sdl = HaveHostDisplay();
+  }
+  if (sdl) {
+    if (const UserDisplayDriver* d = DspOpenSdl()) {
+      UserSetDisplayDriver(d);
+      g_name = d->name;
+      return g_name;
+    }
+    if (want && strcmp(want, "sdl2") == 0)
+      fprintf(stderr, "The SDL2 display could not be opened; using the headless screen.\n");
+  }
+  UserSetDisplayDriver(&kHeadless);
+  g_name = kHeadless.name;
+  return g_name;
+}
+
+void DisplayClose() {
+  UserSetDisplayDriver(nullptr);
+  g_name = "";
+  if (g_log) {
+    fclose(g_log);
+    g_log = nullptr;
+  }
+}
+
+const char* DisplayName() { return g_name; }
+
+BOOL SaveScreenPNG(LPCSTR path) {
+  if (!path) return FALSE;
+  GdiScreenInfo s = GdiGetScreen();
+  if (!s.pBits) return FALSE;
+  FILE* f = fopen(path, "wb");
+  if (!f) return FALSE;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+    return FALSE;
+  }
+  std::vector<png_byte> row(s.cx * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+    return FALSE;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, s.cx, s.cy, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < s.cy; y++) {
+    const uint32_t* p = s.pBits + (size_t)y * s.stride;
+    for (int x = 0; x < s.cx; x++) {
+      row[x * 3] = (png_byte)(p[x] >> 16);
+      row[x * 3 + 1] = (png_byte)(p[x] >> 8);
+      row[x * 3 + 2] = (png_byte)p[x];
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return fclose(f) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host input goes through here, so that it can be logged.
+
+void DspQueueMouse(UINT msg, int x, int y) {
+  if (g_log) {
+    fprintf(g_log, "M %u %d %d %u\n", msg, x, y, (unsigned)(GetTickCount() - g_logStart));
+    fflush(g_log);
+  }
+  UserQueueMouseInput(msg, x, y);
+}
+
+void DspQueueKey(int vk, BOOL down, BYTE ch) {
+  if (g_log) {
+    fprintf(g_log, "K %d %d %u %u\n", vk, down ? 1 : 0, ch,
+            (unsigned)(GetTickCount() - g_logStart));
+    fflush(g_log);
+  }
+  UserQueueKeyInput(vk, down, ch);
+}
+
+BOOL DisplaySetInputLog(LPCSTR path) {
+  if (g_log) fclose(g_log);
+  g_log = path ? fopen(path, "w") : nullptr;
+  g_logStart = GetTickCount();
+  return !path || g_log != nullptr;
+}
+
+int DisplayReplayInput(LPCSTR path) {
+  FILE* f = path ? fopen(path, "r") : nullptr;
+  if (!f) return -1;
+  char line[128];
+  int n = 0;
+  unsigned last = 0;
+  while (fgets(line, sizeof line, f)) {
+    unsigned a = 0, d = 0, t = 0;
+    int x = 0, y = 0;
+    char kind = 0;
+    if (sscanf(line, "M %u %d %d %u", &a, &x, &y, &t) == 4)
+      kind = 'M';
+    else if (sscanf(line, "K %d %u %u %u", &x, &a, &d, &t) == 4)
+      kind = 'K';
+    else
+      continue;
+    // On the virtual clock the events keep their spacing (double clicks stay what they were).
+    if (KrnIsVirtualClock() && t > last) KrnAdvanceClock(t - last);
+    last = t;
+    if (kind == 'M')
+      UserQueueMouseInput(a, x, y);
+    else if (x > 0 && x < 256)
+      UserQueueKeyInput(x, a != 0, (BYTE)d);
+    n++;
+  }
+  fclose(f);
+  return n;
+}
+
+BYTE DisplayUtf8ToAnsi(const char* utf8) {
+  if (!utf8 || !*utf8) return 0;
+  std::string a = KrnUtf8ToAnsi(utf8);
+  if (a.size() != 1) return 0;
+  if (a[0] == '?' && strcmp(utf8, "?") != 0) return 0;
+  return (BYTE)a[0];
+}

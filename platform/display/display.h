@@ -1,0 +1,26 @@
+// Where the screen goes: the headless back end (the screen stays in memory; PNG screenshots on
+// request) and the SDL2 back end (a host window shows the screen; host mouse and keyboard become
+// window input with Windows virtual keys and Windows-1252 characters). Programs call DisplayOpen
+// once at start; FORMIDEX_DISPLAY=headless|sdl2 chooses, else sdl2 when a display exists.
+#pragma once
+
+#include "platform/win/wintypes.h"
+
+// Opens the back end and hands it to USER. Answers its name ("headless" or "sdl2").
+const char* DisplayOpen();
+void DisplayClose();
+const char* DisplayName();  // "" before DisplayOpen
+
+// Writes the screen as it is now to a PNG file (24-bit RGB). FALSE when it cannot be written.
+BOOL SaveScreenPNG(LPCSTR lpszPath);
+
+// Input log: every host event the back end queues is written as one line to the file, so that
+// a run can be replayed on the headless screen. DisplayReplayInput queues the events of such a
+// file (all at once, in order) and answers how many it queued, -1 when the file is unreadable.
+BOOL DisplaySetInputLog(LPCSTR lpszPath);
+int DisplayReplayInput(LPCSTR lpszPath);
+
+// The SDL2 back end's mapping of host keys, exposed for tests: the Windows virtual key of an
+// SDL key code (0 when none) and the Windows-1252 byte of a UTF-8 character (0 when none).
+int DisplaySdlKeyToVk(int sdlKeycode);
+BYTE DisplayUtf8ToAnsi(const char* utf8);

@@ -1,0 +1,52 @@
+// The test driver of the window system: a fresh program state on the headless screen with the
+// virtual clock, injected mouse and key input, pumping the queue until it is idle, running the
+// clock through the timers, reading window state and pixels, and screenshots.
+// Test suites of every folder that opens windows call it; it drives USER like a user would.
+#pragma once
+
+#include <string>
+
+#include "platform/win/user/user.h"
+
+// Starts a case: USER reset, the headless back end, the virtual clock. TstEnd undoes it.
+void TstBegin();
+void TstEnd();
+
+// Mouse input at screen coordinates. Buttons: 0 left, 1 right, 2 middle.
+void TstMouseMove(int x, int y);
+void TstMouseDown(int x, int y, int button = 0);
+void TstMouseUp(int x, int y, int button = 0);
+void TstClick(int x, int y, int button = 0);  // down and up, then pumped
+void TstDoubleClick(int x, int y);            // two clicks within the double-click time
+// Presses at (x1, y1), moves in steps to (x2, y2) and releases there, then pumps.
+void TstDrag(int x1, int y1, int x2, int y2, int steps = 4);
+
+// Keys. ch is the Windows-1252 character the host would give (0: none).
+void TstKeyDown(int vk, BYTE ch = 0);
+void TstKeyUp(int vk);
+void TstKey(int vk, BYTE ch = 0);  // down and up, then pumped
+void TstType(LPCSTR text);         // each character as its key, with Shift
+
+// Dispatches (with TranslateMessage) every message that is ready now, without moving the
+// clock; answers how many. WM_QUIT stops it and is remembered.
+int TstPump();
+// Moves the virtual clock forward by ms, stopping at every timer that falls due and pumping.
+void TstRunClock(DWORD ms);
+BOOL TstQuitPosted(int* pnExitCode = nullptr);
+
+// Window state.
+HWND TstFindWindow(LPCSTR lpszClass, LPCSTR lpszText);  // any window, either may be NULL
+RECT TstWindowRect(HWND hwnd);                          // screen coordinates
+RECT TstClientRectOnScreen(HWND hwnd);
+std::string TstWindowText(HWND hwnd);
+POINT TstClientToScreen(HWND hwnd, int x, int y);
+
+// The screen.
+COLORREF TstScreenPixel(int x, int y);  // RGB() form
+BOOL TstSaveScreenshot(LPCSTR lpszPath);
+
+// Modal script: called whenever a modal loop of the window system (move/size tracking now;
+// message boxes and dialogs later) waits for input. It may queue input and answers TRUE when
+// it did. The default script gives nothing, so that a loop ends instead of waiting.
+typedef BOOL (*TSTMODALPROC)(void* ctx);
+void TstSetModalScript(TSTMODALPROC proc, void* ctx);

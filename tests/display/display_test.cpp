@@ -1,0 +1,237 @@
+// The display back ends: PNG screenshots of the screen, the host key and character mapping of
+// the SDL2 back end, the replay of an input log, and the demo's headless screenshot.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/display/display.h"
+#include "platform/win/gdi/screen.h"
+#include "platform/win/testing/testing.h"
+
+namespace {
+
+struct Png {
+  int cx = 0, cy = 0;
+  std::vector<uint8_t> rgb;
+  COLORREF At(int x, int y) const {
+    const uint8_t* p = &rgb[((size_t)y * cx + x) * 3];
+    return RGB(p[0], p[1], p[2]);
+  }
+};
+
+bool ReadPng(const std::string& path, Png* out) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  out->cx = png_get_image_width(png, info);
+  out->cy = png_get_image_height(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    return false;
+  }
+  out->rgb.resize((size_t)out->cx * out->cy * 3);
+  for (int y = 0; y < out->cy; y++) png_read_row(png, &out->rgb[(size_t)y * out->cx * 3], nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  fclose(f);
+  return true;
+}
+
+std::string TempPath(const char* name) {
+  const char* dir = getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/fdx_display_" + std::to_string(getpid()) + "_" + name;
+}
+
+class Display : public ::testing::Test {
+ protected:
+  void SetUp() override { TstBegin(); }
+  void TearDown() override { TstEnd(); }
+};
+
+TEST_F(Display, ScreenshotHoldsTheScreenPixels) {
+  HDC hdc = GetDC(0);
+  RECT rc = {10, 20, 30, 40};
+  HBRUSH br = CreateSolidBrush(RGB(12, 200, 77));
+  FillRect(hdc, &rc, br);
+  DeleteObject(br);
+  ReleaseDC(0, hdc);
+  std::string path = TempPath("shot.png");
+  ASSERT_TRUE(SaveScreenPNG(path.c_str()));
+  Png png;
+  ASSERT_TRUE(ReadPng(path, &png));
+  remove(path.c_str());
+  EXPECT_EQ(png.cx, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(png.cy, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(png.At(10, 20), RGB(12, 200, 77));
+  EXPECT_EQ(png.At(29, 39), RGB(12, 200, 77));
+  EXPECT_EQ(png.At(30, 40), TstScreenPixel(30, 40));
+  EXPECT_FALSE(SaveScreenPNG("/nonexistent-folder/x.png"));
+}
+
+TEST_F(Display, TheBackEndIsChosenByTheEnvironment) {
+  struct Case {
+    const char* want;  // FORMIDEX_DISPLAY, or nullptr for none
+    const char* x11;   // DISPLAY
+    const char* name;
+  };
+  // Only cases that stay off any host display: the SDL2 back end has its own test.
+  const Case kCases[] = {
+      {"headless", ":0", "headless"},
+      {nullptr, nullptr, "headless"},
+      {"", nullptr, "headless"},
+      {"no-such-back-end", nullptr, "headless"},
+  };
+  std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  bool hadDisplay = getenv("DISPLAY") != nullptr;
+  unsetenv("WAYLAND_DISPLAY");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.want ? c.want : "(unset)");
+    if (c.want)
+      setenv("FORMIDEX_DISPLAY", c.want, 1);
+    else
+      unsetenv("FORMIDEX_DISPLAY");
+    if (c.x11)
+      setenv("DISPLAY", c.x11, 1);
+    else
+      unsetenv("DISPLAY");
+    EXPECT_STREQ(DisplayOpen(), c.name);
+    EXPECT_STREQ(DisplayName(), c.name);
+    EXPECT_STREQ(UserGetDisplayDriver()->name, c.name);
+  }
+  if (hadDisplay)
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  setenv("FORMIDEX_DISPLAY", "headless", 1);
+}
+
+TEST(DisplayMapping, HostKeysBecomeVirtualKeys) {
+  struct Case {
+    int sdl;
+    int vk;
+  };
+  const Case kCases[] = {
+      {'a', 'A'},
+      {'z', 'Z'},
+      {'0', '0'},
+      {'\r', VK_RETURN},
+      {27, VK_ESCAPE},
+      {(1 << 30) | 58, VK_F1},      // SDLK_F1
+      {(1 << 30) | 80, VK_LEFT},    // SDLK_LEFT
+      {(1 << 30) | 225, VK_SHIFT},  // SDLK_LSHIFT
+      {(1 << 30) | 226, VK_MENU},   // SDLK_LALT
+      {';', VK_OEM_1},
+      {'/', VK_OEM_2},
+      {(1 << 30) | 0x123, 0},  // a key Windows 3.x has no name for
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.sdl);
+    EXPECT_EQ(DisplaySdlKeyToVk(c.sdl), c.vk);
+  }
+}
+
+TEST(DisplayMapping, HostTextBecomesWindows1252) {
+  struct Case {
+    const char* utf8;
+    BYTE ansi;
+  };
+  const Case kCases[] = {
+      {"a", 'a'},
+      {"?", '?'},
+      {"\xC3\xA9", 0xE9},
+      {"\xE2\x82\xAC", 0x80},
+      {"\xC3\x9F", 0xDF},
+      {"\xE4\xB8\xAD", 0},  // not in the code page
+      {"", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(DisplayUtf8ToAnsi(c.utf8), c.ansi);
+  }
+}
+
+std::vector<UINT> g_got;
+LRESULT LogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_KEYDOWN || m == WM_CHAR)
+    g_got.push_back(m);
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(Display, ReplayedInputKeepsItsOrderAndSpacing) {
+  WNDCLASS wc = {};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = LogProc;
+  wc.lpszClassName = "ReplayWin";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND h = CreateWindow("ReplayWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0, nullptr);
+  TstPump();
+  std::string path = TempPath("input.log");
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_TRUE(f);
+  // Two clicks 100 ms apart (a double click), two 900 ms apart (two clicks), then a key.
+  fprintf(f, "M 513 10 10 0\nM 514 10 10 10\nM 513 10 10 100\nM 514 10 10 110\n");
+  fprintf(f, "M 513 10 10 1000\nM 514 10 10 1010\nM 513 10 10 1900\nM 514 10 10 1910\n");
+  fprintf(f, "K 75 1 107 2000\nK 75 0 0 2050\nnot a line\n");
+  fclose(f);
+  g_got.clear();
+  EXPECT_EQ(DisplayReplayInput(path.c_str()), 10);
+  remove(path.c_str());
+  SetFocus(h);
+  TstPump();
+  const std::vector<UINT> want = {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN,
+                                  WM_LBUTTONDOWN, WM_KEYDOWN,       WM_CHAR};
+  EXPECT_EQ(g_got, want);
+  EXPECT_EQ(DisplayReplayInput("/nonexistent/input.log"), -1);
+}
+
+#ifdef FDX_WINDEMO
+TEST(Windemo, HeadlessSceneScreenshot) {
+  std::string shot = TempPath("windemo.png");
+  std::string cmd = std::string("FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 '") +
+                    FDX_WINDEMO + "' --screenshot '" + shot + "' --exit-after 500 > /dev/null";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Png png;
+  ASSERT_TRUE(ReadPng(shot, &png));
+  remove(shot.c_str());
+  ASSERT_EQ(png.cx, 1024);
+  ASSERT_EQ(png.cy, 768);
+  struct Case {
+    const char* name;
+    int x, y;
+    COLORREF want;
+  };
+  // The main window was dragged from (60, 60) to (100, 92); the second window, clicked last,
+  // is active; its rubber band runs from (664, 393) to (784, 493).
+  const Case kCases[] = {
+      {"desktop", 10, 10, RGB(192, 192, 192)},
+      {"where the main window was", 70, 70, RGB(192, 192, 192)},
+      {"main window frame, outer line", 100, 300, RGB(0, 0, 0)},
+      {"main window caption, inactive", 150, 100, RGB(255, 255, 255)},
+      {"second window caption, active", 760, 268, RGB(0, 0, 128)},
+      {"child window background", 300, 400, RGB(255, 255, 192)},
+      {"main window client", 500, 200, RGB(255, 255, 255)},
+      {"rubber band, top edge", 700, 393, RGB(0, 0, 0)},
+      {"inside the rubber band", 720, 440, RGB(255, 255, 255)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(png.At(c.x, c.y), c.want);
+  }
+}
+#endif
+
+}  // namespace
