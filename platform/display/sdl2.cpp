@@ -9,6 +9,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/dspint.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/screen.h"
 
 namespace {
@@ -180,10 +181,25 @@ void SdlClose() {
   g_tex = nullptr;
   g_ren = nullptr;
   g_win = nullptr;
+  ClipSetHostDriver(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 const UserDisplayDriver kSdl = {"sdl2", SdlWait, SdlFlush, SdlSetCursor, SdlClose};
+
+// CF_TEXT is shared with the host's clipboard while the host window is open.
+void SdlClipSetText(const char* lpszUtf8) { SDL_SetClipboardText(lpszUtf8); }
+
+BOOL SdlClipGetText(std::string* pOut) {
+  if (!SDL_HasClipboardText()) return FALSE;
+  char* text = SDL_GetClipboardText();
+  if (!text) return FALSE;
+  *pOut = text;
+  SDL_free(text);
+  return TRUE;
+}
+
+const ClipHostDriver kSdlClip = {SdlClipSetText, SdlClipGetText};
 
 }  // namespace
 
@@ -207,6 +223,7 @@ const UserDisplayDriver* DspOpenSdl() {
     return nullptr;
   }
   SDL_StartTextInput();
+  ClipSetHostDriver(&kSdlClip);
   g_force = true;
   Present();
   return &kSdl;

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "platform/display/display.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/screen.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/menu/menu.h"
 
 namespace {
 
@@ -54,7 +56,17 @@ BOOL FindIn(HWND h, LPARAM lp) {
 
 }  // namespace
 
+void TstSetMessageBoxScript(TSTMSGBOXPROC proc, void* ctx) { DlgSetScriptedAnswer(proc, ctx); }
+
+// The layers above USER keep their own tables: a fresh case starts them afresh too.
+static void ResetUpperLayers() {
+  DlgSetScriptedAnswer(nullptr, nullptr);
+  ClipReset();
+  MenuReset();
+}
+
 void TstBegin() {
+  ResetUpperLayers();
   UserReset();
   KrnUseVirtualClock(TRUE);
   setenv("FORMIDEX_DISPLAY", "headless", 1);
@@ -71,6 +83,7 @@ void TstBegin() {
 }
 
 void TstEnd() {
+  ResetUpperLayers();
   UserReset();
   UserSetModalIdleProc(nullptr);
   g_script = nullptr;

@@ -50,3 +50,8 @@ BOOL TstSaveScreenshot(LPCSTR lpszPath);
 // it did. The default script gives nothing, so that a loop ends instead of waiting.
 typedef BOOL (*TSTMODALPROC)(void* ctx);
 void TstSetModalScript(TSTMODALPROC proc, void* ctx);
+// Message boxes answered by script: proc gets the box's text, caption and style and answers the
+// id of the button to press (0 leaves the box to the input). TstBegin and TstEnd clear it.
+typedef int (*TSTMSGBOXPROC)(HWND hwndBox, LPCSTR lpszText, LPCSTR lpszCaption, UINT uStyle,
+                             void* ctx);
+void TstSetMessageBoxScript(TSTMSGBOXPROC proc, void* ctx);

@@ -360,9 +360,13 @@ static void RedrawBar(UsrWnd* w, int nBar) {
   ReleaseDC(w->hwnd, hdc);
 }
 
+// A scroll-bar control keeps its own state: the SB_CTL forms send it the scroll-bar messages.
+enum : UINT { kSbmSetPos = WM_USER + 0, kSbmGetPos, kSbmSetRange, kSbmGetRange, kSbmEnableArrows };
+
 int SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL fRedraw) {
   UsrWnd* w = UsrGetWnd(hwnd);
   if (!w) return 0;
+  if (nBar == SB_CTL) return (int)SendMessage(hwnd, kSbmSetPos, (WPARAM)nPos, fRedraw);
   UsrScrollBar* sb = BarOf(w, nBar);
   if (!sb) return 0;
   int old = sb->nPos;
@@ -374,6 +378,7 @@ int SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL fRedraw) {
 int GetScrollPos(HWND hwnd, int nBar) {
   UsrWnd* w = UsrGetWnd(hwnd);
   if (!w) return 0;
+  if (nBar == SB_CTL) return (int)(short)SendMessage(hwnd, kSbmGetPos, 0, 0);
   UsrScrollBar* sb = BarOf(w, nBar);
   return sb ? sb->nPos : 0;
 }
@@ -396,6 +401,10 @@ void ShowScrollBar(HWND hwnd, int nBar, BOOL fShow) {
 void SetScrollRange(HWND hwnd, int nBar, int nMin, int nMax, BOOL fRedraw) {
   UsrWnd* w = UsrGetWnd(hwnd);
   if (!w) return;
+  if (nBar == SB_CTL) {
+    SendMessage(hwnd, kSbmSetRange, (WPARAM)fRedraw, MAKELPARAM((WORD)nMin, (WORD)nMax));
+    return;
+  }
   UsrScrollBar* sb = BarOf(w, nBar);
   if (!sb) return;
   if (nMax - nMin > 32767) nMax = nMin + 32767;
@@ -417,6 +426,12 @@ void SetScrollRange(HWND hwnd, int nBar, int nMin, int nMax, BOOL fRedraw) {
 
 void GetScrollRange(HWND hwnd, int nBar, int* pMin, int* pMax) {
   UsrWnd* w = UsrGetWnd(hwnd);
+  if (w && nBar == SB_CTL) {
+    DWORD r = (DWORD)SendMessage(hwnd, kSbmGetRange, 0, 0);
+    if (pMin) *pMin = (short)LOWORD(r);
+    if (pMax) *pMax = (short)HIWORD(r);
+    return;
+  }
   UsrScrollBar* sb = w ? BarOf(w, nBar) : nullptr;
   if (pMin) *pMin = sb ? sb->nMin : 0;
   if (pMax) *pMax = sb ? sb->nMax : 0;
@@ -425,6 +440,7 @@ void GetScrollRange(HWND hwnd, int nBar, int* pMin, int* pMax) {
 BOOL EnableScrollBar(HWND hwnd, int nBar, UINT flags) {
   UsrWnd* w = UsrGetWnd(hwnd);
   if (!w) return FALSE;
+  if (nBar == SB_CTL) return (BOOL)SendMessage(hwnd, kSbmEnableArrows, (WPARAM)flags, 0);
   bool dis = flags != 0;
   if (nBar == SB_HORZ || nBar == SB_BOTH) w->sbH.fDisabled = dis;
   if (nBar == SB_VERT || nBar == SB_BOTH) w->sbV.fDisabled = dis;

@@ -300,6 +300,10 @@ bool UsrTrackCaptionButton(HWND hwnd, int ht) {
   return over && UsrGetWnd(hwnd);
 }
 
+static USERSYSCOMMANDPROC g_menuCommand;
+
+void UserSetMenuCommandHandler(USERSYSCOMMANDPROC proc) { g_menuCommand = proc; }
+
 void UsrSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   UsrWnd* w = UsrGetWnd(hwnd);
   if (!w) return;
@@ -320,6 +324,7 @@ void UsrSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       break;
     default:
       // SC_KEYMENU, SC_MOUSEMENU and the task switches belong to the menu layer.
+      if (g_menuCommand) g_menuCommand(hwnd, wParam, lParam);
       break;
   }
 }

@@ -791,6 +791,14 @@ BOOL SetMenu(HWND hwnd, HMENU hmenu);
 // COLOR_MENU.
 typedef int (*USERDRAWMENUBARPROC)(HDC hdcWindow, const RECT* lprcBar, HWND hwnd, HMENU hmenu);
 void UserSetMenuBarPainter(USERDRAWMENUBARPROC proc);
+// The system commands DefWindowProc does not carry out itself (SC_KEYMENU, SC_MOUSEMENU) go to
+// the menu layer's handler.
+typedef BOOL (*USERSYSCOMMANDPROC)(HWND hwnd, WPARAM wParam, LPARAM lParam);
+void UserSetMenuCommandHandler(USERSYSCOMMANDPROC proc);
+// Layers that keep state per window (the clipboard's owner and viewer) hear of a window being
+// destroyed before it receives WM_DESTROY. At most 8 handlers; adding one twice keeps one.
+typedef void (*USERDESTROYNOTIFYPROC)(HWND hwnd);
+BOOL UserAddDestroyNotify(USERDESTROYNOTIFYPROC proc);
 
 // ---------------------------------------------------------------------------------------------
 // Messages

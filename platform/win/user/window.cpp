@@ -63,10 +63,14 @@ void FreeWnd(UsrWnd* w) {
   g_wnds[i].reset();
 }
 
+USERDESTROYNOTIFYPROC g_destroyNotify[8];
+
 void SendDestroy(HWND hwnd) {
   UsrWnd* w = UsrGetWnd(hwnd);
   if (!w) return;
   UsrDestroyCaretOf(hwnd);
+  for (USERDESTROYNOTIFYPROC proc : g_destroyNotify)
+    if (proc) proc(hwnd);
   SendMessage(hwnd, WM_DESTROY, 0, 0);
   w = UsrGetWnd(hwnd);
   if (!w) return;
@@ -904,4 +908,15 @@ BOOL EnableWindow(HWND hwnd, BOOL fEnable) {
     SendMessage(hwnd, WM_ENABLE, FALSE, 0);
   }
   return wasDisabled;
+}
+
+BOOL UserAddDestroyNotify(USERDESTROYNOTIFYPROC proc) {
+  for (USERDESTROYNOTIFYPROC p : g_destroyNotify)
+    if (p == proc) return TRUE;
+  for (USERDESTROYNOTIFYPROC& p : g_destroyNotify)
+    if (!p) {
+      p = proc;
+      return TRUE;
+    }
+  return FALSE;
 }

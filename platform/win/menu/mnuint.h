@@ -1,0 +1,34 @@
+// The menu layer's private records: menus and their items, the table of menu handles, and the
+// helpers the menu files share. Only platform/win/menu includes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win/menu/menu.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/kernel/kernel.h"
+
+struct MnuItem {
+  UINT flags = 0;              // MF_ type and state bits (MF_HILITE kept as the highlight)
+  UINT id = 0;
+  HMENU hSub = 0;              // MF_POPUP
+  std::string text;
+  DWORD data = 0;              // MF_BITMAP: the bitmap; MF_OWNERDRAW: the item data
+  RECT rc = {0, 0, 0, 0};      // laid out: bar items in window coordinates, popup items in
+                               // the popup's client coordinates
+};
+
+struct MnuMenu {
+  bool fPopup = false;
+  bool fSystem = false;
+  std::vector<MnuItem> items;
+  int cx = 0, cy = 0;          // a popup's laid-out size
+};
+
+MnuMenu* MnuGet(HMENU hmenu);  // nullptr for a bad handle
+// The item named by position or command (searched through the popups); its menu in *pOwner.
+MnuItem* MnuFindItem(HMENU hmenu, UINT idItem, UINT fuFlags, HMENU* pOwner);
+// Strips the accelerator's tab part and answers the mnemonic, upper-cased (0: none).
+char MnuMnemonic(const std::string& text);
+void MnuSetSysMenuStates(HWND hwnd, HMENU hSys);
