@@ -1,0 +1,604 @@
+// Start-up and shut-down of the IDE: WinMain, MaiStartup with MaiLoadAccelerators,
+// MaiInitInstance, MaiRegisterClasses and MaiCreateFrameWindows in their order, the shared
+// display objects and fonts of the outline views, and MaiShutdown freeing what start-up made.
+// Owns the program-wide state of the shell (texts, tables, menus, fonts, brushes, value area).
+// Subsystems that are not part of the program yet are left out where their calls stand.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "apps/fdxide/mai.h"
+#include "editor/edc.h"
+#include "editor/oed.h"
+#include "editor/winext.h"
+#include "fed/fed.h"
+#include "fed/wob.h"
+#include "outline/doc.h"
+#include "platform/fdxrun/fdxrun.h"
+#include "platform/morven/morven.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "runtime/strheap.h"
+#include "shell/lowmem.h"
+#include "shell/mem.h"
+#include "shell/msgbox.h"
+#include "shell/prefs.h"
+#include "sql/dbc.h"
+
+namespace {
+
+// A step of start-up failed without a message box of its own: say which on stderr.
+BOOL Failed(const char* step) {
+  fprintf(stderr, "fdxide: start-up failed: %s\n", step);
+  return FALSE;
+}
+
+HINSTANCE g_instance;
+HCURSOR g_cursorBefore;
+BOOL g_compressSegments = TRUE;
+BOOL g_doubleByte;
+
+// The texts loaded at start-up, each into a buffer of its size.
+struct StartupText {
+  UINT id;
+  char* buffer;
+  int size;
+};
+char g_module[10], g_exeExt[5], g_product[15], g_untitled[20], g_noName[20], g_none[20],
+    g_standard[20], g_helpFile[15], g_prompt[10], g_classDefault[14], g_classDefaultLc[16];
+const StartupText kTexts[] = {
+    {IDS_MODULE, g_module, 10},          {IDS_EXEEXT, g_exeExt, 5},
+    {IDS_PRODUCT, g_product, 15},        {IDS_UNTITLED, g_untitled, 20},
+    {IDS_NONAME, g_noName, 20},          {IDS_NONE, g_none, 20},
+    {IDS_STANDARD, g_standard, 20},      {IDS_HELPFILE, g_helpFile, 15},
+    {IDS_PROMPT, g_prompt, 10},          {IDS_CLASSDEFAULT, g_classDefault, 14},
+    {IDS_CLASSDEFAULTLC, g_classDefaultLc, 16},
+};
+
+// Command line: the switches start-up looks at and the file named.
+struct CommandLine {
+  bool libraryEditor = false;   // -i
+  bool unattended = false;      // -t
+  bool run = false;             // -r
+  bool exitWindows = false;     // -x
+  bool database = false;        // -d
+  std::string rest;             // the file, or with -d the database source text
+} g_cmd;
+
+HACCEL g_accOutline, g_accEdito, g_accItemb;
+HMENU g_menuOutline;
+HICON g_icons[16];
+UINT g_clipFormat;
+int g_slowAnimate, g_grid, g_gridShow;
+DWORD g_objectClient;
+FARPROC g_notifyInstance;
+HGLOBAL g_itemTypes;
+void* g_itemTypesData;
+HGLOBAL g_countries;
+HGLOBAL g_valueArea;
+HWND g_frame, g_dialogMenu, g_popupHandler;
+
+// Screen metrics.
+int g_charWidth, g_charHeight, g_charPoints, g_cxBorder, g_cyBorder;
+
+// Shared display objects of the outline views.
+HBRUSH g_brWindowText, g_brWindow, g_brRed, g_brGreen, g_brDesktop;
+HPEN g_penText1, g_penText2, g_penRed, g_penGreen;
+
+// Fonts of the outline display.
+HFONT g_outlineFont, g_helvFont, g_custFont, g_custBold;
+HFONT g_includedFont, g_breakFont, g_bothFont, g_helvIncludedFont;
+COLORREF g_includedColour, g_breakColour;
+int g_outlineWidth, g_outlineLine, g_outlineLeading, g_tabWidth, g_helvWidth, g_helvLine;
+int g_custWidth, g_custLine, g_custLeading;
+LOGFONT g_outlineLogFont;
+
+// Bullets: filled or hollow x normal, included or breakpoint colour x normal or inverted.
+constexpr int kBullets = 12;
+HDC g_bulletDC;
+HBITMAP g_bullets[kBullets];
+HGDIOBJ g_bulletOld;
+
+// Cursors and bitmaps from the resources.
+HCURSOR g_cursors[4];
+const int kBitmapIds[] = {100, 104, 105, 106, 107, 108, 109, 110, 111,
+                          113, 114, 115, 116, 120, 121, 122, 123, 124};
+constexpr int kBitmapCount = sizeof kBitmapIds / sizeof kBitmapIds[0];
+HBITMAP g_bitmaps[kBitmapCount];
+
+void ParseCommandLine(LPCSTR cmdLine) {
+  g_cmd = CommandLine();
+  for (const std::string& a : KrnSplitCommandLine(cmdLine ? cmdLine : "")) {
+    // Switches start with '-'; a leading '/' names a host path here.
+    if (a.size() >= 2 && a[0] == '-' && g_cmd.rest.empty() && !g_cmd.database) {
+      for (size_t i = 1; i < a.size(); i++) {
+        switch (a[i] | 0x20) {
+          case 'i': g_cmd.libraryEditor = true; break;
+          case 't': g_cmd.unattended = true; break;
+          case 'r': g_cmd.run = true; break;
+          case 'x': g_cmd.exitWindows = true; break;
+          case 'd': g_cmd.database = true; break;
+          default: break;
+        }
+      }
+    } else {
+      if (!g_cmd.rest.empty()) g_cmd.rest += ' ';
+      g_cmd.rest += a;
+    }
+  }
+}
+
+BOOL ScreenMetrics() {
+  HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  if (!ic) return Failed("display information context");
+  TEXTMETRIC tm;
+  HGDIOBJ old = SelectObject(ic, GetStockObject(SYSTEM_FONT));
+  GetTextMetrics(ic, &tm);
+  g_charWidth = tm.tmAveCharWidth;
+  g_charHeight = tm.tmHeight;
+  int logPixels = GetDeviceCaps(ic, LOGPIXELSY);
+  g_charPoints = logPixels ? ((tm.tmHeight - tm.tmInternalLeading) * 72 + logPixels / 2) / logPixels : 0;
+  SelectObject(ic, old);
+  DeleteDC(ic);
+  g_cxBorder = GetSystemMetrics(SM_CXBORDER);
+  g_cyBorder = GetSystemMetrics(SM_CYBORDER);
+  return TRUE;
+}
+
+BOOL CreateGdiObjects() {
+  g_brWindowText = CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT));
+  g_brWindow = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  g_brRed = CreateSolidBrush(0x0000FF);
+  g_brGreen = CreateSolidBrush(0x00FF00);
+  g_brDesktop = CreateSolidBrush(GetSysColor(COLOR_BACKGROUND));
+  g_penText1 = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
+  g_penText2 = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
+  g_penRed = CreatePen(PS_SOLID, 1, 0x0000FF);
+  g_penGreen = CreatePen(PS_SOLID, 1, 0x00FF00);
+  return g_brWindowText && g_brWindow && g_brRed && g_brGreen && g_brDesktop && g_penText1 &&
+         g_penText2 && g_penRed && g_penGreen;
+}
+
+template <typename H>
+void Delete(H& h) {
+  if (h) DeleteObject(h);
+  h = 0;
+}
+
+void DeleteGdiObjects() {
+  Delete(g_brWindowText);
+  Delete(g_brWindow);
+  Delete(g_brRed);
+  Delete(g_brGreen);
+  Delete(g_brDesktop);
+  Delete(g_penText1);
+  Delete(g_penText2);
+  Delete(g_penRed);
+  Delete(g_penGreen);
+}
+
+HFONT StockSystemFont() { return (HFONT)GetStockObject(SYSTEM_FONT); }
+bool IsStock(HFONT f) {
+  return f == (HFONT)GetStockObject(SYSTEM_FONT) || f == (HFONT)GetStockObject(SYSTEM_FIXED_FONT);
+}
+void DeleteFont(HFONT& f) {
+  if (f && !IsStock(f)) DeleteObject(f);
+  f = 0;
+}
+
+// A font of a face and point size for a DC; the faces "System" and "System (Fixed)" give the
+// system fonts at their default size.
+HFONT CreateFontByFace(HDC dc, LPCSTR face, int points) {
+  char sysVar[40] = "System", sysFixed[40] = "System (Fixed)";
+  LoadString(g_instance, IDS_FONTSYSTEM, sysVar, sizeof sysVar);
+  LoadString(g_instance, IDS_FONTSYSFIXED, sysFixed, sizeof sysFixed);
+  if (!lstrcmpi(face, sysVar)) return (HFONT)GetStockObject(SYSTEM_FONT);
+  if (!lstrcmpi(face, sysFixed)) return (HFONT)GetStockObject(SYSTEM_FIXED_FONT);
+  int height = -((points * GetDeviceCaps(dc, LOGPIXELSY) + 36) / 72);
+  return CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
+}
+
+void Measure(HFONT font, int* width, int* line, int* leading) {
+  HDC dc = GetDC(0);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRIC tm;
+  int w = WobGetAvgCharWidth(&tm, dc);
+  if (width) *width = w;
+  if (line) *line = tm.tmHeight + tm.tmExternalLeading;
+  if (leading) *leading = tm.tmExternalLeading;
+  SelectObject(dc, old);
+  ReleaseDC(0, dc);
+}
+
+void DeleteBullets() {
+  if (g_bulletDC) {
+    SelectObject(g_bulletDC, g_bulletOld);
+    DeleteDC(g_bulletDC);
+    g_bulletDC = 0;
+  }
+  for (HBITMAP& b : g_bullets) Delete(b);
+}
+
+// The bullets: a diamond three average characters wide and one line high.
+BOOL RebuildBullets() {
+  DeleteBullets();
+  int w = 3 * (g_outlineWidth ? g_outlineWidth : 8), h = g_outlineLine ? g_outlineLine : 16;
+  HDC screen = GetDC(0);
+  g_bulletDC = CreateCompatibleDC(screen);
+  BOOL ok = g_bulletDC != 0;
+  const COLORREF colours[3] = {GetSysColor(COLOR_WINDOWTEXT), g_includedColour, g_breakColour};
+  for (int i = 0; ok && i < kBullets; i++) {
+    g_bullets[i] = CreateCompatibleBitmap(screen, w, h);
+    if (!g_bullets[i]) {
+      ok = FALSE;
+      break;
+    }
+    HGDIOBJ prev = SelectObject(g_bulletDC, g_bullets[i]);
+    if (!g_bulletOld) g_bulletOld = prev;
+    bool filled = i & 1, inverted = i & 2;
+    COLORREF ink = colours[i / 4];
+    RECT rc = {0, 0, w, h};
+    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(g_bulletDC, &rc, back);
+    DeleteObject(back);
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HBRUSH fill = filled ? CreateSolidBrush(ink) : (HBRUSH)GetStockObject(NULL_BRUSH);
+    HGDIOBJ op = SelectObject(g_bulletDC, pen), ob = SelectObject(g_bulletDC, fill);
+    int half = (g_outlineWidth ? g_outlineWidth : 8) / 2 - 1;
+    POINT pts[4] = {{w / 2, h / 2 - half}, {w / 2 + half, h / 2}, {w / 2, h / 2 + half},
+                    {w / 2 - half, h / 2}};
+    Polygon(g_bulletDC, pts, 4);
+    SelectObject(g_bulletDC, op);
+    SelectObject(g_bulletDC, ob);
+    DeleteObject(pen);
+    if (filled) DeleteObject(fill);
+    if (inverted) PatBlt(g_bulletDC, 0, 0, w, h, DSTINVERT);
+  }
+  if (g_bulletDC && g_bulletOld) SelectObject(g_bulletDC, g_bulletOld);
+  ReleaseDC(0, screen);
+  return ok;
+}
+
+BOOL CreateOutlineFonts() {
+  char face[40];
+  PrfGetString(IDS_KEY_OUTLINEFONT, face);
+  HDC dc = GetDC(0);
+  HFONT font = face[0] ? CreateFontByFace(dc, face, PrfGetInt(IDS_KEY_OUTLINEFONT)) : 0;
+  if (!font) font = StockSystemFont();
+  DeleteFont(g_outlineFont);
+  g_outlineFont = font;
+  GetObject(font, sizeof g_outlineLogFont, &g_outlineLogFont);
+  Measure(font, &g_outlineWidth, &g_outlineLine, &g_outlineLeading);
+  g_tabWidth = 8 * g_outlineWidth;
+  DeleteFont(g_helvFont);
+  g_helvFont = CreateFontByFace(dc, "Helv", 8);
+  if (!g_helvFont) g_helvFont = StockSystemFont();
+  Measure(g_helvFont, &g_helvWidth, &g_helvLine, nullptr);
+  ReleaseDC(0, dc);
+  return RebuildBullets();
+}
+
+BOOL LoadCustFont() {
+  char face[28];
+  GetProfileString(MsgProductName(), "CustFont", "Helv", face, sizeof face);
+  int points = (int)GetProfileInt(MsgProductName(), "CustFontSize", 8);
+  HDC dc = GetDC(0);
+  HFONT font = CreateFontByFace(dc, face, points);
+  ReleaseDC(0, dc);
+  if (!font) font = StockSystemFont();
+  DeleteFont(g_custFont);
+  DeleteFont(g_custBold);
+  g_custFont = font;
+  Measure(font, &g_custWidth, &g_custLine, &g_custLeading);
+  LOGFONT lf;
+  if (!IsStock(font) && GetObject(font, sizeof lf, &lf)) {
+    lf.lfWeight = FW_BOLD;
+    g_custBold = CreateFontIndirect(&lf);
+  }
+  return TRUE;
+}
+
+// Applies an enhancement setting ("Bold", "Italic", "Underline"; others leave the font alone).
+void ApplyEnhancement(LOGFONT* lf, LPCSTR setting) {
+  char name[20];
+  for (UINT id = IDS_ENH_NONE; id <= IDS_ENH_UNDERLINE; id++) {
+    if (!LoadString(g_instance, id, name, sizeof name) || lstrcmpi(name, setting)) continue;
+    if (id == IDS_ENH_BOLD) lf->lfWeight = FW_BOLD;
+    if (id == IDS_ENH_ITALIC) lf->lfItalic = 1;
+    if (id == IDS_ENH_UNDERLINE) lf->lfUnderline = 1;
+  }
+}
+
+BOOL CreateEnhancementFonts() {
+  char inc[30], brk[30], colour[20] = "Color";
+  PrfGetString(IDS_KEY_INCENHANCE, inc);
+  PrfGetString(IDS_KEY_BREAKENHANCE, brk);
+  LoadString(g_instance, IDS_ENH_COLOR, colour, sizeof colour);
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  g_includedColour = !lstrcmpi(inc, colour) ? OedEnhanceColor(PrfGetInt(IDS_KEY_INCCOLOR)) : text;
+  g_breakColour = !lstrcmpi(brk, colour) ? OedEnhanceColor(PrfGetInt(IDS_KEY_BREAKCOLOR)) : text;
+  DeleteFont(g_includedFont);
+  DeleteFont(g_breakFont);
+  DeleteFont(g_bothFont);
+  DeleteFont(g_helvIncludedFont);
+  LOGFONT base = g_outlineLogFont, lf;
+  lf = base;
+  ApplyEnhancement(&lf, inc);
+  g_includedFont = CreateFontIndirect(&lf);
+  lf = base;
+  ApplyEnhancement(&lf, brk);
+  g_breakFont = CreateFontIndirect(&lf);
+  ApplyEnhancement(&lf, inc);
+  g_bothFont = CreateFontIndirect(&lf);
+  if (GetObject(g_helvFont, sizeof lf, &lf)) {
+    ApplyEnhancement(&lf, inc);
+    g_helvIncludedFont = CreateFontIndirect(&lf);
+  }
+  return g_includedFont && g_breakFont && g_bothFont && RebuildBullets();
+}
+
+void DeleteFonts() {
+  for (HFONT* f : {&g_outlineFont, &g_helvFont, &g_custFont, &g_custBold, &g_includedFont,
+                   &g_breakFont, &g_bothFont, &g_helvIncludedFont})
+    DeleteFont(*f);
+  DeleteBullets();
+  for (HBITMAP& b : g_bitmaps) Delete(b);
+  OedFreeViewBitmaps();
+  for (HICON& i : g_icons) i = 0;     // icons of the resources stay with USER
+  for (HCURSOR& c : g_cursors) c = 0;
+  for (HWND* w : {&g_dialogMenu, &g_popupHandler, &g_frame}) {
+    if (*w && IsWindow(*w)) DestroyWindow(*w);
+    *w = 0;
+  }
+}
+
+BOOL RegisterSimpleClass(LPCSTR name, UINT style, WNDPROC proc, int extra, HICON icon,
+                         HBRUSH background) {
+  WNDCLASS wc = {};
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = extra;
+  wc.hInstance = g_instance;
+  wc.hIcon = icon;
+  wc.hCursor = LoadCursor(0, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  return RegisterClass(&wc) != 0;
+}
+
+LONG ObjectNotify(int, DWORD, LPARAM) { return 0; }
+
+
+}  // namespace
+
+HINSTANCE MaiInstance() { return g_instance; }
+DWORD MaiObjectClientHandle() { return g_objectClient; }
+HGLOBAL MaiValueArea() { return g_valueArea; }
+HACCEL MaiAccelTable(int which) {
+  return which == 1 ? g_accOutline : which == 2 ? g_accEdito : which == 3 ? g_accItemb : 0;
+}
+HMENU MaiFrameMenu() { return g_menuOutline; }
+
+BOOL MaiLoadAccelerators(HINSTANCE, LPCSTR, int nCmdShow) {
+  if (nCmdShow == SW_SHOWNORMAL && !g_cmd.libraryEditor && !g_cmd.unattended) MaiShowLogo(1);
+  // The menu layer loads the tables and the menu; without it the frame has neither.
+  if (WnxHaveMenus()) {
+    g_accOutline = WnxLoadAccelerators(g_instance, "outline");
+    g_accEdito = WnxLoadAccelerators(g_instance, "edito");
+    g_accItemb = WnxLoadAccelerators(g_instance, "itemb");
+    g_menuOutline = WnxLoadMenu(g_instance, "outline");
+    if (!g_accOutline || !g_accEdito || !g_accItemb || !g_menuOutline) return Failed("menu and accelerator tables");
+  }
+  for (int i = 0; i < 16; i++) g_icons[i] = LoadIcon(g_instance, MAKEINTRESOURCE(IDI_FIRSTITEMICON + i));
+  g_slowAnimate = PrfGetInt(IDS_KEY_SLOWANIMATE);
+  g_grid = PrfGetInt(IDS_KEY_GRID);
+  g_gridShow = PrfGetInt(IDS_KEY_GRIDSHOW);
+  g_clipFormat = WnxRegisterClipboardFormat("Fdx:OutlFrame");
+  if (!OedAllocTextBuffer()) return Failed("item editor text buffer");
+  MaiInstallFaultHandler();
+  return TRUE;
+}
+
+BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
+  // SQL handle hooks (SqlInitHook), the system symbol tables (SymLoadSystemTables) and the
+  // AutoConvert setting (AutoConvertLoadSetting) come with the SQL run time, the compiler and
+  // the file layer; start-up goes on without them until then.
+  if (!hPrevInstance) {
+    HBRUSH window = (HBRUSH)(COLOR_WINDOW + 1);
+    if (!RegisterSimpleClass("Fdx:OutlFrame", 0, OEDFRAMEWNDPROC, 4,
+                             LoadIcon(g_instance, MAKEINTRESOURCE(IDI_FRAME)), window) ||
+        !RegisterSimpleClass("Fdx:OutlChild", CS_DBLCLKS, OEDCHILDWNDPROC, 2, 0, window) ||
+        !OedToolBarRegister("Fdx:OutlToolBar", g_instance) ||
+        !RegisterSimpleClass("Fdx:DialogMenu", 0, OEDDIALOGMENUWNDPROC, 0, 0, window) ||
+        !RegisterSimpleClass("Fdx:PopupHandler", 0, OedPopupHandlerProc, 0, 0, window) ||
+        !RegisterSimpleClass("Fdx:EditAttribute", 0, OEDEDITATTRIBUTEPROC, 0, 0, window))
+      return FALSE;
+  }
+  if (!FedRegisterPaletteClass(g_instance) || !FedRegisterToolboxClass(g_instance)) return Failed("tool palette classes");
+  if (!CreateOutlineFonts() || !LoadCustFont() || !CreateEnhancementFonts()) return Failed("outline fonts");
+  // The window system loads only its standard cursors so far; the outline's own two fall back
+  // to the arrow until it loads the program's.
+  g_cursors[0] = LoadCursor(g_instance, MAKEINTRESOURCE(IDC_OUTLINEDRAG));
+  g_cursors[1] = LoadCursor(g_instance, MAKEINTRESOURCE(IDC_OUTLINENODROP));
+  for (int i = 0; i < 2; i++)
+    if (!g_cursors[i]) g_cursors[i] = LoadCursor(0, IDC_ARROW);
+  g_cursors[2] = LoadCursor(0, IDC_ARROW);
+  g_cursors[3] = LoadCursor(0, IDC_IBEAM);
+  for (HCURSOR c : g_cursors)
+    if (!c) return Failed("cursors");
+  for (int i = 0; i < kBitmapCount; i++) {
+    g_bitmaps[i] = WnxLoadBitmap(g_instance, MAKEINTRESOURCE(kBitmapIds[i]));
+    if (!g_bitmaps[i]) return Failed("bitmaps");
+  }
+  return OedLoadViewBitmaps(g_instance);
+}
+
+BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
+  MrvnClientRecord record = {};
+  lstrcpyn((LPSTR)record.bytes + mcrDocName, g_untitled, 128);
+  lstrcpyn((LPSTR)record.bytes + mcrModuleName, g_module, 80);
+  lstrcpyn((LPSTR)record.bytes + mcrProduct, g_product, 40);
+  lstrcpyn((LPSTR)record.bytes + mcrProduct2, g_product, 48);
+  SetWord(record.bytes, mcrVersion, 16);
+  g_notifyInstance = MakeProcInstance(KrnProc(&ObjectNotify), g_instance);
+  record.notify = KrnProcAs<LONG(int, DWORD, LPARAM)>(g_notifyInstance);
+  g_objectClient = MRVNREGISTERCLIENT(&record);
+  if (!g_objectClient) return Failed("embedded-object client");
+  OedSetObjectClient(g_objectClient);
+
+  // The custom controls' library (its start-up and registration) joins here when it is built.
+  if (!FedStartup(g_instance, hPrevInstance, 0) || !WobInitialize(hPrevInstance != 0)) return Failed("form engine start-up");
+
+  // The country profiles, for this instance.
+  if (HRSRC res = FindResource(g_instance, MAKEINTRESOURCE(RES_COUNTRIES),
+                               MAKEINTRESOURCE(RES_COUNTRIES))) {
+    g_countries = LoadResource(g_instance, res);
+    if (!g_countries || !LockResource(g_countries)) return Failed("country profiles");
+  }
+
+  if (!hPrevInstance) {
+    // The item-type table comes with the item-type resources; without them start-up goes on.
+    if (FindResource(g_instance, MAKEINTRESOURCE(RES_ITEMTYPES), MAKEINTRESOURCE(RES_ITEMTYPES))) {
+      DWORD size = 0;
+      if (!MaiLoadCustomResource(MAKEINTRESOURCE(RES_ITEMTYPES), MAKEINTRESOURCE(RES_ITEMTYPES),
+                                 &g_itemTypes, &g_itemTypesData, &size))
+        return FALSE;
+    }
+    if (!RegisterSimpleClass("Fdx:Hack", 0, DefWindowProc, 0, 0, 0)) return Failed("class Fdx:Hack");
+    if (!FedRegisterStatusBarClass(g_instance, "Fdx:StatusBar")) return Failed("status bar class");
+    if (!DocTableHandle()) return Failed("outline table");
+  }
+
+  if (!CreateGdiObjects()) return Failed("brushes and pens");
+  g_valueArea = MemGlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 22400);
+  if (!g_valueArea || !GlobalLock(g_valueArea)) return Failed("value area");
+  return MaiRegisterClasses(hPrevInstance);
+}
+
+HWND MaiCreateFrameWindows() {
+  g_frame = CreateWindow("Fdx:OutlFrame", g_product, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0,
+                         g_menuOutline, g_instance, nullptr);
+  if (!g_frame) return 0;
+  EdcSetTitle();
+  g_dialogMenu = CreateWindow("Fdx:DialogMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0,
+                              g_instance, nullptr);
+  g_popupHandler = CreateWindow("Fdx:PopupHandler", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0,
+                                g_instance, nullptr);
+  if (!g_dialogMenu || !g_popupHandler) return 0;
+  return g_frame;
+}
+
+BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
+  SetSwapAreaSize(8192);
+  GetDesktopWindow();
+  for (const StartupText& t : kTexts) LoadString(g_instance, t.id, t.buffer, t.size);
+  MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
+  if (!PrfLoad(nullptr)) return Failed("settings");
+  g_doubleByte = FALSE;   // the system's character set is Windows-1252, never double-byte
+  g_compressSegments = GetProfileInt(MsgProductName(), "CompressSegments", 1) != 0;
+
+  if (FdxRunVersion() != kFdxRunVersion) {
+    MsgBoxId(0, IDS_VERSIONMISMATCH, MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  // The built-in function table (KorBuiltinTable) comes with the run time's built-ins.
+  FdxRunSetBuiltinTable(nullptr);
+  if (!ScreenMetrics()) return Failed("screen metrics");
+  ParseCommandLine(lpCmdLine);
+
+  if (!MaiLoadAccelerators(hPrevInstance, lpCmdLine, nCmdShow)) return Failed("accelerators");
+  if (!MaiModelessListCreate()) return Failed("modeless list");
+  if (!MaiInitInstance(hPrevInstance)) return Failed("instance");
+  if (!MaiCreateFrameWindows()) return Failed("frame windows");
+  if (!HSInitHeaps()) return Failed("string heaps");
+  if (!SqlStartup()) return Failed("database client");
+  // The compiler's work areas (CmpAllocWorkAreas) come with the compiler.
+
+  // The initial application: the file named, an application stored in a database (-d), or a new
+  // one. The file layer answers FALSE until
+  // it is part of the program; the frame then shows an empty outline.
+  if (g_cmd.database) {
+    if (g_cmd.rest.size() > 165) return Failed("database source text too long");
+  } else if (!g_cmd.rest.empty()) {
+    if (OedFileOpen(g_cmd.rest.c_str(), 0, 0) == 1) EdcSetFileName(g_cmd.rest.c_str());
+  } else {
+    OedOpenNewApp(0);
+  }
+  EdcSetTitle();
+  ShowWindow(g_frame, nCmdShow);
+  UpdateWindow(g_frame);
+  MaiShowLogo(0);
+  return TRUE;
+}
+
+void MaiShutdown() {
+  // The running application's windows (RunDestroyUserWindows), the compiler's work areas
+  // (CmpFreeWorkAreas), the SQL handle hooks (SqlExitHook), the yield switch (KorYieldEnable) and
+  // the report library (RptLoadLibrary) are released here once those subsystems exist.
+  FedShutdown();
+  DocCloseAllFiles();
+  DocFreeAll();
+  WobTerminate();
+  MaiShowLogo(0);
+  DeleteFonts();
+  if (g_objectClient) MRVNUNREGISTERCLIENT(g_objectClient);
+  g_objectClient = 0;
+  OedSetObjectClient(0);
+  if (g_notifyInstance) FreeProcInstance(g_notifyInstance);
+  g_notifyInstance = 0;
+  if (g_itemTypes && GetModuleUsage(g_instance) <= 1) {
+    GlobalUnlock(g_itemTypes);
+    GlobalFree(g_itemTypes);
+  }
+  g_itemTypes = 0;
+  g_itemTypesData = nullptr;
+  if (g_countries) {
+    UnlockResource(g_countries);
+    FreeResource(g_countries);
+  }
+  g_countries = 0;
+  DeleteGdiObjects();
+  SqlShutdown();
+  if (g_valueArea) {
+    GlobalUnlock(g_valueArea);
+    GlobalFree(g_valueArea);
+  }
+  g_valueArea = 0;
+  FdxRunShutdown();
+  // The classes of this instance go with it, as they do when a program's last instance ends.
+  for (LPCSTR name : {"Fdx:OutlFrame", "Fdx:OutlChild", "Fdx:OutlToolBar", "Fdx:DialogMenu",
+                      "Fdx:PopupHandler", "Fdx:EditAttribute", "Fdx:Hack", "Fdx:StatusBar",
+                      "FXPalette", "FXToolbox"})
+    UnregisterClass(name, g_instance);
+  OedFreeTextBuffer();
+  MaiModelessListFree();
+  PrfFree();
+  for (HACCEL* a : {&g_accOutline, &g_accEdito, &g_accItemb}) *a = 0;
+  g_menuOutline = 0;   // destroyed with the frame
+}
+
+void MaiExitCleanup() {
+  MaiFaultUnregister();
+  MaiShutdown();
+}
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
+  g_instance = hInstance;
+  g_cursorBefore = SetCursor(LoadCursor(0, IDC_WAIT));
+  if (!SetMessageQueue(50)) return 0;
+  if (!MaiStartup(hPrevInstance, lpCmdLine, nCmdShow)) {
+    SetCursor(g_cursorBefore);
+    MaiExitCleanup();
+    return 0;
+  }
+  SetCursor(g_cursorBefore);
+  MaiRunMessageLoop();
+  MaiExitCleanup();
+  // -x (ending the session afterwards) has nothing to end here.
+  MaiRemoveHelpFilter();
+  return 0;
+}

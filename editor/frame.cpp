@@ -1,0 +1,177 @@
+// The IDE frame window "Fdx:OutlFrame": its MDI client (id 1), status bar (id 2) and tool bar
+// (id 3), their layout, menu prompts in the status bar, closing, and the command dispatcher for
+// the commands that work today. Owns the program-wide window handles of the editor.
+// The shell registers the class and creates the frame; every menu command comes here.
+#include "editor/oed.h"
+
+#include "editor/edc.h"
+#include "editor/winext.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "shell/prefs.h"
+
+namespace {
+
+constexpr int kIdMdiClient = 1, kIdStatusBar = 2, kIdToolBar = 3;
+constexpr int kToolBarHeight = 27;
+constexpr int kWindowMenuPos = 7;
+constexpr UINT kHelpIndex = 3;   // HELP_INDEX
+
+HWND g_frame, g_client, g_optionsBox, g_toolsBox, g_editControl;
+DWORD g_objectClient;
+BOOL g_menuPrompt;
+
+void StatusText(UINT id) {
+  HWND bar = g_frame ? GetDlgItem(g_frame, kIdStatusBar) : 0;
+  if (!bar) return;
+  char text[256] = "";
+  if (id) LoadString(KrnProgramInstance(), id, text, sizeof text);
+  SetWindowText(bar, text);
+}
+
+void Layout(HWND frame) {
+  RECT rc;
+  GetClientRect(frame, &rc);
+  if (HWND bar = GetDlgItem(frame, kIdToolBar)) {
+    MoveWindow(bar, 0, 0, rc.right, kToolBarHeight, TRUE);
+    if (PrfGetInt(IDS_KEY_TOOLBAR)) rc.top += kToolBarHeight;
+  }
+  if (HWND bar = GetDlgItem(frame, kIdStatusBar)) {
+    int h = GetSystemMetrics(SM_CYMENU) + 1;
+    MoveWindow(bar, 0, rc.bottom - h, rc.right, h, TRUE);
+    if (PrfGetInt(IDS_KEY_STATUSBAR)) rc.bottom -= h;
+  }
+  InflateRect(&rc, GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER));
+  if (g_client)
+    MoveWindow(g_client, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+}
+
+BOOL CreateChildren(HWND frame) {
+  HINSTANCE inst = KrnProgramInstance();
+  if (WnxHaveMdi() && !OedCreateMdiClient(frame)) return FALSE;
+  char text[64] = "";
+  LoadString(inst, IDS_HELPPROMPT, text, sizeof text);
+  HWND status = CreateWindow("Fdx:StatusBar", text, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                             frame, (HMENU)kIdStatusBar, inst, nullptr);
+  if (!status) return FALSE;
+  if (PrfGetInt(IDS_KEY_STATUSBAR)) ShowWindow(status, SW_SHOWNA);
+  HWND tools = CreateWindow("Fdx:OutlToolBar", "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, frame,
+                            (HMENU)kIdToolBar, inst, nullptr);
+  if (!tools) return FALSE;
+  if (PrfGetInt(IDS_KEY_TOOLBAR)) ShowWindow(tools, SW_SHOWNA);
+  return TRUE;
+}
+
+}  // namespace
+
+HWND OedFrameWindow() { return g_frame; }
+HWND OedMdiClient() { return g_client; }
+HWND OedOptionsBox() { return g_optionsBox; }
+HWND OedToolsBox() { return g_toolsBox; }
+HWND OedEditControl() { return g_editControl; }
+void OedSetOptionsBox(HWND hwnd) { g_optionsBox = hwnd; }
+void OedSetToolsBox(HWND hwnd) { g_toolsBox = hwnd; }
+void OedSetEditControl(HWND hwnd) { g_editControl = hwnd; }
+DWORD OedObjectClient() { return g_objectClient; }
+void OedSetObjectClient(DWORD client) { g_objectClient = client; }
+
+HWND OedCreateMdiClient(HWND frame) {
+  CLIENTCREATESTRUCT ccs = {};
+  ccs.hWindowMenu = WnxGetSubMenu(GetMenu(frame), kWindowMenuPos);
+  ccs.idFirstChild = IDM_FIRSTMDICHILD;
+  g_client = CreateWindow("mdiclient", "",
+                          WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL |
+                              WS_HSCROLL,
+                          0, 0, 0, 0, frame, (HMENU)kIdMdiClient, KrnProgramInstance(), &ccs);
+  if (g_client) ShowWindow(g_client, SW_SHOW);
+  return g_client;
+}
+
+void OedUpdateFrame() {
+  if (!g_frame) return;
+  UpdateWindow(g_frame);
+  for (int id : {kIdToolBar, kIdMdiClient, kIdStatusBar})
+    if (HWND child = GetDlgItem(g_frame, id)) UpdateWindow(child);
+}
+
+COLORREF OedEnhanceColor(int index) {
+  static const COLORREF kColours[6] = {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF};
+  return index >= 0 && index < 6 ? kColours[index] : 0;
+}
+
+WORD OedPreTranslateMessage(MSG*) { return 0; }
+
+LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
+  if (HIWORD((DWORD)lParam) == 1 && hwnd)
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  switch (command) {
+    case IDM_EXIT:
+      if (g_frame) PostMessage(g_frame, WM_CLOSE, 0, 0);
+      return 1;
+    case IDM_TILEHORZ:
+      if (g_client) SendMessage(g_client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+      return 1;
+    case IDM_TILEVERT:
+      if (g_client) SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL, 0);
+      return 1;
+    case IDM_CASCADE:
+      if (g_client) SendMessage(g_client, WM_MDICASCADE, 0, 0);
+      return 1;
+    case IDM_ARRANGEICONS:
+      if (g_client) SendMessage(g_client, WM_MDIICONARRANGE, 0, 0);
+      return 1;
+  }
+  return 0;
+}
+
+LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_NCCREATE:
+      g_frame = hwnd;
+      if (!CreateChildren(hwnd)) return FALSE;
+      break;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) Layout(hwnd);
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD((DWORD)lParam) == 0 && OedCommand(hwnd, wParam, lParam)) return 0;
+      break;
+    case WM_MENUSELECT: {
+      g_menuPrompt = TRUE;
+      UINT id = wParam;
+      WORD flags = LOWORD((DWORD)lParam);
+      if (flags == 0xFFFF || id == 0 || id > 4095) StatusText(0);
+      else if (id >= IDM_FIRSTMDICHILD) StatusText(IDS_ACTIVATEWINDOW);
+      else StatusText(4000 + id);
+      break;
+    }
+    case WM_SETCURSOR:
+      if (g_menuPrompt) {
+        g_menuPrompt = FALSE;
+        StatusText(IDS_HELPPROMPT);
+      }
+      break;
+    case 0x83FF:
+      // Context help from the F1 filter: lParam is the program's WinHelp entry. Item-specific
+      // topics come with the outline views; until then the index opens.
+      if (lParam) ((BOOL(*)(UINT, DWORD))lParam)(kHelpIndex, 0);
+      return 0;
+    case WM_WININICHANGE:
+      PrfLoad((LPCSTR)lParam);
+      break;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      g_frame = 0;
+      g_client = 0;
+      break;
+  }
+  return WnxDefFrameProc(hwnd, g_client, msg, wParam, lParam);
+}

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Draws the program's own bitmaps, icons and cursors into a folder: the logo "fdx", the
+outline-view bitmaps, the item-type icon strip, the frame and item icons and the two outline
+cursors. Every picture is drawn here from simple shapes; nothing is copied from elsewhere.
+Usage: mkimages.py OUTDIR"""
+import os
+import struct
+import sys
+
+FONT = {  # 5 x 7 block letters
+    'F': ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    'O': ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    'R': ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    'M': ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    'I': ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    'D': ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    'E': ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    'X': ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
+    '4': ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    '.': ["00000", "00000", "00000", "00000", "00000", "01100", "01100"],
+    '0': ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
+    ' ': ["00000"] * 7,
+}
+
+
+class Canvas:
+    def __init__(self, w, h, bg):
+        self.w, self.h = w, h
+        self.px = [[bg] * w for _ in range(h)]
+
+    def put(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                self.px[y][x] = c
+
+    def frame(self, x0, y0, x1, y1, c):
+        self.rect(x0, y0, x1, y0 + 1, c)
+        self.rect(x0, y1 - 1, x1, y1, c)
+        self.rect(x0, y0, x0 + 1, y1, c)
+        self.rect(x1 - 1, y0, x1, y1, c)
+
+    def text(self, x, y, s, scale, c):
+        for ch in s:
+            g = FONT[ch]
+            for gy, row in enumerate(g):
+                for gx, bit in enumerate(row):
+                    if bit == '1':
+                        self.rect(x + gx * scale, y + gy * scale, x + (gx + 1) * scale,
+                                  y + (gy + 1) * scale, c)
+            x += 6 * scale
+
+
+def bmp24(cv):
+    """A packed BMP file, 24 bits per pixel, rows bottom-up."""
+    stride = (cv.w * 3 + 3) & ~3
+    bits = bytearray()
+    for y in range(cv.h - 1, -1, -1):
+        row = bytearray()
+        for (r, g, b) in cv.px[y]:
+            row += bytes((b, g, r))
+        row += b'\0' * (stride - len(row))
+        bits += row
+    info = struct.pack('<IiiHHIIiiII', 40, cv.w, cv.h, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
+    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(bits), 0, 0, 14 + len(info))
+    return head + info + bits
+
+
+PALETTE16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+             (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+             (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+
+def nearest16(c):
+    return min(range(16), key=lambda i: sum((a - b) ** 2 for a, b in zip(c, PALETTE16[i])))
+
+
+def icon_image(cv, transparent):
+    """The DIB of one 32 x 32 icon image: 4-bit colour bits, then the 1-bit mask."""
+    xor = bytearray()
+    mask = bytearray()
+    for y in range(cv.h - 1, -1, -1):
+        row = cv.px[y]
+        for x in range(0, cv.w, 2):
+            a = 0 if row[x] == transparent else nearest16(row[x])
+            b = 0 if row[x + 1] == transparent else nearest16(row[x + 1])
+            xor.append((a << 4) | b)
+        bits = 0
+        mrow = bytearray()
+        for x in range(cv.w):
+            bits = (bits << 1) | (1 if row[x] == transparent else 0)
+            if x % 8 == 7:
+                mrow.append(bits)
+                bits = 0
+        mrow += b'\0' * ((-len(mrow)) % 4)
+        mask += mrow
+    info = struct.pack('<IiiHHIIiiII', 40, cv.w, cv.h * 2, 1, 4, 0, len(xor) + len(mask), 0, 0,
+                       16, 0)
+    pal = b''.join(bytes((b, g, r, 0)) for (r, g, b) in PALETTE16)
+    return info + pal + xor + mask
+
+
+def ico(cv, transparent):
+    img = icon_image(cv, transparent)
+    head = struct.pack('<HHH', 0, 1, 1)
+    entry = struct.pack('<BBBBHHII', cv.w, cv.h, 16, 0, 1, 4, len(img), 6 + 16)
+    return head + entry + img
+
+
+def cur(shape, hot):
+    """A 32 x 32 monochrome cursor: shape rows of '#' (black), 'o' (white), ' ' (clear)."""
+    xor = bytearray()
+    mask = bytearray()
+    rows = [r.ljust(32) for r in shape] + [' ' * 32] * (32 - len(shape))
+    for r in reversed(rows):
+        xb = mb = 0
+        xrow = bytearray()
+        mrow = bytearray()
+        for x, ch in enumerate(r[:32]):
+            xb = (xb << 1) | (1 if ch == 'o' else 0)
+            mb = (mb << 1) | (1 if ch == ' ' else 0)
+            if x % 8 == 7:
+                xrow.append(xb)
+                mrow.append(mb)
+                xb = mb = 0
+        xor += xrow
+        mask += mrow
+    info = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 1, 0, len(xor) + len(mask), 0, 0, 2, 0)
+    pal = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    img = info + pal + xor + mask
+    head = struct.pack('<HHH', 0, 2, 1)
+    entry = struct.pack('<BBBBHHII', 32, 32, 2, 0, hot[0], hot[1], len(img), 6 + 16)
+    return head + entry + img
+
+
+def logo():
+    w, h = 360, 220
+    cv = Canvas(w, h, (0, 0, 96))
+    for y in range(h):  # a vertical blend from navy to teal
+        t = y / (h - 1)
+        c = (0, int(40 + 90 * t), int(110 + 60 * t))
+        cv.rect(0, y, w, y + 1, c)
+    cv.frame(6, 6, w - 6, h - 6, (255, 255, 255))
+    # an outline of items: bullets joined by lines, the product's own motif
+    ink = (255, 220, 80)
+    for i, (dx, dy) in enumerate([(30, 40), (50, 64), (50, 88), (70, 112), (30, 136)]):
+        cv.rect(dx, dy, dx + 10, dy + 10, ink)
+        if i:
+            cv.rect(dx - 14, dy + 4, dx, dy + 6, ink)
+    cv.rect(16, 44, 18, 142, ink)
+    cv.text(110, 60, "FORMIDEX", 5, (255, 255, 255))
+    cv.text(110, 120, "4.0", 4, ink)
+    return cv
+
+
+def small_bitmap(n, w=16, h=16):
+    """A small outline-view bitmap: a bullet or marker in a colour chosen by its number."""
+    cv = Canvas(w, h, (255, 255, 255))
+    colour = PALETTE16[1 + n % 14]
+    cv.rect(3, 3, w - 3, h - 3, colour)
+    cv.frame(3, 3, w - 3, h - 3, (0, 0, 0))
+    return cv
+
+
+def item_strip(cells=64):
+    """The item-type icons: cells of 15 x 14 pixels side by side."""
+    cv = Canvas(15 * cells, 14, (255, 255, 255))
+    for i in range(cells):
+        x = i * 15
+        colour = PALETTE16[1 + i % 14]
+        kind = i % 4
+        if kind == 0:
+            cv.rect(x + 3, x and 3 or 3, x + 12, 11, colour)
+        elif kind == 1:
+            cv.frame(x + 2, 2, x + 13, 12, colour)
+            cv.rect(x + 2, 2, x + 13, 4, colour)
+        elif kind == 2:
+            for d in range(5):
+                cv.rect(x + 7 - d, 2 + d, x + 8 + d, 3 + d, colour)
+                cv.rect(x + 7 - d, 11 - d, x + 8 + d, 12 - d, colour)
+        else:
+            cv.rect(x + 3, 4, x + 12, 5, colour)
+            cv.rect(x + 3, 7, x + 12, 8, colour)
+            cv.rect(x + 3, 10, x + 9, 11, colour)
+    return cv
+
+
+def icon_canvas(n):
+    clear = (1, 2, 3)
+    cv = Canvas(32, 32, clear)
+    colour = PALETTE16[9 + n % 6]
+    cv.rect(4, 4, 28, 28, (255, 255, 255))
+    cv.frame(4, 4, 28, 28, (0, 0, 0))
+    cv.rect(4, 4, 28, 9, colour)
+    for i in range(3):
+        cv.rect(8 + 4 * (i % 2), 12 + 5 * i, 12 + 4 * (i % 2), 15 + 5 * i, (0, 0, 128))
+        cv.rect(14 + 4 * (i % 2), 13 + 5 * i, 25, 14 + 5 * i, (0, 0, 0))
+    return cv, clear
+
+
+ARROW = ["#", "##", "#o#", "#oo#", "#ooo#", "#oooo#", "#ooooo#", "#oooooo#", "#ooooooo#",
+         "#oooo#####", "#oo#o#", "#o# #o#", "##  #o#", "#    #o#", "     #o#", "      ##"]
+NODROP = ["    #####", "  ##ooooo##", " #ooo###ooo#", " #oo#   #oo#", "#oo#   #ooo#",
+          "#o#   #oo#o#", "#o#  #oo# o#", "#o# #oo#  o#", "#o##oo#  #o#", "#ooo#   #oo#",
+          " #oo#   #oo#", " #ooo###ooo#", "  ##ooooo##", "    #####"]
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+
+    def write(name, data):
+        path = os.path.join(out, name)
+        try:
+            with open(path, 'rb') as f:
+                if f.read() == data:
+                    return
+        except OSError:
+            pass
+        with open(path, 'wb') as f:
+            f.write(data)
+
+    write('fdx_logo.bmp', bmp24(logo()))
+    for n in [100] + list(range(104, 112)) + list(range(113, 117)) + list(range(120, 125)):
+        write('fdx_bmp%d.bmp' % n, bmp24(small_bitmap(n)))
+    write('fdx_bmp125.bmp', bmp24(item_strip()))
+    for n in [1] + list(range(11, 27)):
+        cv, clear = icon_canvas(n)
+        write('fdx_icon%d.ico' % n, ico(cv, clear))
+    write('fdx_cursor1.cur', cur(ARROW, (0, 0)))
+    write('fdx_cursor2.cur', cur(NODROP, (6, 6)))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,369 @@
+// The binary application file: round trips of a generated outline in every packing, the layout
+// of an empty outline, foreign files, the run-only and edit-only gates, refusal of every
+// truncation and of damaged records with nothing left open, the CRC-32 forms, the safe save
+// that keeps the old file when writing fails, and the temporary swap file.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "appfile/appfile.h"
+#include "appfile/convert.h"
+#include "appfile/crc32.h"
+#include "appfile/segcompress.h"
+#include "gen_outline.h"
+#include "shell/lowmem.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+int AnswerOk(HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
+void QuietError(HWND, WORD) {}
+
+std::vector<BYTE> ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(f), {});
+}
+void WriteAll(const std::string& path, const std::vector<BYTE>& bytes, size_t n) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write((const char*)bytes.data(), (std::streamsize)n);
+}
+int OpenOutlines() {
+  int n = 0;
+  for (WORD off = dtFirst; off < dtBytes; off += dtEntryBytes) n += DocRecordPtr(off) != nullptr;
+  return n;
+}
+std::vector<std::string> DirEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+class AppFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ItypLoad());
+    prevBox = MsgSetBoxProc(AnswerOk);
+    prevError = MemSetErrorBoxHandler(QuietError);
+    AppFileClearLastMessage();
+    char tmpl[] = "/tmp/fdxappXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    AppFileSetCompressSegments(1);
+    AppFileSetAllowRunOnly(FALSE);
+  }
+  void TearDown() override {
+    for (HOUTLINE h : opened) DocFree(h);
+    DocSetCurrent(0);
+    for (const std::string& n : DirEntries(dir)) unlink((dir + "/" + n).c_str());
+    rmdir(dir.c_str());
+    MsgSetBoxProc(prevBox);
+    MemSetErrorBoxHandler(prevError);
+    AppFileSetCompressSegments(1);
+  }
+  HOUTLINE NewOutline(bool withRoot) {
+    HOUTLINE h = DocNew(0, withRoot, FALSE);
+    EXPECT_NE(h, 0);
+    DocSetCurrent(h);
+    opened.push_back(h);
+    return h;
+  }
+  std::string Path(const char* name) { return dir + "/" + name; }
+  // Reads a file as the file commands do; the outline read is freed at tear-down.
+  FARPTR Read(const std::string& path, BOOL allowRunOnly = FALSE, BOOL editOnly = FALSE,
+              LONG position = 0) {
+    AppFileRef ref;
+    AppFileRefInit(&ref);
+    HFILE f = OpenFile(path.c_str(), &ref.of, OF_READ);
+    EXPECT_NE(f, HFILE_ERROR);
+    ref.hFile = (SHORT)f;
+    _llseek(f, position, SEEK_BEGIN);
+    FARPTR r = AppFileRead(0, &ref, allowRunOnly, editOnly);
+    if (r && r != AF_NOT_BINARY) opened.push_back(DocGetCurrent());
+    lastPosition = r == AF_NOT_BINARY ? _llseek(f, 0, SEEK_CURRENT) : -1;
+    if (r == AF_NOT_BINARY || ref.hFile >= 0) _lclose(f);
+    return r;
+  }
+
+  std::string dir;
+  std::vector<HOUTLINE> opened;
+  LONG lastPosition = -1;
+  MsgBoxProc prevBox = nullptr;
+  MemErrorBoxFn prevError = nullptr;
+};
+
+TEST(Crc32, BothForms) {
+  const BYTE* s = (const BYTE*)"123456789";
+  EXPECT_EQ(~UtilCrc32(s, 9, 0xFFFFFFFFu), 0xCBF43926u);   // the usual CRC-32
+  EXPECT_EQ(UtilCrc32(s, 9, 0xFFFFFFFFu), 0x340BC6D9u);    // as stored: no final inversion
+  EXPECT_EQ(UtilCrc32(s + 4, 5, UtilCrc32(s, 4, 0xFFFFFFFFu)), 0x340BC6D9u);
+  EXPECT_EQ(UtilCrc32(s, 0, 0x1234u), 0x1234u);
+}
+
+TEST_F(AppFile, RoundTripInEveryPacking) {
+  HOUTLINE src = NewOutline(true);
+  std::vector<WORD> res;
+  GenOptions o;
+  o.resourceSizes = {700, 20000, 33000, 90000};   // below and above 32768, plain and imploded
+  ASSERT_TRUE(GenOutline(o, &res));
+  std::vector<std::vector<BYTE>> resData;
+  for (WORD h : res) {
+    DWORD n = 0;
+    BYTE* p = ResGetData(0, h, &n);
+    resData.emplace_back(p, p + n);
+    MemFreeHeadered(p);
+  }
+  std::vector<std::string> want = GenDescribe(src);
+  ASSERT_GT(want.size(), 1000u);
+  int heaps = 0;
+  for (WORD seg = drSegTable; seg < GetWord(DocCurRecord(), drSegTableEnd); seg += seBytes)
+    heaps += (DocSegEntryPtr(seg)[seFlags2] & SEG2_ITEM_HEAP) != 0;
+  ASSERT_GE(heaps, 4);
+
+  struct Case { const char* name; int setting; BYTE method; };
+  const Case kCases[] = {{"plain", 0, SEG_METHOD_PLAIN}, {"zero-run", 1, SEG_METHOD_ZERORUN},
+                         {"imploded", 2, SEG_METHOD_IMPLODE}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    AppFileSetCompressSegments(c.setting);
+    DocSetCurrent(src);
+    std::string path = Path("round.app");
+    ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+    EXPECT_EQ(DirEntries(dir).size(), 1u) << "no temporary file is left";
+    std::vector<BYTE> file = ReadAll(path);
+    ASSERT_GT(file.size(), 16u);
+    EXPECT_EQ(memcmp(file.data(), "MGDR", 4), 0);
+    EXPECT_EQ(GetWord(file.data(), 4), 414);
+    EXPECT_EQ(GetWord(file.data(), 6), GetWord(DocCurRecord(), drRecordSize));
+    // Every used entry records the method the image was stored with.
+    bool sawMethod = false;
+    WORD R = GetWord(file.data(), 6);
+    for (WORD seg = drSegTable; seg + seBytes <= R; seg += seBytes) {
+      const BYTE* e = file.data() + 16 + seg;
+      if (e[seFlags] & SEG_IN_USE) sawMethod |= ((e[seFlags] >> 1) & 3) == c.method;
+    }
+    EXPECT_TRUE(sawMethod);
+
+    FARPTR r = Read(path);
+    ASSERT_NE(r, 0u);
+    ASSERT_NE(r, AF_NOT_BINARY);
+    HOUTLINE back = DocGetCurrent();
+    EXPECT_NE(back, src);
+    EXPECT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED);
+    EXPECT_EQ(GenDescribe(back), want);
+    for (size_t i = 0; i < res.size(); i++) {
+      DWORD n = 0;
+      BYTE* p = ResGetData(back, res[i], &n);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(std::vector<BYTE>(p, p + n), resData[i]);
+      MemFreeHeadered(p);
+      EXPECT_EQ(ResGetLong(back, res[i]), (LONG)(100 + i));
+    }
+    DocFree(back);
+    opened.pop_back();
+  }
+}
+
+TEST_F(AppFile, EmptyOutlineIsHeaderAndRecord) {
+  NewOutline(false);
+  std::string path = Path("empty.app");
+  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+  std::vector<BYTE> file = ReadAll(path);
+  WORD R = GetWord(DocCurRecord(), drRecordSize);
+  ASSERT_EQ(file.size(), 16u + R);
+  EXPECT_EQ(GetWord(file.data(), 6), R);
+  EXPECT_EQ(GetWord(file.data(), 8), 0);
+  EXPECT_EQ(GetDword(file.data(), 10), 0u);
+  EXPECT_EQ(memcmp(file.data() + 16, DocCurRecord(), drOutline), 0);
+  ASSERT_NE(Read(path), 0u);
+}
+
+TEST_F(AppFile, ForeignFileIsNotAnError) {
+  std::string path = Path("outline.txt");
+  std::string text = "Application Description: a text outline\n";
+  WriteAll(path, std::vector<BYTE>(text.begin(), text.end()), text.size());
+  for (LONG pos : {0, 7}) {
+    EXPECT_EQ(Read(path, FALSE, FALSE, pos), AF_NOT_BINARY);
+    EXPECT_EQ(lastPosition, pos);
+  }
+  WriteAll(path, std::vector<BYTE>{'M', 'G'}, 2);   // shorter than any magic
+  EXPECT_EQ(Read(path), AF_NOT_BINARY);
+  EXPECT_EQ(AppFileLastMessage(), 0);
+}
+
+TEST_F(AppFile, RunOnlyAndEditOnlyGates) {
+  NewOutline(true);
+  GenOptions o;
+  o.windows = 1;
+  o.buttonsPerWindow = 2;
+  o.resourceSizes = {};
+  ASSERT_TRUE(GenOutline(o));
+  std::string path = Path("gates.app");
+  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+  std::vector<BYTE> base = ReadAll(path);
+
+  struct Case { const char* name; bool runMark; WORD flags; BOOL allow; BOOL zSwitch; BOOL editOnly; WORD refused; };
+  const Case kCases[] = {
+      {"run-only refused in design", true, 0, FALSE, FALSE, FALSE, IDS_AF_RUNONLY},
+      {"run-only allowed", true, 0, TRUE, FALSE, FALSE, 0},
+      {"run-only with -z", true, 0, FALSE, TRUE, FALSE, 0},
+      {"not editable, edit only", false, AHF_NO_EDIT, FALSE, FALSE, TRUE, IDS_AF_NOEDIT},
+      {"not editable, reading", false, AHF_NO_EDIT, FALSE, FALSE, FALSE, 0},
+      {"editable, edit only", false, 0, FALSE, FALSE, TRUE, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> file = base;
+    if (c.runMark) memcpy(file.data() + 10, "RUNO", 4);
+    SetWord(file.data(), 8, c.flags);
+    WriteAll(path, file, file.size());
+    AppFileSetAllowRunOnly(c.zSwitch);
+    AppFileClearLastMessage();
+    int before = OpenOutlines();
+    FARPTR r = Read(path, c.allow, c.editOnly);
+    EXPECT_EQ(AppFileIsRunOnly(), c.runMark);
+    if (c.refused) {
+      EXPECT_EQ(r, 0u);
+      EXPECT_EQ(AppFileLastMessage(), c.refused);
+      EXPECT_EQ(OpenOutlines(), before);
+    } else {
+      EXPECT_NE(r, 0u);
+      EXPECT_NE(r, AF_NOT_BINARY);
+    }
+  }
+  AppFileSetAllowRunOnly(FALSE);
+}
+
+TEST_F(AppFile, EveryTruncationIsRefused) {
+  NewOutline(true);
+  GenOptions o;
+  o.windows = 2;
+  o.buttonsPerWindow = 3;
+  o.remarksPerButton = 1;
+  o.resourceSizes = {300};
+  ASSERT_TRUE(GenOutline(o));
+  for (int setting : {0, 1, 2}) {
+    SCOPED_TRACE(setting);
+    AppFileSetCompressSegments(setting);
+    std::string path = Path("whole.app");
+    ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+    std::vector<BYTE> file = ReadAll(path);
+    std::string cut = Path("cut.app");
+    int before = OpenOutlines();
+    for (size_t n = 0; n < file.size(); n++) {
+      WriteAll(cut, file, n);
+      AppFileClearLastMessage();
+      FARPTR r = Read(cut);
+      if (n < 4) {
+        ASSERT_EQ(r, AF_NOT_BINARY) << n;
+      } else {
+        ASSERT_EQ(r, 0u) << n;
+        ASSERT_EQ(AppFileLastMessage(), IDS_AF_READ) << n;
+      }
+      ASSERT_EQ(OpenOutlines(), before) << n;
+    }
+  }
+}
+
+TEST_F(AppFile, DamagedRecordsAreRefused) {
+  NewOutline(true);
+  GenOptions o;
+  o.windows = 1;
+  o.buttonsPerWindow = 2;
+  o.resourceSizes = {100};
+  ASSERT_TRUE(GenOutline(o));
+  AppFileSetCompressSegments(0);
+  std::string path = Path("base.app");
+  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+  std::vector<BYTE> base = ReadAll(path);
+  const WORD R = GetWord(base.data(), 6);
+  const DWORD e0 = 16 + drSegTable;   // the first entry (the root heap)
+  struct Case { const char* name; DWORD off; int width; DWORD value; };
+  const Case kCases[] = {
+      {"record size below a record", 6, 2, 100},
+      {"record size field differs", 16 + drRecordSize, 2, (DWORD)R + 20},
+      {"table end past the record", 16 + drSegTableEnd, 2, (DWORD)R + 40},
+      {"image offset past the file", e0 + seFileOffset, 4, 0x7FFFFFF0},
+      {"image offset inside the header", e0 + seFileOffset, 4, 8},
+      {"image longer than the file", e0 + seAlloc, 4, 0x00100000},
+      {"image smaller than a segment", e0 + seAlloc, 4, 12},
+      {"method 3", e0 + seFlags, 1, SEG_IN_USE | 0x06},
+      {"root in no heap", 16 + drItemTop, 4, 0x7000000A},
+      {"resource table in no segment", 16 + drResInfo, 2, 0x7000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> file = base;
+    if (c.width == 1) file[c.off] = (BYTE)c.value;
+    else if (c.width == 2) SetWord(file.data(), c.off, (WORD)c.value);
+    else SetDword(file.data(), c.off, c.value);
+    std::string p = Path("bad.app");
+    WriteAll(p, file, file.size());
+    AppFileClearLastMessage();
+    int before = OpenOutlines();
+    EXPECT_EQ(Read(p), 0u);
+    EXPECT_EQ(AppFileLastMessage(), IDS_AF_READ);
+    EXPECT_EQ(OpenOutlines(), before);
+  }
+}
+
+TEST_F(AppFile, FailedSaveKeepsTheOldFile) {
+  NewOutline(true);
+  GenOptions o;
+  o.windows = 1;
+  o.resourceSizes = {200000};
+  ASSERT_TRUE(GenOutline(o));
+  std::string path = Path("keep.app");
+  std::vector<BYTE> old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+  WriteAll(path, old, old.size());
+  // Writes beyond 4 KB fail, as on a full disk.
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto prevSig = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = {4096, saved.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &small);
+  AppFileClearLastMessage();
+  BOOL ok = AppFileSaveFile(path.c_str(), FALSE);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, prevSig);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(AppFileLastMessage(), IDS_AF_WRITE);
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"keep.app"});
+  // The same save succeeds once there is room, and replaces the file.
+  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+  EXPECT_GT(ReadAll(path).size(), 4096u);
+}
+
+TEST_F(AppFile, SwapFileAndReopen) {
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  ASSERT_TRUE(AppFileOpenOrTemp(&ref, OF_READWRITE));
+  ASSERT_GE(ref.hFile, 0);
+  EXPECT_NE(strstr(ref.of.szPathName, "FXP"), nullptr);
+  EXPECT_EQ(_llseek(ref.hFile, 0, SEEK_END), 16);   // laid out as an application file
+  std::string swap = ref.of.szPathName;
+  DocCloseFile((BYTE*)&ref.hFile);
+  ASSERT_TRUE(AppFileOpenOrTemp(&ref, OF_READ));   // with its path: reopened
+  EXPECT_EQ(_llseek(ref.hFile, 0, SEEK_END), 16);
+  DocCloseFile((BYTE*)&ref.hFile);
+  unlink(swap.c_str());
+  AppFileClearLastMessage();
+  EXPECT_FALSE(AppFileOpenOrTemp(&ref, OF_READ));
+  EXPECT_EQ(AppFileLastMessage(), IDS_AF_CREATE);
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// The IDE's start-up, main loop and shut-down on the headless screen: what a whole run leaves
+// behind, the version check, the per-message routine's thread messages and accelerator choice,
+// the F1 filter hook, and the fault handler in both modes.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "apps/fdxide/mai.h"
+#include "editor/oed.h"
+#include "editor/winext.h"
+#include "fed/wob.h"
+#include "platform/fdxrun/fdxrun.h"
+#include "platform/morven/morven.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "shell/msgbox.h"
+#ifdef FDX_HAVE_MENUS
+#include "platform/win/menu/menu.h"
+#endif
+
+namespace {
+
+struct Box {
+  std::vector<std::string> texts;
+  std::vector<UINT> styles;
+  int windowsWhenShown = -1;
+} g_box;
+
+int CountTopLevelWindows() {
+  int n = 0;
+  EnumWindows([](HWND, LPARAM p) -> BOOL { ++*(int*)p; return TRUE; }, (LPARAM)&n);
+  return n;
+}
+
+int RecordBox(HWND, LPCSTR text, LPCSTR, UINT style) {
+  g_box.texts.push_back(text);
+  g_box.styles.push_back(style);
+  g_box.windowsWhenShown = CountTopLevelWindows();
+  return IDOK;
+}
+
+class IdeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ini_ = std::string(testing::TempDir()) + "fdxide_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(getpid()) + ".ini";
+    remove(ini_.c_str());
+    setenv("FORMIDEX_WININI", ini_.c_str(), 1);
+    WriteProfileString("Formidex", "Showlogo", "0");
+    TstBegin();
+    CtlRegisterClasses(KrnProgramInstance());
+    g_box = Box();
+    previousBox_ = MsgSetBoxProc(RecordBox);
+  }
+  void TearDown() override {
+    MsgSetBoxProc(previousBox_);
+    FdxRunSetReportedVersion(0);
+    WobSetAppMessageDispatcher(nullptr);
+    TstEnd();
+    remove(ini_.c_str());
+  }
+  std::string ini_;
+  MsgBoxProc previousBox_ = nullptr;
+};
+
+// The frame's commands, seen through a subclass.
+WNDPROC g_frameProc;
+std::vector<UINT> g_frameCommands;
+LRESULT RecordFrame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND) g_frameCommands.push_back(wParam);
+  return CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+// Whether Delete on the window becomes the frame's Clear command (503): only "outline" has it.
+bool DeleteIsClear(HWND hwnd) {
+  g_frameCommands.clear();
+  MSG key = {hwnd, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}};
+  MaiProcessMessage(&key);
+  return g_frameCommands.size() == 1 && g_frameCommands[0] == IDM_CLEAR;
+}
+
+// What the program looked like while it ran, taken by a timer inside the loop.
+struct RunState {
+  bool ran = false;
+  bool frameVisible = false, clientFound = false, statusFound = false;
+  int accelFrame = -1, accelEditor = -1, accelOutside = -1, accelAfterEdit = -1;
+  bool tablesLoaded = false;
+  bool clearWhileEditing = true, clearAfterEditing = false;
+  int objectClients = 0;
+} g_run;
+
+void InspectAndClose(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  HWND frame = OedFrameWindow();
+  g_run.ran = frame != 0;
+  if (!frame) return PostQuitMessage(0);
+  g_run.frameVisible = IsWindowVisible(frame);
+  g_run.clientFound = GetDlgItem(frame, 1) != 0 || !WnxHaveMdi();
+  g_run.statusFound = GetDlgItem(frame, 2) != 0;
+  g_run.objectClients = MrvnClientCount();
+  g_run.tablesLoaded = !WnxHaveMenus() || (MaiAccelTable(1) && MaiAccelTable(2) && MaiAccelTable(3));
+  // The in-place editor: a child of the frame that the editor names as its edit control.
+  HWND edit = CreateWindow("Fdx:Hack", "", WS_CHILD, 0, 0, 10, 10, frame, (HMENU)77, 0, nullptr);
+  HWND inner = CreateWindow("Fdx:Hack", "", WS_CHILD, 0, 0, 5, 5, edit, (HMENU)78, 0, nullptr);
+  HWND outside = CreateWindow("Fdx:Hack", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  OedSetEditControl(edit);
+  g_run.accelFrame = MaiFrameAccelFor(frame);
+  g_run.accelEditor = MaiFrameAccelFor(inner);
+  g_run.accelOutside = MaiFrameAccelFor(outside);
+#ifdef FDX_HAVE_MENUS
+  // Clear is grayed while nothing is selected; the accelerator counts only when it is enabled.
+  EnableMenuItem(GetMenu(frame), IDM_CLEAR, MF_BYCOMMAND | MF_ENABLED);
+#endif
+  g_frameProc = SubclassWindow(frame, RecordFrame);
+  g_run.clearWhileEditing = DeleteIsClear(inner);
+  OedSetEditControl(0);
+  g_run.accelAfterEdit = MaiFrameAccelFor(inner);
+  g_run.clearAfterEditing = DeleteIsClear(inner);
+  SubclassWindow(frame, g_frameProc);
+  DestroyWindow(outside);
+  DestroyWindow(edit);
+  PostMessage(frame, WM_CLOSE, 0, 0);
+}
+
+TEST_F(IdeTest, WholeRunLeavesNothingBehindAndEndsWithZero) {
+  // A first run lets the window system make the objects it keeps for its whole life (fonts and
+  // the like of its menus and controls); the second run must give back all it takes.
+  char cmd[] = "";
+  g_run = RunState();
+  SetTimer(0, 0, 500, InspectAndClose);
+  ASSERT_EQ(WinMain(KrnProgramInstance(), 0, cmd, SW_SHOWNORMAL), 0);
+  int windowsBefore = CountTopLevelWindows();
+  int gdiBefore = GdiObjectCount();
+  g_run = RunState();
+  SetTimer(0, 0, 500, InspectAndClose);
+  EXPECT_EQ(WinMain(KrnProgramInstance(), 0, cmd, SW_SHOWNORMAL), 0);
+  ASSERT_TRUE(g_run.ran) << (g_box.texts.empty() ? "" : g_box.texts[0]);
+  EXPECT_TRUE(g_run.frameVisible);
+  EXPECT_TRUE(g_run.clientFound);
+  EXPECT_TRUE(g_run.statusFound);
+  EXPECT_TRUE(g_run.tablesLoaded);
+  EXPECT_EQ(g_run.objectClients, 1);
+  EXPECT_TRUE(g_box.texts.empty());
+
+  // The accelerator table in force follows the in-place edit state.
+  EXPECT_EQ(g_run.accelFrame, 1);
+  EXPECT_EQ(g_run.accelEditor, 2);
+  EXPECT_EQ(g_run.accelOutside, 0);
+  EXPECT_EQ(g_run.accelAfterEdit, 1);
+  if (WnxHaveMenus()) {
+    EXPECT_FALSE(g_run.clearWhileEditing);   // Delete stays with the edit control
+    EXPECT_TRUE(g_run.clearAfterEditing);
+  }
+
+  EXPECT_EQ(CountTopLevelWindows(), windowsBefore);
+  EXPECT_EQ(GdiObjectCount(), gdiBefore);
+  EXPECT_EQ(UserNextTimerDue(), 0xFFFFFFFFu);
+  EXPECT_EQ(MrvnClientCount(), 0);
+  EXPECT_EQ(OedFrameWindow(), 0);
+  EXPECT_FALSE(MaiFaultHandlerInstalled());
+  // The help filter is gone: F1 in a dialog box asks for nothing any more.
+  HWND probe = CreateWindow("Fdx:Hack", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  MSG f1 = {probe, WM_KEYDOWN, VK_F1, 0, 0, {0, 0}};
+  CallMsgFilter(&f1, MSGF_DIALOGBOX);
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, 0, kMaiHelpMessage, kMaiHelpMessage, PM_REMOVE));
+  DestroyWindow(probe);
+}
+
+TEST_F(IdeTest, VersionMismatchShows2752AndMakesNoWindow) {
+  int windowsBefore = CountTopLevelWindows();
+  FdxRunSetReportedVersion(399);
+  char cmd[] = "";
+  EXPECT_EQ(WinMain(KrnProgramInstance(), 0, cmd, SW_SHOWNORMAL), 0);
+  ASSERT_EQ(g_box.texts.size(), 1u);
+  EXPECT_EQ(g_box.texts[0],
+            "A version mismatch has occurred between this application and the file FDXRUN.DLL.");
+  EXPECT_TRUE(g_box.styles[0] & MB_ICONEXCLAMATION);
+  EXPECT_EQ(g_box.windowsWhenShown, windowsBefore);
+  EXPECT_EQ(CountTopLevelWindows(), windowsBefore);
+  EXPECT_EQ(MrvnClientCount(), 0);
+}
+
+struct AppMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<AppMessage> g_appMessages;
+int g_timerCalls;
+
+LONG RecordAppMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_appMessages.push_back({hwnd, message, wParam, lParam});
+  return 0;
+}
+void CountTimer(HWND, UINT, UINT id, DWORD) {
+  g_timerCalls++;
+  KillTimer(0, id);
+}
+
+TEST_F(IdeTest, ThreadMessagesGoToTheApplicationButTimersAreDispatched) {
+  g_appMessages.clear();
+  g_timerCalls = 0;
+  WobSetAppMessageDispatcher(RecordAppMessage);
+  PostMessage(0, WM_USER + 7, 3, 4);
+  SetTimer(0, 0, 10, CountTimer);
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(MaiProcessMessage(&m), 1);
+  ASSERT_EQ(g_appMessages.size(), 1u);
+  EXPECT_EQ(g_appMessages[0].hwnd, 0);
+  EXPECT_EQ(g_appMessages[0].message, (UINT)(WM_USER + 7));
+  EXPECT_EQ(g_appMessages[0].wParam, 3);
+  EXPECT_EQ(g_appMessages[0].lParam, 4);
+  while (g_timerCalls == 0 && GetMessage(&m, 0, 0, 0)) MaiProcessMessage(&m);
+  EXPECT_EQ(g_timerCalls, 1);
+  EXPECT_EQ(g_appMessages.size(), 1u);
+}
+
+// A class of plain windows for the cases that need windows of their own.
+bool RegisterPlainClass() {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "PlainTop";
+  return RegisterClass(&wc) != 0;
+}
+
+TEST_F(IdeTest, F1InADialogGoesThroughTheFilterHook) {
+  ASSERT_TRUE(RegisterPlainClass());
+  HWND box = CreateWindow("PlainTop", "", WS_POPUP, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  HWND field = CreateWindow("PlainTop", "", WS_CHILD, 0, 0, 10, 10, box, (HMENU)5, 0, nullptr);
+  MaiInstallHelpFilter();
+
+  struct Case { const char* name; int code; UINT message; WPARAM key; bool asks; };
+  const Case kCases[] = {
+      {"F1 in a dialog box", MSGF_DIALOGBOX, WM_KEYDOWN, VK_F1, true},
+      {"another key", MSGF_DIALOGBOX, WM_KEYDOWN, VK_F2, false},
+      {"F1 released", MSGF_DIALOGBOX, WM_KEYUP, VK_F1, false},
+      {"F1 in a menu", MSGF_MENU, WM_KEYDOWN, VK_F1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MSG key = {field, c.message, c.key, 0, 0, {0, 0}};
+    CallMsgFilter(&key, c.code);
+    MSG m;
+    bool asked = PeekMessage(&m, 0, kMaiHelpMessage, kMaiHelpMessage, PM_REMOVE);
+    EXPECT_EQ(asked, c.asks);
+    if (asked) {
+      EXPECT_EQ(m.hwnd, box);      // the dialog, not the field
+      EXPECT_EQ(m.wParam, field);
+      EXPECT_EQ((MAIWINHELPPROC)m.lParam, &MAIWINHELP);
+    }
+  }
+  MaiRemoveHelpFilter();
+  DestroyWindow(box);
+}
+
+TEST_F(IdeTest, ModelessListKeepsOneEntryPerWindowAndGrows) {
+  ASSERT_TRUE(MaiModelessListCreate());
+  MaiAddModeless(101);
+  MaiAddModeless(102);
+  MaiAddModeless(101);
+  EXPECT_EQ(MaiModelessCount(), 2);
+  for (HWND h = 200; h < 260; h++) MaiAddModeless(h);   // past the first 50 bytes
+  EXPECT_EQ(MaiModelessCount(), 62);
+  MaiRemoveModeless(101);
+  EXPECT_EQ(MaiModelessCount(), 61);
+  EXPECT_EQ(MaiModelessAt(0), 102);
+  EXPECT_EQ(MaiModelessAt(60), 259);
+  MaiModelessListFree();
+  EXPECT_EQ(MaiModelessCount(), 0);
+}
+
+int g_quits;
+void CountQuit() { g_quits++; }
+
+TEST_F(IdeTest, FaultInUserModeReportsARunTimeErrorAndEndsTheRun) {
+  g_quits = 0;
+  WobSetAppMessageDispatcher(RecordAppMessage);   // user mode
+  MaiSetFaultQuit(CountQuit);
+  MaiInstallFaultHandler();
+  volatile int zero = 0;
+  bool after = false;
+  EXPECT_FALSE(MaiRunGuarded([&] {
+    volatile int x = 10 / zero;
+    (void)x;
+    after = true;
+  }));
+  MaiFaultUnregister();
+  MaiSetFaultQuit(nullptr);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(g_quits, 1);
+  ASSERT_EQ(g_box.texts.size(), 1u);
+  EXPECT_EQ(g_box.texts[0].rfind("An error has occurred during code execution.", 0), 0u);
+  EXPECT_EQ(g_box.styles[0] & MB_TYPEMASK, (UINT)MB_YESNO);
+  // Without a fault the body runs to its end.
+  EXPECT_TRUE(MaiRunGuarded([&] { after = true; }));
+  EXPECT_TRUE(after);
+}
+
+TEST_F(IdeTest, FaultAtDesignTimeOffersToSaveAndEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        MsgSetBoxProc(nullptr);   // boxes to stderr
+        MaiInstallFaultHandler();
+        MaiRunGuarded([] { raise(SIGSEGV); });
+      },
+      testing::ExitedWithCode(1) ,
+      testing::AllOf(testing::HasSubstr("An error occured that may cause Formidex to terminate."),
+                     testing::HasSubstr("Exiting due to error condition")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IdeTest, CustomResourceIsCopiedWholeIntoALockedBlock) {
+  HGLOBAL mem = 0;
+  void* data = nullptr;
+  DWORD size = 0;
+  ASSERT_TRUE(MaiLoadCustomResource(MAKEINTRESOURCE(RES_COUNTRIES), MAKEINTRESOURCE(RES_COUNTRIES),
+                                    &mem, &data, &size));
+  DWORD cb = 0;
+  const BYTE* bytes = RcGetResourceBytes(0, MAKEINTRESOURCE(RES_COUNTRIES),
+                                         MAKEINTRESOURCE(RES_COUNTRIES), &cb);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(size, cb);
+  EXPECT_EQ(memcmp(data, bytes, cb), 0);
+  EXPECT_EQ(GlobalFlags(mem) & GMEM_LOCKCOUNT, 1u);
+  GlobalUnlock(mem);
+  GlobalFree(mem);
+  EXPECT_FALSE(MaiLoadCustomResource(MAKEINTRESOURCE(999), MAKEINTRESOURCE(RES_COUNTRIES), &mem,
+                                     &data, &size));
+  EXPECT_EQ(mem, 0);
+  EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(IdeTest, OtherWindowsAreDisabledAndOnlyThoseEnabledAgain) {
+  ASSERT_TRUE(RegisterPlainClass());
+  HWND a = CreateWindow("PlainTop", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  HWND b = CreateWindow("PlainTop", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  HWND off = CreateWindow("PlainTop", "", WS_OVERLAPPED | WS_DISABLED, 0, 0, 10, 10, 0, 0, 0,
+                          nullptr);
+  ASSERT_TRUE(a && b && off);
+  HLOCAL list = MaiDisableOtherWindows(a, FALSE, 0);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(IsWindowEnabled(a));
+  EXPECT_FALSE(IsWindowEnabled(b));
+  EXPECT_EQ(MaiDisableOtherWindows(0, TRUE, list), 0);
+  EXPECT_TRUE(IsWindowEnabled(b));
+  EXPECT_FALSE(IsWindowEnabled(off));   // was disabled before: stays so
+  for (HWND h : {a, b, off}) DestroyWindow(h);
+}
+
+TEST(FdxRun, ReportsItsVersionAndWaitsForAProgram) {
+  EXPECT_EQ(FdxRunVersion(), 400);
+  struct Case { const char* name; const char* cmd; BOOL ran; int code; };
+  const Case kCases[] = {
+      {"success", "sh -c \"exit 0\"", TRUE, 0},
+      {"exit status passed on", "sh -c \"exit 3\"", TRUE, 3},
+      {"no such program", "no-such-program-here", FALSE, -1},
+      {"empty line", "", FALSE, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int code = 99;
+    EXPECT_EQ(FdxRunAndWait(c.cmd, SW_SHOWNORMAL, &code), c.ran);
+    EXPECT_EQ(code, c.code);
+  }
+}
+
+}  // namespace

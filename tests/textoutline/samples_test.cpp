@@ -1,0 +1,118 @@
+// The sample applications of samples/: each loads without an error and goes through writer ->
+// reader -> writer unchanged. With FDX_REGEN_SAMPLES set, the samples are first written anew from
+// the outlines built below (the files keep the writer's own form, so they read back unchanged).
+#include <cstdlib>
+
+#include "tests/textoutline/textoutline_fixture.h"
+
+namespace {
+
+class Samples : public TextOutline {
+ public:
+  HITEM Child(HITEM item, WORD type) {
+    HITEM c = OutlFindChild(item, type, FALSE);
+    EXPECT_NE(c, 0u) << "type " << type;
+    return c;
+  }
+  HITEM Section(HITEM app, WORD type) { return Child(Child(app, ITYP_Globals), type); }
+  void SetAttr(HITEM item, WORD attrType, const char* text) {
+    EXPECT_TRUE(AttrSetValueText(item, attrType, text, 0, FALSE)) << attrType << " " << text;
+  }
+  // "On <message>" under an item's Message Actions, with its statements.
+  void OnMessage(HITEM owner, const char* message, std::initializer_list<std::pair<WORD, const char*>> body) {
+    HITEM actions = OutlItemType(owner) == ITYP_Application ? Section(owner, ITYP_AppActions)
+                                                            : Child(owner, ITYP_OnActions);
+    HITEM on = Insert(actions, ITYP_OnMessage, message);
+    for (auto& s : body) Insert(on, s.first, s.second);
+  }
+  HITEM Control(HITEM window, WORD type, const char* name, const char* title, const char* left,
+                const char* top) {
+    HITEM c = Insert(Child(window, ItypChildListType(OutlItemType(window))), type, name);
+    if (title) SetAttr(c, ITYP_WindowTitle, title);
+    SetAttr(c, ITYP_WindowLeft, left);
+    SetAttr(c, ITYP_WindowTop, top);
+    return c;
+  }
+
+  void Forms() {
+    HITEM app = NewApp("Customer entry form");
+    Insert(Section(app, ITYP_Variables), ITYP_StringVar, "sGreeting");
+    OnMessage(app, "SAM_AppStartup", {{ITYP_SetStmt, "sGreeting = 'Welcome'"}});
+    HITEM form = Insert(app, ITYP_FormWindow, "frmCustomer");
+    SetAttr(form, ITYP_WindowTitle, "Customer");
+    Insert(Child(form, ITYP_Description), ITYP_Remark, "Enter a customer and save it.\r\nEsc leaves the form.");
+    Control(form, ITYP_BkgdText, "&Name:", nullptr, "0.2\"", "0.3\"");
+    HITEM name = Control(form, ITYP_Field, "dfName", nullptr, "1.2\"", "0.3\"");
+    Insert(Child(name, ITYP_FieldData), ITYP_DataLength, "40");
+    Control(form, ITYP_BkgdText, "&City:", nullptr, "0.2\"", "0.7\"");
+    Control(form, ITYP_Field, "dfCity", nullptr, "1.2\"", "0.7\"");
+    HITEM save = Control(form, ITYP_PushButton, "pbSave", "&Save", "1.2\"", "1.3\"");
+    OnMessage(save, "SAM_Click", {{ITYP_IfStmt, "dfName = STRING_Null"}, {ITYP_ReturnStmt, "FALSE"}});
+    HITEM close = Control(form, ITYP_PushButton, "pbClose", "&Close", "2.4\"", "1.3\"");
+    OnMessage(close, "SAM_Click", {{ITYP_FunctionCall, "SalDestroyWindow( hWndForm )"}});
+    OnMessage(form, "SAM_Create", {{ITYP_SetStmt, "dfName = sGreeting"}});
+  }
+
+  void Table() {
+    HITEM app = NewApp("Order list");
+    HITEM vars = Section(app, ITYP_Variables);
+    Insert(vars, ITYP_SqlHandleVar, "hSql");
+    Insert(vars, ITYP_StringVar, "sSelect");
+    HITEM table = Insert(app, ITYP_TableWindow, "tblOrders");
+    SetAttr(table, ITYP_WindowTitle, "Orders");
+    HITEM contents = Child(table, ITYP_TableContents);
+    const char* columns[][2] = {{"colId", "Order"}, {"colCustomer", "Customer"}, {"colTotal", "Total"}};
+    for (auto& c : columns) {
+      HITEM col = Insert(contents, ITYP_TableColumn, c[0]);
+      SetAttr(col, ITYP_ColumnTitle, c[1]);
+    }
+    OnMessage(table, "SAM_Create",
+              {{ITYP_SetStmt, "sSelect = 'select id, customer, total from orders into :colId, :colCustomer, :colTotal'"},
+               {ITYP_FunctionCall, "SqlConnect( hSql )"},
+               {ITYP_FunctionCall, "SalTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"}});
+    OnMessage(table, "SAM_Destroy", {{ITYP_FunctionCall, "SqlDisconnect( hSql )"}});
+  }
+
+  void Mdi() {
+    HITEM app = NewApp("Workspace");
+    HITEM mdi = Insert(app, ITYP_MDIWindow, "mdiMain");
+    SetAttr(mdi, ITYP_WindowTitle, "Workspace");
+    HITEM menu = Child(mdi, ITYP_Menu);
+    HITEM file = Insert(menu, ITYP_PopupMenu, "&File");
+    HITEM about = Insert(file, ITYP_MenuItem, "&About...");
+    Insert(Child(about, ITYP_MenuActions), ITYP_FunctionCall, "SalModalDialog( dlgAbout, hWndForm )");
+    Insert(file, ITYP_MenuSeparator);
+    HITEM quit = Insert(file, ITYP_MenuItem, "E&xit");
+    Insert(Child(quit, ITYP_MenuActions), ITYP_FunctionCall, "SalQuit(  )");
+    HITEM dlg = Insert(app, ITYP_DialogBox, "dlgAbout");
+    SetAttr(dlg, ITYP_WindowTitle, "About Workspace");
+    Control(dlg, ITYP_BkgdText, "A sample of our own.", nullptr, "0.3\"", "0.3\"");
+    HITEM ok = Control(dlg, ITYP_PushButton, "pbOk", "OK", "1.0\"", "0.8\"");
+    OnMessage(ok, "SAM_Click", {{ITYP_FunctionCall, "SalEndDialog( hWndForm, 1 )"}});
+  }
+
+  void Check(const char* name, void (Samples::*build)()) {
+    std::string path = std::string(FDX_SOURCE_DIR) + "/samples/" + name;
+    if (getenv("FDX_REGEN_SAMPLES")) {
+      (this->*build)();
+      std::ofstream(path, std::ios::binary) << Write(TRUE);
+    }
+    std::string text = ReadFile(path);
+    ASSERT_FALSE(text.empty()) << path;
+    Boxes() = BoxLog{};
+    ASSERT_NE(Read(text), 0);
+    EXPECT_TRUE(Boxes().ids.empty());
+    std::string first = Write(TRUE);
+    EXPECT_EQ(first, text);
+    EXPECT_EQ(RoundTrip(first, TRUE), first);
+    // The same outline in the Text form also goes round unchanged.
+    std::string plain = Write(FALSE);
+    EXPECT_EQ(RoundTrip(plain, FALSE), plain);
+  }
+};
+
+TEST_F(Samples, FormWithFieldsAndPushButtons) { Check("forms.apt", &Samples::Forms); }
+TEST_F(Samples, TableWindowOverAQuery) { Check("table.apt", &Samples::Table); }
+TEST_F(Samples, MdiWindowWithMenuAndDialog) { Check("mdi.apt", &Samples::Mdi); }
+
+}  // namespace
