@@ -101,6 +101,10 @@ BOOL SaveImpl(HFILE file, bool forOutline) {
   BuildHeader(header, R, flags);
   ok = ok && _llseek(file, 0, SEEK_BEGIN) == 0 && WriteAll(file, header, AF_HEADER_SIZE) &&
        WriteAll(file, DocCurRecord(), R);
+  // The entries as they were, for a save that fails: they keep naming the images of the file
+  // the outline came from.
+  if (end < drSegTable) end = drSegTable;
+  std::vector<BYTE> entries(DocCurRecord() + drSegTable, DocCurRecord() + end);
   for (WORD seg = drSegTable; ok && seg + seBytes <= end; seg += seBytes) {
     BYTE* e = DocSegEntryPtr(seg);
     if (!e || !(e[seFlags] & SEG_IN_USE)) continue;
@@ -116,6 +120,15 @@ BOOL SaveImpl(HFILE file, bool forOutline) {
   closer.file = HFILE_ERROR;
   if (_lclose(f) != 0) ok = false;
   if (!ok) {
+    rec = DocCurRecord();
+    for (WORD seg = drSegTable; seg + seBytes <= end; seg += seBytes) {
+      const BYTE* was = entries.data() + (seg - drSegTable);
+      BYTE* e = rec + seg;
+      SetDword(e, seFileOffset, GetDword(was, seFileOffset));
+      e[seFlags] = (BYTE)((e[seFlags] & ~(SEG_METHOD_MASK | SEG_PINNED)) |
+                          (was[seFlags] & (SEG_METHOD_MASK | SEG_PINNED)));
+      e[seFlags2] = (BYTE)((e[seFlags2] & ~SEG2_OLD_LAYOUT) | (was[seFlags2] & SEG2_OLD_LAYOUT));
+    }
     AppFileErrorBox(0, IDS_AF_WRITE);
     return FALSE;
   }

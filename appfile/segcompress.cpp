@@ -38,8 +38,8 @@ struct PkTransfer {
 };
 PkTransfer s_xfer;
 
-// Where a failure of this layer is reported. The id is recorded for the caller; once the
-// message-box helper exists, the message box by id is shown from here.
+// Where a failure of this layer is recorded. The callers (the application file's save, the
+// segment loader) show the box for it, so that one failure gives one box.
 void AppFileSegReportError(WORD wId) { s_wLastError = wId; }
 
 // The work buffer, made on first use and kept locked for the program's run.

@@ -204,8 +204,10 @@ WORD LineLevel(Reader& r, const std::string& line, int* level, size_t* text) {
   return 0;
 }
 
+}  // namespace
+
 // The type whose name begins text and that the parent accepts, and the value after the name.
-WORD MatchType(HITEM parent, const char* text, const char** rest) {
+static WORD MatchType(HITEM parent, const char* text, const char** rest) {
   WORD pt = OutlItemType(parent);
   if (pt == ITYP_Remark || pt == ITYP_TextItem) {
     if (text[0] == '!') {
@@ -227,6 +229,15 @@ WORD MatchType(HITEM parent, const char* text, const char** rest) {
   }
   return 0;
 }
+
+const char* ItypMatchLine(WORD* type, HITEM parent, const char* text) {
+  const char* rest = nullptr;
+  WORD t = text ? MatchType(parent, text, &rest) : 0;
+  if (type) *type = t;
+  return t ? rest : nullptr;
+}
+
+namespace {
 
 // An attribute line: a type named at the start of the line among the enclosing type's attribute
 // types (and, below another attribute line, its fixed children) that the store's layout holds.
@@ -541,17 +552,12 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
   // The level entry.
   Entry& e = r.lv[level];
   if (level > r.prev) {
-    HITEM parent = OutlDocRoot();
+    // One deeper: the enclosing item, or the enclosing entry's parent when that line made no item
+    // (an attribute line keeps the item whose store it wrote as its parent).
     const Entry* up = level > 0 ? &r.lv[level - 1] : nullptr;
     e = Entry{};
-    if (up) {
-      e.parent = up->item ? up->item : up->parent;
-      if (up->attr) {
-        e.parent = up->parent;
-      }
-    } else {
-      e.parent = parent;
-    }
+    if (!up) e.parent = OutlDocRoot();
+    else e.parent = (up->item && !up->attr) ? up->item : up->parent;
   } else {
     e.item = 0;
     e.type = 0;
@@ -685,6 +691,7 @@ bool Parse(Reader& r) {
     size_t text = 0;
     WORD err = LineLevel(r, line, &level, &text);
     Step step;
+    r.cur = -1;   // a data block after a line that made nothing is dropped
     if (err) {
       step = Fail(r, err, line);
     } else if (r.inBlock && !r.blockItem) {
@@ -755,7 +762,11 @@ HOUTLINE AppTextParseBuffer(const char* text, size_t length, BOOL fileSource, WO
     DocSetCurrent(previous);
     return 0;
   }
-  if (r.file) AppTextSetIndented(!r.textForm);
+  if (r.file) {
+    // A file read is not compiled; the text form read becomes the program's.
+    AppTextSetIndented(!r.textForm);
+    if (BYTE* rec = DocRecordPtr(outline)) SetWord(rec, drOutlineFlags, GetWord(rec, drOutlineFlags) & ~DOCF_COMPILED);
+  }
   return outline;
 }
 
@@ -769,6 +780,14 @@ bool ReadAll(HFILE file, std::string& text) {
     if (!n) return true;
     text.append(buf, n);
   }
+}
+
+// The outline keeps the reference that reopens its file (its handle closed).
+void CopyRef(HOUTLINE outline, const AppFileRef* ref) {
+  BYTE* rec = outline ? DocRecordPtr(outline) : nullptr;
+  if (!rec) return;
+  SetWord(rec, drFile, 0xFFFF);
+  memcpy(rec + drOfStruct, &ref->of, sizeof ref->of);
 }
 }  // namespace
 
@@ -784,7 +803,11 @@ HOUTLINE AppFileLoad(HWND owner, AppFileRef* ref) {
   bool read = ReadAll(ref->hFile, text);
   DocCloseFile((BYTE*)&ref->hFile);
   if (!read) return 0;
-  if (!AutoConvertActive()) return AppTextParseBuffer(text.data(), text.size(), TRUE, nullptr, owner);
+  if (!AutoConvertActive()) {
+    HOUTLINE plain = AppTextParseBuffer(text.data(), text.size(), TRUE, nullptr, owner);
+    CopyRef(plain, ref);
+    return plain;
+  }
   // Within a conversion: a quiet first parse tells an older version, which is converted once
   // the user agrees and then written back in place of the file.
   WORD flags = APPTEXT_QUIET_VERSION;
@@ -802,6 +825,7 @@ HOUTLINE AppFileLoad(HWND owner, AppFileRef* ref) {
     return 0;
   }
   if (BYTE* rec = DocRecordPtr(h)) SetWord(rec, drOutlineFlags, GetWord(rec, drOutlineFlags) & ~DOCF_MODIFIED);
+  CopyRef(h, ref);
   return h;
 }
 

@@ -53,6 +53,11 @@ HOUTLINE AppFileLoad(HWND owner, AppFileRef* ref);
 // Parses clipboard text (zero-terminated) with all flags 0.
 HOUTLINE AppTextParseMemory(const char* text);
 
+// The item type a line names under parent (the first in name order that the parent accepts; under
+// a Remark or text line a Remark for "!" and a text line otherwise) and the value text after its
+// name; 0 when no type fits.
+const char* ItypMatchLine(WORD* type, HITEM parent, const char* text);
+
 // The box through which the "Line %lu:..." errors are asked; tests script the answer. Without
 // one the message box helper shows it. Returns the previous one.
 typedef int (*AppTextErrorBoxFn)(HWND owner, UINT id, const char* text, UINT style);

@@ -75,9 +75,10 @@ WORD SlotOf(const Seg& s, DWORD off) { return (WORD)(Flags(s, off) >> 2); }
 
 bool SlotOk(const Seg& s, WORD slot) {
   DWORD info = InfoOff(s);
+  if (!BlockOk(s, info) || info + rbiSlots > s.size) return false;
   DWORD count = GetWord(s.p, info + rbiCount);
   return slot >= info + rbiSlots && slot < info + rbiSlots + 2 * count && ((slot - info) & 1) == 0 &&
-         (DWORD)slot + 2 <= s.size;
+         (DWORD)slot + 2 <= info + Size(s, info) && (DWORD)slot + 2 <= s.size;
 }
 
 // Raises (or lowers) the slot word of a used block that has one.
@@ -238,9 +239,10 @@ WORD ResBlockAlloc(WORD sel, DWORD bytes) {
   // A slot: the head of the free-slot list, else eight new ones from growing the info block.
   WORD slot = GetWord(s.p, info + rbiFreeSlot);
   if (!slot) {
+    WORD count = GetWord(s.p, info + rbiCount);
+    if ((DWORD)rbiSlots + 2u * count != Size(s, info)) return 0;   // slots and block disagree
     DWORD gained = Grow(s, info, 16);
     if (!gained) return 0;
-    WORD count = GetWord(s.p, info + rbiCount);
     WORD head = 0;
     for (DWORD i = 0; i < gained / 2; i++) {
       WORD sl = (WORD)(info + rbiSlots + 2 * (count + i));

@@ -43,7 +43,16 @@ WORD LockResSeg(WORD seg, bool checkAlloc) {
   bool fresh = GetWord(e, seHandle) == 0;
   WORD sel = DocSegLock(seg);
   if (!sel || DocSegGetSize(seg) < RES_SEG_PREFIX + 2u) return 0;
-  if (fresh && checkAlloc && !ResBlockCheck(sel)) return 0;
+  if (fresh && checkAlloc && !ResBlockCheck(sel)) {
+    // A damaged image is let go again, so that every later access checks it anew and fails.
+    e = DocSegEntryPtr(seg);
+    HGLOBAL h = GetWord(e, seHandle);
+    GlobalUnlock(h);
+    GlobalFree(h);
+    SetWord(e, seHandle, 0);
+    SetWord(e, seSegment, 0);
+    return 0;
+  }
   return sel;
 }
 

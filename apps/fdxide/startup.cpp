@@ -492,8 +492,14 @@ HWND MaiCreateFrameWindows() {
   return g_frame;
 }
 
+// A fatal error of the kernel is shown in a system-modal box before the program ends.
+static void MaiFatalBox(LPCSTR text) {
+  WnxMessageBox(0, text, MsgProductName(), MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
+}
+
 BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   SetSwapAreaSize(8192);
+  if (WnxHaveDialogs()) KrnSetFatalHook(MaiFatalBox);
   GetDesktopWindow();
   for (const StartupText& t : kTexts) LoadString(g_instance, t.id, t.buffer, t.size);
   MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
@@ -536,6 +542,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
 }
 
 void MaiShutdown() {
+  KRNFATALHOOK fatalHook = KrnSetFatalHook(nullptr);   // the dialog layer goes down with us
+  if (fatalHook != MaiFatalBox) KrnSetFatalHook(fatalHook);
   // The running application's windows (RunDestroyUserWindows), the compiler's work areas
   // (CmpFreeWorkAreas), the SQL handle hooks (SqlExitHook), the yield switch (KorYieldEnable) and
   // the report library (RptLoadLibrary) are released here once those subsystems exist.

@@ -1,29 +1,37 @@
 // windemo: a demo of the window system. Two overlapping top-level windows with captions, a
 // child window that shows the keys it receives, text in two fonts, a pattern brush and an XOR
-// rubber band drawn with the mouse. In the sdl2 back end the windows move with the mouse; on the
-// headless screen a short scripted scene runs and a screenshot is written.
+// rubber band drawn with the mouse; a menu bar on the main window, whose File menu opens a
+// modeless dialog box with every standard control and a few 3-D "Tv" controls. In the sdl2 back
+// end the windows move with the mouse; on the headless screen a short scripted scene runs (the
+// dialog box opens at its end unless --no-dialog) and a screenshot is written.
 //   windemo [--screenshot FILE] [--exit-after MS] [--log FILE] [--input-log FILE]
-//           [--replay FILE] [--no-scene]
+//           [--replay FILE] [--no-scene] [--no-dialog]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "apps/windemo/windemo.h"
 #include "platform/display/display.h"
+#include "platform/pellix/pellix.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
 
 namespace {
 
 FILE* g_log;
-HWND g_hwndMain, g_hwndSecond, g_hwndChild;
+HWND g_hwndMain, g_hwndSecond, g_hwndChild, g_hwndDialog;
 HFONT g_fontSans, g_fontSerif;
 HBRUSH g_brushPattern, g_brushHatch;
 char g_lastKey[32] = "(none)";
 
-// The rubber band of the second window, in its client coordinates.
+// The rubber band of the second window, in its client coordinates (View > Rubber Band turns
+// it off).
 struct {
+  bool off;
   bool active;
   POINT from, to;
 } g_band;
@@ -34,6 +42,7 @@ const char* NameOf(HWND h) {
   if (h == g_hwndMain) return "main";
   if (h == g_hwndSecond) return "second";
   if (h == g_hwndChild) return "child";
+  if (h == g_hwndDialog) return "dialog";
   return "other";
 }
 
@@ -67,6 +76,129 @@ void DrawBand(HWND hwnd) {
   ReleaseDC(hwnd, hdc);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The dialog box of controls
+
+const char* const kFruits[] = {"Cherry", "Apple", "Plum", "Banana", "Quince", "Damson", "Pear"};
+const char* const kColours[] = {"Red", "Green", "Blue", "Yellow", "Black", "White"};
+
+void SetMeter(HWND hDlg, int pos) {
+  SendDlgItemMessage(hDlg, IDC_TVMETER, PLX_METER_SETPOS, (WPARAM)pos, 0);
+}
+
+void SetScrollPosition(HWND hDlg, int pos) {
+  pos = pos < 0 ? 0 : pos > 100 ? 100 : pos;
+  SetScrollPos(GetDlgItem(hDlg, IDC_SCROLL), SB_CTL, pos, TRUE);
+  SetDlgItemInt(hDlg, IDC_POSITION, (UINT)pos, FALSE);
+  SetMeter(hDlg, pos);
+}
+
+void FillControls(HWND hDlg) {
+  SetDlgItemText(hDlg, IDC_NAME, "Formidex");
+  SetDlgItemText(hDlg, IDC_NOTES, "A multi-line edit control\r\nwith a second line.");
+  CheckDlgButton(hDlg, IDC_CHECK, 1);
+  CheckDlgButton(hDlg, IDC_THREESTATE, 2);
+  CheckRadioButton(hDlg, IDC_RADIO1, IDC_RADIO2, IDC_RADIO1);
+  for (const char* f : kFruits)
+    SendDlgItemMessage(hDlg, IDC_LIST, LB_ADDSTRING, 0, (LPARAM)f);
+  SendDlgItemMessage(hDlg, IDC_LIST, LB_SETCURSEL, 2, 0);
+  for (const char* c : kColours) {
+    SendDlgItemMessage(hDlg, IDC_SIMPLE, CB_ADDSTRING, 0, (LPARAM)c);
+    SendDlgItemMessage(hDlg, IDC_DROPDOWN, CB_ADDSTRING, 0, (LPARAM)c);
+    SendDlgItemMessage(hDlg, IDC_DROPLIST, CB_ADDSTRING, 0, (LPARAM)c);
+  }
+  SendDlgItemMessage(hDlg, IDC_SIMPLE, CB_SETCURSEL, 1, 0);
+  SetDlgItemText(hDlg, IDC_DROPDOWN, "Violet");
+  SendDlgItemMessage(hDlg, IDC_DROPLIST, CB_SETCURSEL, 2, 0);
+  SetDlgItemText(hDlg, IDC_TVEDIT, "3-D edit");
+  CheckDlgButton(hDlg, IDC_TVCHECK, 1);
+  SendDlgItemMessage(hDlg, IDC_TVMETER, PLX_METER_SETRANGE, 100, 0);
+  SetScrollRange(GetDlgItem(hDlg, IDC_SCROLL), SB_CTL, 0, 100, FALSE);
+  SetScrollPosition(hDlg, 40);
+}
+
+BOOL ControlsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      FillControls(hDlg);
+      // Opened without activation (the headless scene), the dialog leaves the focus alone.
+      return lParam == 0;
+    case WM_HSCROLL: {
+      int pos = GetScrollPos(GetDlgItem(hDlg, IDC_SCROLL), SB_CTL);
+      switch (wParam) {
+        case SB_LINELEFT: pos -= 1; break;
+        case SB_LINERIGHT: pos += 1; break;
+        case SB_PAGELEFT: pos -= 10; break;
+        case SB_PAGERIGHT: pos += 10; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: pos = (int)(short)LOWORD(lParam); break;
+        default: return TRUE;
+      }
+      SetScrollPosition(hDlg, pos);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (wParam) {
+        case IDC_TVBUTTON:
+          SetScrollPosition(hDlg, GetScrollPos(GetDlgItem(hDlg, IDC_SCROLL), SB_CTL) + 10);
+          return TRUE;
+        case IDC_APPLY: {
+          char name[64];
+          GetDlgItemText(hDlg, IDC_NAME, name, sizeof name);
+          Log("apply %s", name);
+          return TRUE;
+        }
+        case IDOK:
+        case IDCANCEL:
+          Log("dialog %s", wParam == IDOK ? "ok" : "cancel");
+          DestroyWindow(hDlg);
+          return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+      if (g_hwndDialog == hDlg) g_hwndDialog = 0;
+      return FALSE;
+  }
+  return FALSE;
+}
+
+// Opens the dialog box (or brings it forward), at the bottom right of the screen, where it
+// leaves the windows of the scene visible. fActivate FALSE shows it without taking the
+// activation or the focus.
+void OpenControls(BOOL fActivate) {
+  if (!g_hwndDialog) {
+    g_hwndDialog = CreateDialogParam(KrnProgramInstance(), "WinDemoControls", g_hwndMain,
+                                     ControlsDlgProc, fActivate ? 0 : 1);
+    if (!g_hwndDialog) {
+      Log("dialog failed");
+      return;
+    }
+    RECT rc;
+    GetWindowRect(g_hwndDialog, &rc);
+    int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    MoveWindow(g_hwndDialog, GetSystemMetrics(SM_CXSCREEN) - cx - 4,
+               GetSystemMetrics(SM_CYSCREEN) - cy - 4, cx, cy, FALSE);
+  }
+  ShowWindow(g_hwndDialog, fActivate ? SW_SHOWNORMAL : SW_SHOWNA);
+  if (fActivate) SetActiveWindow(g_hwndDialog);
+  Log("dialog open");
+}
+
+void OnMenuCommand(HWND hwnd, WPARAM id) {
+  switch (id) {
+    case IDM_CONTROLS: OpenControls(TRUE); break;
+    case IDM_EXIT: DestroyWindow(hwnd); break;
+    case IDM_BAND:
+      g_band.off = !g_band.off;
+      CheckMenuItem(GetMenu(hwnd), IDM_BAND, g_band.off ? MF_UNCHECKED : MF_CHECKED);
+      break;
+    case IDM_ABOUT:
+      MessageBox(hwnd, "Formidex Window Demo\nwindows, menus, dialog boxes and controls",
+                 "About Window Demo", MB_OK | MB_ICONINFORMATION);
+      break;
+  }
+}
+
 LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT: {
@@ -86,6 +218,7 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_COMMAND: OnMenuCommand(hwnd, wParam); return 0;
     case WM_MOVE: LogMove(hwnd); break;
     case WM_DESTROY: PostQuitMessage(0); return 0;
   }
@@ -110,6 +243,7 @@ LRESULT SecondWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_LBUTTONDOWN:
+      if (g_band.off) return 0;
       if (g_band.active) DrawBand(hwnd);
       g_band.active = true;
       g_band.from = g_band.to = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
@@ -183,6 +317,14 @@ bool Register(LPCSTR name, WNDPROC proc, int color) {
 
 void QuitTimer(HWND, UINT, UINT, DWORD) { PostQuitMessage(0); }
 
+// The scene's last step: the dialog box opens, without taking the activation from the second
+// window.
+UINT g_dialogTimer;
+void DialogTimer(HWND, UINT, UINT, DWORD) {
+  KillTimer(0, g_dialogTimer);
+  OpenControls(FALSE);
+}
+
 // The scripted scene of a headless run: the main window is dragged by its caption, a key is
 // pressed for the child, and a rubber band is pulled open in the second window.
 void QueueScene() {
@@ -210,7 +352,7 @@ int main(int argc, char** argv) {
   const char* inputLog = nullptr;
   const char* replay = nullptr;
   long exitAfter = -1;
-  bool scene = true;
+  bool scene = true, dialog = true;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -227,11 +369,13 @@ int main(int argc, char** argv) {
       replay = next();
     else if (a == "--no-scene")
       scene = false;
+    else if (a == "--no-dialog")
+      dialog = false;
     else {
       fprintf(stderr, "windemo: unknown option %s\n", argv[i]);
       fprintf(stderr,
               "usage: windemo [--screenshot FILE] [--exit-after MS] [--log FILE] "
-              "[--input-log FILE] [--replay FILE] [--no-scene]\n");
+              "[--input-log FILE] [--replay FILE] [--no-scene] [--no-dialog]\n");
       return 2;
     }
   }
@@ -247,6 +391,11 @@ int main(int argc, char** argv) {
   if (headless) KrnUseVirtualClock(TRUE);
   if (inputLog) DisplaySetInputLog(inputLog);
 
+  HINSTANCE inst = KrnProgramInstance();
+  if (!PlxStartup(inst)) {
+    fprintf(stderr, "windemo: the control classes could not be registered\n");
+    return 1;
+  }
   g_fontSans = CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
                           VARIABLE_PITCH | FF_SWISS, "Arial");
   g_fontSerif = CreateFont(-22, 0, 0, 0, FW_NORMAL, 1, 0, 0, ANSI_CHARSET, 0, 0, 0,
@@ -260,15 +409,15 @@ int main(int argc, char** argv) {
     fprintf(stderr, "windemo: the window classes could not be registered\n");
     return 1;
   }
-  HINSTANCE inst = KrnProgramInstance();
+  HMENU menu = LoadMenu(inst, "WinDemoMenu");
   g_hwndSecond = CreateWindow("WinDemoSecond", "Second Window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                               420, 260, 420, 300, 0, 0, inst, nullptr);
   g_hwndMain = CreateWindow("WinDemoMain", "Formidex Window Demo",
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 60, 60, 500, 380, 0,
-                            0, inst, nullptr);
+                            menu, inst, nullptr);
   g_hwndChild = CreateWindow("WinDemoChild", "Child", WS_CHILD | WS_BORDER | WS_VISIBLE, 20, 200,
                              220, 110, g_hwndMain, (HMENU)1, inst, nullptr);
-  if (!g_hwndMain || !g_hwndSecond || !g_hwndChild) {
+  if (!menu || !g_hwndMain || !g_hwndSecond || !g_hwndChild) {
     fprintf(stderr, "windemo: the windows could not be created\n");
     return 1;
   }
@@ -284,20 +433,23 @@ int main(int argc, char** argv) {
     }
   } else if (headless && scene) {
     QueueScene();
+    // After the scene's input (the virtual clock moves only when the queue is idle).
+    if (dialog) g_dialogTimer = SetTimer(0, 0, 400, DialogTimer);
   }
   if (exitAfter < 0 && headless) exitAfter = 2000;
   if (exitAfter >= 0) SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), QuitTimer);
 
   MSG m;
-  while (GetMessage(&m, 0, 0, 0)) {
+  auto dispatch = [&m]() {
+    if (g_hwndDialog && IsDialogMessage(g_hwndDialog, &m)) return;
     TranslateMessage(&m);
     DispatchMessage(&m);
-  }
+  };
+  while (GetMessage(&m, 0, 0, 0)) dispatch();
   // Whatever is still due gets drawn before the picture is taken.
   while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) break;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
+    dispatch();
   }
   int rc = 0;
   if (shot) {

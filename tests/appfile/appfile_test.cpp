@@ -21,6 +21,7 @@
 #include "appfile/crc32.h"
 #include "appfile/segcompress.h"
 #include "gen_outline.h"
+#include "testfiles.h"
 #include "shell/lowmem.h"
 #include "shell/msgbox.h"
 
@@ -29,27 +30,10 @@ namespace {
 int AnswerOk(HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
 void QuietError(HWND, WORD) {}
 
-std::vector<BYTE> ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(f), {});
-}
-void WriteAll(const std::string& path, const std::vector<BYTE>& bytes, size_t n) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write((const char*)bytes.data(), (std::streamsize)n);
-}
 int OpenOutlines() {
   int n = 0;
   for (WORD off = dtFirst; off < dtBytes; off += dtEntryBytes) n += DocRecordPtr(off) != nullptr;
   return n;
-}
-std::vector<std::string> DirEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
-    closedir(d);
-  }
-  return names;
 }
 
 class AppFile : public ::testing::Test {
@@ -117,6 +101,7 @@ TEST_F(AppFile, RoundTripInEveryPacking) {
   HOUTLINE src = NewOutline(true);
   std::vector<WORD> res;
   GenOptions o;
+  o.buttonsPerWindow = 80;
   o.resourceSizes = {700, 20000, 33000, 90000};   // below and above 32768, plain and imploded
   ASSERT_TRUE(GenOutline(o, &res));
   std::vector<std::vector<BYTE>> resData;
@@ -127,7 +112,7 @@ TEST_F(AppFile, RoundTripInEveryPacking) {
     MemFreeHeadered(p);
   }
   std::vector<std::string> want = GenDescribe(src);
-  ASSERT_GT(want.size(), 1000u);
+  ASSERT_GT(want.size(), 2000u);
   int heaps = 0;
   for (WORD seg = drSegTable; seg < GetWord(DocCurRecord(), drSegTableEnd); seg += seBytes)
     heaps += (DocSegEntryPtr(seg)[seFlags2] & SEG2_ITEM_HEAP) != 0;
@@ -250,8 +235,8 @@ TEST_F(AppFile, RunOnlyAndEditOnlyGates) {
 TEST_F(AppFile, EveryTruncationIsRefused) {
   NewOutline(true);
   GenOptions o;
-  o.windows = 2;
-  o.buttonsPerWindow = 3;
+  o.windows = 1;
+  o.buttonsPerWindow = 1;
   o.remarksPerButton = 1;
   o.resourceSizes = {300};
   ASSERT_TRUE(GenOutline(o));

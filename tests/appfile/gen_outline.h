@@ -19,6 +19,7 @@ struct GenOptions {
   int buttonsPerWindow = 40;
   int remarksPerButton = 3;
   std::vector<DWORD> resourceSizes = {1000, 50000};
+  bool compressResources = true;   // stored imploded where that is shorter
   unsigned seed = 1;
 };
 
@@ -73,7 +74,7 @@ inline bool GenOutline(const GenOptions& o, std::vector<WORD>* resources = nullp
   for (size_t i = 0; i < o.resourceSizes.size(); i++) {
     WORD h = ResAddByName(0, "", RES_OLE);
     std::vector<BYTE> data = GenBytes(o.resourceSizes[i], (unsigned)(o.seed + i), i % 2 == 0);
-    if (!h || !ResSetData(0, h, data.data(), (DWORD)data.size(), TRUE)) return false;
+    if (!h || !ResSetData(0, h, data.data(), (DWORD)data.size(), o.compressResources)) return false;
     ResSetLong(0, h, (LONG)(100 + i));
     if (resources) resources->push_back(h);
   }

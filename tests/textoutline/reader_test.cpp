@@ -132,6 +132,29 @@ TEST_F(TextOutline, ErrorsAnsweredOkAndCancel) {
   }
 }
 
+TEST_F(TextOutline, TextFormErrors) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* shown;
+  };
+  const Case kCases[] = {
+      {"no .head", "Libraries", "Line 3: Input line is invalid.\r\nLibraries"},
+      {"no sign", ".head 1 Libraries", "Line 3: Input line is invalid.\r\n.head 1 Libraries"},
+      {"level 3 after level 1", ".head 3 -  Libraries", "Line 3: Outline is not indented correctly.\r\n.head 3 -  Libraries"},
+      {"level 100", ".head 100 -  Libraries", "Line 3: Outline is not indented correctly.\r\n.head 100 -  Libraries"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Boxes() = BoxLog{};
+    std::string text = std::string(".head 0 +  Application Description: t\r\n.head 1 -  Outline Version - 4.0.13\r\n") +
+                       c.line + "\r\n.head 1 -  Libraries\r\n";
+    ASSERT_NE(Read(text), 0);
+    EXPECT_EQ(Boxes().texts, std::vector<std::string>{c.shown});
+    EXPECT_EQ(Children(App()), (std::vector<std::string>{"224:", "130:"}));
+  }
+}
+
 TEST_F(TextOutline, NotAllowedLineSkipsItsChildren) {
   Boxes().script = {IDOK};
   ASSERT_NE(Read(std::string(kHead) + "\tLibraries\r\n\t\tData Field: df\r\n\t\t\tTitle: t\r\n\t\t\t\t! deeper\r\n\tGlobal Declarations\r\n"), 0);

@@ -1,8 +1,12 @@
 // The sample applications of samples/: each loads without an error and goes through writer ->
 // reader -> writer unchanged. With FDX_REGEN_SAMPLES set, the samples are first written anew from
 // the outlines built below (the files keep the writer's own form, so they read back unchanged).
+// Also the way through a real file and its file reference.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "appfile/appfile.h"
 #include "tests/textoutline/textoutline_fixture.h"
 
 namespace {
@@ -37,7 +41,7 @@ class Samples : public TextOutline {
   void Forms() {
     HITEM app = NewApp("Customer entry form");
     Insert(Section(app, ITYP_Variables), ITYP_StringVar, "sGreeting");
-    OnMessage(app, "SAM_AppStartup", {{ITYP_SetStmt, "sGreeting = 'Welcome'"}});
+    OnMessage(app, "KOM_AppStartup", {{ITYP_SetStmt, "sGreeting = 'Welcome'"}});
     HITEM form = Insert(app, ITYP_FormWindow, "frmCustomer");
     SetAttr(form, ITYP_WindowTitle, "Customer");
     Insert(Child(form, ITYP_Description), ITYP_Remark, "Enter a customer and save it.\r\nEsc leaves the form.");
@@ -47,10 +51,12 @@ class Samples : public TextOutline {
     Control(form, ITYP_BkgdText, "&City:", nullptr, "0.2\"", "0.7\"");
     Control(form, ITYP_Field, "dfCity", nullptr, "1.2\"", "0.7\"");
     HITEM save = Control(form, ITYP_PushButton, "pbSave", "&Save", "1.2\"", "1.3\"");
-    OnMessage(save, "SAM_Click", {{ITYP_IfStmt, "dfName = STRING_Null"}, {ITYP_ReturnStmt, "FALSE"}});
+    OnMessage(save, "KOM_Click", {{ITYP_IfStmt, "dfName = ''"}});
+    HITEM check = OutlGetFirstChildRaw(OutlGetLastChildRaw(Child(save, ITYP_OnActions)));
+    Insert(check, ITYP_ReturnStmt, "FALSE");
     HITEM close = Control(form, ITYP_PushButton, "pbClose", "&Close", "2.4\"", "1.3\"");
-    OnMessage(close, "SAM_Click", {{ITYP_FunctionCall, "SalDestroyWindow( hWndForm )"}});
-    OnMessage(form, "SAM_Create", {{ITYP_SetStmt, "dfName = sGreeting"}});
+    OnMessage(close, "KOM_Click", {{ITYP_FunctionCall, "KorDestroyWindow( hWndForm )"}});
+    OnMessage(form, "KOM_Create", {{ITYP_SetStmt, "dfName = sGreeting"}});
   }
 
   void Table() {
@@ -66,11 +72,11 @@ class Samples : public TextOutline {
       HITEM col = Insert(contents, ITYP_TableColumn, c[0]);
       SetAttr(col, ITYP_ColumnTitle, c[1]);
     }
-    OnMessage(table, "SAM_Create",
+    OnMessage(table, "KOM_Create",
               {{ITYP_SetStmt, "sSelect = 'select id, customer, total from orders into :colId, :colCustomer, :colTotal'"},
                {ITYP_FunctionCall, "SqlConnect( hSql )"},
-               {ITYP_FunctionCall, "SalTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"}});
-    OnMessage(table, "SAM_Destroy", {{ITYP_FunctionCall, "SqlDisconnect( hSql )"}});
+               {ITYP_FunctionCall, "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"}});
+    OnMessage(table, "KOM_Destroy", {{ITYP_FunctionCall, "SqlDisconnect( hSql )"}});
   }
 
   void Mdi() {
@@ -80,15 +86,15 @@ class Samples : public TextOutline {
     HITEM menu = Child(mdi, ITYP_Menu);
     HITEM file = Insert(menu, ITYP_PopupMenu, "&File");
     HITEM about = Insert(file, ITYP_MenuItem, "&About...");
-    Insert(Child(about, ITYP_MenuActions), ITYP_FunctionCall, "SalModalDialog( dlgAbout, hWndForm )");
+    Insert(Child(about, ITYP_MenuActions), ITYP_FunctionCall, "KorModalDialog( dlgAbout, hWndForm )");
     Insert(file, ITYP_MenuSeparator);
     HITEM quit = Insert(file, ITYP_MenuItem, "E&xit");
-    Insert(Child(quit, ITYP_MenuActions), ITYP_FunctionCall, "SalQuit(  )");
+    Insert(Child(quit, ITYP_MenuActions), ITYP_FunctionCall, "KorQuit(  )");
     HITEM dlg = Insert(app, ITYP_DialogBox, "dlgAbout");
     SetAttr(dlg, ITYP_WindowTitle, "About Workspace");
     Control(dlg, ITYP_BkgdText, "A sample of our own.", nullptr, "0.3\"", "0.3\"");
     HITEM ok = Control(dlg, ITYP_PushButton, "pbOk", "OK", "1.0\"", "0.8\"");
-    OnMessage(ok, "SAM_Click", {{ITYP_FunctionCall, "SalEndDialog( hWndForm, 1 )"}});
+    OnMessage(ok, "KOM_Click", {{ITYP_FunctionCall, "KorEndDialog( hWndForm, 1 )"}});
   }
 
   void Check(const char* name, void (Samples::*build)()) {
@@ -114,5 +120,38 @@ class Samples : public TextOutline {
 TEST_F(Samples, FormWithFieldsAndPushButtons) { Check("forms.apt", &Samples::Forms); }
 TEST_F(Samples, TableWindowOverAQuery) { Check("table.apt", &Samples::Table); }
 TEST_F(Samples, MdiWindowWithMenuAndDialog) { Check("mdi.apt", &Samples::Mdi); }
+
+}  // namespace
+
+namespace {
+
+// Through files: the text replaces a longer old file whole, and the file reads back through its
+// file reference, which the new outline keeps.
+TEST_F(TextOutline, ThroughAFile) {
+  std::string path = std::string(FDX_BINARY_DIR) + "/textoutline_file.apt";
+  std::ofstream(path, std::ios::binary) << std::string(100000, 'o');
+  HITEM app = NewApp("file");
+  Insert(app, ITYP_FormWindow, "frmFile");
+  AppTextSetIndented(FALSE);
+  OFSTRUCT of{};
+  HFILE f = OpenFile(path.c_str(), &of, OF_READWRITE);
+  ASSERT_NE(f, HFILE_ERROR);
+  ASSERT_TRUE(AppFileWriteText(f));
+  _lclose(f);
+  std::string text = ReadFile(path);
+  EXPECT_EQ(text, Write(FALSE));
+
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  ref.hFile = (SHORT)OpenFile(path.c_str(), &ref.of, OF_READ);
+  ASSERT_GE(ref.hFile, 0);
+  HOUTLINE h = AppFileLoad(0, &ref);
+  ASSERT_NE(h, 0);
+  outlines.push_back(h);
+  EXPECT_EQ(ref.hFile, -1);
+  EXPECT_EQ(Write(FALSE), text);
+  EXPECT_EQ(strcmp((const char*)DocRecordPtr(h) + drOfStruct + offsetof(OFSTRUCT, szPathName), ref.of.szPathName), 0);
+  remove(path.c_str());
+}
 
 }  // namespace
