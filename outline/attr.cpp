@@ -403,6 +403,27 @@ static bool TypedText(BYTE tag, const BYTE* p, WORD len, std::string& out) {
   return true;
 }
 
+// ---- number format pictures ------------------------------------------------------------------
+
+static AttrPictureNotation g_notation = {nullptr, nullptr};
+
+void AttrSetPictureNotation(const AttrPictureNotation* notation) {
+  g_notation = notation ? *notation : AttrPictureNotation{nullptr, nullptr};
+}
+
+// A Number: picture under Formats, whose text is shown and entered in the country's notation.
+static bool IsNumberPicture(const ValueSource& s) {
+  return !s.store && s.type == ITYP_NumberFormat && OutlItemType(OutlGetParent(s.item)) == ITYP_Formats;
+}
+
+// Converts a picture with one of the installed conversions; without one (or when it fails) the
+// text stays as it is.
+static std::string ConvertPicture(BOOL (*fn)(const char*, char*, int), const std::string& text) {
+  if (!fn) return text;
+  std::vector<char> out(text.size() * 2 + 2);
+  return fn(text.c_str(), out.data(), (int)out.size()) ? std::string(out.data()) : text;
+}
+
 static bool ValueText(HITEM item, WORD type, bool display, std::string& out) {
   out.clear();
   ValueSource s;
@@ -414,6 +435,7 @@ static bool ValueText(HITEM item, WORD type, bool display, std::string& out) {
   if (!p) return true;
   if (tag == ATAG_TEXT) {
     TypedText(tag, p, len, out);
+    if (display && IsNumberPicture(s)) out = ConvertPicture(g_notation.toCountry, out);
     if (out.empty() && display) {
       BYTE def = ItypDefaultValue(s.type);
       // A window's title stands in for the window's name and shows the window's placeholder.
@@ -672,8 +694,10 @@ static BOOL SetValueText(HITEM item, WORD type, const char* text, int rows, BOOL
   BOOL ok = FALSE;
   switch (tag) {
     case ATAG_TEXT: {
-      size_t n = strlen(text) + 1;
-      ok = n <= 0xFFF0 && Write(s, ATAG_TEXT, text, (WORD)n);
+      std::string stored = text;
+      if (mode != ParseMode::raw && IsNumberPicture(s)) stored = ConvertPicture(g_notation.fromCountry, stored);
+      size_t n = stored.size() + 1;
+      ok = n <= 0xFFF0 && Write(s, ATAG_TEXT, stored.c_str(), (WORD)n);
       break;
     }
     case ATAG_INT:
@@ -935,6 +959,12 @@ WORD AttrSetResourceInDoc(HOUTLINE outline, HITEM item, WORD type, const char* f
     ResRelease(0, h);
     return 0;
   }
+  // A file name the attribute already names finds its entry again with one more use: the
+  // attribute keeps a single use of it.
+  if (h == AttrGetResourceInDoc(0, item, type)) {
+    ResRelease(0, h);
+    return h;
+  }
   if (!AttrSetResourceHandleInDoc(0, item, type, h)) {
     ResRelease(0, h);
     return 0;
@@ -968,11 +998,34 @@ BOOL AttrFixRefsInDoc(HOUTLINE dst, HOUTLINE src, HITEM copy, HITEM original) {
   if (AttrHasTag(copy, ATAG_HWND)) ok = AttrRemoveTagInDoc(0, copy, ATAG_HWND) && ok;
   BYTE b[2];
   if (AttrGet(copy, ATAG_RESOURCE, b, 2) && GetWord(b, 0)) {
-    SetWord(b, 0, AttrCopyResourceRef(dst, src, GetWord(b, 0)));
+    // The handle names an entry of the source's table; a copy that cannot be made leaves the
+    // attribute without a resource (never with a handle of another table) and fails the call.
+    WORD h = AttrCopyResourceRef(dst, src, GetWord(b, 0));
+    if (!h) ok = FALSE;
+    SetWord(b, 0, h);
     ok = AttrSet(copy, ATAG_RESOURCE, b, 2) && ok;
   }
   if (AttrGetWinAttr(copy, nullptr)) ok = AttrClassStoreCopy(copy, original, dst, src) && ok;
   return ok;
+}
+
+BOOL AttrCopyDataToDoc(HOUTLINE dst, HOUTLINE src, HITEM copy, HITEM original) {
+  HOUTLINE cur = DocGetCurrent();
+  HOUTLINE d = dst ? dst : cur, s = src ? src : cur;
+  if (d == s && copy == original) return FALSE;   // would release the references it copies
+  std::vector<BYTE> bytes;
+  {
+    InDoc in(s);
+    if (!Rec(original)) return FALSE;
+    WORD n = 0;
+    BYTE* list = ListOf(original, &n);
+    if (list) bytes.assign(list, list + n);
+  }
+  InDoc in(d);
+  if (!Rec(copy)) return FALSE;
+  AttrReleaseRefs(copy);
+  if (!AttrSet(copy, ATAG_NULL, bytes.data(), (WORD)bytes.size())) return FALSE;
+  return AttrFixRefsInDoc(d, s, copy, original);
 }
 
 // ---- RESOURCEID -------------------------------------------------------------------------------

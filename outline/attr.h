@@ -86,6 +86,15 @@ WORD OutlCopyItemLabel(HITEM item, char* buffer, int size);
 BOOL AttrSetValueText(HITEM item, WORD type, const char* text, int rows, BOOL updateRows);
 BOOL AttrSetValueTextRaw(HITEM item, WORD type, const char* text, int rows, BOOL updateRows);
 BOOL AttrSetValueTextCustom(HITEM item, WORD type, const char* text, int rows, BOOL updateRows);
+// Number: pictures under Formats are shown (display texts) and entered (AttrSetValueText and
+// its custom form; not the raw form) in the current country's notation and stored in the
+// internal one. The numbers layer's two conversions are installed here (out holds size bytes;
+// FALSE keeps the text as it is); without them the text is shown and stored unchanged.
+struct AttrPictureNotation {
+  BOOL (*toCountry)(const char* picture, char* out, int size);
+  BOOL (*fromCountry)(const char* picture, char* out, int size);
+};
+void AttrSetPictureNotation(const AttrPictureNotation* notation);
 // INT "%d", COORD inches, WINSTYLE hexadecimal; other tags are accepted without a value (len 0).
 BOOL AttrParseTypedText(BYTE tag, const char* text, BYTE* out, WORD* len);
 // The entry index of a choice text, -1 when it is neither a choice nor a typed value; a typed
@@ -135,6 +144,9 @@ void AttrReleaseRefs(HITEM item);
 // After an item was copied into outline dst from src: window handles cleared, resource handles
 // replaced by copies in dst's table, class store blocks copied.
 BOOL AttrFixRefsInDoc(HOUTLINE dst, HOUTLINE src, HITEM copy, HITEM original);
+// Gives copy (in outline dst) the whole attribute list of original (in outline src), after
+// releasing the references copy held, then fixes the references as AttrFixRefsInDoc does.
+BOOL AttrCopyDataToDoc(HOUTLINE dst, HOUTLINE src, HITEM copy, HITEM original);
 
 // RESOURCEID.
 WORD AttrGetResourceId(WORD heap, WORD index);

@@ -374,6 +374,7 @@ static BOOL CopyBlocks(HITEM dst, HITEM src, HOUTLINE dstOutline, HOUTLINE srcOu
   const AttrLayout* dl = nullptr;
   BYTE* d = Store(dst, &dl);
   BOOL ok = s && d && dl == l;
+  BOOL resOk = TRUE;
   if (ok) {
     for (int i = 0; dl->varOffsets[i]; i++) SetWord(d, dl->varOffsets[i], 0);
     DocSegSetDirty(HIWORD(dst), TRUE);
@@ -381,6 +382,7 @@ static BOOL CopyBlocks(HITEM dst, HITEM src, HOUTLINE dstOutline, HOUTLINE srcOu
     // its own in the destination's table (never a handle of another outline's table).
     for (size_t i = 0; i < resources.size(); i++) {
       WORD h = AttrCopyResourceRef(dstOutline, srcOutline, resources[i]);
+      if (resources[i] && !h) resOk = FALSE;   // the slot is left without a resource
       DocSetCurrent(dstOutline);
       d = Store(dst, &dl);
       if (d) SetWord(d, dl->resSlots[i].offset, h);
@@ -403,7 +405,7 @@ static BOOL CopyBlocks(HITEM dst, HITEM src, HOUTLINE dstOutline, HOUTLINE srcOu
     SetWord(d, dl->varOffsets[i], fresh);
   }
   DocSetCurrent(cur);
-  return ok;
+  return ok && resOk;
 }
 
 BOOL AttrClassStoreCopy(HITEM dst, HITEM src, HOUTLINE dstOutline, HOUTLINE srcOutline) {

@@ -224,7 +224,7 @@ static std::vector<HITEM> BasesOf(HITEM cls) {
   return out;
 }
 
-static HITEM ClassOf(HITEM item) {
+HITEM ClsClassOfItem(HITEM item) {
   char name[256];
   AttrGetChildText(item, ITYP_ClassName, name, sizeof name);
   HITEM cls = ClsFindClassByName(name);
@@ -239,7 +239,7 @@ static BOOL InheritOne(HITEM item, WORD childType, WORD attrType) {
   WORD type = OutlItemType(item);
   BOOL done = FALSE;
   if (IsClassRelated(item)) {
-    if (HITEM cls = ClassOf(item)) AttrInheritFromBase(item, cls, childType, attrType, FALSE, &done);
+    if (HITEM cls = ClsClassOfItem(item)) AttrInheritFromBase(item, cls, childType, attrType, FALSE, &done);
     if (!done) AttrResetToDefault(item, childType, attrType);
     return TRUE;
   }
@@ -336,7 +336,7 @@ BOOL AttrPropagateClassChange(OUTLITEMLIST list, WORD classType, WORD childType,
   bool topLevel = ItypIsTopLevelKind(kind) || kind == ITYP_MDIWindow;
   auto visit = [&](HITEM w) -> BOOL {
     if (!IsClassRelated(w) || OutlItemType(w) != kind) return TRUE;
-    HITEM cls = ClassOf(w);
+    HITEM cls = ClsClassOfItem(w);
     if (!cls || !OutlItemListHas(list, cls)) return TRUE;
     if (attrType && !Inherits(w, childType, attrType)) return TRUE;
     AttrInheritFromClass(w, childType, attrType);

@@ -15,6 +15,9 @@ typedef HGLOBAL OUTLITEMLIST;
 WORD ClsObjectTypeToClassType(WORD objectType);   // 0 when no class defines the kind
 WORD ClsClassTypeToObjectType(WORD classType);
 HITEM ClsFindClassByName(const char* name);
+// The class of a class-related item: the class definition its Class: names, when that defines
+// the item's kind; 0 otherwise.
+HITEM ClsClassOfItem(HITEM item);
 
 BOOL AttrIsClassSlot(HITEM item, WORD attrType);
 BOOL AttrIsInheritedForItem(WORD heap, WORD index, WORD attrType);

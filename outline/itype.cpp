@@ -11,9 +11,9 @@
 
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
+#include "resources/fdxids.h"   // IDS_CLASSDEFAULT: "Class Default"
 #include "shell/mem.h"
 
-enum : WORD { IDS_CLASSDEFAULT = 21442 };   // "Class Default"
 enum : UINT { ITYP_RESOURCE = 260 };
 
 static HGLOBAL g_itypTable = 0;

@@ -11,6 +11,7 @@
 #include "outline/attr.h"
 #include "outline/classstore.h"
 #include "outline/doc.h"
+#include "outline/inherit.h"
 #include "outline/itype.h"
 #include "platform/win/kernel/kernel.h"
 
@@ -373,6 +374,38 @@ HITEM OutlFindAttrHolder(HITEM item, WORD attrType) {
   if (!Rec(item)) return 0;
   if (ItypHasAttrType(Type(item), attrType)) return item;
   return OutlFindDescendant(item, attrType);
+}
+
+// A class definition's own section of that type when it has children, else the first such
+// section found along its bases; each class is looked at once, so a cycle of bases ends.
+static HITEM AttrItemViaClass(HITEM item, WORD type, BOOL byId, std::vector<HITEM>& seen) {
+  if (!Rec(item) || std::find(seen.begin(), seen.end(), item) != seen.end()) return 0;
+  seen.push_back(item);
+  HITEM own = OutlFindChild(item, type, FALSE);
+  if (own && own != item && OutlGetFirstChildRaw(own)) return own;
+  if (ItypIsClassDef(Type(item))) {
+    for (HITEM r = OutlGetFirstChild(OutlFindChild(item, ITYP_DerivedFrom, FALSE)); r; r = OutlGetNextSibling(r)) {
+      HITEM base = 0;
+      if (byId) {
+        BYTE b[4];
+        if (AttrGet(r, ATAG_HITEM, b, 4) && AttrHasTag(r, ATAG_HITEM)) base = GetDword(b, 0);
+      } else {
+        WORD len = 0;
+        const char* name = AttrGetItemValueText(r, ATTR_OWN, FALSE, &len);
+        base = ClsFindClassByName(std::string(name ? name : "", name ? len : 0).c_str());
+      }
+      if (base && Type(base) == Type(item))
+        if (HITEM found = AttrItemViaClass(base, type, byId, seen)) return found;
+    }
+    return 0;
+  }
+  if (OutlIsClassItem(item)) return AttrItemViaClass(ClsClassOfItem(item), type, byId, seen);
+  return 0;
+}
+
+HITEM OutlFindAttrItemViaClass(HITEM item, WORD type, BOOL byId) {
+  std::vector<HITEM> seen;
+  return AttrItemViaClass(item, type, byId, seen);
 }
 
 static bool EntryEquals(HITEM item, BYTE tag, const BYTE* value, WORD len) {
@@ -955,13 +988,14 @@ static void DeleteTree(HITEM item, bool wholeHeap, int depth) {
     c = next;
   }
   if (wholeHeap && !heapRoot) {
-    // The heap goes as a whole, but the resource references of a store are outline-wide.
-    if (ItypIsClassCapable(Type(item))) AttrClassStoreFree(item);
+    // The heap goes as a whole, but resource-table entries are outline-wide: the item's
+    // references (its own and those of its class store) are released all the same.
+    AttrReleaseRefs(item);
     DocAddItemCount(-1);
     return;
   }
   HITEM clone = CloneOf(item);
-  if (ItypIsClassCapable(Type(item))) AttrClassStoreFree(item);
+  AttrReleaseRefs(item);
   FreeValue(item);
   if (heapRoot) {
     DocAddItemCount(-1);
@@ -1028,7 +1062,7 @@ static BOOL CommentOutLine(HITEM item) {
   const BYTE* back = AttrFind(item, ATAG_HITEM, &len);
   bool keepRef = back && len == 4;
   if (keepRef) memcpy(ref, back, 4);
-  if (ItypIsClassCapable(t)) AttrClassStoreFree(item);
+  AttrReleaseRefs(item);   // the text line keeps no store blocks and no resource entries
   if (!AttrSet(item, ATAG_NULL, nullptr, 0)) return FALSE;
   if (!AttrSet(item, ATAG_TEXT, line.c_str(), (WORD)(line.size() + 1))) return FALSE;
   if (keepRef && !AttrSet(item, ATAG_HITEM, ref, 4)) return FALSE;
@@ -1099,6 +1133,10 @@ std::vector<OutlResourceIdEntry> OutlCollectResourceIds(HITEM window) {
   std::vector<OutlResourceIdEntry> out;
   Collect(window, out, 0);
   return out;
+}
+
+int OutlCountResourceId(const std::vector<OutlResourceIdEntry>& list, WORD id) {
+  return (int)std::count_if(list.begin(), list.end(), [id](const OutlResourceIdEntry& e) { return e.id == id; });
 }
 
 BOOL OutlNumberWindow(HITEM window) {

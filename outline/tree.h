@@ -83,6 +83,10 @@ HITEM OutlFindAttrHolder(HITEM item, WORD attrType);
 // so the comparison stays inside the caller's buffer).
 HITEM OutlFindChildByAttr(HITEM parent, WORD type, BYTE tag, const BYTE* value, WORD len, BOOL recurse);
 HITEM OutlFindSiblingByAttr(HITEM item, WORD type, BYTE tag, const BYTE* value, WORD len);
+// The child of that type that has children; for a class definition whose own is missing or
+// empty, the first found along its Derived From list (bases by their HITEM entry when byId, else
+// by name), for a class-related item the one of its class. 0 when none has children.
+HITEM OutlFindAttrItemViaClass(HITEM item, WORD type, BOOL byId);
 BOOL OutlIsClassToolBar(HITEM item);
 // Format numbers: the formats named under Global Declarations > Formats are -2, -3 ... in
 // order; the run-time format pool (set by the run time) numbers its own below them.
@@ -154,6 +158,8 @@ WORD OutlItemResourceId(HITEM item);       // the RESOURCEID entry, 0 when absen
 BOOL OutlNumberWindowItems(HITEM item);
 BOOL OutlNumberWindow(HITEM window);
 std::vector<OutlResourceIdEntry> OutlCollectResourceIds(HITEM window);
+// The entries of a collected list that carry id.
+int OutlCountResourceId(const std::vector<OutlResourceIdEntry>& list, WORD id);
 WORD OutlNextResourceId();
 BOOL ItypIsUnnumberedSection(WORD type);
 // The tick source that seeds the RESOURCEID counter (GetTickCount unless set); setting it

@@ -178,4 +178,13 @@
 #define RES_ITEMTYPES         260
 #define RES_COUNTRIES         261
 
+// The low-memory dialog and the icon control whose place the stop icon takes (its texts 2115-2117
+// are named in shell/lowmem.h)
+#define IDD_LOWMEMORY         21
+#define IDC_LOWMEMICON        1204
+
+// The database client's start-up and error texts
+#define IDS_SQLERRNOTFOUND    3404
+#define IDS_DBMSNOTAVAILABLE  3405
+
 #endif

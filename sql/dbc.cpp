@@ -1,11 +1,16 @@
 // The Dbc* wrappers: each passes its arguments to one call of the client library and turns the
 // result into what its callers rely on (TRUE exactly when the client returned 0, or the value
-// itself). Only DbcErrorText writes a text of its own, for a number missing from ERROR.SQL.
+// itself). Only DbcErrorText writes a text of its own (string 3404), for a number missing from
+// ERROR.SQL.
 // Called by the SQL run time, the database browser and the include-library code.
 #include "sql/dbc.h"
 
 #include <cstdio>
 #include <cstring>
+
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "resources/fdxids.h"
 
 static BYTE Low(WORD w) { return LOBYTE(w); }
 
@@ -111,7 +116,10 @@ int DbcErrorText(int error, LPSTR buffer640) {
   char text[dorErrorTextSize];
   int result = DorErrorText(error, text);
   if (result != 0) {
-    snprintf(text, sizeof text, "SQL Error %d, not found in ERROR.SQL file.", error);
+    char format[96];
+    if (!LoadString(KrnProgramInstance(), IDS_SQLERRNOTFOUND, format, sizeof format))
+      lstrcpy(format, "SQL Error %d, not found in ERROR.SQL file.");
+    wsprintf(text, format, error);
     result = sqlErrTextNotFound;
   }
   if (buffer640) memcpy(buffer640, text, strlen(text) + 1);

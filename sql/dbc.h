@@ -9,7 +9,9 @@
 #include "platform/dorvel/dorvel.h"
 #include "platform/win/wintypes.h"
 
-// Start and end (the shell).
+// Start and end (the shell). When the client cannot start, SqlStartup asks "DBMS not
+// available" (message 3405) with Abort, Retry and Ignore: Retry tries again, Abort answers FALSE,
+// Ignore TRUE.
 BOOL SqlStartup();
 void SqlShutdown();
 int SQLYIELDPROC();                              // the exported yield callback
@@ -17,12 +19,6 @@ int SQLYIELDPROC();                              // the exported yield callback
 // off, else the result of the run time's yield. Until the run time sets one, SQLYIELDPROC
 // returns 0.
 void SqlSetYieldRoutine(int (*routine)());
-// Answers "DBMS not available" at start-up with IDABORT, IDRETRY or IDIGNORE. Until the shell's
-// message box helper exists this asks the callback set here (no callback: IDABORT).
-int SqlAskDbmsNotAvailable(const char* text);
-void SqlSetDbmsNotAvailableAnswer(int (*ask)(const char* text));
-
-enum : int { sqlIdAbort = 3, sqlIdRetry = 4, sqlIdIgnore = 5 };
 enum : int { sqlErrTextNotFound = 133 };
 
 BOOL DbcInit(DORYIELDPROC yield, int* pResult);            // pResult: the client's result

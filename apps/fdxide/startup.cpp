@@ -8,12 +8,17 @@
 #include <string>
 
 #include "apps/fdxide/mai.h"
+#include "appfile/convert.h"
+#include "appfile/segcompress.h"
+#include "appfile/textread.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/winext.h"
 #include "fed/fed.h"
 #include "fed/wob.h"
+#include "outline/attr.h"
 #include "outline/doc.h"
+#include "outline/itype.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
 #include "platform/win/gdi/gdi.h"
@@ -21,6 +26,8 @@
 #include "platform/win/kernel/resource.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
+#include "runtime/country.h"
+#include "runtime/picnotation.h"
 #include "runtime/strheap.h"
 #include "shell/lowmem.h"
 #include "shell/mem.h"
@@ -38,7 +45,6 @@ BOOL Failed(const char* step) {
 
 HINSTANCE g_instance;
 HCURSOR g_cursorBefore;
-BOOL g_compressSegments = TRUE;
 BOOL g_doubleByte;
 
 // The texts loaded at start-up, each into a buffer of its size.
@@ -505,7 +511,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
   if (!PrfLoad(nullptr)) return Failed("settings");
   g_doubleByte = FALSE;   // the system's character set is Windows-1252, never double-byte
-  g_compressSegments = GetProfileInt(MsgProductName(), "CompressSegments", 1) != 0;
+  AppFileSetCompressSegments(GetProfileInt(MsgProductName(), "CompressSegments", 1));
 
   if (FdxRunVersion() != kFdxRunVersion) {
     MsgBoxId(0, IDS_VERSIONMISMATCH, MB_ICONEXCLAMATION);
@@ -521,6 +527,18 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   if (!MaiInitInstance(hPrevInstance)) return Failed("instance");
   if (!MaiCreateFrameWindows()) return Failed("frame windows");
   if (!HSInitHeaps()) return Failed("string heaps");
+  // The language's tables from the program's resources: the item types (260) and the country
+  // profiles (261), with the user's country for the notation of number pictures.
+  if (!ItypLoad()) return Failed("item types");
+  DWORD cbCountries = 0;
+  if (const BYTE* countries = RcGetResourceBytes(g_instance, MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES),
+                                                 MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES), &cbCountries))
+    FmtLoadCountries(countries, cbCountries);
+  FmtSetPictureCountry(GetProfileInt("intl", "iCountry", 1));
+  static const AttrPictureNotation kNotation = {FmtPictureToCurrent, FmtPictureFromCurrent};
+  AttrSetPictureNotation(&kNotation);
+  // A converted older file comes back as a text outline.
+  AppFileSetConvertedReader(AppFileLoadTextPlain);
   if (!SqlStartup()) return Failed("database client");
   // The compiler's work areas (CmpAllocWorkAreas) come with the compiler.
 

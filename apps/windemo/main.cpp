@@ -1,11 +1,13 @@
 // windemo: a demo of the window system. Two overlapping top-level windows with captions, a
-// child window that shows the keys it receives, text in two fonts, a pattern brush and an XOR
-// rubber band drawn with the mouse; a menu bar on the main window, whose File menu opens a
-// modeless dialog box with every standard control and a few 3-D "Tv" controls. In the sdl2 back
-// end the windows move with the mouse; on the headless screen a short scripted scene runs (the
-// dialog box opens at its end unless --no-dialog) and a screenshot is written.
+// child window that shows the keys it receives, text in two fonts, a pattern brush, the
+// program's own icon and cursor (from its resources) and an XOR rubber band drawn with the
+// mouse; a menu bar on the main window, whose File menu opens a modeless dialog box with every
+// standard control and a few 3-D "Tv" controls. In the sdl2 back end the windows move with the
+// mouse; on the headless screen a short scripted scene runs (the dialog box opens at its end
+// unless --no-dialog) and a screenshot is written. With --menu-shot the scene ends instead by
+// clicking the File menu, and the picture is taken while the menu is open.
 //   windemo [--screenshot FILE] [--exit-after MS] [--log FILE] [--input-log FILE]
-//           [--replay FILE] [--no-scene] [--no-dialog]
+//           [--replay FILE] [--no-scene] [--no-dialog] [--menu-shot FILE]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,8 @@ FILE* g_log;
 HWND g_hwndMain, g_hwndSecond, g_hwndChild, g_hwndDialog;
 HFONT g_fontSans, g_fontSerif;
 HBRUSH g_brushPattern, g_brushHatch;
+HICON g_icon;
+const char* g_menuShot;  // taken when the menu loop first waits for input
 char g_lastKey[32] = "(none)";
 
 // The rubber band of the second window, in its client coordinates (View > Rubber Band turns
@@ -108,7 +112,7 @@ void FillControls(HWND hDlg) {
     SendDlgItemMessage(hDlg, IDC_DROPLIST, CB_ADDSTRING, 0, (LPARAM)c);
   }
   SendDlgItemMessage(hDlg, IDC_SIMPLE, CB_SETCURSEL, 1, 0);
-  SetDlgItemText(hDlg, IDC_DROPDOWN, "Violet");
+  SendDlgItemMessage(hDlg, IDC_DROPDOWN, CB_SETCURSEL, 3, 0);
   SendDlgItemMessage(hDlg, IDC_DROPLIST, CB_SETCURSEL, 2, 0);
   SetDlgItemText(hDlg, IDC_TVEDIT, "3-D edit");
   CheckDlgButton(hDlg, IDC_TVCHECK, 1);
@@ -215,10 +219,20 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       RECT rc = {16, 100, 216, 180};
       FillRect(hdc, &rc, g_brushPattern);
       FrameRect(hdc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+      DrawIcon(hdc, 240, 100, g_icon);
       EndPaint(hwnd, &ps);
       return 0;
     }
     case WM_COMMAND: OnMenuCommand(hwnd, wParam); return 0;
+    case WM_ENTERIDLE:
+      if (wParam == MSGF_MENU && g_menuShot) {
+        if (SaveScreenPNG(g_menuShot))
+          printf("Screenshot: %s\n", g_menuShot);
+        else
+          fprintf(stderr, "windemo: cannot write the screenshot %s\n", g_menuShot);
+        g_menuShot = nullptr;
+      }
+      return 0;
     case WM_MOVE: LogMove(hwnd); break;
     case WM_DESTROY: PostQuitMessage(0); return 0;
   }
@@ -303,13 +317,13 @@ HBRUSH MakePatternBrush() {
   return hbr;
 }
 
-bool Register(LPCSTR name, WNDPROC proc, int color) {
+bool Register(LPCSTR name, WNDPROC proc, int color, HICON icon, HCURSOR cursor) {
   WNDCLASS wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = proc;
   wc.hInstance = KrnProgramInstance();
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.hIcon = LoadIcon(0, IDI_APPLICATION);
+  wc.hCursor = cursor ? cursor : LoadCursor(0, IDC_ARROW);
+  wc.hIcon = icon ? icon : LoadIcon(0, IDI_APPLICATION);
   wc.hbrBackground = color >= 0 ? (HBRUSH)(color + 1) : CreateSolidBrush(RGB(255, 255, 192));
   wc.lpszClassName = name;
   return RegisterClass(&wc) != 0;
@@ -318,11 +332,24 @@ bool Register(LPCSTR name, WNDPROC proc, int color) {
 void QuitTimer(HWND, UINT, UINT, DWORD) { PostQuitMessage(0); }
 
 // The scene's last step: the dialog box opens, without taking the activation from the second
-// window.
+// window; or, for the menu's picture, a click opens the File menu.
 UINT g_dialogTimer;
 void DialogTimer(HWND, UINT, UINT, DWORD) {
   KillTimer(0, g_dialogTimer);
-  OpenControls(FALSE);
+  if (!g_menuShot) {
+    OpenControls(FALSE);
+    return;
+  }
+  // The scene left the button down on the rubber band: it is let go first.
+  POINT pt;
+  GetCursorPos(&pt);
+  UserQueueMouseInput(WM_LBUTTONUP, pt.x, pt.y);
+  RECT rc;
+  if (!MenuGetBarItemRect(g_hwndMain, 0, &rc)) return;
+  int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+  UserQueueMouseInput(WM_MOUSEMOVE, x, y);
+  UserQueueMouseInput(WM_LBUTTONDOWN, x, y);
+  UserQueueMouseInput(WM_LBUTTONUP, x, y);
 }
 
 // The scripted scene of a headless run: the main window is dragged by its caption, a key is
@@ -371,11 +398,14 @@ int main(int argc, char** argv) {
       scene = false;
     else if (a == "--no-dialog")
       dialog = false;
+    else if (a == "--menu-shot")
+      g_menuShot = next();
     else {
       fprintf(stderr, "windemo: unknown option %s\n", argv[i]);
       fprintf(stderr,
               "usage: windemo [--screenshot FILE] [--exit-after MS] [--log FILE] "
-              "[--input-log FILE] [--replay FILE] [--no-scene] [--no-dialog]\n");
+              "[--input-log FILE] [--replay FILE] [--no-scene] [--no-dialog] "
+              "[--menu-shot FILE]\n");
       return 2;
     }
   }
@@ -403,9 +433,15 @@ int main(int argc, char** argv) {
   g_brushPattern = MakePatternBrush();
   g_brushHatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
 
-  if (!Register("WinDemoMain", MainWndProc, COLOR_WINDOW) ||
-      !Register("WinDemoSecond", SecondWndProc, COLOR_WINDOW) ||
-      !Register("WinDemoChild", ChildWndProc, -1)) {
+  g_icon = LoadIcon(inst, "WinDemoIcon");
+  HCURSOR cross = LoadCursor(inst, "WinDemoCross");
+  if (!g_icon || !cross) {
+    fprintf(stderr, "windemo: the program's icon or cursor could not be loaded\n");
+    return 1;
+  }
+  if (!Register("WinDemoMain", MainWndProc, COLOR_WINDOW, g_icon, 0) ||
+      !Register("WinDemoSecond", SecondWndProc, COLOR_WINDOW, g_icon, cross) ||
+      !Register("WinDemoChild", ChildWndProc, -1, 0, 0)) {
     fprintf(stderr, "windemo: the window classes could not be registered\n");
     return 1;
   }
@@ -434,7 +470,7 @@ int main(int argc, char** argv) {
   } else if (headless && scene) {
     QueueScene();
     // After the scene's input (the virtual clock moves only when the queue is idle).
-    if (dialog) g_dialogTimer = SetTimer(0, 0, 400, DialogTimer);
+    if (dialog || g_menuShot) g_dialogTimer = SetTimer(0, 0, 400, DialogTimer);
   }
   if (exitAfter < 0 && headless) exitAfter = 2000;
   if (exitAfter >= 0) SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), QuitTimer);

@@ -155,6 +155,25 @@ void SdlSetCursor(HCURSOR h) {
     return;
   }
   SDL_ShowCursor(SDL_ENABLE);
+  // A program's own cursor becomes a host colour cursor of the same shape (its handles start at
+  // 0x7C00, clear of the system cursor numbers kept in the same map).
+  int cx = 0, cy = 0;
+  POINT hot = {};
+  if (const DWORD* px = UserGetCursorImage(h, &cx, &cy, &hot)) {
+    SDL_Cursor*& own = g_cursors[h];
+    if (!own) {
+      SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<DWORD*>(px), cx, cy, 32,
+                                                             cx * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (surf) {
+        own = SDL_CreateColorCursor(surf, hot.x, hot.y);
+        SDL_FreeSurface(surf);
+      }
+    }
+    if (own) {
+      SDL_SetCursor(own);
+      return;
+    }
+  }
   SDL_SystemCursor sc = SDL_SYSTEM_CURSOR_ARROW;
   switch (id) {
     case 32513: sc = SDL_SYSTEM_CURSOR_IBEAM; break;

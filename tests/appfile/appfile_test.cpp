@@ -333,6 +333,37 @@ TEST_F(AppFile, FailedSaveKeepsTheOldFile) {
   EXPECT_GT(ReadAll(path).size(), 4096u);
 }
 
+TEST_F(AppFile, AutomaticWindowListOfRunOnlyFiles) {
+  NewOutline(true);
+  GenOptions o;
+  o.windows = 1;
+  o.buttonsPerWindow = 1;
+  o.resourceSizes = {};
+  ASSERT_TRUE(GenOutline(o));
+  std::string path = Path("auto.run");
+  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+  std::vector<BYTE> file = ReadAll(path);
+  // The list goes between the record and the images, which move behind it.
+  const std::vector<HITEM> windows = {0x0186000A, 0x019A0014};
+  WORD R = GetWord(file.data(), 6);
+  DWORD delta = 4 * (DWORD)(windows.size() + 1);
+  for (WORD seg = drSegTable; seg + seBytes <= R; seg += seBytes) {
+    BYTE* e = file.data() + 16 + seg;
+    if (e[seFlags] & SEG_IN_USE) SetDword(e, seFileOffset, GetDword(e, seFileOffset) + delta);
+  }
+  std::vector<BYTE> list(delta, 0);
+  for (size_t i = 0; i < windows.size(); i++) SetDword(list.data(), 4 * i, windows[i]);
+  file.insert(file.begin() + 16 + R, list.begin(), list.end());
+  memcpy(file.data() + 10, "RUNO", 4);
+  SetWord(file.data(), 8, AHF_AUTO_WINDOWS | AHF_NO_EDIT);
+  WriteAll(path, file);
+  ASSERT_NE(Read(path, TRUE), 0u);
+  DWORD pos = 0;
+  for (HITEM w : windows) EXPECT_EQ(AppFileNextAutoWindow(&pos), w);
+  EXPECT_EQ(AppFileNextAutoWindow(&pos), 0u);
+  EXPECT_GE(GenDescribe(DocGetCurrent()).size(), 5u);   // the images were found where they moved
+}
+
 TEST_F(AppFile, SwapFileAndReopen) {
   AppFileRef ref;
   AppFileRefInit(&ref);

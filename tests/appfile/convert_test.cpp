@@ -154,6 +154,21 @@ TEST_F(Convert, FailedConversionsLeaveTheOldFile) {
   }
 }
 
+TEST_F(Convert, IncludeLibrariesAreNeverConverted) {
+  std::string old = OldFile(300, 'S');
+  std::vector<BYTE> before = ReadAll(old);
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  ref.hFile = (SHORT)OpenFile(old.c_str(), &ref.of, OF_READ);
+  DocConvertScope(TRUE);
+  AppFileClearLastMessage();
+  EXPECT_EQ(AppFileReadInclude(0, &ref, FALSE, FALSE), 0u);
+  DocConvertScope(FALSE);
+  EXPECT_EQ(AppFileLastMessage(), IDS_AF_VERSION);
+  EXPECT_LT(ref.hFile, 0);
+  EXPECT_EQ(ReadAll(old), before);
+}
+
 TEST_F(Convert, ConfirmationAskedOncePerOutermostLoad) {
   static int asked;
   asked = 0;

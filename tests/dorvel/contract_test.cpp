@@ -17,6 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/testing/testing.h"
+#include "shell/msgbox.h"
+
 namespace {
 
 std::string g_tmp;             // this process's temporary directory
@@ -801,33 +805,48 @@ TEST(Client, PostgresChecksThePassword) {
   EXPECT_STREQ(names, "fdxtest");
   DbcExit();
 }
-int s_asked;
-std::vector<int> s_answers;
-int Answer(const char* text) {
-  EXPECT_STREQ(text, "DBMS not available: (211) Cannot open the database file.");
-  return s_answers[s_asked++];
+// The start-up question, answered through the message box's own script.
+struct StartupBoxes {
+  std::vector<int> answers;
+  std::vector<std::string> texts;
+  std::vector<UINT> styles;
+};
+int AnswerStartupBox(HWND, LPCSTR text, LPCSTR, UINT style, void* ctx) {
+  StartupBoxes* boxes = (StartupBoxes*)ctx;
+  boxes->texts.push_back(text);
+  boxes->styles.push_back(style);
+  size_t i = boxes->texts.size() - 1;
+  return i < boxes->answers.size() ? boxes->answers[i] : IDABORT;
 }
 
 TEST(Client, StartupAsksAbortRetryIgnore) {
+  TstBegin();
+  MsgBoxProc prevBox = MsgSetBoxProc(MessageBox);
   std::string saved = getenv("XDG_DATA_HOME");
   setenv("XDG_DATA_HOME", "/dev/null/nowhere", 1);   // the data directory cannot be made
-  SqlSetDbmsNotAvailableAnswer(Answer);
   struct Case { const char* name; std::vector<int> answers; BOOL result; };
-  const Case kCases[] = {{"retry then ignore", {sqlIdRetry, sqlIdIgnore}, TRUE},
-                         {"abort", {sqlIdAbort}, FALSE}};
+  const Case kCases[] = {{"retry then ignore", {IDRETRY, IDIGNORE}, TRUE},
+                         {"abort", {IDABORT}, FALSE}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    s_asked = 0;
-    s_answers = c.answers;
+    StartupBoxes boxes;
+    boxes.answers = c.answers;
+    TstSetMessageBoxScript(AnswerStartupBox, &boxes);
     EXPECT_EQ(SqlStartup(), c.result);
-    EXPECT_EQ(s_asked, (int)c.answers.size());
+    ASSERT_EQ(boxes.texts.size(), c.answers.size());
+    for (size_t i = 0; i < boxes.texts.size(); i++) {
+      EXPECT_EQ(boxes.texts[i], "DBMS not available: (211) Cannot open the database file.");
+      EXPECT_EQ(boxes.styles[i] & MB_TYPEMASK, (UINT)MB_ABORTRETRYIGNORE);
+    }
   }
   setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  s_asked = 0;
-  s_answers = {};
+  StartupBoxes none;
+  TstSetMessageBoxScript(AnswerStartupBox, &none);
   EXPECT_TRUE(SqlStartup());                           // no question when the client starts
+  EXPECT_TRUE(none.texts.empty());
   SqlShutdown();
-  SqlSetDbmsNotAvailableAnswer(nullptr);
+  MsgSetBoxProc(prevBox);
+  TstEnd();
 }
 
 }  // namespace

@@ -193,6 +193,47 @@ TEST_F(IdeTest, VersionMismatchShows2752AndMakesNoWindow) {
   EXPECT_EQ(MrvnClientCount(), 0);
 }
 
+// A fatal error of the kernel while the program runs: the hook start-up set shows it in a
+// system-modal box of the dialog layer; shut-down takes the hook away again.
+struct FatalBoxSeen {
+  bool hooked = false;
+  std::string text, caption;
+  UINT style = 0;
+} g_fatal;
+
+int RecordFatalBox(HWND, LPCSTR text, LPCSTR caption, UINT style, void*) {
+  g_fatal.text = text;
+  g_fatal.caption = caption;
+  g_fatal.style = style;
+  return IDOK;
+}
+
+void ShowFatalAndClose(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  KRNFATALHOOK hook = KrnSetFatalHook(nullptr);
+  KrnSetFatalHook(hook);
+  g_fatal.hooked = hook != nullptr;
+  TstSetMessageBoxScript(RecordFatalBox, nullptr);
+  if (hook) hook("Throw to a recovery point that is not active.");
+  TstSetMessageBoxScript(nullptr, nullptr);
+  if (HWND frame = OedFrameWindow()) PostMessage(frame, WM_CLOSE, 0, 0);
+  else PostQuitMessage(0);
+}
+
+TEST_F(IdeTest, FatalErrorIsShownInASystemModalBoxWhileTheProgramRuns) {
+  if (!WnxHaveDialogs()) GTEST_SKIP() << "built without the dialog layer";
+  g_fatal = FatalBoxSeen();
+  char cmd[] = "";
+  SetTimer(0, 0, 500, ShowFatalAndClose);
+  EXPECT_EQ(WinMain(KrnProgramInstance(), 0, cmd, SW_SHOWNORMAL), 0);
+  ASSERT_TRUE(g_fatal.hooked);
+  EXPECT_EQ(g_fatal.text, "Throw to a recovery point that is not active.");
+  EXPECT_EQ(g_fatal.caption, "Formidex");
+  EXPECT_EQ(g_fatal.style & MB_MODEMASK, (UINT)MB_SYSTEMMODAL);
+  EXPECT_EQ(g_fatal.style & MB_ICONMASK, (UINT)MB_ICONHAND);
+  EXPECT_EQ(KrnSetFatalHook(nullptr), nullptr) << "shut-down removes the hook";
+}
+
 struct AppMessage {
   HWND hwnd;
   UINT message;

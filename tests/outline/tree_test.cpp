@@ -434,6 +434,9 @@ TEST_F(Numbering, DuplicatesGetFreshNumbers) {
   AttrSetResourceId(5, a);
   AttrSetResourceId(5, b);
   AttrSetResourceId(7, c);
+  std::vector<OutlResourceIdEntry> before = OutlCollectResourceIds(form);
+  EXPECT_EQ(OutlCountResourceId(before, 5), 2);
+  EXPECT_EQ(OutlCountResourceId(before, 6), 0);
   g_tick = 4;   // the counter would answer 5, 6, ...: 5 is taken
   OutlSetResourceIdSeed(FixedTick);
   EXPECT_TRUE(OutlNumberWindowItems(app));
@@ -443,6 +446,8 @@ TEST_F(Numbering, DuplicatesGetFreshNumbers) {
   EXPECT_EQ(ids.count(7), 1u);
   WORD fresh = OutlItemResourceId(a) == 5 ? OutlItemResourceId(b) : OutlItemResourceId(a);
   EXPECT_EQ(fresh, 6);
+  std::vector<OutlResourceIdEntry> after = OutlCollectResourceIds(form);
+  for (const OutlResourceIdEntry& e : after) EXPECT_EQ(OutlCountResourceId(after, e.id), 1) << e.id;
   // Items without a number get one; the menu items of the form are numbered too.
   HITEM item = Add(OutlFindChild(form, ITYP_Menu, FALSE), ITYP_MenuItem);
   ASSERT_NE(item, 0u);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/win/controls/controls.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
 #include "shell/mem.h"
 #include "shell/recovery.h"
 
@@ -159,16 +164,38 @@ TEST(MemFree, EmptyFrontPoolStays) {
 
 // ---- low memory ---------------------------------------------------------------------------------
 
+// What the dialog looked like when the script answered it.
 struct LowMemoryScript {
   std::vector<int> answers;
   std::vector<WORD> button2;
+  std::vector<std::string> button2Texts;
   std::vector<WORD> errors;
+  std::string caption;
+  bool iconControlGone = false;
+  bool markSet = false;
+  HWND capture = 0;
+  HWND other = 0;
+  bool otherEnabled = true;
+  bool wantRepaint = false;
 };
 LowMemoryScript* g_script = nullptr;
 
+std::string TextOf(HWND h) {
+  char text[80] = "";
+  if (h) GetWindowText(h, text, sizeof text);
+  return text;
+}
+
 int ScriptedAnswer(WORD idButton2) {
   g_script->button2.push_back(idButton2);
-  EXPECT_TRUE(MaiInLowMemoryDialog());
+  HWND dlg = GetActiveWindow();
+  g_script->caption = TextOf(dlg);
+  g_script->button2Texts.push_back(TextOf(GetDlgItem(dlg, 2)));
+  g_script->iconControlGone = dlg && !GetDlgItem(dlg, IDC_LOWMEMICON) && GetDlgItem(dlg, 1);
+  g_script->markSet = MaiInLowMemoryDialog();
+  g_script->capture = GetCapture();
+  if (g_script->other) g_script->otherEnabled = IsWindowEnabled(g_script->other);
+  if (g_script->wantRepaint) MaiLowMemoryRepaintWanted();
   size_t i = g_script->button2.size() - 1;
   int answer = i < g_script->answers.size() ? g_script->answers[i] : 2;
   if (answer == 1) KrnFailAllocations(0);   // the user closed other applications
@@ -179,6 +206,8 @@ void RecordError(HWND, WORD id) { g_script->errors.push_back(id); }
 class LowMemory : public ::testing::Test {
  protected:
   void SetUp() override {
+    TstBegin();
+    CtlRegisterClasses(KrnProgramInstance());
     g_script = &script;
     prevAnswer = MaiSetLowMemoryAnswer(ScriptedAnswer);
     prevError = MemSetErrorBoxHandler(RecordError);
@@ -189,6 +218,7 @@ class LowMemory : public ::testing::Test {
     MemSetErrorBoxHandler(prevError);
     MaiSetApplicationHooks(nullptr, nullptr);
     g_script = nullptr;
+    TstEnd();
   }
   LowMemoryScript script;
   MaiLowMemoryAnswerFn prevAnswer = nullptr;
@@ -210,8 +240,65 @@ TEST_F(LowMemory, RetryAfterTheDialogAllocates) {
   EXPECT_NE(h, 0);
   ASSERT_EQ(script.button2.size(), 1u);
   EXPECT_EQ(script.button2[0], IDS_EXIT);   // no application is running
+  EXPECT_EQ(script.button2Texts[0], "Exit");
+  EXPECT_EQ(script.caption, "Formidex");
+  EXPECT_TRUE(script.iconControlGone) << "the stop icon is drawn in its place";
+  EXPECT_TRUE(script.markSet);
   EXPECT_FALSE(MaiInLowMemoryDialog());
   GlobalFree(h);
+}
+
+LRESULT CountPaints(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) SetWindowLong(hwnd, 0, GetWindowLong(hwnd, 0) + 1);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(LowMemory, DialogTakesCaptureAndOtherWindowsAndGivesThemBack) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = CountPaints;
+  wc.cbWndExtra = 4;
+  wc.lpszClassName = "LowMemTest";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND main = CreateWindow("LowMemTest", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                           0, 0, 0, nullptr);
+  // Apart from where the dialog comes up, so that only a noted repaint paints it again.
+  HWND other = CreateWindow("LowMemTest", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 540, 400, 100,
+                            60, 0, 0, 0, nullptr);
+  ASSERT_TRUE(main && other);
+  SetActiveWindow(main);
+  SetCapture(main);
+  TstPump();
+  SetWindowLong(other, 0, 0);
+  struct Case { const char* name; bool wantRepaint; bool repainted; };
+  const Case kCases[] = {{"a view asked for repainting", true, true},
+                         {"no view asked", false, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    script = LowMemoryScript();
+    script.answers = {1};
+    script.other = other;
+    script.wantRepaint = c.wantRepaint;
+    ASSERT_EQ(GetCapture(), main);
+    EXPECT_EQ(MaiLowMemoryDialog(), 1);
+    EXPECT_EQ(script.capture, 0) << "the capture is released while the dialog is up";
+    EXPECT_FALSE(script.otherEnabled);
+    EXPECT_TRUE(IsWindowEnabled(other));
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(GetCapture(), main);
+    SetWindowLong(other, 0, 0);
+    TstPump();
+    EXPECT_EQ(GetWindowLong(other, 0) > 0, c.repainted);
+  }
+  ReleaseCapture();
+  MaiLowMemoryRepaintWanted();   // outside the dialog: nothing to postpone
+  DestroyWindow(other);
+  DestroyWindow(main);
+  UnregisterClass("LowMemTest", 0);
+}
+
+TEST_F(LowMemory, UnansweredDialogWithoutInputEndsAsTheSecondButton) {
+  MaiSetLowMemoryAnswer(nullptr);
+  EXPECT_EQ(MaiLowMemoryDialog(), 2);
 }
 
 TEST_F(LowMemory, ExitUnwindsToTheRecoveryPoint) {
@@ -228,8 +315,10 @@ TEST_F(LowMemory, ExitUnwindsToTheRecoveryPoint) {
   EXPECT_TRUE(script.errors.empty());
 }
 
+int DialogFails(WORD) { return -1; }
+
 TEST_F(LowMemory, NoDialogReportsAndHalts) {
-  MaiSetLowMemoryAnswer(nullptr);   // the dialog cannot be made
+  MaiSetLowMemoryAnswer(DialogFails);   // the dialog ends as one that could not be made
   KrnFailAllocations(1000);
   int code = MaiCatch([&] { MemGlobalAlloc(GHND, 1000); });
   EXPECT_EQ(code, -1);
@@ -248,6 +337,7 @@ TEST_F(LowMemory, HaltApplicationEndsTheRunningApplication) {
   EXPECT_EQ(code, 77);
   ASSERT_EQ(script.button2.size(), 1u);
   EXPECT_EQ(script.button2[0], IDS_HALTAPPLICATION);
+  EXPECT_EQ(script.button2Texts[0], "Halt Application");
 }
 
 TEST_F(LowMemory, ReAllocRetriesThroughTheDialog) {

@@ -65,13 +65,6 @@ struct {
   UINT timer;
 } g_caret = {0, 0, 0, 0, 0, 0, 1, false, 500, 0};
 
-// Standard cursors and icons are handles of a small table of USER's own.
-constexpr HCURSOR kCursorBase = 0x7E00;
-const WORD kCursorIds[] = {32512, 32513, 32514, 32515, 32516, 32640,
-                           32641, 32642, 32643, 32644, 32645};
-constexpr HICON kIconBase = 0x7D00;
-const WORD kIconIds[] = {32512, 32513, 32514, 32515, 32516};
-
 BYTE ScanCode(int vk) {
   static const BYTE kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
@@ -663,29 +656,7 @@ void UsrWindowGone(HWND hwnd) {
 // ---------------------------------------------------------------------------------------------
 // Cursor
 
-HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR name) {
-  if (!IS_INTRESOURCE(name)) return 0;
-  WORD id = (WORD)(uintptr_t)name;
-  for (size_t i = 0; i < sizeof kCursorIds / sizeof kCursorIds[0]; i++)
-    if (kCursorIds[i] == id) return (HCURSOR)(kCursorBase + i);
-  (void)hInstance;
-  return 0;
-}
-
-HICON LoadIcon(HINSTANCE hInstance, LPCSTR name) {
-  if (!IS_INTRESOURCE(name)) return 0;
-  WORD id = (WORD)(uintptr_t)name;
-  for (size_t i = 0; i < sizeof kIconIds / sizeof kIconIds[0]; i++)
-    if (kIconIds[i] == id) return (HICON)(kIconBase + i);
-  (void)hInstance;
-  return 0;
-}
-
-WORD UserCursorId(HCURSOR h) {
-  if (h >= kCursorBase && h < kCursorBase + sizeof kCursorIds / sizeof kCursorIds[0])
-    return kCursorIds[h - kCursorBase];
-  return 0;
-}
+// LoadCursor, LoadIcon and UserCursorId are in icon.cpp.
 
 HCURSOR SetCursor(HCURSOR h) {
   HCURSOR old = g_cursor;

@@ -449,21 +449,7 @@ BOOL EnableScrollBar(HWND hwnd, int nBar, UINT flags) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Icons: the standard ones are drawn from a small picture of our own.
-
-BOOL DrawIcon(HDC hdc, int x, int y, HICON hicon) {
-  if (!hdc || !hicon) return FALSE;
-  RECT outer = UsrRect(x + 2, y + 2, x + 30, y + 30);
-  HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
-  RECT inner = UsrRect(outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1);
-  FillRect(hdc, &inner, (HBRUSH)GetStockObject(WHITE_BRUSH));
-  RECT bar = UsrRect(inner.left, inner.top, inner.right, inner.top + 6);
-  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 128));
-  FillRect(hdc, &bar, blue);
-  DeleteObject(blue);
-  FrameRect(hdc, &outer, black);
-  return TRUE;
-}
+// Icons: DrawIcon is in icon.cpp.
 
 void UsrPaintIcon(HWND hwnd, HDC hdc, int x, int y) {
   UsrWnd* w = UsrGetWnd(hwnd);

@@ -998,6 +998,11 @@ void UserSetModalIdleProc(USERIDLEPROC proc);
 // Cursor shapes known to USER (for the back ends): the id of the standard cursor behind a
 // handle (32512 ...), 0 when it is not a standard one.
 WORD UserCursorId(HCURSOR hcur);
+// The shape of a program's own cursor (LoadCursor with an instance): *pcx x *pcy pixels, rows
+// top-down, each 0xAARRGGBB with alpha 0 for transparent and 0xFF for shown (pixels that invert
+// the screen come as black). Valid for the whole run; nullptr for a standard cursor or a bad
+// handle.
+const DWORD* UserGetCursorImage(HCURSOR hcur, int* pcx, int* pcy, POINT* pptHot);
 
 // Registers the "USER" exports with the module table of the kernel.
 void UserRegisterExports();
