@@ -1,0 +1,41 @@
+"""Icon and cursor files for the scripts that draw our own pictures: the 16-colour palette, one
+device-independent image (header, colour table, XOR rows, AND rows, bottom-up) and the file
+directory that holds the images."""
+import struct
+
+PALETTE16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+             (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+             (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+
+def image(w, h, bits, palette, pixel):
+    """pixel(x, y) gives (colour index, mask bit)."""
+    head = struct.pack('<IiiHHIIiiII', 40, w, 2 * h, 1, bits, 0, 0, 0, 0, len(palette), 0)
+    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
+    xor_stride, and_stride = (w * bits + 31) // 32 * 4, (w + 31) // 32 * 4
+    xor_rows, and_rows = b'', b''
+    for y in reversed(range(h)):
+        acc, n, row, mrow, macc = 0, 0, bytearray(), bytearray(), 0
+        for x in range(w):
+            idx, mask = pixel(x, y)
+            acc, n = (acc << bits) | idx, n + bits
+            if n == 8:
+                row.append(acc)
+                acc, n = 0, 0
+            macc = (macc << 1) | mask
+            if x % 8 == 7:
+                mrow.append(macc)
+                macc = 0
+        xor_rows += bytes(row).ljust(xor_stride, b'\0')
+        and_rows += bytes(mrow).ljust(and_stride, b'\0')
+    return head + table + xor_rows + and_rows
+
+
+def directory(kind, entries):
+    """kind 1 icon, 2 cursor; entries (w, h, colours, word a, word b, image data)."""
+    out = struct.pack('<HHH', 0, kind, len(entries))
+    off, body = 6 + 16 * len(entries), b''
+    for (w, h, colours, a, b, data) in entries:
+        out += struct.pack('<BBBBHHII', w, h, colours, 0, a, b, len(data), off + len(body))
+        body += data
+    return out + body
