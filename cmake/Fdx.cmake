@@ -2,14 +2,21 @@
 # tests/<folder>, one benchmark program per bench/<name>. Sources are globbed so that a folder's
 # owner adds files without touching the build.
 
-# fdx_library(<target> [DEPS lib...] [SYSTEM_DEPS lib...])
-# Builds every *.cpp of the current folder into a static library. A folder with no sources yet
-# becomes an interface library, so that dependants link against it all the same.
+# fdx_library(<target> [SHARED] [DEPS lib...] [SYSTEM_DEPS lib...])
+# Builds every *.cpp of the current folder into a static library, or a shared one with SHARED
+# (the window stand-in, so that a program and the libraries it loads share one window system).
+# A folder with no sources yet becomes an interface library, so that dependants link against it
+# all the same.
 function(fdx_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;SYSTEM_DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_srcs)
-    add_library(${target} STATIC ${_srcs})
+    if(ARG_SHARED)
+      add_library(${target} SHARED ${_srcs})
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    else()
+      add_library(${target} STATIC ${_srcs})
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_compile_options(${target} PRIVATE ${FDX_WARNINGS})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)

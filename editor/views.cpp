@@ -11,9 +11,6 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 
-// Taken only when the controls layer defines it.
-LRESULT DefMDIChildProc(HWND, UINT, WPARAM, LPARAM) __attribute__((weak));
-
 namespace {
 HGLOBAL g_textBuffer;
 HDC g_iconDC;
@@ -23,8 +20,7 @@ UINT g_popupCommand;
 }  // namespace
 
 LRESULT OEDCHILDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (DefMDIChildProc) return DefMDIChildProc(hwnd, msg, wParam, lParam);
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return DefMDIChildProc(hwnd, msg, wParam, lParam);
 }
 
 LRESULT OEDDIALOGMENUWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -10,10 +10,7 @@
 #include "shell/mem.h"
 #include "shell/recovery.h"
 
-#if __has_include("appfile/segcompress.h")
 #include "appfile/segcompress.h"
-#define FDX_HAVE_SEGCOMPRESS 1
-#endif
 
 enum : WORD {
   IDS_CANTREADFILE = 2028,    // "Cannot read file."
@@ -249,12 +246,10 @@ static BOOL DocSegReadImage(HFILE file, BYTE* dest, DWORD size, BYTE method) {
       }
       return TRUE;
     }
-#ifdef FDX_HAVE_SEGCOMPRESS
     case SEG_METHOD_ZERORUN:
       return AppFileReadZeroRun(file, dest, size) == size;
     case SEG_METHOD_IMPLODE:
       return AppFileExplodeFromFile(file, dest, size) == size;
-#endif
     default:
       return FALSE;
   }

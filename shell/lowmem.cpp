@@ -72,15 +72,7 @@ void RepaintAllWindows() {
       0);
 }
 
-// The dialog exists only when the dialog manager is part of the build (see winext.h).
-void EndLowMemoryDialog(HWND hDlg, int button) {
-#if defined(FDX_HAVE_DIALOGS)
-  EndDialog(hDlg, button);
-#else
-  (void)hDlg;
-  (void)button;
-#endif
-}
+void EndLowMemoryDialog(HWND hDlg, int button) { EndDialog(hDlg, button); }
 
 }  // namespace
 

@@ -10,20 +10,7 @@
 
 #include "platform/win/wintypes.h"
 
-#if defined(FDX_HAVE_DIALOGS)
 #include "platform/win/dialogs/dialogs.h"
-#else
-// MessageBox styles and answers (the Windows 3.x values).
-enum : UINT {
-  MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_ABORTRETRYIGNORE = 0x0002, MB_YESNOCANCEL = 0x0003,
-  MB_YESNO = 0x0004, MB_RETRYCANCEL = 0x0005, MB_TYPEMASK = 0x000F,
-  MB_ICONHAND = 0x0010, MB_ICONSTOP = 0x0010, MB_ICONQUESTION = 0x0020,
-  MB_ICONEXCLAMATION = 0x0030, MB_ICONASTERISK = 0x0040, MB_ICONINFORMATION = 0x0040,
-  MB_DEFBUTTON1 = 0x0000, MB_DEFBUTTON2 = 0x0100, MB_DEFBUTTON3 = 0x0200,
-  MB_APPLMODAL = 0x0000, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000,
-};
-enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
-#endif
 
 // The procedure that shows a box: MessageBox's signature.
 typedef int (*MsgBoxProc)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);

@@ -439,3 +439,15 @@ TEST_F(ComboTest, ChildrenAskForColoursThroughTheComboBox) {
   EXPECT_TRUE(lst);
   SendMessage(cb, CB_SHOWDROPDOWN, FALSE, 0);
 }
+
+// A drop-down combo box's text is its edit's text, both ways.
+TEST_F(CtlTest, DropDownComboTextIsItsEdit) {
+  HWND cb = Make("combobox", "", CBS_DROPDOWN, 10, 10, 120, 100, 9);
+  ASSERT_NE(cb, 0);
+  SetWindowText(cb, "typed text");
+  char buf[32] = {};
+  GetWindowText(GetDlgItem(cb, 1001), buf, sizeof buf);
+  EXPECT_STREQ(buf, "typed text");
+  GetWindowText(cb, buf, sizeof buf);
+  EXPECT_STREQ(buf, "typed text");
+}

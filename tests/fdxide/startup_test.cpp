@@ -25,9 +25,7 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "shell/msgbox.h"
-#ifdef FDX_HAVE_MENUS
 #include "platform/win/menu/menu.h"
-#endif
 
 namespace {
 
@@ -119,10 +117,8 @@ void InspectAndClose(HWND, UINT, UINT id, DWORD) {
   g_run.accelFrame = MaiFrameAccelFor(frame);
   g_run.accelEditor = MaiFrameAccelFor(inner);
   g_run.accelOutside = MaiFrameAccelFor(outside);
-#ifdef FDX_HAVE_MENUS
   // Clear is grayed while nothing is selected; the accelerator counts only when it is enabled.
   EnableMenuItem(GetMenu(frame), IDM_CLEAR, MF_BYCOMMAND | MF_ENABLED);
-#endif
   g_frameProc = SubclassWindow(frame, RecordFrame);
   g_run.clearWhileEditing = DeleteIsClear(inner);
   OedSetEditControl(0);

@@ -14,10 +14,7 @@
 #include "outline/heap.h"
 #include "shell/mem.h"
 #include "shell/recovery.h"
-#if __has_include("appfile/segcompress.h")
 #include "appfile/segcompress.h"
-#define HAVE_SEGCOMPRESS 1
-#endif
 
 namespace {
 
@@ -209,7 +206,6 @@ TEST_F(Doc, SegmentLoadsFromTheFileOnFirstUse) {
   EXPECT_EQ(DocSegLockPtr(seg)[100], 0x99);
 }
 
-#ifdef HAVE_SEGCOMPRESS
 TEST_F(Doc, PackedImagesAreExpandedByTheirMethod) {
   struct Case {
     const char* name;
@@ -256,7 +252,6 @@ TEST_F(Doc, PackedImagesAreExpandedByTheirMethod) {
     opened.pop_back();
   }
 }
-#endif
 
 TEST_F(Doc, OutlineOfAnotherInstanceReopensAndClosesTheFile) {
   New();
