@@ -1,9 +1,10 @@
 // Text outlines, reading: lines (file or clipboard source), the form chosen by the first line,
 // the level of each line, the version check, attribute lines and ".winattr" blocks, item types
 // found by name through a sorted name index, conversion of old names, continuation lines of
-// multi-line values, ".data" blocks (RESOURCE images checked by CRC-32) and the "Line %lu:..."
-// errors. Owns the reader state and the name indexes. Called by the file commands, the clipboard
-// paste and the conversion of older files.
+// multi-line values, ".data" blocks (RESOURCE images checked by CRC-32), large Remark subtrees
+// moved into heaps of their own, class inheritance once Global Declarations is read, and the
+// "Line %lu:..." errors. Owns the reader state and the name indexes. Called by the file
+// commands, the clipboard paste and the conversion of older files.
 #include "appfile/textread.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ constexpr int kLevels = 100;
 constexpr DWORD kDataStart = 4096;         // the data-block buffer to start with
 constexpr DWORD kDataGrow = 16384;
 constexpr DWORD kDataCap = 0x1000000;      // RESOURCE images; other tags stay below 0xFFFF
+constexpr DWORD kSplitBytes = 4000;        // a closed Remark subtree above this gets a heap of its own
 
 AppTextErrorBoxFn g_errorBox = nullptr;
 
@@ -116,6 +118,7 @@ struct Reader {
   bool olderFound = false;
   bool versionPending = false;
   bool sawItem = false;
+  HITEM topItem = 0;             // the level-1 item of a file source, announced when complete
   // the ".winattr" block
   bool inBlock = false;
   HITEM blockItem = 0;
@@ -605,6 +608,11 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
   HITEM parent = e.parent;
   WORD type = MatchType(parent, text, &rest);
   if (type && r.convert && !OutlCanAddChild(parent, type, TRUE)) return Step::next;
+  // A tool bar's size belongs to its display settings; as a line of its own under a Tool Bar
+  // that takes no such child it names nothing.
+  if (type == ITYP_FormToolBarSize && !r.convert && OutlItemType(parent) == ITYP_FormToolBar &&
+      !OutlCanAddChild(parent, type, FALSE))
+    type = 0;
   if (!type && r.convert) {
     type = MatchOldName(r, parent, text, &rest, level);
     if (!type) return Step::next;
@@ -630,6 +638,7 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
   e.item = item;
   e.last = item;
   e.type = type;
+  if (r.file && level == 1) r.topItem = item;
 
   std::string value = rest ? rest : "";
   int rows = 1;
@@ -646,6 +655,42 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
     AttrSet(item, ATAG_HWND, zero, 2);
   }
   return Step::next;
+}
+
+// Every handle the reader keeps of an item that moved into a heap of its own.
+void Retarget(Reader& r, HITEM from, HITEM to) {
+  for (Entry& e : r.lv) {
+    if (e.item == from) e.item = to;
+    if (e.parent == from) e.parent = to;
+    if (e.last == from) e.last = to;
+    if (e.store == from) e.store = to;
+  }
+  if (r.topItem == from) r.topItem = to;
+  if (r.blockItem == from) r.blockItem = to;
+}
+
+// The level goes up to level: the items of the levels that close with it are done, and every
+// Remark subtree among them larger than kSplitBytes moves into a heap of its own (the deepest
+// first, so that an enclosing remark carries the inner one's clone). Entries deeper than level
+// are dead from here on; they are renewed when their level comes again.
+void SplitLarge(Reader& r, int level) {
+  for (int l = r.prev; l >= level && l >= 0; l--) {
+    HITEM item = r.lv[l].item;
+    if (item && OutlItemType(item) == ITYP_Remark && !OutlIsHeapRoot(item) &&
+        OutlSubtreeBytes(item) > kSplitBytes) {
+      HITEM moved = OutlMoveToOwnHeap(item);
+      if (moved) Retarget(r, item, moved);
+    }
+    if (l > level) r.lv[l].item = 0;
+  }
+}
+
+// A top-level item is complete: Global Declarations brings the class inheritance up to date
+// with the classes just read.
+void NoteInserted(Reader& r) {
+  HITEM item = r.topItem;
+  r.topItem = 0;
+  if (item && OutlItemType(item) == ITYP_Globals) AttrInheritAllClasses(0);
 }
 
 // The first line chooses the form; an Indented file must begin with the application line (or
@@ -692,6 +737,8 @@ bool Parse(Reader& r) {
     WORD err = LineLevel(r, line, &level, &text);
     Step step;
     r.cur = -1;   // a data block after a line that made nothing is dropped
+    if (!err && level <= r.prev) SplitLarge(r, level);
+    if (!err && level <= 1 && r.topItem) NoteInserted(r);
     if (err) {
       step = Fail(r, err, line);
     } else if (r.inBlock && !r.blockItem) {
@@ -706,6 +753,7 @@ bool Parse(Reader& r) {
   }
   EndBlock(r);
   if (r.convert) FixChildren(OutlDocRoot(), 0);
+  NoteInserted(r);
   return true;
 }
 

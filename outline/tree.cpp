@@ -1,7 +1,8 @@
 // The item tree: slot links inside a heap, clone items between heaps, navigation, searches,
-// walkers, display rows, insertion under the type rules, deletion with heap freeing and
-// RESOURCEID numbering, all on the current outline. Every sibling and parent step starts at an
-// item's resolved place and every step that lands on a clone returns the clone's real item.
+// walkers, display rows, insertion under the type rules, deletion with heap freeing, moving a
+// subtree into a heap of its own and RESOURCEID numbering, all on the current outline. Every
+// sibling and parent step starts at an item's resolved place and every step that lands on a
+// clone returns the clone's real item.
 #include "outline/tree.h"
 
 #include <algorithm>
@@ -1039,6 +1040,137 @@ BOOL OutlDeleteItem(HITEM item) {
     }
   }
   return OutlDeleteTree(item, FALSE);
+}
+
+// ---- moving a subtree into a heap of its own ---------------------------------------------------
+
+// Records are walked as they lie in the heap (clones included), not through their real items.
+static DWORD SubtreeBytes(HITEM rec, int depth) {
+  BYTE* p = Rec(rec);
+  if (!p || depth > 4096) return 0;
+  DWORD n = oiSize + (IsClone(p) ? 0 : OutlItemDataLength(p));
+  if (IsClone(p)) return n;
+  for (HITEM c = Link(rec, oiFirstChild); c; c = Link(c, oiNext)) n += SubtreeBytes(c, depth + 1);
+  return n;
+}
+
+DWORD OutlSubtreeBytes(HITEM item) {
+  BYTE* p = Rec(item);
+  if (!p || IsClone(p)) return 0;
+  return SubtreeBytes(item, 0);
+}
+
+// Whether a subtree can be copied record by record: no class attribute store (its blocks are
+// referenced from elsewhere in the record) and no shared-segment item, whose segment is kept
+// apart on purpose.
+static bool Movable(HITEM rec, int depth) {
+  BYTE* p = Rec(rec);
+  if (!p || depth > 4096) return false;
+  if (IsClone(p)) return true;
+  if (p[oiFlags2] & OIF2_CLONE_TARGET) return false;
+  std::vector<WORD> blocks;
+  WORD layoutType = 0;
+  if (AttrClassStoreBlocks(rec, blocks, 0, 0xFFFF) || AttrGetWinAttr(rec, &layoutType)) return false;
+  for (HITEM c = Link(rec, oiFirstChild); c; c = Link(c, oiNext))
+    if (!Movable(c, depth + 1)) return false;
+  return true;
+}
+
+struct MovedRecord {
+  HITEM from, to;
+};
+
+// Copies record src and the records below it into heap; dstParent 0 makes the copy the heap's
+// root. Appends every pair made to moved (so that a failure can count them out again).
+static HITEM CopyRecords(HITEM src, WORD heap, HITEM dstParent, HITEM dstAfter,
+                         std::vector<MovedRecord>& moved) {
+  BYTE* sp = Rec(src);
+  if (!sp) return 0;
+  BYTE rec[oiSize];
+  memcpy(rec, sp, oiSize);
+  std::vector<BYTE> data;
+  bool block = !IsClone(rec) && !(rec[oiFlags] & OIF_INLINE);
+  if (block) {
+    BYTE* d = OutlItemData(DocSegLockPtr(HIWORD(src)), sp);
+    WORD len = OutlItemDataLength(sp);
+    if (d && len) data.assign(d, d + len);
+  }
+  HITEM dst = OutlNewItemRecord(heap);
+  if (!dst) return 0;
+  moved.push_back({src, dst});
+  WORD index = IHP_NO_BLOCK;
+  if (block && !data.empty()) {
+    BYTE* base = DocSegLockPtr(heap);
+    index = base ? IhpAllocBlock(base, (DWORD)data.size(), heap) : 0;
+    if (!index || index == IHP_NO_BLOCK) return 0;
+    memcpy(IhpUnitPtr(base, index), data.data(), data.size());
+  }
+  BYTE* dp = Rec(dst);
+  memcpy(dp, rec, oiSize);
+  dp[oiFlags] &= (BYTE)~OIF_ROOT;
+  if (block) {
+    SetWord(dp, oiDataIndex, index);
+    SetWord(dp, oiDataLength, (WORD)data.size());
+  }
+  SetWord(dp, oiParent, 0);
+  SetWord(dp, oiNext, 0);
+  SetWord(dp, oiPrev, 0);
+  SetWord(dp, oiFirstChild, 0);
+  if (dstParent) LinkRecord(dstParent, dstAfter, dst);
+  if (IsClone(rec)) return dst;
+  HITEM after = 0;
+  for (HITEM c = Link(src, oiFirstChild); c; c = Link(c, oiNext)) {
+    after = CopyRecords(c, heap, dst, after, moved);
+    if (!after) return 0;
+  }
+  return dst;
+}
+
+HITEM OutlMoveToOwnHeap(HITEM item) {
+  BYTE* p = Rec(item);
+  if (!p || IsClone(p) || (p[oiFlags] & OIF_ROOT) || OutlIsHeapRoot(item)) return 0;
+  HITEM parentRec = Link(item, oiParent);
+  if (!parentRec || !Movable(item, 0)) return 0;
+  HITEM heapRef = DocSegNewItemHeap(0);
+  if (!heapRef) return 0;
+  WORD heap = HIWORD(heapRef);
+  std::vector<MovedRecord> moved;
+  HITEM root = CopyRecords(item, heap, 0, 0, moved);
+  HITEM clone = root ? OutlNewItemRecord(HIWORD(item)) : 0;
+  if (!clone) {
+    // The copies go with their heap; the outline's item count drops back.
+    DocAddItemCount(-(LONG)moved.size());
+    DocSegFree(heap);
+    return 0;
+  }
+  BYTE* c = Rec(clone);
+  c[oiFlags] = (BYTE)((c[oiFlags] | OIF_CLONE) & ~OIF_INLINE);
+  SetDword(c, oiValue, root);
+  Rec(root)[oiFlags2] |= OIF2_CLONE_TARGET;
+  SetDword(DocSegLockPtr(heap), ohCloneItem, clone);
+  HITEM prev = Link(item, oiPrev);
+  UnlinkRecord(item);
+  LinkRecord(parentRec, prev, clone);
+
+  // Heaps of their own below the subtree now hang through the copied clones.
+  for (const MovedRecord& m : moved) {
+    BYTE* mp = Rec(m.to);
+    if (!IsClone(mp)) continue;
+    HITEM target = GetDword(mp, oiValue);
+    if (OutlIsHeapRoot(target))
+      if (BYTE* th = DocSegLockPtr(HIWORD(target))) SetDword(th, ohCloneItem, m.to);
+  }
+  // The originals are freed without releasing their references: the copies hold them now.
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+    FreeValue(it->from);
+    OutlFreeItemRecord(it->from);
+  }
+  if (g_itemInserted)
+    for (const MovedRecord& m : moved)
+      if (!IsClone(Rec(m.to))) g_itemInserted(m.to);
+  DocSegSetDirty(HIWORD(item), TRUE);
+  DocSegSetDirty(heap, TRUE);
+  return root;
 }
 
 // ---- commenting out ---------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // other heaps (and the Message Actions kept in shared segments) into their parents, resolving an
 // item's place, the raw, skipping and displayed navigation, ancestors, searches and paths, the
 // walkers, the display-row bookkeeping, insertion under the type rules, deletion with heap
-// freeing, and RESOURCEID numbering. Callers never see clone items.
+// freeing, moving a subtree into a heap of its own, and RESOURCEID numbering. Callers never see clone items.
 // Called by the file readers and writers, the outline editor, the compiler, the run time and
 // the window engine.
 #pragma once
@@ -120,6 +120,15 @@ BOOL OutlCanInsertAfter(HITEM item);
 HITEM DocSegForNewWindowItem(HITEM parent, BOOL* shared);
 BOOL OutlDeleteItem(HITEM item);
 BOOL OutlDeleteTree(HITEM item, BOOL wholeHeap);
+// The bytes a subtree takes in its heap: 19 per item record plus its value data. Items that
+// already live in heaps of their own (behind clones) are not counted.
+DWORD OutlSubtreeBytes(HITEM item);
+// Moves an item and its subtree into a new item heap of its own: the records and values are
+// copied, a clone takes the item's place among its siblings and the original records are
+// freed (their resource references pass to the copies). Returns the moved item (the new heap's
+// root), 0 when the item cannot be moved (the document root, a heap root, a clone target, an
+// item with class attribute stores below it) or memory runs out; the tree is then unchanged.
+HITEM OutlMoveToOwnHeap(HITEM item);
 // Every line below item except Remark and text lines becomes a text line (TextItem) holding
 // its label and value text.
 BOOL OutlCommentOutTree(HITEM item);
