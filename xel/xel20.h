@@ -167,6 +167,16 @@ uint32_t XELGETECBLOCK(HEC hec, uint32_t size, uint8_t* buffer);
 int XELSETECCONTENTS(HEC hec, uint32_t size, const uint8_t* block, int loadExpressions,
                      XELLOADERRORPROC onError);
 
+/* The dialogs. Windows are the window system's 16-bit handles. The editor answers the saved
+ * expression, 0 after Cancel; kind 1 opens it in set mode, 2 in range mode. */
+HEXP XELBUILDEXPRESSION(uint16_t owner, HEC hec, HEXP hexp, int maxLength);
+HEXP XELBUILDEXPRESSIONOFTYPE(uint16_t owner, HEC hec, HEXP hexp, int maxLength, int kind,
+                              const char* dataItem);
+int XELERRORDISPLAY(uint16_t owner, const char* text, const XELERRORINFO* error);
+/* Adds the names of the items of a kind (function, input item, variable) to a combo box;
+ * answers how many. */
+int XELLOADCOMBOBOX(HEC hec, int kind, uint16_t combo);
+
 /* The function library. */
 int FUNDEFINEFUNCTIONS(HEC hec);
 void FUNWININICHANGE(void);
