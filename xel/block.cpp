@@ -3,8 +3,11 @@
 // input: the reader first walks the whole block checking every length, count and string
 // against the size, refuses trailing data, and only then loads; a load that fails later (the
 // resolver refuses a string, a formula does not parse) is undone, so nothing is half-loaded.
+// When the context's owner is a window, a formula of a version 2 or 3 block that fails opens
+// the formula editor (dialogs.cpp) for the user to correct it; cancelling refuses the block.
 // Owns the block layout and the put-aside passes that parse formulas naming later ones, which
 // the context copy (context.cpp) uses too.
+#include "platform/win/user/user.h"
 #include "xel/xelint.h"
 
 #include <cstring>
@@ -206,8 +209,14 @@ WORD XelAddItemRecord(XelContext* c, std::unique_ptr<XelItemRec> it);
 // Parses the formulas of a block into the context in block order. A formula that names a
 // later one (error 103 on a name of the list) is put aside and parsed again in later passes;
 // a pass that parses none of the put-aside formulas ends the loading.
-bool XelLoadFormulaList(HEC hec, const std::vector<std::pair<std::string, std::string>>& list,
-                        int version, XELLOADERRORPROC onError) {
+// With `correct`, and when the context's owner is a window, a formula that fails for another
+// reason opens the correction editor; without a window the failure goes to the error callback
+// and ends the loading.
+static bool LoadFormulas(HEC hec, std::vector<std::pair<std::string, std::string>> list,
+                         int version, XELLOADERRORPROC onError, bool correct) {
+  XelContext* ctx = XelCtx(hec);
+  HWND owner = ctx ? (HWND)ctx->owner : 0;
+  bool window = correct && owner && IsWindow(owner);
   std::set<std::string> names;
   for (const auto& f : list) names.insert(f.second);
   std::vector<HEXP> loaded(list.size(), 0);
@@ -233,7 +242,22 @@ bool XelLoadFormulaList(HEC hec, const std::vector<std::pair<std::string, std::s
         std::string missing = RTrim(f.first.substr(err.start, err.length));
         later = names.count(missing) && missing != f.second;
       }
+      if (!later && window && version >= 2 && err.code != 121 && err.code != 0) {
+        std::string text = f.first, name = f.second;
+        HEXP fixed = 0;
+        int r = XelCorrectFormula(hec, &text, &name, err, names, &fixed);
+        if (r == 0) return false;
+        list[idx] = {text, name};
+        if (r == 1) {
+          loaded[idx] = fixed;
+          outOfOrder = true;   // the editor appends; the list is put back in block order
+          continue;
+        }
+        later = true;
+      }
       if (!later) {
+        if (!onError && window && err.code == 121)
+          XELERRORDISPLAY((uint16_t)owner, f.first.c_str(), &err);
         Report(hec, onError, f.first, err);
         return false;
       }
@@ -256,6 +280,11 @@ bool XelLoadFormulaList(HEC hec, const std::vector<std::pair<std::string, std::s
       if (!XelListAppend(c->itemHeap, &c->expressions, h)) return false;
   }
   return true;
+}
+
+bool XelLoadFormulaList(HEC hec, const std::vector<std::pair<std::string, std::string>>& list,
+                        int version, XELLOADERRORPROC onError) {
+  return LoadFormulas(hec, list, version, onError, false);
 }
 
 extern "C" uint32_t XELGETECBLOCKSIZE(HEC hec, int withExpressions) {
@@ -413,7 +442,7 @@ extern "C" int XELSETECCONTENTS(HEC hec, uint32_t size, const uint8_t* block, in
           return fail();
         }
       }
-    } else if (!XelLoadFormulaList(hec, b.formulas, b.version, onError)) {
+    } else if (!LoadFormulas(hec, b.formulas, b.version, onError, true)) {
       return fail();
     }
   }

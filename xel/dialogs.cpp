@@ -2,8 +2,10 @@
 // editor (EXPBILD) in its formula, range and set modes, the error dialogs (DLGERROR, DLGFERROR)
 // and the filling of a host's combo box with item names. Owns the editor's state, which is
 // global: only one editor is open at a time. Hosts call XELBUILDEXPRESSION(OFTYPE),
-// XELERRORDISPLAY and XELLOADCOMBOBOX through xel20.h.
+// XELERRORDISPLAY and XELLOADCOMBOBOX through xel20.h; the block loader opens the editor in its
+// correction mode (XelCorrectFormula) on a formula that fails while a block loads.
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/win/dialogs/dialogs.h"
@@ -12,6 +14,7 @@
 
 extern "C" BOOL XELLISTVALUESDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 extern "C" BOOL XELVIEWTEXTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" BOOL XELERRORDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -23,6 +26,9 @@ enum : int {
   idPadFirst = 120, idPadLast = 130, idClear = 131, idApply = 132, idValues = 133,
   idModeFormula = 134, idModeRange = 135, idModeSet = 136, idModeLabel = 138, idHelp = 139,
 };
+// The timer that shows the loading error over the correction editor.
+enum : UINT { kCorrectTimer = 1 };
+
 // Control ids of the error dialogs.
 enum : int { idErrText = 200, idErrMessage = 201, idErrOk = 202 };
 
@@ -52,6 +58,12 @@ struct Editor {
   int mode = modeFormula;
   std::string dataItem;     // the data item to select on opening
   bool correcting = false;
+  // Correction mode: the failing text, name and error, the names of the formulas still to
+  // come in the block, and the text and name handed back when the correction names one.
+  std::string failText, failName;
+  XELERRORINFO failError{0, 0, 0};
+  const std::set<std::string>* later = nullptr;
+  bool deferred = false;
   HEXP result = 0;
   HWND editor = 0;
   HWND values = 0;          // the modeless values list, 0 when closed
@@ -250,7 +262,9 @@ HEXP SelectedForm(HWND hDlg) {
 void UpdateDelete(HWND hDlg) {
   XelContext* c = XelCtx(g_editor->hec);
   HEXP h = SelectedForm(hDlg);
-  BOOL on = c && c->deletePermission && h &&
+  // While a block loads nothing is deleted: a load the user then cancels could not bring the
+  // formula back.
+  BOOL on = c && c->deletePermission && h && !g_editor->correcting &&
             !XELISNAMEDFORMULAUSED(g_editor->hec, ExprName(g_editor->hec, h).c_str());
   EnableWindow(GetDlgItem(hDlg, idDelete), on);
 }
@@ -350,6 +364,16 @@ bool Save(HWND hDlg) {
     if (err.code == 121) {
       ShowError(hDlg, "", err);
       return false;
+    }
+    if (ed->correcting && ed->later && err.code == 103 && err.start < text.size()) {
+      std::string missing = text.substr(err.start, err.length);
+      while (!missing.empty() && missing.back() == ' ') missing.pop_back();
+      if (ed->later->count(missing) && missing != name) {
+        ed->failText = text;
+        ed->failName = name;
+        ed->deferred = true;
+        return true;
+      }
     }
     if (onName) {
       err.start = 0;
@@ -503,6 +527,15 @@ void InitEditor(HWND hDlg) {
     for (LRESULT i = 1; i < count; ++i)
       if ((HEXP)SendDlgItemMessage(hDlg, idForms, LB_GETITEMDATA, (WPARAM)i, 0) == ed->hexp)
         SendDlgItemMessage(hDlg, idForms, LB_SETCURSEL, (WPARAM)i, 0);
+  }
+  if (ed->correcting) {
+    // The failing formula, its error's stretch selected, under the name it must keep.
+    HWND edit = GetDlgItem(hDlg, idText);
+    SetWindowText(edit, ed->failText.c_str());
+    SetDlgItemText(hDlg, idName, ed->failName.c_str());
+    SendMessage(edit, EM_SETMODIFY, 0, 0);
+    Select(edit, ed->failError.start, ed->failError.start + ed->failError.length);
+    SetTimer(hDlg, kCorrectTimer, 1000, nullptr);
   }
   EnableWindow(GetDlgItem(hDlg, idSelect), FALSE);
   UpdateDelete(hDlg);
@@ -689,6 +722,7 @@ void OnCommand(HWND hDlg, int id, int code) {
 
 void CloseCompanions(HWND hDlg) {
   Editor* ed = g_editor;
+  if (ed->correcting) KillTimer(hDlg, kCorrectTimer);
   CloseValues(hDlg);
   if (ed->textView) {
     HWND v = ed->textView;
@@ -754,6 +788,18 @@ extern "C" BOOL XELDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(hDlg, (int)wParam, (int)HIWORD(lParam));
       return TRUE;
+    case WM_TIMER:
+      if (wParam == kCorrectTimer) {
+        KillTimer(hDlg, kCorrectTimer);
+        ErrorArgs a{g_editor->failText.c_str(), g_editor->failError};
+        MessageBeep(0);
+        DialogBoxParam(0, "DLGFERROR", hDlg, XELERRORDLGPROC, (LPARAM)&a);
+        HWND edit = GetDlgItem(hDlg, idText);
+        SetFocus(edit);
+        Select(edit, a.error.start, a.error.start + a.error.length);
+        return TRUE;
+      }
+      return FALSE;
     default:
       return FALSE;
   }
@@ -806,6 +852,36 @@ extern "C" HEXP XELBUILDEXPRESSIONOFTYPE(uint16_t owner, HEC hec, HEXP hexp, int
     return 0;
   }
   return r == 1 ? ed.result : 0;
+}
+
+int XelCorrectFormula(HEC hec, std::string* text, std::string* name, const XELERRORINFO& err,
+                      const std::set<std::string>& later, HEXP* out) {
+  *out = 0;
+  XelContext* c = XelCtx(hec);
+  if (g_editor || !c) return 0;
+  Editor ed;
+  ed.hec = hec;
+  ed.correcting = true;
+  ed.failText = *text;
+  ed.failName = *name;
+  ed.failError = err;
+  ed.later = &later;
+  g_editor = &ed;
+  int r = DialogBoxParam(0, "EXPBILD", (HWND)c->owner, XELDLGPROC, 0);
+  g_editor = nullptr;
+  if (r == -1) {
+    XELERRORINFO e{131, 0, 0};
+    XELERRORDISPLAY(c->owner, "", &e);
+    return 0;
+  }
+  if (r != 1) return 0;
+  if (ed.deferred) {
+    *text = ed.failText;
+    *name = ed.failName;
+    return 2;
+  }
+  *out = ed.result;
+  return ed.result ? 1 : 0;
 }
 
 extern "C" HEXP XELBUILDEXPRESSION(uint16_t owner, HEC hec, HEXP hexp, int maxLength) {

@@ -6,6 +6,7 @@
 #include "xel/xel20.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,13 @@ struct XelValue {
   std::string str;
 };
 XelValue XelEval(XelContext* c, HEC hec, HEXP cur, const XelNode* n, int depth);
+
+// ---- The correction editor (dialogs.cpp), opened by the block loader on a formula that does
+// not parse. `later` names the formulas of the block still to come. Gives 1 with the corrected
+// expression in *out, 2 when the user's text names a later formula (text and name handed back
+// in *text and *name, to be parsed again later), 0 when the user cancels or no editor can open.
+int XelCorrectFormula(HEC hec, std::string* text, std::string* name, const XELERRORINFO& err,
+                      const std::set<std::string>& later, HEXP* out);
 
 // ---- Tree walks shared by the use tests and the loader.
 void XelCollectFormulaRefs(const XelNode* n, std::vector<std::string>* names);
