@@ -1,6 +1,6 @@
-"""Icon and cursor files for the scripts that draw our own pictures: the 16-colour palette, one
-device-independent image (header, colour table, XOR rows, AND rows, bottom-up) and the file
-directory that holds the images."""
+"""Picture files for the scripts that draw our own pictures: the 16-colour palette, one
+device-independent icon or cursor image (header, colour table, XOR rows, AND rows, bottom-up),
+the file directory that holds such images, and plain 24-bit bitmap files."""
 import struct
 
 PALETTE16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
@@ -39,3 +39,17 @@ def directory(kind, entries):
         out += struct.pack('<BBBBHHII', w, h, colours, 0, a, b, len(data), off + len(body))
         body += data
     return out + body
+
+
+def bmp24(w, h, px):
+    """A packed BMP file, 24 bits per pixel, rows bottom-up; px[y][x] is (r, g, b)."""
+    stride = (w * 3 + 3) & ~3
+    bits = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray()
+        for (r, g, b) in px[y]:
+            row += bytes((b, g, r))
+        bits += row + b'\0' * (stride - len(row))
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
+    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(bits), 0, 0, 14 + len(info))
+    return head + info + bits

@@ -3,7 +3,8 @@
 // and the filling of a host's combo box with item names. Owns the editor's state, which is
 // global: only one editor is open at a time. Hosts call XELBUILDEXPRESSION(OFTYPE),
 // XELERRORDISPLAY and XELLOADCOMBOBOX through xel20.h; the block loader opens the editor in its
-// correction mode (XelCorrectFormula) on a formula that fails while a block loads.
+// correction mode (XelCorrectFormula) on a formula that fails while a block loads. The
+// dialogs answer the host's F1 help request and pass it to the host's help entry.
 #include <cstring>
 #include <set>
 #include <string>
@@ -15,6 +16,13 @@
 extern "C" BOOL XELLISTVALUESDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 extern "C" BOOL XELVIEWTEXTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 extern "C" BOOL XELERRORDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT EDITSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT STATUSSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT LBFORMSSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT LBVARSSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT LBFUNCSSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT VIEWEDITSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT XELERROREDITPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -36,6 +44,10 @@ enum { modeFormula = 0, modeRange = 1, modeSet = 2 };
 
 // Messages between the editor and its values list.
 enum : UINT { xmShowText = 1124 };
+
+// Help: the topics of the editor and the file the query tool's editor opens itself.
+enum : DWORD { kHelpTopic = 400, kHelpTopicValues = 401 };
+const char* const kOwnHelpFile = "VESPRA20.HLP";
 
 // The host's editor callbacks.
 typedef int (*DelPermissionProc)(HEC hec, HEXP hexp, HWND editor);
@@ -68,6 +80,13 @@ struct Editor {
   HWND editor = 0;
   HWND values = 0;          // the modeless values list, 0 when closed
   HWND textView = 0;        // the modeless formula text view, 0 when closed
+  HFONT helpFont = 0;       // the font of the help text
+  HBITMAP marks[3] = {0, 0, 0};   // the kind marks of the formulas list, when loaded
+  // Help, once asked: where it went (WinHelp on helpFile, else the host's entry), so that the
+  // same one is told to quit when the editor closes.
+  bool helpUsed = false;
+  std::string helpFile;
+  XELHELPPROC helpProc = nullptr;
 };
 Editor* g_editor = nullptr;
 
@@ -281,43 +300,140 @@ bool Modified(HWND hDlg) {
          SendDlgItemMessage(hDlg, idName, EM_GETMODIFY, 0, 0);
 }
 
+// ---- Help
+
+// The editor's own help file when the host is the query tool ("" otherwise): VESPRA20.HLP in
+// the help path the host set.
+std::string OwnHelpFile(const XelContext* c) {
+  char path[260] = "";
+  if (!c || !c->hostModule ||
+      GetModuleFileName((HINSTANCE)c->hostModule, path, sizeof path) <= 0)
+    return "";
+  const char* base = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  if (lstrcmpi(base, Str(20200).c_str()) != 0) return "";
+  std::string file = c->helpPath;
+  if (!file.empty() && file.back() != '\\') file += '\\';
+  return file + kOwnHelpFile;
+}
+
+// Passes one help command on: to WinHelp on file when there is one, else to the host's entry.
+// A key travels as the far pointer of a copy in a global block, as WinHelp takes it.
+BOOL CallHelp(HWND hwnd, const std::string& file, XELHELPPROC proc, UINT command,
+              const char* key, DWORD topic) {
+  if (file.empty() && !proc) return FALSE;
+  DWORD data = topic;
+  HGLOBAL block = 0;
+  if (key) {
+    size_t n = strlen(key) + 1;
+    block = GlobalAlloc(GMEM_MOVEABLE, (DWORD)n);
+    char* p = block ? (char*)GlobalLock(block) : nullptr;
+    if (!p) {
+      if (block) GlobalFree(block);
+      return FALSE;
+    }
+    memcpy(p, key, n);
+    data = NativeToFar(p);
+  }
+  BOOL r = !file.empty() ? WinHelp(hwnd, file.c_str(), command, data) : proc(command, data);
+  if (block) {
+    GlobalUnlock(block);
+    GlobalFree(block);
+  }
+  return r;
+}
+
+// F1 in the editor: the selected function's entry when the key was pressed in the functions
+// list, else the editor's topic.
+void EditorHelp(HWND hDlg, HWND from, XELHELPPROC proc) {
+  Editor* ed = g_editor;
+  std::string file = OwnHelpFile(XelCtx(ed->hec));
+  if (file.empty() && !proc) return;
+  HWND funcs = GetDlgItem(hDlg, idFuncs);
+  LRESULT at = from && from == funcs ? SendMessage(funcs, LB_GETCURSEL, 0, 0) : LB_ERR;
+  if (at >= 0)
+    CallHelp(hDlg, file, proc, HELP_KEY, ListText(funcs, (int)at).c_str(), 0);
+  else
+    CallHelp(hDlg, file, proc, HELP_CONTEXT, nullptr,
+             HasListValues(ed) ? kHelpTopicValues : kHelpTopic);
+  ed->helpUsed = true;
+  ed->helpFile = file;
+  ed->helpProc = proc;
+}
+
+// After the editor closed: help that was asked is told to quit, and the editor's font and
+// pictures go.
+void EditorClosed(Editor& ed, HWND owner) {
+  if (ed.helpUsed) CallHelp(owner, ed.helpFile, ed.helpProc, HELP_QUIT, nullptr, 0);
+  if (ed.helpFont) DeleteObject(ed.helpFont);
+  for (HBITMAP& b : ed.marks)
+    if (b) DeleteObject(b);
+}
+
+// ---- The formulas list, drawn by the editor
+
+int FormKind(const Editor* ed, UINT index, DWORD data) {
+  return index == 0 || !data ? ed->mode : ExprMode(ed->hec, (HEXP)data);
+}
+
+// Items as high as the dialog font's height plus its external leading.
+void MeasureForm(HWND hDlg, MEASUREITEMSTRUCT* mis) {
+  HDC dc = GetDC(hDlg);
+  HFONT font = (HFONT)SendMessage(hDlg, WM_GETFONT, 0, 0);
+  HGDIOBJ old = font ? SelectObject(dc, font) : 0;
+  TEXTMETRIC tm;
+  if (GetTextMetrics(dc, &tm)) mis->itemHeight = (UINT)(tm.tmHeight + tm.tmExternalLeading);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(hDlg, dc);
+}
+
+// An entry: its kind's mark centred in the height (when the marks are loaded), then the name,
+// inverted when selected, and the focus rectangle when focused.
+void DrawForm(const DRAWITEMSTRUCT* dis) {
+  const Editor* ed = g_editor;
+  HDC dc = dis->hDC;
+  RECT r = dis->rcItem;
+  if (dis->itemAction == ODA_FOCUS) {
+    DrawFocusRect(dc, &r);
+    return;
+  }
+  HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  FillRect(dc, &r, back);
+  DeleteObject(back);
+  if (dis->itemID == (UINT)-1) return;
+  int x = r.left + 1;
+  HBITMAP mark = ed ? ed->marks[FormKind(ed, dis->itemID, dis->itemData)] : 0;
+  if (mark) {
+    BITMAP bm;
+    GetObject(mark, sizeof bm, &bm);
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, mark);
+    BitBlt(dc, x, r.top + (r.bottom - r.top - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0,
+           0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    x += bm.bmWidth + 2;
+  }
+  std::string name = ListText(dis->hwndItem, (int)dis->itemID);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  TextOut(dc, x, r.top, name.c_str(), (int)name.size());
+  if (dis->itemState & ODS_SELECTED) {
+    RECT t = r;
+    t.left = x - 1;
+    InvertRect(dc, &t);
+  }
+  if (dis->itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+}
+
 bool Save(HWND hDlg);
 void OpenValues(HWND hDlg);
 void InsertFromList(HWND hDlg, int id);
 
-// The controls' own procedures, kept while the editor subclasses them.
-WNDPROC g_editProc = nullptr, g_listProc = nullptr;
-
-// The formula field: after each key and mouse release the clipboard buttons follow the selection.
-LRESULT FormulaEditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT r = CallWindowProc(g_editProc, h, msg, wParam, lParam);
-  if ((msg == WM_KEYUP || msg == WM_LBUTTONUP) && g_editor && g_editor->editor)
-    UpdateClipboardButtons(g_editor->editor);
-  return r;
-}
-
-// The help text: never keeps the focus and takes no input.
-LRESULT HelpTextProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_SETFOCUS:
-      if (g_editor && g_editor->editor) SetFocus(GetDlgItem(g_editor->editor, idText));
-      return 0;
-    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_LBUTTONDOWN: case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_MOUSEMOVE:
-      return 0;
-    default:
-      return CallWindowProc(g_editProc, h, msg, wParam, lParam);
-  }
-}
-
-// The data items and functions lists: the space bar inserts the selected entry.
-LRESULT InsertListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_CHAR && wParam == ' ' && g_editor && g_editor->editor) {
-    InsertFromList(g_editor->editor, GetDlgCtrlID(h));
-    return 0;
-  }
-  return CallWindowProc(g_listProc, h, msg, wParam, lParam);
-}
+// The controls' own procedures, kept while the dialogs subclass them.
+WNDPROC g_editProc = nullptr, g_listProc = nullptr, g_formsProc = nullptr;
+WNDPROC g_viewEditProc = nullptr, g_errorEditProc = nullptr;
 
 WNDPROC Subclass(HWND h, WNDPROC proc) {
   return h ? UserLongToProc(SetWindowLong(h, GWL_WNDPROC, UserProcToLong(proc))) : nullptr;
@@ -503,10 +619,19 @@ void InitEditor(HWND hDlg) {
   XelContext* c = XelCtx(ed->hec);
   FillItems(hDlg);
   FillForms(hDlg);
-  g_editProc = Subclass(GetDlgItem(hDlg, idText), FormulaEditProc);
-  Subclass(GetDlgItem(hDlg, idHelp), HelpTextProc);
-  g_listProc = Subclass(GetDlgItem(hDlg, idItems), InsertListProc);
-  Subclass(GetDlgItem(hDlg, idFuncs), InsertListProc);
+  g_editProc = Subclass(GetDlgItem(hDlg, idText), EDITSUBPROC);
+  Subclass(GetDlgItem(hDlg, idHelp), STATUSSUBPROC);
+  g_listProc = Subclass(GetDlgItem(hDlg, idItems), LBVARSSUBPROC);
+  Subclass(GetDlgItem(hDlg, idFuncs), LBFUNCSSUBPROC);
+  g_formsProc = Subclass(GetDlgItem(hDlg, idForms), LBFORMSSUBPROC);
+  // The help text in "MS Sans Serif" 8 point, light.
+  HDC dc = GetDC(hDlg);
+  int height = -((8 * GetDeviceCaps(dc, LOGPIXELSY) + 36) / 72);
+  ReleaseDC(hDlg, dc);
+  ed->helpFont = CreateFont(height, 0, 0, 0, 300, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+  if (ed->helpFont) SendDlgItemMessage(hDlg, idHelp, WM_SETFONT, (WPARAM)ed->helpFont, FALSE);
   if (ed->maxLength > 0) SendDlgItemMessage(hDlg, idText, EM_LIMITTEXT, (WPARAM)ed->maxLength, 0);
   SendDlgItemMessage(hDlg, idName, EM_LIMITTEXT, XEL_NAME_MAX, 0);
   ShowWindow(GetDlgItem(hDlg, idApply), SW_HIDE);
@@ -514,6 +639,10 @@ void InitEditor(HWND hDlg) {
   for (int id : {idModeFormula, idModeRange, idModeSet, idModeLabel})
     ShowWindow(GetDlgItem(hDlg, id), modes ? SW_SHOW : SW_HIDE);
   if (!c || !c->listValues) ShowWindow(GetDlgItem(hDlg, idValues), SW_HIDE);
+  if (modes) {
+    static const char* const kMarks[3] = {"formulal", "rangel", "setl"};
+    for (int k = 0; k < 3; ++k) ed->marks[k] = LoadBitmap(0, kMarks[k]);
+  }
   // The '||' button: concatenation, else '%' where the context allows it.
   HWND concat = GetDlgItem(hDlg, idOpConcat);
   if (c && c->concatAvailable) SetWindowText(concat, "||");
@@ -632,7 +761,9 @@ void InsertValue(HWND hDlg, const std::string& value) {
   XelItemRec* it = XelFindItem(c, XEL_KIND_INPUT, name.c_str());
   if (!it) it = XelFindVariable(c, name.c_str());
   std::string put = value;
-  if (it && it->type == XEL_STRING) {
+  if (it && it->type == XEL_DATETIME) {
+    put = XelFormatDateValue(c, value.c_str(), ed->mode == modeSet);
+  } else if (it && it->type == XEL_STRING) {
     put = "'";
     for (char ch : value) {
       put += ch;
@@ -705,6 +836,13 @@ void OnCommand(HWND hDlg, int id, int code) {
     case idForms:
       if (code == LBN_SELCHANGE) {
         EnableWindow(GetDlgItem(hDlg, idSelect), !ed->correcting);
+        if (HasListValues(ed)) {
+          // The select and text buttons name the kind of the chosen entry.
+          HEXP h = SelectedForm(hDlg);
+          int kind = h ? ExprMode(ed->hec, h) : ed->mode;
+          SetDlgItemText(hDlg, idSelect, Str(kModeStrings[kind][2]).c_str());
+          SetDlgItemText(hDlg, idShowText, Str(kModeStrings[kind][3]).c_str());
+        }
         UpdateDelete(hDlg);
         UpdateTextView(hDlg);
       } else if (code == LBN_DBLCLK) {
@@ -733,10 +871,102 @@ void CloseCompanions(HWND hDlg) {
 
 }  // namespace
 
+// ---- The controls' procedures
+
+// The formula field: after each key and mouse release the clipboard buttons follow the selection.
+extern "C" LRESULT EDITSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = CallWindowProc(g_editProc, h, msg, wParam, lParam);
+  if ((msg == WM_KEYUP || msg == WM_LBUTTONUP) && g_editor && g_editor->editor)
+    UpdateClipboardButtons(g_editor->editor);
+  return r;
+}
+
+namespace {
+bool IsKeyOrMouse(UINT msg) {
+  switch (msg) {
+    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_LBUTTONDOWN: case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: case WM_MOUSEMOVE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The read-only fields of the text view and the error dialogs take no key or mouse input; they
+// leave Enter (and Tab and Esc) to the dialog, so Enter presses its default button.
+LRESULT ReadOnlyField(WNDPROC base, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsKeyOrMouse(msg)) return 0;
+  LRESULT r = CallWindowProc(base, h, msg, wParam, lParam);
+  if (msg == WM_GETDLGCODE) r &= ~(LRESULT)DLGC_WANTALLKEYS;
+  return r;
+}
+
+// The data items and functions lists: the space bar inserts the selected entry.
+LRESULT InsertList(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CHAR && wParam == ' ' && g_editor && g_editor->editor) {
+    InsertFromList(g_editor->editor, GetDlgCtrlID(h));
+    return 0;
+  }
+  return CallWindowProc(g_listProc, h, msg, wParam, lParam);
+}
+}  // namespace
+
+// The help text: never keeps the focus and takes no input.
+extern "C" LRESULT STATUSSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SETFOCUS) {
+    if (g_editor && g_editor->editor) SetFocus(GetDlgItem(g_editor->editor, idText));
+    return 0;
+  }
+  if (IsKeyOrMouse(msg)) return 0;
+  return CallWindowProc(g_editProc, h, msg, wParam, lParam);
+}
+
+extern "C" LRESULT LBVARSSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return InsertList(h, msg, wParam, lParam);
+}
+
+extern "C" LRESULT LBFUNCSSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return InsertList(h, msg, wParam, lParam);
+}
+
+// The formulas list: a right double-click chooses the entry under the mouse and opens the text
+// view on it.
+extern "C" LRESULT LBFORMSSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_RBUTTONDBLCLK && g_editor && g_editor->editor) {
+    LRESULT height = SendMessage(h, LB_GETITEMHEIGHT, 0, 0);
+    LRESULT top = SendMessage(h, LB_GETTOPINDEX, 0, 0);
+    LRESULT count = SendMessage(h, LB_GETCOUNT, 0, 0);
+    int y = (short)HIWORD(lParam);
+    if (height > 0 && top >= 0 && y >= 0) {
+      LRESULT at = top + y / height;
+      if (at < count) {
+        HWND hDlg = g_editor->editor;
+        SendMessage(h, LB_SETCURSEL, (WPARAM)at, 0);
+        SendMessage(hDlg, WM_COMMAND, (WPARAM)idForms, MAKELPARAM(h, LBN_SELCHANGE));
+        OpenTextView(hDlg);
+      }
+    }
+    return 0;
+  }
+  return CallWindowProc(g_formsProc, h, msg, wParam, lParam);
+}
+
+extern "C" LRESULT VIEWEDITSUBPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ReadOnlyField(g_viewEditProc, h, msg, wParam, lParam);
+}
+
+extern "C" LRESULT XELERROREDITPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ReadOnlyField(g_errorEditProc, h, msg, wParam, lParam);
+}
+
+// ---- The dialogs' procedures
+
 extern "C" BOOL XELVIEWTEXTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
   static const char* const kTitles[3] = {"Formula Text", "Range Text", "Set Text"};
   switch (msg) {
     case WM_INITDIALOG:
+      g_viewEditProc = Subclass(GetDlgItem(hDlg, 100), VIEWEDITSUBPROC);
       return TRUE;
     case xmShowText: {
       if (!g_editor) return TRUE;
@@ -788,6 +1018,19 @@ extern "C" BOOL XELDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(hDlg, (int)wParam, (int)HIWORD(lParam));
       return TRUE;
+    case WM_MEASUREITEM: {
+      MEASUREITEMSTRUCT* mis = (MEASUREITEMSTRUCT*)lParam;
+      if (mis && mis->CtlID == idForms) MeasureForm(hDlg, mis);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const DRAWITEMSTRUCT* dis = (const DRAWITEMSTRUCT*)lParam;
+      if (dis && dis->CtlID == idForms) DrawForm(dis);
+      return TRUE;
+    }
+    case XEL_HELP_MESSAGE:
+      EditorHelp(hDlg, (HWND)wParam, (XELHELPPROC)lParam);
+      return TRUE;
     case WM_TIMER:
       if (wParam == kCorrectTimer) {
         KillTimer(hDlg, kCorrectTimer);
@@ -814,6 +1057,7 @@ extern "C" BOOL XELERRORDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
       SetDlgItemText(hDlg, idErrText, a->text ? a->text : "");
       SetDlgItemText(hDlg, idErrMessage, message.c_str());
       HWND edit = GetDlgItem(hDlg, idErrText);
+      g_errorEditProc = Subclass(edit, XELERROREDITPROC);
       int start = a->error.start, end = a->error.start + a->error.length;
       SendMessage(edit, EM_SETSEL, 0, MAKELPARAM((WORD)start, (WORD)end));
       SetFocus(edit);
@@ -821,6 +1065,9 @@ extern "C" BOOL XELERRORDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_COMMAND:
       if (wParam == idErrOk || wParam == IDOK || wParam == IDCANCEL) EndDialog(hDlg, IDOK);
+      return TRUE;
+    case XEL_HELP_MESSAGE:
+      if (lParam) CallHelp(hDlg, "", (XELHELPPROC)lParam, HELP_KEY, "Error messages", 0);
       return TRUE;
     default:
       return FALSE;
@@ -846,6 +1093,7 @@ extern "C" HEXP XELBUILDEXPRESSIONOFTYPE(uint16_t owner, HEC hec, HEXP hexp, int
   g_editor = &ed;
   int r = DialogBoxParam(0, "EXPBILD", (HWND)owner, XELDLGPROC, 0);
   g_editor = nullptr;
+  EditorClosed(ed, (HWND)owner);
   if (r == -1) {
     XELERRORINFO e{131, 0, 0};
     XELERRORDISPLAY(owner, "", &e);
@@ -869,6 +1117,7 @@ int XelCorrectFormula(HEC hec, std::string* text, std::string* name, const XELER
   g_editor = &ed;
   int r = DialogBoxParam(0, "EXPBILD", (HWND)c->owner, XELDLGPROC, 0);
   g_editor = nullptr;
+  EditorClosed(ed, (HWND)c->owner);
   if (r == -1) {
     XELERRORINFO e{131, 0, 0};
     XELERRORDISPLAY(c->owner, "", &e);

@@ -128,30 +128,61 @@ void XelDefaultDateText(const BYTE* d, std::string* out) {
   if (PicFormatDate(&r)) *out = buf;
 }
 
-BOOL XelFormatDateLiteral(XelContext* c, const char* text, std::string* out) {
+namespace {
+
+// A date text formatted with the context's picture of its kind (date, date-time, time); which
+// gets the kind. The text stays as it is when it has no picture of that kind.
+bool FormatWithPicture(const XelContext* c, const char* text, int* which, std::string* out) {
   DateParts p;
   bool hasDate, hasTime;
   *out = text;
-  if (!ParseParts(text, &p, &hasDate, &hasTime)) return FALSE;
-  int which = hasDate && hasTime ? 1 : hasDate ? 0 : 2;
+  if (!ParseParts(text, &p, &hasDate, &hasTime)) return false;
+  *which = hasDate && hasTime ? 1 : hasDate ? 0 : 2;
   static const int kKinds[3] = {PIC_DATE, PIC_DATETIME, PIC_TIME};
-  if (c->picture[which].empty()) return TRUE;
+  if (c->picture[*which].empty()) return true;
   PicRequest r;
   XelIntlRequest(&r);
   char buf[256];
-  r.kind = kKinds[which];
-  r.picture = c->picture[which].c_str();
+  r.kind = kKinds[*which];
+  r.picture = c->picture[*which].c_str();
   r.parts = p;
   r.out = buf;
   r.outSize = sizeof buf;
-  if (!PicFormatDate(&r)) return FALSE;
-  std::string s = buf;
-  if ((c->dateConvertMode & 0x02) && c->convertSet[which]) {
-    // The conversion string is the host's: only its "%s" is filled, nothing else is a format.
-    std::string f = c->convert[which];
-    size_t at = f.find("%s");
-    s = at == std::string::npos ? f : f.substr(0, at) + s + f.substr(at + 2);
+  if (!PicFormatDate(&r)) return false;
+  *out = buf;
+  return true;
+}
+
+// A conversion string is the host's: only its "%s" is filled, nothing else is a format.
+std::string FillConversion(const std::string& format, const std::string& text) {
+  size_t at = format.find("%s");
+  return at == std::string::npos ? format : format.substr(0, at) + text + format.substr(at + 2);
+}
+
+}  // namespace
+
+BOOL XelFormatDateLiteral(XelContext* c, const char* text, std::string* out) {
+  int which = 0;
+  std::string s;
+  if (!FormatWithPicture(c, text, &which, &s)) {
+    *out = text;
+    return FALSE;
   }
+  if (c->picture[which].empty()) {
+    *out = text;
+    return TRUE;
+  }
+  if ((c->dateConvertMode & 0x02) && c->convertSet[which]) s = FillConversion(c->convert[which], s);
   *out = s;
   return TRUE;
+}
+
+std::string XelFormatDateValue(const XelContext* c, const char* text, bool setMode) {
+  bool converting = c->convertSet[0] || c->convertSet[1] || c->convertSet[2];
+  if (!converting || (c->dateConvertMode & 0x02)) return text;
+  int which = 0;
+  std::string s;
+  if (!FormatWithPicture(c, text, &which, &s)) return text;
+  if ((c->dateConvertMode & 0x01) && setMode) return FillConversion("'%s'", s);
+  return c->convertSet[which] ? FillConversion(c->convert[which], s) : s;
 }

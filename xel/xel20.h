@@ -173,6 +173,19 @@ HEXP XELBUILDEXPRESSION(uint16_t owner, HEC hec, HEXP hexp, int maxLength);
 HEXP XELBUILDEXPRESSIONOFTYPE(uint16_t owner, HEC hec, HEXP hexp, int maxLength, int kind,
                               const char* dataItem);
 int XELERRORDISPLAY(uint16_t owner, const char* text, const XELERRORINFO* error);
+/* Help. The editor and the error dialogs answer XEL_HELP_MESSAGE, which a host's F1 filter posts
+ * to the dialog: wParam the window that had the key, lParam the host's XELHELPPROC. The entry
+ * is called with a help command as WinHelp takes it: XEL_HELP_CONTEXT with a topic number
+ * (400 in the editor, 401 when it has a list-values callback), XEL_HELP_KEY with the far
+ * pointer (selector:offset, valid during the call) of a NUL-terminated key (a function's name,
+ * "Error messages"), and XEL_HELP_QUIT when an editor that asked for help closes. A host whose
+ * module file is "LUMORA20.EXE" is not called: the editor opens "VESPRA20.HLP" in the help path
+ * itself. */
+#define XEL_HELP_MESSAGE 0x83FF
+#define XEL_HELP_CONTEXT 0x0001
+#define XEL_HELP_QUIT 0x0002
+#define XEL_HELP_KEY 0x0101
+typedef int (*XELHELPPROC)(unsigned int command, uint32_t data);
 /* Adds the names of the items of a kind (function, input item, variable) to a combo box;
  * answers how many. */
 int XELLOADCOMBOBOX(HEC hec, int kind, uint16_t combo);

@@ -168,6 +168,10 @@ enum { XEL_MAX_HEIGHT = 500, XEL_MAX_DEPTH = 4000 };
 BOOL XelDateFromText(const char* text, BYTE* out);    // the date-text parser
 void XelMoveDate(BYTE* r, const BYTE* d, const BYTE* n, int unit, bool subtract);
 BOOL XelFormatDateLiteral(XelContext* c, const char* text, std::string* out);
+// A DateTime value the editor inserts: with conversion strings and bit 0x02 of the mode clear,
+// formatted with the pictures and put through its kind's conversion ("'%s'" in set mode with bit
+// 0x01); otherwise as it is.
+std::string XelFormatDateValue(const XelContext* c, const char* text, bool setMode);
 void XelDefaultDateText(const BYTE* d, std::string* out);
 void XelIntlRequest(struct PicRequest* r);
 void XelIntlChanged();

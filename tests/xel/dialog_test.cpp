@@ -6,6 +6,7 @@
 
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
+#include "platform/win/kernel/kernel.h"
 #include "platform/win/testing/testing.h"
 #include "tests/xel/xeltest.h"
 
@@ -449,6 +450,262 @@ TEST_F(Dialogs, LoadComboBoxAddsTheItemsOfAKind) {
   EXPECT_EQ(XELLOADCOMBOBOX(hec, XEL_KIND_FORMULA, combo), 0);    // not a kind it lists
   EXPECT_EQ(XELLOADCOMBOBOX(0x7777, XEL_KIND_INPUT, combo), 0);
   DestroyWindow(combo);
+}
+
+// ---- Help, as a host's F1 filter asks for it
+
+// What the host's help entry was called with: the command and its data (a key read through its
+// far pointer, else the number).
+std::vector<std::string> g_helpCalls;
+int HostHelp(unsigned int command, uint32_t data) {
+  std::string d = command == XEL_HELP_KEY && FarToNative(data)
+                      ? std::string((const char*)FarToNative(data))
+                      : std::to_string(data);
+  g_helpCalls.push_back(std::to_string(command) + ":" + d);
+  return 1;
+}
+
+// The host's F1 filter: F1 in a dialog asks the dialog for help about the window with the key.
+HOOKPROC g_nextFilter = nullptr;
+LRESULT HostFilter(int code, WPARAM wParam, LPARAM lParam) {
+  MSG* m = (MSG*)lParam;
+  if (code == MSGF_DIALOGBOX && m && m->message == WM_KEYDOWN && m->wParam == VK_F1) {
+    HWND target = GetParent(m->hwnd) ? GetParent(m->hwnd) : m->hwnd;
+    PostMessage(target, XEL_HELP_MESSAGE, m->hwnd, (LPARAM)&HostHelp);
+    return 0;
+  }
+  return DefHookProc(code, wParam, lParam, &g_nextFilter);
+}
+
+class Help : public Dialogs {
+ protected:
+  void SetUp() override {
+    Dialogs::SetUp();
+    g_helpCalls.clear();
+    g_nextFilter = SetWindowsHook(WH_MSGFILTER, &HostFilter);
+  }
+  void TearDown() override {
+    UnhookWindowsHook(WH_MSGFILTER, &HostFilter);
+    Dialogs::TearDown();
+  }
+};
+
+Step PressF1(int id, const char* select = nullptr) {
+  return [=](HWND d) {
+    HWND h = GetDlgItem(d, id);
+    if (select) SendMessage(h, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)select);
+    SetFocus(h);
+    TstKeyDown(VK_F1);
+    TstKeyUp(VK_F1);
+  };
+}
+
+TEST_F(Help, TheEditorAsksTheHostByTopicOrByFunctionName) {
+  struct Case { const char* name; int id; const char* select; bool values; const char* call; };
+  const Case kCases[] = {
+      {"formula field", 100, nullptr, false, "1:400"},
+      {"functions list, StrLeft selected", 107, "StrLeft", false, "257:StrLeft"},
+      {"functions list, nothing selected", 107, nullptr, false, "1:400"},
+      {"data items list", 106, "N", false, "1:400"},
+      {"with a list-values callback", 100, nullptr, true, "1:401"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Open(0);
+    if (c.values) XELSETLISTVALUESCALLBACK(hec, (XELCALLBACK)&ListValues);
+    g_helpCalls.clear();
+    std::vector<std::string> whileOpen;
+    Run({PressF1(c.id, c.select), Check([&](HWND) { whileOpen = g_helpCalls; }),
+         Press(IDCANCEL)});
+    EXPECT_EQ(whileOpen, std::vector<std::string>{c.call});
+    // Help that was used is told to quit when the editor closes.
+    EXPECT_EQ(g_helpCalls, (std::vector<std::string>{c.call, "2:0"}));
+  }
+  g_helpCalls.clear();
+  Run({Press(IDCANCEL)});
+  EXPECT_TRUE(g_helpCalls.empty());   // no help asked, none told to quit
+}
+
+TEST_F(Help, CorrectingTheEditorAsksTheFormulaTopic) {
+  // A context owned by a window loads a version 3 block whose one formula does not parse: the
+  // editor opens to correct it, and even with a list-values callback its topic is 400.
+  HWND owner = CreateWindow("edit", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
+  HEC loading = XELCREATEEC((uint16_t)owner, Resolver, nullptr, 0);
+  ASSERT_NE(loading, 0);
+  XELSETLISTVALUESCALLBACK(loading, (XELCALLBACK)&ListValues);
+  std::string block = std::string(1, '\x03') + std::string(20, '\0') + std::string("\xFC\0\x01\0", 4) +
+                      std::string("1 +* 2\0Bad\0", 11);
+  script.steps = {PressF1(100), Press(IDCANCEL)};
+  EXPECT_EQ(XELSETECCONTENTS(loading, (uint32_t)block.size(), (const uint8_t*)block.data(), 1,
+                             nullptr),
+            0);
+  EXPECT_EQ(script.at, script.steps.size());
+  EXPECT_EQ(g_helpCalls, (std::vector<std::string>{"1:400", "2:0"}));
+  XELDESTROYEC(loading);
+  DestroyWindow(owner);
+}
+
+TEST_F(Help, TheErrorDialogAsksForErrorMessages) {
+  script.steps = {PressF1(200), Press(202)};
+  XELERRORINFO e{102, 0, 1};
+  EXPECT_EQ(XELERRORDISPLAY(0, "Foo", &e), IDOK);
+  EXPECT_EQ(g_helpCalls, std::vector<std::string>{"257:Error messages"});
+}
+
+int HelpProbe() { return 0; }
+const KrnExport kQueryToolExports[] = {KRN_EXPORT(HelpProbe, 1)};
+
+TEST_F(Help, TheQueryToolsEditorOpensItsOwnHelpFile) {
+  HMODULE queryTool = KrnRegisterExports("LUMORA20", kQueryToolExports, 1);
+  ASSERT_NE(queryTool, 0);
+  struct Case { const char* path; const char* file; };
+  const Case kCases[] = {
+      {"C:\\QT", "C:\\QT\\VESPRA20.HLP"},
+      {"D:\\QT\\", "D:\\QT\\VESPRA20.HLP"},
+      {"", "VESPRA20.HLP"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(XELSETHELPPATH(hec, c.path, queryTool), queryTool);
+    script.boxes.clear();
+    Run({PressF1(100), Press(IDCANCEL)});
+    // No help engine here: WinHelp says so, naming the file it was asked to open.
+    EXPECT_EQ(script.boxes,
+              std::vector<std::string>{std::string("Help|") + c.file + "\nHelp is not installed."});
+  }
+  EXPECT_TRUE(g_helpCalls.empty());   // the host's entry is not called
+}
+
+// ---- The read-only fields, the formulas list's own drawing and its right double-click
+
+TEST_F(Dialogs, ErrorFieldIgnoresInputButEnterPressesOk) {
+  std::string text;
+  std::pair<int, int> sel;
+  script.steps = {[](HWND d) {
+                    SetFocus(GetDlgItem(d, 200));
+                    TstKeyDown('X', 'X');
+                    TstKeyUp('X');
+                    TstKeyDown(VK_END);
+                    TstKeyUp(VK_END);
+                  },
+                  [&](HWND d) {
+                    text = Text(d, 200);
+                    sel = Sel(d, 200);
+                    TstKeyDown(VK_RETURN, '\r');
+                    TstKeyUp(VK_RETURN);
+                  }};
+  XELERRORINFO e{102, 4, 3};
+  EXPECT_EQ(XELERRORDISPLAY(0, "N + Foo", &e), IDOK);
+  EXPECT_EQ(script.at, script.steps.size());
+  EXPECT_EQ(text, "N + Foo");
+  EXPECT_EQ(sel, std::make_pair(4, 7));
+}
+
+// Whether any pixel of the colour lies in the formulas list's entry.
+bool EntryShows(HWND d, int index, COLORREF colour) {
+  HWND list = GetDlgItem(d, 114);
+  UpdateWindow(list);
+  RECT r;
+  if (SendMessage(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r) == LB_ERR) return false;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      POINT p = TstClientToScreen(list, x, y);
+      if (TstScreenPixel(p.x, p.y) == colour) return true;
+    }
+  return false;
+}
+
+TEST_F(Dialogs, FormulasListMarksEachEntryWithItsKind) {
+  const COLORREF kFormula = RGB(0, 0, 128), kRange = RGB(0, 128, 0), kSet = RGB(128, 0, 0);
+  for (bool values : {true, false}) {
+    SCOPED_TRACE(values);
+    Open(XEL_RANGES);
+    if (values) XELSETLISTVALUESCALLBACK(hec, (XELCALLBACK)&ListValues);
+    ASSERT_NE(Parse("N + 1", "Sum"), 0);
+    ASSERT_NE(Parse("1 AND 5", "Lim"), 0);
+    ASSERT_NE(Parse("1, 2, 3", "Few"), 0);
+    bool marks[4][3] = {};
+    int height = 0;
+    Run({[&](HWND d) {
+           for (int i = 0; i < 4; ++i) {
+             marks[i][0] = EntryShows(d, i, kFormula);
+             marks[i][1] = EntryShows(d, i, kRange);
+             marks[i][2] = EntryShows(d, i, kSet);
+           }
+           height = (int)SendDlgItemMessage(d, 114, LB_GETITEMHEIGHT, 0, 0);
+         },
+         Press(IDCANCEL)});
+    // "[ New Formula ]" and the formula, the range, the set, each with its own mark.
+    const int kinds[4] = {0, 0, 1, 2};
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(marks[i][k], values && k == kinds[i]) << "entry " << i << " mark " << k;
+    EXPECT_GT(height, 8);
+  }
+}
+
+TEST_F(Dialogs, TheChosenEntryNamesTheButtonsAndARightDoubleClickShowsIt) {
+  Open(XEL_RANGES);
+  XELSETLISTVALUESCALLBACK(hec, (XELCALLBACK)&ListValues);
+  ASSERT_NE(Parse("1 AND 5", "Lim"), 0);
+  std::string select, show, view;
+  HWND editor = 0;
+  Run({[&](HWND d) {
+         editor = d;
+         HWND list = GetDlgItem(d, 114);
+         int h = (int)SendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+         PostMessage(list, WM_RBUTTONDBLCLK, 0, MAKELPARAM(5, h + h / 2));   // the second entry
+       },
+       [&](HWND) {
+         select = Text(editor, 117);
+         show = Text(editor, 118);
+         HWND v = TstFindWindow(nullptr, "Range Text - Lim");
+         view = v ? Text(v, 100) : "";
+         PostMessage(editor, WM_COMMAND, IDCANCEL, 0);
+       }});
+  EXPECT_EQ(select, "&Select Range");
+  EXPECT_EQ(show, "S&how Range Text...");
+  EXPECT_EQ(view, "1 AND 5");
+}
+
+// A DateTime value from the values list, by the context's date settings.
+std::string g_dateValue;
+void DateValues(HEC, const char*, HWND list, int, int*) {
+  SendMessage(list, LB_ADDSTRING, 0, (LPARAM)g_dateValue.c_str());
+}
+
+TEST_F(Dialogs, ValuesListFormatsDatesByTheContextsConversions) {
+  struct Case { const char* date; const char* convert; int mode; int kind; const char* put; };
+  const Case kCases[] = {
+      {"12/31/96", nullptr, 0, 0, "12/31/96"},                     // no conversions: as it is
+      {"12/31/96", "DATE '%s'", 0, 0, "DATE '1996-12-31'"},
+      {"12/31/96", "DATE '%s'", 0x02, 0, "12/31/96"},              // left to the extended text
+      {"12/31/96", "DATE '%s'", 0x01, 1, "'1996-12-31' [,Expression...]"},   // set mode
+      {"12/31/96 10:30", "DATE '%s'", 0, 0, "TS '1996-12-31 10:30'"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.convert ? c.convert : "-") + " " + std::to_string(c.mode));
+    Open(XEL_RANGES);
+    XELSETLISTVALUESCALLBACK(hec, (XELCALLBACK)&DateValues);
+    ASSERT_TRUE(XELSETDATEPICTURE(hec, "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "HH:mm"));
+    if (c.convert) {
+      ASSERT_TRUE(XELSETDATECONVERT(hec, c.convert, "TS '%s'", nullptr, (uint16_t)c.mode));
+    }
+    g_dateValue = c.date;
+    std::string text;
+    script.steps = {[&](HWND d) {
+                      if (c.kind == 0) SetDlgItemText(d, 100, "");
+                      else SendDlgItemMessage(d, 100, EM_SETSEL, 0, MAKELPARAM(0, 22));
+                      HWND v = TstFindWindow(nullptr, "Values");
+                      ASSERT_NE(v, 0);
+                      SendDlgItemMessage(v, 100, LB_SETCURSEL, 0, 0);
+                      SendMessage(v, WM_COMMAND, 100, MAKELPARAM(GetDlgItem(v, 100), LBN_DBLCLK));
+                    },
+                    [&](HWND d) { text = Text(d, 100); }, Press(IDCANCEL)};
+    script.at = 0;
+    EXPECT_EQ(XELBUILDEXPRESSIONOFTYPE(0, hec, 0, 0, c.kind, "D"), 0);
+    EXPECT_EQ(text, c.put);
+  }
 }
 
 }  // namespace

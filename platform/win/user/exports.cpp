@@ -115,7 +115,7 @@ const KrnExport kUserExports[] = {
     KRN_EXPORT(HideCaret, 0),
     KRN_EXPORT(ShowCaret, 0),
     KRN_EXPORT(LoadCursor, 0),
-    KRN_EXPORT(LoadIcon, 0),
+    KRN_EXPORT(LoadIcon, 0), KRN_EXPORT(LoadBitmap, 0),
     KRN_EXPORT(IsZoomed, 0),
     KRN_EXPORT(GetDlgItem, 0),
     KRN_EXPORT(GetDlgCtrlID, 0),

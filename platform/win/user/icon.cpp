@@ -1,6 +1,7 @@
-// Icons and cursors: LoadIcon and LoadCursor for the standard ones (a small table of USER's own)
-// and for a program's own RT_GROUP_ICON / RT_GROUP_CURSOR resources, whose best image is decoded
-// once into pixels; DrawIcon; the cursor shapes the display back ends ask for.
+// Icons, cursors and bitmaps: LoadIcon and LoadCursor for the standard ones (a small table of
+// USER's own) and for a program's own RT_GROUP_ICON / RT_GROUP_CURSOR resources, whose best image
+// is decoded once into pixels; DrawIcon; LoadBitmap of a program's RT_BITMAP; the cursor shapes
+// the display back ends ask for.
 // Owns the table of loaded icon and cursor images. Window classes, DefWindowProc, the static
 // control and the programs call it; the back ends call UserCursorId / UserGetCursorImage.
 #include <algorithm>
@@ -212,6 +213,24 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR name) {
   for (size_t i = 0; i < kStdIcons; i++)
     if (kIconIds[i] == id) return (HICON)(kIconBase + i);
   return 0;
+}
+
+HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR name) {
+  DWORD cb = 0;
+  const BYTE* dib = name ? RcGetResourceBytes(hInstance, name, RT_BITMAP, &cb) : nullptr;
+  if (!dib || cb < 40) return 0;
+  DWORD headerSize = GetDword(dib, 0);
+  if (headerSize != 40 || cb < headerSize) return 0;
+  WORD bits = GetWord(dib, 14);
+  DWORD colours = GetDword(dib, 32);
+  if (!colours && bits <= 8) colours = 1u << bits;
+  DWORD offBits = headerSize + colours * 4;
+  if (offBits > cb) return 0;
+  HDC screen = GetDC(0);
+  HBITMAP hbm = CreateDIBitmap(screen, (const BITMAPINFOHEADER*)dib, CBM_INIT, dib + offBits,
+                               (const BITMAPINFO*)dib, DIB_RGB_COLORS);
+  ReleaseDC(0, screen);
+  return hbm;
 }
 
 WORD UserCursorId(HCURSOR h) {

@@ -866,6 +866,8 @@ void SetDoubleClickTime(UINT ms);
 
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpszCursor);
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpszIcon);
+// A program's bitmap resource (a packed DIB) as a bitmap of the screen's format; 0 when missing.
+HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpszBitmap);
 HCURSOR SetCursor(HCURSOR hcur);
 HCURSOR GetCursor();
 int ShowCursor(BOOL fShow);

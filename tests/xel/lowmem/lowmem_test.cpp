@@ -1,12 +1,17 @@
 // Allocation failures inside the formula library, driven through the kernel's failure hook
 // against the static build of the library: a failed addition leaves no empty element, a
 // formula that cannot be appended reports 121 and leaves nothing behind, and a context whose
-// heap cannot be made is not created.
+// heap cannot be made is not created, and the editor shows 121 when a formula cannot be saved.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
+#include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/testing/testing.h"
 #include "xel/xel20.h"
 
 namespace {
@@ -71,6 +76,59 @@ TEST(LowMemory, NoContextWithoutItsHeaps) {
   HEC hec = XELCREATEEC(0, nullptr, nullptr, 0);
   EXPECT_NE(hec, 0);
   XELDESTROYEC(hec);
+}
+
+// The editor on a formula that cannot be saved for want of memory: the error dialog shows 121
+// with an empty text, and the editor stays open with the user's formula.
+typedef std::function<void(HWND)> Step;
+struct Script {
+  std::vector<Step> steps;
+  size_t at = 0;
+};
+BOOL RunStep(void* ctx) {
+  Script* s = (Script*)ctx;
+  HWND d = GetActiveWindow();
+  if (s->at >= s->steps.size() || !d) return FALSE;
+  s->steps[s->at++](d);
+  PostMessage(d, WM_NULL, 0, 0);
+  return TRUE;
+}
+
+TEST(LowMemory, TheEditorShowsErrorTwentyOneWhenItCannotSave) {
+  TstBegin();
+  CtlRegisterClasses(0);
+  HEC hec = XELCREATEEC(0, nullptr, nullptr, 0);
+  ASSERT_NE(hec, 0);
+  std::string shown = "-", message, kept;
+  Script script;
+  script.steps = {
+      [](HWND d) {
+        SetDlgItemText(d, 100, "1 + 2");
+        SetDlgItemText(d, 101, "Three");
+        KrnFailAllocations(1);
+        PostMessage(d, WM_COMMAND, IDOK, 0);
+      },
+      [&](HWND d) {   // the error dialog, over the editor
+        KrnFailAllocations(0);
+        shown = TstWindowText(GetDlgItem(d, 200));
+        message = TstWindowText(GetDlgItem(d, 201));
+        PostMessage(d, WM_COMMAND, 202, 0);
+      },
+      [&](HWND d) {
+        kept = TstWindowText(GetDlgItem(d, 100));
+        PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+      }};
+  TstSetModalScript(RunStep, &script);
+  EXPECT_EQ(XELBUILDEXPRESSION(0, hec, 0, 0), 0);
+  TstSetModalScript(nullptr, nullptr);
+  KrnFailAllocations(0);
+  EXPECT_EQ(script.at, script.steps.size());
+  EXPECT_EQ(shown, "");
+  EXPECT_EQ(message, XELERRORTEXT(121));
+  EXPECT_EQ(kept, "1 + 2");
+  EXPECT_EQ(XELGETEXPRESSIONCOUNT(hec), 0);
+  XELDESTROYEC(hec);
+  TstEnd();
 }
 
 }  // namespace
