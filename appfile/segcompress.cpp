@@ -27,10 +27,7 @@ WORD s_wLastError = 0;
 
 // Transfer state of the implode and explode callbacks.
 struct PkTransfer {
-  const BYTE* lpSource;  // memory source and bytes left
-  DWORD cbSourceLeft;
-  BYTE* lpDest;          // memory destination and room left
-  DWORD cbDestLeft;
+  DclMemTransfer mem;    // memory source and bytes left, memory destination and room left
   HFILE hFile;
   DWORD cbConsumed;      // bytes taken from the source (memory or file)
   DWORD cbProduced;      // bytes handed to the destination (memory or file)
@@ -88,10 +85,10 @@ char* StartMemTransfer(BYTE* lpDest, DWORD cbDest, const BYTE* lpSource, DWORD c
   char* lpWork = (char*)WorkBuffer();
   if (!lpWork) return nullptr;
   StartTransfer();
-  s_xfer.lpSource = lpSource;
-  s_xfer.cbSourceLeft = cbSource;
-  s_xfer.lpDest = lpDest;
-  s_xfer.cbDestLeft = cbDest;
+  s_xfer.mem.src = lpSource;
+  s_xfer.mem.srcLeft = cbSource;
+  s_xfer.mem.dst = lpDest;
+  s_xfer.mem.dstLeft = cbDest;
   return lpWork;
 }
 
@@ -105,24 +102,20 @@ void AppFileSegClearError() { s_wLastError = 0; }
 // ---------------------------------------------------------------------------------------------
 // Callbacks
 
+// The memory callbacks move the bytes with the compression library's own, over the memory part
+// of the state, and count them as the file callbacks do.
 unsigned AppFilePkReadMem(char* buf, unsigned* size, void* param) {
   PkTransfer* x = (PkTransfer*)param;
-  DWORD n = *size < x->cbSourceLeft ? *size : x->cbSourceLeft;
-  if (n) memcpy(buf, x->lpSource, n);
-  x->lpSource += n;
-  x->cbSourceLeft -= n;
+  unsigned n = DclReadMem(buf, size, &x->mem);
   x->cbConsumed += n;
-  return (unsigned)n;
+  return n;
 }
 
 unsigned AppFilePkWriteMem(char* buf, unsigned* size, void* param) {
   PkTransfer* x = (PkTransfer*)param;
-  DWORD n = *size < x->cbDestLeft ? *size : x->cbDestLeft;
-  if (n) memcpy(x->lpDest, buf, n);
-  x->lpDest += n;
-  x->cbDestLeft -= n;
+  unsigned n = DclWriteMem(buf, size, &x->mem);
   x->cbProduced += n;
-  return (unsigned)n;
+  return n;
 }
 
 unsigned AppFilePkReadFile(char* buf, unsigned* size, void* param) {
@@ -305,8 +298,8 @@ DWORD AppFileImplodeToFile(HFILE hFile, const BYTE* lpData, DWORD cbSize, WORD* 
   char* lpWork = (char*)WorkBuffer();
   if (!lpWork) return WritePlain(hFile, lpData, cbSize, pwMethod, pcbWritten);
   StartTransfer();
-  s_xfer.lpSource = lpData;
-  s_xfer.cbSourceLeft = cbSize;
+  s_xfer.mem.src = lpData;
+  s_xfer.mem.srcLeft = cbSize;
   s_xfer.hFile = hFile;
   unsigned type = DCL_BINARY, dict = kSegDictSize;
   unsigned rc = DclImplode(AppFilePkReadMem, AppFilePkWriteFile, lpWork, &s_xfer, &type, &dict);
@@ -328,8 +321,8 @@ DWORD AppFileExplodeFromFile(HFILE hFile, BYTE* lpDest, DWORD cbSize) {
   }
   StartTransfer();
   s_xfer.hFile = hFile;
-  s_xfer.lpDest = lpDest;
-  s_xfer.cbDestLeft = cbSize;
+  s_xfer.mem.dst = lpDest;
+  s_xfer.mem.dstLeft = cbSize;
   if (DclExplode(AppFilePkReadFile, AppFilePkWriteMem, lpWork, &s_xfer) != DCL_OK) {
     AppFileSegReportError(kAppFileErrRead);
     return 0;

@@ -5,10 +5,10 @@
 #include "editor/oed.h"
 
 #include "editor/edc.h"
-#include "editor/winext.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "shell/prefs.h"
@@ -51,7 +51,10 @@ void Layout(HWND frame) {
 
 BOOL CreateChildren(HWND frame) {
   HINSTANCE inst = KrnProgramInstance();
-  if (WnxHaveMdi() && !OedCreateMdiClient(frame)) return FALSE;
+  // Without the "mdiclient" class (the controls register it at start-up) the frame goes on
+  // without a client.
+  WNDCLASS mdiClass;
+  if (GetClassInfo(0, "mdiclient", &mdiClass) && !OedCreateMdiClient(frame)) return FALSE;
   char text[64] = "";
   LoadString(inst, IDS_HELPPROMPT, text, sizeof text);
   HWND status = CreateWindow("Fdx:StatusBar", text, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
@@ -80,7 +83,8 @@ void OedSetObjectClient(DWORD client) { g_objectClient = client; }
 
 HWND OedCreateMdiClient(HWND frame) {
   CLIENTCREATESTRUCT ccs = {};
-  ccs.hWindowMenu = WnxGetSubMenu(GetMenu(frame), kWindowMenuPos);
+  HMENU menu = GetMenu(frame);
+  ccs.hWindowMenu = menu ? GetSubMenu(menu, kWindowMenuPos) : 0;
   ccs.idFirstChild = IDM_FIRSTMDICHILD;
   g_client = CreateWindow("mdiclient", "",
                           WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL |
@@ -173,5 +177,6 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       g_client = 0;
       break;
   }
-  return WnxDefFrameProc(hwnd, g_client, msg, wParam, lParam);
+  if (g_client) return DefFrameProc(hwnd, g_client, msg, wParam, lParam);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
 }

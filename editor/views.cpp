@@ -4,7 +4,6 @@
 // icon strip; and the file commands the shell calls. The shell registers the classes.
 #include "editor/oed.h"
 
-#include "editor/winext.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
@@ -85,7 +84,7 @@ void OedFreeTextBuffer() {
 
 BOOL OedLoadViewBitmaps(HINSTANCE hInstance) {
   if (g_iconDC) return TRUE;
-  g_iconStrip = WnxLoadBitmap(hInstance, MAKEINTRESOURCE(IDB_ITEMTYPEICONS));
+  g_iconStrip = LoadBitmap(hInstance, MAKEINTRESOURCE(IDB_ITEMTYPEICONS));
   if (!g_iconStrip) return FALSE;
   g_iconDC = CreateCompatibleDC(0);
   if (!g_iconDC) {

@@ -162,6 +162,13 @@ BYTE* DataHeader(WORD sel, const BYTE* e, DWORD* avail) {
   return hdr;
 }
 
+// The data header of an entry that holds data; null when there is no entry, it holds none or
+// its header is unreadable.
+BYTE* HeldDataHeader(WORD sel, const BYTE* e) {
+  DWORD avail;
+  return (e && (GetWord(e, reFlags) & REF_HAS_DATA)) ? DataHeader(sel, e, &avail) : nullptr;
+}
+
 void FreeData(WORD sel, WORD handle) {
   BYTE* e = Entry(sel, handle);
   if (!e) return;
@@ -440,8 +447,7 @@ BYTE* ResGetData(HOUTLINE outline, WORD handle, DWORD* size) {
   WORD sel = TableSel(false);
   BYTE* e = sel ? Entry(sel, handle) : nullptr;
   if (!e) return nullptr;
-  DWORD avail;
-  BYTE* hdr = (GetWord(e, reFlags) & REF_HAS_DATA) ? DataHeader(sel, e, &avail) : nullptr;
+  BYTE* hdr = HeldDataHeader(sel, e);
   if (!hdr) return s_empty + 4;
   BYTE* p = ExpandData(hdr);
   if (p && size) *size = GetDword(hdr, rdUnCompLen);
@@ -452,9 +458,7 @@ BYTE* ResGetStoredData(HOUTLINE outline, WORD handle, DWORD* length) {
   DocScope scope(outline);
   if (length) *length = 0;
   WORD sel = TableSel(false);
-  BYTE* e = sel ? Entry(sel, handle) : nullptr;
-  DWORD avail;
-  BYTE* hdr = (e && (GetWord(e, reFlags) & REF_HAS_DATA)) ? DataHeader(sel, e, &avail) : nullptr;
+  BYTE* hdr = HeldDataHeader(sel, sel ? Entry(sel, handle) : nullptr);
   if (!hdr) return nullptr;
   DWORD n = GetDword(hdr, rdCompLen) + rdBytes;
   BYTE* p = NewCopy(n);
@@ -467,9 +471,7 @@ BYTE* ResGetStoredData(HOUTLINE outline, WORD handle, DWORD* length) {
 DWORD ResGetDataLength(HOUTLINE outline, WORD handle) {
   DocScope scope(outline);
   WORD sel = TableSel(false);
-  BYTE* e = sel ? Entry(sel, handle) : nullptr;
-  DWORD avail;
-  BYTE* hdr = (e && (GetWord(e, reFlags) & REF_HAS_DATA)) ? DataHeader(sel, e, &avail) : nullptr;
+  BYTE* hdr = HeldDataHeader(sel, sel ? Entry(sel, handle) : nullptr);
   return hdr ? GetDword(hdr, rdUnCompLen) : 0;
 }
 
@@ -595,9 +597,8 @@ WORD ResCopyToDoc(HOUTLINE destination, HOUTLINE source, WORD handle) {
     type = GetWord(e, reType);
     resLong = (LONG)GetDword(e, reLong);
     unnamed = GetWord(e, reHash) == RES_UNNAMED_CHAIN;
-    DWORD avail;
-    BYTE* hdr = (GetWord(e, reFlags) & REF_HAS_DATA) ? DataHeader(sel, e, &avail) : nullptr;
-    if (hdr) image.assign(hdr, hdr + rdBytes + GetDword(hdr, rdCompLen));
+    if (BYTE* hdr = HeldDataHeader(sel, e))
+      image.assign(hdr, hdr + rdBytes + GetDword(hdr, rdCompLen));
   }
   WORD nh = ResAddByName(destination, name, type);
   if (!nh || image.empty() || !unnamed) return nh;
@@ -661,8 +662,7 @@ BOOL ResRefreshEntry(HOUTLINE outline, WORD handle, WORD) {
   } else {
     DWORD crc = UtilCrc32(block, len, 0xFFFFFFFFu);
     e = Entry(sel, handle);
-    DWORD avail;
-    BYTE* hdr = (GetWord(e, reFlags) & REF_HAS_DATA) ? DataHeader(sel, e, &avail) : nullptr;
+    BYTE* hdr = HeldDataHeader(sel, e);
     if (hdr && GetDword(hdr, rdDateTime) == mtime && GetDword(hdr, rdUnCompLen) == len &&
         GetDword(hdr, rdCrc32) == crc) {
       result = TRUE;
@@ -670,6 +670,7 @@ BOOL ResRefreshEntry(HOUTLINE outline, WORD handle, WORD) {
       result = ResSetData(outline, handle, block, len, TRUE);
       if (result && len) {
         e = Entry(sel, handle);
+        DWORD avail;
         hdr = e ? DataHeader(sel, e, &avail) : nullptr;
         if (hdr) {
           SetDword(hdr, rdDateTime, mtime);

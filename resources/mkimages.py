@@ -4,8 +4,10 @@ outline-view bitmaps, the item-type icon strip, the frame and item icons and the
 cursors. Every picture is drawn here from simple shapes; nothing is copied from elsewhere.
 Usage: mkimages.py OUTDIR"""
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../tools'))
+from iconfile import PALETTE16, bmp24, directory, image  # noqa: E402
 
 FONT = {  # 5 x 7 block letters
     'F': ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
@@ -54,86 +56,30 @@ class Canvas:
             x += 6 * scale
 
 
-def bmp24(cv):
-    """A packed BMP file, 24 bits per pixel, rows bottom-up."""
-    stride = (cv.w * 3 + 3) & ~3
-    bits = bytearray()
-    for y in range(cv.h - 1, -1, -1):
-        row = bytearray()
-        for (r, g, b) in cv.px[y]:
-            row += bytes((b, g, r))
-        row += b'\0' * (stride - len(row))
-        bits += row
-    info = struct.pack('<IiiHHIIiiII', 40, cv.w, cv.h, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
-    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(bits), 0, 0, 14 + len(info))
-    return head + info + bits
-
-
-PALETTE16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
-             (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
-             (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
-
-
 def nearest16(c):
     return min(range(16), key=lambda i: sum((a - b) ** 2 for a, b in zip(c, PALETTE16[i])))
 
 
-def icon_image(cv, transparent):
-    """The DIB of one 32 x 32 icon image: 4-bit colour bits, then the 1-bit mask."""
-    xor = bytearray()
-    mask = bytearray()
-    for y in range(cv.h - 1, -1, -1):
-        row = cv.px[y]
-        for x in range(0, cv.w, 2):
-            a = 0 if row[x] == transparent else nearest16(row[x])
-            b = 0 if row[x + 1] == transparent else nearest16(row[x + 1])
-            xor.append((a << 4) | b)
-        bits = 0
-        mrow = bytearray()
-        for x in range(cv.w):
-            bits = (bits << 1) | (1 if row[x] == transparent else 0)
-            if x % 8 == 7:
-                mrow.append(bits)
-                bits = 0
-        mrow += b'\0' * ((-len(mrow)) % 4)
-        mask += mrow
-    info = struct.pack('<IiiHHIIiiII', 40, cv.w, cv.h * 2, 1, 4, 0, len(xor) + len(mask), 0, 0,
-                       16, 0)
-    pal = b''.join(bytes((b, g, r, 0)) for (r, g, b) in PALETTE16)
-    return info + pal + xor + mask
-
-
 def ico(cv, transparent):
-    img = icon_image(cv, transparent)
-    head = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', cv.w, cv.h, 16, 0, 1, 4, len(img), 6 + 16)
-    return head + entry + img
+    """A 32 x 32 icon at 4 bits; pixels of the colour transparent are clear."""
+    def pixel(x, y):
+        c = cv.px[y][x]
+        return (0, 1) if c == transparent else (nearest16(c), 0)
+
+    img = image(cv.w, cv.h, 4, PALETTE16, pixel, sized=True)
+    return directory(1, [(cv.w, cv.h, 16, 1, 4, img)])
 
 
 def cur(shape, hot):
     """A 32 x 32 monochrome cursor: shape rows of '#' (black), 'o' (white), ' ' (clear)."""
-    xor = bytearray()
-    mask = bytearray()
     rows = [r.ljust(32) for r in shape] + [' ' * 32] * (32 - len(shape))
-    for r in reversed(rows):
-        xb = mb = 0
-        xrow = bytearray()
-        mrow = bytearray()
-        for x, ch in enumerate(r[:32]):
-            xb = (xb << 1) | (1 if ch == 'o' else 0)
-            mb = (mb << 1) | (1 if ch == ' ' else 0)
-            if x % 8 == 7:
-                xrow.append(xb)
-                mrow.append(mb)
-                xb = mb = 0
-        xor += xrow
-        mask += mrow
-    info = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 1, 0, len(xor) + len(mask), 0, 0, 2, 0)
-    pal = bytes((0, 0, 0, 0, 255, 255, 255, 0))
-    img = info + pal + xor + mask
-    head = struct.pack('<HHH', 0, 2, 1)
-    entry = struct.pack('<BBBBHHII', 32, 32, 2, 0, hot[0], hot[1], len(img), 6 + 16)
-    return head + entry + img
+
+    def pixel(x, y):
+        ch = rows[y][x]
+        return (1 if ch == 'o' else 0), (1 if ch == ' ' else 0)
+
+    img = image(32, 32, 1, [(0, 0, 0), (255, 255, 255)], pixel, sized=True)
+    return directory(2, [(32, 32, 2, hot[0], hot[1], img)])
 
 
 def logo():
@@ -223,10 +169,13 @@ def main():
         with open(path, 'wb') as f:
             f.write(data)
 
-    write('fdx_logo.bmp', bmp24(logo()))
+    def write_bmp(name, cv):
+        write(name, bmp24(cv.w, cv.h, cv.px))
+
+    write_bmp('fdx_logo.bmp', logo())
     for n in [100] + list(range(104, 112)) + list(range(113, 117)) + list(range(120, 125)):
-        write('fdx_bmp%d.bmp' % n, bmp24(small_bitmap(n)))
-    write('fdx_bmp125.bmp', bmp24(item_strip()))
+        write_bmp('fdx_bmp%d.bmp' % n, small_bitmap(n))
+    write_bmp('fdx_bmp125.bmp', item_strip())
     for n in [1] + list(range(11, 27)):
         cv, clear = icon_canvas(n)
         write('fdx_icon%d.ico' % n, ico(cv, clear))

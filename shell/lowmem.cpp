@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "editor/oed.h"
-#include "editor/winext.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "platform/win/user/user.h"
@@ -132,9 +132,9 @@ int MaiLowMemoryDialog() {
   DisabledWindows disabled;
   DisableOtherWindows(owner, &disabled);
   g_maiDialogUp = FALSE;
-  int button = WnxDialogBox(KrnProgramInstance(), MAKEINTRESOURCE(IDD_LOWMEMORY), owner,
-                            KrnProcAs<BOOL(HWND, UINT, WPARAM, LPARAM)>(instance));
-  // A test program without the dialog layer or the template: its driver answers in place.
+  int button = DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(IDD_LOWMEMORY), owner,
+                         KrnProcAs<BOOL(HWND, UINT, WPARAM, LPARAM)>(instance));
+  // A test program without the template: its driver answers in place.
   if (button == -1 && !g_maiDialogUp && g_maiLowMemoryAnswer) {
     button = g_maiLowMemoryAnswer(g_idButton2);
     if (!button) button = -1;

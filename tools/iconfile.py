@@ -8,9 +8,9 @@ PALETTE16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (1
              (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 
 
-def image(w, h, bits, palette, pixel):
-    """pixel(x, y) gives (colour index, mask bit)."""
-    head = struct.pack('<IiiHHIIiiII', 40, w, 2 * h, 1, bits, 0, 0, 0, 0, len(palette), 0)
+def image(w, h, bits, palette, pixel, sized=False):
+    """pixel(x, y) gives (colour index, mask bit). sized records the size of the XOR and AND
+    rows in the header; otherwise that field is 0, which readers work out themselves."""
     table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
     xor_stride, and_stride = (w * bits + 31) // 32 * 4, (w + 31) // 32 * 4
     xor_rows, and_rows = b'', b''
@@ -28,6 +28,8 @@ def image(w, h, bits, palette, pixel):
                 macc = 0
         xor_rows += bytes(row).ljust(xor_stride, b'\0')
         and_rows += bytes(mrow).ljust(and_stride, b'\0')
+    size = len(xor_rows) + len(and_rows) if sized else 0
+    head = struct.pack('<IiiHHIIiiII', 40, w, 2 * h, 1, bits, 0, size, 0, 0, len(palette), 0)
     return head + table + xor_rows + and_rows
 
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "apps/fdxide/mai.h"
-#include "editor/winext.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
@@ -33,7 +32,7 @@ void MaiShowLogo(int show) {
                         kLogoHeight, 0, 0, MaiInstance(), nullptr);
   if (!g_logo) return;
   UpdateWindow(g_logo);
-  if (HBITMAP bitmap = WnxLoadBitmap(MaiInstance(), "fdx")) {
+  if (HBITMAP bitmap = LoadBitmap(MaiInstance(), "fdx")) {
     MaiLogoReveal(g_logo, bitmap, 10, 0);
     DeleteObject(bitmap);
   }

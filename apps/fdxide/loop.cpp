@@ -6,13 +6,15 @@
 
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
-#include "editor/winext.h"
 #include "fed/fed.h"
 #include "fed/mnu.h"
 #include "fed/wob.h"
 #include "platform/fdxrun/fdxrun.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "shell/mem.h"
@@ -32,6 +34,11 @@ enum : WORD { kObjForm = 1, kObjTable = 2, kObjMdi = 19, kObjDialog = 66 };
 
 bool IsInside(HWND hwnd, HWND ancestor) {
   return ancestor && hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd));
+}
+
+// A table that failed to load (0) translates nothing.
+int TranslateWith(HWND hwnd, HACCEL haccel, MSG* msg) {
+  return haccel ? TranslateAccelerator(hwnd, haccel, msg) : 0;
 }
 
 WORD* ModelessWords() { return g_modeless ? (WORD*)LocalLock(g_modeless) : nullptr; }
@@ -120,7 +127,7 @@ void MaiRemoveModeless(HWND hwnd) {
 BOOL MAIWINHELP(UINT command, DWORD data) {
   char file[15] = "";
   LoadString(MaiInstance(), IDS_HELPFILE, file, sizeof file);
-  return WnxWinHelp(OedFrameWindow(), file, command, data);
+  return WinHelp(OedFrameWindow(), file, command, data);
 }
 
 void MaiPostHelpRequest(HWND hwnd) {
@@ -183,10 +190,10 @@ LRESULT MaiProcessMessage(MSG* msg) {
     for (int i = 0; HWND box = MaiModelessAt(i); i++) {
       if (!IsWindow(box)) continue;
       if (!userMode && box == OedOptionsBox() && (hwnd == box || GetParent(hwnd) == box) &&
-          WnxTranslateAccelerator(box, MaiAccelTable(3), msg))
+          TranslateWith(box, MaiAccelTable(3), msg))
         return 1;
       if (userMode && FedTranslateMnemonic(box, msg)) return 1;
-      if (WnxIsDialogMessage(box, msg)) return 1;
+      if (IsDialogMessage(box, msg)) return 1;
     }
   }
   HWND frame = OedFrameWindow();
@@ -195,22 +202,22 @@ LRESULT MaiProcessMessage(MSG* msg) {
     // 7. The frame and the windows inside it.
     if (int which = MaiFrameAccelFor(hwnd)) {
       HWND client = OedMdiClient();
-      if (IsInside(hwnd, client) && WnxTranslateMDISysAccel(client, msg)) return 1;
-      if (WnxTranslateAccelerator(frame, MaiAccelTable(which), msg)) return 1;
+      if (IsInside(hwnd, client) && TranslateMDISysAccel(client, msg)) return 1;
+      if (TranslateWith(frame, MaiAccelTable(which), msg)) return 1;
     } else if (!userMode) {
       // 8. Design windows.
       HWND active = GetActiveWindow();
       if (active && WobGetObjType(active) == kObjMdi) {
         HWND mdiClient = GetDlgItem(active, 0x7FF0);
-        if (mdiClient && WnxTranslateMDISysAccel(mdiClient, msg)) return 1;
+        if (mdiClient && TranslateMDISysAccel(mdiClient, msg)) return 1;
       }
       HWND tools = OedToolsBox();
       if (tools && GetParent(hwnd) == tools) {
-        if (WnxTranslateAccelerator(tools, MaiAccelTable(1), msg)) return 1;
+        if (TranslateWith(tools, MaiAccelTable(1), msg)) return 1;
       } else if (WobIsEngineWindow(hwnd) && IsTopLevelOrMdiChild(hwnd)) {
         HWND target = (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(GetParent(hwnd))
                                                                   : hwnd;
-        if (WnxTranslateAccelerator(target, MaiAccelTable(1), msg)) return 1;
+        if (TranslateWith(target, MaiAccelTable(1), msg)) return 1;
       }
     }
   }
@@ -323,7 +330,8 @@ int MaiDialogBox(LPCSTR lpTemplate, HWND owner, DLGPROC dialogProc) {
   FARPROC instance = MakeProcInstance(KrnProc(dialogProc), MaiInstance());
   if (!instance) return MsgErrorBox(owner, IDS_NORESDIALOG);
   HLOCAL disabled = MaiDisableOtherWindows(owner, FALSE, 0);
-  int result = WnxDialogBox(MaiInstance(), lpTemplate, owner, KrnProcAs<BOOL(HWND, UINT, WPARAM, LPARAM)>(instance));
+  int result = DialogBox(MaiInstance(), lpTemplate, owner,
+                         KrnProcAs<BOOL(HWND, UINT, WPARAM, LPARAM)>(instance));
   if (result == -1) result = MsgErrorBox(owner, IDS_NORESDIALOG);
   FreeProcInstance(instance);
   MaiDisableOtherWindows(0, TRUE, disabled);

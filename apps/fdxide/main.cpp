@@ -8,9 +8,9 @@
 
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
-#include "editor/winext.h"
 #include "platform/display/display.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     if (exitAfter < 0 && g_shot) exitAfter = 2000;
   }
   CtlRegisterClasses(KrnProgramInstance());
-  if (WnxHaveDialogs()) MsgSetBoxProc(WnxMessageBox);
+  MsgSetBoxProc(MessageBox);
   if (exitAfter >= 0)
     SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), ExitAfterTimer);
   int rc = WinMain(KrnProgramInstance(), 0, cmdLine.data(), SW_SHOWNORMAL);

@@ -13,7 +13,6 @@
 #include "appfile/textread.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
-#include "editor/winext.h"
 #include "fed/fed.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
@@ -21,9 +20,11 @@
 #include "outline/itype.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "runtime/country.h"
@@ -390,19 +391,17 @@ HMENU MaiFrameMenu() { return g_menuOutline; }
 
 BOOL MaiLoadAccelerators(HINSTANCE, LPCSTR, int nCmdShow) {
   if (nCmdShow == SW_SHOWNORMAL && !g_cmd.libraryEditor && !g_cmd.unattended) MaiShowLogo(1);
-  // The menu layer loads the tables and the menu; without it the frame has neither.
-  if (WnxHaveMenus()) {
-    g_accOutline = WnxLoadAccelerators(g_instance, "outline");
-    g_accEdito = WnxLoadAccelerators(g_instance, "edito");
-    g_accItemb = WnxLoadAccelerators(g_instance, "itemb");
-    g_menuOutline = WnxLoadMenu(g_instance, "outline");
-    if (!g_accOutline || !g_accEdito || !g_accItemb || !g_menuOutline) return Failed("menu and accelerator tables");
-  }
+  g_accOutline = LoadAccelerators(g_instance, "outline");
+  g_accEdito = LoadAccelerators(g_instance, "edito");
+  g_accItemb = LoadAccelerators(g_instance, "itemb");
+  g_menuOutline = LoadMenu(g_instance, "outline");
+  if (!g_accOutline || !g_accEdito || !g_accItemb || !g_menuOutline)
+    return Failed("menu and accelerator tables");
   for (int i = 0; i < 16; i++) g_icons[i] = LoadIcon(g_instance, MAKEINTRESOURCE(IDI_FIRSTITEMICON + i));
   g_slowAnimate = PrfGetInt(IDS_KEY_SLOWANIMATE);
   g_grid = PrfGetInt(IDS_KEY_GRID);
   g_gridShow = PrfGetInt(IDS_KEY_GRIDSHOW);
-  g_clipFormat = WnxRegisterClipboardFormat("Fdx:OutlFrame");
+  g_clipFormat = RegisterClipboardFormat("Fdx:OutlFrame");
   if (!OedAllocTextBuffer()) return Failed("item editor text buffer");
   MaiInstallFaultHandler();
   return TRUE;
@@ -436,7 +435,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   for (HCURSOR c : g_cursors)
     if (!c) return Failed("cursors");
   for (int i = 0; i < kBitmapCount; i++) {
-    g_bitmaps[i] = WnxLoadBitmap(g_instance, MAKEINTRESOURCE(kBitmapIds[i]));
+    g_bitmaps[i] = LoadBitmap(g_instance, MAKEINTRESOURCE(kBitmapIds[i]));
     if (!g_bitmaps[i]) return Failed("bitmaps");
   }
   return OedLoadViewBitmaps(g_instance);
@@ -500,12 +499,12 @@ HWND MaiCreateFrameWindows() {
 
 // A fatal error of the kernel is shown in a system-modal box before the program ends.
 static void MaiFatalBox(LPCSTR text) {
-  WnxMessageBox(0, text, MsgProductName(), MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
+  MessageBox(0, text, MsgProductName(), MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
 }
 
 BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   SetSwapAreaSize(8192);
-  if (WnxHaveDialogs()) KrnSetFatalHook(MaiFatalBox);
+  KrnSetFatalHook(MaiFatalBox);
   GetDesktopWindow();
   for (const StartupText& t : kTexts) LoadString(g_instance, t.id, t.buffer, t.size);
   MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });

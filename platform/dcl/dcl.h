@@ -43,6 +43,20 @@ unsigned DclImplode(DclReadProc read, DclWriteProc write, char* workBuf, void* p
 // the output or has a bad header is DCL_BAD_DATA (or the header codes); never an overrun.
 unsigned DclExplode(DclReadProc read, DclWriteProc write, char* workBuf, void* param);
 
+// A memory source and destination for the callbacks below: each call moves as many bytes as the
+// source still holds (read) or the destination still has room for (write), advances past them
+// and counts what was written.
+struct DclMemTransfer {
+  const BYTE* src;   // the source and the bytes left in it
+  size_t srcLeft;
+  BYTE* dst;         // the destination and the room left in it
+  size_t dstLeft;
+  size_t written;    // bytes put into the destination so far
+};
+// Read and write callbacks over a DclMemTransfer (param).
+unsigned DclReadMem(char* buf, unsigned* size, void* param);
+unsigned DclWriteMem(char* buf, unsigned* size, void* param);
+
 // Memory to memory. *outLen receives the bytes written to dst; a dst too small is DCL_ABORT.
 unsigned DclImplodeMem(BYTE* dst, size_t dstSize, const BYTE* src, size_t srcSize, unsigned type,
                        unsigned dictSize, size_t* outLen);

@@ -13,7 +13,6 @@
 
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
-#include "editor/winext.h"
 #include "fed/wob.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
@@ -105,10 +104,10 @@ void InspectAndClose(HWND, UINT, UINT id, DWORD) {
   g_run.ran = frame != 0;
   if (!frame) return PostQuitMessage(0);
   g_run.frameVisible = IsWindowVisible(frame);
-  g_run.clientFound = GetDlgItem(frame, 1) != 0 || !WnxHaveMdi();
+  g_run.clientFound = GetDlgItem(frame, 1) != 0;
   g_run.statusFound = GetDlgItem(frame, 2) != 0;
   g_run.objectClients = MrvnClientCount();
-  g_run.tablesLoaded = !WnxHaveMenus() || (MaiAccelTable(1) && MaiAccelTable(2) && MaiAccelTable(3));
+  g_run.tablesLoaded = MaiAccelTable(1) && MaiAccelTable(2) && MaiAccelTable(3);
   // The in-place editor: a child of the frame that the editor names as its edit control.
   HWND edit = CreateWindow("Fdx:Hack", "", WS_CHILD, 0, 0, 10, 10, frame, (HMENU)77, 0, nullptr);
   HWND inner = CreateWindow("Fdx:Hack", "", WS_CHILD, 0, 0, 5, 5, edit, (HMENU)78, 0, nullptr);
@@ -155,10 +154,8 @@ TEST_F(IdeTest, WholeRunLeavesNothingBehindAndEndsWithZero) {
   EXPECT_EQ(g_run.accelEditor, 2);
   EXPECT_EQ(g_run.accelOutside, 0);
   EXPECT_EQ(g_run.accelAfterEdit, 1);
-  if (WnxHaveMenus()) {
-    EXPECT_FALSE(g_run.clearWhileEditing);   // Delete stays with the edit control
-    EXPECT_TRUE(g_run.clearAfterEditing);
-  }
+  EXPECT_FALSE(g_run.clearWhileEditing);   // Delete stays with the edit control
+  EXPECT_TRUE(g_run.clearAfterEditing);
 
   EXPECT_EQ(CountTopLevelWindows(), windowsBefore);
   EXPECT_EQ(GdiObjectCount(), gdiBefore);
@@ -217,7 +214,6 @@ void ShowFatalAndClose(HWND, UINT, UINT id, DWORD) {
 }
 
 TEST_F(IdeTest, FatalErrorIsShownInASystemModalBoxWhileTheProgramRuns) {
-  if (!WnxHaveDialogs()) GTEST_SKIP() << "built without the dialog layer";
   g_fatal = FatalBoxSeen();
   char cmd[] = "";
   SetTimer(0, 0, 500, ShowFatalAndClose);
