@@ -35,11 +35,8 @@ struct Builder {
 };
 }  // namespace
 
-static void AddType(Builder& b, WORD attrType, int depth) {
-  if (depth > 16 || !ItypRecordPtr(attrType)) {
-    b.ok = false;   // a table that nests without end
-    return;
-  }
+// One slot of the layout: its value tags in order, the variable and RESOURCE ones noted.
+static void AddSlot(Builder& b, WORD attrType) {
   b.slots.push_back({attrType, (WORD)b.bytes});
   for (BYTE tag : ItypValueTags(attrType)) {
     if (tag >= ATAG_COUNT) {
@@ -50,8 +47,6 @@ static void AddType(Builder& b, WORD attrType, int depth) {
     if (tag == ATAG_RESOURCE) b.res.push_back({attrType, (WORD)b.bytes});
     b.bytes += AttrSlotTagSize(tag);
   }
-  for (WORD t : ItypAttrTypes(attrType)) AddType(b, t, depth + 1);
-  for (const ItypChild& c : ItypFixedChildren(attrType)) AddType(b, c.type, depth + 1);
 }
 
 // The default image: the type word, and in every LIST slot the value a new store starts with.
@@ -74,10 +69,11 @@ static std::vector<BYTE> DefaultImage(const AttrLayout* l, bool imageB) {
 }
 
 static AttrLayout* BuildLayout(WORD type) {
-  std::vector<WORD> attrs = ItypAttrTypes(type);
-  if (attrs.empty()) return nullptr;
+  if (ItypAttrTypes(type).empty()) return nullptr;
   Builder b;
-  for (WORD a : attrs) AddType(b, a, 0);
+  std::vector<WORD> types;
+  b.ok = ItypLayoutTypes(type, &types) != FALSE;
+  for (WORD t : types) AddSlot(b, t);
   if (!b.ok || b.slots.size() > 256 || b.vars.size() > 8 || b.res.size() > 4) return nullptr;
   bool classDef = ItypIsClassDef(type) != FALSE;
   bool withB = classDef || type == ITYP_FormToolBar;

@@ -255,11 +255,31 @@ BOOL ItypAcceptsObjects(WORD type) {
 
 // ---- class store layouts ----------------------------------------------------------------------
 
-static void LayoutWalk(WORD attrType, int depth, ItypLayoutSize* size, std::vector<WORD>* types) {
-  if (depth > 16 || !ItypRecordPtr(attrType)) return;   // a table that nests without end
-  if (size) {
+static bool LayoutWalk(WORD attrType, int depth, std::vector<WORD>* types) {
+  if (depth > 16 || !ItypRecordPtr(attrType)) return false;   // a table that nests without end
+  types->push_back(attrType);
+  bool ok = true;
+  for (WORD field : {irAttrTypes, irFixed})
+    for (const ItypChild& c : EntryList(attrType, field))
+      ok = LayoutWalk(c.type, depth + 1, types) && ok;
+  return ok;
+}
+
+BOOL ItypLayoutTypes(WORD type, std::vector<WORD>* out) {
+  out->clear();
+  bool ok = true;
+  for (WORD a : ItypAttrTypes(type)) ok = LayoutWalk(a, 0, out) && ok;
+  return ok;
+}
+
+BOOL ItypMeasureLayout(WORD type, ItypLayoutSize* size) {
+  *size = {0, 2, 0, 0};
+  if (ItypAttrTypes(type).empty()) return FALSE;
+  std::vector<WORD> types;
+  ItypLayoutTypes(type, &types);
+  for (WORD t : types) {
     size->slots++;
-    for (BYTE tag : ItypValueTags(attrType)) {
+    for (BYTE tag : ItypValueTags(t)) {
       switch (tag) {
         case ITAG_INT: case ITAG_LIST: case ITAG_RESOURCE: size->bytes += 2; break;
         case ITAG_LONG: case ITAG_COORD: case ITAG_WINSTYLE: size->bytes += 4; break;
@@ -268,23 +288,7 @@ static void LayoutWalk(WORD attrType, int depth, ItypLayoutSize* size, std::vect
       if (tag == ITAG_RESOURCE) size->resSlots++;
     }
   }
-  if (types) types->push_back(attrType);
-  for (WORD field : {irAttrTypes, irFixed})
-    for (const ItypChild& c : EntryList(attrType, field)) LayoutWalk(c.type, depth + 1, size, types);
-}
-
-BOOL ItypMeasureLayout(WORD type, ItypLayoutSize* size) {
-  *size = {0, 2, 0, 0};
-  std::vector<WORD> attrs = ItypAttrTypes(type);
-  if (attrs.empty()) return FALSE;
-  for (WORD a : attrs) LayoutWalk(a, 0, size, nullptr);
   return TRUE;
-}
-
-std::vector<WORD> ItypLayoutTypes(WORD type) {
-  std::vector<WORD> out;
-  for (WORD a : ItypAttrTypes(type)) LayoutWalk(a, 0, nullptr, &out);
-  return out;
 }
 
 // The sorted attribute types of each type's layout, made on first use (searches ask often).
@@ -293,7 +297,7 @@ static std::vector<WORD> g_layoutTypes[ITYP_MAX_TYPE + 1];
 BOOL ItypHasAttrType(WORD type, WORD attrType) {
   if (attrType == 0 || attrType == ITYP_OWN_VALUE || !ItypIsClassCapable(type)) return FALSE;
   if (!g_layoutKnown[type]) {
-    g_layoutTypes[type] = ItypLayoutTypes(type);
+    ItypLayoutTypes(type, &g_layoutTypes[type]);
     std::sort(g_layoutTypes[type].begin(), g_layoutTypes[type].end());
     g_layoutKnown[type] = true;
   }

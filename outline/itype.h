@@ -90,7 +90,9 @@ struct ItypLayoutSize {
   UINT resSlots;   // RESOURCE tags
 };
 BOOL ItypMeasureLayout(WORD type, ItypLayoutSize* size);   // FALSE without attribute types
-std::vector<WORD> ItypLayoutTypes(WORD type);
+// The attribute types of the layout in layout order; FALSE when the table nests deeper than 16
+// or names a type without a record (out then holds what was found).
+BOOL ItypLayoutTypes(WORD type, std::vector<WORD>* out);
 BOOL ItypHasAttrType(WORD type, WORD attrType);
 BOOL ItypIsLayoutAttrType(WORD type, WORD attrType);
 
