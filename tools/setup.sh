@@ -11,7 +11,7 @@ FDX_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-liberation2 libpng-dev zlib1g-dev libffi-dev
   libsqlite3-dev libpq-dev postgresql
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick poppler-utils
 )
 
 fdx_install_packages() {

@@ -1,7 +1,8 @@
-// Device contexts: the screen framebuffer, display, memory and information DCs, their attributes,
-// MM_TEXT and scaled mapping, SaveDC/RestoreDC, the clip region and the composite clip (visible
-// region AND clip region AND surface) that the raster core draws through, and GetDeviceCaps.
-// USER sets display DCs' origins and visible regions through screen.h.
+// Device contexts: the screen framebuffer, display, memory, printer and information DCs, their
+// attributes, MM_TEXT and scaled mapping, SaveDC/RestoreDC, the clip region and the composite clip
+// (visible region AND clip region AND surface) that the raster core draws through, and
+// GetDeviceCaps. USER sets display DCs' origins and visible regions through screen.h; printer DCs
+// get their page and answers from printer.cpp.
 
 #include <strings.h>
 
@@ -60,6 +61,7 @@ BOOL FreeDC(HDC hdc) {
   GdiObject* o = GdiGet(hdc, OBJ_DC);
   if (!o || !o->dc) return FALSE;
   ReleaseSelections(o->dc.get());
+  PrnFreeDC(o->dc.get());
   o->dc.reset();
   GdiFree(hdc);
   return TRUE;
@@ -189,12 +191,24 @@ GdiDC* DcGet(HDC hdc) {
   return o ? o->dc.get() : nullptr;
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+// The printer's DC or information context (printer.cpp gives it the page and the paper).
+static HDC NewPrinterDC(LPCSTR port, bool fInfo) {
+  HDC hdc = NewDC(fInfo ? dcInfo : dcPrinter, 0);
+  if (hdc && !PrnAttach(hdc, port, fInfo)) {
+    FreeDC(hdc);
+    return 0;
+  }
+  return hdc;
+}
+
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void*) {
+  if (PrnIsPrinterName(driver, device)) return NewPrinterDC(port, false);
   if (!IsDisplayName(driver) && !IsDisplayName(device)) return 0;
   return GdiCreateDisplayDC(0);
 }
 
-HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR port, const void*) {
+  if (PrnIsPrinterName(driver, device)) return NewPrinterDC(port, true);
   if (!IsDisplayName(driver) && !IsDisplayName(device)) return 0;
   if (!g_screen.pBits) {
     int cx, cy;
@@ -205,8 +219,12 @@ HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
-  if (hdc && !DcGet(hdc)) return 0;
-  return NewDC(dcMemory, 0);
+  GdiDC* src = DcGet(hdc);
+  if (hdc && !src) return 0;
+  HDC h = NewDC(dcMemory, 0);
+  // Compatible with the printer: the printer's resolution and answers, but its own bitmap.
+  if (GdiDC* dc = DcGet(h); dc && src) dc->prn = src->prn;
+  return h;
 }
 
 BOOL DeleteDC(HDC hdc) { return FreeDC(hdc); }
@@ -250,6 +268,8 @@ bool DcIsPaletteDevice() {
 int GetDeviceCaps(HDC hdc, int index) {
   GdiDC* dc = DcGet(hdc);
   if (!dc) return 0;
+  int value;
+  if (dc->prn && PrnDeviceCaps(dc, index, &value)) return value;
   bool pal = DcIsPaletteDevice();
   int cx = g_screen.cx, cy = g_screen.cy;
   // Memory DCs answer for the display they are compatible with, whatever bitmap they hold.
@@ -311,6 +331,8 @@ GdiSurface DcSurface(GdiDC* dc) {
       s.stride = b->bm.cx;
       s.mono = b->bm.Mono();
     }
+  } else if (dc->kind == dcPrinter) {
+    PrnSurface(dc, &s);
   }
   return s;
 }
@@ -399,14 +421,16 @@ int SetMapMode(HDC hdc, int mode) {
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   int old = dc->st.mapMode;
   dc->st.mapMode = mode;
-  // Fixed modes at 96 pixels per inch: window units per viewport pixel; y grows upward.
+  // Fixed modes at the device's pixels per inch (96 on the screen, 300 on the printer): window
+  // units per inch against viewport pixels per inch; y grows upward.
+  int dpi = DcDpi(dc);
   switch (mode) {
     case MM_TEXT: dc->st.wExt = {1, 1}; dc->st.vExt = {1, 1}; break;
-    case MM_LOMETRIC: dc->st.wExt = {254, 254}; dc->st.vExt = {96, -96}; break;
-    case MM_HIMETRIC: dc->st.wExt = {2540, 2540}; dc->st.vExt = {96, -96}; break;
-    case MM_LOENGLISH: dc->st.wExt = {100, 100}; dc->st.vExt = {96, -96}; break;
-    case MM_HIENGLISH: dc->st.wExt = {1000, 1000}; dc->st.vExt = {96, -96}; break;
-    case MM_TWIPS: dc->st.wExt = {1440, 1440}; dc->st.vExt = {96, -96}; break;
+    case MM_LOMETRIC: dc->st.wExt = {254, 254}; dc->st.vExt = {dpi, -dpi}; break;
+    case MM_HIMETRIC: dc->st.wExt = {2540, 2540}; dc->st.vExt = {dpi, -dpi}; break;
+    case MM_LOENGLISH: dc->st.wExt = {100, 100}; dc->st.vExt = {dpi, -dpi}; break;
+    case MM_HIENGLISH: dc->st.wExt = {1000, 1000}; dc->st.vExt = {dpi, -dpi}; break;
+    case MM_TWIPS: dc->st.wExt = {1440, 1440}; dc->st.vExt = {dpi, -dpi}; break;
     default: break;   // isotropic and anisotropic keep the extents until they are set
   }
   return old;

@@ -158,6 +158,13 @@ const KrnExport kGdiExports[] = {
     KRN_EXPORT(TabbedTextOut, 0),
     KRN_EXPORT(DrawText, 0),
     KRN_EXPORT(GrayString, 0),
+    KRN_EXPORT(Escape, 0),
+    KRN_EXPORT(StartDoc, 0),
+    KRN_EXPORT(EndDoc, 0),
+    KRN_EXPORT(StartPage, 0),
+    KRN_EXPORT(EndPage, 0),
+    KRN_EXPORT(AbortDoc, 0),
+    KRN_EXPORT(SetAbortProc, 0),
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Fonts through FreeType: the face map (Windows face names to the Liberation faces), logical
-// fonts realised at a pixel size (cell or character height at 96 pixels per inch), monochrome
-// glyph bitmaps cached per realised font, TEXTMETRIC, text extents, EnumFonts, GetTextFace, and
-// TextOut/ExtTextOut. Text is Windows-1252; bytes map to Unicode for glyph lookup.
+// fonts realised at a pixel size (cell or character height in device pixels; stock and default
+// sizes at 96 pixels per inch, scaled for the printer), monochrome glyph bitmaps cached per
+// realised font, TEXTMETRIC, text extents, EnumFonts, GetTextFace, and TextOut/ExtTextOut. Text is Windows-1252; bytes map to Unicode for glyph lookup.
 
 #include <strings.h>
 
@@ -169,7 +169,7 @@ void ComputeMetrics(GdiFontFace* f, const LOGFONT& lf, int cellHeight) {
 
 }  // namespace
 
-GdiFontFace* FontRealize(HFONT hfont) {
+GdiFontFace* FontRealize(HFONT hfont, int dpi) {
   GdiObject* o = GdiGet(hfont, OBJ_FONT);
   if (!o) o = GdiGet((HFONT)GetStockObject(SYSTEM_FONT), OBJ_FONT);
   if (!o) return nullptr;
@@ -184,6 +184,10 @@ GdiFontFace* FontRealize(HFONT hfont) {
   if (height < -2048) height = -2048;
   if (height > 2048) height = 2048;
   int width = std::abs(lf.lfWidth) > 2048 ? 0 : std::abs(lf.lfWidth);
+  if (dpi != 96 && dpi > 0 && (o->stock || lf.lfHeight == 0)) {
+    height = (int)(((long long)height * dpi * 2 + (height < 0 ? -96 : 96)) / 192);
+    width = (int)(((long long)width * dpi * 2 + 96) / 192);
+  }
   std::string key = std::to_string(name->family) + "/" + std::to_string(style) + "/" +
                     std::to_string(height) + "/" + std::to_string(width) + "/" +
                     (lf.lfUnderline ? "u" : "") + (lf.lfStrikeOut ? "s" : "") + name->name;
@@ -278,6 +282,8 @@ void FontLines(GdiFontFace* f, int* underPos, int* underThick, int* strikePos, i
 
 HFONT DcFont(GdiDC* dc) { return dc->st.hfont; }
 
+GdiFontFace* DcFontFace(GdiDC* dc) { return FontRealize(DcFont(dc), DcDpi(dc)); }
+
 static int CharAdvance(GdiFontFace* f, BYTE ch) {
   const GdiGlyph* g = FontGlyph(f, ch);
   return g ? g->advance : (f ? 0 : 7);
@@ -351,7 +357,8 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* ptm) {
   GdiDC* dc = DcGet(hdc);
   if (!dc || !ptm) return FALSE;
-  FontMetrics(FontRealize(DcFont(dc)), ptm);
+  FontMetrics(DcFontFace(dc), ptm);
+  ptm->tmDigitizedAspectX = ptm->tmDigitizedAspectY = DcDpi(dc);
   return TRUE;
 }
 
@@ -369,7 +376,7 @@ BOOL GetTextExtentPoint(HDC hdc, LPCSTR s, int cb, SIZE* psz) {
   GdiDC* dc = DcGet(hdc);
   if (!dc || !psz || (!s && cb > 0)) return FALSE;
   if (cb < 0) cb = 0;
-  GdiFontFace* f = FontRealize(DcFont(dc));
+  GdiFontFace* f = DcFontFace(dc);
   TEXTMETRIC tm;
   FontMetrics(f, &tm);
   POINT p[2] = {{0, 0}, {0, 0}};
@@ -391,7 +398,7 @@ DWORD GetTextExtent(HDC hdc, LPCSTR s, int cb) {
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* pWidths) {
   GdiDC* dc = DcGet(hdc);
   if (!dc || !pWidths || first > last || last > 255) return FALSE;
-  GdiFontFace* f = FontRealize(DcFont(dc));
+  GdiFontFace* f = DcFontFace(dc);
   for (UINT c = first; c <= last; c++) pWidths[c - first] = CharAdvance(f, (BYTE)c);
   return TRUE;
 }
@@ -435,7 +442,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCSTR s,
   if (!dc || (!s && cb > 0)) return FALSE;
   if (cb > 0x7FFF) cb = 0x7FFF;
   GdiSurface surf = DcSurface(dc);
-  GdiFontFace* f = FontRealize(DcFont(dc));
+  GdiFontFace* f = DcFontFace(dc);
   TEXTMETRIC tm;
   FontMetrics(f, &tm);
   int n = (int)cb;

@@ -1,7 +1,8 @@
 // GDI of the Windows 3.x stand-in: device contexts, drawing objects, regions, bitmaps, palettes,
-// fonts and text, with Win16 semantics over our own rasterizer. Every GDI object is a 16-bit handle
-// into one table (0 is never valid). The screen is one 32-bit framebuffer (screen.h); memory DCs
-// draw into bitmaps. USER, the controls and every drawing subsystem call these procedures.
+// fonts and text, and the printer (pages written to PDF), with Win16 semantics over our own
+// rasterizer. Every GDI object is a 16-bit handle into one table (0 is never valid). The screen is
+// one 32-bit framebuffer (screen.h); memory DCs draw into bitmaps, printer DCs into a page. USER,
+// the controls and every drawing subsystem call these procedures.
 #pragma once
 
 #include "platform/win/wintypes.h"
@@ -439,6 +440,46 @@ int DrawText(HDC hdc, LPCSTR lpsz, int cb, RECT* lprc, UINT format);     // the 
 typedef BOOL (*GRAYSTRINGPROC)(HDC hdc, LPARAM lpData, int cb);
 BOOL GrayString(HDC hdc, HBRUSH hbr, GRAYSTRINGPROC proc, LPARAM lpData, int cb, int x, int y,
                 int cx, int cy);    // proc NULL: lpData is the text
+
+// ---------------------------------------------------------------------------------------------
+// Printing. The one printer is driver "PDF", device "PDF Printer": CreateDC gives a 300 dpi page
+// surface (Letter, or A4 when WIN.INI says so) and a job writes one PDF file, one image per page.
+// A port (or DOCINFO output) that is a file name ending in ".pdf" (DOS names map as for files):
+// that file, replaced. Any other port ("FILE:", empty): a new file named after the document title
+// in $FORMIDEX_PRINT_DIR, else the documents folder, else the home folder, never overwriting
+// ("Title (2).pdf").
+
+// Escapes of Windows 3.0.
+enum {
+  NEWFRAME = 1, ABORTDOC = 2, NEXTBAND = 3, QUERYESCSUPPORT = 8, SETABORTPROC = 9, STARTDOC = 10,
+  ENDDOC = 11, GETPHYSPAGESIZE = 12, GETPRINTINGOFFSET = 13,
+};
+// Spooler errors (negative answers of the escapes and of the job functions).
+enum {
+  SP_NOTREPORTED = 0x4000, SP_ERROR = -1, SP_APPABORT = -2, SP_USERABORT = -3, SP_OUTOFDISK = -4,
+  SP_OUTOFMEMORY = -5,
+};
+// The abort procedure: called with (hdc, 0) between bands and pages; FALSE aborts the job.
+typedef BOOL (*ABORTPROC)(HDC hdc, int code);
+
+// lpIn and lpOut by escape: SETABORTPROC lpIn is the ABORTPROC itself; STARTDOC lpIn the title
+// (cbIn its length, or <= 0 for a zero-terminated one); NEXTBAND lpOut a RECT (the whole page,
+// then an empty rectangle that ends the page); QUERYESCSUPPORT lpIn the escape number (a 16-bit
+// word, or an int); GETPHYSPAGESIZE / GETPRINTINGOFFSET lpOut a POINT in device units.
+// Answers > 0 for success, 0 for an escape the device lacks, SP_* on failure.
+int Escape(HDC hdc, int nEscape, int cbIn, const void* lpIn, void* lpOut);
+
+struct DOCINFO {
+  int cbSize;
+  LPCSTR lpszDocName;
+  LPCSTR lpszOutput;   // NULL: the port decides
+};
+int StartDoc(HDC hdc, const DOCINFO* pdi);   // the job number (> 0) or SP_*
+int EndDoc(HDC hdc);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);                        // emits the page
+int AbortDoc(HDC hdc);
+int SetAbortProc(HDC hdc, ABORTPROC proc);
 
 // ---------------------------------------------------------------------------------------------
 // Our own helpers for the rest of the stand-in.

@@ -37,7 +37,9 @@ void ShapePolygonSpans(const POINT* pt, const int* counts, int nPolys, int fillM
 // ---------------------------------------------------------------------------------------------
 // Device contexts.
 
-enum { dcDisplay = 1, dcMemory = 2, dcInfo = 3 };
+enum { dcDisplay = 1, dcMemory = 2, dcInfo = 3, dcPrinter = 4 };
+
+struct GdiPrinter;                   // printer.cpp: the page, the paper and the job of a printer DC
 
 struct GdiState {
   HPEN hpen;
@@ -61,6 +63,7 @@ struct GdiDC {
   int xOrg = 0, yOrg = 0;            // device origin on the surface (display: screen coordinates)
   bool fVisAll = true;
   GdiRegion vis;                     // display DCs: screen coordinates
+  std::shared_ptr<GdiPrinter> prn;   // printer DCs, information contexts and compatible DCs
   GdiState st{};
   std::vector<GdiState> saved;
   // The composite clip on the surface, remade when dirty.
@@ -179,10 +182,48 @@ struct GdiGlyph {
   int w = 0, h = 0;
   std::vector<uint8_t> bits;         // w*h, 1 = ink
 };
-GdiFontFace* FontRealize(HFONT hfont);
+// A font at dpi pixels per inch: explicit heights are device pixels, while the stock fonts and
+// the default height (0) are sized for 96 and scale to the device.
+GdiFontFace* FontRealize(HFONT hfont, int dpi = 96);
+GdiFontFace* DcFontFace(GdiDC* dc);           // the DC's font realised for its device
 const GdiGlyph* FontGlyph(GdiFontFace* f, BYTE ch);
 void FontMetrics(GdiFontFace* f, TEXTMETRIC* tm);
 void FontLines(GdiFontFace* f, int* underPos, int* underThick, int* strikePos, int* strikeThick);
 HFONT DcFont(GdiDC* dc);
 // Width of text as TextOut spaces it (character extra and justification included).
 int TextWidth(GdiDC* dc, GdiFontFace* f, LPCSTR s, int n);
+
+// ---------------------------------------------------------------------------------------------
+// Printing (printer.cpp, pdf.cpp).
+
+// TRUE when driver or device names the PDF printer (case-insensitive).
+bool PrnIsPrinterName(LPCSTR driver, LPCSTR device);
+// Makes a new DC (dcPrinter, or dcInfo for an information context) the printer's, with its
+// page surface (none for an information context). FALSE when the page cannot be allocated.
+bool PrnAttach(HDC hdc, LPCSTR port, bool fInfo);
+// Called as a printer DC is deleted: a running job is abandoned and its file removed.
+void PrnFreeDC(GdiDC* dc);
+bool PrnSurface(GdiDC* dc, GdiSurface* s);
+// The printer's own answers (size, resolution, colours, raster caps); FALSE for the others,
+// which it shares with the display.
+bool PrnDeviceCaps(GdiDC* dc, int index, int* value);
+int DcDpi(GdiDC* dc);                         // LOGPIXELSY of the device (96 for the screen)
+// The file name a document title gives (without ".pdf"): Windows-1252 made UTF-8, no path
+// separators, no control characters, no "..", no leading or trailing dots and blanks, at most
+// 200 bytes; "Document" when nothing is left.
+std::string PrnFileBase(LPCSTR title, int cch);
+
+// A PDF file being written: a temporary file beside the target, renamed at the end.
+struct GdiPdf;
+// Opens the temporary file. exactPath non-empty: the file to write (replaced at the end);
+// else a new file base.pdf (base (2).pdf, ...) in folder. NULL when it cannot be created.
+GdiPdf* GdiPdfOpen(const std::string& folder, const std::string& base,
+                   const std::string& exactPath, LPCSTR title, int cchTitle);
+// Writes one page: cx x cy pixels (0x00RRGGBB, rows top-down) at dpi. FALSE on a write error.
+bool GdiPdfPage(GdiPdf* pdf, const uint32_t* px, int cx, int cy, int dpi);
+int GdiPdfPageCount(const GdiPdf* pdf);
+// Writes the page tree, the cross-reference table and the trailer and gives the file its name
+// (the path in pathOut). FALSE on a write error; the temporary file is removed either way.
+bool GdiPdfClose(GdiPdf* pdf, std::string* pathOut);
+// Removes the temporary file without writing anything more.
+void GdiPdfDiscard(GdiPdf* pdf);

@@ -202,7 +202,7 @@ int DrawText(HDC hdc, LPCSTR lpsz, int cb, RECT* lprc, UINT fmt) {
   const RECT* clip = (fmt & DT_NOCLIP) ? nullptr : lprc;
   UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
   int underPos, underThick, sp, st;
-  FontLines(FontRealize(DcFont(dc)), &underPos, &underThick, &sp, &st);
+  FontLines(DcFontFace(dc), &underPos, &underThick, &sp, &st);
   for (const Line& l : lines) {
     int w = width(l.start, l.len);
     int x = lprc->left;

@@ -25,6 +25,7 @@ const char kDefaultWinIni[] =
     "Beep=yes\n"
     "DoubleClickSpeed=452\n"
     "CursorBlinkRate=530\n"
+    "device=PDF Printer,PDF,FILE:\n"
     "[intl]\n"
     "iCountry=1\n"
     "sCountry=United States\n"
