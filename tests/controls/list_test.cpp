@@ -1,6 +1,7 @@
 // List boxes and combo boxes: sorted insertion, searching, the selection kinds, item data and
-// owner drawing, the order of the notifications for mouse and keyboard choices, and the combo
-// box's children (edit 1001, the "COMBOLBOX" list that keeps working after SetParent).
+// owner drawing, the order of the notifications for mouse and keyboard choices, integral height
+// and multiple columns, and the combo box's children (edit 1001, the "COMBOLBOX" list that keeps
+// working after SetParent) with the drag from its button into its list.
 #include <cstring>
 #include <string>
 
@@ -450,4 +451,142 @@ TEST_F(CtlTest, DropDownComboTextIsItsEdit) {
   EXPECT_STREQ(buf, "typed text");
   GetWindowText(cb, buf, sizeof buf);
   EXPECT_STREQ(buf, "typed text");
+}
+
+TEST_F(ListTest, IntegralHeightShowsWholeItemsOnly) {
+  struct Case { const char* name; DWORD style; bool integral; };
+  const Case kCases[] = {
+    {"integral", 0, true},
+    {"no integral height", LBS_NOINTEGRALHEIGHT, false},
+  };
+  int id = 40;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HWND lb = Make("listbox", "", WS_BORDER | WS_VSCROLL | c.style, 10, 10, 150, 125, id++);
+    int h = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(h, 0);
+    for (int cy : {125, 107, 3 * h + 2 + 1}) {
+      SCOPED_TRACE(cy);
+      MoveWindow(lb, 10, 10, 150, cy, TRUE);
+      RECT rc;
+      GetClientRect(lb, &rc);
+      if (c.integral) {
+        EXPECT_EQ(rc.bottom % h, 0);
+        EXPECT_GT(rc.bottom, cy - 2 - h);
+      } else {
+        EXPECT_EQ(rc.bottom, cy - 2);
+      }
+    }
+    // The vertical bar comes and goes with the items; the height stays.
+    RECT before = TstWindowRect(lb);
+    EXPECT_FALSE(GetWindowLong(lb, GWL_STYLE) & WS_VSCROLL);
+    for (int i = 0; i < 10; i++) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "row");
+    EXPECT_TRUE(GetWindowLong(lb, GWL_STYLE) & WS_VSCROLL);
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "row");
+    EXPECT_FALSE(GetWindowLong(lb, GWL_STYLE) & WS_VSCROLL);
+    for (int i = 0; i < 10; i++) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "row");
+    EXPECT_TRUE(GetWindowLong(lb, GWL_STYLE) & WS_VSCROLL);
+    RECT after = TstWindowRect(lb);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  }
+}
+
+TEST_F(ListTest, MultiColumnLayoutHitTestingAndKeys) {
+  // Four rows under the horizontal bar, columns of 100 pixels: three in view of five.
+  HWND lb = Make("listbox", "", WS_BORDER | LBS_MULTICOLUMN | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 10,
+                 10, 302, 100, 50);
+  int h = (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  MoveWindow(lb, 10, 10, 302, 4 * h + 2 + GetSystemMetrics(SM_CYHSCROLL), TRUE);
+  SendMessage(lb, LB_SETCOLUMNWIDTH, 100, 0);
+  for (int i = 0; i < 20; i++) {
+    std::string s = "item" + std::to_string(i);
+    SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s.c_str());
+  }
+  RECT rc;
+  GetClientRect(lb, &rc);
+  ASSERT_EQ(rc.bottom / h, 4);
+  int lo = -1, hi = -1;
+  GetScrollRange(lb, SB_HORZ, &lo, &hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 2);   // five columns, three in view
+  RECT r;
+  SendMessage(lb, LB_GETITEMRECT, 5, (LPARAM)&r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, h);
+  EXPECT_EQ(r.right, 200);
+  struct Hit { const char* name; int x, y, item; };
+  const Hit kHits[] = {
+    {"first column", 50, h / 2, 0},
+    {"second column, second row", 150, h + h / 2, 5},
+    {"third column, last row", 250, 3 * h + h / 2, 11},
+  };
+  for (const Hit& c : kHits) {
+    SCOPED_TRACE(c.name);
+    ClickAt(lb, c.x, c.y);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), c.item);
+  }
+  // Left and Right move a column, Up and Down an item; moving out of view scrolls by columns.
+  struct Key { int vk; int item, top; };
+  const Key kKeys[] = {
+    {VK_LEFT, 7, 0}, {VK_DOWN, 8, 0}, {VK_RIGHT, 12, 4}, {VK_RIGHT, 16, 8},
+    {VK_RIGHT, 19, 8}, {VK_HOME, 0, 0}, {VK_NEXT, 12, 4}, {VK_END, 19, 8},
+  };
+  for (const Key& k : kKeys) {
+    SCOPED_TRACE(k.vk);
+    TstKey(k.vk);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), k.item);
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), k.top);
+  }
+  EXPECT_EQ(GetScrollPos(lb, SB_HORZ), 2);
+  // Scrolled, the first column in view holds item 8; the bar scrolls a column at a time.
+  ClickAt(lb, 50, h / 2);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 8);
+  SendMessage(lb, WM_HSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 4);
+  SendMessage(lb, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(0, 0));
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 0);
+  // A press past the last item takes the last one.
+  SendMessage(lb, WM_HSCROLL, SB_BOTTOM, 0);
+  ClickAt(lb, 250, 3 * h + h / 2);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 19);
+}
+
+TEST_F(ComboTest, DragFromTheButtonIntoTheListChooses) {
+  HWND cb = Combo(CBS_DROPDOWNLIST);
+  Fill(cb, CB_ADDSTRING, {"alpha", "beta", "gamma"});
+  RECT rc = TstWindowRect(cb);
+  POINT button = {rc.right - 5, (rc.top + rc.bottom) / 2};
+  notes.clear();
+  TstMouseDown(button.x, button.y);
+  TstPump();
+  HWND list = ListOf(cb);
+  ASSERT_TRUE(IsWindowVisible(list));
+  // Over the face nothing is chosen; over the list the selection follows the mouse.
+  TstMouseMove(button.x - 20, button.y);
+  TstPump();
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+  POINT p1 = ItemPoint(list, 1), p2 = ItemPoint(list, 2);
+  TstMouseMove(p1.x, p1.y);
+  TstPump();
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+  TstMouseMove(p2.x, p2.y);
+  TstMouseUp(p2.x, p2.y);
+  TstPump();
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Text(cb), "gamma");
+  std::vector<WORD> codes;
+  for (const Note& n : Commands())
+    if (n.id == 30 && n.code != CBN_SETFOCUS && n.code != CBN_SELCHANGE) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<WORD>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}));
+  // Released where it was pressed, the list stays down and a click in it chooses.
+  KrnAdvanceClock(1000);
+  TstClick(button.x, button.y);
+  EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  KrnAdvanceClock(1000);
+  POINT p0 = ItemPoint(list, 0);
+  TstClick(p0.x, p0.y);
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(Text(cb), "alpha");
 }

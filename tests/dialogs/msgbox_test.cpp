@@ -1,5 +1,5 @@
 // Message boxes: the buttons of each set, the answer a script gives, the default button, the
-// answer of a box nobody answers, Escape, and the task-modal disabling.
+// answer of a box nobody answers, Escape, the task-modal disabling and the owner's colours.
 #include <algorithm>
 
 #include "tests/dialogs/dlgtest.h"
@@ -124,4 +124,56 @@ TEST_F(DialogTest, MessageBoxModality) {
   EXPECT_TRUE(s.otherDisabled);
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_TRUE(IsWindowEnabled(other));
+}
+
+namespace {
+struct Colouring {
+  HBRUSH brush = 0;
+  std::vector<std::pair<HWND, WORD>> asked;   // WM_CTLCOLOR the owner received
+  COLORREF corner = 0;
+};
+Colouring* g_colouring;
+
+LRESULT ColouringOwner(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_CTLCOLOR && g_colouring) {
+    g_colouring->asked.push_back({(HWND)LOWORD(l), HIWORD(l)});
+    SetTextColor((HDC)w, RGB(255, 255, 255));
+    return g_colouring->brush;
+  }
+  return DefWindowProc(h, msg, w, l);
+}
+
+int LookAtBox(HWND hBox, LPCSTR, LPCSTR, UINT, void* ctx) {
+  Colouring* c = (Colouring*)ctx;
+  RedrawWindow(hBox, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  POINT p = TstClientToScreen(hBox, 2, 2);
+  c->corner = TstScreenPixel(p.x, p.y);
+  return IDOK;
+}
+}  // namespace
+
+TEST_F(DialogTest, MessageBoxAsksItsOwnerForItsColours) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = ColouringOwner;
+  wc.lpszClassName = "ColouringOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindow("ColouringOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  Colouring c;
+  c.brush = CreateSolidBrush(RGB(200, 0, 0));
+  g_colouring = &c;
+  DlgSetScriptedAnswer(LookAtBox, &c);
+  EXPECT_EQ(MessageBox(owner, "Coloured", "c", MB_OK), IDOK);
+  g_colouring = nullptr;
+  ASSERT_FALSE(c.asked.empty());
+  for (auto& a : c.asked) EXPECT_EQ(a.second, CTLCOLOR_MSGBOX);
+  EXPECT_EQ(c.corner, RGB(200, 0, 0));
+  // Without an owner nobody is asked and the box keeps its own colours.
+  Colouring none;
+  DlgSetScriptedAnswer(LookAtBox, &none);
+  g_colouring = &none;
+  MessageBox(0, "Plain", "c", MB_OK);
+  g_colouring = nullptr;
+  EXPECT_TRUE(none.asked.empty());
+  EXPECT_NE(none.corner, RGB(200, 0, 0));
+  DeleteObject(c.brush);
 }

@@ -4,7 +4,9 @@
 // with id 1000; the list is made as a child of the combo box (so the parent hears of it through
 // WM_PARENTNOTIFY) and, for the drop-down kinds, moved to the desktop so that it can drop over
 // other windows. The list keeps the combo box's handle, so it keeps working wherever it is moved
-// with SetParent. Owns the combo state; CB_* messages map onto the list and edit messages.
+// with SetParent. A press on the button that drops the list goes on in the list, so that a
+// release on an entry chooses it. Owns the combo state; CB_* messages map onto the list and
+// edit messages (CB_DIR too).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -335,6 +337,8 @@ LRESULT CtlComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         HWND want = c->edit ? c->edit : hwnd;
         if (GetFocus() != want) SetFocus(want);
         if ((c = g_combos.Get(hwnd))) ShowDrop(hwnd, c, !c->dropped);
+        // The press goes on in the list just dropped: drag into it and release on an entry.
+        if ((c = g_combos.Get(hwnd)) && c->dropped && c->list) CtlListTrackFromCombo(c->list);
       }
       return 0;
     }
@@ -481,7 +485,10 @@ LRESULT CtlComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return SendMessage(c->list, LB_GETITEMHEIGHT, wParam, 0);
     case CB_SETEXTENDEDUI: c->extendedUI = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return c->extendedUI;
-    case CB_DIR: return CB_ERR;
+    case CB_DIR: {
+      LRESULT r = c->list ? SendMessage(c->list, LB_DIR, wParam, lParam) : CB_ERR;
+      return r == LB_ERRSPACE ? CB_ERRSPACE : r < 0 ? CB_ERR : r;
+    }
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -17,6 +17,9 @@ LRESULT CtlComboListWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CtlScrollBarWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CtlMdiClientWndProc(HWND, UINT, WPARAM, LPARAM);
 
+// LB_DIR: adds the entries of a DOS file spec to a list (dirlist.cpp).
+LRESULT CtlListDir(HWND hwndList, WPARAM uAttrs, LPCSTR lpSpec);
+
 // One state record per window of a class, found by handle; WM_NCDESTROY drops it.
 template <class T>
 struct CtlStateTable {

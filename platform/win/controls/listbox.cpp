@@ -1,8 +1,9 @@
 // The "listbox" control and the list of a combo box ("COMBOLBOX" uses the same procedure through
 // combo.cpp): strings or owner data, sorted insertion, single, multiple and extended selection,
 // owner-draw fixed and variable (WM_MEASUREITEM, WM_DRAWITEM, WM_COMPAREITEM, WM_DELETEITEM),
-// tab stops, item data, horizontal extent, keyboard and mouse selection and the LBN_*
-// notifications. Owns the items and selection of every list window.
+// tab stops, item data, horizontal extent, multiple columns scrolled sideways, integral height,
+// keyboard and mouse selection and the LBN_* notifications. Owns the items and selection of
+// every list window.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -31,10 +32,15 @@ struct List {
   HFONT font = 0;
   std::vector<int> tabs;  // pixels
   int hExtent = 0, xOffset = 0;
+  int colW = 0;        // LB_SETCOLUMNWIDTH of a multi-column list, 0 for the default
+  int lastWinH = -1;   // the window height integral height last saw
+  bool wantV = false, wantH = false;   // the scroll bars the style asked for
+  bool fixing = false;
   HWND combo = 0;  // the combo box this list belongs to
   bool focus = false, tracking = false, changed = false, dblclk = false;
   bool redraw = true;
   bool trackCtrl = false;
+  bool fromCombo = false;   // the press began on the combo box's button (CtlListTrackFromCombo)
 };
 
 CtlStateTable<List> g_lists;
@@ -71,7 +77,36 @@ int ClientH(HWND hwnd) {
   return rc.bottom;
 }
 
+// A multi-column list lays its items out top to bottom in columns as high as the client area
+// holds whole items, and scrolls a column at a time; its top item starts a column.
+bool MultiCol(HWND hwnd) { return (Style(hwnd) & LBS_MULTICOLUMN) != 0; }
+int Rows(HWND hwnd, const List* l) { return std::max(1, ClientH(hwnd) / std::max(1, l->itemH)); }
+// The average character width of the list's font, measured on the screen.
+int AveCharW(const List* l) {
+  HDC hdc = GetDC(0);
+  HFONT old = (HFONT)SelectObject(hdc, l->font ? l->font : CtlSystemFont());
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  SelectObject(hdc, old);
+  ReleaseDC(0, hdc);
+  return (int)tm.tmAveCharWidth;
+}
+int ColumnW(const List* l) {
+  // Our default: fifteen average characters of the list's font.
+  return l->colW > 0 ? l->colW : std::max(1, 15 * AveCharW(l));
+}
+int VisibleCols(HWND hwnd, const List* l) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return std::max(1, (int)rc.right / ColumnW(l));
+}
+int ColumnCount(HWND hwnd, const List* l) {
+  int rows = Rows(hwnd, l);
+  return ((int)l->items.size() + rows - 1) / rows;
+}
+
 int VisibleCount(HWND hwnd, const List* l) {
+  if (MultiCol(hwnd)) return Rows(hwnd, l) * VisibleCols(hwnd, l);
   int h = ClientH(hwnd), n = 0, y = 0;
   for (int i = l->top; i < (int)l->items.size(); i++) {
     y += ItemHeight(l, i);
@@ -86,6 +121,12 @@ bool ItemRect(HWND hwnd, const List* l, int i, RECT* out) {
   if (i < 0 || i >= (int)l->items.size()) return false;
   RECT rc;
   GetClientRect(hwnd, &rc);
+  if (MultiCol(hwnd)) {
+    int rows = Rows(hwnd, l), w = ColumnW(l);
+    int x = (i / rows - l->top / rows) * w, y = (i % rows) * l->itemH;
+    *out = {x, y, x + w, y + l->itemH};
+    return true;
+  }
   int y = 0;
   if (i >= l->top)
     for (int k = l->top; k < i; k++) y += ItemHeight(l, k);
@@ -95,25 +136,38 @@ bool ItemRect(HWND hwnd, const List* l, int i, RECT* out) {
   return true;
 }
 
-int ItemAt(HWND hwnd, const List* l, int y) {
+int ItemAt(HWND hwnd, const List* l, int x, int y) {
+  if (MultiCol(hwnd)) {
+    if (l->items.empty()) return -1;
+    int rows = Rows(hwnd, l), w = ColumnW(l);
+    int col = x < 0 ? -1 - (-x - 1) / w : x / w;
+    int row = std::clamp(y / std::max(1, l->itemH), 0, rows - 1);
+    return std::clamp(l->top + col * rows + row, 0, (int)l->items.size() - 1);
+  }
   if (y < 0) return l->top > 0 ? l->top - 1 : (l->items.empty() ? -1 : 0);
   int yy = 0;
   for (int i = l->top; i < (int)l->items.size(); i++) {
     yy += ItemHeight(l, i);
     if (y < yy) return i;
   }
-  (void)hwnd;
   return l->items.empty() ? -1 : (int)l->items.size() - 1;
 }
 
 void UpdateScroll(HWND hwnd, List* l) {
-  DWORD st = Style(hwnd);
-  if (st & WS_VSCROLL) {
+  if (MultiCol(hwnd)) {
+    int rows = Rows(hwnd, l);
+    SetScrollRange(hwnd, SB_HORZ, 0, std::max(0, ColumnCount(hwnd, l) - VisibleCols(hwnd, l)),
+                   FALSE);
+    SetScrollPos(hwnd, SB_HORZ, l->top / rows, TRUE);
+    return;
+  }
+  // The style's bars, not the current style: an empty range has taken a bar away meanwhile.
+  if (l->wantV) {
     int maxTop = std::max(0, (int)l->items.size() - VisibleCount(hwnd, l));
     SetScrollRange(hwnd, SB_VERT, 0, maxTop, FALSE);
     SetScrollPos(hwnd, SB_VERT, l->top, TRUE);
   }
-  if ((st & WS_HSCROLL) && l->hExtent > 0) {
+  if (l->wantH && l->hExtent > 0) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     SetScrollRange(hwnd, SB_HORZ, 0, std::max(0, l->hExtent - rc.right), FALSE);
@@ -131,6 +185,16 @@ void InvalidateItem(HWND hwnd, List* l, int i) {
 }
 
 void SetTop(HWND hwnd, List* l, int top) {
+  if (MultiCol(hwnd)) {
+    int rows = Rows(hwnd, l);
+    int maxCol = std::max(0, ColumnCount(hwnd, l) - VisibleCols(hwnd, l));
+    top = std::clamp(top < 0 ? 0 : top / rows, 0, maxCol) * rows;
+    if (top == l->top) return;
+    l->top = top;
+    Invalidate(hwnd, l);
+    UpdateScroll(hwnd, l);
+    return;
+  }
   int maxTop = std::max(0, (int)l->items.size() - VisibleCount(hwnd, l));
   top = std::clamp(top, 0, std::max(0, std::min(maxTop, (int)l->items.size() - 1)));
   if (top == l->top) return;
@@ -141,11 +205,40 @@ void SetTop(HWND hwnd, List* l, int top) {
 
 void ShowItem(HWND hwnd, List* l, int i) {
   if (i < 0) return;
+  if (MultiCol(hwnd)) {
+    int rows = Rows(hwnd, l), cols = VisibleCols(hwnd, l);
+    int col = i / rows, topCol = l->top / rows;
+    if (col < topCol)
+      SetTop(hwnd, l, col * rows);
+    else if (col >= topCol + cols)
+      SetTop(hwnd, l, (col - cols + 1) * rows);
+    return;
+  }
   if (i < l->top)
     SetTop(hwnd, l, i);
   else {
     int vis = VisibleCount(hwnd, l);
     if (i >= l->top + vis) SetTop(hwnd, l, i - vis + 1);
+  }
+}
+
+// Integral height: a list shows whole items only, so its window loses the part of an item
+// that its client area would show at the bottom.
+void FixHeight(HWND hwnd, List* l) {
+  DWORD st = Style(hwnd);
+  if ((st & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || l->combo || l->fixing) return;
+  int h = ClientH(hwnd), extra = h % std::max(1, l->itemH);
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  l->lastWinH = wr.bottom - wr.top;
+  if (h < l->itemH || extra == 0) return;
+  l->fixing = true;
+  SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if ((l = g_lists.Get(hwnd))) {
+    l->fixing = false;
+    GetWindowRect(hwnd, &wr);
+    l->lastWinH = wr.bottom - wr.top;
   }
 }
 
@@ -358,11 +451,20 @@ void Paint(HWND hwnd, List* l) {
   GetClientRect(hwnd, &rc);
   FillRect(hdc, &rc, hbr);
   HFONT old = (HFONT)SelectObject(hdc, l->font ? l->font : CtlSystemFont());
-  int y = 0;
-  for (int i = l->top; i < (int)l->items.size() && y < rc.bottom; i++) {
-    DrawItem(hwnd, l, hdc, i, ODA_DRAWENTIRE);
-    if (!(l = g_lists.Get(hwnd))) break;
-    y += ItemHeight(l, i);
+  if (MultiCol(hwnd)) {
+    RECT r;
+    for (int i = l->top; i < (int)l->items.size() && ItemRect(hwnd, l, i, &r) && r.left < rc.right;
+         i++) {
+      DrawItem(hwnd, l, hdc, i, ODA_DRAWENTIRE);
+      if (!(l = g_lists.Get(hwnd))) break;
+    }
+  } else {
+    int y = 0;
+    for (int i = l->top; i < (int)l->items.size() && y < rc.bottom; i++) {
+      DrawItem(hwnd, l, hdc, i, ODA_DRAWENTIRE);
+      if (!(l = g_lists.Get(hwnd))) break;
+      y += ItemHeight(l, i);
+    }
   }
   SelectObject(hdc, old);
   EndPaint(hwnd, &ps);
@@ -373,14 +475,17 @@ void KeyMove(HWND hwnd, List* l, int vk) {
   if (n == 0) return;
   int c = l->cur < 0 ? 0 : l->cur;
   int vis = VisibleCount(hwnd, l);
+  // Across columns Left and Right move a column, a page is the columns in view.
+  bool cols = MultiCol(hwnd);
+  int side = cols ? Rows(hwnd, l) : 1, page = cols ? vis : vis - 1;
   int i = c;
   switch (vk) {
-    case VK_UP:
-    case VK_LEFT: i = c - 1; break;
-    case VK_DOWN:
-    case VK_RIGHT: i = l->cur < 0 ? 0 : c + 1; break;
-    case VK_PRIOR: i = c - (vis - 1); break;
-    case VK_NEXT: i = c + (vis - 1); break;
+    case VK_UP: i = c - 1; break;
+    case VK_LEFT: i = c - side; break;
+    case VK_DOWN: i = l->cur < 0 ? 0 : c + 1; break;
+    case VK_RIGHT: i = l->cur < 0 ? 0 : c + side; break;
+    case VK_PRIOR: i = c - page; break;
+    case VK_NEXT: i = c + page; break;
     case VK_HOME: i = 0; break;
     case VK_END: i = n - 1; break;
     case VK_SPACE:
@@ -419,6 +524,14 @@ HWND CtlListCombo(HWND hwndList) {
   return l ? l->combo : 0;
 }
 
+void CtlListTrackFromCombo(HWND hwndList) {
+  List* l = g_lists.Get(hwndList);
+  if (!l || !l->combo) return;
+  l->tracking = l->fromCombo = true;
+  l->changed = l->dblclk = l->trackCtrl = false;
+  SetCapture(hwndList);
+}
+
 LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   List* l = g_lists.Get(hwnd);
   if (!l && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -427,6 +540,8 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
       l = g_lists.Make(hwnd);
       l->itemH = CtlFontHeight(0);
+      l->wantV = (Style(hwnd) & WS_VSCROLL) != 0;
+      l->wantH = (Style(hwnd) & WS_HSCROLL) != 0;
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CREATE: {
       DWORD st = Style(hwnd);
@@ -440,7 +555,8 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (owner && (st & LBS_OWNERDRAWFIXED)) SendMessage(owner, WM_MEASUREITEM, 0, (LPARAM)&mis);
         if ((l = g_lists.Get(hwnd)) && mis.itemHeight > 0) l->itemH = mis.itemHeight;
       }
-      if (l) UpdateScroll(hwnd, l);
+      if (l) FixHeight(hwnd, l);
+      if ((l = g_lists.Get(hwnd))) UpdateScroll(hwnd, l);
       return 0;
     }
     case WM_NCDESTROY:
@@ -452,7 +568,11 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
       l->font = (HFONT)wParam;
-      if (!OwnerDraw(hwnd)) l->itemH = CtlFontHeight(l->font);
+      if (!OwnerDraw(hwnd)) {
+        l->itemH = CtlFontHeight(l->font);
+        FixHeight(hwnd, l);
+        if (!(l = g_lists.Get(hwnd))) return 0;
+      }
       UpdateScroll(hwnd, l);
       if (LOWORD(lParam)) Invalidate(hwnd, l);
       return 0;
@@ -464,7 +584,14 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return 0;
-    case WM_SIZE: UpdateScroll(hwnd, l); return 0;
+    case WM_SIZE: {
+      // A new window height is made integral; a scroll bar coming or going is not a resize.
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      if (wr.bottom - wr.top != l->lastWinH) FixHeight(hwnd, l);
+      if ((l = g_lists.Get(hwnd))) UpdateScroll(hwnd, l);
+      return 0;
+    }
     case WM_ENABLE: Invalidate(hwnd, l); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(hwnd, l); return 0;
@@ -482,8 +609,9 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       if (!l->combo && GetFocus() != hwnd) SetFocus(hwnd);
       if (!(l = g_lists.Get(hwnd))) return 0;
-      int i = ItemAt(hwnd, l, (short)HIWORD(lParam));
+      int i = ItemAt(hwnd, l, (short)LOWORD(lParam), (short)HIWORD(lParam));
       l->dblclk = msg == WM_LBUTTONDBLCLK;
+      l->fromCombo = false;
       l->trackCtrl = (wParam & 0x0008) != 0;
       l->tracking = true;
       l->changed = Choose(hwnd, l, i, (wParam & 0x0004) != 0, (wParam & 0x0008) != 0,
@@ -492,15 +620,38 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEMOVE:
+      if (l->tracking && l->fromCombo) {
+        // Dragged down from the button: the list follows only while the mouse is over it.
+        POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        if (!PtInRect(&rc, p)) return 0;
+      }
       if (l->tracking && !(Style(hwnd) & LBS_MULTIPLESEL)) {
-        int y = (short)HIWORD(lParam);
-        int i = ItemAt(hwnd, l, y);
+        int i = ItemAt(hwnd, l, (short)LOWORD(lParam), (short)HIWORD(lParam));
         if (i != l->cur &&
             Choose(hwnd, l, i, (Style(hwnd) & LBS_EXTENDEDSEL) != 0, l->trackCtrl, false))
           l->changed = true;
       }
       return 0;
     case WM_LBUTTONUP:
+      if (l->tracking && l->fromCombo) {
+        // Released over an item: it is chosen; anywhere else the list stays down as a click
+        // on the button leaves it.
+        l->tracking = l->fromCombo = false;
+        ReleaseCapture();
+        if (!(l = g_lists.Get(hwnd))) return 0;
+        POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        if (!PtInRect(&rc, p) || l->items.empty()) return 0;
+        Choose(hwnd, l, ItemAt(hwnd, l, p.x, p.y), false, false, false);
+        Notify(hwnd, l, LBN_SELCHANGE);
+        if ((l = g_lists.Get(hwnd)) && l->combo)
+          SendMessage(l->combo, WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
+                      MAKELPARAM(hwnd, CTL_LBN_CHOSEN));
+        return 0;
+      }
       if (l->tracking) {
         l->tracking = false;
         ReleaseCapture();
@@ -554,6 +705,20 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_HSCROLL: {
+      if (MultiCol(hwnd)) {
+        int rows = Rows(hwnd, l), page = rows * VisibleCols(hwnd, l);
+        switch (wParam) {
+          case SB_LINEUP: SetTop(hwnd, l, l->top - rows); break;
+          case SB_LINEDOWN: SetTop(hwnd, l, l->top + rows); break;
+          case SB_PAGEUP: SetTop(hwnd, l, l->top - page); break;
+          case SB_PAGEDOWN: SetTop(hwnd, l, l->top + page); break;
+          case SB_TOP: SetTop(hwnd, l, 0); break;
+          case SB_BOTTOM: SetTop(hwnd, l, n); break;
+          case SB_THUMBPOSITION:
+          case SB_THUMBTRACK: SetTop(hwnd, l, LOWORD(lParam) * rows); break;
+        }
+        return 0;
+      }
       RECT rc;
       GetClientRect(hwnd, &rc);
       int maxX = std::max(0, l->hExtent - rc.right), x = l->xOffset;
@@ -685,18 +850,12 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_SETTABSTOPS: {
       // Tab stops come in dialog units: a quarter of the average character width.
       l->tabs.clear();
-      HDC hdc = GetDC(0);
-      HFONT old = (HFONT)SelectObject(hdc, l->font ? l->font : CtlSystemFont());
-      TEXTMETRIC tm;
-      GetTextMetrics(hdc, &tm);
-      SelectObject(hdc, old);
-      ReleaseDC(0, hdc);
+      int cx = AveCharW(l);
       const int* tabs = (const int*)lParam;
       if (wParam == 1 && tabs) {
-        for (int x = 1; x <= 32; x++) l->tabs.push_back(x * tabs[0] * tm.tmAveCharWidth / 4);
+        for (int x = 1; x <= 32; x++) l->tabs.push_back(x * tabs[0] * cx / 4);
       } else {
-        for (int i = 0; tabs && i < (int)wParam; i++)
-          l->tabs.push_back(tabs[i] * tm.tmAveCharWidth / 4);
+        for (int i = 0; tabs && i < (int)wParam; i++) l->tabs.push_back(tabs[i] * cx / 4);
       }
       Invalidate(hwnd, l);
       return TRUE;
@@ -706,7 +865,14 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       l->hExtent = wParam;
       UpdateScroll(hwnd, l);
       return 0;
-    case LB_SETCOLUMNWIDTH: return 0;
+    case LB_SETCOLUMNWIDTH:
+      l->colW = wParam;
+      if (MultiCol(hwnd)) {
+        SetTop(hwnd, l, l->top);
+        Invalidate(hwnd, l);
+        UpdateScroll(hwnd, l);
+      }
+      return 0;
     case LB_GETITEMRECT: {
       RECT r;
       if (!ItemRect(hwnd, l, (short)wParam, &r)) return LB_ERR;
@@ -750,6 +916,8 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         l->items[i].height = h;
       } else {
         l->itemH = h;
+        FixHeight(hwnd, l);
+        if (!(l = g_lists.Get(hwnd))) return LB_ERR;
       }
       Invalidate(hwnd, l);
       UpdateScroll(hwnd, l);
@@ -757,7 +925,7 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case LB_GETITEMHEIGHT:
       return ItemHeight(l, (Style(hwnd) & LBS_OWNERDRAWVARIABLE) ? (short)wParam : -1);
-    case LB_DIR: return LB_ERR;
+    case LB_DIR: return CtlListDir(hwnd, wParam, (LPCSTR)lParam);
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }

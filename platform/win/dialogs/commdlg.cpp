@@ -4,7 +4,6 @@
 // printer; CommDlgExtendedError; WinHelp, which has no help engine behind it.
 // Owns the last common-dialog error and the records of the dialogs that are up.
 // Callers: the editor's and the run time's dialog wrappers.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,42 +97,10 @@ struct FileDlg {
   std::string dir;                         // host folder shown
   std::string pattern;                     // the current filter's pattern
   std::vector<std::string> patterns;       // one per filter pair
+  std::string drives;                      // the letters of the drives list after the root
 };
 std::unordered_map<HWND, FileDlg*> g_fileDlgs;
 FileDlg* g_fileStarting;
-
-bool MatchOne(const char* pat, const char* s) {
-  for (; *pat; pat++, s++) {
-    if (*pat == '*') {
-      for (const char* t = s;; t++) {
-        if (MatchOne(pat + 1, t)) return true;
-        if (!*t) return false;
-      }
-    }
-    if (!*s) return false;
-    if (*pat != '?' && AnsiUpperChar(*pat) != AnsiUpperChar(*s)) return false;
-  }
-  return *s == 0;
-}
-
-// Patterns are separated by ';'; "*.*" also matches a name without a dot, as DOS has it.
-bool MatchPatterns(const std::string& pats, const std::string& name) {
-  size_t a = 0;
-  while (a <= pats.size()) {
-    size_t b = pats.find(';', a);
-    if (b == std::string::npos) b = pats.size();
-    std::string p = pats.substr(a, b - a);
-    while (!p.empty() && p[0] == ' ') p.erase(0, 1);
-    if (!p.empty()) {
-      if (p == "*.*" || MatchOne(p.c_str(), name.c_str())) return true;
-      if (p.size() > 2 && p.compare(p.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
-          MatchOne(p.substr(0, p.size() - 2).c_str(), name.c_str()))
-        return true;
-    }
-    a = b + 1;
-  }
-  return false;
-}
 
 bool IsDir(const std::string& p) {
   struct stat st;
@@ -184,31 +151,38 @@ std::string ResolveName(const std::string& folder, const std::string& typed) {
   return Normalise(t.empty() || t[0] != '/' ? JoinPath(folder, t) : t);
 }
 
+// The drives list: the host root first, then each drive [Drives] maps; the entry of the drive
+// the folder shown lies on is selected.
+void FillDrives(HWND hDlg, FileDlg* d) {
+  SendDlgItemMessage(hDlg, cmb2, kCbResetContent, 0, 0);
+  SendDlgItemMessage(hDlg, cmb2, kCbAddString, 0, (LPARAM)"/");
+  d->drives = KrnDosDrives();
+  std::string dos = KrnHostToDosPath(d->dir);
+  int sel = 0;
+  for (size_t i = 0; i < d->drives.size(); i++) {
+    char entry[3] = {AnsiLowerChar(d->drives[i]), ':', 0};
+    SendDlgItemMessage(hDlg, cmb2, kCbAddString, 0, (LPARAM)entry);
+    if (dos.size() >= 2 && dos[1] == ':' && dos[0] == d->drives[i]) sel = (int)i + 1;
+  }
+  SendDlgItemMessage(hDlg, cmb2, kCbSetCurSel, (WPARAM)sel, 0);
+}
+
 void FillLists(HWND hDlg, FileDlg* d) {
   SetDlgItemText(hDlg, stc1, KrnUtf8ToAnsi(d->dir.c_str()).c_str());
   SendDlgItemMessage(hDlg, lst1, kLbResetContent, 0, 0);
   SendDlgItemMessage(hDlg, lst2, kLbResetContent, 0, 0);
-  std::vector<std::string> files, dirs;
-  if (DIR* dp = opendir(d->dir.c_str())) {
-    while (struct dirent* e = readdir(dp)) {
-      std::string n = e->d_name;
-      if (n == "." || (n == ".." && d->dir == "/")) continue;
-      std::string full = JoinPath(d->dir, n);
-      if (IsDir(full)) {
-        if (n == ".." || n[0] != '.') dirs.push_back(n);
-      } else if (n[0] != '.' && MatchPatterns(d->pattern, n)) {
-        files.push_back(KrnUtf8ToAnsi(n.c_str()));
-      }
+  std::vector<KRNDIRENTRY> entries;
+  KrnReadDosDir(d->dir, &entries);
+  for (const KRNDIRENTRY& e : entries) {
+    if (e.bAttr & KRN_ATTR_HIDDEN) continue;
+    if (e.bAttr & KRN_ATTR_DIRECTORY) {
+      std::string s = "[" + e.name + "]";
+      SendDlgItemMessage(hDlg, lst2, kLbAddString, 0, (LPARAM)s.c_str());
+    } else if (KrnMatchDosPattern(d->pattern.c_str(), e.name.c_str())) {
+      SendDlgItemMessage(hDlg, lst1, kLbAddString, 0, (LPARAM)e.name.c_str());
     }
-    closedir(dp);
   }
-  std::sort(files.begin(), files.end());
-  std::sort(dirs.begin(), dirs.end());
-  for (const std::string& f : files) SendDlgItemMessage(hDlg, lst1, kLbAddString, 0, (LPARAM)f.c_str());
-  for (const std::string& n : dirs) {
-    std::string s = "[" + KrnUtf8ToAnsi(n.c_str()) + "]";
-    SendDlgItemMessage(hDlg, lst2, kLbAddString, 0, (LPARAM)s.c_str());
-  }
+  FillDrives(hDlg, d);
 }
 
 int Box(HWND hDlg, const std::string& text, UINT style) {
@@ -332,8 +306,6 @@ BOOL FileDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
     }
     SetDlgItemText(hDlg, edt1, initial.empty() ? d->pattern.c_str() : initial.c_str());
-    SendDlgItemMessage(hDlg, cmb2, kCbAddString, 0, (LPARAM)"/");
-    SendDlgItemMessage(hDlg, cmb2, kCbSetCurSel, 0, 0);
     if (o->Flags & OFN_HIDEREADONLY) ShowWindow(GetDlgItem(hDlg, chx1), SW_HIDE);
     CheckDlgButton(hDlg, chx1, (o->Flags & OFN_READONLY) ? 1 : 0);
     if (!(o->Flags & OFN_SHOWHELP)) ShowWindow(GetDlgItem(hDlg, pshHelp), SW_HIDE);
@@ -369,6 +341,18 @@ BOOL FileDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (sel >= 0 && SendDlgItemMessage(hDlg, lst2, kLbGetText, (WPARAM)sel, (LPARAM)buf) > 2) {
               std::string n(buf + 1, strlen(buf) - 2);
               d->dir = Normalise(JoinPath(d->dir, KrnAnsiToUtf8(n.c_str())));
+              FillLists(hDlg, d);
+            }
+          }
+          return TRUE;
+        case cmb2:
+          if (code == kCbnSelChange) {
+            LRESULT sel = SendDlgItemMessage(hDlg, cmb2, kCbGetCurSel, 0, 0);
+            std::string folder = sel == 0 ? "/" : sel > 0 && (size_t)sel <= d->drives.size()
+                                                      ? KrnDosDriveFolder(d->drives[sel - 1])
+                                                      : std::string();
+            if (!folder.empty()) {
+              d->dir = folder;
               FillLists(hDlg, d);
             }
           }
@@ -434,7 +418,7 @@ BOOL RunFileDialog(OPENFILENAME* o, bool fSave) {
     DefaultFileTemplate(&t, fSave);
     tmpl = t.bytes;
   }
-  FileDlg d{o, fSave, "", "*.*", {}};
+  FileDlg d{o, fSave, "", "*.*", {}, ""};
   if (o->lpstrInitialDir && *o->lpstrInitialDir) d.dir = Normalise(KrnMapDosPath(o->lpstrInitialDir));
   if (d.dir.empty() || !IsDir(d.dir)) {
     char cwd[1024];

@@ -1,6 +1,7 @@
 // The dialog manager of the Windows 3.x stand-in, with what is built on it: dialog boxes from
 // templates (modal and modeless), DefDlgProc, IsDialogMessage and the control helpers,
-// MessageBox, the clipboard, the common dialogs (open, save, colour, font, print) and WinHelp.
+// directory lists (DlgDirList, DlgDirSelect), MessageBox, the clipboard, the common dialogs
+// (open, save, colour, font, print) and WinHelp.
 // Every folder that shows dialogs or message boxes calls it; the test driver answers message
 // boxes through DlgSetScriptedAnswer.
 #pragma once
@@ -74,6 +75,21 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL fPrevious);
 HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL fPrevious);
 void MapDialogRect(HWND hDlg, RECT* lprc);
 DWORD GetDialogBaseUnits();     // MAKELONG(cx, cy) of the system font
+
+// ---------------------------------------------------------------------------------------------
+// Directory lists in dialogs (DDL_* attributes of controls.h). DlgDirList changes to the drive
+// and folder the spec names, leaves the pattern alone in lpPathSpec (written back only where it
+// fits in what the spec held), refills the list (id 0: none) and writes the current folder in
+// DOS form into the static (id 0: none). FALSE for a path that names no folder or a list id
+// with no control. DlgDirSelect answers the selected entry: a folder as "NAME\\" or a drive as
+// "c:" (TRUE), a file by its name (FALSE); "" and FALSE with no selection.
+BOOL DlgDirList(HWND hDlg, LPSTR lpPathSpec, int idListBox, int idStaticPath, UINT uFileType);
+BOOL DlgDirListComboBox(HWND hDlg, LPSTR lpPathSpec, int idComboBox, int idStaticPath,
+                        UINT uFileType);
+BOOL DlgDirSelect(HWND hDlg, LPSTR lpString, int idListBox);          // lpString holds 128 bytes
+BOOL DlgDirSelectEx(HWND hDlg, LPSTR lpString, int cbString, int idListBox);
+BOOL DlgDirSelectComboBox(HWND hDlg, LPSTR lpString, int idComboBox);
+BOOL DlgDirSelectComboBoxEx(HWND hDlg, LPSTR lpString, int cbString, int idComboBox);
 
 // ---------------------------------------------------------------------------------------------
 // Message boxes

@@ -25,6 +25,7 @@ struct Box {
   HICON hIcon = 0;
   RECT rcText = {0, 0, 0, 0};
   int xIcon = 0, yIcon = 0;
+  HWND hwndOwner = 0;
 };
 std::unordered_map<HWND, Box*> g_boxes;
 Box* g_starting;
@@ -50,6 +51,14 @@ LPCSTR ButtonText(int id) {
     case IDNO: return "&No";
   }
   return "";
+}
+
+// The owner colours the box: WM_CTLCOLOR with CTLCOLOR_MSGBOX, answering a brush (0: none)
+// and leaving its text colours in the DC.
+HBRUSH OwnerColors(const Box* b, HWND hDlg, HDC hdc) {
+  if (!b || !b->hwndOwner || !IsWindow(b->hwndOwner)) return 0;
+  return (HBRUSH)SendMessage(b->hwndOwner, WM_CTLCOLOR, (WPARAM)hdc,
+                             MAKELPARAM(hDlg, CTLCOLOR_MSGBOX));
 }
 
 bool HasId(const Box* b, int id) { return std::find(b->ids.begin(), b->ids.end(), id) != b->ids.end(); }
@@ -108,7 +117,7 @@ void Layout(HWND hDlg, Box* b) {
   SetWindowPos(hDlg, 0, (scx - w) / 2, (scy - h) / 3, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-BOOL BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+BOOL BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto it = g_boxes.find(hDlg);
   Box* b = it == g_boxes.end() ? nullptr : it->second;
   switch (msg) {
@@ -128,6 +137,11 @@ BOOL BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
       if (id && HasId(b, id)) EndDialog(hDlg, id);
       return TRUE;
     }
+    case WM_CTLCOLOR:
+      // The box's own background is the owner's to choose.
+      if (HIWORD(lParam) == CTLCOLOR_DLG && (HWND)LOWORD(lParam) == hDlg)
+        return (BOOL)OwnerColors(b, hDlg, (HDC)wParam);
+      return FALSE;
     case WM_PAINT: {
       if (!b) return FALSE;
       PAINTSTRUCT ps;
@@ -135,8 +149,14 @@ BOOL BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
       if (b->hIcon) DrawIcon(hdc, b->xIcon, b->yIcon, b->hIcon);
       HFONT hFont = (HFONT)SendMessage(hDlg, WM_GETFONT, 0, 0);
       HGDIOBJ old = SelectObject(hdc, hFont ? hFont : GetStockObject(SYSTEM_FONT));
-      SetBkMode(hdc, TRANSPARENT);
       SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+      OwnerColors(b, hDlg, hdc);
+      if (!(b = g_boxes.count(hDlg) ? g_boxes[hDlg] : nullptr)) {
+        SelectObject(hdc, old);
+        EndPaint(hDlg, &ps);
+        return TRUE;
+      }
+      SetBkMode(hdc, TRANSPARENT);
       RECT rc = b->rcText;
       DrawText(hdc, b->text.c_str(), -1, &rc, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
       SelectObject(hdc, old);
@@ -183,6 +203,7 @@ int MessageBox(HWND hwndOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT uStyle)
   box.text = lpszText ? lpszText : "";
   box.caption = lpszCaption ? lpszCaption : "Error";
   box.style = uStyle;
+  box.hwndOwner = hwndOwner;
   for (int i = 0; i < kSets[type].n; i++) box.ids.push_back(kSets[type].ids[i]);
   size_t def = (uStyle & MB_DEFMASK) >> 8;
   box.idDefault = box.ids[def < box.ids.size() ? def : 0];

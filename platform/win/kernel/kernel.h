@@ -1,10 +1,10 @@
 // KERNEL of the Windows 3.x stand-in: global and local memory with selectors and far pointers,
-// DOS-style files, profile strings, Catch/Throw recovery points, modules and external calls,
-// the clock and program launch, and the Windows-1252 string services.
+// DOS-style files and directories, profile strings, Catch/Throw recovery points, modules and
+// external calls, the clock and program launch, and the Windows-1252 string services.
 // Every layer above (gdi, user, the maker's libraries, the system itself) calls these; the
-// implementation is split by area: global.cpp, local.cpp, file.cpp, host.cpp, profile.cpp,
-// catch.cpp, module.cpp, task.cpp, atom.cpp, string.cpp, format.cpp, codepage.cpp (krnint.h is
-// their private header).
+// implementation is split by area: global.cpp, local.cpp, file.cpp, dosdir.cpp, host.cpp,
+// profile.cpp, catch.cpp, module.cpp, task.cpp, atom.cpp, string.cpp, format.cpp, codepage.cpp
+// (krnint.h is their private header).
 #pragma once
 
 #include <cstdarg>
@@ -235,6 +235,48 @@ UINT GetSystemDirectory(LPSTR lpBuffer, UINT cb);
 // created) keeps the components that were not found as given. FALSE when hostOut is too small.
 BOOL KrnMapDosPath(LPCSTR dosName, char* hostOut, size_t cbOut);
 std::string KrnMapDosPath(LPCSTR dosName);
+
+// ---------------------------------------------------------------------------------------------
+// DOS directories over host folders: what directory lists (LB_DIR, DlgDirList) and the file
+// dialogs show. Drives are the letters the [Drives] section of WIN.INI maps; a host folder
+// under none of them has a DOS form without a drive ("\\TMP\\WORK" for /tmp/work), which the
+// DOS-name mapping above turns back into the same folder.
+
+// DOS attributes of a directory entry. A host entry is read-only when nobody may write it,
+// hidden when its name starts with '.', a directory, or else a file with the archive bit.
+constexpr BYTE KRN_ATTR_READONLY = 0x01, KRN_ATTR_HIDDEN = 0x02, KRN_ATTR_SYSTEM = 0x04,
+               KRN_ATTR_DIRECTORY = 0x10, KRN_ATTR_ARCHIVE = 0x20;
+struct KRNDIRENTRY {
+  std::string name;   // Windows-1252, as the host spells it
+  BYTE bAttr;
+};
+// Reads a host folder: every entry but "." (".." too, except in "/"), sorted case-insensitively;
+// names that Windows-1252 cannot spell are left out. FALSE when the folder cannot be read.
+BOOL KrnReadDosDir(const std::string& hostDir, std::vector<KRNDIRENTRY>* pEntries);
+// Matches a name against DOS patterns separated by ';' ('*', '?', case ignored; "*.*" matches
+// every name and "NAME.*" / "*." also names without a dot, as DOS has it).
+BOOL KrnMatchDosPattern(LPCSTR lpPatterns, LPCSTR lpName);
+// The drive letters [Drives] maps to existing folders, in order ("CD"), and the folder of one.
+std::string KrnDosDrives();
+std::string KrnDosDriveFolder(char cDrive);      // canonical host folder, "" when not mapped
+// The DOS form of a host path, upper case: "C:\\APPS" under a drive's folder ("C:\\" for the
+// folder itself; the longest folder wins), else "\\" + the host path with backslashes.
+std::string KrnHostToDosPath(const std::string& hostPath);
+// Whether a host folder is the root of its DOS form (a drive's folder, or "/").
+BOOL KrnIsDosRoot(const std::string& hostDir);
+// A DOS path made absolute against the current directory and the current drive, with "." and
+// ".." resolved (never above the root): "C:", "C:SUB", "..\\X" and "\\X" all become full DOS
+// paths. "" for a drive letter that [Drives] does not map.
+std::string KrnDosFullPath(LPCSTR lpDosPath);
+// Splits a DOS file spec at its last '\\', '/' or ':' into the folder part (with that
+// character) and the pattern ("*.*" when none is left).
+void KrnSplitDosSpec(LPCSTR lpSpec, std::string* pDir, std::string* pPattern);
+// The canonical host folder a DOS folder names ("" names the current one); "" when it names none.
+std::string KrnDosDirToHost(const std::string& dosDir);
+// The current directory in DOS form, and the change to one given in DOS form (a drive alone,
+// "C:", goes to that drive's folder unless the current directory is already on it).
+std::string KrnGetDosCurrentDir();
+BOOL KrnSetDosCurrentDir(LPCSTR lpDosPath);
 
 // ---------------------------------------------------------------------------------------------
 // Profile strings. WIN.INI is $FORMIDEX_WININI, else $XDG_CONFIG_HOME/formidex/win.ini (default
