@@ -141,6 +141,28 @@ void DspQueueKey(int vk, BOOL down, BYTE ch) {
   UserQueueKeyInput(vk, down, ch);
 }
 
+void DspQueueDrop(int x, int y, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  if (g_log) {
+    // Names go one a line; '%' and line ends are written as %XX.
+    fprintf(g_log, "D %d %d %u %u\n", x, y, (unsigned)(GetTickCount() - g_logStart),
+            (unsigned)names.size());
+    for (const std::string& n : names) {
+      fputs("F ", g_log);
+      for (char c : n)
+        if (c == '%' || c == '\n' || c == '\r')
+          fprintf(g_log, "%%%02X", (unsigned)(BYTE)c);
+        else
+          fputc(c, g_log);
+      fputc('\n', g_log);
+    }
+    fflush(g_log);
+  }
+  std::vector<LPCSTR> p;
+  for (const std::string& n : names) p.push_back(n.c_str());
+  UserDropFiles(x, y, p.data(), (int)p.size());
+}
+
 BOOL DisplaySetInputLog(LPCSTR path) {
   if (g_log) fclose(g_log);
   g_log = path ? fopen(path, "w") : nullptr;
@@ -148,29 +170,73 @@ BOOL DisplaySetInputLog(LPCSTR path) {
   return !path || g_log != nullptr;
 }
 
+namespace {
+
+// One line of a log without its line end; FALSE at the end of the file.
+bool ReadLine(FILE* f, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = fgetc(f)) != EOF && c != '\n') line->push_back((char)c);
+  return c != EOF || !line->empty();
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    int hi = s[i] == '%' && i + 2 < s.size() ? HexDigit(s[i + 1]) : -1;
+    int lo = hi >= 0 ? HexDigit(s[i + 2]) : -1;
+    if (lo >= 0) {
+      out.push_back((char)(hi * 16 + lo));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 int DisplayReplayInput(LPCSTR path) {
   FILE* f = path ? fopen(path, "r") : nullptr;
   if (!f) return -1;
-  char line[128];
+  std::string line;
   int n = 0;
   unsigned last = 0;
-  while (fgets(line, sizeof line, f)) {
+  while (ReadLine(f, &line)) {
     unsigned a = 0, d = 0, t = 0;
     int x = 0, y = 0;
     char kind = 0;
-    if (sscanf(line, "M %u %d %d %u", &a, &x, &y, &t) == 4)
+    if (sscanf(line.c_str(), "M %u %d %d %u", &a, &x, &y, &t) == 4)
       kind = 'M';
-    else if (sscanf(line, "K %d %u %u %u", &x, &a, &d, &t) == 4)
+    else if (sscanf(line.c_str(), "K %d %u %u %u", &x, &a, &d, &t) == 4)
       kind = 'K';
+    else if (sscanf(line.c_str(), "D %d %d %u %u", &x, &y, &t, &a) == 4)
+      kind = 'D';
     else
       continue;
     // On the virtual clock the events keep their spacing (double clicks stay what they were).
     if (KrnIsVirtualClock() && t > last) KrnAdvanceClock(t - last);
     last = t;
-    if (kind == 'M')
+    if (kind == 'M') {
       UserQueueMouseInput(a, x, y);
-    else if (x > 0 && x < 256)
-      UserQueueKeyInput(x, a != 0, (BYTE)d);
+    } else if (kind == 'K') {
+      if (x > 0 && x < 256) UserQueueKeyInput(x, a != 0, (BYTE)d);
+    } else {
+      std::vector<std::string> names;
+      for (unsigned i = 0; i < a && ReadLine(f, &line); i++)
+        if (line.compare(0, 2, "F ") == 0) names.push_back(Unescape(line.substr(2)));
+      std::vector<LPCSTR> p;
+      for (const std::string& s : names) p.push_back(s.c_str());
+      if (!p.empty()) UserDropFiles(x, y, p.data(), (int)p.size());
+    }
     n++;
   }
   fclose(f);

@@ -14,11 +14,20 @@ const char* DisplayName();  // "" before DisplayOpen
 // Writes the screen as it is now to a PNG file (24-bit RGB). FALSE when it cannot be written.
 BOOL SaveScreenPNG(LPCSTR lpszPath);
 
-// Input log: every host event the back end queues is written as one line to the file, so that
-// a run can be replayed on the headless screen. DisplayReplayInput queues the events of such a
+// Input log: every host event the back end queues is written as one line to the file (a drop as
+// a line with its point and count, then one line per name), so that a run can be replayed on
+// the headless screen. DisplayReplayInput queues the events of such a
 // file (all at once, in order) and answers how many it queued, -1 when the file is unreadable.
 BOOL DisplaySetInputLog(LPCSTR lpszPath);
 int DisplayReplayInput(LPCSTR lpszPath);
+
+// The SDL2 back end's translation of host drops, exposed for tests: SDL_DROPBEGIN starts a
+// drop, each SDL_DROPFILE adds its name (and frees the event's text), SDL_DROPCOMPLETE drops the
+// names at the screen point (x, y), where the host mouse is, so that several files dropped at
+// once make one WM_DROPFILES; a name outside a BEGIN/COMPLETE pair is a drop of its own.
+// Answers TRUE when the event was a drop event.
+union SDL_Event;
+BOOL DisplaySdlDropEvent(const SDL_Event* e, int x, int y);
 
 // The SDL2 back end's mapping of host keys, exposed for tests: the Windows virtual key of an
 // SDL key code (0 when none) and the Windows-1252 byte of a UTF-8 character (0 when none).

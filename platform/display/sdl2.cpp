@@ -1,11 +1,14 @@
 // The SDL2 back end: a host window of the screen's size shows the framebuffer whenever GDI's
 // serial says it changed; host mouse and keyboard events become USER input with Windows
-// virtual keys, and the text the host types becomes the Windows-1252 characters of the keys.
-// Owns the SDL window, renderer, texture and cursors.
+// virtual keys, the text the host types becomes the Windows-1252 characters of the keys, and
+// files dropped on the window become WM_DROPFILES. Owns the SDL window, renderer, texture and
+// cursors, and the drop being collected.
 #include <SDL.h>
 
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/dspint.h"
@@ -26,6 +29,26 @@ struct {
   bool pending;
   int vk;
 } g_key;
+
+// The names of a host drop between SDL_DROPBEGIN and SDL_DROPCOMPLETE.
+struct {
+  bool open;
+  std::vector<std::string> names;
+} g_drop;
+
+// Where the host mouse is on the screen: the pointer's desktop position less the window's (the
+// window's own mouse state stands still while another program drags over it).
+void HostMouse(int* x, int* y) {
+  int gx = 0, gy = 0, wx = 0, wy = 0;
+  if (g_win) {
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(g_win, &wx, &wy);
+    *x = gx - wx;
+    *y = gy - wy;
+  } else {
+    SDL_GetMouseState(x, y);
+  }
+}
 
 void FlushKey(BYTE ch) {
   if (!g_key.pending) return;
@@ -103,6 +126,15 @@ bool Handle(const SDL_Event& e) {
         return any;
       }
       return false;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE: {
+      int x = 0, y = 0;
+      HostMouse(&x, &y);
+      FlushKey(0);
+      return DisplaySdlDropEvent(&e, x, y) && e.type != SDL_DROPBEGIN;
+    }
     case SDL_QUIT: {
       // Closing the host window closes the program's top-level windows.
       HWND h = GetTopWindow(0);
@@ -222,6 +254,31 @@ const ClipHostDriver kSdlClip = {SdlClipSetText, SdlClipGetText};
 
 }  // namespace
 
+BOOL DisplaySdlDropEvent(const SDL_Event* e, int x, int y) {
+  if (!e) return FALSE;
+  switch (e->type) {
+    case SDL_DROPBEGIN:
+      g_drop.open = true;
+      g_drop.names.clear();
+      return TRUE;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+      if (e->drop.file) {
+        // Dropped text is not a file: only its memory is given back.
+        if (e->type == SDL_DROPFILE && *e->drop.file) g_drop.names.push_back(e->drop.file);
+        SDL_free(e->drop.file);
+      }
+      if (g_drop.open) return TRUE;
+      break;
+    case SDL_DROPCOMPLETE: g_drop.open = false; break;
+    default: return FALSE;
+  }
+  std::vector<std::string> names;
+  names.swap(g_drop.names);
+  if (!names.empty()) DspQueueDrop(x, y, names);
+  return TRUE;
+}
+
 const UserDisplayDriver* DspOpenSdl() {
   if (g_win) return &kSdl;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
@@ -242,6 +299,10 @@ const UserDisplayDriver* DspOpenSdl() {
     return nullptr;
   }
   SDL_StartTextInput();
+  // Files dropped on the host window become WM_DROPFILES.
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+  SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
   ClipSetHostDriver(&kSdlClip);
   g_force = true;
   Present();

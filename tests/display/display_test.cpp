@@ -1,5 +1,7 @@
 // The display back ends: PNG screenshots of the screen, the host key and character mapping of
-// the SDL2 back end, the replay of an input log, and the demo's headless screenshot.
+// the SDL2 back end, its host drops, the replay of an input log, and the demo's headless
+// screenshot.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -196,6 +198,83 @@ TEST_F(Display, ReplayedInputKeepsItsOrderAndSpacing) {
                                   WM_LBUTTONDOWN, WM_KEYDOWN,       WM_CHAR};
   EXPECT_EQ(g_got, want);
   EXPECT_EQ(DisplayReplayInput("/nonexistent/input.log"), -1);
+}
+
+// The names of every WM_DROPFILES a window got, one list per drop.
+std::vector<std::vector<std::string>> g_drops;
+
+LRESULT DropProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_DROPFILES) return DefWindowProc(h, m, w, l);
+  std::vector<std::string> names;
+  UINT n = DragQueryFile((HDROP)w, 0xFFFF, nullptr, 0);
+  for (UINT i = 0; i < n; i++) {
+    char buf[256];
+    DragQueryFile((HDROP)w, i, buf, sizeof buf);
+    names.push_back(buf);
+  }
+  DragFinish((HDROP)w);
+  g_drops.push_back(names);
+  return 0;
+}
+
+SDL_Event DropEvent(Uint32 type, const char* file = nullptr) {
+  SDL_Event e = {};
+  e.type = type;
+  e.drop.file = file ? SDL_strdup(file) : nullptr;
+  return e;
+}
+
+TEST_F(Display, HostDropsBecomeOneDropEachAndAreLogged) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = DropProc;
+  wc.lpszClassName = "DropWin";
+  ASSERT_TRUE(RegisterClass(&wc));
+  CreateWindowEx(WS_EX_ACCEPTFILES, "DropWin", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, 0, 0,
+                 0, nullptr);
+  TstPump();
+  // A WIN.INI of its own: no drive of the user's maps the names.
+  std::string ini = TempPath("win.ini");
+  const char* oldIni = getenv("FORMIDEX_WININI");
+  std::string keep = oldIni ? oldIni : "";
+  setenv("FORMIDEX_WININI", ini.c_str(), 1);
+  std::string log = TempPath("drop.log");
+  ASSERT_TRUE(DisplaySetInputLog(log.c_str()));
+  g_drops.clear();
+  // Two files dropped together, text (no file), then a file on its own without a begin.
+  const std::vector<SDL_Event> events = {
+      DropEvent(SDL_DROPBEGIN),
+      DropEvent(SDL_DROPFILE, "/srv/a b.txt"),
+      DropEvent(SDL_DROPFILE, "/srv/100%.txt"),
+      DropEvent(SDL_DROPCOMPLETE),
+      DropEvent(SDL_DROPBEGIN),
+      DropEvent(SDL_DROPTEXT, "some text"),
+      DropEvent(SDL_DROPCOMPLETE),
+      DropEvent(SDL_DROPFILE, "/srv/c"),
+  };
+  for (const SDL_Event& e : events) EXPECT_TRUE(DisplaySdlDropEvent(&e, 50, 60));
+  SDL_Event key = {};
+  key.type = SDL_KEYDOWN;
+  EXPECT_FALSE(DisplaySdlDropEvent(&key, 50, 60));
+  // A drop with no files gives nothing.
+  SDL_Event begin = DropEvent(SDL_DROPBEGIN), done = DropEvent(SDL_DROPCOMPLETE);
+  EXPECT_TRUE(DisplaySdlDropEvent(&begin, 50, 60));
+  EXPECT_TRUE(DisplaySdlDropEvent(&done, 50, 60));
+  DisplaySetInputLog(nullptr);
+  TstPump();
+  const std::vector<std::vector<std::string>> want = {{"\\SRV\\A B.TXT", "\\SRV\\100%.TXT"},
+                                                      {"\\SRV\\C"}};
+  EXPECT_EQ(g_drops, want);
+  // The log replays the same drops.
+  g_drops.clear();
+  EXPECT_EQ(DisplayReplayInput(log.c_str()), 2);
+  remove(log.c_str());
+  TstPump();
+  EXPECT_EQ(g_drops, want);
+  if (oldIni)
+    setenv("FORMIDEX_WININI", keep.c_str(), 1);
+  else
+    unsetenv("FORMIDEX_WININI");
+  remove(ini.c_str());
 }
 
 #ifdef FDX_WINDEMO

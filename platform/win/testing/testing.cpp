@@ -1,6 +1,6 @@
 // The test driver: TstBegin/TstEnd around a case, input injection through USER's system
-// queue, the pump, the virtual clock, window lookups, pixels and screenshots.
-// Owns the quit flag of the pump and the modal script.
+// queue, host drops, the pump, the virtual clock, window lookups, pixels and screenshots.
+// Owns the quit flag of the pump, the clock run in progress and the modal script.
 #include "platform/win/testing/testing.h"
 
 #include <cstring>
@@ -18,7 +18,22 @@ int g_quitCode;
 TSTMODALPROC g_script;
 void* g_scriptCtx;
 
-BOOL ModalIdle() { return g_script ? g_script(g_scriptCtx) : FALSE; }
+// The end of the clock run in progress (TstRunClock), while g_running.
+bool g_running;
+DWORD g_runEnd;
+
+// A modal loop waits: the script first; then, within a clock run, the clock moves on to the
+// next timer (at most to the end of the run), so that held buttons repeat.
+BOOL ModalIdle() {
+  if (g_script && g_script(g_scriptCtx)) return TRUE;
+  if (!g_running || !KrnIsVirtualClock()) return FALSE;
+  DWORD now = GetTickCount();
+  if ((int32_t)(g_runEnd - now) <= 0) return FALSE;
+  DWORD due = UserNextTimerDue();
+  DWORD to = (due == 0xFFFFFFFF || (int32_t)(due - g_runEnd) > 0) ? g_runEnd : due;
+  if ((int32_t)(to - now) > 0) KrnAdvanceClock(to - now);
+  return TRUE;
+}
 
 UINT ButtonMsg(int button, bool down) {
   switch (button) {
@@ -75,6 +90,7 @@ void TstBegin() {
   g_quit = false;
   g_quitCode = 0;
   g_script = nullptr;
+  g_running = false;
   // A clean screen for every case.
   UserInitScreen();
   GdiScreenInfo s = GdiGetScreen();
@@ -181,6 +197,10 @@ int TstPump() {
 
 void TstRunClock(DWORD ms) {
   DWORD end = GetTickCount() + ms;
+  bool wasRunning = g_running;
+  DWORD wasEnd = g_runEnd;
+  g_running = true;
+  g_runEnd = end;
   TstPump();
   for (;;) {
     DWORD due = UserNextTimerDue();
@@ -188,11 +208,19 @@ void TstRunClock(DWORD ms) {
     if (due == 0xFFFFFFFF || (int32_t)(due - end) > 0) {
       if ((int32_t)(end - now) > 0) KrnAdvanceClock(end - now);
       TstPump();
-      return;
+      break;
     }
     if ((int32_t)(due - now) > 0) KrnAdvanceClock(due - now);
     TstPump();
   }
+  g_running = wasRunning;
+  g_runEnd = wasEnd;
+}
+
+HWND TstDropFiles(int x, int y, const std::vector<std::string>& names) {
+  std::vector<LPCSTR> p;
+  for (const std::string& n : names) p.push_back(n.c_str());
+  return UserDropFiles(x, y, p.data(), (int)p.size());
 }
 
 BOOL TstQuitPosted(int* code) {

@@ -1,10 +1,11 @@
 // The test driver of the window system: a fresh program state on the headless screen with the
-// virtual clock, injected mouse and key input, pumping the queue until it is idle, running the
-// clock through the timers, reading window state and pixels, and screenshots.
+// virtual clock, injected mouse and key input and host drops, pumping the queue until it is
+// idle, running the clock through the timers, reading window state and pixels, and screenshots.
 // Test suites of every folder that opens windows call it; it drives USER like a user would.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win/user/user.h"
 
@@ -27,10 +28,17 @@ void TstKeyUp(int vk);
 void TstKey(int vk, BYTE ch = 0);  // down and up, then pumped
 void TstType(LPCSTR text);         // each character as its key, with Shift
 
+// Files dropped at a screen point as the host drops them (host paths, UTF-8): the window that
+// accepts them gets WM_DROPFILES posted. Answers that window, 0 when none accepts. Not pumped.
+HWND TstDropFiles(int x, int y, const std::vector<std::string>& names);
+
 // Dispatches (with TranslateMessage) every message that is ready now, without moving the
 // clock; answers how many. WM_QUIT stops it and is remembered.
 int TstPump();
 // Moves the virtual clock forward by ms, stopping at every timer that falls due and pumping.
+// A modal loop of the window system that waits for input meanwhile (a scroll bar held down)
+// sees the clock run on to the end; then, with no more input, it ends as if the button were
+// let go.
 void TstRunClock(DWORD ms);
 BOOL TstQuitPosted(int* pnExitCode = nullptr);
 
@@ -47,7 +55,8 @@ BOOL TstSaveScreenshot(LPCSTR lpszPath);
 
 // Modal script: called whenever a modal loop of the window system (move/size tracking now;
 // message boxes and dialogs later) waits for input. It may queue input and answers TRUE when
-// it did. The default script gives nothing, so that a loop ends instead of waiting.
+// it did. The default script gives nothing, so that a loop ends instead of waiting (within
+// TstRunClock: once the clock has run to the end).
 typedef BOOL (*TSTMODALPROC)(void* ctx);
 void TstSetModalScript(TSTMODALPROC proc, void* ctx);
 // Message boxes answered by script: proc gets the box's text, caption and style and answers the

@@ -1,6 +1,6 @@
 // The "USER" entries of the kernel's module table, so that GetProcAddress(USER, name) and
 // external-function declarations naming USER reach these procedures (by name; the entries
-// carry no ordinals).
+// carry no ordinals), and the "SHELL" entries of the drop calls.
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/usrint.h"
 
@@ -129,8 +129,18 @@ const KrnExport kUserExports[] = {
     KRN_EXPORT(GetUpdateRgn, 0),
 };
 
+// The drop calls live in USER here; applications declare them from SHELL.
+const KrnExport kShellExports[] = {
+    KRN_EXPORT(DragAcceptFiles, 0),
+    KRN_EXPORT(DragQueryFile, 0),
+    KRN_EXPORT(DragQueryPoint, 0),
+    KRN_EXPORT(DragFinish, 0),
+};
+
 }  // namespace
 
 void UserRegisterExports() {
   KrnRegisterExports("USER", kUserExports, (int)(sizeof kUserExports / sizeof kUserExports[0]));
+  KrnRegisterExports("SHELL", kShellExports,
+                     (int)(sizeof kShellExports / sizeof kShellExports[0]));
 }

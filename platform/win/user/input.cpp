@@ -728,13 +728,13 @@ void CreateCaret(HWND hwnd, HBITMAP hbm, int cx, int cy) {
   g_caret.x = g_caret.y = 0;
   g_caret.hide = 1;
   g_caret.on = false;
-  g_caret.timer = UsrSetSystemTimer(hwnd, 0xFFFE, g_caret.blink);
+  g_caret.timer = UsrSetSystemTimer(hwnd, kUsrCaretTimer, g_caret.blink);
 }
 
 void DestroyCaret() {
   if (!g_caret.hwnd) return;
   CaretOff();
-  UsrKillSystemTimer(g_caret.hwnd, 0xFFFE);
+  UsrKillSystemTimer(g_caret.hwnd, kUsrCaretTimer);
   g_caret.hwnd = 0;
   g_caret.hide = 1;
 }
@@ -790,7 +790,8 @@ void GetCaretPos(POINT* pt) {
 
 void SetCaretBlinkTime(UINT ms) {
   g_caret.blink = ms ? ms : 500;
-  if (g_caret.hwnd) g_caret.timer = UsrSetSystemTimer(g_caret.hwnd, 0xFFFE, g_caret.blink);
+  if (g_caret.hwnd)
+    g_caret.timer = UsrSetSystemTimer(g_caret.hwnd, kUsrCaretTimer, g_caret.blink);
 }
 
 UINT GetCaretBlinkTime() { return g_caret.blink; }

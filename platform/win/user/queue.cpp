@@ -42,7 +42,7 @@ bool TakeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
   // Due caret blinks happen without a message.
   DWORD now = UsrNow();
   for (auto& t : g_timers)
-    if (t.fSystem && t.id == 0xFFFE && (int32_t)(now - t.due) >= 0) {
+    if (t.fSystem && t.id == kUsrCaretTimer && (int32_t)(now - t.due) >= 0) {
       t.due = now + t.interval;
       UsrCaretTimer();
     }
@@ -97,6 +97,20 @@ bool TakeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
       out->time = now;
       GetCursorPos(&out->pt);
       if (remove) best->due = now + best->interval;
+      return true;
+    }
+  }
+  if (InRange(WM_SYSTIMER, lo, hi)) {
+    for (auto& t : g_timers) {
+      if (!t.fSystem || t.id == kUsrCaretTimer || (int32_t)(now - t.due) < 0) continue;
+      if (!ForWindow(t.hwnd, filter)) continue;
+      *out = {};
+      out->hwnd = t.hwnd;
+      out->message = WM_SYSTIMER;
+      out->wParam = (WPARAM)t.id;
+      out->time = now;
+      GetCursorPos(&out->pt);
+      if (remove) t.due = now + t.interval;
       return true;
     }
   }
@@ -176,10 +190,13 @@ BOOL SetMessageQueue(int cMsg) {
 
 void UsrRemoveMessagesFor(HWND hwnd) {
   for (size_t i = 0; i < g_posted.size();)
-    if (g_posted[i].hwnd == hwnd)
+    if (g_posted[i].hwnd == hwnd) {
+      MSG m = g_posted[i];
       g_posted.erase(g_posted.begin() + i);
-    else
+      UsrDropLost(m);
+    } else {
       i++;
+    }
 }
 
 BOOL InSendMessage() { return FALSE; }  // one task: no message comes from another
@@ -238,12 +255,18 @@ BOOL UsrWaitForInput(DWORD ms) {
   return FALSE;
 }
 
+BOOL UsrModalIdle() {
+  Flush();
+  if (UserQueueHasWork()) return TRUE;
+  return g_idleProc && g_idleProc();
+}
+
 BOOL UserQueueHasWork() {
   if (!g_posted.empty() || UserInputPending() || g_quit) return TRUE;
   if (UsrFindPaintWindow(0)) return TRUE;
   DWORD now = UsrNow();
   for (auto& t : g_timers)
-    if (!t.fSystem && (int32_t)(now - t.due) >= 0) return TRUE;
+    if ((!t.fSystem || t.id != kUsrCaretTimer) && (int32_t)(now - t.due) >= 0) return TRUE;
   return FALSE;
 }
 
@@ -492,7 +515,9 @@ const UserDisplayDriver* UserGetDisplayDriver() { return g_driver; }
 void UserSetModalIdleProc(USERIDLEPROC proc) { g_idleProc = proc; }
 
 void UsrResetQueue() {
-  g_posted.clear();
+  std::deque<MSG> posted;
+  posted.swap(g_posted);
+  for (const MSG& m : posted) UsrDropLost(m);
   g_queueMax = 8;
   g_quit = false;
   g_quitCode = 0;

@@ -1,7 +1,7 @@
 // WM_SYSCOMMAND: the move and size tracking loops (SC_MOVE, SC_SIZE, the mouse forms 0xF012
 // and 0xF001-0xF008) with their XOR drag frame, SC_CLOSE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE,
-// the window scroll bars' click and thumb tracking (SC_VSCROLL, SC_HSCROLL), and the pressing
-// of the caption's minimise and maximise buttons. Called by DefWindowProc.
+// the window scroll bars' click, auto-repeat and thumb tracking (SC_VSCROLL, SC_HSCROLL), and
+// the pressing of the caption's minimise and maximise buttons. Called by DefWindowProc.
 #include <algorithm>
 #include <cstring>
 
@@ -9,17 +9,23 @@
 
 namespace {
 
-// Takes the next input message for a modal loop of USER; other messages are dispatched. FALSE
-// when no input can come any more (a headless program with nothing scripted). With a deadline
-// on a live display, the loop also gets a WM_NULL when the deadline passes without input.
-bool NextInput(MSG* m, int filterCode, const DWORD* deadline = nullptr) {
+// The scroll bar's auto-repeat while the button is held on an arrow or the shaft.
+constexpr UINT kScrollRepeatDelay = 400;  // ms from the press to the first repeat
+constexpr UINT kScrollRepeatRate = 50;    // ms between the repeats after it
+
+// Takes the next input message for a modal loop of USER, or the WM_SYSTIMER of the scroll-bar
+// repeat; other messages are dispatched. On a live display it waits for input or the next
+// timer. On the headless screen only the queue and the modal idle procedure (a test script, or
+// the test driver running the clock) can give more: when neither has anything, the answer is
+// FALSE and the loop ends as if the button were let go.
+bool NextInput(MSG* m, int filterCode) {
   for (;;) {
     if (PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
       if (CallMsgFilter(m, filterCode)) continue;
       bool input = (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST) ||
                    (m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST) ||
                    (m->message >= WM_NCMOUSEMOVE && m->message <= WM_NCMBUTTONDBLCLK);
-      if (input) return true;
+      if (input || (m->message == WM_SYSTIMER && m->wParam == kUsrScrollTimer)) return true;
       if (m->message == WM_QUIT) {
         PostQuitMessage((int)m->wParam);
         return false;
@@ -29,18 +35,13 @@ bool NextInput(MSG* m, int filterCode, const DWORD* deadline = nullptr) {
     }
     const UserDisplayDriver* d = UserGetDisplayDriver();
     bool live = d && strcmp(d->name, "headless") != 0;
-    if (deadline && live) {
-      DWORD now = UsrNow();
-      if ((int32_t)(*deadline - now) <= 0) {
-        *m = {};
-        m->message = WM_NULL;
-        return true;
-      }
-      UsrWaitForInput(*deadline - now);
+    if (!live) {
+      if (!UsrModalIdle()) return false;
       continue;
     }
-    bool got = UsrWaitForInput(live ? 0xFFFFFFFF : 0);
-    if (!got && !live && !UserQueueHasWork()) return false;
+    DWORD due = UserNextTimerDue();
+    DWORD now = UsrNow();
+    UsrWaitForInput(due == 0xFFFFFFFF ? 0xFFFFFFFF : ((int32_t)(due - now) > 0 ? due - now : 0));
   }
 }
 
@@ -243,20 +244,28 @@ void TrackScrollBar(HWND hwnd, int nBar, POINT pt) {
   GetScrollRange(hwnd, nBar, &nMin, &nMax);
   int grab = along - thumb;
   int pos = GetScrollPos(hwnd, nBar);
-  // Held on an arrow or the shaft, the bar repeats: first after 400 ms, then every 50 ms.
-  DWORD repeat = UsrNow() + 400;
-  if (!thumbDrag) SendMessage(hwnd, msg, (WPARAM)code, 0);
+  // Held on an arrow or the shaft, the bar repeats on a system timer of the window: first after
+  // the delay, then at the rate, while the pointer stays on the part it went down on.
+  bool firstRepeat = true;
+  if (!thumbDrag) {
+    SendMessage(hwnd, msg, (WPARAM)code, 0);
+    if (UsrGetWnd(hwnd)) UsrSetSystemTimer(hwnd, kUsrScrollTimer, kScrollRepeatDelay);
+  }
   MSG m;
   for (;;) {
-    if (!NextInput(&m, MSGF_SCROLLBAR, thumbDrag ? nullptr : &repeat)) break;
+    if (!NextInput(&m, MSGF_SCROLLBAR)) break;
     if (!(w = UsrGetWnd(hwnd))) return;
     if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
-    if (m.message == WM_NULL) {
+    if (m.message == WM_SYSTIMER) {
+      if (m.hwnd != hwnd || thumbDrag) continue;
+      if (firstRepeat) {
+        UsrSetSystemTimer(hwnd, kUsrScrollTimer, kScrollRepeatRate);
+        firstRepeat = false;
+      }
       POINT cur;
       GetCursorPos(&cur);
       int a;
       if (ScrollPart(w, nBar, cur, &a) == code) SendMessage(hwnd, msg, (WPARAM)code, 0);
-      repeat = UsrNow() + 50;
       continue;
     }
     if (thumbDrag && (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE)) {
@@ -271,6 +280,7 @@ void TrackScrollBar(HWND hwnd, int nBar, POINT pt) {
     }
     if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) break;
   }
+  UsrKillSystemTimer(hwnd, kUsrScrollTimer);
   ReleaseCapture();
   if (!UsrGetWnd(hwnd)) return;
   if (thumbDrag) SendMessage(hwnd, msg, SB_THUMBPOSITION, MAKELPARAM((WORD)pos, 0));

@@ -1,7 +1,8 @@
 // USER of the Windows 3.x stand-in: window classes, windows and their trees, the message queue,
 // input state (focus, activation, capture, keys, cursor, caret), timers, hooks, system metrics
 // and colours, painting (update regions, DCs on windows, scrolling) and the default window
-// procedure with the Windows 3.x non-client area and its move/size tracking.
+// procedure with the Windows 3.x non-client area and its move/size tracking, and the files
+// dropped on windows.
 // Every window-owning folder calls it; the display back ends (platform/display) plug in through
 // UserSetDisplayDriver and feed host input through UserQueueMouseInput / UserQueueKeyInput.
 #pragma once
@@ -951,6 +952,23 @@ BOOL InflateRect(RECT* lprc, int dx, int dy);
 BOOL PtInRect(const RECT* lprc, POINT pt);
 
 // ---------------------------------------------------------------------------------------------
+// Dropped files (the SHELL module's drop calls). A window that accepts files
+// (WS_EX_ACCEPTFILES) gets WM_DROPFILES posted with wParam = an HDROP: a global block holding
+// the drop point in the window's client coordinates, whether it lies in the client area, and the
+// names in DOS form (Windows-1252). The receiver reads it with DragQueryFile / DragQueryPoint and
+// frees it with DragFinish.
+typedef HANDLE HDROP;
+void DragAcceptFiles(HWND hwnd, BOOL fAccept);
+// iFile 0xFFFF: the number of names. A NULL buffer: the length of name iFile. Else copies name
+// iFile (cut to cb - 1 bytes, NUL-terminated) and answers the length copied. 0 for a bad handle
+// or a name that is not there.
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cb);
+// The drop point (client coordinates of the window that got it); TRUE when it is in the client
+// area.
+BOOL DragQueryPoint(HDROP hDrop, POINT* lppt);
+void DragFinish(HDROP hDrop);
+
+// ---------------------------------------------------------------------------------------------
 // The stand-in's own entry points (no Win16 counterpart)
 
 // Host input, queued as the drivers of Win16 queue it. Points are screen coordinates.
@@ -960,6 +978,11 @@ void UserQueueMouseInput(UINT msg, int x, int y);
 // (0 when none): TranslateMessage hands it out as WM_CHAR instead of its own mapping.
 void UserQueueKeyInput(int vk, BOOL fDown, BYTE ch);
 BOOL UserInputPending();
+// Files dropped by the host at a screen point (host paths, UTF-8): the innermost window under
+// the point that accepts files, else its nearest accepting ancestor, gets WM_DROPFILES with the
+// names in DOS form (KrnHostToDosPath); names that Windows-1252 cannot spell are left out.
+// Answers that window, 0 when none accepts or nothing is left to drop (nothing is posted then).
+HWND UserDropFiles(int x, int y, const LPCSTR* lpszHostNames, int nNames);
 
 // A display back end: shows the screen and waits for host input.
 struct UserDisplayDriver {

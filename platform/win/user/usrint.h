@@ -138,10 +138,18 @@ struct UsrTimer {
 DWORD UsrNow();
 void UsrRemoveMessagesFor(HWND hwnd);
 void UsrKillTimersOf(HWND hwnd);
+// System timers: the caret's blink (handled inside the queue, no message) and the others, which
+// come as WM_SYSTIMER with the id in wParam to the modal loop that set them.
+constexpr UINT kUsrCaretTimer = 0xFFFE;
+constexpr UINT kUsrScrollTimer = 0xFFFD;  // the scroll-bar loop's repeat
 UINT UsrSetSystemTimer(HWND hwnd, UINT id, UINT ms);
 void UsrKillSystemTimer(HWND hwnd, UINT id);
 BOOL UsrWaitForInput(DWORD msTimeout);
+// A modal loop of USER on the headless screen has nothing to take: shows the screen and asks the
+// modal idle procedure; TRUE when the queue has work or the procedure answered TRUE.
+BOOL UsrModalIdle();
 void UsrResetQueue();
+void UsrDropLost(const MSG& m);  // finishes the drop block of a WM_DROPFILES never delivered
 LRESULT UsrCallHook(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* pfCalled);
 void UsrResetHooks();
 
