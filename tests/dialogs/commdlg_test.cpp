@@ -233,6 +233,19 @@ TEST_F(CommDlgTest, PrintDefaultsNameThePdfPrinter) {
   EXPECT_STREQ((const char*)p + GetWord(p, dnDriverOffset), DLG_PRINTER_DRIVER);
   GlobalUnlock(pd.hDevNames);
   GlobalFree(pd.hDevNames);
+  // The DC or information context it hands back is the PDF printer's.
+  for (DWORD flag : {(DWORD)PD_RETURNDC, (DWORD)PD_RETURNIC}) {
+    SCOPED_TRACE(flag);
+    PRINTDLG dc = {};
+    dc.lStructSize = sizeof dc;
+    dc.Flags = PD_RETURNDEFAULT | flag;
+    ASSERT_TRUE(PrintDlg(&dc));
+    ASSERT_NE(dc.hDC, 0);
+    EXPECT_EQ(GetDeviceCaps(dc.hDC, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(dc.hDC, LOGPIXELSX), 300);
+    DeleteDC(dc.hDC);
+    GlobalFree(dc.hDevNames);
+  }
   PRINTDLG bad = {};
   EXPECT_FALSE(PrintDlg(&bad));
   EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);

@@ -174,7 +174,7 @@ LRESULT CtlScrollBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         b->grab = (Vertical(hwnd) ? p.y : p.x) - at;
       } else {
         Notify(hwnd, CodeOf(part), 0);
-        SetTimer(hwnd, kRepeatTimer, 350, nullptr);
+        SetTimer(hwnd, kRepeatTimer, USER_SCROLL_REPEAT_DELAY, nullptr);
       }
       return 0;
     }
@@ -184,7 +184,7 @@ LRESULT CtlScrollBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetCursorPos(&p);
         ScreenToClient(hwnd, &p);
         if (HitPart(hwnd, b, p) == b->tracking) Notify(hwnd, CodeOf(b->tracking), 0);
-        if ((b = g_bars.Get(hwnd))) SetTimer(hwnd, kRepeatTimer, 50, nullptr);
+        if ((b = g_bars.Get(hwnd))) SetTimer(hwnd, kRepeatTimer, USER_SCROLL_REPEAT_RATE, nullptr);
       }
       return 0;
     case WM_MOUSEMOVE:

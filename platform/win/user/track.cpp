@@ -9,10 +9,6 @@
 
 namespace {
 
-// The scroll bar's auto-repeat while the button is held on an arrow or the shaft.
-constexpr UINT kScrollRepeatDelay = 400;  // ms from the press to the first repeat
-constexpr UINT kScrollRepeatRate = 50;    // ms between the repeats after it
-
 // Takes the next input message for a modal loop of USER, or the WM_SYSTIMER of the scroll-bar
 // repeat; other messages are dispatched. On a live display it waits for input or the next
 // timer. On the headless screen only the queue and the modal idle procedure (a test script, or
@@ -249,7 +245,7 @@ void TrackScrollBar(HWND hwnd, int nBar, POINT pt) {
   bool firstRepeat = true;
   if (!thumbDrag) {
     SendMessage(hwnd, msg, (WPARAM)code, 0);
-    if (UsrGetWnd(hwnd)) UsrSetSystemTimer(hwnd, kUsrScrollTimer, kScrollRepeatDelay);
+    if (UsrGetWnd(hwnd)) UsrSetSystemTimer(hwnd, kUsrScrollTimer, USER_SCROLL_REPEAT_DELAY);
   }
   MSG m;
   for (;;) {
@@ -259,7 +255,7 @@ void TrackScrollBar(HWND hwnd, int nBar, POINT pt) {
     if (m.message == WM_SYSTIMER) {
       if (m.hwnd != hwnd || thumbDrag) continue;
       if (firstRepeat) {
-        UsrSetSystemTimer(hwnd, kUsrScrollTimer, kScrollRepeatRate);
+        UsrSetSystemTimer(hwnd, kUsrScrollTimer, USER_SCROLL_REPEAT_RATE);
         firstRepeat = false;
       }
       POINT cur;

@@ -984,6 +984,12 @@ BOOL UserInputPending();
 // Answers that window, 0 when none accepts or nothing is left to drop (nothing is posted then).
 HWND UserDropFiles(int x, int y, const LPCSTR* lpszHostNames, int nNames);
 
+// Scroll bars held on an arrow or the page area (window scroll bars and the "ScrollBar"
+// control alike): the first repeat after USER_SCROLL_REPEAT_DELAY ms, then one every
+// USER_SCROLL_REPEAT_RATE ms.
+constexpr UINT USER_SCROLL_REPEAT_DELAY = 400;
+constexpr UINT USER_SCROLL_REPEAT_RATE = 50;
+
 // A display back end: shows the screen and waits for host input.
 struct UserDisplayDriver {
   const char* name;
