@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/win/menu/menu.h"
 #include "tests/dialogs/dlgtest.h"
 
 using namespace dlgtest;
@@ -278,4 +279,26 @@ TEST_F(CommDlgTest, WinHelpSaysHelpIsMissingOnce) {
   EXPECT_TRUE(WinHelp(0, "fdxide.hlp", HELP_QUIT, 0));
   ASSERT_EQ(steps.boxes.size(), 1u);
   EXPECT_NE(steps.boxes[0].find("Help is not installed."), std::string::npos);
+}
+
+// A program's external calls find the dialog layer's functions under the system library names.
+TEST(DialogExports, TheLayersFunctionsAreFoundByLibraryAndName) {
+  struct Case { const char* library; const char* name; FARPROC fn; };
+  const Case kCases[] = {
+      {"USER.EXE", "MessageBox", KrnProc(&MessageBox)},
+      {"USER", "DialogBoxParam", KrnProc(&DialogBoxParam)},
+      {"user", "DlgDirList", KrnProc(&DlgDirList)},
+      {"USER", "OpenClipboard", KrnProc(&OpenClipboard)},
+      {"USER", "WinHelp", KrnProc(&WinHelp)},
+      {"USER", "LoadMenu", KrnProc(&LoadMenu)},
+      {"USER", "TrackPopupMenu", KrnProc(&TrackPopupMenu)},
+      {"COMMDLG.DLL", "GetOpenFileName", KrnProc(&GetOpenFileName)},
+      {"COMMDLG", "PrintDlg", KrnProc(&PrintDlg)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.library) + "!" + c.name);
+    HINSTANCE lib = LoadLibrary(c.library);
+    ASSERT_GE(lib, 32);
+    EXPECT_EQ(GetProcAddress(lib, c.name), c.fn);
+  }
 }
