@@ -78,8 +78,8 @@ DWORD GetDialogBaseUnits();     // MAKELONG(cx, cy) of the system font
 
 // ---------------------------------------------------------------------------------------------
 // Directory lists in dialogs (DDL_* attributes of controls.h). DlgDirList changes to the drive
-// and folder the spec names, leaves the pattern alone in lpPathSpec (written back only where it
-// fits in what the spec held), refills the list (id 0: none) and writes the current folder in
+// and folder lpPathSpec names, leaves the pattern alone in lpPathSpec (written back only where it
+// fits in what lpPathSpec held), refills the list (id 0: none) and writes the current folder in
 // DOS form into the static (id 0: none). FALSE for a path that names no folder or a list id
 // with no control. DlgDirSelect answers the selected entry: a folder as "NAME\\" or a drive as
 // "c:" (TRUE), a file by its name (FALSE); "" and FALSE with no selection.
