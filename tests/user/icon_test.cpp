@@ -1,6 +1,7 @@
 // Icons and cursors of a program's own bundle (data/icons.rc): LoadIcon / LoadCursor pick and
 // decode the best image of a group, DrawIcon puts its opaque, transparent and inverting pixels
-// on the screen, the back ends get a cursor's shape, and damaged groups and images are refused.
+// on the screen, the back ends get a cursor's shape, and damaged groups and images are refused;
+// LoadBitmap reads both header forms and refuses a bitmap cut short.
 #include "tests/user/usertest.h"
 
 #include "platform/win/kernel/kernel.h"
@@ -126,6 +127,26 @@ TEST_F(IconTest, MissingOrDamagedResourcesGiveNoHandle) {
   EXPECT_NE(LoadIcon(0, IDI_APPLICATION), 0);
   EXPECT_FALSE(DrawIcon(hdc, 0, 0, (HICON)0x1234));
   EXPECT_FALSE(DrawIcon(hdc, 0, 0, 0));
+}
+
+TEST_F(IconTest, LoadBitmapReadsTheCoreFormAndRefusesShortBits) {
+  HINSTANCE inst = KrnProgramInstance();
+  EXPECT_EQ(LoadBitmap(inst, "ShortBits"), 0);
+  EXPECT_EQ(LoadBitmap(inst, "NoSuchBitmap"), 0);
+  HBITMAP bm = LoadBitmap(inst, "CoreBits");
+  ASSERT_NE(bm, 0);
+  BITMAP info;
+  ASSERT_GT(GetObject(bm, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 2);
+  EXPECT_EQ(info.bmHeight, 2);
+  HDC mem = CreateCompatibleDC(hdc);
+  HGDIOBJ old = SelectObject(mem, bm);
+  ExpectPixels(mem, 0, 0, {{"top left", 0, 0, RGB(0, 0, 0)}, {"top right", 1, 0, RGB(255, 0, 0)},
+                           {"bottom left", 0, 1, RGB(255, 0, 0)},
+                           {"bottom right", 1, 1, RGB(0, 0, 0)}});
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bm);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Device bitmaps (monochrome and screen-format colour) and device-independent bitmaps: creation,
 // GetBitmapBits/SetBitmapBits in the Win16 device layout (word-aligned rows), the packed-DIB
-// reader (1, 4, 8, 16, 24, 32 bits, RGB or palette-index colour tables, core or info headers),
-// GetDIBits/SetDIBits, SetDIBitsToDevice, StretchDIBits and DIB pattern brushes.
+// reader (1, 4, 8, 16, 24, 32 bits, RGB or palette-index colour tables, core or info headers,
+// uncompressed or RLE8/RLE4 compressed bits), GetDIBits/SetDIBits, SetDIBitsToDevice,
+// StretchDIBits and DIB pattern brushes. USER's LoadBitmap reads resources through
+// CreateDIBitmap.
 
 #include <algorithm>
 #include <map>
@@ -11,39 +13,54 @@
 
 namespace {
 
+// Offsets in the two header forms.
+enum : DWORD {
+  biSize = 0, biWidth = 4, biHeight = 8, biPlanes = 12, biBitCount = 14, biCompression = 16,
+  biSizeImage = 20, biClrUsed = 32, cbInfoHeader = 40,
+  bcWidth = 4, bcHeight = 6, bcPlanes = 8, bcBitCount = 10, cbCoreHeader = 12,
+};
+
 // A packed DIB's header, read through byte offsets.
 struct DibInfo {
   int cx = 0, cy = 0;         // cy > 0 always; fTopDown tells the row order
   bool fTopDown = false;
   int bpp = 0;
+  int compression = BI_RGB;
+  DWORD cbImage = 0;          // length of a compressed stream
   DWORD cbHeader = 0;         // header plus colour table
-  int nColours = 0;
+  int nColours = 0;           // entries stored after the header
   bool fCore = false;
-  std::vector<uint32_t> table;   // colour table as pixels
+  std::vector<uint32_t> table;   // colour table as pixels (entries a pixel can name)
 };
 
-bool ReadDib(GdiDC* dc, const void* pv, UINT usage, DibInfo* di) {
+int DibStride(int cx, int bpp) { return ((cx * bpp + 31) / 32) * 4; }
+
+// Checks a DIB's header and works out its layout, without reading the colour table: only the
+// header itself (12 or 40 bytes) is read, so callers can check sizes before trusting the rest.
+bool ParseDibHeader(const void* pv, UINT usage, DibInfo* di) {
   *di = DibInfo{};
   if (!pv) return false;
   const BYTE* p = (const BYTE*)pv;
-  DWORD size = GetDword(p, 0);
-  int compression = 0;
+  DWORD size = GetDword(p, biSize);
   DWORD clrUsed = 0;
-  if (size == 12) {
+  if (size == cbCoreHeader) {
+    // The older form: 16-bit unsigned sizes, always bottom-up, never compressed.
     di->fCore = true;
-    di->cx = GetWord(p, 4);
-    di->cy = (SHORT)GetWord(p, 6);
-    di->bpp = GetWord(p, 10);
-  } else if (size >= 40 && size <= 256) {
-    di->cx = (LONG)GetDword(p, 4);
-    di->cy = (LONG)GetDword(p, 8);
-    di->bpp = GetWord(p, 14);
-    compression = (int)GetDword(p, 16);
-    clrUsed = GetDword(p, 32);
+    di->cx = GetWord(p, bcWidth);
+    di->cy = GetWord(p, bcHeight);
+    di->bpp = GetWord(p, bcBitCount);
+    if (di->bpp != 1 && di->bpp != 4 && di->bpp != 8 && di->bpp != 24) return false;
+  } else if (size >= cbInfoHeader && size <= 256) {
+    di->cx = (LONG)GetDword(p, biWidth);
+    di->cy = (LONG)GetDword(p, biHeight);
+    di->bpp = GetWord(p, biBitCount);
+    di->compression = (int)GetDword(p, biCompression);
+    di->cbImage = GetDword(p, biSizeImage);
+    clrUsed = GetDword(p, biClrUsed);
   } else {
     return false;
   }
-  if (compression != BI_RGB || di->cy == INT32_MIN) return false;
+  if (di->cy == INT32_MIN) return false;
   if (di->cy < 0) {
     di->fTopDown = true;
     di->cy = -di->cy;
@@ -52,12 +69,40 @@ bool ReadDib(GdiDC* dc, const void* pv, UINT usage, DibInfo* di) {
   if ((long long)di->cx * di->cy > (1LL << 26)) return false;   // as for device bitmaps
   if (di->bpp != 1 && di->bpp != 4 && di->bpp != 8 && di->bpp != 16 && di->bpp != 24 && di->bpp != 32)
     return false;
-  di->nColours = di->bpp <= 8 ? (clrUsed && clrUsed < (1u << di->bpp) ? (int)clrUsed : 1 << di->bpp) : 0;
+  switch (di->compression) {
+    case BI_RGB: di->cbImage = 0; break;
+    case BI_RLE8:
+    case BI_RLE4: {
+      // A compressed picture names its stream length and goes bottom-up. No writer needs more
+      // than two bytes a pixel plus the line ends; twice that is let through, for padding.
+      if (di->bpp != (di->compression == BI_RLE8 ? 8 : 4) || di->fTopDown) return false;
+      long long most = 4LL * (di->cx + 2) * di->cy + 256;
+      if (di->cbImage == 0 || di->cbImage > most) return false;
+      break;
+    }
+    default: return false;
+  }
+  // The colour table holds biClrUsed entries when that is set, else one per pixel value;
+  // pictures of more than 8 bits may carry one too (for palette devices), which the bits follow.
+  if (clrUsed > 256) return false;
+  if (di->bpp <= 8)
+    di->nColours = clrUsed ? (int)clrUsed : 1 << di->bpp;
+  else
+    di->nColours = (int)clrUsed;
   int entry = usage == DIB_PAL_COLORS ? 2 : di->fCore ? 3 : 4;
   di->cbHeader = size + di->nColours * entry;
-  const BYTE* t = p + size;
+  return true;
+}
+
+// The header and the colour table, as pixels of the DC's palette for DIB_PAL_COLORS.
+bool ReadDib(GdiDC* dc, const void* pv, UINT usage, DibInfo* di) {
+  if (!ParseDibHeader(pv, usage, di)) return false;
+  const BYTE* p = (const BYTE*)pv;
+  int entry = usage == DIB_PAL_COLORS ? 2 : di->fCore ? 3 : 4;
+  int n = di->bpp <= 8 ? std::min(di->nColours, 1 << di->bpp) : 0;
+  const BYTE* t = p + GetDword(p, biSize);
   GdiObject* pal = dc ? GdiGet(dc->st.hpal, OBJ_PAL) : nullptr;
-  for (int i = 0; i < di->nColours; i++) {
+  for (int i = 0; i < n; i++) {
     if (usage == DIB_PAL_COLORS) {
       WORD idx = GetWord(t, i * 2);
       COLORREF cr = 0;
@@ -74,7 +119,77 @@ bool ReadDib(GdiDC* dc, const void* pv, UINT usage, DibInfo* di) {
   return true;
 }
 
-int DibStride(int cx, int bpp) { return ((cx * bpp + 31) / 32) * 4; }
+// Expands an RLE8 or RLE4 stream of di.cbImage bytes into uncompressed bottom-up rows of colour
+// indexes. A pair (n, v) with n > 0 is a run of n pixels (RLE4: the two nibbles of v in turn);
+// (0, 0) ends the line, (0, 1) the picture, (0, 2, dx, dy) moves right and up; (0, n >= 3) is
+// n pixels given literally, padded to a word. Pixels the stream skips stay 0; pixels past the
+// end of a line are dropped; a stream that runs past the top or ends early stops there.
+std::vector<BYTE> ExpandRle(const DibInfo& di, const BYTE* src) {
+  const bool rle4 = di.compression == BI_RLE4;
+  const int stride = DibStride(di.cx, di.bpp);
+  const size_t n = di.cbImage;
+  std::vector<BYTE> out((size_t)stride * di.cy, 0);
+  int x = 0, y = 0;
+  auto put = [&](int v) {
+    if (x >= di.cx) return;       // past the line: dropped until the line ends
+    BYTE* row = out.data() + (size_t)y * stride;
+    if (rle4)
+      row[x >> 1] = (x & 1) ? (BYTE)((row[x >> 1] & 0xF0) | v) : (BYTE)((row[x >> 1] & 0x0F) | (v << 4));
+    else
+      row[x] = (BYTE)v;
+    x++;
+  };
+  size_t i = 0;
+  while (i + 2 <= n && y < di.cy) {
+    BYTE count = src[i], value = src[i + 1];
+    i += 2;
+    if (count) {
+      for (int k = 0; k < count && x < di.cx; k++) put(rle4 ? ((k & 1) ? value & 15 : value >> 4) : value);
+    } else if (value == 0) {
+      x = 0;
+      y++;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      if (i + 2 > n) break;
+      x = std::min(x + src[i], di.cx);
+      y += src[i + 1];
+      i += 2;
+    } else {
+      size_t bytes = rle4 ? (value + 1) / 2 : value;
+      for (int k = 0; k < value; k++) {
+        size_t at = i + (rle4 ? k / 2 : k);
+        if (at >= n) return out;     // the stream ends inside the literal pixels
+        put(rle4 ? ((k & 1) ? src[at] & 15 : src[at] >> 4) : src[at]);
+      }
+      i += bytes + (bytes & 1);
+    }
+  }
+  return out;
+}
+
+// Where the rows of a DIB's bits are: the caller's bits hold scans from `start` on; a compressed
+// stream codes the whole picture, which is expanded first.
+struct DibRows {
+  const BYTE* base = nullptr;
+  int firstScan = 0;
+  int stride = 0;
+  std::vector<BYTE> expanded;
+  const BYTE* Row(int scan) const { return base + (size_t)(scan - firstScan) * stride; }
+};
+
+void LocateRows(const DibInfo& di, const void* pBits, int start, DibRows* rows) {
+  rows->stride = DibStride(di.cx, di.bpp);
+  if (di.compression == BI_RGB) {
+    rows->base = (const BYTE*)pBits;
+    rows->firstScan = start;
+  } else {
+    rows->expanded = ExpandRle(di, (const BYTE*)pBits);
+    rows->base = rows->expanded.data();
+    rows->firstScan = 0;
+  }
+}
+
 
 uint32_t DibPixel(const DibInfo& di, const BYTE* row, int x) {
   switch (di.bpp) {
@@ -276,12 +391,13 @@ DWORD GetBitmapDimension(HBITMAP hbm) {
 
 DWORD GdiDibHeaderSize(const void* pPackedDib) {
   DibInfo di;
-  return ReadDib(nullptr, pPackedDib, DIB_RGB_COLORS, &di) ? di.cbHeader : 0;
+  return ParseDibHeader(pPackedDib, DIB_RGB_COLORS, &di) ? di.cbHeader : 0;
 }
 
 DWORD GdiDibSize(const void* pPackedDib) {
   DibInfo di;
-  if (!ReadDib(nullptr, pPackedDib, DIB_RGB_COLORS, &di)) return 0;
+  if (!ParseDibHeader(pPackedDib, DIB_RGB_COLORS, &di)) return 0;
+  if (di.compression != BI_RGB) return di.cbHeader + di.cbImage;
   return di.cbHeader + (DWORD)DibStride(di.cx, di.bpp) * (DWORD)di.cy;
 }
 
@@ -292,14 +408,14 @@ int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT num, const void* pBits, con
   GdiObject* o = GdiGet(hbm, OBJ_BITMAP);
   DibInfo di;
   if (!b || !pBits || o->stock || !ReadDib(dc, pbmi, usage, &di)) return 0;
-  int stride = DibStride(di.cx, di.bpp);
-  const BYTE* bits = (const BYTE*)pBits;
+  DibRows rows;
+  LocateRows(di, pBits, start < (UINT)di.cy ? (int)start : di.cy, &rows);
   int done = 0;
-  for (UINT s = start; s < start + num && (int)s < di.cy; s++, done++) {
+  for (UINT s = start; s < (UINT)di.cy && s - start < num; s++, done++) {
     // Stored row s holds image row y (from the top).
     int y = di.fTopDown ? (int)s : di.cy - 1 - (int)s;
     if (y >= b->cy) continue;
-    const BYTE* row = bits + (size_t)(s - start) * stride;
+    const BYTE* row = rows.Row((int)s);
     uint32_t* px = b->px.data() + (size_t)y * b->cx;
     for (int x = 0; x < b->cx && x < di.cx; x++) {
       uint32_t v = DibPixel(di, row, x);
@@ -315,10 +431,10 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbih, DWORD init, const 
   if (!pbih) return 0;
   DWORD size = GetDword(pbih, 0);
   int cx, cy;
-  if (size == 12) {
-    cx = GetWord(pbih, 4);
-    cy = (SHORT)GetWord(pbih, 6);
-  } else if (size >= 40) {
+  if (size == cbCoreHeader) {
+    cx = GetWord(pbih, bcWidth);
+    cy = GetWord(pbih, bcHeight);
+  } else if (size >= cbInfoHeader) {
     cx = (LONG)GetDword(pbih, 4);
     cy = (LONG)GetDword(pbih, 8);
   } else {
@@ -341,7 +457,9 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT num, void* pBits, BITMAPINF
   DWORD size = GetDword(h, 0);
   if (size < 40 && size != 12) return 0;
   bool core = size == 12;
-  int bpp = core ? GetWord(h, 10) : GetWord(h, 14);
+  int bpp = core ? GetWord(h, bcBitCount) : GetWord(h, biBitCount);
+  // Bits are written uncompressed only.
+  if (bpp != 0 && !core && GetDword(h, biCompression) != BI_RGB) return 0;
   if (bpp == 0) {
     // Fill in the header from the bitmap.
     bpp = b->Mono() ? 1 : 24;
@@ -362,10 +480,9 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT num, void* pBits, BITMAPINF
     }
     if (!pBits) return b->cy;
   }
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return 0;
-  int cx = core ? GetWord(h, 4) : (LONG)GetDword(h, 4);
-  int cyField = core ? (SHORT)GetWord(h, 6) : (LONG)GetDword(h, 8);
-  bool topDown = cyField < 0;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && (bpp != 32 || core)) return 0;
+  int cx = core ? GetWord(h, bcWidth) : (LONG)GetDword(h, biWidth);
+  bool topDown = !core && (LONG)GetDword(h, biHeight) < 0;
   if (cx <= 0 || cx != b->cx) cx = b->cx;
   int cy = b->cy;
   int stride = DibStride(cx, bpp);
@@ -416,11 +533,13 @@ static bool DecodeDib(GdiDC* dc, const void* pBits, const BITMAPINFO* pbmi, UINT
                       int numScans, DibInfo& di, std::vector<uint32_t>& px, bool mono) {
   if (!pBits || !ReadDib(dc, pbmi, usage, &di)) return false;
   px.assign((size_t)di.cx * di.cy, mono ? 0xFFFFFF : 0);
-  int stride = DibStride(di.cx, di.bpp);
-  const BYTE* bits = (const BYTE*)pBits;
-  for (int s = firstScan; s < firstScan + numScans && s < di.cy; s++) {
+  if (firstScan < 0 || firstScan >= di.cy || numScans <= 0) return true;
+  DibRows rows;
+  LocateRows(di, pBits, firstScan, &rows);
+  int last = (int)std::min<long long>((long long)firstScan + numScans, di.cy);
+  for (int s = firstScan; s < last; s++) {
     int y = di.fTopDown ? s : di.cy - 1 - s;
-    const BYTE* row = bits + (size_t)(s - firstScan) * stride;
+    const BYTE* row = rows.Row(s);
     for (int x = 0; x < di.cx; x++) {
       uint32_t v = DibPixel(di, row, x);
       px[(size_t)y * di.cx + x] = mono ? MonoOf(v) : v;
@@ -452,7 +571,9 @@ int SetDIBitsToDevice(HDC hdc, int xd, int yd, int cx, int cy, int xs, int ys, U
   bool mono = DcSurface(dc).mono;
   DibInfo di;
   std::vector<uint32_t> px;
-  if (!DecodeDib(dc, pBits, pbmi, usage, (int)start, (int)num, di, px, mono)) return 0;
+  if (!DecodeDib(dc, pBits, pbmi, usage, (int)std::min<UINT>(start, 0x7FFFFFFF),
+                 (int)std::min<UINT>(num, 0x7FFFFFFF), di, px, mono))
+    return 0;
   // ys counts from the bottom of a bottom-up image.
   int ysTop = di.fTopDown ? ys : di.cy - ys - cy;
   if (!BlitDecoded(hdc, xd, yd, cx, cy, di, px, mono, xs, ysTop, cx, cy, SRCCOPY)) return 0;
@@ -474,7 +595,9 @@ int StretchDIBits(HDC hdc, int xd, int yd, int cxd, int cyd, int xs, int ys, int
 
 HBRUSH CreateDIBPatternBrushPt(const void* lpPackedDib, UINT usage) {
   DibInfo di;
-  if (!ReadDib(nullptr, lpPackedDib, usage == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS, &di))
+  // Pattern brushes take uncompressed bits only.
+  if (!ParseDibHeader(lpPackedDib, usage == DIB_PAL_COLORS ? DIB_PAL_COLORS : DIB_RGB_COLORS, &di) ||
+      di.compression != BI_RGB)
     return 0;
   std::vector<uint32_t> px;
   if (!DecodeDib(nullptr, (const BYTE*)lpPackedDib + di.cbHeader, (const BITMAPINFO*)lpPackedDib,

@@ -68,7 +68,7 @@ struct BITMAPINFOHEADER {
   DWORD biSize;
   LONG biWidth, biHeight;      // height > 0: bottom-up rows; < 0: top-down
   WORD biPlanes, biBitCount;   // 1, 4, 8, 24 or 32 bits per pixel
-  DWORD biCompression;         // BI_RGB only (BI_RLE4/8 are refused)
+  DWORD biCompression;         // BI_RGB, or BI_RLE8 / BI_RLE4 (biSizeImage the stream length)
   DWORD biSizeImage;
   LONG biXPelsPerMeter, biYPelsPerMeter;
   DWORD biClrUsed, biClrImportant;

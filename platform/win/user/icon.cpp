@@ -218,17 +218,13 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR name) {
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR name) {
   DWORD cb = 0;
   const BYTE* dib = name ? RcGetResourceBytes(hInstance, name, RT_BITMAP, &cb) : nullptr;
-  if (!dib || cb < 40) return 0;
-  DWORD headerSize = GetDword(dib, 0);
-  if (headerSize != 40 || cb < headerSize) return 0;
-  WORD bits = GetWord(dib, 14);
-  DWORD colours = GetDword(dib, 32);
-  if (!colours && bits <= 8) colours = 1u << bits;
-  DWORD offBits = headerSize + colours * 4;
-  if (offBits > cb) return 0;
+  // Either header form; the whole picture (header, colours and bits) must lie in the resource.
+  if (!dib || cb < 12 || (GetDword(dib, 0) != 12 && cb < 40)) return 0;
+  DWORD need = GdiDibSize(dib);
+  if (need == 0 || need > cb) return 0;
   HDC screen = GetDC(0);
-  HBITMAP hbm = CreateDIBitmap(screen, (const BITMAPINFOHEADER*)dib, CBM_INIT, dib + offBits,
-                               (const BITMAPINFO*)dib, DIB_RGB_COLORS);
+  HBITMAP hbm = CreateDIBitmap(screen, (const BITMAPINFOHEADER*)dib, CBM_INIT,
+                               dib + GdiDibHeaderSize(dib), (const BITMAPINFO*)dib, DIB_RGB_COLORS);
   ReleaseDC(0, screen);
   return hbm;
 }

@@ -1,6 +1,8 @@
-// Fuzz target: packed DIBs as they come from files and resources. The bytes are checked with
-// GdiDibSize first, as a caller reading a file does, then drawn, made into a bitmap, read back
-// and turned into a pattern brush.
+// Fuzz target: packed DIBs as they come from files and resources (info or core headers,
+// uncompressed or RLE8/RLE4 bits). The header is checked with GdiDibSize first, as a caller
+// reading a file does; the DIB is then copied to a block of exactly that size, so that any read
+// past it shows under the memory checkers, and drawn, made into a bitmap, read back and turned
+// into a pattern brush.
 
 #include <cstring>
 #include <vector>
@@ -8,11 +10,12 @@
 #include "platform/win/gdi/gdi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Room for the largest header we read, so that the checks themselves stay inside the buffer.
-  std::vector<BYTE> dib(data, data + size);
-  if (dib.size() < 256 + 1024) dib.resize(256 + 1024, 0);
-  DWORD need = GdiDibSize(dib.data());
+  // GdiDibSize reads the header fields only: room for a 40-byte header is enough.
+  std::vector<BYTE> head(data, data + size);
+  if (head.size() < 40) head.resize(40, 0);
+  DWORD need = GdiDibSize(head.data());
   if (need == 0 || need > size || need > (1u << 22)) return 0;
+  std::vector<BYTE> dib(data, data + need);
   DWORD header = GdiDibHeaderSize(dib.data());
   const BYTE* bits = dib.data() + header;
   static HDC hdc = 0;
@@ -36,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<BYTE> out(image + 16);
       GetDIBits(hdc, made, 0, 0x7FFF, out.data(), (BITMAPINFO*)info.data(), DIB_RGB_COLORS);
     }
+    // Bands of the picture, as a caller setting it in pieces does.
+    SetDIBits(hdc, made, 2, 3, bits, bmi, DIB_RGB_COLORS);
     DeleteObject(made);
   }
   HBRUSH br = CreateDIBPatternBrushPt(dib.data(), DIB_RGB_COLORS);
