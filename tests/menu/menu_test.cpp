@@ -11,6 +11,7 @@
 #include "platform/win/menu/menu.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/testing/testing.h"
+#include "tests/menu/menuscript.h"
 
 namespace {
 
@@ -215,43 +216,12 @@ TEST_F(MenuTest, Accelerators) {
   EXPECT_EQ(TranslateAccelerator(frame, 0x1234, &m), 0);
 }
 
-namespace {
-struct ClickScript {
-  std::vector<int> items;   // positions in the open popup to click, one per idle turn
-  size_t at = 0;
-  std::vector<int> keys;    // or keys to press
-  size_t keyAt = 0;
-};
-BOOL ClickPopupItem(void* ctx) {
-  ClickScript* s = (ClickScript*)ctx;
-  if (s->at < s->items.size()) {
-    RECT rc;
-    int pos = s->items[s->at++];
-    if (pos < 0) {   // a press far from every menu
-      TstMouseDown(2, 700);
-      TstMouseUp(2, 700);
-      return TRUE;
-    }
-    if (!MenuGetOpenItemRect(pos, &rc)) return FALSE;
-    TstMouseDown((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    TstMouseUp((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    return TRUE;
-  }
-  if (s->keyAt < s->keys.size()) {
-    int vk = s->keys[s->keyAt++];
-    TstKeyDown(vk, vk == VK_RETURN ? '\r' : 0);
-    TstKeyUp(vk);
-    return TRUE;
-  }
-  return FALSE;
-}
-}  // namespace
 
 TEST_F(MenuTest, MouseClickOnTheBarThenOnAnItem) {
   OpenFrame();
-  ClickScript s;
+  MenuScript s;
   s.items = {1};   // "Open..."
-  TstSetModalScript(ClickPopupItem, &s);
+  TstSetModalScript(RunMenuScript, &s);
   POINT p = BarItemCentre(0);
   TstClick(p.x, p.y);
   EXPECT_EQ(Only(g_log.events, "command:"), std::vector<std::string>{"command:101"});
@@ -270,9 +240,9 @@ TEST_F(MenuTest, MouseClickOnTheBarThenOnAnItem) {
 
 TEST_F(MenuTest, ClickOnAGrayedItemChoosesNothing) {
   OpenFrame();
-  ClickScript s;
+  MenuScript s;
   s.items = {3};   // "Print", grayed; then nothing more: the loop gives up
-  TstSetModalScript(ClickPopupItem, &s);
+  TstSetModalScript(RunMenuScript, &s);
   POINT p = BarItemCentre(0);
   TstClick(p.x, p.y);
   EXPECT_TRUE(Only(g_log.events, "command:").empty());
@@ -351,9 +321,9 @@ TEST_F(MenuTest, TrackPopupMenuSendsTheCommandBeforeItReturns) {
   AppendMenu(pop, MF_STRING, 0x7101, "&First");
   AppendMenu(pop, MF_STRING | MF_GRAYED, 0x7102, "&Second");
   AppendMenu(pop, MF_STRING, 0x7103, "&Third");
-  ClickScript s;
+  MenuScript s;
   s.keys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};   // the grayed one is passed over by Enter
-  TstSetModalScript(ClickPopupItem, &s);
+  TstSetModalScript(RunMenuScript, &s);
   g_filtered.clear();
   SetWindowsHookEx(WH_MSGFILTER, MenuFilter, 0, 0);
   ASSERT_TRUE(TrackPopupMenu(pop, TPM_LEFTALIGN, 100, 100, 0, frame, nullptr));
@@ -399,9 +369,9 @@ TEST_F(MenuTest, BarIsPaintedWithItsHighlight) {
 
 TEST_F(MenuTest, PressOutsideClosesWithoutCommand) {
   OpenFrame();
-  ClickScript s;
+  MenuScript s;
   s.items = {-1};
-  TstSetModalScript(ClickPopupItem, &s);
+  TstSetModalScript(RunMenuScript, &s);
   POINT p = BarItemCentre(1);
   TstClick(p.x, p.y);
   EXPECT_EQ(s.at, 1u);
@@ -443,9 +413,9 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   HWND w = CreateWindow("OwnerDrawFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0, nullptr);
   HMENU pop = CreatePopupMenu();
   AppendMenu(pop, MF_OWNERDRAW, 5, (LPCSTR)(uintptr_t)0x1234);
-  ClickScript s;
+  MenuScript s;
   s.keys = {VK_DOWN, VK_RETURN};
-  TstSetModalScript(ClickPopupItem, &s);
+  TstSetModalScript(RunMenuScript, &s);
   g_measured = g_drawn = 0;
   ASSERT_TRUE(TrackPopupMenu(pop, 0, 50, 50, 0, w, nullptr));
   EXPECT_GE(g_measured, 1);

@@ -133,6 +133,10 @@ HMENU LoadFromBytes(const BYTE* p, size_t n) {
 
 }  // namespace
 
+void MnuMarkChanged(HMENU h) {
+  if (MnuMenu* m = MnuGet(h)) m->fBarDirty = true;
+}
+
 MnuMenu* MnuGet(HMENU h) {
   if (h < kFirstMenu || (size_t)(h - kFirstMenu) >= g_menus.size()) return nullptr;
   return g_menus[h - kFirstMenu];
@@ -190,6 +194,7 @@ BOOL AppendMenu(HMENU h, UINT flags, UINT idNew, LPCSTR lpNew) {
   MnuItem it;
   if (!m || !MakeItem(flags, idNew, lpNew, &it)) return FALSE;
   m->items.push_back(it);
+  m->fBarDirty = true;
   return TRUE;
 }
 
@@ -203,10 +208,12 @@ BOOL InsertMenu(HMENU h, UINT idItem, UINT flags, UINT idNew, LPCSTR lpNew) {
     // A position past the end (or -1) appends, as Win16 does for MF_BYPOSITION.
     if (!(flags & MF_BYPOSITION)) return FALSE;
     m->items.push_back(it);
+    m->fBarDirty = true;
     return TRUE;
   }
   MnuMenu* om = MnuGet(owner);
   om->items.insert(om->items.begin() + pos, it);
+  om->fBarDirty = true;
   return TRUE;
 }
 
@@ -219,6 +226,7 @@ BOOL ModifyMenu(HMENU h, UINT idItem, UINT flags, UINT idNew, LPCSTR lpNew) {
   MnuItem& old = MnuGet(owner)->items[pos];
   if (old.hSub && old.hSub != it.hSub) DestroyTree(old.hSub);
   MnuGet(owner)->items[pos] = it;
+  MnuMarkChanged(owner);
   return TRUE;
 }
 
@@ -228,6 +236,7 @@ BOOL RemoveMenu(HMENU h, UINT idItem, UINT flags) {
   if (pos < 0) return FALSE;
   MnuMenu* om = MnuGet(owner);
   om->items.erase(om->items.begin() + pos);
+  om->fBarDirty = true;
   return TRUE;
 }
 
@@ -238,6 +247,7 @@ BOOL DeleteMenu(HMENU h, UINT idItem, UINT flags) {
   MnuMenu* om = MnuGet(owner);
   HMENU sub = om->items[pos].hSub;
   om->items.erase(om->items.begin() + pos);
+  om->fBarDirty = true;
   if (sub) DestroyTree(sub);
   return TRUE;
 }

@@ -1,9 +1,9 @@
 // Menus of the Windows 3.x stand-in: menu objects (bars and popups) with their items, loading
-// MENU templates, the system menu, the menu bar drawn in the non-client area, the popup
-// windows, the keyboard and mouse menu loops (TrackPopupMenu, the bar through SC_MOUSEMENU and
-// SC_KEYMENU) and the accelerator tables.
-// Every window-owning folder calls it; USER draws the bar through the painter set here and
-// passes SC_MOUSEMENU / SC_KEYMENU on to MenuSysCommand.
+// MENU templates, the system menu, the menu bar laid out in lines and drawn in the non-client
+// area, the popup windows, the keyboard and mouse menu loops (TrackPopupMenu, the bar through
+// SC_MOUSEMENU and SC_KEYMENU) and the accelerator tables.
+// Every window-owning folder calls it; USER measures and draws the bar through the procedures
+// set here and passes SC_MOUSEMENU / SC_KEYMENU on to MenuSysCommand.
 #pragma once
 
 #include "platform/win/wintypes.h"
@@ -63,8 +63,11 @@ HMENU GetSystemMenu(HWND hwnd, BOOL fRevert);
 BOOL TrackPopupMenu(HMENU hmenu, UINT fuFlags, int x, int y, int nReserved, HWND hwnd,
                     const RECT* lprcNotUsed);
 
-// The menu bar: the painter USER calls (set by MenuInit), and the system commands that open
-// the bar or the system menu. MenuSysCommand answers TRUE for SC_MOUSEMENU and SC_KEYMENU.
+// The menu bar: the measurer and the painter USER calls (set by MenuInit), and the system
+// commands that open the bar or the system menu. The bar wraps: its items are laid out in lines
+// across the bar's width, and MenuMeasureBar answers the lines' height (0 for a bad menu).
+// MenuSysCommand answers TRUE for SC_MOUSEMENU and SC_KEYMENU.
+int MenuMeasureBar(HWND hwnd, HMENU hmenu, const RECT* lprcBar);
 int MenuPaintBar(HDC hdcWindow, const RECT* lprcBar, HWND hwnd, HMENU hmenu);
 BOOL MenuSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);
 // The item of the bar at a screen point: its position, -1 when none.

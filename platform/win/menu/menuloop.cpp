@@ -1,5 +1,6 @@
-// The menu on the screen: the bar's layout and painting (USER calls MenuPaintBar from its
-// non-client painting), the popup windows, and the menu loop that the bar (SC_MOUSEMENU,
+// The menu on the screen: the bar's layout in lines and its painting (USER asks MenuMeasureBar
+// for the bar's height in WM_NCCALCSIZE and calls MenuPaintBar from its non-client painting),
+// the popup windows, and the menu loop that the bar (SC_MOUSEMENU,
 // SC_KEYMENU) and TrackPopupMenu run: keyboard and mouse selection with WM_INITMENU,
 // WM_INITMENUPOPUP, WM_MENUSELECT, WM_MENUCHAR and WM_ENTERIDLE to the owner, every message
 // offered to the WH_MSGFILTER hooks as MSGF_MENU, and the chosen command sent at the end.
@@ -62,44 +63,70 @@ SIZE MeasureOwnerDraw(HWND owner, const MnuItem& it) {
   return {(int)mi.itemWidth, (int)mi.itemHeight};
 }
 
-// The bar's rectangle in window coordinates.
+// The bar's rectangle in window coordinates, as USER reserved it (empty when there is none).
 RECT BarRect(HWND hwnd) {
-  RECT wr, cr;
-  GetWindowRect(hwnd, &wr);
-  GetClientRect(hwnd, &cr);
-  POINT o = {0, 0};
-  ClientToScreen(hwnd, &o);
-  int mh = GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYBORDER);
-  int ex = o.x - wr.left;
-  RECT rc = {ex, o.y - wr.top - mh, (wr.right - wr.left) - ex, o.y - wr.top - 1};
+  RECT rc = {0, 0, 0, 0};
+  if (!UserGetMenuBarRect(hwnd, &rc)) SetRectEmpty(&rc);
   return rc;
 }
 
-void LayoutBar(HWND hwnd, HMENU h, const RECT& bar) {
+// Lays the bar's items out in lines from the top left corner of the bar's place and answers
+// the number of lines. Items go left to right; one that does not fit on the line, or that
+// carries MF_MENUBREAK or MF_MENUBARBREAK, starts the next line, except as the first item of its
+// line (an item wider than the bar sits alone on its line, cut at the right). From an MF_HELP
+// item on, the rest of its line sits at the right end. The layout is kept until the items
+// change, DrawMenuBar is called or the place or the window differs.
+int LayoutBar(HWND hwnd, HMENU h, const RECT& bar) {
   MnuMenu* m = MnuGet(h);
-  if (!m) return;
+  if (!m) return 0;
+  if (!m->fBarDirty && m->hwndBar == hwnd && m->rcBar.left == bar.left &&
+      m->rcBar.top == bar.top && m->rcBar.right == bar.right)
+    return m->nBarLines;
   HDC hdc = GetDC(0);
   HGDIOBJ old = SelectObject(hdc, MenuFont());
-  int x = bar.left;
-  size_t helpFrom = m->items.size();
-  for (size_t i = 0; i < m->items.size(); i++) {
+  const int lineH = GetSystemMetrics(SM_CYMENU);
+  const size_t n = m->items.size();
+  int x = bar.left, y = bar.top, lines = 1;
+  size_t lineStart = 0, helpFrom = n;
+  auto endLine = [&](size_t end) {
+    int shift = bar.right - x;
+    if (helpFrom < end && shift > 0)
+      for (size_t k = helpFrom; k < end; k++) OffsetRect(&m->items[k].rc, shift, 0);
+    helpFrom = n;
+  };
+  for (size_t i = 0; i < n; i++) {
     MnuItem& it = m->items[i];
-    if ((it.flags & MF_HELP) && helpFrom == m->items.size()) helpFrom = i;
     int w;
     if (it.flags & MF_OWNERDRAW) w = MeasureOwnerDraw(hwnd, it).cx;
-    else if (it.flags & MF_BITMAP) w = BitmapSize(it.data).cx + 2 * kBarPad / 2;
+    else if (it.flags & MF_BITMAP) w = BitmapSize(it.data).cx + kBarPad;
     else w = TextSize(hdc, it.text).cx + 2 * kBarPad;
-    SetRect(&it.rc, x, bar.top, x + w, bar.bottom);
+    if (w < 0) w = 0;
+    bool brk = (it.flags & (MF_MENUBREAK | MF_MENUBARBREAK)) != 0;
+    if (i > lineStart && (brk || x + w > bar.right)) {
+      endLine(i);
+      x = bar.left;
+      y += lineH;
+      lines++;
+      lineStart = i;
+    }
+    if ((it.flags & MF_HELP) && helpFrom == n) helpFrom = i;
+    SetRect(&it.rc, x, y, x + w, y + lineH);
     x += w;
   }
-  // Items from the first MF_HELP one on sit at the right end.
-  if (helpFrom < m->items.size()) {
-    int shift = bar.right - x;
-    if (shift > 0)
-      for (size_t i = helpFrom; i < m->items.size(); i++) OffsetRect(&m->items[i].rc, shift, 0);
-  }
+  endLine(n);
   SelectObject(hdc, old);
   ReleaseDC(0, hdc);
+  m->fBarDirty = false;
+  m->hwndBar = hwnd;
+  m->rcBar = bar;
+  m->nBarLines = lines;
+  return lines;
+}
+
+// The bar's layout for the window's current place (hit tests and item rectangles).
+void LayoutWindowBar(HWND hwnd, HMENU h) {
+  RECT bar = BarRect(hwnd);
+  if (!IsRectEmpty(&bar)) LayoutBar(hwnd, h, bar);
 }
 
 void LayoutPopup(HWND owner, HMENU h) {
@@ -654,7 +681,7 @@ UINT RunMenu(HWND owner, HMENU hBar, HMENU hPopup, int x, int y, UINT track,
   SendMessage(owner, WM_ENTERMENULOOP, hBar ? 0 : 1, 0);
   SendMessage(owner, WM_INITMENU, hBar ? hBar : hPopup, 0);
   if (hBar) {
-    LayoutBar(owner, hBar, BarRect(owner));
+    LayoutWindowBar(owner, hBar);
     loop.levels.push_back({hBar, 0, -1});
   } else {
     // A lone popup: a level whose anchor is the point given.
@@ -728,11 +755,20 @@ void StartBar(void* ctx) {
 
 // ---------------------------------------------------------------------------------------------
 
+int MenuMeasureBar(HWND hwnd, HMENU hmenu, const RECT* lprcBar) {
+  if (!lprcBar) return 0;
+  return LayoutBar(hwnd, hmenu, *lprcBar) * GetSystemMetrics(SM_CYMENU);
+}
+
 int MenuPaintBar(HDC hdc, const RECT* lprcBar, HWND hwnd, HMENU hmenu) {
   MnuMenu* m = MnuGet(hmenu);
   if (!m || !lprcBar) return 0;
   LayoutBar(hwnd, hmenu, *lprcBar);
   FillRect(hdc, lprcBar, UserGetSysColorBrush(COLOR_MENU));
+  // Items are cut at the bar: one wider than the window, or lines the reserved height has no
+  // room for until the next DrawMenuBar, stay off the frame and the client area.
+  int saved = SaveDC(hdc);
+  IntersectClipRect(hdc, lprcBar->left, lprcBar->top, lprcBar->right, lprcBar->bottom);
   HGDIOBJ old = SelectObject(hdc, MenuFont());
   for (MnuItem& it : m->items) {
     RECT rc;
@@ -740,6 +776,7 @@ int MenuPaintBar(HDC hdc, const RECT* lprcBar, HWND hwnd, HMENU hmenu) {
     DrawItem(hwnd, hdc, hmenu, it, true);
   }
   SelectObject(hdc, old);
+  RestoreDC(hdc, saved);
   return 1;
 }
 
@@ -747,12 +784,14 @@ void MenuInit() {
   if (g_inited) return;
   g_inited = true;
   UserSetMenuBarPainter(MenuPaintBar);
+  UserSetMenuBarMeasurer(MenuMeasureBar);
   UserSetMenuCommandHandler(MenuSysCommand);
 }
 
 void DrawMenuBar(HWND hwnd) {
   if (!IsWindow(hwnd)) return;
   MenuInit();
+  MnuMarkChanged(GetMenu(hwnd));
   SetWindowPos(hwnd, 0, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -761,10 +800,13 @@ int MenuBarItemFromPoint(HWND hwnd, POINT pt) {
   HMENU h = GetMenu(hwnd);
   MnuMenu* m = MnuGet(h);
   if (!m) return -1;
-  LayoutBar(hwnd, h, BarRect(hwnd));
+  RECT bar = BarRect(hwnd);
+  if (IsRectEmpty(&bar)) return -1;
+  LayoutBar(hwnd, h, bar);
   RECT wr;
   GetWindowRect(hwnd, &wr);
   POINT p = {pt.x - wr.left, pt.y - wr.top};
+  if (!PtInRect(&bar, p)) return -1;
   for (size_t i = 0; i < m->items.size(); i++)
     if (PtInRect(&m->items[i].rc, p)) return (int)i;
   return -1;
@@ -774,7 +816,7 @@ BOOL MenuGetBarItemRect(HWND hwnd, int nPos, RECT* lprc) {
   HMENU h = GetMenu(hwnd);
   MnuMenu* m = MnuGet(h);
   if (!m || !lprc || nPos < 0 || (size_t)nPos >= m->items.size()) return FALSE;
-  LayoutBar(hwnd, h, BarRect(hwnd));
+  LayoutWindowBar(hwnd, h);
   RECT wr;
   GetWindowRect(hwnd, &wr);
   *lprc = m->items[nPos].rc;
@@ -823,13 +865,19 @@ BOOL MenuSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   int ht = (int)(wParam & 0x000F);
   BYTE ch = (BYTE)lParam;
   if ((cmd == SC_MOUSEMENU && ht == HTSYSMENU) || (cmd == SC_KEYMENU && ch == ' ')) {
-    // The system menu drops from the system box, just above the bar (or the client area).
+    // The system menu drops from the system box, at the top of the bar (or of the client area).
     HMENU hSys = (style & WS_SYSMENU) ? GetSystemMenu(hwnd, FALSE) : 0;
     if (!hSys) return TRUE;
     MnuSetSysMenuStates(hwnd, hSys);
     POINT o = {0, 0};
     ClientToScreen(hwnd, &o);
-    int top = o.y - (hBar ? GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYBORDER) : 0);
+    int top = o.y;
+    RECT rcBar;
+    if (hBar && UserGetMenuBarRect(hwnd, &rcBar)) {
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      top = wr.top + rcBar.top;
+    }
     chosen = RunMenu(hwnd, 0, hSys, o.x, top, 0, nullptr, nullptr, &sys);
     Deliver(hwnd, chosen, true);
     return TRUE;

@@ -24,9 +24,16 @@ struct MnuMenu {
   bool fSystem = false;
   std::vector<MnuItem> items;
   int cx = 0, cy = 0;          // a popup's laid-out size
+  // A bar's layout: the window and the place (left, top, right) it was made for and its lines;
+  // adding, changing or removing items and DrawMenuBar mark it to be made again.
+  bool fBarDirty = true;
+  HWND hwndBar = 0;
+  RECT rcBar = {0, 0, 0, 0};
+  int nBarLines = 0;
 };
 
 MnuMenu* MnuGet(HMENU hmenu);  // nullptr for a bad handle
+void MnuMarkChanged(HMENU hmenu);   // its bar layout is made again when next needed
 // The item named by position or command (searched through the popups); its menu in *pOwner.
 MnuItem* MnuFindItem(HMENU hmenu, UINT idItem, UINT fuFlags, HMENU* pOwner);
 // Strips the accelerator's tab part and answers the mnemonic, upper-cased (0: none).

@@ -33,10 +33,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
     case WM_NCCALCSIZE: {
       RECT* rc = wParam ? &((NCCALCSIZE_PARAMS*)lParam)->rgrc[0] : (RECT*)lParam;
-      if (!rc) return 0;
-      RECT cl;
-      UsrCalcClientRect(w, rc, &cl);
-      *rc = cl;
+      if (rc) UsrNcCalcSize(w, rc);
       return 0;
     }
 

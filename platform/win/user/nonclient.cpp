@@ -1,5 +1,5 @@
-// The Windows 3.x non-client area: its geometry (frames, caption, menu bar line, window scroll
-// bars), its drawing (thick, dialog and thin frames, the caption in the active or inactive
+// The Windows 3.x non-client area: its geometry (frames, caption, the menu bar's lines, window
+// scroll bars), its drawing (thick, dialog and thin frames, the caption in the active or inactive
 // colours, the system-menu box, the minimise and maximise buttons, the scroll bars), hit
 // testing, the scroll-bar state of windows (Set/GetScrollPos/Range) and icons.
 // Called by DefWindowProc (defwnd.cpp) and the tracking loops (track.cpp).
@@ -10,6 +10,7 @@
 namespace {
 
 USERDRAWMENUBARPROC g_menuPainter;
+USERMEASUREMENUBARPROC g_menuMeasurer;
 
 enum Edge { kNone, kBorder, kDlgFrame, kThickFrame };
 
@@ -85,6 +86,19 @@ void FrameRing(HDC hdc, int W, int H, int ex, int ey, int fill) {
   Frame(hdc, UsrRect(ex - 1, ey - 1, W - ex + 1, H - ey + 1), COLOR_WINDOWFRAME);
 }
 
+// Where the menu bar starts in a window cxWindow wide, in window coordinates: below the caption,
+// between the side frames (top and bottom alike; the height is the menu layer's).
+RECT BarPlace(const UsrWnd* w, int cxWindow) {
+  Edge e = EdgeOf(w);
+  int ex = EdgeWidth(e, false), top = EdgeWidth(e, true);
+  if (HasCaption(w)) top += GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER);
+  return UsrRect(ex, top, cxWindow - ex, top);
+}
+
+bool HasMenuBar(const UsrWnd* w) { return !(w->style & WS_CHILD) && w->hMenu; }
+
+int OneMenuLine() { return GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYBORDER); }
+
 UsrScrollBar* BarOf(UsrWnd* w, int nBar) {
   if (nBar == SB_HORZ) return &w->sbH;
   if (nBar == SB_VERT) return &w->sbV;
@@ -94,10 +108,38 @@ UsrScrollBar* BarOf(UsrWnd* w, int nBar) {
 }  // namespace
 
 void UserSetMenuBarPainter(USERDRAWMENUBARPROC proc) { g_menuPainter = proc; }
+void UserSetMenuBarMeasurer(USERMEASUREMENUBARPROC proc) { g_menuMeasurer = proc; }
 
 int UsrMenuBarHeight(const UsrWnd* w) {
-  if ((w->style & WS_CHILD) || !w->hMenu) return 0;
-  return GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYBORDER);
+  if (!HasMenuBar(w)) return 0;
+  return w->cyMenuBar > 0 ? w->cyMenuBar : OneMenuLine();
+}
+
+int UsrMeasureMenuBar(const UsrWnd* w, int cxWindow) {
+  if (!HasMenuBar(w)) return 0;
+  if (!g_menuMeasurer || !w->hwnd) return OneMenuLine();
+  RECT place = BarPlace(w, cxWindow);
+  int h = g_menuMeasurer(w->hwnd, w->hMenu, &place);
+  return h > 0 ? h + GetSystemMetrics(SM_CYBORDER) : OneMenuLine();
+}
+
+// WM_NCCALCSIZE: the bar is laid out again for the new width, then the client area is what the
+// frame, caption, bar and scroll bars leave of the window rect.
+void UsrNcCalcSize(UsrWnd* w, RECT* rc) {
+  if (!(w->style & WS_MINIMIZE)) w->cyMenuBar = UsrMeasureMenuBar(w, UsrRcW(*rc));
+  RECT cl;
+  UsrCalcClientRect(w, rc, &cl);
+  *rc = cl;
+}
+
+BOOL UserGetMenuBarRect(HWND hwnd, RECT* lprc) {
+  UsrWnd* w = UsrGetWnd(hwnd);
+  if (!w || !lprc) return FALSE;
+  RECT cap, sys, mn, mx, menu, hs, vs;
+  UsrGetNcParts(w, &cap, &sys, &mn, &mx, &menu, &hs, &vs);
+  if (IsRectEmpty(&menu)) return FALSE;
+  *lprc = menu;
+  return TRUE;
 }
 
 void UsrCalcClientRect(const UsrWnd* w, const RECT* win, RECT* cl) {
@@ -127,7 +169,6 @@ void UsrGetNcParts(const UsrWnd* w, RECT* cap, RECT* sys, RECT* mn, RECT* mx, RE
   if (w->style & WS_MINIMIZE) return;
   Edge e = EdgeOf(w);
   int ex = EdgeWidth(e, false), ey = EdgeWidth(e, true);
-  int top = ey;
   if (HasCaption(w)) {
     *cap = UsrRect(ex, ey, win.right - ex, ey + GetSystemMetrics(SM_CYCAPTION) - 2);
     int bs = GetSystemMetrics(SM_CXSIZE);
@@ -140,9 +181,11 @@ void UsrGetNcParts(const UsrWnd* w, RECT* cap, RECT* sys, RECT* mn, RECT* mx, RE
       }
       if (w->style & WS_MINIMIZEBOX) *mn = UsrRect(right - bs, cap->top, right, cap->bottom);
     }
-    top = cap->bottom + 1;
   }
-  if (int mh = UsrMenuBarHeight(w)) *menu = UsrRect(ex, top, win.right - ex, top + mh - 1);
+  if (int mh = UsrMenuBarHeight(w)) {
+    *menu = BarPlace(w, win.right);
+    menu->bottom = menu->top + mh - 1;
+  }
   RECT cl;
   UsrCalcClientRect(w, &win, &cl);
   int o = e != kNone ? 1 : 0;

@@ -784,14 +784,22 @@ HWND GetDlgItem(HWND hwndParent, int id);
 BOOL FlashWindow(HWND hwnd, BOOL fInvert);
 
 // The menu bar belongs to the menu layer; USER keeps the handle so that the non-client code
-// reserves its line.
+// reserves its lines.
 HMENU GetMenu(HWND hwnd);
 BOOL SetMenu(HWND hwnd, HMENU hmenu);
-// The menu layer draws the bar into the window DC; USER calls it from its non-client painting
-// and answers the bar's height from it. Until it is set, the bar is one menu line of
-// COLOR_MENU.
+// The menu layer draws the bar into the window DC; USER calls it from its non-client painting.
+// Until it is set, the bar is one menu line of COLOR_MENU.
 typedef int (*USERDRAWMENUBARPROC)(HDC hdcWindow, const RECT* lprcBar, HWND hwnd, HMENU hmenu);
 void UserSetMenuBarPainter(USERDRAWMENUBARPROC proc);
+// The menu layer lays the bar out for the place USER gives it (left, top and right in window
+// coordinates; the bottom is not used) and answers the height of its lines in pixels, 0 when it
+// cannot. USER asks it in WM_NCCALCSIZE, so the bar wraps onto more lines when the window is
+// made narrower and the client area gives up that height; without it the bar is one line.
+typedef int (*USERMEASUREMENUBARPROC)(HWND hwnd, HMENU hmenu, const RECT* lprcBar);
+void UserSetMenuBarMeasurer(USERMEASUREMENUBARPROC proc);
+// The bar's rectangle in window coordinates as the last WM_NCCALCSIZE reserved it (the line
+// below it not included); FALSE when the window shows no menu bar.
+BOOL UserGetMenuBarRect(HWND hwnd, RECT* lprc);
 // The system commands DefWindowProc does not carry out itself (SC_KEYMENU, SC_MOUSEMENU) go to
 // the menu layer's handler.
 typedef BOOL (*USERSYSCOMMANDPROC)(HWND hwnd, WPARAM wParam, LPARAM lParam);

@@ -52,6 +52,7 @@ struct UsrWnd {
   bool fHasNormal, fHasIcon;
   WORD id;      // child id (the hMenu argument of a child)
   HMENU hMenu;  // menu bar of a top-level window
+  int cyMenuBar;  // the bar's height with its lower line, set by WM_NCCALCSIZE (0: one line)
   HINSTANCE hInstance;
   std::string text;
   std::vector<BYTE> extra;
@@ -88,7 +89,11 @@ void UsrResetWindows();
 
 // Non-client geometry: the client rect for a window rect (both in the same coordinates).
 void UsrCalcClientRect(const UsrWnd* w, const RECT* rcWindow, RECT* rcClient);
+// The height the window's bar takes off the client area (its lines and the line below them);
+// UsrMeasureMenuBar asks the menu layer for a window cxWindow wide.
 int UsrMenuBarHeight(const UsrWnd* w);
+int UsrMeasureMenuBar(const UsrWnd* w, int cxWindow);
+void UsrNcCalcSize(UsrWnd* w, RECT* rcWindowToClient);
 void UsrGetNcParts(const UsrWnd* w, RECT* rcCaption, RECT* rcSysBox, RECT* rcMin, RECT* rcMax,
                    RECT* rcMenu, RECT* rcHScroll, RECT* rcVScroll);
 int UsrNcHitTest(UsrWnd* w, POINT pt);
