@@ -371,3 +371,38 @@ TEST_F(EditTest, LimitBindsTheUserNotTheProgram) {
   TstType("x");
   EXPECT_EQ(Text(e), "longer than four");
 }
+
+TEST_F(EditTest, TabStopsInDialogUnitsMoveTheText) {
+  HWND e = Make("edit", "\t\t\tX", ES_MULTILINE, 10, 10, 400, 40, 7);
+  SetFocus(e);
+  HDC dc = GetDC(e);
+  HFONT font = (HFONT)SendMessage(e, WM_GETFONT, 0, 0);
+  SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(e, dc);
+  int ave = tm.tmAveCharWidth;
+  auto caretAt = [&](int pos) {
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(pos, pos));
+    POINT p;
+    GetCaretPos(&p);
+    return p.x;
+  };
+  int origin = caretAt(0);
+  struct Case { const char* name; std::vector<int> stops; int at; };
+  const Case kCases[] = {
+      {"default: every 32 units", {}, 24 * ave},
+      {"one stop: every 12 units", {12}, 9 * ave},
+      {"a list: 8, 40, 48 units", {8, 40, 48}, 12 * ave},
+      {"past the list: default stops after its last", {8, 12}, 11 * ave},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> stops = c.stops;
+    EXPECT_TRUE(SendMessage(e, EM_SETTABSTOPS, (WPARAM)stops.size(),
+                            stops.empty() ? 0 : (LPARAM)stops.data()));
+    EXPECT_EQ(caretAt(3) - origin, c.at);
+  }
+  EXPECT_FALSE(SendMessage(Edit("a\tb"), EM_SETTABSTOPS, 0, 0));   // single-line edits have none
+  DestroyWindow(e);
+}

@@ -48,7 +48,9 @@ struct Edit {
   bool fmtSet = false;
   HLOCAL hText = 0;  // the local block handed out by EM_GETHANDLE or taken by EM_SETHANDLE
   int cw[256] = {};  // character widths of the font
-  int tabW = 64;
+  int tabW = 64;     // default tab stops: every eight average characters
+  std::vector<int> tabUnits;   // EM_SETTABSTOPS, dialog units (a quarter average character)
+  std::vector<int> tabs;       // the same in pixels for the current font
 };
 
 CtlStateTable<Edit> g_edits;
@@ -69,13 +71,21 @@ std::string Shown(const Edit* e, int start, int len) {
 }
 
 // Widths come from the font's character widths, measured once per layout; a tab goes to the
-// next multiple of eight average characters from the start of the run (a line start).
+// next tab stop from the start of the line, by the rule TabbedTextOut paints with: the stops
+// EM_SETTABSTOPS set, else every eight average characters.
 void MeasureFont(HDC hdc, Edit* e) {
   if (!GetCharWidth(hdc, 0, 255, e->cw))
     for (int& w : e->cw) w = 8;
   TEXTMETRIC tm;
   GetTextMetrics(hdc, &tm);
   e->tabW = std::max(1, 8 * tm.tmAveCharWidth);
+  e->tabs.clear();
+  for (int u : e->tabUnits) e->tabs.push_back(u * tm.tmAveCharWidth / 4);
+}
+
+int NextTab(const Edit* e, int x) {
+  return GdiNextTabStop(x, (int)e->tabs.size(), e->tabs.empty() ? nullptr : e->tabs.data(), 0,
+                        e->tabW);
 }
 
 int Width(HDC, const Edit* e, int start, int len) {
@@ -84,7 +94,7 @@ int Width(HDC, const Edit* e, int start, int len) {
   for (int i = start; i < start + len && i < (int)e->text.size(); i++) {
     BYTE c = pw ? e->pwChar : (BYTE)e->text[i];
     if (c == '\t')
-      x = (x / e->tabW + 1) * e->tabW;
+      x = NextTab(e, x);
     else
       x += e->cw[c];
   }
@@ -119,7 +129,7 @@ void Layout(HWND hwnd, Edit* e) {
         int fit = s, x = 0;
         while (fit < end) {
           BYTE c = (BYTE)e->text[fit];
-          int nx = c == '\t' ? (x / e->tabW + 1) * e->tabW : x + e->cw[c];
+          int nx = c == '\t' ? NextTab(e, x) : x + e->cw[c];
           if (nx > maxW && fit > s) break;
           x = nx;
           fit++;
@@ -559,7 +569,8 @@ void Paint(HWND hwnd, Edit* e) {
       SetBkColor(hdc, sel ? GetSysColor(COLOR_HIGHLIGHT) : bk);
       SetBkMode(hdc, OPAQUE);
       int xr = x + Width(hdc, e, l.start, cuts[r] - l.start);
-      TabbedTextOut(hdc, xr, y, s.data(), (int)s.size(), 0, nullptr, x);
+      TabbedTextOut(hdc, xr, y, s.data(), (int)s.size(), (int)e->tabs.size(),
+                    e->tabs.empty() ? nullptr : e->tabs.data(), x);
     }
   }
   RestoreDC(hdc, -1);
@@ -879,7 +890,17 @@ LRESULT CtlEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case EM_SCROLL: return CtlEditWndProc(hwnd, WM_VSCROLL, wParam, 0);
     case EM_SETFONT: return CtlEditWndProc(hwnd, WM_SETFONT, wParam, lParam);
-    case EM_SETTABSTOPS: return TRUE;
+    case EM_SETTABSTOPS: {
+      // Stops in dialog units: none gives the default, one a stop every so many units.
+      if (!e->multi) return FALSE;
+      const int* stops = (const int*)lParam;
+      if (wParam > 0 && !stops) return FALSE;
+      e->tabUnits.assign(stops, stops + (wParam > 0 ? wParam : 0));
+      Layout(hwnd, e);
+      if (e->focus) PlaceCaret(hwnd, e);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
     case EM_SETHANDLE: {
       // The text comes from a block of the current local heap, which stays the edit's buffer.
       HLOCAL h = (HLOCAL)wParam;

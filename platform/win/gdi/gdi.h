@@ -485,6 +485,9 @@ int SetAbortProc(HDC hdc, ABORTPROC proc);
 // Our own helpers for the rest of the stand-in.
 
 int GdiObjectCount();                        // live objects and DCs, stock objects excluded
+// The tab rule of TabbedTextOut: the next stop after x for nTabs stops (pixels from origin; one
+// stop means every pTabs[0] pixels, none every defWidth), default stops past the last one.
+int GdiNextTabStop(int x, int nTabs, const int* pTabs, int origin, int defWidth);
 COLORREF GdiNearestColor(COLORREF cr);       // what a pixel of the screen holds for cr
 // Registers GDI's procedures in the module table under "GDI" (idempotent).
 void GdiRegisterExports();

@@ -15,21 +15,7 @@ struct Tabs {
   int defWidth;   // pixels between default stops
 };
 
-// The position of the next tab stop after x (logical units, relative to the DC).
-int NextTab(const Tabs& t, int x) {
-  if (t.n <= 1 || !t.stops) {
-    int w = t.n == 1 && t.stops && t.stops[0] > 0 ? t.stops[0] : t.defWidth;
-    if (w <= 0) return x + 1;
-    int rel = x - t.origin;
-    return t.origin + (rel / w + 1) * w;
-  }
-  for (int i = 0; i < t.n; i++)
-    if (t.origin + t.stops[i] > x) return t.origin + t.stops[i];
-  // Past the last stop: default stops beyond it.
-  int w = t.defWidth > 0 ? t.defWidth : 1;
-  int last = t.origin + t.stops[t.n - 1];
-  return last + ((x - last) / w + 1) * w;
-}
+int NextTab(const Tabs& t, int x) { return GdiNextTabStop(x, t.n, t.stops, t.origin, t.defWidth); }
 
 int AveWidth(HDC hdc) {
   TEXTMETRIC tm;
@@ -75,6 +61,22 @@ struct Line {
 };
 
 }  // namespace
+
+// The position of the next tab stop after x (logical units, relative to the DC).
+int GdiNextTabStop(int x, int nTabs, const int* pTabs, int origin, int defWidth) {
+  if (nTabs <= 1 || !pTabs) {
+    int w = nTabs == 1 && pTabs && pTabs[0] > 0 ? pTabs[0] : defWidth;
+    if (w <= 0) return x + 1;
+    int rel = x - origin;
+    return origin + (rel / w + 1) * w;
+  }
+  for (int i = 0; i < nTabs; i++)
+    if (origin + pTabs[i] > x) return origin + pTabs[i];
+  // Past the last stop: default stops beyond it.
+  int w = defWidth > 0 ? defWidth : 1;
+  int last = origin + pTabs[nTabs - 1];
+  return last + ((x - last) / w + 1) * w;
+}
 
 LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int cb, int nTabs, const int* pTabs, int origin) {
   if (!DcGet(hdc) || (!s && cb > 0)) return 0;
