@@ -46,7 +46,7 @@ class Doc : public ::testing::Test {
     FILE* f = fopen(path.c_str(), "wb");
     std::vector<BYTE> bytes(offset, 0xEE);
     bytes.insert(bytes.end(), image.begin(), image.end());
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
     OFSTRUCT of;
     HFILE file = OpenFile(path.c_str(), &of, OF_READ);

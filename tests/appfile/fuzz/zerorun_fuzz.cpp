@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UINT consumed = 0;
   DWORD produced = 0;
   if (!AppFileZeroRunDecode(back.data(), (DWORD)avail, packed.data(), len, &consumed, &produced) ||
-      produced != avail || consumed != len || memcmp(back.data(), in, avail) != 0)
+      produced != avail || consumed != len || (avail && memcmp(back.data(), in, avail) != 0))
     abort();
   return 0;
 }
