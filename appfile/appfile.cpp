@@ -219,11 +219,7 @@ FARPTR ReadImpl(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly, b
     if (file < 0) return fail(IDS_AF_READ);
     LONG pos = _llseek(file, 0, SEEK_CURRENT);
     BYTE header[AF_HEADER_SIZE];
-    if (!AppFileReadHeaderAt(file, header)) {
-      if (pos >= 0) _llseek(file, pos, SEEK_BEGIN);
-      if (memcmp(header, "MGDR", 4) != 0) return AF_NOT_BINARY;   // too short to be ours
-      return fail(IDS_AF_READ);
-    }
+    if (!AppFileReadHeaderAt(file, header)) return fail(IDS_AF_READ);
     BOOL ours, foreign, same, runOnly;
     AppFileCheckHeader(header, &ours, &foreign, &same, &runOnly);
     if (!ours) {

@@ -31,6 +31,7 @@ WORD s_counter = 0;
 BOOL s_counterSeeded = FALSE;
 AppFileReplacement* s_pending = nullptr;
 AppFileConvertedReader s_reader = nullptr;
+AppFileIncludeSearch s_includeSearch = nullptr;
 
 // Restores the current outline when the scope ends.
 struct CurrentKeeper {
@@ -133,6 +134,7 @@ BOOL AutoConvertConfirm(HWND owner, LPCSTR path) {
 }
 
 void AppFileSetConvertedReader(AppFileConvertedReader reader) { s_reader = reader; }
+void AppFileSetIncludeSearch(AppFileIncludeSearch search) { s_includeSearch = search; }
 
 // ---- temporary files --------------------------------------------------------------------------
 
@@ -360,8 +362,11 @@ BOOL AppFileConvertIncludes(BOOL* failed) {
     WORD len = AttrCopyValueText(inc, ATTR_OWN, name, sizeof name);
     if (len == 0) continue;
     name[len < sizeof name ? len : sizeof name - 1] = 0;
+    char found[301];
+    if (!s_includeSearch) lstrcpyn(found, name, sizeof found);
+    else if (!s_includeSearch(found, sizeof found, name)) continue;
     OFSTRUCT of;
-    HFILE f = OpenFile(name, &of, OF_READ);
+    HFILE f = OpenFile(found, &of, OF_READ);
     if (f == HFILE_ERROR) continue;
     BYTE header[AF_HEADER_SIZE];
     UINT got = _lread(f, header, AF_HEADER_SIZE);

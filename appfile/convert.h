@@ -30,6 +30,10 @@ BOOL AutoConvertConfirm(HWND owner, LPCSTR path);
 // program sets it to the text outline reader at start-up. 0 on failure (reported).
 typedef HOUTLINE (*AppFileConvertedReader)(HWND owner, HFILE file);
 void AppFileSetConvertedReader(AppFileConvertedReader reader);
+// Where an include library's file is: the include search path is the editor's, which installs
+// its search at start-up. Without one a library's name is opened as given.
+typedef BOOL (*AppFileIncludeSearch)(LPSTR out, int size, LPCSTR name);
+void AppFileSetIncludeSearch(AppFileIncludeSearch search);
 
 int AppFileCheckVersion(HWND owner, AppFileRef* ref, const BYTE* header, BOOL report);
 int AppFileConvert(BOOL* failed, const BYTE* header, LPCSTR path);

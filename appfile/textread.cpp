@@ -138,6 +138,8 @@ bool RawLine(Reader& r, std::string& out) {
   const char* s = r.p;
   while (r.p < r.end && *r.p && *r.p != '\r' && *r.p != '\n') r.p++;
   out.assign(s, (size_t)(r.p - s));
+  // Pasted text is normalised: the blanks at the end of each line go.
+  if (!r.file) out.erase(out.find_last_not_of(' ') + 1);
   if (r.p < r.end && *r.p == '\r') r.p++;
   if (r.p < r.end && *r.p == '\n') r.p++;
   r.lineNo++;
@@ -160,7 +162,7 @@ Step Fail(Reader& r, WORD id, const std::string& line) {
   snprintf(text, sizeof text, "Line %lu: %.40s\r\n%.50s", (unsigned long)r.lineNo, err.c_str(), line.c_str());
   UINT style = line.empty() ? (MB_OK | MB_ICONEXCLAMATION) : (MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONEXCLAMATION);
   int answer = ShowBox(r.owner, APPTEXT_ERR_LINE_FORMAT, text, style);
-  return (answer == IDOK && !line.empty()) ? Step::next : Step::abandon;
+  return answer == IDOK ? Step::next : Step::abandon;
 }
 
 Step AbortId(Reader& r, WORD id, UINT style = MB_TASKMODAL | MB_ICONHAND) {
@@ -443,6 +445,10 @@ WORD MatchOldName(Reader& r, HITEM parent, const char* text, const char** rest, 
     *rest = "";
     return ITYP_Version;
   }
+  // A type the parent neither allows nor has as a fixed child goes with its line.
+  for (bool exact : {true, false})
+    for (WORD t : NameIndex(exact))
+      if (ItypMatchName(exact, t, text) && !ItypIsFixedChild(pt, t)) return 0;
   if (pt == ITYP_TableWindow && ItypMatchName(FALSE, ITYP_Visible, text)) return 0;
   if (OutlCanAddChild(parent, ITYP_Remark, FALSE)) {
     *rest = text;
@@ -607,7 +613,6 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
   // The item type named by the line.
   HITEM parent = e.parent;
   WORD type = MatchType(parent, text, &rest);
-  if (type && r.convert && !OutlCanAddChild(parent, type, TRUE)) return Step::next;
   // A tool bar's size belongs to its display settings; as a line of its own under a Tool Bar
   // that takes no such child it names nothing.
   if (type == ITYP_FormToolBarSize && !r.convert && OutlItemType(parent) == ITYP_FormToolBar &&
@@ -801,7 +806,8 @@ HOUTLINE AppTextParseBuffer(const char* text, size_t length, BOOL fileSource, WO
   r.file = fileSource != FALSE;
   r.owner = owner;
   WORD f = flags ? *flags : 0;
-  r.convert = (f & APPTEXT_CONVERT) != 0;
+  // The output of a converter is read with the conversion rules whatever the caller asked.
+  r.convert = (f & APPTEXT_CONVERT) != 0 || AppFileReadingConverted();
   r.quietVersion = (f & APPTEXT_QUIET_VERSION) != 0;
   bool ok = Parse(r);
   if (flags) *flags = (WORD)((f & ~APPTEXT_OLDER_FOUND) | (r.olderFound ? APPTEXT_OLDER_FOUND : 0));
@@ -860,6 +866,7 @@ HOUTLINE AppFileLoad(HWND owner, AppFileRef* ref) {
   // the user agrees and then written back in place of the file.
   WORD flags = APPTEXT_QUIET_VERSION;
   HOUTLINE h = AppTextParseBuffer(text.data(), text.size(), TRUE, &flags, owner);
+  if (h) CopyRef(h, ref);
   if (h || !(flags & APPTEXT_OLDER_FOUND)) return h;
   if (!AutoConvertConfirm(owner, ref->of.szPathName)) {
     ShowBox(owner, APPTEXT_ERR_VERSION, MessageText(APPTEXT_ERR_VERSION), MB_ICONEXCLAMATION);

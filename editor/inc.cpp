@@ -1,11 +1,16 @@
-// The include-library search path: the table of search directories that "IncludePath" fills.
-// Owns the table. The settings loader and the Preferences dialog call it.
+// The include-library search path: the table of search directories that "IncludePath" fills,
+// and the search of a library's file along it. Owns the table. The settings loader and the
+// Preferences dialog set it; the file layer searches it through the hook installed at start-up.
 #include "editor/inc.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/win/kernel/kernel.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -56,4 +61,30 @@ int IncIncludePathCount() { return (int)g_paths.size(); }
 
 LPCSTR IncIncludePathEntry(int index) {
   return index >= 0 && index < (int)g_paths.size() ? g_paths[index].c_str() : nullptr;
+}
+
+namespace {
+bool IsRegularFile(const std::string& dosName) {
+  std::string host = KrnMapDosPath(dosName.c_str());
+  struct stat st;
+  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+BOOL CopyOut(LPSTR out, int size, const std::string& text) {
+  if (!out || size <= 0 || text.size() >= (size_t)size) return FALSE;
+  memcpy(out, text.c_str(), text.size() + 1);
+  return TRUE;
+}
+}  // namespace
+
+BOOL IncSearchIncludePath(LPSTR out, int size, LPCSTR name) {
+  if (!name) return FALSE;
+  // A name that says where it is (a drive or a directory) is taken as it is.
+  if (strpbrk(name, ":\\/")) return CopyOut(out, size, name);
+  for (const std::string& dir : g_paths) {
+    std::string candidate = dir + name;
+    if (IsRegularFile(candidate) && CopyOut(out, size, candidate)) return TRUE;
+  }
+  // Found nowhere: with no path of the user's the name stands as given.
+  return g_paths.size() == 1 ? CopyOut(out, size, name) : FALSE;
 }

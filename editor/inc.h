@@ -1,4 +1,5 @@
-// Include libraries: the search path of library files (the "IncludePath" setting).
+// Include libraries: the search path of library files (the "IncludePath" setting) and the
+// search of a library's file along it.
 #pragma once
 
 #include "platform/win/wintypes.h"
@@ -10,3 +11,7 @@ BOOL IncSetIncludePath(LPCSTR path);
 // The search directories now in force, in order.
 int IncIncludePathCount();
 LPCSTR IncIncludePathEntry(int index);
+// Where a library file is: a name with a drive or directory part as it is; otherwise the first
+// search directory that holds it as a regular file. Not found: FALSE when the user set a path,
+// else the name as given. Start-up hands it to the file layer (AppFileSetIncludeSearch).
+BOOL IncSearchIncludePath(LPSTR out, int size, LPCSTR name);

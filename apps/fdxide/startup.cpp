@@ -12,6 +12,7 @@
 #include "appfile/segcompress.h"
 #include "appfile/textread.h"
 #include "editor/edc.h"
+#include "editor/inc.h"
 #include "editor/oed.h"
 #include "fed/fed.h"
 #include "fed/wob.h"
@@ -538,6 +539,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   AttrSetPictureNotation(&kNotation);
   // A converted older file comes back as a text outline.
   AppFileSetConvertedReader(AppFileLoadTextPlain);
+  // Includes of a converted file are found along the editor's include path.
+  AppFileSetIncludeSearch(IncSearchIncludePath);
   if (!SqlStartup()) return Failed("database client");
   // The compiler's work areas (CmpAllocWorkAreas) come with the compiler.
 

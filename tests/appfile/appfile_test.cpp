@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -184,9 +185,15 @@ TEST_F(AppFile, ForeignFileIsNotAnError) {
     EXPECT_EQ(Read(path, FALSE, FALSE, pos), AF_NOT_BINARY);
     EXPECT_EQ(lastPosition, pos);
   }
-  WriteAll(path, std::vector<BYTE>{'M', 'G'}, 2);   // shorter than any magic
-  EXPECT_EQ(Read(path), AF_NOT_BINARY);
   EXPECT_EQ(AppFileLastMessage(), 0);
+  // A file shorter than the header cannot be read, whatever it begins with.
+  for (const char* shortText : {"", "MG", "Application"}) {
+    SCOPED_TRACE(shortText);
+    WriteAll(path, std::vector<BYTE>(shortText, shortText + strlen(shortText)), strlen(shortText));
+    AppFileClearLastMessage();
+    EXPECT_EQ(Read(path), 0u);
+    EXPECT_EQ(AppFileLastMessage(), IDS_AF_READ);
+  }
 }
 
 TEST_F(AppFile, RunOnlyAndEditOnlyGates) {
@@ -252,12 +259,8 @@ TEST_F(AppFile, EveryTruncationIsRefused) {
       WriteAll(cut, file, n);
       AppFileClearLastMessage();
       FARPTR r = Read(cut);
-      if (n < 4) {
-        ASSERT_EQ(r, AF_NOT_BINARY) << n;
-      } else {
-        ASSERT_EQ(r, 0u) << n;
-        ASSERT_EQ(AppFileLastMessage(), IDS_AF_READ) << n;
-      }
+      ASSERT_EQ(r, 0u) << n;
+      ASSERT_EQ(AppFileLastMessage(), IDS_AF_READ) << n;
       ASSERT_EQ(OpenOutlines(), before) << n;
     }
   }

@@ -16,6 +16,11 @@
 
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
+#include "appfile/textread.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
 #include "gen_outline.h"
 #include "testfiles.h"
 #include "shell/lowmem.h"
@@ -230,6 +235,63 @@ TEST_F(Convert, TemporaryNamesAndAFailedReplacement) {
   EXPECT_TRUE(AppFileFinishReplacements());
   EXPECT_EQ(ReadAll(target), std::vector<BYTE>{'2'});
   unlink(temp1.c_str());
+}
+
+// An old file whose converter hands back a text outline, which the program reads with the text
+// reader: the output is read in convert mode (its older version line is accepted), and the
+// converted outline's include library, named without a directory, is found through the include
+// search that the editor installs, and converted as well.
+std::vector<BYTE> OldTextFile(const std::string& text) {
+  std::vector<BYTE> f(16, 0);
+  memcpy(f.data(), "MGDR", 4);
+  SetWord(f.data(), 4, 300);
+  SetWord(f.data(), 6, 526);
+  f.push_back('S');
+  f.insert(f.end(), text.begin(), text.end());
+  return f;
+}
+
+std::string g_libDir;
+BOOL SearchLibs(LPSTR out, int size, LPCSTR name) {
+  std::string p = g_libDir + "/" + name;
+  if (access(p.c_str(), F_OK) != 0 || (int)p.size() >= size) return FALSE;
+  strcpy(out, p.c_str());
+  return TRUE;
+}
+
+TEST_F(Convert, TextOutputAndIncludesFoundAlongTheSearch) {
+  AppFileSetConvertedReader(AppFileLoadTextPlain);
+  g_libDir = dir + "/libs";
+  ASSERT_EQ(mkdir(g_libDir.c_str(), 0755), 0);
+  std::string lib = g_libDir + "/shared.apl";
+  WriteAll(lib, OldTextFile("Application Description: lib\r\n\tOutline Version - 4.0.13\r\n"));
+  std::string old = dir + "/old.app";
+  WriteAll(old, OldTextFile("Application Description: app\r\n\tOutline Version - 3.1.0\r\n"
+                            "\tLibraries\r\n\t\tFile Include: shared.apl\r\n"));
+  for (bool search : {false, true}) {
+    SCOPED_TRACE(search ? "with the search" : "names as given");
+    AppFileSetIncludeSearch(search ? SearchLibs : nullptr);
+    AppFileClearLastMessage();
+    std::vector<BYTE> before = ReadAll(old);
+    FARPTR r = Open(old, true);
+    EXPECT_EQ(GetWord(ReadAll(old).data(), 4), 414);
+    if (!search) {
+      // The library is not where its bare name points: it is passed over, and the file converts.
+      ASSERT_NE(r, 0u) << AppFileLastMessage();
+      EXPECT_EQ(GetWord(ReadAll(lib).data(), 4), 300);
+      HITEM inc = OutlFindPath(0, {ITYP_Application, ITYP_Libraries, ITYP_IncludeFile});
+      ASSERT_NE(inc, 0u);
+      char name[64];
+      AttrCopyValueText(inc, ATTR_OWN, name, sizeof name);
+      EXPECT_STREQ(name, "shared.apl");
+      EXPECT_EQ(OutlItemType(OutlGetFirstChildRaw(OutlFindPath(0, {ITYP_Application}))), ITYP_Version);
+      WriteAll(old, before);
+    } else {
+      ASSERT_NE(r, 0u) << AppFileLastMessage();
+      EXPECT_EQ(GetWord(ReadAll(lib).data(), 4), 414);
+    }
+  }
+  AppFileSetIncludeSearch(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // data blocks (growth, bad offsets, CRC) and clipboard text.
 #include <cstring>
 
+#include "appfile/appfile.h"
 #include "appfile/crc32.h"
 #include "tests/textoutline/textoutline_fixture.h"
 
@@ -249,6 +250,72 @@ TEST_F(TextOutline, ClipboardTextKeepsItsBaseIndentation) {
   // Clipboard text abandons quietly.
   EXPECT_EQ(AppTextParseMemory("\t\tLibraries\r\n\t\t\t\tLibraries\r\n"), 0);
   EXPECT_TRUE(Boxes().ids.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An empty line is an invalid line: its box offers only OK, and OK reads on with the next line,
+// also when the empty line is the last one of the file.
+TEST_F(TextOutline, EmptyLinesAreReportedAndPassedOver) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"inside", std::string(kHead) + "\r\n\tLibraries\r\n", "Line 4: Input line is invalid.\r\n"},
+      {"at the end", std::string(kHead) + "\tLibraries\r\n\r\n", "Line 5: Input line is invalid.\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Boxes() = BoxLog{};
+    ASSERT_NE(Read(c.text), 0);
+    EXPECT_EQ(Boxes().texts, std::vector<std::string>{c.shown});
+    EXPECT_EQ(OutlItemType(OutlGetLastChildRaw(App())), ITYP_Libraries);
+  }
+}
+
+// In convert mode a line naming a type its parent refuses goes with its line; a line that names
+// no type at all is kept as a Remark.
+TEST_F(TextOutline, ConvertModeDropsRefusedTypes) {
+  std::string text = std::string(kHead) +
+                     "\tGlobal Declarations\r\n\t\tVariables\r\n\t\t\tForm Window: fw\r\n"
+                     "\t\t\tsome words\r\n\t\t\tNumber: n1\r\n";
+  WORD flags = APPTEXT_CONVERT;
+  ASSERT_NE(Read(text, TRUE, &flags), 0);
+  HITEM vars = OutlFindPath(0, {ITYP_Application, ITYP_Globals, ITYP_Variables});
+  ASSERT_NE(vars, 0u);
+  EXPECT_EQ(Children(vars), (std::vector<std::string>{"188:some words", "172:n1"}));
+  EXPECT_TRUE(Boxes().ids.empty());
+}
+
+// The output of a converter is read with the conversion rules even when the caller passes no
+// flags: an older version line is accepted.
+TEST_F(TextOutline, ConvertedOutputReadsInConvertMode) {
+  std::string text = "Application Description: v\r\n\tOutline Version - 3.1.0\r\n\tLibraries\r\n";
+  EXPECT_EQ(Read(text), 0);
+  Boxes() = BoxLog{};
+  AppFileSetReadingConverted(TRUE);
+  HOUTLINE h = Read(text);
+  AppFileSetReadingConverted(FALSE);
+  ASSERT_NE(h, 0);
+  EXPECT_TRUE(Boxes().ids.empty());
+  EXPECT_EQ(OutlItemType(OutlGetFirstChildRaw(App())), ITYP_Version);
+}
+
+// Pasted lines lose the blanks at their end, in every value.
+TEST_F(TextOutline, PastedLinesLoseTrailingBlanks) {
+  HOUTLINE h = AppTextParseMemory("\t! note   \r\n\t\t! inner  \r\n\t!\t tab kept\t\r\n\tNumber: n1   \r\n");
+  ASSERT_NE(h, 0);
+  outlines.push_back(h);
+  std::vector<std::string> top = Children(OutlDocRoot());
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[0], "188:note");
+  EXPECT_EQ(top[1], "188:tab kept\t");
+  EXPECT_EQ(Value(OutlGetLastChildRaw(OutlDocRoot())), "n1");
+  EXPECT_EQ(Children(OutlGetFirstChildRaw(OutlDocRoot())), std::vector<std::string>{"188:inner"});
 }
 
 }  // namespace

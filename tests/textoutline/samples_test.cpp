@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "appfile/appfile.h"
+#include "appfile/convert.h"
 #include "tests/textoutline/textoutline_fixture.h"
 
 namespace {
@@ -151,6 +152,18 @@ TEST_F(TextOutline, ThroughAFile) {
   EXPECT_EQ(ref.hFile, -1);
   EXPECT_EQ(Write(FALSE), text);
   EXPECT_EQ(strcmp((const char*)DocRecordPtr(h) + drOfStruct + offsetof(OFSTRUCT, szPathName), ref.of.szPathName), 0);
+
+  // Within a conversion scope a file of the current version keeps its reference just the same.
+  AppFileRefInit(&ref);
+  ref.hFile = (SHORT)OpenFile(path.c_str(), &ref.of, OF_READ);
+  ASSERT_GE(ref.hFile, 0);
+  DocConvertScope(TRUE);
+  h = AppFileLoad(0, &ref);
+  DocConvertScope(FALSE);
+  ASSERT_NE(h, 0);
+  outlines.push_back(h);
+  EXPECT_EQ(ref.hFile, -1);
+  EXPECT_STREQ((const char*)DocRecordPtr(h) + drOfStruct + offsetof(OFSTRUCT, szPathName), ref.of.szPathName);
   remove(path.c_str());
 }
 
