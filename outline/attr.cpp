@@ -432,9 +432,10 @@ static bool ValueText(HITEM item, WORD type, bool display, std::string& out) {
   if (tag == 0) return true;
   WORD len = 0;
   const BYTE* p = SourceFind(s, tag, &len);
-  if (!p) return true;
+  if (!p && tag != ATAG_TEXT) return true;
   if (tag == ATAG_TEXT) {
-    TypedText(tag, p, len, out);
+    // A text never set (a fresh window's title) is an empty text.
+    if (p) TypedText(tag, p, len, out);
     if (display && IsNumberPicture(s)) out = ConvertPicture(g_notation.toCountry, out);
     if (out.empty() && display) {
       BYTE def = ItypDefaultValue(s.type);
@@ -457,16 +458,15 @@ static bool ValueText(HITEM item, WORD type, bool display, std::string& out) {
     out = StringOr(21442, "Class Default");
     return true;
   }
+  // A user-defined entry of an extensible list keeps its typed value (a font's name or size);
+  // while the list of installed entries is not there, its empty stand-in names nothing.
+  const BYTE* typed = ItypEnumIsExtensible(list) && freeTag ? SourceFind(s, freeTag, &len) : nullptr;
   for (const ItypChoice* e = ItypEnumList(list); e; e = ItypEnumNext(e))
-    if (e->value == value && e->name) {
+    if (e->value == value && e->name && (*e->name || !typed)) {
       out = e->name;
       return true;
     }
-  // A user-defined entry of an extensible list that is not installed shows its own text.
-  if (ItypEnumIsExtensible(list) && freeTag == ATAG_TEXT) {
-    const BYTE* t = SourceFind(s, ATAG_TEXT, &len);
-    if (t) TypedText(ATAG_TEXT, t, len, out);
-  }
+  if (typed) TypedText(freeTag, typed, len, out);
   return true;
 }
 

@@ -176,7 +176,9 @@ HITEM OutlGetPrevDisplayedSibling(HITEM item) { return Backward(OutlGetPrevSibli
 HITEM OutlNextInTreeRaw(HITEM item) {
   HITEM c = OutlGetFirstChildRaw(item);
   if (c) return c;
-  for (HITEM a = item; a; a = OutlGetParent(a)) {
+  // The climb ends at the root, or where a damaged file's parent links go round.
+  int depth = 0;
+  for (HITEM a = item; a && depth <= 4096; a = OutlGetParent(a), depth++) {
     HITEM n = OutlGetNextSiblingRaw(a);
     if (n) return n;
   }

@@ -1,8 +1,9 @@
 // The serialised context block: writes a context's operator strings, input items and
 // formulas as version 3, and reads versions 0 to 3 back into a context. A block is outside
 // input: the reader first walks the whole block checking every length, count and string
-// against the size, refuses trailing data, and only then loads; a load that fails later (the
-// resolver refuses a string, a formula does not parse) is undone, so nothing is half-loaded.
+// against the size (a block may end after any complete piece), refuses trailing data, and
+// only then loads; a load that fails later (the resolver refuses a string, a formula does not
+// parse) is undone, so nothing is half-loaded.
 // When the context's owner is a window, a formula of a version 2 or 3 block that fails opens
 // the formula editor (dialogs.cpp) for the user to correct it; cancelling refuses the block.
 // Owns the block layout and the put-aside passes that parse formulas naming later ones, which
@@ -74,6 +75,9 @@ std::string FixedName(const BYTE* field, int size) {
   return std::string((const char*)field, strnlen((const char*)field, size - 1));   // NUL forced
 }
 
+// A block ends where `size` ends, after any complete piece (the version byte, a string, a
+// section header, an entry): a block cut there by the writer holds what came before the cut.
+// A piece that would end beyond `size`, or bytes left after the last section, refuse it.
 bool ParseBlock(const BYTE* block, size_t size, LoadBlock* b) {
   Reader r{block, size};
   if (size == 0) return false;
@@ -85,13 +89,17 @@ bool ParseBlock(const BYTE* block, size_t size, LoadBlock* b) {
   } else {
     return false;
   }
-  for (std::string& s : b->ops)
+  auto complete = [&] { return r.pos == size; };
+  if (complete()) return true;
+  for (std::string& s : b->ops) {
     if (!r.String(&s)) return false;
-  WORD w;
-  if (r.pos < size && r.PeekWord(&w) && w == kItemSection) {
-    WORD count;
+    if (complete()) return true;
+  }
+  WORD w, count;
+  if (r.PeekWord(&w) && w == kItemSection) {
     r.pos += 2;
     if (!r.Word(&count)) return false;
+    if (complete()) return true;
     int entry = b->version >= 2 ? (int)irSize : b->version == 1 ? (int)orSize1 : (int)orSize0;
     for (WORD i = 0; i < count; i++) {
       const BYTE* e = block + r.pos;
@@ -115,30 +123,33 @@ bool ParseBlock(const BYTE* block, size_t size, LoadBlock* b) {
       }
       if (!r.String(&it.extra)) return false;
       b->items.push_back(it);
+      if (complete()) return true;
     }
   }
-  if (b->version == 0 && r.pos < size && r.PeekWord(&w) && w == kOldSection) {
-    WORD count;
+  if (b->version == 0 && r.PeekWord(&w) && w == kOldSection) {
     r.pos += 2;
     if (!r.Word(&count)) return false;
+    if (complete()) return true;
     for (WORD i = 0; i < count; i++) {
       if (size - r.pos < orSize0) return false;
       SHORT pc = (SHORT)GetWord(block + r.pos, orParamCount);
       std::string skip;
       if (!r.Take(orSize0 + 6 * (pc > 0 ? pc : 0)) || !r.String(&skip)) return false;
+      if (complete()) return true;
     }
   }
-  if (r.pos < size && r.PeekWord(&w) && w == kExprSection) {
-    WORD count;
+  if (r.PeekWord(&w) && w == kExprSection) {
     r.pos += 2;
     if (!r.Word(&count)) return false;
+    if (complete()) return true;
     for (WORD i = 0; i < count; i++) {
       std::string text, name;
       if (!r.String(&text) || !r.String(&name)) return false;
       b->formulas.emplace_back(text, name);
+      if (complete()) return true;
     }
   }
-  return r.pos == size;   // anything left over is not a block of ours
+  return complete();   // anything left over is not a block of ours
 }
 
 // What a failed load undoes.
@@ -311,7 +322,7 @@ extern "C" uint32_t XELGETECBLOCKSIZE(HEC hec, int withExpressions) {
 }
 
 // Writes version 3. A piece that would pass `size` ends the block there; the section counts
-// say how many entries were written, so that the block stays readable.
+// are those of the context, and the reader takes a block that ends after a complete piece.
 extern "C" uint32_t XELGETECBLOCK(HEC hec, uint32_t size, uint8_t* buf) {
   if (!buf || size == 0) return 0;
   uint32_t pos = 0;
@@ -330,7 +341,9 @@ extern "C" uint32_t XELGETECBLOCK(HEC hec, uint32_t size, uint8_t* buf) {
     uint32_t header = pos;
     pos += 4;
     SetWord(buf, header, kItemSection);
-    WORD written = 0;
+    WORD n = 0;
+    for (int i = 0; i < items; i++) n += XelItm(c, XelListGet(c->inputItems, i)) != nullptr;
+    SetWord(buf, header + 2, n);
     bool cut = false;
     for (int i = 0; i < items && !cut; i++) {
       XelItemRec* it = XelItm(c, XelListGet(c->inputItems, i));
@@ -351,9 +364,7 @@ extern "C" uint32_t XELGETECBLOCK(HEC hec, uint32_t size, uint8_t* buf) {
       SetWord(rec, irOptions, it->options);
       Put(buf, size, &pos, rec, irSize);
       Put(buf, size, &pos, it->extra.c_str(), it->extra.size() + 1);
-      written++;
     }
-    SetWord(buf, header + 2, written);
     if (cut) return pos;
   }
   int exprs = XelArrCount(c->expressions);
@@ -362,16 +373,16 @@ extern "C" uint32_t XELGETECBLOCK(HEC hec, uint32_t size, uint8_t* buf) {
     uint32_t header = pos;
     pos += 4;
     SetWord(buf, header, kExprSection);
-    WORD written = 0;
+    WORD m = 0;
+    for (int i = 0; i < exprs; i++) m += XelExp(c, XelListGet(c->expressions, i)) != nullptr;
+    SetWord(buf, header + 2, m);
     for (int i = 0; i < exprs; i++) {
       XelExpr* e = XelExp(c, XelListGet(c->expressions, i));
       if (!e) continue;
       if (e->text.size() + e->name.size() + 2 > size - pos) break;
       Put(buf, size, &pos, e->text.c_str(), e->text.size() + 1);
       Put(buf, size, &pos, e->name.c_str(), e->name.size() + 1);
-      written++;
     }
-    SetWord(buf, header + 2, written);
   }
   return pos;
 }

@@ -2,13 +2,15 @@
 // values of platform/vantor and platform/fennic: the date-text parser of date literals and
 // StrToDate, moving a date by date units, the rewriting of date literals in the context's
 // pictures and conversion formats, and the international settings of the formatting
-// functions. The scanner, parser, evaluator and function library call it.
+// functions (WIN.INI's [intl], read at first use and again after a WIN.INI change). The
+// scanner, parser, evaluator and function library call it.
 #include "xel/xelint.h"
 
 #include <cstring>
 
 #include "platform/fennic/date.h"
 #include "platform/vantor/picture.h"
+#include "platform/win/kernel/kernel.h"
 
 namespace {
 bool g_intlValid = false;
@@ -63,9 +65,57 @@ LONG FloorDiv(int64_t a, int64_t b, int64_t* rem) {
 }
 }  // namespace
 
+namespace {
+// One text of the [intl] section of WIN.INI; an absent key keeps the value given.
+void IntlText(const char* key, char* field, int size) {
+  char buf[64];
+  GetProfileString("intl", key, field, buf, sizeof buf);
+  lstrcpyn(field, buf, size);
+}
+
+// A separator: the first character of its text. An empty decimal separator keeps the one
+// given; an empty thousands separator means no grouping.
+void IntlChar(const char* key, char* field, bool mayBeEmpty) {
+  char text[2] = {*field, 0};
+  IntlText(key, text, sizeof text);
+  if (*text || mayBeEmpty) *field = *text;
+}
+
+int IntlInt(const char* key, int value, int limit) {
+  int v = (int)(SHORT)GetProfileInt("intl", key, value);
+  return v < 0 ? value : v > limit ? limit : v;
+}
+
+// The international settings as the system has them: the [intl] section of WIN.INI over the
+// United States defaults.
+void ReadIntl(PicRequest* r) {
+  PicInit(r);
+  IntlChar("sDecimal", &r->decimalSep, false);
+  IntlChar("sThousand", &r->thousandSep, true);
+  IntlChar("sDate", &r->dateSep, false);
+  IntlText("sTime", r->timeSep, sizeof r->timeSep);
+  IntlText("sCurrency", r->currency, sizeof r->currency);
+  IntlText("s1159", r->am, sizeof r->am);
+  IntlText("s2359", r->pm, sizeof r->pm);
+  char shortDate[sizeof r->shortDate];
+  lstrcpyn(shortDate, r->shortDate, sizeof shortDate);
+  IntlText("sShortDate", r->shortDate, sizeof r->shortDate);
+  if (!*r->shortDate) lstrcpyn(r->shortDate, shortDate, sizeof r->shortDate);   // dates need one
+  IntlText("sLongDate", r->longDate, sizeof r->longDate);
+  r->iDate = IntlInt("iDate", r->iDate, 2);
+  r->iTime = IntlInt("iTime", r->iTime, 1);
+  r->iTLZero = IntlInt("iTLZero", r->iTLZero, 1);
+  r->iLzero = IntlInt("iLzero", r->iLzero, 1);
+  r->iDigits = IntlInt("iDigits", r->iDigits, 18);
+  r->iCurrDigits = IntlInt("iCurrDigits", r->iCurrDigits, 18);
+  r->iCurrency = IntlInt("iCurrency", r->iCurrency, 3);
+  r->iNegCurr = IntlInt("iNegCurr", r->iNegCurr, 15);
+}
+}  // namespace
+
 void XelIntlRequest(PicRequest* r) {
   if (!g_intlValid) {
-    PicInit(&g_intl);
+    ReadIntl(&g_intl);
     g_intlValid = true;
   }
   *r = g_intl;

@@ -171,6 +171,9 @@ TEST_F(AttrText, CoordinatesWithTheirPixelCompanion) {
 }
 
 TEST_F(AttrText, PlaceholdersOnlyWhenDisplayed) {
+  // A fresh window's title was never set: it shows the placeholder all the same.
+  EXPECT_EQ(Text(form, ITYP_WindowTitle, TRUE), "(no name)");
+  EXPECT_EQ(Text(form, ITYP_WindowTitle, FALSE), "");
   ASSERT_TRUE(AttrSetValueText(form, ITYP_WindowTitle, "", 0, FALSE));
   EXPECT_EQ(Text(form, ITYP_WindowTitle, TRUE), "(no name)");
   EXPECT_EQ(Text(form, ITYP_WindowTitle, FALSE), "");
@@ -340,6 +343,34 @@ TEST_F(AttrText, CustomModeTakesUserFormats) {
   EXPECT_EQ(StoreList(field, ITYP_Format), 21);
   EXPECT_EQ(Text(field, ITYP_Format), "#,##0.00");
   EXPECT_STREQ(OutlGetItemLabel(field, nullptr, nullptr, nullptr), "Data Field:");
+}
+
+// Font names and sizes that are not installed are user entries: they keep their text (and so
+// survive a text save), while the built-in entry still shows its name.
+TEST_F(AttrText, FontEntriesThatAreNotInstalled) {
+  HITEM contents = OutlFindChild(form, ITYP_FormContents, FALSE);
+  HITEM field = Insert(contents, ITYP_Field, "dfName");
+  struct Case { const char* name; WORD type; const char* text; const char* shown; };
+  const Case kCases[] = {
+    {"font name", ITYP_FontName, "Courier New", "Courier New"},
+    {"font size", ITYP_FontSize, "10", "10"},
+    {"built-in name", ITYP_FontName, "Default", "Default"},
+    {"built-in size", ITYP_FontSize, "Default", "Default"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(AttrSetValueTextCustom(field, c.type, c.text, 0, FALSE));
+    EXPECT_EQ(Text(field, c.type), c.shown);
+    EXPECT_EQ(Text(field, c.type, TRUE), c.shown);
+  }
+}
+
+// A new application's design-time settings open its outline window in the normal state.
+TEST_F(AttrText, OutlineWindowStartsNormal) {
+  EXPECT_EQ(ItypDefaultValue(ITYP_OutlineState), 2);
+  HITEM state = OutlFindPath(app, {ITYP_DesignOptions, ITYP_OutlineState});
+  ASSERT_NE(state, 0u);
+  EXPECT_EQ(Text(state, ATTR_OWN), "Normal");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // without anything half-loaded.
 #include "xeltest.h"
 
+#include <cstring>
+#include <map>
 #include <vector>
 
 using namespace xeltest;
@@ -248,17 +250,34 @@ TEST_F(Block, OlderVersionsLoad) {
 TEST_F(Block, DamagedBlocksAreRefusedWithNothingLoaded) {
   HEC src = Filled();
   Bytes good = Save(src);
-  // where the sections end, a shorter block is itself complete
-  size_t afterStrings = 1 + std::string("plus-number").size() + 1 + 18 +
-                        std::string("concat-string").size() + 1;
-  size_t afterItems = afterStrings + 4 + (85 + 12) + (85 + 12);
+  // The pieces of the block: the version byte, the 20 strings, the item header and entries,
+  // the formula header and entries. A block that ends after a complete piece holds what came
+  // before; one that ends inside a piece is refused.
+  struct Piece { size_t bytes; int items, formulas; };
+  std::vector<Piece> pieces = {{1, 0, 0}, {12, 0, 0}};
+  for (int i = 0; i < 17; i++) pieces.push_back({1, 0, 0});
+  pieces.push_back({14, 0, 0});
+  pieces.push_back({1, 0, 0});
+  pieces.push_back({4, 0, 0});
+  pieces.push_back({85 + 12, 1, 0});
+  pieces.push_back({85 + 12, 2, 0});
+  pieces.push_back({4, 2, 0});
+  pieces.push_back({strlen("Price * 0.2") + strlen("Tax") + 2, 2, 1});
+  pieces.push_back({strlen("Price + Tax()") + strlen("Total") + 2, 2, 2});
+  pieces.push_back({strlen("StrLeft(Label, 2) || 'x'") + strlen("Formula1") + 2, 2, 3});
+  std::map<size_t, Piece> ends;
+  size_t at = 0;
+  for (const Piece& p : pieces) ends[at += p.bytes] = p;
+  ASSERT_EQ(at, good.size());
   for (size_t len = 1; len < good.size(); len++) {
     SCOPED_TRACE(len);
     HEC h = Fresh();
     int ok = XELSETECCONTENTS(h, (uint32_t)len, good.data(), 1, nullptr);
-    if (len == afterStrings || len == afterItems) {
+    auto end = ends.find(len);
+    if (end != ends.end()) {
       EXPECT_EQ(ok, 1);
-      EXPECT_EQ(XELGETEXPRESSIONCOUNT(h), 0);
+      EXPECT_EQ(InputCount(h), end->second.items);
+      EXPECT_EQ(XELGETEXPRESSIONCOUNT(h), end->second.formulas);
     } else {
       EXPECT_EQ(ok, 0);
       EXPECT_EQ(XELGETEXPRESSIONCOUNT(h), 0);
@@ -331,9 +350,36 @@ TEST_F(Block, ACutBlockHoldsTheFormulasThatFit) {
                  (uint32_t)(strlen("StrLeft(Label, 2) || 'x'") + strlen("Formula1") + 2);
   uint32_t written = XELGETECBLOCK(src, cut + 3, b.data());
   EXPECT_EQ(written, cut);
+  // The section count is the context's, not the number of formulas that fit.
+  size_t header = cut - (strlen("Price * 0.2") + strlen("Tax") + 2) - 4;
+  EXPECT_EQ(b[header] | b[header + 1] << 8, 252);
+  EXPECT_EQ(b[header + 2] | b[header + 3] << 8, 3);
   HEC h = Fresh();
   ASSERT_EQ(XELSETECCONTENTS(h, written, b.data(), 1, nullptr), 1);
   EXPECT_EQ(Formulas(h), (std::vector<std::string>{"Tax=Price * 0.2"}));
+}
+
+// Hand-built blocks that end after a complete piece, before their counts are reached.
+TEST_F(Block, BlocksEndingBeforeTheirCountsLoadWhatIsThere) {
+  Bytes exprs = {3};
+  for (int i = 0; i < 20; i++) exprs.push_back(0);
+  PutWord(&exprs, 252);
+  PutWord(&exprs, 3);
+  Put(&exprs, "Power(2, 3)");
+  Put(&exprs, "Eight");
+  Put(&exprs, "StrLeft('ab', 1)");
+  Put(&exprs, "A");
+  HEC h = Fresh();
+  ASSERT_EQ(XELSETECCONTENTS(h, (uint32_t)exprs.size(), exprs.data(), 1, nullptr), 1);
+  EXPECT_EQ(Formulas(h), (std::vector<std::string>{"Eight=Power(2, 3)", "A=StrLeft('ab', 1)"}));
+
+  Bytes items = {3};
+  for (int i = 0; i < 20; i++) items.push_back(0);
+  PutWord(&items, 250);
+  PutWord(&items, 1);
+  HEC g = Fresh();
+  EXPECT_EQ(XELSETECCONTENTS(g, (uint32_t)items.size(), items.data(), 1, nullptr), 1);
+  EXPECT_EQ(InputCount(g), 0);
 }
 
 }  // namespace

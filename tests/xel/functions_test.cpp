@@ -2,6 +2,12 @@
 // null numbers and dates, out-of-range counts and positions), and its registration.
 #include "xeltest.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 using namespace xeltest;
 
 namespace {
@@ -161,6 +167,35 @@ TEST_F(Functions, RegisteredInTableOrder) {
   EXPECT_EQ(names.front(), "DateAddDay");
   EXPECT_EQ(names[13], "StrLeft");
   EXPECT_EQ(names.back(), "WeekDay");
+}
+
+// The number formatting follows WIN.INI's [intl], read at first use and again only after
+// FUNWININICHANGE.
+TEST_F(Functions, InternationalSettingsFromWinIni) {
+  char tmpl[] = "/tmp/fdxintlXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string ini = std::string(tmpl) + "/win.ini";
+  const char* old = getenv("FORMIDEX_WININI");
+  std::string keep = old ? old : "";
+  auto Write = [&](const char* currency) {
+    std::ofstream(ini) << "[intl]\r\nsCurrency=" << currency
+                       << "\r\nsDecimal=,\r\nsThousand=.\r\niCurrency=2\r\n";
+  };
+  Write("EUR");
+  setenv("FORMIDEX_WININI", ini.c_str(), 1);
+  FUNWININICHANGE();
+  EXPECT_EQ(Eval("NumberToCurrency(1234.5)"), "'EUR 1.234,50'");
+  EXPECT_EQ(Eval("NumberCountryFmt(1234.5)"), "'1234,50'");
+  EXPECT_EQ(Eval("NumberToStr(1234.5, 1)"), "'1234.5'");   // always '.'
+  Write("DM");
+  EXPECT_EQ(Eval("NumberToCurrency(1234.5)"), "'EUR 1.234,50'");   // not read again yet
+  FUNWININICHANGE();
+  EXPECT_EQ(Eval("NumberToCurrency(1234.5)"), "'DM 1.234,50'");
+  if (old) setenv("FORMIDEX_WININI", keep.c_str(), 1);
+  else unsetenv("FORMIDEX_WININI");
+  FUNWININICHANGE();
+  unlink(ini.c_str());
+  rmdir(tmpl);
 }
 
 }  // namespace
