@@ -1,8 +1,10 @@
 // The function library: the 45 functions over strings, numbers and dates that formulas call,
-// their signature table (entry name, result type, parameter types), FUNDEFINEFUNCTIONS that
-// registers them as function items, and FUNSTRVARRESULT for string results. The evaluator
+// their exports, FUNDEFINEFUNCTIONS that registers them as function items from the signatures
+// of the library's string table, and FUNSTRVARRESULT for string results. The evaluator
 // calls the FUN* entry points; hosts call FUNDEFINEFUNCTIONS and may reuse FUNSTRVARRESULT.
 #include "xel/xelint.h"
+
+#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 
 #include "platform/fennic/date.h"
 #include "platform/vantor/picture.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
 
 namespace {
 const BYTE* N(const void* const* args, int i) { return (const BYTE*)args[i]; }
@@ -87,57 +91,56 @@ int FormatNumber(void* result, const BYTE* x, int kind, int decimals, const char
   return SetText(result, buf);
 }
 
-struct FunctionEntry {
-  const char* signature;
-  XELFUNCPROC entry;
+// The library's exports of the functions it registers, found by the entry names that the
+// signature strings (ids 20000-20044 of the library's string table) give.
+const KrnExport kExports[] = {
+    KRN_EXPORT(FUNDateAddDay, 0),
+    KRN_EXPORT(FUNDateYear, 0),
+    KRN_EXPORT(FUNDateMonth, 0),
+    KRN_EXPORT(FUNDateDay, 0),
+    KRN_EXPORT(FUNDateHour, 0),
+    KRN_EXPORT(FUNDateMinute, 0),
+    KRN_EXPORT(FUNDateSecond, 0),
+    KRN_EXPORT(FUNDateMonthBegin, 0),
+    KRN_EXPORT(FUNDateMonthEnd, 0),
+    KRN_EXPORT(FUNDateToStr, 0),
+    KRN_EXPORT(FUNDateConstruct, 0),
+    KRN_EXPORT(FUNStrMid, 0),
+    KRN_EXPORT(FUNStrRight, 0),
+    KRN_EXPORT(FUNStrLeft, 0),
+    KRN_EXPORT(FUNStrLength, 0),
+    KRN_EXPORT(FUNStrRTrim, 0),
+    KRN_EXPORT(FUNStrLTrim, 0),
+    KRN_EXPORT(FUNStrRepeat, 0),
+    KRN_EXPORT(FUNStrPad, 0),
+    KRN_EXPORT(FUNStrCompare, 0),
+    KRN_EXPORT(FUNStrIFF, 0),
+    KRN_EXPORT(FUNStrCase, 0),
+    KRN_EXPORT(FUNStrProper, 0),
+    KRN_EXPORT(FUNStrReplace, 0),
+    KRN_EXPORT(FUNStrScan, 0),
+    KRN_EXPORT(FUNStrSpaces, 0),
+    KRN_EXPORT(FUNStrToDate, 0),
+    KRN_EXPORT(FUNStrToNumber, 0),
+    KRN_EXPORT(FUNStrUpper, 0),
+    KRN_EXPORT(FUNNumberAbsolute, 0),
+    KRN_EXPORT(FUNNumberMod, 0),
+    KRN_EXPORT(FUNNumberToStr, 0),
+    KRN_EXPORT(FUNNumberToCurrency, 0),
+    KRN_EXPORT(FUNNumberCountryFmt, 0),
+    KRN_EXPORT(FUNNumberRound, 0),
+    KRN_EXPORT(FUNNumberTruncate, 0),
+    KRN_EXPORT(FUNStrLower, 0),
+    KRN_EXPORT(FUNNumberIFF, 0),
+    KRN_EXPORT(FUNDateIFF, 0),
+    KRN_EXPORT(FUNDateToStrPicture, 0),
+    KRN_EXPORT(FUNNumberToStrPicture, 0),
+    KRN_EXPORT(FUNStrTrim, 0),
+    KRN_EXPORT(FUNStrTranslate, 0),
+    KRN_EXPORT(FUNPower, 0),
+    KRN_EXPORT(FUNWeekDay, 0),
 };
-const FunctionEntry kFunctions[] = {
-    {"FUNDateAddDay,1,2,1,0", FUNDateAddDay},
-    {"FUNDateYear,0,1,1", FUNDateYear},
-    {"FUNDateMonth,0,1,1", FUNDateMonth},
-    {"FUNDateDay,0,1,1", FUNDateDay},
-    {"FUNDateHour,0,1,1", FUNDateHour},
-    {"FUNDateMinute,0,1,1", FUNDateMinute},
-    {"FUNDateSecond,0,1,1", FUNDateSecond},
-    {"FUNDateMonthBegin,1,1,1", FUNDateMonthBegin},
-    {"FUNDateMonthEnd,1,1,1", FUNDateMonthEnd},
-    {"FUNDateToStr,2,1,1", FUNDateToStr},
-    {"FUNDateConstruct,1,6,0,0,0,0,0,0", FUNDateConstruct},
-    {"FUNStrMid,2,3,2,0,0", FUNStrMid},
-    {"FUNStrRight,2,2,2,0", FUNStrRight},
-    {"FUNStrLeft,2,2,2,0", FUNStrLeft},
-    {"FUNStrLength,0,1,2", FUNStrLength},
-    {"FUNStrRTrim,2,1,2", FUNStrRTrim},
-    {"FUNStrLTrim,2,1,2", FUNStrLTrim},
-    {"FUNStrRepeat,2,2,2,0", FUNStrRepeat},
-    {"FUNStrPad,2,2,2,0", FUNStrPad},
-    {"FUNStrCompare,0,2,2,2", FUNStrCompare},
-    {"FUNStrIFF,2,4,0,2,2,2", FUNStrIFF},
-    {"FUNStrCase,2,2,0,2", FUNStrCase},
-    {"FUNStrProper,2,1,2", FUNStrProper},
-    {"FUNStrReplace,2,4,2,0,0,2", FUNStrReplace},
-    {"FUNStrScan,0,2,2,2", FUNStrScan},
-    {"FUNStrSpaces,2,1,0", FUNStrSpaces},
-    {"FUNStrToDate,1,1,2", FUNStrToDate},
-    {"FUNStrToNumber,0,1,2", FUNStrToNumber},
-    {"FUNStrUpper,2,1,2", FUNStrUpper},
-    {"FUNNumberAbsolute,0,1,0", FUNNumberAbsolute},
-    {"FUNNumberMod,0,2,0,0", FUNNumberMod},
-    {"FUNNumberToStr,2,2,0,0", FUNNumberToStr},
-    {"FUNNumberToCurrency,2,1,0", FUNNumberToCurrency},
-    {"FUNNumberCountryFmt,2,1,0", FUNNumberCountryFmt},
-    {"FUNNumberRound,0,2,0,0", FUNNumberRound},
-    {"FUNNumberTruncate,0,2,0,0", FUNNumberTruncate},
-    {"FUNStrLower,2,1,2", FUNStrLower},
-    {"FUNNumberIFF,0,4,0,0,0,0", FUNNumberIFF},
-    {"FUNDateIFF,1,4,0,1,1,1", FUNDateIFF},
-    {"FUNDateToStrPicture,2,2,1,2", FUNDateToStrPicture},
-    {"FUNNumberToStrPicture,2,2,0,2", FUNNumberToStrPicture},
-    {"FUNStrTrim,2,1,2", FUNStrTrim},
-    {"FUNStrTranslate,2,3,2,2,2", FUNStrTranslate},
-    {"FUNPower,0,2,0,0", FUNPower},
-    {"FUNWeekDay,0,1,1", FUNWeekDay},
-};
+constexpr UINT kFirstSignature = 20000, kLastSignature = 20044;
 }  // namespace
 
 extern "C" int FUNSTRVARRESULT(XELSTRBUF* b, uint16_t size, const char* text) {
@@ -154,21 +157,30 @@ extern "C" int FUNSTRVARRESULT(XELSTRBUF* b, uint16_t size, const char* text) {
   return 1;
 }
 
+// Each signature the string table holds becomes a function item whose entry point is the
+// library's export of its entry name; an entry that does not read as a signature, or names no
+// export, is passed over.
 extern "C" int FUNDEFINEFUNCTIONS(HEC hec) {
   if (!XelCtx(hec)) return 0;
-  for (const FunctionEntry& f : kFunctions) {
-    std::vector<std::string> parts = SplitList(f.signature);
-    if (parts.size() < 3) return 0;
+  HINSTANCE module = FUNMODULEHANDLE();
+  for (UINT id = kFirstSignature; id <= kLastSignature; id++) {
+    char signature[129];
+    if (LoadString(module, id, signature, sizeof signature) <= 0) continue;
+    std::vector<std::string> parts = SplitList(signature);
+    if (parts.size() < 3 || parts[0].size() <= 3 || parts[0].compare(0, 3, "FUN") != 0) continue;
     XELITEM it;
     memset(&it, 0, sizeof it);
     it.kind = XEL_KIND_FUNCTION;
     it.type = (int16_t)atoi(parts[1].c_str());
     it.paramCount = (int16_t)atoi(parts[2].c_str());
-    if (it.paramCount > XEL_MAX_PARAMS || (int)parts.size() < 3 + it.paramCount) return 0;
+    if (it.paramCount < 0 || it.paramCount > XEL_MAX_PARAMS || (int)parts.size() < 3 + it.paramCount)
+      continue;
     for (int i = 0; i < it.paramCount; i++) it.params[i].type = (int16_t)atoi(parts[3 + i].c_str());
+    FARPROC entry = GetProcAddress(module, parts[0].c_str());
+    if (!entry) continue;
     it.extra = parts[0].c_str();
     lstrcpyn(it.name, parts[0].c_str() + 3, sizeof it.name);
-    it.value = (intptr_t)f.entry;
+    it.value = (intptr_t)entry;
     if (!XELADDEXPRESSIONITEM(hec, &it)) return 0;
   }
   return 1;
@@ -176,7 +188,22 @@ extern "C" int FUNDEFINEFUNCTIONS(HEC hec) {
 
 extern "C" void FUNWININICHANGE(void) { XelIntlChanged(); }
 
-extern "C" uint16_t FUNMODULEHANDLE(void) { return 1; }
+// The library's module handle. As a shared library it is the module of libxel20.so (loaded by
+// name, or linked to the program and taken into the module table here); compiled into a
+// program, a module "XEL20" carrying the function exports stands for it.
+extern "C" uint16_t FUNMODULEHANDLE(void) {
+  static HMODULE module = [] {
+    if (HMODULE h = GetModuleHandle("XEL20")) return h;
+    if (void* self = dlopen("libxel20.so", RTLD_NOW | RTLD_NOLOAD)) {
+      bool ours = dlsym(self, "FUNMODULEHANDLE") == (void*)&FUNMODULEHANDLE;
+      dlclose(self);
+      HINSTANCE h = ours ? LoadLibrary("XEL20") : 0;
+      if (h >= 32) return (HMODULE)h;
+    }
+    return KrnRegisterExports("XEL20", kExports, (int)(sizeof kExports / sizeof *kExports));
+  }();
+  return module;
+}
 
 #define FUNCTION(name) extern "C" XEL_FUNCTION(name)
 #define UNUSED (void)hec, (void)hexp, (void)size, (void)fname

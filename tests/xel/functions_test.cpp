@@ -1,6 +1,8 @@
 // The function library through formulas: every function with its edge cases (empty strings,
 // null numbers and dates, out-of-range counts and positions), and its registration.
 #include "xeltest.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
 
 #include <unistd.h>
 
@@ -196,6 +198,29 @@ TEST_F(Functions, InternationalSettingsFromWinIni) {
   FUNWININICHANGE();
   unlink(ini.c_str());
   rmdir(tmpl);
+}
+
+// The signatures are the library's own string table entries, and the entry points its exports:
+// the module handle is the library's real one.
+TEST_F(Functions, SignaturesAndEntriesFromTheLibrary) {
+  HMODULE module = FUNMODULEHANDLE();
+  EXPECT_GE(module, 32);
+  EXPECT_EQ(GetModuleHandle("XEL20"), module);
+  EXPECT_EQ(FUNMODULEHANDLE(), module);
+  struct Sig { UINT id; const char* text; };
+  const Sig kSigs[] = {
+      {20000, "FUNDateAddDay,1,2,1,0"},
+      {20013, "FUNStrLeft,2,2,2,0"},
+      {20044, "FUNWeekDay,0,1,1"},
+  };
+  for (const Sig& c : kSigs) {
+    SCOPED_TRACE(c.text);
+    char text[129];
+    ASSERT_GT(LoadString(module, c.id, text, sizeof text), 0);
+    EXPECT_STREQ(text, c.text);
+  }
+  EXPECT_EQ(GetProcAddress(module, "FUNStrLeft"), KrnProc(&FUNStrLeft));
+  EXPECT_EQ(Eval("StrLeft('abc', 2)"), "'ab'");
 }
 
 }  // namespace
