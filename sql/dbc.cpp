@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
@@ -22,14 +23,19 @@ BOOL DbcInit(DORYIELDPROC yield, int* pResult) {
 
 BOOL DbcExit() { return DorExit() == 0; }
 
+// The whole "database/user/password" text goes to the client, which answers for any length
+// (it refuses a text over its limit); cutting it here would name another identity.
 int DbcConnect(WORD* pCursor, LPCSTR database, LPCSTR user, LPCSTR password, int noRecovery) {
-  char connect[dorConnectTextMax + 1];
-  int n = snprintf(connect, sizeof connect, "%s/%s/%s", database ? database : "", user ? user : "",
-                   password ? password : "");
-  if (n < 0 || n > dorConnectTextMax) return 204;        // a cut text would name another identity
+  const char* parts[3] = {database ? database : "", user ? user : "", password ? password : ""};
+  std::vector<char> connect;
+  for (int i = 0; i < 3; i++) {
+    if (i) connect.push_back('/');
+    connect.insert(connect.end(), parts[i], parts[i] + strlen(parts[i]));
+  }
+  connect.push_back(0);
   WORD cursor = 0;
-  int r = DorConnect(&cursor, connect, noRecovery);
-  memset(connect, 0, sizeof connect);                     // the password stays nowhere
+  int r = DorConnect(&cursor, connect.data(), noRecovery);
+  memset(connect.data(), 0, connect.size());              // the password stays nowhere
   if (r == 0 && pCursor) *pCursor = cursor;
   return r;
 }

@@ -765,11 +765,16 @@ TEST(Client, ConnectTextsAndNames) {
   int result = 0;
   WORD c = 0;
   EXPECT_EQ(DbcConnect(&c, "SQLDB", "u", "p", 0), 208);   // before the client is started
-  ASSERT_TRUE(DbcInit(nullptr, &result));
   std::string longPassword(100, 'x');
+  // A text over the client's limit is the client's to answer, whatever it is.
+  EXPECT_EQ(DbcConnect(&c, "SQLDB", "u", longPassword.c_str(), 0), 208);
+  ASSERT_TRUE(DbcInit(nullptr, &result));
+  std::string atLimit(101 - strlen("SQLDB/u/"), 'x'), overLimit = atLimit + "x";
   struct Case { const char* name; const char* db; const char* password; int result; };
   const Case kCases[] = {
       {"too long", "SQLDB", longPassword.c_str(), 204},
+      {"at the limit", "SQLDB", atLimit.c_str(), 0},
+      {"one over the limit", "SQLDB", overLimit.c_str(), 204},
       {"empty name", "", "p", 204},
       {"path in the name", "..", "p", 210},
       {"unsafe name", "a;b", "p", 210},
