@@ -319,3 +319,19 @@ TEST_F(TextOutline, PastedLinesLoseTrailingBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fonts that are not installed keep their names and sizes through a read and the next save.
+TEST_F(TextOutline, FontsThatAreNotInstalledSurviveASave) {
+  std::string text = std::string(kHead) +
+                     "\tGlobal Declarations\r\n\t\tWindow Defaults\r\n\t\t\tForm Window\r\n"
+                     "\t\t\t\tFont Name: Courier New\r\n\t\t\t\tFont Size: 10\r\n";
+  ASSERT_NE(Read(text), 0);
+  EXPECT_TRUE(Boxes().ids.empty());
+  std::string written = Write(TRUE);
+  EXPECT_NE(written.find("\t\t\t\tFont Name: Courier New\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\t\t\t\tFont Size: 10\r\n"), std::string::npos) << written;
+}
+
+}  // namespace

@@ -34,6 +34,13 @@ void PutItem(Bytes* b, int size, int nameField, const std::string& name, int typ
   Put(b, extra);
 }
 
+// A block of the given version up to its sections: the version byte and 20 empty strings.
+Bytes Head(uint8_t version) {
+  Bytes b = {version};
+  b.insert(b.end(), 20, 0);
+  return b;
+}
+
 Bytes Save(HEC hec) {
   uint32_t n = XELGETECBLOCKSIZE(hec, 1);
   Bytes b(n + 8, 0xEE);
@@ -142,8 +149,7 @@ TEST_F(Block, SaveLoadSaveIsByteIdentical) {
 }
 
 TEST_F(Block, FormulasThatNameLaterOnesLoadInBlockOrder) {
-  Bytes b = {3};
-  for (int i = 0; i < 20; i++) b.push_back(0);
+  Bytes b = Head(3);
   PutWord(&b, 250);
   PutWord(&b, 1);
   PutItem(&b, 85, 65, "Price", XEL_NUMBER, "input:price");
@@ -163,8 +169,7 @@ TEST_F(Block, FormulasThatNameLaterOnesLoadInBlockOrder) {
 }
 
 TEST_F(Block, FormulasThatNameEachOtherAreRefused) {
-  Bytes b = {3};
-  for (int i = 0; i < 20; i++) b.push_back(0);
+  Bytes b = Head(3);
   PutWord(&b, 252);
   PutWord(&b, 3);
   Put(&b, "1");
@@ -191,8 +196,7 @@ TEST_F(Block, OlderVersionsLoad) {
   XELITEM avg = Item(XEL_KIND_FUNCTION, XEL_NUMBER, "ReportAverage");
   avg.paramCount = 1;
   avg.params[0] = {1, XEL_NUMBER, 7};
-  Bytes v2 = {2};
-  for (int i = 0; i < 20; i++) v2.push_back(0);
+  Bytes v2 = Head(2);
   PutWord(&v2, 250);
   PutWord(&v2, 1);
   PutItem(&v2, 85, 65, "Sales", XEL_NUMBER, "input:sales");
@@ -299,8 +303,7 @@ TEST_F(Block, DamagedBlocksAreRefusedWithNothingLoaded) {
 }
 
 TEST_F(Block, RefusedStringsAndFormulasUndoTheLoad) {
-  Bytes b = {3};
-  for (int i = 0; i < 20; i++) b.push_back(0);
+  Bytes b = Head(3);
   PutWord(&b, 250);
   PutWord(&b, 2);
   PutItem(&b, 85, 65, "Good", XEL_NUMBER, "input:good");
@@ -309,8 +312,7 @@ TEST_F(Block, RefusedStringsAndFormulasUndoTheLoad) {
   EXPECT_EQ(XELSETECCONTENTS(h, (uint32_t)b.size(), b.data(), 1, nullptr), 0);
   EXPECT_EQ(InputCount(h), 0);
 
-  Bytes f = {3};
-  for (int i = 0; i < 20; i++) f.push_back(0);
+  Bytes f = Head(3);
   PutWord(&f, 252);
   PutWord(&f, 2);
   Put(&f, "1 + 1");
@@ -329,8 +331,7 @@ TEST_F(Block, RefusedStringsAndFormulasUndoTheLoad) {
 }
 
 TEST_F(Block, NameFieldsAndKindsAreForced) {
-  Bytes b = {3};
-  for (int i = 0; i < 20; i++) b.push_back(0);
+  Bytes b = Head(3);
   PutWord(&b, 250);
   PutWord(&b, 1);
   PutItem(&b, 85, 65, std::string(65, 'n'), XEL_NUMBER, "input:n", /*kind=*/0);
@@ -361,8 +362,7 @@ TEST_F(Block, ACutBlockHoldsTheFormulasThatFit) {
 
 // Hand-built blocks that end after a complete piece, before their counts are reached.
 TEST_F(Block, BlocksEndingBeforeTheirCountsLoadWhatIsThere) {
-  Bytes exprs = {3};
-  for (int i = 0; i < 20; i++) exprs.push_back(0);
+  Bytes exprs = Head(3);
   PutWord(&exprs, 252);
   PutWord(&exprs, 3);
   Put(&exprs, "Power(2, 3)");
@@ -373,8 +373,7 @@ TEST_F(Block, BlocksEndingBeforeTheirCountsLoadWhatIsThere) {
   ASSERT_EQ(XELSETECCONTENTS(h, (uint32_t)exprs.size(), exprs.data(), 1, nullptr), 1);
   EXPECT_EQ(Formulas(h), (std::vector<std::string>{"Eight=Power(2, 3)", "A=StrLeft('ab', 1)"}));
 
-  Bytes items = {3};
-  for (int i = 0; i < 20; i++) items.push_back(0);
+  Bytes items = Head(3);
   PutWord(&items, 250);
   PutWord(&items, 1);
   HEC g = Fresh();
