@@ -1,5 +1,5 @@
-// The include search path: a library's name is looked up along the directories of the
-// IncludePath setting; names with a directory or drive stand as they are.
+// The editor's include search path, which the IDE hands to the file layer: a library's name is
+// looked up along the IncludePath directories; a name with a directory or drive stands as it is.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
