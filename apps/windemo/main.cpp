@@ -121,6 +121,16 @@ void FillControls(HWND hDlg) {
   SetScrollPosition(hDlg, 40);
 }
 
+// For --log: what the edits and buttons of the dialog report, as "focus name", "change notes",
+// "check 203 0" (the button's id and state after the click).
+void LogControl(HWND hDlg, WPARAM id, WORD code) {
+  const char* edit = id == IDC_NAME ? "name" : id == IDC_NOTES ? "notes" : nullptr;
+  if (edit && code == EN_SETFOCUS) Log("focus %s", edit);
+  if (edit && code == EN_CHANGE) Log("change %s", edit);
+  if (id >= IDC_CHECK && id <= IDC_RADIO2 && code == BN_CLICKED)
+    Log("check %u %u", (unsigned)id, (unsigned)IsDlgButtonChecked(hDlg, id));
+}
+
 BOOL ControlsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
@@ -142,6 +152,7 @@ BOOL ControlsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_COMMAND:
+      LogControl(hDlg, wParam, HIWORD(lParam));
       switch (wParam) {
         case IDC_TVBUTTON:
           SetScrollPosition(hDlg, GetScrollPos(GetDlgItem(hDlg, IDC_SCROLL), SB_CTL) + 10);
@@ -186,6 +197,13 @@ void OpenControls(BOOL fActivate) {
   ShowWindow(g_hwndDialog, fActivate ? SW_SHOWNORMAL : SW_SHOWNA);
   if (fActivate) SetActiveWindow(g_hwndDialog);
   Log("dialog open");
+  // Where the buttons are, for a script that clicks them: "at 203 X Y", the screen point of
+  // the middle of the box or circle.
+  for (int id = IDC_CHECK; id <= IDC_RADIO2; id++) {
+    RECT rc;
+    GetWindowRect(GetDlgItem(g_hwndDialog, id), &rc);
+    Log("at %d %d %d", id, rc.left + 6, (rc.top + rc.bottom) / 2);
+  }
 }
 
 void OnMenuCommand(HWND hwnd, WPARAM id) {
@@ -234,7 +252,10 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_MOVE: LogMove(hwnd); break;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      Log("destroy main");
+      PostQuitMessage(0);
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -461,6 +482,11 @@ int main(int argc, char** argv) {
   UpdateWindow(g_hwndSecond);
   UpdateWindow(g_hwndMain);
   Log("ready %s", backEnd);
+  RECT rcMain;
+  GetWindowRect(g_hwndMain, &rcMain);
+  int frame = GetSystemMetrics(SM_CXFRAME);
+  Log("at sysbox %d %d", rcMain.left + frame + GetSystemMetrics(SM_CXSIZE) / 2,
+      rcMain.top + frame + GetSystemMetrics(SM_CYSIZE) / 2);
 
   if (replay) {
     if (DisplayReplayInput(replay) < 0) {

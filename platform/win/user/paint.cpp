@@ -264,7 +264,11 @@ HRGN UsrVisRgn(UsrWnd* w, bool fWindow, bool fClipChildren, bool fClipSiblings) 
     for (HWND k : w->children) {
       UsrWnd* c = UsrGetWnd(k);
       if (!c || !(c->style & WS_VISIBLE)) continue;
-      HRGN r = UsrRectRgn(c->rcWindow);
+      // A child shows only inside its parent's client area: a part of it that reaches over the
+      // parent's frame or menu bar (an MDI client's border) leaves those to the parent.
+      RECT shown;
+      if (!IntersectRect(&shown, &c->rcWindow, &w->rcClient)) continue;
+      HRGN r = UsrRectRgn(shown);
       CombineRgn(rgn, rgn, r, RGN_DIFF);
       DeleteObject(r);
     }

@@ -834,25 +834,9 @@ void MapWindowPoints(HWND from, HWND to, POINT* pts, UINT n) {
 }
 
 HWND WindowFromPoint(POINT pt) {
-  // The topmost visible window under the point, descending into enabled children.
-  UsrWnd* d = UsrGetWnd(UsrDesktop());
-  HWND found = 0;
-  UsrWnd* cur = d;
-  for (;;) {
-    HWND next = 0;
-    for (HWND h : cur->children) {
-      UsrWnd* c = UsrGetWnd(h);
-      if (!c || !(c->style & WS_VISIBLE) || !PtInRect(&c->rcWindow, pt)) continue;
-      if ((c->style & WS_CHILD) && (c->style & WS_DISABLED)) continue;
-      next = h;
-      break;
-    }
-    if (!next) break;
-    found = next;
-    cur = UsrGetWnd(next);
-    if (!PtInRect(&cur->rcClient, pt) || (cur->style & WS_MINIMIZE)) break;
-  }
-  return found;
+  // The window a click there would go to: the topmost visible one, descending into enabled
+  // children, passing through those that answer HTTRANSPARENT (group boxes).
+  return UsrHitTestPoint(pt, nullptr);
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {

@@ -1,0 +1,106 @@
+// The IDE's frame on the screen: its non-client area after every change of size and place, the
+// empty MDI client, the minimised frame's icon, and the menu states that follow what the
+// commands can do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "apps/fdxide/mai.h"
+#include "editor/oed.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+std::function<void(HWND)> g_check;
+
+void RunCheck(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  if (HWND frame = OedFrameWindow()) {
+    TstPump();
+    g_check(frame);
+    PostMessage(frame, WM_CLOSE, 0, 0);
+  } else {
+    PostQuitMessage(0);
+  }
+}
+
+int AnswerOk(HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
+
+class IdeScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ini_ = std::string(testing::TempDir()) + "fdxscreen_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(getpid()) + ".ini";
+    remove(ini_.c_str());
+    setenv("FORMIDEX_WININI", ini_.c_str(), 1);
+    WriteProfileString("Formidex", "Showlogo", "0");
+    TstBegin();
+    CtlRegisterClasses(KrnProgramInstance());
+    previousBox_ = MsgSetBoxProc(AnswerOk);
+  }
+  void TearDown() override {
+    MsgSetBoxProc(previousBox_);
+    TstEnd();
+    remove(ini_.c_str());
+  }
+  // Runs the IDE and calls check with its frame once it is up.
+  void Run(std::function<void(HWND)> check) {
+    g_check = std::move(check);
+    char cmd[] = "";
+    SetTimer(0, 0, 300, RunCheck);
+    EXPECT_EQ(WinMain(KrnProgramInstance(), 0, cmd, SW_SHOWNORMAL), 0);
+  }
+  std::string ini_;
+  MsgBoxProc previousBox_ = nullptr;
+};
+
+// The row of the line under the frame's menu bar, in screen coordinates.
+int MenuLineY(HWND frame) {
+  RECT client = TstClientRectOnScreen(frame);
+  return client.top - 1;
+}
+
+// Whether the pixels of row y from x1 to x2 all have the colour c.
+bool RowIs(int y, int x1, int x2, COLORREF c) {
+  for (int x = x1; x < x2; x++)
+    if (TstScreenPixel(x, y) != c) return false;
+  return true;
+}
+
+TEST_F(IdeScreenTest, FrameIsRepaintedWholeAfterMaximiseRestoreAndMove) {
+  Run([](HWND frame) {
+    struct Step { const char* name; WPARAM cmd; };
+    const Step kSteps[] = {{"maximised", SC_MAXIMIZE}, {"restored", SC_RESTORE}};
+    for (const Step& s : kSteps) {
+      SCOPED_TRACE(s.name);
+      SendMessage(frame, WM_SYSCOMMAND, s.cmd, 0);
+      TstPump();
+      RECT rc = TstWindowRect(frame);
+      int left = std::max(0, (int)rc.left + 4), right = std::min(1024, (int)rc.right - 4);
+      EXPECT_TRUE(RowIs(MenuLineY(frame), left, right, RGB(0, 0, 0)));
+      if (s.cmd == SC_RESTORE) {
+        // The sizing borders keep the border colour, clear of the MDI client's workspace.
+        EXPECT_EQ(TstScreenPixel(rc.right - 2, (rc.top + rc.bottom) / 2), RGB(192, 192, 192));
+        EXPECT_EQ(TstScreenPixel((rc.left + rc.right) / 2, rc.bottom - 2), RGB(192, 192, 192));
+      }
+    }
+    RECT rc = TstWindowRect(frame);
+    TstDrag(rc.left + 300, rc.top + 10, rc.left + 340, rc.top + 42);
+    rc = TstWindowRect(frame);
+    EXPECT_EQ(rc.left, 40);
+    EXPECT_TRUE(RowIs(MenuLineY(frame), rc.left + 4, rc.right - 4, RGB(0, 0, 0)));
+    EXPECT_EQ(TstScreenPixel(rc.left + 2, (rc.top + rc.bottom) / 2), RGB(192, 192, 192));
+  });
+}
+
+}  // namespace
