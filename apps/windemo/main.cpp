@@ -392,6 +392,24 @@ void QueueScene() {
   UserQueueMouseInput(WM_MOUSEMOVE, p.x + 120, p.y + 100);
 }
 
+const char kUsage[] =
+    "usage: windemo [--screenshot FILE] [--exit-after MS] [--log FILE] [--input-log FILE]\n"
+    "               [--replay FILE] [--no-scene] [--no-dialog] [--menu-shot FILE]\n"
+    "A demo of the window system: overlapping windows, fonts, brushes, a menu bar and a dialog\n"
+    "box with every control. On the headless screen a scripted scene runs and ends by itself.\n"
+    "  --screenshot FILE  write a PNG picture of the screen to FILE at the end\n"
+    "  --exit-after MS    end after MS milliseconds (2000 on the headless screen)\n"
+    "  --log FILE         write what the windows get (moves, keys, clicks) to FILE\n"
+    "  --input-log FILE   write the host's input to FILE; --replay FILE plays such a file\n"
+    "  --no-scene         no scripted scene; --no-dialog: the scene opens no dialog box\n"
+    "  --menu-shot FILE   the scene ends with the File menu open, pictured in FILE\n"
+    "  --help             show this text\n";
+
+int Usage(bool asked) {
+  fputs(kUsage, asked ? stdout : stderr);
+  return asked ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -421,13 +439,11 @@ int main(int argc, char** argv) {
       dialog = false;
     else if (a == "--menu-shot")
       g_menuShot = next();
+    else if (a == "--help")
+      return Usage(true);
     else {
-      fprintf(stderr, "windemo: unknown option %s\n", argv[i]);
-      fprintf(stderr,
-              "usage: windemo [--screenshot FILE] [--exit-after MS] [--log FILE] "
-              "[--input-log FILE] [--replay FILE] [--no-scene] [--no-dialog] "
-              "[--menu-shot FILE]\n");
-      return 2;
+      fprintf(stderr, "windemo: unknown option %s.\n", argv[i]);
+      return Usage(false);
     }
   }
   if (logPath && !(g_log = fopen(logPath, "w"))) {
@@ -436,6 +452,7 @@ int main(int argc, char** argv) {
   }
 
   const char* backEnd = DisplayOpen();
+  if (!backEnd) return 1;
   bool headless = strcmp(backEnd, "headless") == 0;
   // The headless screen runs on the virtual clock: the scene and its screenshot do not depend
   // on the speed of the machine.
