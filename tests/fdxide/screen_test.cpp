@@ -12,6 +12,7 @@
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/gdi/screen.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
@@ -101,6 +102,59 @@ TEST_F(IdeScreenTest, FrameIsRepaintedWholeAfterMaximiseRestoreAndMove) {
     EXPECT_TRUE(RowIs(MenuLineY(frame), rc.left + 4, rc.right - 4, RGB(0, 0, 0)));
     EXPECT_EQ(TstScreenPixel(rc.left + 2, (rc.top + rc.bottom) / 2), RGB(192, 192, 192));
   });
+}
+
+TEST_F(IdeScreenTest, MinimisedFrameShowsItsIconAndAWholeTitle) {
+  Run([](HWND frame) {
+    SendMessage(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    TstPump();
+    ASSERT_TRUE(IsIconic(frame));
+    RECT icon = TstWindowRect(frame);
+    // The icon's picture, not the MDI client's workspace nor a blank square.
+    int colours = 0;
+    COLORREF seen[4] = {};
+    for (int y = icon.top; y < icon.bottom && colours < 4; y += 2)
+      for (int x = icon.left; x < icon.right && colours < 4; x += 2) {
+        COLORREF c = TstScreenPixel(x, y);
+        EXPECT_NE(c, RGB(255, 255, 232));
+        bool known = false;
+        for (int k = 0; k < colours; k++) known = known || seen[k] == c;
+        if (!known) seen[colours++] = c;
+      }
+    EXPECT_GE(colours, 3);
+    // The title below it, whole: its text stays clear of the screen's left edge.
+    int first = -1, last = -1;
+    for (int y = icon.bottom + 1; y < icon.bottom + 15; y++)
+      for (int x = 0; x < 300; x++)
+        if (TstScreenPixel(x, y) == RGB(0, 0, 0)) {
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+    EXPECT_GT(first, 0);
+    EXPECT_GT(last - first, 60);   // "Formidex - (untitled)"
+  });
+}
+
+TEST_F(IdeScreenTest, LogoLeavesNothingInTheFrameOnASmallScreen) {
+  // On a 640x480 screen the start-up logo overlaps the frame's right border.
+  GdiInitScreen(640, 480);
+  TstBegin();
+  CtlRegisterClasses(KrnProgramInstance());
+  WriteProfileString("Formidex", "Showlogo", "1");
+  Run([](HWND frame) {
+    RECT rc = TstWindowRect(frame);
+    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    ASSERT_LT(rc.right, (640 + 386) / 2);   // the logo reached past the border
+    // The sizing border, outside in: a black line, two of the border colour, a black line.
+    const COLORREF kBorder[4] = {RGB(0, 0, 0), RGB(192, 192, 192), RGB(192, 192, 192), 0};
+    for (int y = rc.top + 60; y < rc.bottom - 30; y++)
+      for (int k = 0; k < 4; k++) {
+        SCOPED_TRACE(testing::Message() << "y " << y << ", column " << k);
+        ASSERT_EQ(TstScreenPixel(rc.right - 1 - k, y), kBorder[k]);
+      }
+  });
+  GdiInitScreen(1024, 768);
+  TstBegin();
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ HRGN UsrVisRgn(UsrWnd* w, bool fWindow, bool fClipChildren, bool fClipSiblings) 
       DeleteObject(c);
     }
   }
-  if (fClipChildren)
+  // The children of a minimised window are not on the screen: its icon is all there is.
+  if (fClipChildren && !(w->style & WS_MINIMIZE))
     for (HWND k : w->children) {
       UsrWnd* c = UsrGetWnd(k);
       if (!c || !(c->style & WS_VISIBLE)) continue;
@@ -307,7 +308,7 @@ void UsrInvalidateWindowRgn(UsrWnd* w, HRGN rgnClient, bool fErase, bool fChildr
     DeleteObject(clip);
     return;
   }
-  if (fChildren) {
+  if (fChildren && !(w->style & WS_MINIMIZE)) {
     for (HWND k : w->children) {
       UsrWnd* c = UsrGetWnd(k);
       if (!c || !(c->style & WS_VISIBLE)) continue;

@@ -162,10 +162,11 @@ HWND UsrTopLevelOf(HWND hwnd) {
 }
 
 bool UsrIsReallyVisible(const UsrWnd* w) {
-  while (w) {
+  // A minimised window shows only its icon: its children are not on the screen.
+  for (const UsrWnd* self = w; w; w = UsrGetWnd(w->hwndParent)) {
     if (!(w->style & WS_VISIBLE)) return false;
+    if (w != self && (w->style & WS_MINIMIZE)) return false;
     if (w->hwnd == g_hwndDesktop) return true;
-    w = UsrGetWnd(w->hwndParent);
   }
   return false;
 }
