@@ -17,6 +17,7 @@
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
+#include "resources/fdxids.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -155,6 +156,74 @@ TEST_F(IdeScreenTest, LogoLeavesNothingInTheFrameOnASmallScreen) {
   });
   GdiInitScreen(1024, 768);
   TstBegin();
+}
+
+// What the About box showed while it was open; then Enter closes it.
+struct AboutSeen {
+  std::string caption, version;
+};
+BOOL ReadAboutAndClose(void* ctx) {
+  AboutSeen* seen = (AboutSeen*)ctx;
+  if (!seen->caption.empty()) return FALSE;
+  HWND box = TstFindWindow(nullptr, "About Formidex");
+  if (!box) return FALSE;
+  seen->caption = TstWindowText(box);
+  seen->version = TstWindowText(GetDlgItem(box, 103));
+  TstKeyDown(VK_RETURN, '\r');
+  TstKeyUp(VK_RETURN);
+  return TRUE;
+}
+
+UINT StateOf(HMENU menu, UINT id) {
+  return GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
+}
+
+TEST_F(IdeScreenTest, MenuStatesFollowWhatTheCommandsCanDo) {
+  Run([](HWND frame) {
+    HMENU bar = GetMenu(frame);
+    HMENU window = 0, help = 0;
+    for (int i = 0; i < GetMenuItemCount(bar); i++) {
+      HMENU sub = GetSubMenu(bar, i);
+      if (GetMenuState(sub, IDM_CASCADE, MF_BYCOMMAND) != (UINT)-1) window = sub;
+      if (GetMenuState(sub, IDM_ABOUT, MF_BYCOMMAND) != (UINT)-1) help = sub;
+    }
+    ASSERT_TRUE(window && help);
+    // Help > About is there to use, and shows the version.
+    EXPECT_EQ(StateOf(help, IDM_ABOUT), 0u);
+    AboutSeen seen;
+    TstSetModalScript(ReadAboutAndClose, &seen);
+    SendMessage(frame, WM_COMMAND, IDM_ABOUT, 0);
+    TstSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(seen.caption, "About Formidex");
+    EXPECT_EQ(seen.version, "Version 4.0.0");
+    EXPECT_FALSE(TstFindWindow(nullptr, "About Formidex"));
+    // Nothing to arrange in an empty MDI client: the Window popup's commands are grayed.
+    SendMessage(frame, WM_INITMENUPOPUP, window, MAKELPARAM(7, 0));
+    for (UINT id : {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT, IDM_ARRANGEICONS}) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(StateOf(window, id), (UINT)MF_GRAYED);
+    }
+    // With a child they are back; Arrange Icons once a child is minimised.
+    HWND client = OedMdiClient();
+    MDICREATESTRUCT mcs = {"Fdx:Hack", "Child", 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+    HWND child = (HWND)SendMessage(client, WM_MDICREATE, 0, (LPARAM)&mcs);
+    ASSERT_TRUE(child);
+    SendMessage(frame, WM_INITMENUPOPUP, window, MAKELPARAM(7, 0));
+    EXPECT_EQ(StateOf(window, IDM_CASCADE), 0u);
+    EXPECT_EQ(StateOf(window, IDM_TILEVERT), 0u);
+    EXPECT_EQ(StateOf(window, IDM_ARRANGEICONS), (UINT)MF_GRAYED);
+    ShowWindow(child, SW_MINIMIZE);
+    SendMessage(frame, WM_INITMENUPOPUP, window, MAKELPARAM(7, 0));
+    EXPECT_EQ(StateOf(window, IDM_ARRANGEICONS), 0u);
+    SendMessage(client, WM_MDIDESTROY, child, 0);
+    // The system menu, dropped with Alt+Space (and closed again for want of input), offers no
+    // task list to switch to.
+    HMENU sys = GetSystemMenu(frame, FALSE);
+    SendMessage(frame, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    EXPECT_EQ(StateOf(sys, SC_TASKLIST), (UINT)MF_GRAYED);
+    EXPECT_EQ(StateOf(sys, SC_CLOSE), 0u);
+  });
 }
 
 }  // namespace
