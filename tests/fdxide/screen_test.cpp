@@ -1,6 +1,6 @@
-// The IDE's frame on the screen: its non-client area after every change of size and place, the
-// empty MDI client, the minimised frame's icon, and the menu states that follow what the
-// commands can do.
+// The IDE's frame on the screen: its non-client area after every change of size and place and
+// after the logo on a small screen, the minimised frame's icon and title, the About box, and
+// the menu states that follow what the commands can do.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "shell/msgbox.h"
+#include "tests/fdxide/idetest.h"
 
 namespace {
 
@@ -37,23 +38,16 @@ void RunCheck(HWND, UINT, UINT id, DWORD) {
 
 int AnswerOk(HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
 
-class IdeScreenTest : public ::testing::Test {
+class IdeScreenTest : public IdeFixture {
  protected:
   void SetUp() override {
-    ini_ = std::string(testing::TempDir()) + "fdxscreen_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           std::to_string(getpid()) + ".ini";
-    remove(ini_.c_str());
-    setenv("FORMIDEX_WININI", ini_.c_str(), 1);
+    IdeFixture::SetUp();
     WriteProfileString("Formidex", "Showlogo", "0");
-    TstBegin();
-    CtlRegisterClasses(KrnProgramInstance());
     previousBox_ = MsgSetBoxProc(AnswerOk);
   }
   void TearDown() override {
     MsgSetBoxProc(previousBox_);
-    TstEnd();
-    remove(ini_.c_str());
+    IdeFixture::TearDown();
   }
   // Runs the IDE and calls check with its frame once it is up.
   void Run(std::function<void(HWND)> check) {
@@ -62,7 +56,6 @@ class IdeScreenTest : public ::testing::Test {
     SetTimer(0, 0, 300, RunCheck);
     EXPECT_EQ(WinMain(KrnProgramInstance(), 0, cmd, SW_SHOWNORMAL), 0);
   }
-  std::string ini_;
   MsgBoxProc previousBox_ = nullptr;
 };
 
