@@ -469,8 +469,13 @@ BOOL DestroyWindow(HWND hwnd) {
 BOOL IsWindow(HWND hwnd) { return UsrGetWnd(hwnd) != nullptr; }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  UsrWnd* w = UsrGetWnd(hwnd);
-  return w && UsrIsReallyVisible(w);
+  // WS_VISIBLE on the window and every parent; a minimised parent does not count here, though
+  // its children are off the screen.
+  for (UsrWnd* w = UsrGetWnd(hwnd); w; w = UsrGetWnd(w->hwndParent)) {
+    if (!(w->style & WS_VISIBLE)) return FALSE;
+    if (w->hwnd == g_hwndDesktop) return TRUE;
+  }
+  return FALSE;
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
