@@ -126,32 +126,39 @@ row_black() {   # row_black FILE Y X1 X2
         -format "%[fx:int(mean*w*h+0.5)]" info:)
   [ "$n" = "0" ]
 }
-check_frame() {   # check_frame NAME LEFT RIGHT BOTTOM: the picture of the frame as it is now
+frame_fault() {   # frame_fault NAME LEFT RIGHT BOTTOM: what is wrong with the frame now, or ""
   local shot="$work/$1.png" y
-  import -window "$wid" "$shot" || fail "the host window could not be captured ($1)"
+  import -window "$wid" "$shot" || { echo "the host window could not be captured"; return; }
   y=$(menu_line "$shot" 700)
-  [ -n "$y" ] || fail "$1: no line under the menu bar"
-  row_black "$shot" "$y" $(($2 + 4)) $(($3 - 4)) || fail "$1: the line under the menu bar is broken"
-  if [ "$3" -lt 1020 ]; then
-    # The right sizing border keeps the border colour (the gray of an active frame).
+  [ -n "$y" ] || { echo "no line under the menu bar"; return; }
+  row_black "$shot" "$y" $(($2 + 4)) $(($3 - 4)) || { echo "the line under the menu bar is broken"; return; }
+  if [ "$3" -lt 1020 ] && [ "$2" = 0 ]; then
+    # The right and bottom sizing borders keep the border colour (the gray of an active frame).
     [ "$(pixel "$shot" $(($3 - 2)) 300)" = "192,192,192" ] ||
-      fail "$1: the right sizing border is $(pixel "$shot" $(($3 - 2)) 300)"
+      { echo "the right sizing border is $(pixel "$shot" $(($3 - 2)) 300)"; return; }
     [ "$(pixel "$shot" 300 $(($4 - 2)))" = "192,192,192" ] ||
-      fail "$1: the bottom sizing border is $(pixel "$shot" 300 $(($4 - 2)))"
+      { echo "the bottom sizing border is $(pixel "$shot" 300 $(($4 - 2)))"; return; }
   fi
+}
+check_frame() {   # check_frame NAME LEFT RIGHT BOTTOM: up to 5 s for the frame to be right
+  local fault=""
+  for _ in $(seq 10); do
+    fault=$(frame_fault "$@")
+    [ -z "$fault" ] && return 0
+    sleep 0.5
+  done
+  fail "$1: $fault"
 }
 check_frame start 0 768 576
 xdotool key alt+space
 sleep 0.3
 xdotool key x
-sleep 1
 check_frame maximised 0 1024 768
 xdotool key alt+space
 sleep 0.3
 xdotool key r
-sleep 1
 check_frame restored 0 768 576
-# A drag of the caption by (40, 30).
+# A drag of the caption by (40, 32).
 xdotool mousemove --window "$wid" 300 10
 sleep 0.2
 xdotool mousedown 1
@@ -160,12 +167,7 @@ for i in 1 2 3 4; do
   sleep 0.05
 done
 xdotool mouseup 1
-sleep 1
-shot="$work/dragged.png"
-import -window "$wid" "$shot" || fail "the host window could not be captured (dragged)"
-y=$(menu_line "$shot" 700)
-[ -n "$y" ] || fail "dragged: no line under the menu bar"
-row_black "$shot" "$y" 48 800 || fail "dragged: the line under the menu bar is broken"
+check_frame dragged 40 808 608
 kill "$dpid" 2>/dev/null
 wait "$dpid" 2>/dev/null
 dpid=""
