@@ -67,6 +67,17 @@ int Usage(bool asked) {
   return asked ? 0 : 2;
 }
 
+// Whether a switch group holds -d (the rest of the command line names a database application).
+// The letters after 'n' or 'v' are that switch's value, not switches.
+bool NamesDatabase(const char* group) {
+  for (const char* p = group + 1; *p; p++) {
+    char c = (char)(*p | 0x20);
+    if (c == 'd') return true;
+    if (c == 'n' || c == 'v') return false;
+  }
+  return false;
+}
+
 // The application named on the command line. Opening applications is not built yet: a file
 // that exists is said to be left unopened, one that does not is an error. Answers FALSE when
 // the program must end.
@@ -103,7 +114,7 @@ int main(int argc, char** argv) {
       return Usage(false);
     }
     // The IDE's own switches (one '-' and letters) and the application go to WinMain.
-    if (a[0] == '-' && !file) database = database || strpbrk(a, "dD") != nullptr;
+    if (a[0] == '-' && !file) database = database || NamesDatabase(a);
     else if (!file) file = a;
     if (!cmdLine.empty()) cmdLine += ' ';
     cmdLine += Quote(a);

@@ -43,6 +43,9 @@ check "fdxide option without its value" 2 "fdxide: --exit-after needs a value." 
   "$ide" --exit-after
 check "fdxide missing file" 1 "fdxide: $work/none.apt: no such file." -- \
   "$ide" --exit-after 10 "$work/none.apt"
+check "fdxide -v value is no -d" 1 "fdxide: $work/none.apt: no such file." -- \
+  "$ide" --exit-after 10 -vDemo "$work/none.apt"
+check "fdxide -d names no file" 0 "" -- "$ide" --exit-after 10 -d Apps/Demo
 check "fdxide file not opened yet" 0 "$work/app.apt is not opened." -- \
   "$ide" --exit-after 10 "$work/app.apt"
 check "fdxide headless without an end" 124 "end it with Ctrl+C, or give --exit-after MS." -- \
