@@ -15,3 +15,7 @@ BOOL EdcWriteProfileInt(UINT keyId, int value);
 void EdcSetTitle();
 // The current application's file name as the title shows it ("" for untitled).
 void EdcSetFileName(LPCSTR name);
+
+// The About box, modal, owned by owner; its dialog procedure.
+void EdcAboutBox(HWND owner);
+BOOL EDCDLGFNABOUT(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

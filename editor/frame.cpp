@@ -127,9 +127,30 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
     case IDM_ARRANGEICONS:
       if (g_client) SendMessage(g_client, WM_MDIICONARRANGE, 0, 0);
       return 1;
+    case IDM_ABOUT:
+      EdcAboutBox(g_frame);
+      return 1;
   }
   return 0;
 }
+
+namespace {
+
+// The Window popup's arranging commands are there to use only when there is something to
+// arrange: MDI children to cascade or tile, minimised ones to line up.
+void UpdateWindowMenu(HMENU popup) {
+  if (GetMenuState(popup, IDM_CASCADE, MF_BYCOMMAND) == (UINT)-1) return;
+  bool any = false, iconic = false;
+  for (HWND h = g_client ? GetWindow(g_client, GW_CHILD) : 0; h; h = GetWindow(h, GW_HWNDNEXT)) {
+    any = true;
+    iconic = iconic || IsIconic(h);
+  }
+  for (UINT id : {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT})
+    EnableMenuItem(popup, id, MF_BYCOMMAND | (any ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(popup, IDM_ARRANGEICONS, MF_BYCOMMAND | (iconic ? MF_ENABLED : MF_GRAYED));
+}
+
+}  // namespace
 
 LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -142,6 +163,9 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       if (LOWORD((DWORD)lParam) == 0 && OedCommand(hwnd, wParam, lParam)) return 0;
+      break;
+    case WM_INITMENUPOPUP:
+      if (!HIWORD((DWORD)lParam)) UpdateWindowMenu((HMENU)wParam);
       break;
     case WM_MENUSELECT: {
       g_menuPrompt = TRUE;

@@ -183,6 +183,12 @@
 #define IDD_LOWMEMORY         21
 #define IDC_LOWMEMICON        1204
 
+// The About box (dialog 1): control 103 shows "Version " and the product version
+#define IDD_ABOUT             1
+#define IDC_ABOUTVERSION      103
+#define IDS_PRODUCTVERSION    2743
+#define IDS_VERSIONLABEL      2744
+
 // The database client's start-up and error texts
 #define IDS_SQLERRNOTFOUND    3404
 #define IDS_DBMSNOTAVAILABLE  3405

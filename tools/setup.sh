@@ -32,9 +32,15 @@ fdx_install_packages() {
   apt-get install -y -qq "${missing[@]}" || return 1
 }
 
+# Configures and builds: everything, or only the targets named (run.sh builds just the programs
+# it starts). The build tool's chatter when there is nothing to do stays out of the way.
 fdx_build() {
   local jobs
   jobs=$(nproc 2>/dev/null || echo 8)
   cmake -S "$FDX_ROOT" -B "$FDX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
-  cmake --build "$FDX_BUILD" -j "$jobs" || return 1
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$FDX_BUILD" -j "$jobs" "${targets[@]}" 2>&1 |
+    grep -v -e '^\[0/[0-9]*\] Re-checking globbed directories' -e '^ninja: no work to do\.$'
+  return "${PIPESTATUS[0]}"
 }

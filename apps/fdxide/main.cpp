@@ -1,10 +1,11 @@
 // fdxide: the IDE program. Opens the display, runs WinMain with the command line, and for
 // unattended runs writes a screenshot after a while and closes the frame.
-//   fdxide [--screenshot FILE] [--exit-after MS] [switches] [FILE]
+//   fdxide [--screenshot FILE] [--exit-after MS] [switches] [FILE]   (--help for more)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
@@ -50,25 +51,84 @@ std::string Quote(const char* a) {
   return q + "\"";
 }
 
+const char kUsage[] =
+    "usage: fdxide [--screenshot FILE] [--exit-after MS] [-SWITCHES] [FILE]\n"
+    "Starts the Formidex IDE: its frame with the menu bar and the MDI client.\n"
+    "  --screenshot FILE  write a PNG picture of the screen to FILE before the IDE closes\n"
+    "  --exit-after MS    close the IDE after MS milliseconds (2000 with --screenshot on the\n"
+    "                     headless screen)\n"
+    "  --help             show this text\n"
+    "  -SWITCHES          the IDE's own switch letters; the batch jobs they name are not\n"
+    "                     built yet\n"
+    "FORMIDEX_DISPLAY=headless|sdl2 chooses the screen, FORMIDEX_SCREEN=WxH its size.\n";
+
+int Usage(bool asked) {
+  fputs(kUsage, asked ? stdout : stderr);
+  return asked ? 0 : 2;
+}
+
+// Whether a switch group holds -d (the rest of the command line names a database application).
+// The letters after 'n' or 'v' are that switch's value, not switches.
+bool NamesDatabase(const char* group) {
+  for (const char* p = group + 1; *p; p++) {
+    char c = (char)(*p | 0x20);
+    if (c == 'd') return true;
+    if (c == 'n' || c == 'v') return false;
+  }
+  return false;
+}
+
+// The application named on the command line. Opening applications is not built yet: a file
+// that exists is said to be left unopened, one that does not is an error. Answers FALSE when
+// the program must end.
+bool CheckFileArgument(const char* name) {
+  if (access(name, F_OK) != 0) {
+    fprintf(stderr, "fdxide: %s: no such file.\n", name);
+    return false;
+  }
+  fprintf(stderr, "fdxide: opening applications is not built yet; %s is not opened.\n", name);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long exitAfter = -1;
   std::string cmdLine;
+  const char* file = nullptr;
+  bool database = false;
   for (int i = 1; i < argc; i++) {
-    if (!strcmp(argv[i], "--screenshot") && i + 1 < argc) {
-      g_shot = argv[++i];
-    } else if (!strcmp(argv[i], "--exit-after") && i + 1 < argc) {
-      exitAfter = atol(argv[++i]);
-    } else {
-      if (!cmdLine.empty()) cmdLine += ' ';
-      cmdLine += Quote(argv[i]);
+    const char* a = argv[i];
+    if (!strcmp(a, "--help")) return Usage(true);
+    if (!strcmp(a, "--screenshot") || !strcmp(a, "--exit-after")) {
+      if (i + 1 >= argc) {
+        fprintf(stderr, "fdxide: %s needs a value.\n", a);
+        return Usage(false);
+      }
+      if (!strcmp(a, "--screenshot")) g_shot = argv[++i];
+      else exitAfter = atol(argv[++i]);
+      continue;
     }
+    if (!strncmp(a, "--", 2)) {
+      fprintf(stderr, "fdxide: unknown option %s.\n", a);
+      return Usage(false);
+    }
+    // The IDE's own switches (one '-' and letters) and the application go to WinMain.
+    if (a[0] == '-' && !file) database = database || NamesDatabase(a);
+    else if (!file) file = a;
+    if (!cmdLine.empty()) cmdLine += ' ';
+    cmdLine += Quote(a);
   }
+  if (file && !database && !CheckFileArgument(file)) return 1;
   const char* backEnd = DisplayOpen();
+  if (!backEnd) return 1;
   if (!strcmp(backEnd, "headless")) {
     KrnUseVirtualClock(TRUE);
     if (exitAfter < 0 && g_shot) exitAfter = 2000;
+    if (exitAfter < 0)
+      fprintf(stderr,
+              "fdxide: no display: the IDE runs on the headless screen, where it waits for input "
+              "that never comes; end it with Ctrl+C, or give --exit-after MS.\n");
   }
   CtlRegisterClasses(KrnProgramInstance());
   MsgSetBoxProc(MessageBox);

@@ -121,6 +121,16 @@ void FillControls(HWND hDlg) {
   SetScrollPosition(hDlg, 40);
 }
 
+// For --log: what the edits and buttons of the dialog report, as "focus name", "change notes",
+// "check 203 0" (the button's id and state after the click).
+void LogControl(HWND hDlg, WPARAM id, WORD code) {
+  const char* edit = id == IDC_NAME ? "name" : id == IDC_NOTES ? "notes" : nullptr;
+  if (edit && code == EN_SETFOCUS) Log("focus %s", edit);
+  if (edit && code == EN_CHANGE) Log("change %s", edit);
+  if (id >= IDC_CHECK && id <= IDC_RADIO2 && code == BN_CLICKED)
+    Log("check %u %u", (unsigned)id, (unsigned)IsDlgButtonChecked(hDlg, id));
+}
+
 BOOL ControlsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
@@ -142,6 +152,7 @@ BOOL ControlsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_COMMAND:
+      LogControl(hDlg, wParam, HIWORD(lParam));
       switch (wParam) {
         case IDC_TVBUTTON:
           SetScrollPosition(hDlg, GetScrollPos(GetDlgItem(hDlg, IDC_SCROLL), SB_CTL) + 10);
@@ -186,6 +197,13 @@ void OpenControls(BOOL fActivate) {
   ShowWindow(g_hwndDialog, fActivate ? SW_SHOWNORMAL : SW_SHOWNA);
   if (fActivate) SetActiveWindow(g_hwndDialog);
   Log("dialog open");
+  // Where the buttons are, for a script that clicks them: "at 203 X Y", the screen point of
+  // the middle of the box or circle.
+  for (int id = IDC_CHECK; id <= IDC_RADIO2; id++) {
+    RECT rc;
+    GetWindowRect(GetDlgItem(g_hwndDialog, id), &rc);
+    Log("at %d %d %d", id, rc.left + 6, (rc.top + rc.bottom) / 2);
+  }
 }
 
 void OnMenuCommand(HWND hwnd, WPARAM id) {
@@ -234,7 +252,10 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_MOVE: LogMove(hwnd); break;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      Log("destroy main");
+      PostQuitMessage(0);
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -371,6 +392,24 @@ void QueueScene() {
   UserQueueMouseInput(WM_MOUSEMOVE, p.x + 120, p.y + 100);
 }
 
+const char kUsage[] =
+    "usage: windemo [--screenshot FILE] [--exit-after MS] [--log FILE] [--input-log FILE]\n"
+    "               [--replay FILE] [--no-scene] [--no-dialog] [--menu-shot FILE]\n"
+    "A demo of the window system: overlapping windows, fonts, brushes, a menu bar and a dialog\n"
+    "box with every control. On the headless screen a scripted scene runs and ends by itself.\n"
+    "  --screenshot FILE  write a PNG picture of the screen to FILE at the end\n"
+    "  --exit-after MS    end after MS milliseconds (2000 on the headless screen)\n"
+    "  --log FILE         write what the windows get (moves, keys, clicks) to FILE\n"
+    "  --input-log FILE   write the host's input to FILE; --replay FILE plays such a file\n"
+    "  --no-scene         no scripted scene; --no-dialog: the scene opens no dialog box\n"
+    "  --menu-shot FILE   the scene ends with the File menu open, pictured in FILE\n"
+    "  --help             show this text\n";
+
+int Usage(bool asked) {
+  fputs(kUsage, asked ? stdout : stderr);
+  return asked ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -400,13 +439,11 @@ int main(int argc, char** argv) {
       dialog = false;
     else if (a == "--menu-shot")
       g_menuShot = next();
+    else if (a == "--help")
+      return Usage(true);
     else {
-      fprintf(stderr, "windemo: unknown option %s\n", argv[i]);
-      fprintf(stderr,
-              "usage: windemo [--screenshot FILE] [--exit-after MS] [--log FILE] "
-              "[--input-log FILE] [--replay FILE] [--no-scene] [--no-dialog] "
-              "[--menu-shot FILE]\n");
-      return 2;
+      fprintf(stderr, "windemo: unknown option %s.\n", argv[i]);
+      return Usage(false);
     }
   }
   if (logPath && !(g_log = fopen(logPath, "w"))) {
@@ -415,6 +452,7 @@ int main(int argc, char** argv) {
   }
 
   const char* backEnd = DisplayOpen();
+  if (!backEnd) return 1;
   bool headless = strcmp(backEnd, "headless") == 0;
   // The headless screen runs on the virtual clock: the scene and its screenshot do not depend
   // on the speed of the machine.
@@ -461,6 +499,11 @@ int main(int argc, char** argv) {
   UpdateWindow(g_hwndSecond);
   UpdateWindow(g_hwndMain);
   Log("ready %s", backEnd);
+  RECT rcMain;
+  GetWindowRect(g_hwndMain, &rcMain);
+  int frame = GetSystemMetrics(SM_CXFRAME);
+  Log("at sysbox %d %d", rcMain.left + frame + GetSystemMetrics(SM_CXSIZE) / 2,
+      rcMain.top + frame + GetSystemMetrics(SM_CYSIZE) / 2);
 
   if (replay) {
     if (DisplayReplayInput(replay) < 0) {

@@ -5,6 +5,7 @@
 // "D:Shipped", "S:City"), which the resolver turns into the matching value callback.
 //
 //   xeldemo [-f FILE] [-i N|D|S:NAME]... [-a NAME=FORMULA]... [-w] [-o OUTFILE] [NAME=VALUE]...
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -48,8 +49,10 @@ intptr_t Resolve(const char* extra) {
   return 0;
 }
 
+// Every message of xeldemo is one line on standard error that ends with a full stop.
 int LoadError(HEC, const char* text, const XELERRORINFO* e) {
-  fprintf(stderr, "xeldemo: formula \"%s\": %s (at %u)\n", text, XELERRORTEXT(e->code), e->start);
+  fprintf(stderr, "xeldemo: formula \"%s\": %s (at %u).\n", text, XELERRORTEXT(e->code),
+          e->start);
   return 0;
 }
 
@@ -88,11 +91,51 @@ std::string Show(HEC hec, HEXP h) {
   return buf;
 }
 
-int Usage() {
-  fprintf(stderr,
-          "usage: xeldemo [-f FILE] [-i N|D|S:NAME]... [-a NAME=FORMULA]... [-w] [-o OUTFILE] "
-          "[NAME=VALUE]...\n");
-  return 2;
+const char kUsage[] =
+    "usage: xeldemo [-f FILE] [-i N|D|S:NAME]... [-a NAME=FORMULA]... [-w] [-o OUTFILE] "
+    "[NAME=VALUE]...\n"
+    "Keeps named formulas over input items, lists each with its value for the input values\n"
+    "given, and saves them.\n"
+    "  -f FILE            load the formulas and input items saved in FILE\n"
+    "  -i N|D|S:NAME      declare a Number, DateTime or String input item\n"
+    "  -a NAME=FORMULA    add a formula, or replace the formula of that name\n"
+    "  -o OUTFILE         save everything to OUTFILE; -w saves it back to FILE\n"
+    "  NAME=VALUE         the value of an input item (19.95, 1996-03-20, 1996-03-20 10:30:00)\n"
+    "  --help             show this text\n";
+
+int Usage(bool asked = false) {
+  fputs(kUsage, asked ? stdout : stderr);
+  return asked ? 0 : 2;
+}
+
+__attribute__((format(printf, 1, 2))) int Fail(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  fprintf(stderr, "xeldemo: ");
+  vfprintf(stderr, fmt, ap);
+  fprintf(stderr, ".\n");
+  va_end(ap);
+  return 1;
+}
+
+// Checks the input values given as NAME=VALUE: each names an input item of the context and
+// reads as a value of its type. Answers 0, or 1 after saying what is wrong.
+int CheckValues(HEC hec) {
+  for (const auto& [name, text] : g_values) {
+    XELERRORINFO e;
+    int16_t type = -1;
+    HEXP h = XELPARSESTRING(hec, name.c_str(), nullptr, &e, &type);
+    bool input = h && XELISEXPRESSIONSIMPLEINPUT(hec, h);
+    if (h) XELDESTROYEXP(hec, h);
+    if (!input) return Fail("%s is not an input item (declare it with -i)", name.c_str());
+    BYTE value[32];
+    if (type == XEL_NUMBER && !NumberValue(hec, 0, sizeof value, value, name.c_str()))
+      return Fail("%s=%s: the value is not a number", name.c_str(), text.c_str());
+    if (type == XEL_DATETIME && !DateValue(hec, 0, sizeof value, value, name.c_str()))
+      return Fail("%s=%s: the value is not a date such as 1996-03-20 or 1996-03-20 10:30:00",
+                  name.c_str(), text.c_str());
+  }
+  return 0;
 }
 }  // namespace
 
@@ -101,8 +144,10 @@ int main(int argc, char** argv) {
   const char* output = nullptr;
   bool writeBack = false;
   std::vector<std::string> inputs, formulas;
+  if (argc < 2) return Usage();
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
+    if (a == "--help") return Usage(true);
     if ((a == "-f" || a == "-i" || a == "-a" || a == "-o") && i + 1 >= argc) return Usage();
     if (a == "-f") file = argv[++i];
     else if (a == "-o") output = argv[++i];
@@ -110,24 +155,33 @@ int main(int argc, char** argv) {
     else if (a == "-a") formulas.push_back(argv[++i]);
     else if (a == "-w") writeBack = true;
     else if (a.find('=') != std::string::npos && a[0] != '-') g_values[a.substr(0, a.find('='))] = a.substr(a.find('=') + 1);
-    else return Usage();
+    else {
+      fprintf(stderr, a[0] == '-' ? "xeldemo: unknown option %s.\n"
+                                  : "xeldemo: %s is no NAME=VALUE.\n", argv[i]);
+      return Usage();
+    }
   }
   HEC hec = XELCREATEEC(0, Resolve, nullptr, 0);
   if (!hec || !FUNDEFINEFUNCTIONS(hec)) {
-    fprintf(stderr, "xeldemo: the formula library could not make a context\n");
-    return 1;
+    return Fail("the formula library could not make a context");
   }
   int status = 0;
   std::vector<uint8_t> block;
-  if (file && ReadFile(file, &block)) {
-    if (!XELSETECCONTENTS(hec, (uint32_t)block.size(), block.data(), 1, LoadError)) {
-      fprintf(stderr, "xeldemo: %s is not a formula block that can be loaded\n", file);
+  if (file) {
+    if (!ReadFile(file, &block)) {
       XELDESTROYEC(hec);
-      return 1;
+      return Fail("cannot read %s", file);
+    }
+    if (!XELSETECCONTENTS(hec, (uint32_t)block.size(), block.data(), 1, LoadError)) {
+      XELDESTROYEC(hec);
+      return Fail("%s is not a formula block that can be loaded", file);
     }
   }
   for (const std::string& in : inputs) {
-    if (in.size() < 3 || in[1] != ':' || !strchr("NDS", in[0])) return Usage();
+    if (in.size() < 3 || in[1] != ':' || !strchr("NDS", in[0])) {
+      XELDESTROYEC(hec);
+      return Usage();
+    }
     XELITEM it;
     memset(&it, 0, sizeof it);
     it.kind = XEL_KIND_INPUT;
@@ -136,7 +190,7 @@ int main(int argc, char** argv) {
     snprintf(it.name, sizeof it.name, "%s", in.c_str() + 2);
     XELDELEXPITEMNOCHECK(hec, XEL_KIND_INPUT, it.name);   // a declaration replaces a loaded one
     if (!XELADDEXPRESSIONITEM(hec, &it)) {
-      fprintf(stderr, "xeldemo: input item %s could not be added\n", it.name);
+      Fail("input item %s could not be added", it.name);
       status = 1;
     }
   }
@@ -148,10 +202,14 @@ int main(int argc, char** argv) {
     int16_t type;
     HEXP old = name.empty() ? 0 : XELHEXPFROMNAME(hec, name.c_str());
     if (!XELPARSEFORMULA(hec, old, text.c_str(), name.empty() ? nullptr : name.c_str(), &e, &type)) {
-      fprintf(stderr, "xeldemo: \"%s\": %s (at %u, length %u)\n", text.c_str(),
+      fprintf(stderr, "xeldemo: \"%s\": %s (at %u, length %u).\n", text.c_str(),
               XELERRORTEXT(e.code), e.start, e.length);
       status = 1;
     }
+  }
+  if (CheckValues(hec)) {
+    XELDESTROYEC(hec);
+    return 1;
   }
   static const char* const kTypes[] = {"Number", "DateTime", "String"};
   for (int i = 0; i < XELGETEXPRESSIONCOUNT(hec); i++) {
@@ -168,7 +226,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> out(XELGETECBLOCKSIZE(hec, 1));
     out.resize(XELGETECBLOCK(hec, (uint32_t)out.size(), out.data()));
     if (!WriteFile(target, out)) {
-      fprintf(stderr, "xeldemo: %s could not be written\n", target);
+      Fail("%s could not be written", target);
       status = 1;
     }
   }

@@ -47,26 +47,39 @@ bool HaveHostDisplay() {
 }  // namespace
 
 const char* DisplayOpen() {
+  int cx, cy;
+  if (!GdiDefaultScreenSize(&cx, &cy))
+    fprintf(stderr, "FORMIDEX_SCREEN=%s is not a screen size such as 1024x768; using %dx%d.\n",
+            getenv("FORMIDEX_SCREEN"), cx, cy);
   UserInitScreen();
   const char* want = getenv("FORMIDEX_DISPLAY");
+  bool asked = want && strcmp(want, "sdl2") == 0;
   bool sdl = false;
-  if (want && strcmp(want, "sdl2") == 0) {
+  if (asked) {
     sdl = true;
   } else if (want && strcmp(want, "headless") == 0) {
     sdl = false;
   } else {
     if (want && *want)
-      fprintf(stderr, "FORMIDEX_DISPLAY=%s is not known; using the default.\n", want);
+      fprintf(stderr, "FORMIDEX_DISPLAY=%s is not known (headless or sdl2); using the default.\n",
+              want);
     sdl = HaveHostDisplay();
   }
   if (sdl) {
-    if (const UserDisplayDriver* d = DspOpenSdl()) {
+    // Without a host display SDL is not even tried: it would only print errors of its own.
+    const UserDisplayDriver* d = HaveHostDisplay() ? DspOpenSdl() : nullptr;
+    if (d) {
       UserSetDisplayDriver(d);
       g_name = d->name;
       return g_name;
     }
-    if (want && strcmp(want, "sdl2") == 0)
-      fprintf(stderr, "The SDL2 display could not be opened; using the headless screen.\n");
+    if (asked) {
+      fprintf(stderr, HaveHostDisplay()
+                          ? "FORMIDEX_DISPLAY=sdl2: the display could not be opened.\n"
+                          : "FORMIDEX_DISPLAY=sdl2: no display was found (DISPLAY and "
+                            "WAYLAND_DISPLAY are not set).\n");
+      return nullptr;
+    }
   }
   UserSetDisplayDriver(&kHeadless);
   g_name = kHeadless.name;

@@ -6,7 +6,10 @@
 
 #include "platform/win/wintypes.h"
 
-// Opens the back end and hands it to USER. Answers its name ("headless" or "sdl2").
+// Opens the back end and hands it to USER. Answers its name ("headless" or "sdl2"), or nullptr
+// (after saying why on standard error) when FORMIDEX_DISPLAY=sdl2 asks for a display that is not
+// there. A FORMIDEX_DISPLAY or FORMIDEX_SCREEN that makes no sense is refused with a message and
+// the default taken.
 const char* DisplayOpen();
 void DisplayClose();
 const char* DisplayName();  // "" before DisplayOpen

@@ -77,15 +77,18 @@ Extra* ExtraOf(HWND hwnd) {
 }
 
 // Asks the parent for the control's colours, then answers the brush to paint with and sets the
-// text colour on the DC.
+// text colour on the DC. Colours the parent did not set through PLX_QUERY come from its
+// WM_CTLCOLOR answer, as for the standard controls: on a white dialog the control is white.
 HBRUSH Colors(HWND hwnd, HDC hdc, WORD kind) {
   HWND parent = GetParent(hwnd);
   if (parent) SendMessage(parent, PLX_QUERY, hwnd, MAKELPARAM(hwnd, kind));
   Extra* e = ExtraOf(hwnd);
+  HBRUSH b = e && e->brush ? e->brush : 0;
+  if (!b) b = CtlGetColors(hwnd, hdc, kind == PLX_KIND_TEXT ? CTLCOLOR_STATIC : CTLCOLOR_BTN);
+  if (!b) b = UserGetSysColorBrush(COLOR_BTNFACE);
   COLORREF text = e && e->text != CLR_INVALID ? e->text : GetSysColor(COLOR_BTNTEXT);
   if (!IsWindowEnabled(hwnd)) text = GetSysColor(COLOR_GRAYTEXT);
   SetTextColor(hdc, text);
-  HBRUSH b = e && e->brush ? e->brush : UserGetSysColorBrush(COLOR_BTNFACE);
   LOGBRUSH lb;
   if (GetObject(b, sizeof lb, &lb) == sizeof lb && lb.lbStyle == BS_SOLID)
     SetBkColor(hdc, lb.lbColor);

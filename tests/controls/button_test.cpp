@@ -243,3 +243,22 @@ TEST_F(CtlTest, ScrollBarControlAnswersTheScrollCalls) {
   EXPECT_EQ(SetScrollPos(sb, SB_CTL, 500, FALSE), 40);   // clamped to the range
   EXPECT_EQ(GetScrollPos(sb, SB_CTL), 90);
 }
+
+TEST_F(ButtonTest, ClicksGoThroughAGroupBoxToTheButtonsInIt) {
+  // The group box comes first, so it lies above the buttons it frames, as in a dialog template.
+  HWND group = Make("button", "Options", BS_GROUPBOX, 10, 10, 200, 100, 1);
+  HWND check = Make("button", "Check", BS_AUTOCHECKBOX, 20, 30, 120, 20, 2);
+  HWND radio = Make("button", "Radio", BS_AUTORADIOBUTTON, 20, 60, 120, 20, 3);
+  EXPECT_EQ(SendMessage(group, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  POINT c = Center(check);
+  EXPECT_EQ(WindowFromPoint(c), check);
+  TstClick(c.x, c.y);
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 1);
+  c = Center(radio);
+  TstClick(c.x, c.y);
+  EXPECT_EQ(SendMessage(radio, BM_GETCHECK, 0, 0), 1);
+  // Inside the box but on no button: the window under it, the host.
+  RECT g = TstWindowRect(group);
+  POINT empty = {g.right - 20, g.bottom - 10};
+  EXPECT_EQ(WindowFromPoint(empty), host);
+}

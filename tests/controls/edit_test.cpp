@@ -406,3 +406,32 @@ TEST_F(EditTest, TabStopsInDialogUnitsMoveTheText) {
   EXPECT_FALSE(SendMessage(Edit("a\tb"), EM_SETTABSTOPS, 0, 0));   // single-line edits have none
   DestroyWindow(e);
 }
+
+TEST_F(EditTest, MultiLineLeavesTabToTheDialogUnlessCtrlIsDown) {
+  HWND ml = Make("edit", "", ES_MULTILINE, 10, 10, 200, 60, 1);
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM key;
+    bool ctrl;
+    bool wanted;   // DLGC_WANTALLKEYS in the answer
+  };
+  const Case kCases[] = {
+      {"Tab key", WM_KEYDOWN, VK_TAB, false, false},
+      {"Tab character", WM_CHAR, '\t', false, false},
+      {"Ctrl+Tab types a tab", WM_KEYDOWN, VK_TAB, true, true},
+      {"Enter stays in the edit", WM_KEYDOWN, VK_RETURN, false, true},
+      {"no message asked about", 0, 0, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.ctrl) TstKeyDown(VK_CONTROL);
+    TstPump();
+    MSG m = {ml, c.message, c.key, 0, 0, {0, 0}};
+    LRESULT code = SendMessage(ml, WM_GETDLGCODE, 0, c.message ? (LPARAM)&m : 0);
+    EXPECT_EQ((code & DLGC_WANTALLKEYS) != 0, c.wanted);
+    EXPECT_TRUE(code & DLGC_WANTCHARS);
+    if (c.ctrl) TstKeyUp(VK_CONTROL);
+    TstPump();
+  }
+}

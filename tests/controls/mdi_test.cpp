@@ -243,6 +243,57 @@ TEST_F(MdiTest, ClickOnInactiveChildActivatesIt) {
   EXPECT_EQ(Active(), b);
 }
 
+TEST_F(MdiTest, ScrollBarsShowOnlyWhileAChildReachesOutside) {
+  // A client made with both scroll bars, as the IDE makes it.
+  DestroyWindow(g_client);
+  RECT rc;
+  GetClientRect(frame, &rc);
+  CLIENTCREATESTRUCT ccs = {0, 500};
+  g_client = CreateWindow("MDIClient", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL |
+                          WS_VSCROLL, 0, 0, rc.right, rc.bottom, frame, (HMENU)0x7FF0, 0, &ccs);
+  ASSERT_TRUE(g_client);
+  auto bars = [] { return (DWORD)GetWindowLong(g_client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+  EXPECT_EQ(bars(), 0u) << "an empty client has no scroll bars";
+  HWND a = NewChild("A");
+  EXPECT_EQ(bars(), 0u) << "a child inside the client needs none";
+  RECT area;
+  GetClientRect(g_client, &area);
+  MoveWindow(a, area.right - 50, 10, 200, 100, TRUE);
+  TstPump();
+  EXPECT_EQ(bars(), (DWORD)WS_HSCROLL) << "a child past the right side";
+  int lo = 0, hi = 0;
+  GetScrollRange(g_client, SB_HORZ, &lo, &hi);
+  GetClientRect(g_client, &area);
+  EXPECT_EQ(lo, 0);
+  RECT wa = TstWindowRect(a);
+  POINT org = {0, 0};
+  ClientToScreen(g_client, &org);
+  EXPECT_EQ(hi, wa.right - org.x - area.right);
+  // Scrolling to the end brings the child's right side to the client's.
+  SendMessage(g_client, WM_HSCROLL, SB_BOTTOM, 0);
+  TstPump();
+  wa = TstWindowRect(a);
+  EXPECT_EQ(wa.right - org.x, area.right);
+  EXPECT_EQ(bars(), 0u) << "all of it is in view";
+  MoveWindow(a, -30, area.bottom - 20, 100, 100, TRUE);
+  TstPump();
+  EXPECT_EQ(bars(), (DWORD)(WS_HSCROLL | WS_VSCROLL)) << "past the left side and the bottom";
+  GetScrollRange(g_client, SB_HORZ, &lo, &hi);
+  EXPECT_EQ(lo, -30);
+  EXPECT_EQ(hi, 0);
+  SendMessage(g_client, WM_VSCROLL, SB_LINEDOWN, 0);
+  TstPump();
+  EXPECT_EQ(TstWindowRect(a).top - org.y, area.bottom - 20 - 8) << "one line up";
+  // Maximised, the child fills the client: no bars; closed, none either.
+  SendMessage(g_client, WM_MDIMAXIMIZE, a, 0);
+  TstPump();
+  EXPECT_EQ(bars(), 0u);
+  SendMessage(g_client, WM_MDIRESTORE, a, 0);
+  SendMessage(g_client, WM_MDIDESTROY, a, 0);
+  TstPump();
+  EXPECT_EQ(bars(), 0u);
+}
+
 class MdiMenuTest : public MdiTest {
  protected:
   HMENU bar = 0, window = 0;

@@ -129,6 +129,27 @@ TEST_F(DialogTest, TabIntoAnEditSelectsItsText) {
   EXPECT_GE(HIWORD(sel), 5);
 }
 
+namespace {
+BOOL FillNameProc(HWND hDlg, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_INITDIALOG) SetDlgItemText(hDlg, kName, "Formidex");
+  return msg == WM_INITDIALOG;
+}
+}  // namespace
+
+TEST_F(DialogTest, DialogShownAfterItsCreationStartsWithTheFirstEditSelected) {
+  // The dialog is not visible while WM_INITDIALOG runs: its first tab stop takes the focus
+  // all the same, with the whole text selected.
+  HWND hDlg = CreateDialog(0, "HIDDEN", 0, FillNameProc);
+  ASSERT_NE(hDlg, 0);
+  HWND hName = GetDlgItem(hDlg, kName);
+  ShowWindow(hDlg, SW_SHOWNORMAL);
+  TstPump();
+  EXPECT_EQ(GetFocus(), hName);
+  DWORD sel = (DWORD)SendMessage(hName, WM_USER + 0, 0, 0);   // EM_GETSEL
+  EXPECT_EQ(LOWORD(sel), 0);
+  EXPECT_GE(HIWORD(sel), 8);
+}
+
 TEST_F(DialogTest, FocusComesBackAfterDeactivation) {
   HWND hDlg = OpenNav();
   SendMessage(hDlg, WM_NEXTDLGCTL, GetDlgItem(hDlg, kUrgent), 1);

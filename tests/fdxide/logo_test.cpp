@@ -11,26 +11,16 @@
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
+#include "tests/fdxide/idetest.h"
 
 namespace {
 
-class LogoTest : public ::testing::Test {
+class LogoTest : public IdeFixture {
  protected:
-  void SetUp() override {
-    ini_ = std::string(testing::TempDir()) + "logo_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           std::to_string(getpid()) + ".ini";
-    remove(ini_.c_str());
-    setenv("FORMIDEX_WININI", ini_.c_str(), 1);
-    TstBegin();
-    CtlRegisterClasses(KrnProgramInstance());
-  }
   void TearDown() override {
     MaiShowLogo(0);
-    TstEnd();
-    remove(ini_.c_str());
+    IdeFixture::TearDown();
   }
-  std::string ini_;
 };
 
 TEST_F(LogoTest, ShownCentredWithTheBitmapInItsMiddle) {

@@ -25,6 +25,7 @@
 #include "resources/fdxids.h"
 #include "shell/msgbox.h"
 #include "platform/win/menu/menu.h"
+#include "tests/fdxide/idetest.h"
 
 namespace {
 
@@ -47,17 +48,11 @@ int RecordBox(HWND, LPCSTR text, LPCSTR, UINT style) {
   return IDOK;
 }
 
-class IdeTest : public ::testing::Test {
+class IdeTest : public IdeFixture {
  protected:
   void SetUp() override {
-    ini_ = std::string(testing::TempDir()) + "fdxide_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           std::to_string(getpid()) + ".ini";
-    remove(ini_.c_str());
-    setenv("FORMIDEX_WININI", ini_.c_str(), 1);
+    IdeFixture::SetUp();
     WriteProfileString("Formidex", "Showlogo", "0");
-    TstBegin();
-    CtlRegisterClasses(KrnProgramInstance());
     g_box = Box();
     previousBox_ = MsgSetBoxProc(RecordBox);
   }
@@ -65,10 +60,8 @@ class IdeTest : public ::testing::Test {
     MsgSetBoxProc(previousBox_);
     FdxRunSetReportedVersion(0);
     WobSetAppMessageDispatcher(nullptr);
-    TstEnd();
-    remove(ini_.c_str());
+    IdeFixture::TearDown();
   }
-  std::string ini_;
   MsgBoxProc previousBox_ = nullptr;
 };
 

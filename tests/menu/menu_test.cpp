@@ -49,6 +49,7 @@ LRESULT FrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_COMMAND:
       g_log.events.push_back("command:" + std::to_string(w) + (HIWORD(l) == 1 ? "a" : ""));
       return 0;
+    case WM_CHAR: g_log.events.push_back("char:" + std::to_string(w)); return 0;
   }
   return DefWindowProc(h, msg, w, l);
 }
@@ -422,4 +423,61 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   EXPECT_GE(g_drawn, 1);
   EXPECT_EQ(g_drawnData, 0x1234u);
   EXPECT_EQ(Only(g_log.events, "command:"), std::vector<std::string>{"command:5"});
+}
+
+TEST_F(MenuTest, KeysThatEndTheMenuGiveNoCharacter) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;   // after Alt put the bar in menu mode
+  };
+  const Case kCases[] = {
+    {"escape", {VK_ESCAPE}},
+    {"alt again", {VK_MENU}},
+    {"a popup opened and escaped twice", {VK_DOWN, VK_ESCAPE, VK_ESCAPE}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OpenFrame();
+    SetFocus(frame);
+    g_log = Log();
+    TstKeyDown(VK_MENU);
+    TstKeyUp(VK_MENU);
+    for (int vk : c.keys) {
+      TstKeyDown(vk, vk == VK_ESCAPE ? 0x1B : 0);
+      TstKeyUp(vk);
+    }
+    TstKeyDown('W', 'w');   // after the menu: a key for the focus
+    TstKeyUp('W');
+    TstPump();
+    EXPECT_EQ(Only(g_log.events, "char:"), std::vector<std::string>{"char:119"});
+    DestroyWindow(frame);
+  }
+}
+
+TEST_F(MenuTest, DoubleClickOnTheSystemBoxCloses) {
+  OpenFrame();
+  RECT rc = TstWindowRect(frame);
+  int x = rc.left + GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXSIZE) / 2;
+  int y = rc.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE) / 2;
+  // Both clicks queued at once, as a live host delivers them: the second one reaches the menu
+  // loop that the first one started.
+  TstMouseDown(x, y);
+  TstMouseUp(x, y);
+  KrnAdvanceClock(50);
+  TstMouseDown(x, y);
+  TstMouseUp(x, y);
+  TstPump();
+  EXPECT_EQ(Only(g_log.events, "syscommand:"),
+            std::vector<std::string>{"syscommand:" + std::to_string(SC_CLOSE)});
+  EXPECT_EQ(MenuGetOpenPopupWindow(), 0);
+  // Two clicks further apart than the double-click time only open and close the menu.
+  g_log = Log();
+  KrnAdvanceClock(GetDoubleClickTime() + 100);
+  TstMouseDown(x, y);
+  TstMouseUp(x, y);
+  KrnAdvanceClock(GetDoubleClickTime() + 100);
+  TstMouseDown(x, y);
+  TstMouseUp(x, y);
+  TstPump();
+  EXPECT_TRUE(Only(g_log.events, "syscommand:").empty()) << ::testing::PrintToString(g_log.events);
 }

@@ -113,8 +113,8 @@ TEST_F(PellixTest, ThreeDimensionalLookOnTheScreen) {
   // The box is sunken: shadow at its top-left edge, highlight at its bottom-right edge.
   EXPECT_EQ(TstScreenPixel(rc.left, boxTop), GetSysColor(COLOR_BTNSHADOW));
   EXPECT_EQ(TstScreenPixel(rc.left + 12, boxTop + 12), GetSysColor(COLOR_BTNHIGHLIGHT));
-  // On the grey face, not the window colour.
-  EXPECT_EQ(TstScreenPixel(rc.right - 2, rc.top + 1), GetSysColor(COLOR_BTNFACE));
+  // On the parent's background (its WM_CTLCOLOR answer: the window colour), not a grey band.
+  EXPECT_EQ(TstScreenPixel(rc.right - 2, rc.top + 1), GetSysColor(COLOR_WINDOW));
   // Checked: the mark is drawn inside.
   SendMessage(chk, BM_SETCHECK, 1, 0);
   TstPump();
@@ -159,12 +159,12 @@ TEST_F(PellixTest, ColoursComeFromTheParentsAnswer) {
   EXPECT_GT(g_queries, 0);
   RECT r = TstWindowRect(st);
   EXPECT_EQ(TstScreenPixel(r.left + 2, r.top + 2), RGB(255, 0, 0));
-  // Back to the system colours.
+  // Back to the parent's WM_CTLCOLOR answer, as for a standard static.
   g_answerBrush = 0;
   PlxSetBrush(st, 0);
   InvalidateRect(st, nullptr, TRUE);
   UpdateWindow(st);
-  EXPECT_EQ(TstScreenPixel(r.left + 2, r.top + 2), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(TstScreenPixel(r.left + 2, r.top + 2), GetSysColor(COLOR_WINDOW));
   DestroyWindow(st);
   DeleteObject(red);
 }
@@ -235,4 +235,16 @@ TEST_F(PellixTest, DialogClassIsGrey) {
   b = (HBRUSH)SendMessage(d, WM_CTLCOLOR, (WPARAM)hdc, MAKELPARAM(d, CTLCOLOR_EDIT));
   EXPECT_EQ(b, UserGetSysColorBrush(COLOR_WINDOW));
   ReleaseDC(d, hdc);
+  // Its 3-D statics and check boxes take that grey: no band of another colour around them.
+  const char* const kClasses[] = {"TvStatic", "TvCheckBox"};
+  for (const char* cls : kClasses) {
+    SCOPED_TRACE(cls);
+    HWND h = CreateWindow(cls, "x", WS_CHILD | WS_VISIBLE | (cls[2] == 'C' ? BS_CHECKBOX : SS_LEFT),
+                          10, 10, 100, 20, d, (HMENU)5, 0, nullptr);
+    UpdateWindow(h);
+    TstPump();
+    RECT rc = TstWindowRect(h);
+    EXPECT_EQ(TstScreenPixel(rc.right - 2, rc.top + 1), GetSysColor(COLOR_BTNFACE));
+    DestroyWindow(h);
+  }
 }

@@ -308,6 +308,10 @@ LRESULT CtlButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
     case WM_ENABLE: return CtlFaceMessage(hwnd, msg, wParam, lParam, kFontWord);
     case WM_ERASEBKGND: return 1;
+    case WM_NCHITTEST:
+      // A group box only frames its group: clicks go through it to the controls inside.
+      if (k == BS_GROUPBOX) return HTTRANSPARENT;
+      break;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC hdc = BeginPaint(hwnd, &ps);

@@ -689,6 +689,12 @@ LRESULT CtlEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: {
       LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (e->multi) r |= DLGC_WANTALLKEYS;
+      // In a dialog, Tab and Shift+Tab move the focus on; Ctrl+Tab types a tab character.
+      const MSG* m = (const MSG*)lParam;
+      if (e->multi && m && (m->message == WM_KEYDOWN || m->message == WM_CHAR) &&
+          m->wParam == (m->message == WM_CHAR ? (WPARAM)'\t' : (WPARAM)VK_TAB) &&
+          GetKeyState(VK_CONTROL) >= 0)
+        r &= ~DLGC_WANTALLKEYS;
       return r;
     }
     case WM_SETTEXT: SetText(hwnd, e, (LPCSTR)lParam); return TRUE;

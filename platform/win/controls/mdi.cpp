@@ -30,7 +30,14 @@ struct Client {
   HMENU barMenu = 0;
   HWND barChild = 0;
   HBITMAP hbmSys = 0, hbmRestore = 0;
+  // The scroll bars the client was made with: they show only while a child reaches outside
+  // the client area (SetScrollRange with an empty range takes a bar away).
+  bool hscroll = false, vscroll = false;
+  bool scrolling = false;   // ranges being set: the size changes that follow are not looked at
 };
+
+// One line of a client scroll bar, in pixels.
+constexpr int kScrollLine = 8;
 
 // The two small pictures of the bar: the child's system-menu box and the restore button.
 HBITMAP MakeBarBitmap(bool restore) {
@@ -316,6 +323,70 @@ void Cascade(HWND hwndClient, Client* c) {
     SetWindowPos(z[i], 0, i * step, i * step, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Sets the client's scroll bars from where its children are: a bar has a range (and shows)
+// only while a child that is not maximised or minimised reaches past that side of the client
+// area; the position is 0, the client area's own place in the range.
+void UpdateScrollBars(HWND hwndClient, Client* c) {
+  if (c->scrolling || (!c->hscroll && !c->vscroll)) return;
+  RECT area;
+  GetClientRect(hwndClient, &area);
+  RECT all = {0, 0, 0, 0};
+  bool any = false, zoomed = false;
+  for (HWND h : c->children) {
+    if (!IsWindow(h) || !IsWindowVisible(h) || IsIconic(h)) continue;
+    if (IsZoomed(h)) zoomed = true;
+    RECT rc;
+    GetWindowRect(h, &rc);
+    MapWindowPoints(0, hwndClient, (POINT*)&rc, 2);
+    if (!any) all = rc;
+    else UnionRect(&all, &all, &rc);
+    any = true;
+  }
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
+  if (any && !zoomed) {
+    minX = std::min(0, (int)all.left);
+    maxX = std::max(0, (int)(all.right - area.right));
+    minY = std::min(0, (int)all.top);
+    maxY = std::max(0, (int)(all.bottom - area.bottom));
+  }
+  c->scrolling = true;
+  if (c->hscroll) {
+    SetScrollRange(hwndClient, SB_HORZ, minX, maxX, FALSE);
+    SetScrollPos(hwndClient, SB_HORZ, 0, TRUE);
+  }
+  if (c->vscroll) {
+    SetScrollRange(hwndClient, SB_VERT, minY, maxY, FALSE);
+    SetScrollPos(hwndClient, SB_VERT, 0, TRUE);
+  }
+  if ((c = ClientOf(hwndClient))) c->scrolling = false;
+}
+
+// A scroll-bar action moves every child by the amount it asks for, within the range.
+void ScrollChildren(HWND hwndClient, Client* c, int nBar, WPARAM code, int thumb) {
+  int lo = 0, hi = 0;
+  GetScrollRange(hwndClient, nBar, &lo, &hi);
+  if (lo == hi) return;
+  RECT area;
+  GetClientRect(hwndClient, &area);
+  int page = nBar == SB_HORZ ? area.right : area.bottom;
+  int by = 0;
+  switch (code) {
+    case SB_LINEUP: by = -kScrollLine; break;
+    case SB_LINEDOWN: by = kScrollLine; break;
+    case SB_PAGEUP: by = -page; break;
+    case SB_PAGEDOWN: by = page; break;
+    case SB_THUMBPOSITION: by = thumb; break;
+    case SB_TOP: by = lo; break;
+    case SB_BOTTOM: by = hi; break;
+    default: return;
+  }
+  by = std::clamp(by, lo, hi);
+  if (!by) return;
+  if (nBar == SB_HORZ) ScrollWindow(hwndClient, -by, 0, nullptr, nullptr);
+  else ScrollWindow(hwndClient, 0, -by, nullptr, nullptr);
+  if ((c = ClientOf(hwndClient))) UpdateScrollBars(hwndClient, c);
+}
+
 HWND Create(HWND hwndClient, Client* c, const MDICREATESTRUCT* mcs) {
   if (!mcs || !mcs->szClass) return 0;
   Prune(c);
@@ -352,6 +423,7 @@ HWND Create(HWND hwndClient, Client* c, const MDICREATESTRUCT* mcs) {
   else
     ShowWindow(h, SW_SHOWNOACTIVATE);
   if ((c = ClientOf(hwndClient)) && IsWindow(h)) Activate(hwndClient, c, h);
+  if ((c = ClientOf(hwndClient))) UpdateScrollBars(hwndClient, c);
   return h;
 }
 
@@ -378,6 +450,8 @@ void Destroy(HWND hwndClient, Client* c, HWND child) {
   Renumber(c);
   UpdateFrameTitle(c);
   RefreshMenu(hwndClient, c);
+  UpdateScrollBars(hwndClient, c);
+  if (!(c = ClientOf(hwndClient))) return;
   if (c->active)
     SetFocus(c->active);
   else if (GetFocus() == 0 || !IsWindow(GetFocus()))
@@ -410,8 +484,18 @@ LRESULT CtlMdiClientWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       c->frame = cs ? cs->hwndParent : 0;
       if (c->frame) c->frameTitle = Text(c->frame);
+      c->hscroll = cs && (cs->style & WS_HSCROLL);
+      c->vscroll = cs && (cs->style & WS_VSCROLL);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     }
+    case WM_CREATE:
+      UpdateScrollBars(hwnd, c);   // no children yet: no scroll bars
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      ScrollChildren(hwnd, c, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam,
+                     (int)(short)LOWORD(lParam));
+      return 0;
     case WM_NCDESTROY:
       c->active = 0;
       SyncBarButtons(c);
@@ -485,11 +569,12 @@ LRESULT CtlMdiClientWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE:
       Prune(c);
-      if (c->active && IsZoomed(c->active)) {
+      if (c->active && IsZoomed(c->active) && !c->scrolling) {
         // A maximised child follows the client's size.
         ShowWindow(c->active, SW_RESTORE);
         if ((c = ClientOf(hwnd)) && c->active) ShowWindow(c->active, SW_SHOWMAXIMIZED);
       }
+      if ((c = ClientOf(hwnd))) UpdateScrollBars(hwnd, c);
       return 0;
     case WM_SETFOCUS:
       Prune(c);
@@ -518,6 +603,7 @@ LRESULT CtlMdiClientWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           Renumber(c);
           UpdateFrameTitle(c);
           RefreshMenu(hwnd, c);
+          UpdateScrollBars(hwnd, c);
         }
       }
       return 0;
@@ -620,6 +706,10 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       case WM_SIZE:
         if ((c = ClientOf(client))) UpdateFrameTitle(c);
+        if ((c = ClientOf(client))) UpdateScrollBars(client, c);
+        break;
+      case WM_MOVE:
+        UpdateScrollBars(client, c);
         break;
     }
   }

@@ -14,8 +14,11 @@ std::vector<HWND> Children(HWND hDlg) {
   return v;
 }
 
-bool Usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
 DWORD StyleOf(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+
+// A control that can take the focus: shown and enabled itself. The dialog may not be shown yet
+// (WM_INITDIALOG and the first focus come before it is).
+bool Usable(HWND h) { return (StyleOf(h) & WS_VISIBLE) && IsWindowEnabled(h); }
 
 int IndexOf(const std::vector<HWND>& v, HWND h) {
   for (size_t i = 0; i < v.size(); i++)

@@ -120,17 +120,22 @@ BOOL GdiInitScreen(int cx, int cy) {
 
 GdiScreenInfo GdiGetScreen() { return g_screen; }
 
-void GdiDefaultScreenSize(int* pcx, int* pcy) {
+BOOL GdiDefaultScreenSize(int* pcx, int* pcy) {
   int cx = 1024, cy = 768;
+  BOOL ok = TRUE;
   if (const char* s = getenv("FORMIDEX_SCREEN")) {
     int w = 0, h = 0;
-    if (sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192) {
+    char rest = 0;
+    if (sscanf(s, "%dx%d%c", &w, &h, &rest) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192) {
       cx = w;
       cy = h;
+    } else {
+      ok = FALSE;
     }
   }
   *pcx = cx;
   *pcy = cy;
+  return ok;
 }
 
 void GdiTouchScreen() { g_screen.serial++; }

@@ -20,8 +20,9 @@ typedef GdiScreenInfo GdiScreen;
 BOOL GdiInitScreen(int cx, int cy);
 // The screen's state now (a copy; pBits stays valid until the next GdiInitScreen).
 GdiScreenInfo GdiGetScreen();
-// The size FORMIDEX_SCREEN=WxH asks for, else 1024x768.
-void GdiDefaultScreenSize(int* pcx, int* pcy);
+// The size FORMIDEX_SCREEN=WxH asks for, else 1024x768. FALSE (and 1024x768) when the setting
+// is there but is no size of 1..8192 by 1..8192.
+BOOL GdiDefaultScreenSize(int* pcx, int* pcy);
 // Marks the screen as changed by a writer outside GDI (the back end's own cursor, tests).
 void GdiTouchScreen();
 

@@ -366,6 +366,8 @@ void MnuSetSysMenuStates(HWND hwnd, HMENU hSys) {
   set(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !maxi);
   WORD clsStyle = GetClassWord(hwnd, GCW_STYLE);
   set(SC_CLOSE, !(clsStyle & CS_NOCLOSE));
+  // There is no task list to switch to here.
+  set(SC_TASKLIST, false);
 }
 
 void MenuReset() {

@@ -33,6 +33,8 @@ struct Loop {
   bool fMouse = false;         // the last selection came from the mouse
   UINT track = 0;              // TrackPopupMenu flags
   bool fAltDown = false;       // Alt or F10 went down inside the loop: its release closes it
+  bool fSysBox = false;        // the system menu dropped from a click on the system box...
+  DWORD tSysBox = 0;           // ...at this time: a second click there in time closes the window
 };
 Loop* g_loop;
 
@@ -483,6 +485,14 @@ void OnChar(char ch) {
   }
 }
 
+bool IsLoopKey(WPARAM vk) {
+  switch (vk) {
+    case VK_ESCAPE: case VK_MENU: case VK_F10: case VK_RETURN:
+    case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: return true;
+  }
+  return false;
+}
+
 void OnKey(int vk) {
   size_t top = g_loop->levels.size() - 1;
   bool inPopup = Top().hwndPopup != 0;
@@ -599,6 +609,31 @@ void OnMouse(UINT msg, POINT pt) {
   }
 }
 
+// A second press on the system box within the double-click time of the one that dropped the
+// system menu is a double click there: the menu closes and the window gets SC_CLOSE, when the
+// menu offers it.
+bool SysBoxDoubleClick(DWORD time, POINT pt) {
+  if (!g_loop->fSysBox || time - g_loop->tSysBox > GetDoubleClickTime()) return false;
+  HWND owner = g_loop->hwndOwner;
+  if ((int)(short)SendMessage(owner, WM_NCHITTEST, 0, MAKELPARAM((WORD)pt.x, (WORD)pt.y)) !=
+      HTSYSMENU)
+    return false;
+  HMENU hSys = g_loop->levels.empty() ? 0 : g_loop->levels[0].hmenu;
+  UINT state = GetMenuState(hSys, SC_CLOSE, MF_BYCOMMAND);
+  g_loop->fEnd = true;
+  if (state != (UINT)-1 && !(state & (MF_GRAYED | MF_DISABLED))) {
+    g_loop->fCmd = true;
+    g_loop->cmd = SC_CLOSE;
+    g_loop->fSysCmd = true;
+  }
+  return true;
+}
+
+void StartSysBox(void*) {
+  g_loop->fSysBox = true;
+  g_loop->tSysBox = GetMessageTime();
+}
+
 bool WaitInput(int* idle) {
   const UserDisplayDriver* d = UserGetDisplayDriver();
   bool live = d && strcmp(d->name, "headless") != 0;
@@ -648,7 +683,9 @@ void RunLoop() {
       if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
         if (m.wParam != VK_MENU && m.wParam != VK_F10) OnKey(m.wParam);
         else g_loop->fAltDown = true;
-        TranslateMessage(&m);
+        // The keys the loop acts on are eaten whole: only the others give characters (the
+        // mnemonics), so no Escape or Enter reaches the focus once the menu is closed.
+        if (!IsLoopKey(m.wParam)) TranslateMessage(&m);
       } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) {
         if ((m.wParam == VK_MENU || m.wParam == VK_F10) && g_loop->fAltDown) OnKey(m.wParam);
       } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
@@ -661,6 +698,7 @@ void RunLoop() {
       if (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK) msg = msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
       if (msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
       if (msg == WM_RBUTTONDBLCLK) msg = WM_RBUTTONDOWN;
+      if (msg == WM_LBUTTONDOWN && SysBoxDoubleClick(m.time, MsgScreenPoint(m))) continue;
       OnMouse(msg, MsgScreenPoint(m));
       continue;
     }
@@ -878,7 +916,8 @@ BOOL MenuSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       GetWindowRect(hwnd, &wr);
       top = wr.top + rcBar.top;
     }
-    chosen = RunMenu(hwnd, 0, hSys, o.x, top, 0, nullptr, nullptr, &sys);
+    chosen = RunMenu(hwnd, 0, hSys, o.x, top, 0, cmd == SC_MOUSEMENU ? StartSysBox : nullptr,
+                     nullptr, &sys);
     Deliver(hwnd, chosen, true);
     return TRUE;
   }

@@ -50,9 +50,17 @@ LRESULT DesktopWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 RECT UsrIconTitleRect(const UsrWnd* w) {
-  int half = GetSystemMetrics(SM_CXICONSPACING) / 2;
-  int mid = (w->rcWindow.left + w->rcWindow.right) / 2;
-  return UsrRect(mid - half, w->rcWindow.bottom + 1, mid + half, w->rcWindow.bottom + 15);
+  // As wide as the title, centred under the icon and moved in where it would leave the screen.
+  HDC hdc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(hdc, IconTitleFont());
+  SIZE sz = {0, 0};
+  GetTextExtentPoint(hdc, w->text.c_str(), (int)w->text.size(), &sz);
+  SelectObject(hdc, old);
+  DeleteDC(hdc);
+  int width = sz.cx + 4;
+  int left = (w->rcWindow.left + w->rcWindow.right - width) / 2;
+  left = std::max(0, std::min(left, GetSystemMetrics(SM_CXSCREEN) - width));
+  return UsrRect(left, w->rcWindow.bottom + 1, left + width, w->rcWindow.bottom + 15);
 }
 
 void UsrInvalidateIconTitle(const UsrWnd* w) {

@@ -260,11 +260,16 @@ HRGN UsrVisRgn(UsrWnd* w, bool fWindow, bool fClipChildren, bool fClipSiblings) 
       DeleteObject(c);
     }
   }
-  if (fClipChildren)
+  // The children of a minimised window are not on the screen: its icon is all there is.
+  if (fClipChildren && !(w->style & WS_MINIMIZE))
     for (HWND k : w->children) {
       UsrWnd* c = UsrGetWnd(k);
       if (!c || !(c->style & WS_VISIBLE)) continue;
-      HRGN r = UsrRectRgn(c->rcWindow);
+      // A child shows only inside its parent's client area: a part of it that reaches over the
+      // parent's frame or menu bar (an MDI client's border) leaves those to the parent.
+      RECT shown;
+      if (!IntersectRect(&shown, &c->rcWindow, &w->rcClient)) continue;
+      HRGN r = UsrRectRgn(shown);
       CombineRgn(rgn, rgn, r, RGN_DIFF);
       DeleteObject(r);
     }
@@ -303,7 +308,7 @@ void UsrInvalidateWindowRgn(UsrWnd* w, HRGN rgnClient, bool fErase, bool fChildr
     DeleteObject(clip);
     return;
   }
-  if (fChildren) {
+  if (fChildren && !(w->style & WS_MINIMIZE)) {
     for (HWND k : w->children) {
       UsrWnd* c = UsrGetWnd(k);
       if (!c || !(c->style & WS_VISIBLE)) continue;

@@ -539,6 +539,7 @@ void UserReset() {
   }
   UsrResetPaint();
   UsrResetWindows();
+  UsrResetWinPos();
   UsrResetClasses();
   UsrResetQueue();
   UsrResetHooks();

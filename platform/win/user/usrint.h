@@ -86,6 +86,7 @@ UsrClass* UsrFindClass(LPCSTR name, HINSTANCE hInstance);
 void UsrRegisterSystemClasses();
 void UsrResetClasses();
 void UsrResetWindows();
+void UsrResetWinPos();   // the cascade of default positions starts again
 
 // Non-client geometry: the client rect for a window rect (both in the same coordinates).
 void UsrCalcClientRect(const UsrWnd* w, const RECT* rcWindow, RECT* rcClient);

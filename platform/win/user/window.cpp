@@ -162,10 +162,11 @@ HWND UsrTopLevelOf(HWND hwnd) {
 }
 
 bool UsrIsReallyVisible(const UsrWnd* w) {
-  while (w) {
+  // A minimised window shows only its icon: its children are not on the screen.
+  for (const UsrWnd* self = w; w; w = UsrGetWnd(w->hwndParent)) {
     if (!(w->style & WS_VISIBLE)) return false;
+    if (w != self && (w->style & WS_MINIMIZE)) return false;
     if (w->hwnd == g_hwndDesktop) return true;
-    w = UsrGetWnd(w->hwndParent);
   }
   return false;
 }
@@ -468,8 +469,13 @@ BOOL DestroyWindow(HWND hwnd) {
 BOOL IsWindow(HWND hwnd) { return UsrGetWnd(hwnd) != nullptr; }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  UsrWnd* w = UsrGetWnd(hwnd);
-  return w && UsrIsReallyVisible(w);
+  // WS_VISIBLE on the window and every parent; a minimised parent does not count here, though
+  // its children are off the screen.
+  for (UsrWnd* w = UsrGetWnd(hwnd); w; w = UsrGetWnd(w->hwndParent)) {
+    if (!(w->style & WS_VISIBLE)) return FALSE;
+    if (w->hwnd == g_hwndDesktop) return TRUE;
+  }
+  return FALSE;
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
@@ -834,25 +840,9 @@ void MapWindowPoints(HWND from, HWND to, POINT* pts, UINT n) {
 }
 
 HWND WindowFromPoint(POINT pt) {
-  // The topmost visible window under the point, descending into enabled children.
-  UsrWnd* d = UsrGetWnd(UsrDesktop());
-  HWND found = 0;
-  UsrWnd* cur = d;
-  for (;;) {
-    HWND next = 0;
-    for (HWND h : cur->children) {
-      UsrWnd* c = UsrGetWnd(h);
-      if (!c || !(c->style & WS_VISIBLE) || !PtInRect(&c->rcWindow, pt)) continue;
-      if ((c->style & WS_CHILD) && (c->style & WS_DISABLED)) continue;
-      next = h;
-      break;
-    }
-    if (!next) break;
-    found = next;
-    cur = UsrGetWnd(next);
-    if (!PtInRect(&cur->rcClient, pt) || (cur->style & WS_MINIMIZE)) break;
-  }
-  return found;
+  // The window a click there would go to: the topmost visible one, descending into enabled
+  // children, passing through those that answer HTTRANSPARENT (group boxes).
+  return UsrHitTestPoint(pt, nullptr);
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {

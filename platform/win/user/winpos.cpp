@@ -34,6 +34,8 @@ HRGN ShownRgn(UsrWnd* w) {
 
 }  // namespace
 
+void UsrResetWinPos() { g_cascade = 0; }
+
 void UsrCascadePosition(int* x, int* y, int* cx, int* cy) {
   int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
   int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);

@@ -1,0 +1,35 @@
+# Shared by the scripts that drive programs under a real X server: a scratch folder ($work), a
+# virtual display started on a free number (DISPLAY set, $xpid), cleanup of both and of the
+# program under test ($dpid) on exit, and fail, which prints the logs of $work and exits.
+# Sourced, not run; the caller lists the tools it needs: xvfb_start TOOL...
+work=$(mktemp -d)
+xpid=""
+dpid=""
+xvfb_cleanup() {
+  [ -n "$dpid" ] && kill "$dpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap xvfb_cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+xvfb_start() {
+  local tool n disp=""
+  for tool in Xvfb "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh installs it)"
+  done
+  for n in $(seq 91 199); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=$n; break; fi
+  done
+  [ -n "$disp" ] || fail "no free X display number"
+  Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
+  [ -e "/tmp/.X11-unix/X$disp" ] || fail "Xvfb did not start"
+  export DISPLAY=":$disp"
+  unset WAYLAND_DISPLAY
+}
