@@ -11,6 +11,7 @@
 #include "appfile/convert.h"
 #include "appfile/segcompress.h"
 #include "appfile/textread.h"
+#include "compiler/compiler.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "fed/fed.h"
@@ -28,6 +29,7 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "runtime/country.h"
+#include "runtime/format.h"
 #include "runtime/picnotation.h"
 #include "runtime/strheap.h"
 #include "shell/lowmem.h"
@@ -37,6 +39,20 @@
 #include "sql/dbc.h"
 
 namespace {
+
+// A string constant of the compiler: a new string handle holding text and its NUL, with one
+// reference; 0 when there is no room.
+DWORD MaiNewStringConstant(const char* text) {
+  LONG len = (LONG)strlen(text) + 1;
+  HSTRING h = HSCreate(len);
+  if (!h) return 0;
+  HSAddRef(h);
+  if (!HSAssign(h, text, len)) {
+    HSRelease(h);
+    return 0;
+  }
+  return h;
+}
 
 // A step of start-up failed without a message box of its own: say which on stderr.
 BOOL Failed(const char* step) {
@@ -539,7 +555,9 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // A converted older file comes back as a text outline.
   AppFileSetConvertedReader(AppFileLoadTextPlain);
   if (!SqlStartup()) return Failed("database client");
-  // The compiler's work areas (CmpAllocWorkAreas) come with the compiler.
+  static const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, MaiNewStringConstant};
+  CmpSetLiteralHooks(&kLiterals);
+  if (!CmpAllocWorkAreas()) return FALSE;
 
   // The initial application: the file named, an application stored in a database (-d), or a new
   // one. The file layer answers FALSE until
@@ -561,9 +579,10 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
 void MaiShutdown() {
   KRNFATALHOOK fatalHook = KrnSetFatalHook(nullptr);   // the dialog layer goes down with us
   if (fatalHook != MaiFatalBox) KrnSetFatalHook(fatalHook);
-  // The running application's windows (RunDestroyUserWindows), the compiler's work areas
-  // (CmpFreeWorkAreas), the SQL handle hooks (SqlExitHook), the yield switch (KorYieldEnable) and
-  // the report library (RptLoadLibrary) are released here once those subsystems exist.
+  // The running application's windows (RunDestroyUserWindows), the SQL handle hooks
+  // (SqlExitHook), the yield switch (KorYieldEnable) and the report library (RptLoadLibrary) are
+  // released here once those subsystems exist.
+  CmpFreeWorkAreas();
   FedShutdown();
   DocCloseAllFiles();
   DocFreeAll();

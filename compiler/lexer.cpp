@@ -1,0 +1,232 @@
+// The lexer. One scanner serves both character-set modes: in double-byte mode a lead byte always
+// brings its trail byte along, bytes 129-252 may start and continue identifiers, and string
+// literals are copied character by character. Token order matters: a hexadecimal literal, then a
+// date/time literal (the run time's reader), then a decimal number, an identifier, an operator
+// and last a string; a sign is never part of a literal.
+#include "compiler/lexer.h"
+
+#include <cstring>
+
+#include "compiler/compiler.h"
+#include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+
+namespace {
+
+enum : UINT {
+  kErrIllegalChar = 3001,
+  kErrStringTooLong = 3004,
+  kErrDateTime = 3009,
+  kErrNumber = 3010,
+  kErrUnterminated = 3018,
+  kErrIllegalSymbol = 3120,
+  kErrIdentTooLong = 3122,
+};
+// Identifiers longer than the limit are cut here in the token buffer: the message shows at most
+// 50 characters of them, and item texts are far longer than the buffer.
+constexpr int kIdentCopyMax = 50;
+
+const char* g_text = "";
+int g_length;
+int g_left;
+int g_startToken;
+BOOL g_doubleByte;
+BYTE g_value[LEX_VALUE_SIZE];
+
+const char* Cur() { return g_text + (g_length - g_left); }
+void Advance(int n) { g_left -= n; }
+
+void SetTokenValue(int token) {
+  memset(g_value, 0, sizeof g_value);
+  SetWord(g_value, 0, (WORD)token);
+}
+
+void SetPointerValue() {
+  memset(g_value, 0, sizeof g_value);
+  SetDword(g_value, 0, NativeToFar(CmpTokenBuffer()));
+}
+
+BOOL IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+BOOL IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }
+
+int ScanHex() {
+  const char* p = Cur();
+  int n = 2;
+  DWORD value = 0;
+  while (n < g_left && IsHexDigit(p[n])) {
+    char c = Upper(p[n]);
+    value = (value << 4) + (DWORD)(c >= 'A' ? c - 55 : c - '0');
+    n++;
+  }
+  if (n < 3 || n > 10) PrsErrorStr(kErrNumber, p);
+  // The literal is the 32-bit pattern read as an unsigned value: 0xFFFFFFFF is 4294967295.
+  memset(g_value, 0, sizeof g_value);
+  NumFromULong(g_value, value);
+  Advance(n);
+  return LEX_NUMBER;
+}
+
+int ScanIdentifier() {
+  const BYTE* p = (const BYTE*)Cur();
+  char* out = (char*)CmpTokenBuffer();
+  int n = 0, copied = 0;
+  while (n < g_left && LexCanContinueIdent(p[n])) {
+    int step = (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_left) ? 2 : 1;
+    for (int k = 0; k < step; k++, n++)
+      if (copied < kIdentCopyMax) out[copied++] = (char)p[n];
+  }
+  out[copied] = 0;
+  int token = LexKeyword(out);
+  if (token == 0) PrsError(kErrIllegalSymbol);
+  if (n > LEX_NAME_MAX) PrsErrorStr(kErrIdentTooLong, out);
+  SetPointerValue();
+  Advance(n);
+  return token;
+}
+
+int ScanString() {
+  const char* p = Cur();
+  // The closing quote: the first one not escaped by a backslash (in double-byte mode a trail
+  // byte is never a quote or a backslash of its own).
+  int n = 1;
+  while (n < g_left && p[n] != '\'') {
+    if (p[n] == '\\' && n + 1 < g_left) n++;
+    else if (g_doubleByte && LexIsLeadByte((BYTE)p[n]) && n + 1 < g_left) n++;
+    n++;
+  }
+  if (n >= g_left) PrsErrorStr(kErrUnterminated, p);
+  if (n - 1 >= (int)CMP_TOKEN_BUFFER_SIZE) PrsErrorStr(kErrStringTooLong, p);
+  // Every backslash goes; the character after it stays.
+  char* out = (char*)CmpTokenBuffer();
+  int copied = 0;
+  for (int i = 1; i < n; i++) {
+    if (p[i] == '\\' && i + 1 < n) i++;
+    else if (g_doubleByte && LexIsLeadByte((BYTE)p[i]) && i + 1 < n) out[copied++] = p[i++];
+    out[copied++] = p[i];
+  }
+  out[copied] = 0;
+  SetPointerValue();
+  Advance(n + 1);
+  return LEX_STRING;
+}
+
+struct Operator {
+  const char* text;
+  int token;
+};
+// Two-character operators first: they take precedence over their one-character prefixes.
+const Operator kOperators[] = {
+    {"!=", LEX_NOTEQUAL}, {"<=", LEX_LESSEQ}, {">=", LEX_GREATEREQ}, {"..", LEX_PERIOD2},
+    {"||", LEX_CONCAT},   {"+", LEX_PLUS},    {"*", LEX_TIMES},      {"(", LEX_LPAREN},
+    {")", LEX_RPAREN},    {"-", LEX_MINUS},   {"/", LEX_DIVIDE},     {":", LEX_COLON},
+    {".", LEX_PERIOD},    {",", LEX_COMMA},   {"<", LEX_LESS},       {">", LEX_GREATER},
+    {"=", LEX_EQUAL},     {"|", LEX_BAR},     {"&", LEX_AMPERSAND},  {"]", LEX_RBRACKET},
+    {"[", LEX_LBRACKET},  {"#", LEX_HASH},
+};
+
+int ScanOperator() {
+  const char* p = Cur();
+  for (const Operator& op : kOperators) {
+    int len = op.text[1] ? 2 : 1;
+    if (len > g_left || strncmp(p, op.text, (size_t)len) != 0) continue;
+    SetTokenValue(op.token);
+    Advance(len);
+    return op.token;
+  }
+  if (*p == '!') {
+    g_left = 0;  // a comment runs to the end of the text
+    SetTokenValue(LEX_END);
+    return LEX_END;
+  }
+  PrsErrorChar(kErrIllegalChar, *p);
+}
+
+int Scan() {
+  while (g_left > 0 && IsBlank(*Cur())) Advance(1);
+  if (g_left <= 0) {
+    SetTokenValue(LEX_END);
+    return LEX_END;
+  }
+  const char* p = Cur();
+  if (p[0] == '0' && g_left > 1 && Upper(p[1]) == 'X') return ScanHex();
+  const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
+  if (hooks && hooks->parseDateLiteral) {
+    BYTE value[LEX_VALUE_SIZE];
+    int n = hooks->parseDateLiteral(p, value);
+    if (n < 0) PrsErrorStr(kErrDateTime, p);
+    if (n > 0 && n <= g_left) {
+      memcpy(g_value, value, sizeof g_value);
+      Advance(n);
+      return LEX_DATETIME;
+    }
+  }
+  if (*p != '-' && *p != '+') {
+    BYTE value[LEX_VALUE_SIZE] = {};
+    int n = NumScanLiteral(p, value);
+    if (n < 0) PrsErrorStr(kErrNumber, p);
+    if (n > 0 && n <= g_left) {
+      memcpy(g_value, value, sizeof g_value);
+      Advance(n);
+      return LEX_NUMBER;
+    }
+  }
+  if (LexCanStartIdent((BYTE)*p)) return ScanIdentifier();
+  if (*p != '\'') return ScanOperator();
+  return ScanString();
+}
+
+}  // namespace
+
+void LexSetText(const char* text) {
+  g_text = text ? text : "";
+  g_length = (int)strlen(g_text);
+  g_left = g_length;
+}
+
+void LexSetStartToken(int token) { g_startToken = token; }
+
+int LexNextToken() {
+  if (BYTE* buffer = CmpTokenBuffer()) buffer[0] = 0;
+  if (g_startToken) {
+    int token = g_startToken;
+    g_startToken = 0;
+    return token;
+  }
+  return Scan();
+}
+
+int LexKeyword(const char* word) {
+  static const char* const kStatementWords[] = {"BREAK", "CALL", "CASE",   "ELSE", "IF",
+                                                "LOOP",  "RETURN", "SET", "WHEN", "WHILE"};
+  auto same = [](const char* a, const char* b) {
+    for (; *a && *b; a++, b++)
+      if (Upper(*a) != *b) return false;
+    return *a == 0 && *b == 0;
+  };
+  if (same(word, "AND")) return LEX_AND;
+  if (same(word, "OR")) return LEX_OR;
+  if (same(word, "NOT")) return LEX_NOT;
+  for (const char* w : kStatementWords)
+    if (same(word, w)) return 0;
+  return LEX_IDENT;
+}
+
+int LexPosition() { return g_length - g_left; }
+BYTE* LexValue() { return g_value; }
+
+void LexSetDoubleByte(BOOL on) { g_doubleByte = on ? TRUE : FALSE; }
+BOOL LexIsDoubleByte() { return g_doubleByte; }
+BOOL LexIsLeadByte(BYTE c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+BOOL LexCanStartIdent(BYTE c) {
+  if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
+  return c == '_' || IsCharAlpha((char)c);
+}
+
+BOOL LexCanContinueIdent(BYTE c) {
+  if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
+  return c == '_' || IsCharAlphaNumeric((char)c);
+}
