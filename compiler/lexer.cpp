@@ -82,7 +82,8 @@ int ScanIdentifier() {
   int token = LexKeyword(out);
   if (token == 0) PrsError(kErrIllegalSymbol);
   if (n > LEX_NAME_MAX) PrsErrorStr(kErrIdentTooLong, out);
-  SetPointerValue();
+  if (token == LEX_IDENT) SetPointerValue();
+  else SetTokenValue(token);
   Advance(n);
   return token;
 }
@@ -215,6 +216,7 @@ int LexKeyword(const char* word) {
 }
 
 int LexPosition() { return g_length - g_left; }
+const char* LexRemainingText() { return Cur(); }
 BYTE* LexValue() { return g_value; }
 
 void LexSetDoubleByte(BOOL on) { g_doubleByte = on ? TRUE : FALSE; }

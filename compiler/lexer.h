@@ -57,6 +57,7 @@ int LexKeyword(const char* word);
 
 // The scan position: the offset in the text of the next character to scan.
 int LexPosition();
+const char* LexRemainingText();   // the text from the scan position on
 // The value of the last token (PrsValue): the Number of a number or date/time token, the far
 // address of the token buffer for an identifier or string, the token number for an operator.
 BYTE* LexValue();

@@ -4,6 +4,10 @@
 // global blocks, locked for the life of the program, and freed at shut-down.
 #include "compiler/compiler.h"
 
+#include <cstring>
+
+#include "compiler/parser.h"
+
 #include "platform/win/kernel/kernel.h"
 #include "shell/msgbox.h"
 
@@ -50,3 +54,33 @@ BYTE* CmpNodeMap() { return g_areas[waNodeMap]; }
 HGLOBAL CmpTreeAreaHandle() { return g_blocks[waTree]; }
 WORD* CmpStateStack() { return (WORD*)g_areas[waStates]; }
 BYTE* CmpValueStack() { return g_areas[waValues]; }
+
+// The tree area's bump pointer: nodes, texts and values follow the header one after the other;
+// nothing is freed until the next parse resets it.
+namespace {
+WORD g_treeUsed = thSize;
+}
+
+void CmpTreeReset() { g_treeUsed = thSize; }
+WORD CmpTreeUsed() { return g_treeUsed; }
+
+WORD CmpTreeAlloc(UINT size) {
+  BYTE* area = CmpTreeArea();
+  if (!area || size > CMP_TREE_AREA_SIZE - g_treeUsed) {
+    CmpReportError(CmpCurrentItem(), area ? LexPosition() : 0, 3019);
+    CmpThrow(3019);
+  }
+  WORD offset = g_treeUsed;
+  memset(area + offset, 0, size);
+  g_treeUsed = (WORD)(g_treeUsed + size);
+  return offset;
+}
+
+HGLOBAL EmitFinishBlock(WORD root, WORD temporaries) {
+  BYTE* area = CmpTreeArea();
+  SetByte(area, thFlags, 0);
+  SetWord(area, thRoot, root);
+  SetWord(area, thUsed, g_treeUsed);
+  SetWord(area, thTemps, temporaries);
+  return CmpTreeAreaHandle();
+}
