@@ -74,3 +74,9 @@ int CmpTypeValueSize(WORD type) {
   }
   return CmpTypeDataClass(type, nullptr) == RDC_HANDLE ? 2 : 0;
 }
+
+WORD CmpItemVarOffset(HITEM item) {
+  BYTE b[2] = {};
+  AttrGet(item, ATAG_VAROFFSET, b, 2);
+  return GetWord(b, 0);
+}

@@ -20,3 +20,5 @@ BYTE CmpItemDataClass(HITEM item, BOOL* longString);
 BOOL CmpIsReceiveType(WORD type);
 BOOL CmpIsBooleanType(WORD type);
 int CmpTypeValueSize(WORD type);
+// The VAROFFSET attribute of an item: the offset of its slot, 0 when it has none.
+WORD CmpItemVarOffset(HITEM item);

@@ -271,7 +271,7 @@ int SymDeclareItem(const char* name, HITEM item, WORD type, BOOL array) {
   SetWord(r, srType, type);
   SetDword(r, srScope, g_scope);
   SetByte(r, srClass, CmpItemDataClass(item, &longString));
-  SetDword(r, srData, AttrGetVarOffset(item));
+  SetDword(r, srData, CmpItemVarOffset(item));
   WORD flags = (WORD)(g_storageClass & SYMF_STORAGE);
   if (array) flags |= SYMF_ARRAY;
   if (g_constantPass) flags |= SYMF_CONSTANT;

@@ -12,6 +12,7 @@
 #include "appfile/segcompress.h"
 #include "appfile/textread.h"
 #include "compiler/compiler.h"
+#include "compiler/syscat.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "fed/fed.h"
@@ -424,9 +425,8 @@ BOOL MaiLoadAccelerators(HINSTANCE, LPCSTR, int nCmdShow) {
 }
 
 BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
-  // SQL handle hooks (SqlInitHook), the system symbol tables (SymLoadSystemTables) and the
-  // AutoConvert setting (AutoConvertLoadSetting) come with the SQL run time, the compiler and
-  // the file layer; start-up goes on without them until then.
+  // SQL handle hooks (SqlInitHook) and the AutoConvert setting (AutoConvertLoadSetting) come
+  // with the SQL run time and the file layer; start-up goes on without them until then.
   if (!hPrevInstance) {
     HBRUSH window = (HBRUSH)(COLOR_WINDOW + 1);
     if (!RegisterSimpleClass("Fdx:OutlFrame", 0, OEDFRAMEWNDPROC, 4,
@@ -438,6 +438,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
         !RegisterSimpleClass("Fdx:EditAttribute", 0, OEDEDITATTRIBUTEPROC, 0, 0, window))
       return FALSE;
   }
+  if (!SymLoadSystemTables(hPrevInstance)) return Failed("system symbol tables");
   if (!FedRegisterPaletteClass(g_instance) || !FedRegisterToolboxClass(g_instance)) return Failed("tool palette classes");
   if (!CreateOutlineFonts() || !LoadCustFont() || !CreateEnhancementFonts()) return Failed("outline fonts");
   // The window system loads only its standard cursors so far; the outline's own two fall back
@@ -583,6 +584,7 @@ void MaiShutdown() {
   // (SqlExitHook), the yield switch (KorYieldEnable) and the report library (RptLoadLibrary) are
   // released here once those subsystems exist.
   CmpFreeWorkAreas();
+  if (GetModuleUsage(g_instance) <= 1) SymFreeSystemTables();
   FedShutdown();
   DocCloseAllFiles();
   DocFreeAll();

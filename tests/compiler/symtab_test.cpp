@@ -15,35 +15,8 @@
 
 namespace {
 
-class SymTest : public CompilerTest {
+class SymTest : public CompilerOutlineTest {
  protected:
-  void SetUp() override {
-    CompilerTest::SetUp();
-    ASSERT_TRUE(ItypLoad());
-    outline = DocNew(0, TRUE, FALSE);
-    ASSERT_NE(outline, 0);
-    DocSetCurrent(outline);
-    app = OutlInsertItem(OutlDocRoot(), 0, ITYP_Application, nullptr, TRUE, TRUE, FALSE);
-    ASSERT_NE(app, 0u);
-    HITEM globals = OutlFindChild(app, ITYP_Globals, FALSE);
-    ASSERT_NE(globals, 0u);
-    variables = OutlFindChild(globals, ITYP_Variables, FALSE);
-    ASSERT_NE(variables, 0u);
-    SymSetDeclareContext(0, 4, FALSE);
-  }
-  void TearDown() override {
-    SymFreeTables();
-    DocFree(outline);
-    CompilerTest::TearDown();
-  }
-  HITEM Insert(HITEM parent, WORD type, const char* text) {
-    HITEM item = OutlInsertItem(parent, OutlGetLastChildRaw(parent), type, nullptr, TRUE, TRUE, FALSE);
-    EXPECT_NE(item, 0u);
-    if (item && *text) {
-      EXPECT_TRUE(AttrSetValueText(item, ATTR_OWN, text, 0, FALSE));
-    }
-    return item;
-  }
   int Declare(WORD type, const char* text) { return SymDeclareOutlineItem(Insert(variables, type, text)); }
   // A record for SymInsert: a system symbol with the given data.
   static std::vector<BYTE> Record(DWORD data, WORD flags = 4) {
@@ -59,9 +32,6 @@ class SymTest : public CompilerTest {
     s[3] = (char)('a' + i / 26);
     return s;
   }
-
-  HOUTLINE outline = 0;
-  HITEM app = 0, variables = 0;
 };
 
 TEST_F(SymTest, Hash) {
