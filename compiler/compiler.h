@@ -39,14 +39,20 @@ WORD* CmpStateStack();           // CMP_STACK_DEPTH words
 BYTE* CmpValueStack();           // CMP_STACK_DEPTH values of 13 bytes
 
 // Services of the run time that parsing needs: the date/time literal reader (its length, 0 when
-// the text does not start with one, -1 for an invalid one) and the string constants (a new
-// string handle holding text with its NUL and one reference, 0 when there is no room).
+// the text does not start with one, -1 for an invalid one) and the string handles that hold
+// string constants.
 struct CmpLiteralHooks {
   int (*parseDateLiteral)(const char* text, BYTE* value);
-  DWORD (*newStringConstant)(const char* text);
+  DWORD (*stringCreate)(LONG length);
+  void (*stringAddRef)(DWORD handle);
+  BOOL (*stringAssign)(DWORD handle, const void* source, LONG length);
+  DWORD (*stringRelease)(DWORD handle);
 };
 void CmpSetLiteralHooks(const CmpLiteralHooks* hooks);
 const CmpLiteralHooks* CmpGetLiteralHooks();   // 0 until installed
+// A string constant: a new string handle holding text and its NUL, with one reference; 0 when
+// there is no room (or no string handles).
+DWORD CmpNewStringConstant(const char* text);
 
 // Error reports. The current item is the item being compiled; a report brings it into view
 // with the caret at the position (through the hook the development environment installs),

@@ -150,8 +150,7 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
       break;
     case act_string: {
       const char* text = (const char*)FarToNative(GetDword(v[0], 0));
-      const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
-      DWORD handle = (hooks && hooks->newStringConstant) ? hooks->newStringConstant(text ? text : "") : 0;
+      DWORD handle = CmpNewStringConstant(text);
       if (!handle) PrsError(kErrStringSpace);
       BYTE slot[4];
       SetDword(slot, 0, handle);

@@ -1,4 +1,4 @@
-// Compile error reports and the compiler's recovery points. A report brings the failing item
+// Compile error reports, the compiler's recovery points and the run time's services (hooks). A report brings the failing item
 // into view with the caret at the error (through the development environment's hook), shows the
 // message inside the frame text "Error...\r\n%s" with the report's arguments, and returns 0;
 // the caller then unwinds with CmpThrow to the recovery point of the statement.
@@ -54,6 +54,20 @@ void CmpSetShowItemHook(void (*show)(HITEM item, int position)) { g_showItem = s
 int CmpLastStatus() { return g_lastStatus; }
 void CmpSetLiteralHooks(const CmpLiteralHooks* hooks) { g_literalHooks = hooks; }
 const CmpLiteralHooks* CmpGetLiteralHooks() { return g_literalHooks; }
+
+DWORD CmpNewStringConstant(const char* text) {
+  const CmpLiteralHooks* h = g_literalHooks;
+  if (!h || !h->stringCreate || !h->stringAddRef || !h->stringAssign || !h->stringRelease) return 0;
+  LONG length = (LONG)strlen(text ? text : "") + 1;
+  DWORD handle = h->stringCreate(length);
+  if (!handle) return 0;
+  h->stringAddRef(handle);
+  if (!h->stringAssign(handle, text ? text : "", length)) {
+    h->stringRelease(handle);
+    return 0;
+  }
+  return handle;
+}
 
 static int Report(HITEM item, int position, UINT id, ...) {
   va_list args;

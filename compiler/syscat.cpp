@@ -369,8 +369,7 @@ BOOL SymSystemConstantValue(const BYTE* entry, BYTE* value, int* size) {
       return TRUE;
     }
     case RDC_STRING: {
-      const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
-      DWORD handle = (hooks && hooks->newStringConstant) ? hooks->newStringConstant(text) : 0;
+      DWORD handle = CmpNewStringConstant(text);
       if (!handle) return FALSE;
       SetDword(value, 0, handle);
       *size = 4;

@@ -41,20 +41,6 @@
 
 namespace {
 
-// A string constant of the compiler: a new string handle holding text and its NUL, with one
-// reference; 0 when there is no room.
-DWORD MaiNewStringConstant(const char* text) {
-  LONG len = (LONG)strlen(text) + 1;
-  HSTRING h = HSCreate(len);
-  if (!h) return 0;
-  HSAddRef(h);
-  if (!HSAssign(h, text, len)) {
-    HSRelease(h);
-    return 0;
-  }
-  return h;
-}
-
 // A step of start-up failed without a message box of its own: say which on stderr.
 BOOL Failed(const char* step) {
   fprintf(stderr, "fdxide: start-up failed: %s\n", step);
@@ -556,7 +542,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // A converted older file comes back as a text outline.
   AppFileSetConvertedReader(AppFileLoadTextPlain);
   if (!SqlStartup()) return Failed("database client");
-  static const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, MaiNewStringConstant};
+  static const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
   CmpSetLiteralHooks(&kLiterals);
   if (!CmpAllocWorkAreas()) return FALSE;
 

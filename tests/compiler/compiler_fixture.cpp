@@ -17,19 +17,7 @@ int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
   return IDOK;
 }
 
-DWORD NewStringConstant(const char* text) {
-  LONG len = (LONG)strlen(text) + 1;
-  HSTRING h = HSCreate(len);
-  if (!h) return 0;
-  HSAddRef(h);
-  if (!HSAssign(h, text, len)) {
-    HSRelease(h);
-    return 0;
-  }
-  return h;
-}
-
-const CmpLiteralHooks kHooks = {FmtParseDateLiteral, NewStringConstant};
+const CmpLiteralHooks kHooks = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
 
 }  // namespace
 

@@ -13,14 +13,7 @@ namespace {
 
 int QuietBox(HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
 
-DWORD NewStringConstant(const char* text) {
-  LONG len = (LONG)strlen(text) + 1;
-  HSTRING h = HSCreate(len);
-  if (h && !HSAssign(h, text, len)) h = 0;
-  return h;
-}
-
-const CmpLiteralHooks kHooks = {FmtParseDateLiteral, NewStringConstant};
+const CmpLiteralHooks kHooks = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
 
 // Walks the tree from the root, checking that every offset stays inside the used part.
 void Check(WORD offset, int depth) {
