@@ -30,6 +30,7 @@ constexpr UINT kHeapReserve = 16, kHeapSize = 512;
 constexpr int kItemTextMax = 120;
 
 WORD g_heap[SYM_BUCKETS];     // the bucket sub-heaps while building
+WORD g_made[SYM_BUCKETS];     // the bucket segments made so far while freezing
 BOOL g_building;
 HITEM g_scope;
 BYTE g_storageClass = 4;
@@ -309,6 +310,9 @@ void SymFreeBuildHeaps() {
   for (int b = 0; b < SYM_BUCKETS; b++) {
     if (g_heap[b]) MemSubHeapDestroy(g_heap[b]);
     g_heap[b] = 0;
+    // Segments of a freeze that was cut short by an unwinding allocation failure.
+    if (g_made[b]) DocSegFree(g_made[b]);
+    g_made[b] = 0;
     if (g_building) SetBucketWord(b, 0);
   }
   g_building = FALSE;
@@ -316,7 +320,8 @@ void SymFreeBuildHeaps() {
 
 BOOL SymFreezeTable() {
   if (!g_building) return TRUE;
-  WORD made[SYM_BUCKETS] = {};
+  // The chains stay as they are until every bucket has its segment: a failure on the way (or an
+  // allocation failure that unwinds) leaves a table that SymFreeBuildHeaps takes apart whole.
   for (int b = 0; b < SYM_BUCKETS; b++) {
     if (!g_heap[b] || !BucketWord(b)) continue;
     DWORD count = 0, total = 0;
@@ -330,16 +335,10 @@ BOOL SymFreezeTable() {
     BYTE* data = seg ? DocSegRootPtr(seg) : nullptr;
     if (!data) {
       if (seg) DocSegFree(seg);
-      for (int i = 0; i < b; i++)
-        if (made[i]) DocSegFree(made[i]);
-      for (int i = 0; i < SYM_BUCKETS; i++) SetBucketWord(i, 0);
-      for (int i = 0; i < SYM_BUCKETS; i++) {
-        if (g_heap[i]) MemSubHeapDestroy(g_heap[i]);
-        g_heap[i] = 0;
-      }
-      g_building = FALSE;
+      SymFreeBuildHeaps();
       return FALSE;
     }
+    g_made[b] = seg;
     SetWord(data, 0, (WORD)count);
     DWORD at = 4 * count;
     int index = 0;
@@ -368,14 +367,12 @@ BOOL SymFreezeTable() {
       }
       SetWord(e, entFlags, flags);
     }
-    made[b] = seg;
-    MemSubHeapDestroy(g_heap[b]);
-    g_heap[b] = 0;
   }
   for (int b = 0; b < SYM_BUCKETS; b++) {
     if (g_heap[b]) MemSubHeapDestroy(g_heap[b]);
     g_heap[b] = 0;
-    SetBucketWord(b, made[b]);
+    SetBucketWord(b, g_made[b]);
+    g_made[b] = 0;
   }
   g_building = FALSE;
   g_cursor = Cursor{};

@@ -11,6 +11,7 @@
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
 #include "shell/lowmem.h"
+#include "shell/recovery.h"
 #include "tests/compiler/compiler_fixture.h"
 
 namespace {
@@ -230,6 +231,36 @@ TEST_F(SymTest, DamagedBucketIsReadSafely) {
   SetWord(data, 0, 0x7FFF);          // a count the segment cannot hold
   EXPECT_FALSE(SymLookupFirst("abc", e));
   EXPECT_EQ(SymExtensionOf(SymHash("abc")), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymTest, FailedFreezeLeavesAnEmptyTable) {
+  for (const char* name : {"alpha", "beta", "gamma", "delta"})
+    ASSERT_NE(SymInsert(name, Record(1).data(), nullptr), 0);
+  // A segment that cannot be made either fails the freeze or unwinds as memory exhaustion does;
+  // either way the table that was being built goes whole.
+  MemErrorBoxFn prev = MemSetErrorBoxHandler([](HWND, WORD) {});
+  BOOL frozen = TRUE;
+  int code = MaiCatch([&] {
+    KrnFailAllocations(2);
+    frozen = SymFreezeTable();
+  });
+  KrnFailAllocations(0);
+  MemSetErrorBoxHandler(prev);
+  EXPECT_TRUE(code != 0 || !frozen);
+  SymFreeTables();
+  EXPECT_FALSE(SymIsBuilding());
+  for (int b = 0; b < SYM_BUCKETS; b++) EXPECT_EQ(GetWord(DocCurRecord(), drSymbolBuckets + 2 * b), 0);
+  BYTE e[SYM_ENTRY_COPY];
+  EXPECT_FALSE(SymLookupFirst("alpha", e));
+  // The next table is built and frozen as usual.
+  ASSERT_NE(SymInsert("alpha", Record(2).data(), nullptr), 0);
+  ASSERT_TRUE(SymFreezeTable());
+  ASSERT_TRUE(SymLookupFirst("alpha", e));
+  EXPECT_EQ(GetDword(e, entData), 2u);
 }
 
 }  // namespace
