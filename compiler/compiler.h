@@ -31,6 +31,7 @@ BOOL CmpAllocWorkAreas();
 void CmpFreeWorkAreas();
 BOOL CmpHaveWorkAreas();
 BYTE* CmpTokenBuffer();          // CMP_TOKEN_BUFFER_SIZE bytes, 0 before CmpAllocWorkAreas
+FARPTR CmpTokenBufferFar();      // its far address
 BYTE* CmpTreeArea();             // CMP_TREE_AREA_SIZE bytes
 BYTE* CmpSecondArea();           // CMP_TREE_AREA_SIZE bytes
 BYTE* CmpNodeMap();              // CMP_NODE_MAP_SIZE bytes

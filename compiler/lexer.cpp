@@ -43,7 +43,7 @@ void SetTokenValue(int token) {
 
 void SetPointerValue() {
   memset(g_value, 0, sizeof g_value);
-  SetDword(g_value, 0, NativeToFar(CmpTokenBuffer()));
+  SetDword(g_value, 0, CmpTokenBufferFar());
 }
 
 BOOL IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -114,35 +114,53 @@ int ScanString() {
   return LEX_STRING;
 }
 
-struct Operator {
-  const char* text;
-  int token;
-};
-// Two-character operators first: they take precedence over their one-character prefixes.
-const Operator kOperators[] = {
-    {"!=", LEX_NOTEQUAL}, {"<=", LEX_LESSEQ}, {">=", LEX_GREATEREQ}, {"..", LEX_PERIOD2},
-    {"||", LEX_CONCAT},   {"+", LEX_PLUS},    {"*", LEX_TIMES},      {"(", LEX_LPAREN},
-    {")", LEX_RPAREN},    {"-", LEX_MINUS},   {"/", LEX_DIVIDE},     {":", LEX_COLON},
-    {".", LEX_PERIOD},    {",", LEX_COMMA},   {"<", LEX_LESS},       {">", LEX_GREATER},
-    {"=", LEX_EQUAL},     {"|", LEX_BAR},     {"&", LEX_AMPERSAND},  {"]", LEX_RBRACKET},
-    {"[", LEX_LBRACKET},  {"#", LEX_HASH},
-};
+// The operators by their first character; a second character that makes a two-character
+// operator ("!=", "<=", ">=", "..", "||") takes precedence.
+int OperatorToken(char c, char next, int* length) {
+  *length = 1;
+  auto two = [&](char second, int token2, int token1) {
+    if (next == second) {
+      *length = 2;
+      return token2;
+    }
+    return token1;
+  };
+  switch (c) {
+    case '+': return LEX_PLUS;
+    case '*': return LEX_TIMES;
+    case '(': return LEX_LPAREN;
+    case ')': return LEX_RPAREN;
+    case '-': return LEX_MINUS;
+    case '/': return LEX_DIVIDE;
+    case ':': return LEX_COLON;
+    case ',': return LEX_COMMA;
+    case '=': return LEX_EQUAL;
+    case '&': return LEX_AMPERSAND;
+    case ']': return LEX_RBRACKET;
+    case '[': return LEX_LBRACKET;
+    case '#': return LEX_HASH;
+    case '.': return two('.', LEX_PERIOD2, LEX_PERIOD);
+    case '<': return two('=', LEX_LESSEQ, LEX_LESS);
+    case '>': return two('=', LEX_GREATEREQ, LEX_GREATER);
+    case '|': return two('|', LEX_CONCAT, LEX_BAR);
+    case '!': return two('=', LEX_NOTEQUAL, LEX_END);
+  }
+  return 0;
+}
 
 int ScanOperator() {
   const char* p = Cur();
-  for (const Operator& op : kOperators) {
-    int len = op.text[1] ? 2 : 1;
-    if (len > g_left || strncmp(p, op.text, (size_t)len) != 0) continue;
-    SetTokenValue(op.token);
-    Advance(len);
-    return op.token;
-  }
-  if (*p == '!') {
-    g_left = 0;  // a comment runs to the end of the text
+  int length = 0;
+  int token = OperatorToken(p[0], g_left > 1 ? p[1] : 0, &length);
+  if (token == LEX_END) {
+    g_left = 0;  // a "!" not followed by "=" starts a comment, which runs to the end of the text
     SetTokenValue(LEX_END);
     return LEX_END;
   }
-  PrsErrorChar(kErrIllegalChar, *p);
+  if (!token) PrsErrorChar(kErrIllegalChar, *p);
+  SetTokenValue(token);
+  Advance(length);
+  return token;
 }
 
 int Scan() {
@@ -153,8 +171,9 @@ int Scan() {
   }
   const char* p = Cur();
   if (p[0] == '0' && g_left > 1 && Upper(p[1]) == 'X') return ScanHex();
+  // Date/time literals begin with a digit.
   const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
-  if (hooks && hooks->parseDateLiteral) {
+  if (hooks && hooks->parseDateLiteral && p[0] >= '0' && p[0] <= '9') {
     BYTE value[LEX_VALUE_SIZE];
     int n = hooks->parseDateLiteral(p, value);
     if (n < 0) PrsErrorStr(kErrDateTime, p);
@@ -223,12 +242,15 @@ void LexSetDoubleByte(BOOL on) { g_doubleByte = on ? TRUE : FALSE; }
 BOOL LexIsDoubleByte() { return g_doubleByte; }
 BOOL LexIsLeadByte(BYTE c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// ASCII is decided here; the window system's character tables decide the rest.
 BOOL LexCanStartIdent(BYTE c) {
+  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
   if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
-  return c == '_' || IsCharAlpha((char)c);
+  return IsCharAlpha((char)c);
 }
 
 BOOL LexCanContinueIdent(BYTE c) {
+  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
   if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
-  return c == '_' || IsCharAlphaNumeric((char)c);
+  return IsCharAlphaNumeric((char)c);
 }

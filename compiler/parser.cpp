@@ -3,7 +3,8 @@
 // most 100 more), default reductions before any error is found, and yacc-style recovery: on an
 // error the stacks are popped to the innermost state that can shift the error token; every
 // error rule of the grammar reports its message at once, so the statement ends there. Success is
-// the accept action throwing 3156, which PrsParseText catches to write the tree's header.
+// the accept action, which ends the driver with the root; PrsParseText then writes the tree's
+// header. (Success does not unwind: a throw per statement would cost more than the parse.)
 //
 // A parser value (13 bytes, as a token value) holds a node's offset in the tree area in its
 // first word for nodes, the token number for operators, the Number of a number or date/time
@@ -21,11 +22,11 @@ namespace {
 
 using namespace prs_tables;
 
-constexpr int kAccepted = 3156;
 constexpr UINT kErrSyntax = 3158, kErrConstant = 3002, kErrStringSpace = 3021;
 constexpr int kValueSize = LEX_VALUE_SIZE;
 
 WORD g_root;
+BOOL g_accepted;
 
 BYTE* Node(WORD offset) { return CmpTreeArea() + offset; }
 WORD NodeOf(const BYTE* value) { return GetWord(value, 0); }
@@ -86,7 +87,8 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
   switch (action) {
     case act_accept:
       g_root = NodeOf(v[0]);
-      CmpThrow(kAccepted);
+      g_accepted = TRUE;
+      break;
     case act_err3002:
       PrsErrorStr(kErrConstant, LexRemainingText());
     case act_err3005: PrsError(3005);
@@ -231,8 +233,8 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
   }
 }
 
-// The driver: returns only when the parse fails without an error rule (or the stack is full);
-// everything else leaves by a throw.
+// The driver: returns when the sentence is accepted, or when the parse fails without an error
+// rule (or the stack is full); errors with a message leave by a throw.
 void PrsRunParser() {
   WORD* states = CmpStateStack();
   BYTE* values = CmpValueStack();
@@ -272,16 +274,21 @@ void PrsRunParser() {
     }
     int rule = act < 0 ? -act : kDefault[state];
     if (rule > 0) {
+      // The value of the first right-hand symbol becomes the rule's value in place: the actions
+      // read their operands before they write it. A chain rule without an action only changes
+      // the state.
       const Rule& r = kRuleTable[rule];
-      BYTE result[kValueSize];
-      BYTE* rhs[8];
       int first = top - r.length + 1;
-      for (int i = 0; i < r.length && i < 8; i++) rhs[i] = valueAt(first + i);
-      memcpy(result, rhs[0], kValueSize);
-      RunAction(r.action, rhs, result);
-      top = first - 1;
-      int next = kGoto[states[top]][r.lhs];
-      if (next < 0 || !push(next, result)) return;
+      if (r.action != actNone) {
+        BYTE* rhs[8];
+        for (int i = 0; i < r.length && i < 8; i++) rhs[i] = valueAt(first + i);
+        RunAction(r.action, rhs, rhs[0]);
+        if (g_accepted) return;
+      }
+      int next = kGoto[states[first - 1]][r.lhs];
+      if (next < 0) return;
+      top = first;
+      states[top] = (WORD)next;
       continue;
     }
     // An unacceptable token.
@@ -335,8 +342,9 @@ HGLOBAL PrsParseText(const char* text, int startToken) {
   LexSetText(text);
   LexSetStartToken(startToken);
   g_root = 0;
+  g_accepted = FALSE;
   int code = CmpCatch([] { PrsRunParser(); });
-  if (code == kAccepted) return EmitFinishBlock(g_root, 0);
+  if (code == 0 && g_accepted) return EmitFinishBlock(g_root, 0);
   if (code == 0) PrsError(kErrSyntax);
   CmpThrow(code);
 }

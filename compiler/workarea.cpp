@@ -2,12 +2,10 @@
 // code), the second work area that holds the tree while code is emitted, the node-offset map and
 // the parser's state and value stacks. All are made once at start-up as moveable, zero-filled
 // global blocks, locked for the life of the program, and freed at shut-down.
-#include "compiler/compiler.h"
-
 #include <cstring>
 
+#include "compiler/compiler.h"
 #include "compiler/parser.h"
-
 #include "platform/win/kernel/kernel.h"
 #include "shell/msgbox.h"
 
@@ -18,6 +16,7 @@ const DWORD kSizes[waCount] = {CMP_TOKEN_BUFFER_SIZE, CMP_TREE_AREA_SIZE, CMP_TR
                                CMP_NODE_MAP_SIZE, CMP_STACK_DEPTH * 2, CMP_STACK_DEPTH * 13};
 HGLOBAL g_blocks[waCount];
 BYTE* g_areas[waCount];
+FARPTR g_tokenFar;
 
 }  // namespace
 
@@ -30,6 +29,7 @@ void CmpFreeWorkAreas() {
     g_blocks[i] = 0;
     g_areas[i] = nullptr;
   }
+  g_tokenFar = 0;
 }
 
 BOOL CmpAllocWorkAreas() {
@@ -43,11 +43,13 @@ BOOL CmpAllocWorkAreas() {
       return FALSE;
     }
   }
+  g_tokenFar = NativeToFar(g_areas[waToken]);
   return TRUE;
 }
 
 BOOL CmpHaveWorkAreas() { return g_areas[waValues] != nullptr; }
 BYTE* CmpTokenBuffer() { return g_areas[waToken]; }
+FARPTR CmpTokenBufferFar() { return g_tokenFar; }
 BYTE* CmpTreeArea() { return g_areas[waTree]; }
 BYTE* CmpSecondArea() { return g_areas[waSecond]; }
 BYTE* CmpNodeMap() { return g_areas[waNodeMap]; }
