@@ -225,3 +225,30 @@ TEST_F(ParserTest, TreeAreaIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+HITEM g_shownItem;
+int g_shownPosition;
+
+TEST_F(ParserTest, ErrorsShowTheItemAtTheirPosition) {
+  CmpSetShowItemHook([](HITEM item, int position) {
+    g_shownItem = item;
+    g_shownPosition = position;
+  });
+  CmpNoteCurrentItem(0x00050007);
+  EXPECT_EQ(Parse(E, "abc + $"), "#3001");
+  EXPECT_EQ(g_shownItem, 0x00050007u);
+  EXPECT_EQ(g_shownPosition, 5);   // the caret goes before the offending character
+  EXPECT_EQ(LastBox(), "Error...\r\nIllegal character: $");
+  // "%.40Fs" shows at most 40 characters of the text from the scan position on (here the
+  // position after the number that was read ahead).
+  std::string tail(60, 'z');
+  EXPECT_EQ(Parse(K, "5 " + tail), "#3002");
+  EXPECT_EQ(LastBox(), "Error...\r\nInvalid constant:  " + std::string(39, 'z'));
+  CmpSetShowItemHook(nullptr);
+  CmpNoteCurrentItem(0);
+  EXPECT_EQ(CmpLastStatus(), 0);
+}
+
+}  // namespace
