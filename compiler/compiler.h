@@ -1,8 +1,9 @@
 // The language compiler: turns the statement items of the current outline into code blocks.
 // Owns the compiler's work areas (the token buffer, the tree area and the second work area, the
 // node-offset map and the parser's stacks), the lexer (lexer.h), the parser and its parse trees
-// (parser.h), the symbol table in its build-time and frozen forms (symtab.h), the system
-// symbols read from the catalogue resources (syscat.h) and the compile error reports.
+// (parser.h, its tables generated from grammar.txt), the symbol table in its build-time and
+// frozen forms (symtab.h), the system symbols read from the catalogue resources (syscat.h), the
+// data classes of item types (datatypes.h) and the compile error reports.
 // Called by start-up and shut-down (the work areas, the catalogue tables), the outline store
 // (uncompile, through its change notes), the development environment and the run time (which
 // parse text with the same entries). The layers above install the services the compiler needs

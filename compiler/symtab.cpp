@@ -34,6 +34,7 @@ WORD g_made[SYM_BUCKETS];     // the bucket segments made so far while freezing
 BOOL g_building;
 HITEM g_scope;
 BYTE g_storageClass = 4;
+HITEM (*g_itemOfWindow)(HWND window);
 BOOL g_constantPass;
 
 // The lookup cursor.
@@ -487,4 +488,21 @@ BOOL SymUpdateEntry(WORD number, const BYTE* entry) {
   memcpy((BYTE*)e, entry, entName);   // the name stays as it is
   DocSegSetDirty(BucketWord(number % SYM_BUCKETS), TRUE);
   return TRUE;
+}
+
+void SymSetWindowItemHook(HITEM (*itemOfWindow)(HWND window)) { g_itemOfWindow = itemOfWindow; }
+
+LONG SymLookupWindowValue(WORD number, HWND window) {
+  HITEM item = g_itemOfWindow ? g_itemOfWindow(window) : 0;
+  BYTE e[SYM_ENTRY_COPY];
+  if (!item || !SymFindNameInScope(number, item, e)) return -1;
+  HITEM declared = GetDword(e, entItem);
+  switch (GetWord(e, entType)) {
+    case ITYP_BooleanVar: case ITYP_DateTimeVar: case ITYP_FileVar: case ITYP_LongStringVar:
+    case ITYP_NumberVar: case ITYP_SqlHandleVar: case ITYP_StringVar: case ITYP_WindowVar:
+      return CmpItemVarOffset(declared);
+  }
+  BYTE b[2] = {};
+  AttrGet(declared, ATAG_DLGITEM, b, 2);
+  return GetWord(b, 0);
 }

@@ -88,3 +88,10 @@ FARPTR SymNameText(WORD number);
 FARPTR SymExtensionOf(WORD number);
 BOOL SymNameOfItem(HITEM item, char* buffer, int size);
 BOOL SymUpdateEntry(WORD number, const BYTE* entry);
+
+// For the run time: the control id or variable offset that a symbol's name has in a window's
+// item (the frozen entry of that name whose scope is the window's item): a column its control
+// id, the variable kinds their slot offset, any other item its control id; -1 when not found.
+// The window's item comes through the hook that the window layer installs.
+void SymSetWindowItemHook(HITEM (*itemOfWindow)(HWND window));
+LONG SymLookupWindowValue(WORD number, HWND window);

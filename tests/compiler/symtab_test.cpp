@@ -264,3 +264,43 @@ TEST_F(SymTest, FailedFreezeLeavesAnEmptyTable) {
 }
 
 }  // namespace
+
+namespace {
+
+HITEM g_windowItem;
+
+TEST_F(SymTest, WindowValuesOfNames) {
+  HITEM form = Insert(app, ITYP_FormWindow, "frmOne");
+  HITEM vars = OutlFindChild(form, ITYP_FormVariables, FALSE);
+  ASSERT_NE(vars, 0u);
+  HITEM nValue = Insert(vars, ITYP_NumberVar, "nValue");
+  BYTE b[2];
+  SetWord(b, 0, 26);
+  ASSERT_TRUE(AttrSet(nValue, ATAG_VAROFFSET, b, 2));
+  HITEM contents = OutlFindChild(form, ITYP_FormContents, FALSE);
+  ASSERT_NE(contents, 0u);
+  HITEM field = Insert(contents, ITYP_Field, "dfName");
+  SetWord(b, 0, 7);
+  ASSERT_TRUE(AttrSet(field, ATAG_DLGITEM, b, 2));
+  SymSetDeclareContext(form, 3, FALSE);
+  ASSERT_EQ(SymDeclareOutlineItem(nValue), SYM_DECLARED);
+  ASSERT_EQ(SymDeclareOutlineItem(field), SYM_DECLARED);
+  SymSetDeclareContext(0, 4, FALSE);
+  ASSERT_EQ(SymDeclareItem("nValue", nValue, ITYP_NumberVar, FALSE), SYM_DECLARED);   // a global too
+  ASSERT_TRUE(SymFreezeTable());
+  BYTE e[SYM_ENTRY_COPY];
+  ASSERT_TRUE(SymLookupFirst("nValue", e));
+  WORD number = SymCurrentNumber();
+  ASSERT_TRUE(SymLookupFirst("dfName", e));
+  WORD fieldNumber = SymCurrentNumber();
+  EXPECT_EQ(SymLookupWindowValue(number, 5), -1);   // no window layer yet
+  g_windowItem = form;
+  SymSetWindowItemHook([](HWND) { return g_windowItem; });
+  EXPECT_EQ(SymLookupWindowValue(number, 5), 26);
+  EXPECT_EQ(SymLookupWindowValue(fieldNumber, 5), 7);
+  g_windowItem = app;
+  EXPECT_EQ(SymLookupWindowValue(number, 5), -1);
+  SymSetWindowItemHook(nullptr);
+}
+
+}  // namespace
