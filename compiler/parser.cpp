@@ -22,7 +22,8 @@ namespace {
 
 using namespace prs_tables;
 
-constexpr UINT kErrSyntax = 3158, kErrConstant = 3002, kErrStringSpace = 3021;
+constexpr UINT kErrSyntax = 3158, kErrConstant = 3002, kErrStringSpace = 3021,
+               kErrNoWorkAreas = 3206;
 constexpr int kValueSize = LEX_VALUE_SIZE;
 
 WORD g_root;
@@ -338,6 +339,10 @@ WORD PrsOperatorToOpcode(WORD left, int token, WORD right) {
 }
 
 HGLOBAL PrsParseText(const char* text, int startToken) {
+  if (!CmpHaveWorkAreas()) {
+    CmpReportError(CmpCurrentItem(), 0, kErrNoWorkAreas);
+    CmpThrow((int)kErrNoWorkAreas);
+  }
   CmpTreeReset();
   LexSetText(text);
   LexSetStartToken(startToken);

@@ -252,3 +252,25 @@ TEST_F(ParserTest, ErrorsShowTheItemAtTheirPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParserTest, WithoutWorkAreasNothingIsParsed) {
+  CmpFreeWorkAreas();
+  g_boxes.clear();
+  EXPECT_EQ(Parse(E, "a + b"), "#3206");
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Error...\r\nNot enough global memory to parse statement.");
+  // Start-up reports the same message when the areas cannot be made.
+  g_boxes.clear();
+  KrnFailAllocations(3);
+  EXPECT_FALSE(CmpAllocWorkAreas());
+  KrnFailAllocations(0);
+  EXPECT_FALSE(CmpHaveWorkAreas());
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Not enough global memory to parse statement.");
+  ASSERT_TRUE(CmpAllocWorkAreas());
+  EXPECT_EQ(Parse(E, "a + b"), "(+ a b)");
+}
+
+}  // namespace
