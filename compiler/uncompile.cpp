@@ -1,7 +1,8 @@
-// Dropping the compiled state of the current outline. Until the compiler's symbol tables exist
-// this clears what the outline records of a compile: every item's compiled flag and the
-// outline's "compiled code present" and "compiled and current" flags.
+// Dropping the compiled state of the current outline: the symbol tables of a compiled outline
+// are freed, and every item's compiled flag and the outline's "compiled code present" and
+// "compiled and current" flags are cleared.
 #include "compiler/compiler.h"
+#include "compiler/symtab.h"
 
 #include "outline/attr.h"
 #include "outline/doc.h"
@@ -10,6 +11,7 @@
 void CmpUncompile() {
   BYTE* rec = DocCurRecord();
   if (!rec) return;
+  if (GetWord(rec, drOutlineFlags) & DOCF_COMPILED) SymFreeTables();
   for (HITEM item = OutlDocRoot(); item; item = OutlNextInTreeRaw(item)) OutlSetCompiled(item, FALSE);
   rec = DocCurRecord();
   if (rec) SetWord(rec, drOutlineFlags, GetWord(rec, drOutlineFlags) & ~(DOCF_COMPILED | DOCF_CURRENT));

@@ -11,6 +11,8 @@
 #include "appfile/convert.h"
 #include "appfile/segcompress.h"
 #include "appfile/textread.h"
+#include "compiler/compiler.h"
+#include "compiler/syscat.h"
 #include "editor/edc.h"
 #include "editor/inc.h"
 #include "editor/oed.h"
@@ -29,6 +31,7 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "runtime/country.h"
+#include "runtime/format.h"
 #include "runtime/picnotation.h"
 #include "runtime/strheap.h"
 #include "shell/lowmem.h"
@@ -409,9 +412,8 @@ BOOL MaiLoadAccelerators(HINSTANCE, LPCSTR, int nCmdShow) {
 }
 
 BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
-  // SQL handle hooks (SqlInitHook), the system symbol tables (SymLoadSystemTables) and the
-  // AutoConvert setting (AutoConvertLoadSetting) come with the SQL run time, the compiler and
-  // the file layer; start-up goes on without them until then.
+  // SQL handle hooks (SqlInitHook) and the AutoConvert setting (AutoConvertLoadSetting) come
+  // with the SQL run time and the file layer; start-up goes on without them until then.
   if (!hPrevInstance) {
     HBRUSH window = (HBRUSH)(COLOR_WINDOW + 1);
     if (!RegisterSimpleClass("Fdx:OutlFrame", 0, OEDFRAMEWNDPROC, 4,
@@ -423,6 +425,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
         !RegisterSimpleClass("Fdx:EditAttribute", 0, OEDEDITATTRIBUTEPROC, 0, 0, window))
       return FALSE;
   }
+  if (!SymLoadSystemTables(hPrevInstance)) return Failed("system symbol tables");
   if (!FedRegisterPaletteClass(g_instance) || !FedRegisterToolboxClass(g_instance)) return Failed("tool palette classes");
   if (!CreateOutlineFonts() || !LoadCustFont() || !CreateEnhancementFonts()) return Failed("outline fonts");
   // The window system loads only its standard cursors so far; the outline's own two fall back
@@ -542,7 +545,9 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // Includes of a converted file are found along the editor's include path.
   AppFileSetIncludeSearch(IncSearchIncludePath);
   if (!SqlStartup()) return Failed("database client");
-  // The compiler's work areas (CmpAllocWorkAreas) come with the compiler.
+  static const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
+  CmpSetLiteralHooks(&kLiterals);
+  if (!CmpAllocWorkAreas()) return FALSE;
 
   // The initial application: the file named, an application stored in a database (-d), or a new
   // one. The file layer answers FALSE until
@@ -564,9 +569,11 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
 void MaiShutdown() {
   KRNFATALHOOK fatalHook = KrnSetFatalHook(nullptr);   // the dialog layer goes down with us
   if (fatalHook != MaiFatalBox) KrnSetFatalHook(fatalHook);
-  // The running application's windows (RunDestroyUserWindows), the compiler's work areas
-  // (CmpFreeWorkAreas), the SQL handle hooks (SqlExitHook), the yield switch (KorYieldEnable) and
-  // the report library (RptLoadLibrary) are released here once those subsystems exist.
+  // The running application's windows (RunDestroyUserWindows), the SQL handle hooks
+  // (SqlExitHook), the yield switch (KorYieldEnable) and the report library (RptLoadLibrary) are
+  // released here once those subsystems exist.
+  CmpFreeWorkAreas();
+  if (GetModuleUsage(g_instance) <= 1) SymFreeSystemTables();
   FedShutdown();
   DocCloseAllFiles();
   DocFreeAll();

@@ -1,0 +1,256 @@
+// The lexer. One scanner serves both character-set modes: in double-byte mode a lead byte always
+// brings its trail byte along, bytes 129-252 may start and continue identifiers, and string
+// literals are copied character by character. Token order matters: a hexadecimal literal, then a
+// date/time literal (the run time's reader), then a decimal number, an identifier, an operator
+// and last a string; a sign is never part of a literal.
+#include "compiler/lexer.h"
+
+#include <cstring>
+
+#include "compiler/compiler.h"
+#include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+
+namespace {
+
+enum : UINT {
+  kErrIllegalChar = 3001,
+  kErrStringTooLong = 3004,
+  kErrDateTime = 3009,
+  kErrNumber = 3010,
+  kErrUnterminated = 3018,
+  kErrIllegalSymbol = 3120,
+  kErrIdentTooLong = 3122,
+};
+// Identifiers longer than the limit are cut here in the token buffer: the message shows at most
+// 50 characters of them, and item texts are far longer than the buffer.
+constexpr int kIdentCopyMax = 50;
+
+const char* g_text = "";
+int g_length;
+int g_left;
+int g_startToken;
+BOOL g_doubleByte;
+BYTE g_value[LEX_VALUE_SIZE];
+
+const char* Cur() { return g_text + (g_length - g_left); }
+void Advance(int n) { g_left -= n; }
+
+void SetTokenValue(int token) {
+  memset(g_value, 0, sizeof g_value);
+  SetWord(g_value, 0, (WORD)token);
+}
+
+void SetPointerValue() {
+  memset(g_value, 0, sizeof g_value);
+  SetDword(g_value, 0, CmpTokenBufferFar());
+}
+
+BOOL IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+BOOL IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }
+
+int ScanHex() {
+  const char* p = Cur();
+  int n = 2;
+  DWORD value = 0;
+  while (n < g_left && IsHexDigit(p[n])) {
+    char c = Upper(p[n]);
+    value = (value << 4) + (DWORD)(c >= 'A' ? c - 55 : c - '0');
+    n++;
+  }
+  if (n < 3 || n > 10) PrsErrorStr(kErrNumber, p);
+  // The literal is the 32-bit pattern read as an unsigned value: 0xFFFFFFFF is 4294967295.
+  memset(g_value, 0, sizeof g_value);
+  NumFromULong(g_value, value);
+  Advance(n);
+  return LEX_NUMBER;
+}
+
+int ScanIdentifier() {
+  const BYTE* p = (const BYTE*)Cur();
+  char* out = (char*)CmpTokenBuffer();
+  int n = 0, copied = 0;
+  while (n < g_left && LexCanContinueIdent(p[n])) {
+    int step = (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_left) ? 2 : 1;
+    for (int k = 0; k < step; k++, n++)
+      if (copied < kIdentCopyMax) out[copied++] = (char)p[n];
+  }
+  out[copied] = 0;
+  int token = LexKeyword(out);
+  if (token == 0) PrsError(kErrIllegalSymbol);
+  if (n > LEX_NAME_MAX) PrsErrorStr(kErrIdentTooLong, out);
+  if (token == LEX_IDENT) SetPointerValue();
+  else SetTokenValue(token);
+  Advance(n);
+  return token;
+}
+
+int ScanString() {
+  const char* p = Cur();
+  // The closing quote: the first one not escaped by a backslash (in double-byte mode a trail
+  // byte is never a quote or a backslash of its own).
+  int n = 1;
+  while (n < g_left && p[n] != '\'') {
+    if (p[n] == '\\' && n + 1 < g_left) n++;
+    else if (g_doubleByte && LexIsLeadByte((BYTE)p[n]) && n + 1 < g_left) n++;
+    n++;
+  }
+  if (n >= g_left) PrsErrorStr(kErrUnterminated, p);
+  if (n - 1 >= (int)CMP_TOKEN_BUFFER_SIZE) PrsErrorStr(kErrStringTooLong, p);
+  // Every backslash goes; the character after it stays.
+  char* out = (char*)CmpTokenBuffer();
+  int copied = 0;
+  for (int i = 1; i < n; i++) {
+    if (p[i] == '\\' && i + 1 < n) i++;
+    else if (g_doubleByte && LexIsLeadByte((BYTE)p[i]) && i + 1 < n) out[copied++] = p[i++];
+    out[copied++] = p[i];
+  }
+  out[copied] = 0;
+  SetPointerValue();
+  Advance(n + 1);
+  return LEX_STRING;
+}
+
+// The operators by their first character; a second character that makes a two-character
+// operator ("!=", "<=", ">=", "..", "||") takes precedence.
+int OperatorToken(char c, char next, int* length) {
+  *length = 1;
+  auto two = [&](char second, int token2, int token1) {
+    if (next == second) {
+      *length = 2;
+      return token2;
+    }
+    return token1;
+  };
+  switch (c) {
+    case '+': return LEX_PLUS;
+    case '*': return LEX_TIMES;
+    case '(': return LEX_LPAREN;
+    case ')': return LEX_RPAREN;
+    case '-': return LEX_MINUS;
+    case '/': return LEX_DIVIDE;
+    case ':': return LEX_COLON;
+    case ',': return LEX_COMMA;
+    case '=': return LEX_EQUAL;
+    case '&': return LEX_AMPERSAND;
+    case ']': return LEX_RBRACKET;
+    case '[': return LEX_LBRACKET;
+    case '#': return LEX_HASH;
+    case '.': return two('.', LEX_PERIOD2, LEX_PERIOD);
+    case '<': return two('=', LEX_LESSEQ, LEX_LESS);
+    case '>': return two('=', LEX_GREATEREQ, LEX_GREATER);
+    case '|': return two('|', LEX_CONCAT, LEX_BAR);
+    case '!': return two('=', LEX_NOTEQUAL, LEX_END);
+  }
+  return 0;
+}
+
+int ScanOperator() {
+  const char* p = Cur();
+  int length = 0;
+  int token = OperatorToken(p[0], g_left > 1 ? p[1] : 0, &length);
+  if (token == LEX_END) {
+    g_left = 0;  // a "!" not followed by "=" starts a comment, which runs to the end of the text
+    SetTokenValue(LEX_END);
+    return LEX_END;
+  }
+  if (!token) PrsErrorChar(kErrIllegalChar, *p);
+  SetTokenValue(token);
+  Advance(length);
+  return token;
+}
+
+int Scan() {
+  while (g_left > 0 && IsBlank(*Cur())) Advance(1);
+  if (g_left <= 0) {
+    SetTokenValue(LEX_END);
+    return LEX_END;
+  }
+  const char* p = Cur();
+  if (p[0] == '0' && g_left > 1 && Upper(p[1]) == 'X') return ScanHex();
+  // Date/time literals begin with a digit.
+  const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
+  if (hooks && hooks->parseDateLiteral && p[0] >= '0' && p[0] <= '9') {
+    BYTE value[LEX_VALUE_SIZE];
+    int n = hooks->parseDateLiteral(p, value);
+    if (n < 0) PrsErrorStr(kErrDateTime, p);
+    if (n > 0 && n <= g_left) {
+      memcpy(g_value, value, sizeof g_value);
+      Advance(n);
+      return LEX_DATETIME;
+    }
+  }
+  if (*p != '-' && *p != '+') {
+    BYTE value[LEX_VALUE_SIZE] = {};
+    int n = NumScanLiteral(p, value);
+    if (n < 0) PrsErrorStr(kErrNumber, p);
+    if (n > 0 && n <= g_left) {
+      memcpy(g_value, value, sizeof g_value);
+      Advance(n);
+      return LEX_NUMBER;
+    }
+  }
+  if (LexCanStartIdent((BYTE)*p)) return ScanIdentifier();
+  if (*p != '\'') return ScanOperator();
+  return ScanString();
+}
+
+}  // namespace
+
+void LexSetText(const char* text) {
+  g_text = text ? text : "";
+  g_length = (int)strlen(g_text);
+  g_left = g_length;
+}
+
+void LexSetStartToken(int token) { g_startToken = token; }
+
+int LexNextToken() {
+  if (BYTE* buffer = CmpTokenBuffer()) buffer[0] = 0;
+  if (g_startToken) {
+    int token = g_startToken;
+    g_startToken = 0;
+    return token;
+  }
+  return Scan();
+}
+
+int LexKeyword(const char* word) {
+  static const char* const kStatementWords[] = {"BREAK", "CALL", "CASE",   "ELSE", "IF",
+                                                "LOOP",  "RETURN", "SET", "WHEN", "WHILE"};
+  auto same = [](const char* a, const char* b) {
+    for (; *a && *b; a++, b++)
+      if (Upper(*a) != *b) return false;
+    return *a == 0 && *b == 0;
+  };
+  if (same(word, "AND")) return LEX_AND;
+  if (same(word, "OR")) return LEX_OR;
+  if (same(word, "NOT")) return LEX_NOT;
+  for (const char* w : kStatementWords)
+    if (same(word, w)) return 0;
+  return LEX_IDENT;
+}
+
+int LexPosition() { return g_length - g_left; }
+const char* LexRemainingText() { return Cur(); }
+BYTE* LexValue() { return g_value; }
+
+void LexSetDoubleByte(BOOL on) { g_doubleByte = on ? TRUE : FALSE; }
+BOOL LexIsDoubleByte() { return g_doubleByte; }
+BOOL LexIsLeadByte(BYTE c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// ASCII is decided here; the window system's character tables decide the rest.
+BOOL LexCanStartIdent(BYTE c) {
+  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
+  return IsCharAlpha((char)c);
+}
+
+BOOL LexCanContinueIdent(BYTE c) {
+  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+  if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
+  return IsCharAlphaNumeric((char)c);
+}

@@ -1,0 +1,370 @@
+// The parser's driver and its semantic actions. The driver is the classic table-driven LALR(1)
+// loop: a state stack and a value stack of CMP_STACK_DEPTH entries each (the start state plus at
+// most 100 more), default reductions before any error is found, and yacc-style recovery: on an
+// error the stacks are popped to the innermost state that can shift the error token; every
+// error rule of the grammar reports its message at once, so the statement ends there. Success is
+// the accept action, which ends the driver with the root; PrsParseText then writes the tree's
+// header. (Success does not unwind: a throw per statement would cost more than the parse.)
+//
+// A parser value (13 bytes, as a token value) holds a node's offset in the tree area in its
+// first word for nodes, the token number for operators, the Number of a number or date/time
+// token, the far address of the token text for identifiers and strings, and the caller's item
+// for the start token of a constant definition.
+#include "compiler/parser.h"
+
+#include <cstring>
+
+#include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+#include "prs_tables.h"
+
+namespace {
+
+using namespace prs_tables;
+
+constexpr UINT kErrSyntax = 3158, kErrConstant = 3002, kErrStringSpace = 3021,
+               kErrNoWorkAreas = 3206;
+constexpr int kValueSize = LEX_VALUE_SIZE;
+
+WORD g_root;
+BOOL g_accepted;
+
+BYTE* Node(WORD offset) { return CmpTreeArea() + offset; }
+WORD NodeOf(const BYTE* value) { return GetWord(value, 0); }
+
+void SetNodeValue(BYTE* value, WORD node) {
+  memset(value, 0, kValueSize);
+  SetWord(value, 0, node);
+}
+
+struct OpcodeEntry {
+  int token;
+  BYTE checkClass;
+  BYTE opcode;
+};
+const OpcodeEntry kOpcodes[] = {
+    {LEX_PLUS, PCC_ARITHMETIC, OPC_PLUS},        {LEX_MINUS, PCC_ARITHMETIC, OPC_SUBTRACT},
+    {LEX_TIMES, PCC_ARITHMETIC, OPC_TIMES},      {LEX_DIVIDE, PCC_ARITHMETIC, OPC_DIVIDE},
+    {LEX_AMPERSAND, PCC_ARITHMETIC, OPC_LOGICALAND}, {LEX_BAR, PCC_ARITHMETIC, OPC_LOGICALOR},
+    {LEX_CONCAT, PCC_CONCAT, OPC_CONCAT},        {LEX_EQUAL, PCC_COMPARISON, OPC_EQN},
+    {LEX_NOTEQUAL, PCC_COMPARISON, OPC_NOTEQN},  {LEX_LESS, PCC_COMPARISON, OPC_LESSN},
+    {LEX_GREATER, PCC_COMPARISON, OPC_GREATERN}, {LEX_LESSEQ, PCC_COMPARISON, OPC_LESSEQN},
+    {LEX_GREATEREQ, PCC_COMPARISON, OPC_GREATEREQN}, {LEX_OR, PCC_LOGICAL, OPC_OR},
+    {LEX_AND, PCC_LOGICAL, OPC_AND},
+};
+
+// A constant node whose value slot of size bytes gets the value.
+WORD NewConstant(const BYTE* value, BYTE size, BYTE dataClass) {
+  WORD node = PrsNewNode(pnHeaderSize, PNK_EMPTY);
+  WORD slot = CmpTreeAlloc(size);
+  memcpy(Node(slot), value, size);
+  BYTE* n = Node(node);
+  SetByte(n, pnKind, PNK_CONSTANT);
+  SetWord(n, pnValueOffset, slot);
+  SetByte(n, pnValueSize, size);
+  SetByte(n, pnDataClass, dataClass);
+  return node;
+}
+
+// A new cell of an index or argument list after prev (0 for the first).
+WORD NewCell(BYTE kind, WORD expression, WORD prev) {
+  WORD cell = PrsNewNode(pnCellSize, kind);
+  SetWord(Node(cell), pnCellExpr, expression);
+  SetWord(Node(cell), pnCellFirst, prev ? GetWord(Node(prev), pnCellFirst) : cell);
+  if (prev) SetWord(Node(prev), pnCellNext, cell);
+  return cell;
+}
+
+WORD NewCall(WORD callee, WORD lastArgument) {
+  WORD call = PrsNewNode(pnCallSize, PNK_CALL);
+  SetWord(Node(call), pnCallee, callee);
+  if (lastArgument) SetWord(Node(call), pnFirstArgument, GetWord(Node(lastArgument), pnCellFirst));
+  return call;
+}
+
+// Runs the action of a rule over its right-hand values v[0..] into result (which holds the
+// value of the first symbol already).
+void RunAction(int action, BYTE* const* v, BYTE* result) {
+  switch (action) {
+    case act_accept:
+      g_root = NodeOf(v[0]);
+      g_accepted = TRUE;
+      break;
+    case act_err3002:
+      PrsErrorStr(kErrConstant, LexRemainingText());
+    case act_err3005: PrsError(3005);
+    case act_err3006: PrsError(3006);
+    case act_err3007: PrsError(3007);
+    case act_err3011: PrsError(3011);
+    case act_err3106: PrsError(3106);
+    case act_err3157: PrsError(3157);
+    case act_second:
+      memcpy(result, v[1], kValueSize);
+      break;
+    case act_assignment: {
+      WORD node = PrsNewNode(pnPairSize, PNK_ASSIGNMENT);
+      SetWord(Node(node), pnTarget, NodeOf(v[1]));
+      SetWord(Node(node), pnExpression, NodeOf(v[3]));
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_constant_definition: {
+      WORD name = NodeOf(v[1]);
+      SetDword(Node(name), pnBoundItem, GetDword(v[0], 0));
+      WORD node = PrsNewNode(pnPairSize, PNK_CONSTDEF);
+      SetWord(Node(node), pnConstName, name);
+      SetWord(Node(node), pnExpression, NodeOf(v[3]));
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_call_statement: {
+      WORD call = NodeOf(v[1]);
+      SetByte(Node(call), pnCallFlags, GetByte(Node(call), pnCallFlags) | PCF_STATEMENT);
+      SetNodeValue(result, call);
+      break;
+    }
+    case act_return: {
+      WORD node = PrsNewOperatorNode(1, PCC_RETURN, OPC_PUTRETURNNUM);
+      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_binary:
+      SetNodeValue(result, PrsOperatorToOpcode(NodeOf(v[0]), GetWord(v[1], 0), NodeOf(v[2])));
+      break;
+    case act_not: {
+      WORD node = PrsNewOperatorNode(1, PCC_LOGICAL, OPC_NOT);
+      SetByte(Node(node), pnKind, PNK_NOT);
+      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_negate: {
+      WORD node = PrsNewOperatorNode(1, PCC_NEGATION, OPC_NEGATE);
+      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_number:
+      SetNodeValue(result, NewConstant(v[0], NUM_SIZE, 1));
+      break;
+    case act_datetime:
+      SetNodeValue(result, NewConstant(v[0], NUM_SIZE, 4));
+      break;
+    case act_string: {
+      const char* text = (const char*)FarToNative(GetDword(v[0], 0));
+      DWORD handle = CmpNewStringConstant(text);
+      if (!handle) PrsError(kErrStringSpace);
+      BYTE slot[4];
+      SetDword(slot, 0, handle);
+      SetNodeValue(result, NewConstant(slot, 4, 2));
+      break;
+    }
+    case act_qualify: {
+      WORD node = NodeOf(v[2]);
+      WORD late = GetWord(v[1], 0) == LEX_PERIOD2 ? 1 : 0;
+      SetWord(Node(node), pnQualifier, NodeOf(v[0]));
+      SetWord(Node(node), pnLateBound, late);
+      if (GetByte(Node(node), pnKind) == PNK_PARENREF) {
+        WORD inner = GetWord(Node(node), pnInner);
+        BYTE kind = GetByte(Node(inner), pnKind);
+        if (kind == PNK_NAME || kind == PNK_PARENREF) {
+          SetWord(Node(inner), pnQualifier, NodeOf(v[0]));
+          SetWord(Node(inner), pnLateBound, late);
+        }
+      }
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_column: {
+      WORD node = PrsNewNode(pnNameSize, PNK_NAME);
+      SetWord(Node(node), pnNameText, NodeOf(v[2]));
+      SetWord(Node(node), pnQualifier, NodeOf(v[0]));
+      SetWord(Node(node), pnColumnFlag, 1);
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_late_bound:
+      SetWord(Node(NodeOf(v[1])), pnLateBound, 1);
+      memcpy(result, v[1], kValueSize);
+      break;
+    case act_parenthesized: {
+      WORD node = PrsNewNode(pnNameSize, PNK_PARENREF);
+      SetWord(Node(node), pnInner, NodeOf(v[1]));
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_name: {
+      const char* text = (const char*)FarToNative(GetDword(v[0], 0));
+      size_t len = text ? strnlen(text, LEX_NAME_MAX) : 0;
+      WORD node = PrsNewNode(pnNameSize, PNK_NAME);
+      WORD copy = CmpTreeAlloc((UINT)len + 1);
+      if (len) memcpy(Node(copy), text, len);
+      SetWord(Node(node), pnNameText, copy);
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_subscript: {
+      WORD node = PrsNewNode(pnSubscriptSize, PNK_SUBSCRIPT);
+      SetWord(Node(node), pnArray, NodeOf(v[0]));
+      SetWord(Node(node), pnFirstIndex, GetWord(Node(NodeOf(v[2])), pnCellFirst));
+      SetNodeValue(result, node);
+      break;
+    }
+    case act_first_index:
+      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(v[0]), 0));
+      break;
+    case act_next_index:
+      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(v[2]), NodeOf(v[0])));
+      break;
+    case act_first_argument:
+      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(v[0]), 0));
+      break;
+    case act_next_argument:
+      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(v[2]), NodeOf(v[0])));
+      break;
+    case act_call_empty:
+      SetNodeValue(result, NewCall(NodeOf(v[0]), 0));
+      break;
+    case act_call:
+      SetNodeValue(result, NewCall(NodeOf(v[0]), NodeOf(v[2])));
+      break;
+    default:
+      break;
+  }
+}
+
+// The driver: returns when the sentence is accepted, or when the parse fails without an error
+// rule (or the stack is full); errors with a message leave by a throw.
+void PrsRunParser() {
+  WORD* states = CmpStateStack();
+  BYTE* values = CmpValueStack();
+  auto valueAt = [&](int i) { return values + i * kValueSize; };
+  int top = 0;
+  states[0] = 0;
+  memset(valueAt(0), 0, kValueSize);
+  int token = -1;             // the pending token, -1 none
+  BYTE tokenValue[kValueSize] = {};
+  int recovering = 0;
+
+  auto push = [&](int state, const BYTE* value) {
+    if (top + 1 >= (int)CMP_STACK_DEPTH) return false;
+    top++;
+    states[top] = (WORD)state;
+    memcpy(valueAt(top), value, kValueSize);
+    return true;
+  };
+
+  for (;;) {
+    int state = states[top];
+    int act = 0;
+    if (kReads[state]) {
+      if (token < 0) {
+        token = LexNextToken();
+        if (token < 0) token = 0;
+        memcpy(tokenValue, LexValue(), kValueSize);
+      }
+      int t = TerminalOf(token);
+      act = t < 0 ? 0 : kAction[state][t];
+      if (act > 0) {
+        if (!push(act - 1, tokenValue)) return;
+        token = -1;
+        if (recovering > 0) recovering--;
+        continue;
+      }
+    }
+    int rule = act < 0 ? -act : kDefault[state];
+    if (rule > 0) {
+      // The value of the first right-hand symbol becomes the rule's value in place: the actions
+      // read their operands before they write it. A chain rule without an action only changes
+      // the state.
+      const Rule& r = kRuleTable[rule];
+      int first = top - r.length + 1;
+      if (r.action != actNone) {
+        BYTE* rhs[8];
+        for (int i = 0; i < r.length && i < 8; i++) rhs[i] = valueAt(first + i);
+        RunAction(r.action, rhs, rhs[0]);
+        if (g_accepted) return;
+      }
+      int next = kGoto[states[first - 1]][r.lhs];
+      if (next < 0) return;
+      top = first;
+      states[top] = (WORD)next;
+      continue;
+    }
+    // An unacceptable token.
+    if (recovering < 3) {
+      recovering = 3;
+      while (top >= 0 && kAction[states[top]][1] <= 0) top--;
+      if (top < 0) return;
+      BYTE errorValue[kValueSize] = {};
+      if (!push(kAction[states[top]][1] - 1, errorValue)) return;
+      continue;
+    }
+    if (token == 0) return;
+    token = -1;   // discarded while recovering
+  }
+}
+
+}  // namespace
+
+BYTE* PrsNodePtr(WORD offset) { return Node(offset); }
+
+WORD PrsNewNode(WORD length, BYTE kind) {
+  WORD node = CmpTreeAlloc(length);
+  SetByte(Node(node), pnKind, kind);
+  SetWord(Node(node), pnSourcePos, (WORD)LexPosition());
+  return node;
+}
+
+WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode) {
+  WORD node = PrsNewNode((WORD)(pnChildren + 2 * childCount), PNK_OPERATOR);
+  BYTE* n = Node(node);
+  SetByte(n, pnOpcode, opcode);
+  SetByte(n, pnCheckClass, checkClass);
+  SetByte(n, pnChildCount, (BYTE)childCount);
+  return node;
+}
+
+WORD PrsOperatorToOpcode(WORD left, int token, WORD right) {
+  for (const OpcodeEntry& e : kOpcodes) {
+    if (e.token != token) continue;
+    WORD node = PrsNewOperatorNode(2, e.checkClass, e.opcode);
+    if (token == LEX_OR || token == LEX_AND) SetByte(Node(node), pnKind, PNK_ANDOR);
+    SetWord(Node(node), pnChildren, left);
+    SetWord(Node(node), pnChildren + 2, right);
+    return node;
+  }
+  PrsError(kErrSyntax);
+}
+
+HGLOBAL PrsParseText(const char* text, int startToken) {
+  if (!CmpHaveWorkAreas()) {
+    CmpReportError(CmpCurrentItem(), 0, kErrNoWorkAreas);
+    CmpThrow((int)kErrNoWorkAreas);
+  }
+  CmpTreeReset();
+  LexSetText(text);
+  LexSetStartToken(startToken);
+  g_root = 0;
+  g_accepted = FALSE;
+  int code = CmpCatch([] { PrsRunParser(); });
+  if (code == 0 && g_accepted) return EmitFinishBlock(g_root, 0);
+  if (code == 0) PrsError(kErrSyntax);
+  CmpThrow(code);
+}
+
+HGLOBAL PrsParseTextForItem(const char* text, int startToken, HITEM item) {
+  memset(LexValue(), 0, LEX_VALUE_SIZE);
+  SetDword(LexValue(), 0, item);
+  return PrsParseText(text, startToken);
+}
+
+HGLOBAL PrsParseCall(const char* text) { return PrsParseText(text, LEX_START_CALL); }
+HGLOBAL PrsParseExpression(const char* text) { return PrsParseText(text, LEX_START_EXPRESSION); }
+HGLOBAL PrsParseCondition(const char* text) { return PrsParseText(text, LEX_START_EXPRESSION); }
+HGLOBAL PrsParseReturn(const char* text) { return PrsParseText(text, LEX_START_RETURN); }
+HGLOBAL PrsParseAssignment(const char* text) { return PrsParseText(text, LEX_START_SET); }
+HGLOBAL PrsParseConstant(const char* text, HITEM item) {
+  return PrsParseTextForItem(text, LEX_START_CONSTANT, item);
+}

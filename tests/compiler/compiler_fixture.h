@@ -1,0 +1,32 @@
+// What the compiler's tests share: the work areas, the run time's date/time literal reader and
+// string constants installed as the hooks, and a recorder of the message boxes of reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/compiler.h"
+#include "outline/doc.h"
+
+class CompilerTest : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  // The text of the last box shown, "" when none.
+  static std::string LastBox();
+  static std::vector<std::string> g_boxes;
+};
+
+// With an application outline: an Application Description with its default children, current.
+class CompilerOutlineTest : public CompilerTest {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  // A new last child of parent with the text, if any.
+  HITEM Insert(HITEM parent, WORD type, const char* text);
+
+  HOUTLINE outline = 0;
+  HITEM app = 0, variables = 0;
+};

@@ -1,0 +1,179 @@
+// The lexer: texts to token sequences, texts to messages, and the values of literals.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/lexer.h"
+#include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+#include "tests/compiler/compiler_fixture.h"
+
+namespace {
+
+class LexerTest : public CompilerTest {
+ protected:
+  // The tokens of text up to and with the end of statement; error gets the message id thrown.
+  std::vector<int> Lex(const std::string& text, int* error = nullptr) {
+    std::vector<int> tokens;
+    LexSetText(text.c_str());
+    int code = CmpCatch([&] {
+      for (int i = 0; i < 1000; i++) {
+        int t = LexNextToken();
+        tokens.push_back(t);
+        if (t == LEX_END) break;
+      }
+    });
+    if (error) *error = code;
+    return tokens;
+  }
+  std::string Token() { return (const char*)FarToNative(GetDword(LexValue(), 0)); }
+  std::string NumberText() {
+    char buf[NUM_TEXT_MAX];
+    NumToText(LexValue(), buf, sizeof buf);
+    return buf;
+  }
+};
+
+TEST_F(LexerTest, TextsToTokens) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int> tokens;
+  };
+  const Case kCases[] = {
+      {"empty", "", {LEX_END}},
+      {"blanks only", "  \t ", {LEX_END}},
+      {"identifier", "nCount", {LEX_IDENT, LEX_END}},
+      {"one-char operators", "+*()-/:.,< > =|&][#",
+       {LEX_PLUS, LEX_TIMES, LEX_LPAREN, LEX_RPAREN, LEX_MINUS, LEX_DIVIDE, LEX_COLON, LEX_PERIOD,
+        LEX_COMMA, LEX_LESS, LEX_GREATER, LEX_EQUAL, LEX_BAR, LEX_AMPERSAND, LEX_RBRACKET,
+        LEX_LBRACKET, LEX_HASH, LEX_END}},
+      {"two-char operators", "!= <= >= .. ||",
+       {LEX_NOTEQUAL, LEX_LESSEQ, LEX_GREATEREQ, LEX_PERIOD2, LEX_CONCAT, LEX_END}},
+      {"two-char before one-char", "a<=b", {LEX_IDENT, LEX_LESSEQ, LEX_IDENT, LEX_END}},
+      {"keywords in any case", "a And b oR NOT c",
+       {LEX_IDENT, LEX_AND, LEX_IDENT, LEX_OR, LEX_NOT, LEX_IDENT, LEX_END}},
+      {"TRUE is a name", "TRUE", {LEX_IDENT, LEX_END}},
+      {"comment after a name", "x ! the rest = 'whatever", {LEX_IDENT, LEX_END}},
+      {"comment right after a name", "x!y", {LEX_IDENT, LEX_END}},
+      {"not equal is no comment", "x!=y", {LEX_IDENT, LEX_NOTEQUAL, LEX_IDENT, LEX_END}},
+      {"sign is no part of a number", "-5", {LEX_MINUS, LEX_NUMBER, LEX_END}},
+      {"plus sign", "+5", {LEX_PLUS, LEX_NUMBER, LEX_END}},
+      {"hexadecimal", "0x1F", {LEX_NUMBER, LEX_END}},
+      {"decimal", "3.25e2 .5", {LEX_NUMBER, LEX_NUMBER, LEX_END}},
+      {"string", "'abc'", {LEX_STRING, LEX_END}},
+      {"date literal", "1994-03-15", {LEX_DATETIME, LEX_END}},
+      {"date and time literal", "1994-03-15-12.30.00", {LEX_DATETIME, LEX_END}},
+      {"colon scans", "a:b", {LEX_IDENT, LEX_COLON, LEX_IDENT, LEX_END}},
+      {"underscore starts a name", "_x1", {LEX_IDENT, LEX_END}},
+      {"32 characters", std::string(32, 'a'), {LEX_IDENT, LEX_END}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int error = 0;
+    EXPECT_EQ(Lex(c.text, &error), c.tokens);
+    EXPECT_EQ(error, 0);
+  }
+}
+
+TEST_F(LexerTest, TextsToMessages) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int id;
+    const char* box;   // the end of the box text, or null
+  };
+  const Case kCases[] = {
+      {"0x alone", "0x", 3010, "Invalid number: 0x"},
+      {"0x and nine digits", "0x123456789", 3010, nullptr},
+      {"0x and eight digits is fine", "0xFFFFFFFF", 0, nullptr},
+      {"33 characters", std::string(33, 'b'), 3122, nullptr},
+      {"IF inside an expression", "a + IF", 3120, "Illegal symbol."},
+      {"while in lower case", "while", 3120, nullptr},
+      {"illegal character", "a $ b", 3001, "Illegal character: $"},
+      {"unterminated string", "'abc", 3018, "String is not terminated: 'abc..."},
+      {"escaped quote does not end", "'ab\\'", 3018, nullptr},
+      {"bad exponent", "1e+", 3010, nullptr},
+      {"bad date", "1994-13-45", 3009, nullptr},
+      {"too long a string", "'" + std::string(8000, 'x') + "'", 3004, nullptr},
+      {"longest string", "'" + std::string(7999, 'x') + "'", 0, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    g_boxes.clear();
+    int error = 0;
+    Lex(c.text, &error);
+    EXPECT_EQ(error, c.id);
+    if (c.id) {
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].rfind("Error...\r\n", 0), 0u) << g_boxes[0];
+    }
+    if (c.box) {
+      std::string box = LastBox();
+      std::string want = c.box;
+      EXPECT_GE(box.size(), want.size());
+      EXPECT_EQ(box.substr(box.size() - std::min(box.size(), want.size())), want);
+    }
+  }
+}
+
+TEST_F(LexerTest, LongIdentifierIsCutInTheBuffer) {
+  // Far longer than the token buffer: the copy stops at the limit and the message shows 50.
+  std::string name(20000, 'q');
+  int error = 0;
+  Lex(name, &error);
+  EXPECT_EQ(error, 3122);
+  EXPECT_EQ(LastBox(), "Error...\r\nIdentifier length exceeds 32 characters: " + std::string(50, 'q'));
+}
+
+TEST_F(LexerTest, LiteralValues) {
+  LexSetText("0xFF 0x7FFFFFFF 0xFFFFFFFF 12.50 'a\\'b\\\\' 'x\\\\' nName");
+  EXPECT_EQ(LexNextToken(), LEX_NUMBER);
+  EXPECT_EQ(NumberText(), "255");
+  EXPECT_EQ(LexNextToken(), LEX_NUMBER);
+  EXPECT_EQ(NumberText(), "2147483647");
+  EXPECT_EQ(LexNextToken(), LEX_NUMBER);
+  EXPECT_EQ(NumberText(), "4294967295");
+  EXPECT_EQ(LexNextToken(), LEX_NUMBER);
+  EXPECT_EQ(NumberText(), "12.5");
+  EXPECT_EQ(LexNextToken(), LEX_STRING);
+  EXPECT_EQ(Token(), "a'b\\");
+  // A quote after two backslashes ends the string.
+  EXPECT_EQ(LexNextToken(), LEX_STRING);
+  EXPECT_EQ(Token(), "x\\");
+  EXPECT_EQ(LexNextToken(), LEX_IDENT);
+  EXPECT_EQ(Token(), "nName");
+  EXPECT_EQ(LexPosition(), 53);
+  EXPECT_EQ(LexNextToken(), LEX_END);
+}
+
+TEST_F(LexerTest, OperatorValueAndStartToken) {
+  LexSetText(">=");
+  LexSetStartToken(LEX_START_SET);
+  EXPECT_EQ(LexNextToken(), LEX_START_SET);
+  EXPECT_EQ(LexNextToken(), LEX_GREATEREQ);
+  EXPECT_EQ(GetWord(LexValue(), 0), LEX_GREATEREQ);
+  EXPECT_EQ(LexNextToken(), LEX_END);
+}
+
+TEST_F(LexerTest, NamesAreCaseSensitive) {
+  LexSetText("abc ABC");
+  ASSERT_EQ(LexNextToken(), LEX_IDENT);
+  EXPECT_EQ(Token(), "abc");
+  ASSERT_EQ(LexNextToken(), LEX_IDENT);
+  EXPECT_EQ(Token(), "ABC");
+}
+
+TEST_F(LexerTest, DoubleByteMode) {
+  LexSetDoubleByte(TRUE);
+  // A lead byte brings its trail byte along, even a quote or a backslash.
+  LexSetText("\x82\x5C" "a '\x82\x27\x82\x5C'");
+  EXPECT_EQ(LexNextToken(), LEX_IDENT);
+  EXPECT_EQ(Token(), "\x82\x5C" "a");
+  EXPECT_EQ(LexNextToken(), LEX_STRING);
+  EXPECT_EQ(Token(), "\x82\x27\x82\x5C");
+  EXPECT_EQ(LexNextToken(), LEX_END);
+  LexSetDoubleByte(FALSE);
+}
+
+}  // namespace
