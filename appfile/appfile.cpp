@@ -202,6 +202,16 @@ bool LoadCompressedSegments() {
   return ok && code == 0;
 }
 
+// The tree's links are proven before anything walks them; a heap that cannot be read on the way
+// refuses the file as well.
+bool CheckTree() {
+  bool ok = false;
+  MemErrorBoxFn prevBox = MemSetErrorBoxHandler(QuietBox);
+  int code = MaiCatch([&] { ok = OutlCheckTree() != FALSE; });
+  MemSetErrorBoxHandler(prevBox);
+  return ok && code == 0;
+}
+
 bool TableFull() {
   for (WORD off = dtFirst; off < dtBytes; off += dtEntryBytes)
     if (!DocRecordPtr(off)) return false;
@@ -287,7 +297,7 @@ FARPTR ReadImpl(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly, b
     }
     // A compressed image does not record its stored length: it is expanded now, so that a cut
     // or damaged one refuses the file instead of failing later. Plain images load on demand.
-    if (!LoadCompressedSegments()) {
+    if (!LoadCompressedSegments() || !CheckTree()) {
       DocFree(doc);
       DocSetCurrent(prev);
       AppFileErrorBox(owner, IDS_AF_READ);

@@ -707,8 +707,8 @@ ResErrorHandler ResSetErrorHandler(ResErrorHandler handler) {
 
 WORD ResLastReportedError() { return s_lastError; }
 
-void ResReportError(WORD stringId, ...) {
-  s_lastError = stringId;
+void ResReportError(UINT stringId, ...) {
+  s_lastError = (WORD)stringId;
   char format[257];
   if (LoadString(KrnProgramInstance(), stringId, format, 256) <= 0)
     wsprintf(format, "Error ID %u!", (unsigned)stringId);

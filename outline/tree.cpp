@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "outline/attr.h"
 #include "outline/classstore.h"
@@ -417,7 +419,7 @@ static bool EntryEquals(HITEM item, BYTE tag, const BYTE* value, WORD len) {
 
 static HITEM FindByAttr(HITEM parent, WORD type, BYTE tag, const BYTE* value, WORD len, bool recurse,
                         int depth) {
-  if (depth > 4096) return 0;
+  if (depth > OUTL_MAX_DEPTH) return 0;
   for (HITEM c = OutlGetFirstChildRaw(parent); c; c = OutlGetNextSiblingRaw(c)) {
     if ((!type || Type(c) == type) && EntryEquals(c, tag, value, len)) return c;
     if (recurse) {
@@ -642,25 +644,52 @@ int OutlUpdateRowCounts(int mode, HITEM item) {
   return d;
 }
 
-static void CollapseBelow(HITEM item, int depth) {
-  if (depth > 4096) return;
-  for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c)) {
-    BYTE* p = Rec(c);
-    if (p) SetWord(p, oiVisibleRows, 0);
-    CollapseBelow(c, depth + 1);
+// The recount visits every item once; a walk that takes more steps than the outline has items
+// is going round a damaged link, and stops.
+struct WalkBudget {
+  DWORD left;
+  bool Step() {
+    if (left == 0) return false;
+    left--;
+    return true;
   }
+};
+
+static WalkBudget ItemBudget() {
+  BYTE* rec = DocCurRecord();
+  return WalkBudget{rec ? GetDword(rec, drItemCount) + 1 : 0};
 }
 
-static int Recount(HITEM item, int depth) {
+static bool CollapseBelow(HITEM item, int depth, WalkBudget& budget) {
+  if (depth > OUTL_MAX_DEPTH) return false;
+  for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c)) {
+    if (!budget.Step()) return false;
+    BYTE* p = Rec(c);
+    if (p) SetWord(p, oiVisibleRows, 0);
+    if (!CollapseBelow(c, depth + 1, budget)) return false;
+  }
+  return true;
+}
+
+static int Recount(HITEM item, int depth, WalkBudget& budget, bool& ok) {
   BYTE* p = Rec(item);
-  if (!p || depth > 4096) return 0;
+  if (!p || !ok) return 0;
+  if (depth > OUTL_MAX_DEPTH) {
+    ok = false;
+    return 0;
+  }
   if (GetWord(p, oiVisibleRows) == 0) {
-    CollapseBelow(item, depth);
+    ok = CollapseBelow(item, depth, budget);
     return 0;
   }
   int sum = 0;
-  for (HITEM c = OutlGetFirstDisplayedChild(item); c; c = OutlGetNextDisplayedSibling(c))
-    sum += OutlGetOwnRows(c) + Recount(c, depth + 1);
+  for (HITEM c = OutlGetFirstDisplayedChild(item); c && ok; c = OutlGetNextDisplayedSibling(c)) {
+    if (!budget.Step()) {
+      ok = false;
+      break;
+    }
+    sum += OutlGetOwnRows(c) + Recount(c, depth + 1, budget, ok);
+  }
   p = Rec(item);
   SetWord(p, oiVisibleRows, (WORD)(sum > 0xFFFF ? 0xFFFF : sum));
   return sum;
@@ -669,9 +698,37 @@ static int Recount(HITEM item, int depth) {
 void OutlRecountRows(BOOL force) {
   BYTE* rec = DocCurRecord();
   if (!rec || (!force && !(GetWord(rec, drStateFlags) & DOCS_RECOUNT_ROWS))) return;
-  Recount(OutlDocRoot(), 0);
+  WalkBudget budget = ItemBudget();
+  bool ok = true;
+  Recount(OutlDocRoot(), 0, budget, ok);
   rec = DocCurRecord();
   SetWord(rec, drStateFlags, (WORD)(GetWord(rec, drStateFlags) & ~DOCS_RECOUNT_ROWS));
+  if (!ok) DocReportUnreadable();
+}
+
+BOOL OutlCheckTree() {
+  HITEM root = OutlDocRoot();
+  if (!root) return TRUE;
+  if (!Rec(root) || OutlGetParent(root) != 0) return FALSE;
+  std::unordered_set<HITEM> seen{root};
+  std::vector<std::pair<HITEM, int>> stack{{root, 0}};
+  DWORD records = 1;
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (depth > OUTL_MAX_DEPTH) return FALSE;
+    HITEM prev = 0;
+    for (HITEM c = OutlGetFirstChildRaw(node); c; c = OutlGetNextSiblingRaw(c)) {
+      if (!Rec(c) || !seen.insert(c).second) return FALSE;
+      if (OutlGetParent(c) != node || OutlGetPrevSiblingRaw(c) != prev) return FALSE;
+      records += Place(c) != c ? 2 : 1;   // a clone stands in the chain for its item
+      stack.push_back({c, depth + 1});
+      prev = c;
+    }
+  }
+  BYTE* rec = DocCurRecord();
+  if (rec && GetDword(rec, drItemCount) < records) SetDword(rec, drItemCount, records);
+  return TRUE;
 }
 
 BOOL OutlMakeVisible(HITEM item) {
@@ -978,7 +1035,7 @@ BOOL OutlCreateDefaultChildren(HITEM item, WORD type) {
 
 static void DeleteTree(HITEM item, bool wholeHeap, int depth) {
   BYTE* p = Rec(item);
-  if (!p || IsClone(p) || (p[oiFlags] & OIF_ROOT) || depth > 4096) return;
+  if (!p || IsClone(p) || (p[oiFlags] & OIF_ROOT) || depth > OUTL_MAX_DEPTH) return;
   bool heapRoot = OutlIsHeapRoot(item) != FALSE;
   bool sharedTarget = !heapRoot && (p[oiFlags2] & OIF2_CLONE_TARGET);
   if (heapRoot) wholeHeap = true;
@@ -1047,7 +1104,7 @@ BOOL OutlDeleteItem(HITEM item) {
 // Records are walked as they lie in the heap (clones included), not through their real items.
 static DWORD SubtreeBytes(HITEM rec, int depth) {
   BYTE* p = Rec(rec);
-  if (!p || depth > 4096) return 0;
+  if (!p || depth > OUTL_MAX_DEPTH) return 0;
   DWORD n = oiSize + (IsClone(p) ? 0 : OutlItemDataLength(p));
   if (IsClone(p)) return n;
   for (HITEM c = Link(rec, oiFirstChild); c; c = Link(c, oiNext)) n += SubtreeBytes(c, depth + 1);
@@ -1065,7 +1122,7 @@ DWORD OutlSubtreeBytes(HITEM item) {
 // apart on purpose.
 static bool Movable(HITEM rec, int depth) {
   BYTE* p = Rec(rec);
-  if (!p || depth > 4096) return false;
+  if (!p || depth > OUTL_MAX_DEPTH) return false;
   if (IsClone(p)) return true;
   if (p[oiFlags2] & OIF2_CLONE_TARGET) return false;
   std::vector<WORD> blocks;
@@ -1206,7 +1263,7 @@ static BOOL CommentOutLine(HITEM item) {
 }
 
 static BOOL CommentOutBelow(HITEM item, int depth) {
-  if (depth > 4096) return FALSE;
+  if (depth > OUTL_MAX_DEPTH) return FALSE;
   for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c))
     if (!CommentOutLine(c) || !CommentOutBelow(c, depth + 1)) return FALSE;
   return TRUE;
@@ -1251,7 +1308,7 @@ static bool Included(HITEM item) {
 }
 
 static void Collect(HITEM item, std::vector<OutlResourceIdEntry>& out, int depth) {
-  if (depth > 4096) return;
+  if (depth > OUTL_MAX_DEPTH) return;
   for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c)) {
     WORD t = Type(c);
     if (Included(c) || ItypIsUnnumberedSection(t) || ItypIsWindowKind(t)) continue;
@@ -1295,7 +1352,7 @@ BOOL OutlNumberWindow(HITEM window) {
 }
 
 static void NumberWalk(HITEM item, BOOL& ok, int depth) {
-  if (depth > 4096) return;
+  if (depth > OUTL_MAX_DEPTH) return;
   for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c)) {
     WORD t = Type(c);
     if (Included(c) || ItypIsUnnumberedSection(t)) continue;

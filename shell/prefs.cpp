@@ -50,7 +50,6 @@ PrfField g_fields[] = {
     {IDS_KEY_STATUSBAR, fkInt, 2, 0, 0, 0},
     {IDS_KEY_TOOLBAR, fkInt, 2, 0, 0, 0},
 };
-constexpr int kFieldCount = sizeof g_fields / sizeof g_fields[0];
 constexpr int kFontSettingMax = 80;      // "Face,Size" as read, terminator included
 constexpr int kIntervalSettingMax = 20;
 
