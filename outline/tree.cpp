@@ -706,6 +706,13 @@ void OutlRecountRows(BOOL force) {
   if (!ok) DocReportUnreadable();
 }
 
+// One stored link of a record: FALSE when it names something that is no live record.
+static bool Follow(HITEM from, WORD field, HITEM* to) {
+  HITEM raw = Link(from, field);
+  *to = raw ? Real(raw) : 0;
+  return raw == 0 || (*to != 0 && Rec(*to) != nullptr);
+}
+
 BOOL OutlCheckTree() {
   HITEM root = OutlDocRoot();
   if (!root) return TRUE;
@@ -717,13 +724,16 @@ BOOL OutlCheckTree() {
     auto [node, depth] = stack.back();
     stack.pop_back();
     if (depth > OUTL_MAX_DEPTH) return FALSE;
-    HITEM prev = 0;
-    for (HITEM c = OutlGetFirstChildRaw(node); c; c = OutlGetNextSiblingRaw(c)) {
-      if (!Rec(c) || !seen.insert(c).second) return FALSE;
+    HITEM prev = 0, c = 0;
+    if (!IsClone(Rec(node)) && !Follow(node, oiFirstChild, &c)) return FALSE;
+    while (c) {
+      HITEM place = Place(c);
+      if (!place || !seen.insert(c).second) return FALSE;
       if (OutlGetParent(c) != node || OutlGetPrevSiblingRaw(c) != prev) return FALSE;
-      records += Place(c) != c ? 2 : 1;   // a clone stands in the chain for its item
+      records += place != c ? 2 : 1;   // a clone stands in the chain for its item
       stack.push_back({c, depth + 1});
       prev = c;
+      if (!Follow(place, oiNext, &c)) return FALSE;
     }
   }
   BYTE* rec = DocCurRecord();
