@@ -17,6 +17,8 @@ BOOL OutlIsCompiledKind(WORD type);
 
 // The compiled-and-current state of the application as the editor shows it.
 void OedSetCompiledFlag(BOOL on);
+// Dropping the whole compiled state: the compiler installs its uncompile here at start-up.
+void OutlSetUncompileHook(void (*fn)());
 
 OUTLITEMLIST OutlItemListNew();
 void OutlItemListFree(OUTLITEMLIST list);
