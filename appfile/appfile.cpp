@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "appfile/convert.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "compiler/compiler.h"
 #include "fed/wob.h"
 #include "outline/attr.h"

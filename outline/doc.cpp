@@ -10,7 +10,7 @@
 #include "shell/mem.h"
 #include "shell/recovery.h"
 
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 
 enum : WORD {
   IDS_CANTREADFILE = 2028,    // "Cannot read file."

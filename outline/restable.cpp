@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/huge.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "outline/doc.h"
 #include "outline/resalloc.h"
 #include "platform/win/kernel/resource.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "fed/wob.h"
+#include "shell/geometry.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "resources/fdxids.h"

@@ -9,7 +9,7 @@
 
 #include "apps/fdxide/mai.h"
 #include "appfile/convert.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "appfile/textread.h"
 #include "compiler/compiler.h"
 #include "editor/inc.h"

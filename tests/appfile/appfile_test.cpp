@@ -19,7 +19,7 @@
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "appfile/crc32.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "gen_outline.h"
 #include "testfiles.h"
 #include "shell/lowmem.h"
