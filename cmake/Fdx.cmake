@@ -17,7 +17,7 @@ if(FDX_SANITIZE)
   get_filename_component(_fdx_asan_dir "${_fdx_asan_so}" DIRECTORY)
   set(FDX_ASAN_RUNTIME ${_fdx_asan_so})
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer-x86_64.a
-                  OUTPUT_VARIABLE FDX_LIBFUZZER OUTPUT_STRIP_TRAILING_WHITESPACE)
+                  OUTPUT_VARIABLE FDX_FUZZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(_fdx_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${_fdx_san} -fsanitize=fuzzer-no-link)
   add_link_options(${_fdx_san} -shared-libasan -Wl,-rpath,${_fdx_asan_dir})
@@ -101,7 +101,7 @@ function(fdx_fuzz name)
     # libFuzzer is linked by hand: the driver's -fsanitize=fuzzer would put the C++ library
     # ahead of the ASan runtime, which must load first.
     target_link_options(fuzz_${name} PRIVATE ${FDX_ASAN_RUNTIME})
-    target_link_libraries(fuzz_${name} PRIVATE ${FDX_LIBFUZZER})
+    target_link_libraries(fuzz_${name} PRIVATE ${FDX_FUZZER_RUNTIME})
     # libFuzzer adds what it finds to its first folder: a scratch corpus in the build tree, so
     # that the seeds in the sources stay as they are.
     set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})

@@ -25,7 +25,7 @@ run_one() {   # name seed-folder
   mkdir -p "$corpus"
   if FORMIDEX_DISPLAY=headless "$prog" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 \
        -artifact_prefix="$artifacts/$name-" "$corpus" $seeds >"$logs/$name.log" 2>&1; then
-    echo "$name: $(grep -o '#[0-9]*' "$logs/$name.log" | tail -1 | tr -d '#') runs, no fault"
+    echo "$name: $(grep -o 'Done [0-9]* runs' "$logs/$name.log" | cut -d' ' -f2) runs, no fault"
   else
     echo "$name: FAULT (see $logs/$name.log)"
     return 1
