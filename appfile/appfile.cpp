@@ -16,8 +16,6 @@
 
 #include "appfile/convert.h"
 #include "outline/segcompress.h"
-#include "compiler/compiler.h"
-#include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -37,6 +35,7 @@ BOOL s_runOnly = FALSE;
 BOOL s_runOnlyLoaded = FALSE;
 BOOL s_readingConverted = FALSE;
 void (*s_loadHook)(HWND) = nullptr;
+BOOL (*s_userMode)() = nullptr;
 
 constexpr DWORD kMaxPlainSeg = 0x00FF0000;   // the segment loader's limit
 
@@ -320,9 +319,9 @@ FARPTR ReadImpl(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly, b
     WORD of = GetWord(rec, drOutlineFlags) & ~DOCF_MODIFIED;
     of = AppFileHasCompiledCode(rec) ? (of | DOCF_COMPILED) : (of & ~DOCF_COMPILED);
     SetWord(rec, drOutlineFlags, of);
-    if (convert && !WobIsUserMode() && !runOnly && (of & DOCF_COMPILED) &&
+    if (convert && !(s_userMode && s_userMode()) && !runOnly && (of & DOCF_COMPILED) &&
         !AppFileCheckCompiledSegs(rec))
-      CmpUncompile();
+      OutlUncompile();
     rec = DocRecordPtr(doc);
     of = GetWord(rec, drOutlineFlags);
     OedSetCompiledFlag((hflags & AHF_COMPILED) && (of & DOCF_COMPILED));
@@ -362,6 +361,7 @@ BOOL AppFileRunOnlyLoaded() { return s_runOnlyLoaded; }
 BOOL AppFileReadingConverted() { return s_readingConverted; }
 void AppFileSetReadingConverted(BOOL on) { s_readingConverted = on; }
 void AppFileSetLoadHook(void (*fn)(HWND owner)) { s_loadHook = fn; }
+void AppFileSetUserModeQuery(BOOL (*fn)()) { s_userMode = fn; }
 
 void AppFileRefInit(AppFileRef* ref) {
   memset(ref, 0, sizeof *ref);

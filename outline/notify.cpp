@@ -17,6 +17,9 @@ static void (*g_compiledFlagHook)(BOOL on) = nullptr;
 static void (*g_uncompile)() = nullptr;
 
 void OutlSetUncompileHook(void (*fn)()) { g_uncompile = fn; }
+void OutlUncompile() {
+  if (g_uncompile) g_uncompile();
+}
 
 void OedSetCompiledFlag(BOOL on) {
   if (BYTE* rec = DocCurRecord()) {
@@ -60,7 +63,7 @@ BOOL OutlNoteTypeChange(WORD attrType, HITEM item, WORD itemType) {
   if (itemType == ATTR_OWN) itemType = OutlItemType(item);
   BOOL dropped = FALSE;
   if ((attrType && !OutlTypeAffectsCode(attrType)) || !OutlTypeAffectsCode(itemType)) {
-    if ((Flags() & DOCF_COMPILED) && g_uncompile) g_uncompile();
+    if (Flags() & DOCF_COMPILED) OutlUncompile();
     if (Flags() & DOCF_CURRENT) OedSetCompiledFlag(FALSE);
     dropped = TRUE;
   } else if (OutlIsCompiledKind(itemType)) {

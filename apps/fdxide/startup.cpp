@@ -515,6 +515,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   OutlSetUncompileHook(CmpUncompile);
   MaiSetFrameWindowHook(OedFrameWindow);
   PrfSetIncludePathHook(IncSetIncludePath);
+  AppFileSetUserModeQuery(WobIsUserMode);
   if (!PrfLoad(nullptr)) return Failed("settings");
   g_doubleByte = FALSE;   // the system's character set is Windows-1252, never double-byte
   AppFileSetCompressSegments(GetProfileInt(MsgProductName(), "CompressSegments", 1));
