@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "outline/attr.h"
@@ -706,34 +706,58 @@ void OutlRecountRows(BOOL force) {
   if (!ok) DocReportUnreadable();
 }
 
-// One stored link of a record: FALSE when it names something that is no live record.
-static bool Follow(HITEM from, WORD field, HITEM* to) {
-  HITEM raw = Link(from, field);
-  *to = raw ? Real(raw) : 0;
-  return raw == 0 || (*to != 0 && Rec(*to) != nullptr);
+// One stored link (a unit of the given heap) to the real item it names: FALSE when it names
+// something that is no live record.
+static bool Follow(WORD heap, WORD unit, HITEM* to) {
+  *to = unit ? Real(MAKELONG(unit, heap)) : 0;
+  return unit == 0 || (*to != 0 && Rec(*to) != nullptr);
 }
+
+// The items a walk has reached: a bit per unit of each heap met.
+struct SeenItems {
+  std::unordered_map<WORD, std::vector<bool>> heaps;
+  WORD lastHeap = 0;
+  std::vector<bool>* last = nullptr;
+  bool Insert(HITEM item) {   // false when the item was reached before
+    if (!last || HIWORD(item) != lastHeap) {
+      lastHeap = HIWORD(item);
+      last = &heaps[lastHeap];
+      if (last->empty()) last->resize(0x10000);
+    }
+    if ((*last)[LOWORD(item)]) return false;
+    (*last)[LOWORD(item)] = true;
+    return true;
+  }
+};
 
 BOOL OutlCheckTree() {
   HITEM root = OutlDocRoot();
   if (!root) return TRUE;
   if (!Rec(root) || OutlGetParent(root) != 0) return FALSE;
-  std::unordered_set<HITEM> seen{root};
+  SeenItems seen;
+  seen.Insert(root);
   std::vector<std::pair<HITEM, int>> stack{{root, 0}};
   DWORD records = 1;
   while (!stack.empty()) {
     auto [node, depth] = stack.back();
     stack.pop_back();
     if (depth > OUTL_MAX_DEPTH) return FALSE;
+    // The links are read straight from each record once, as the navigation calls read them.
     HITEM prev = 0, c = 0;
-    if (!IsClone(Rec(node)) && !Follow(node, oiFirstChild, &c)) return FALSE;
+    const BYTE* np = Rec(node);
+    if (np && !IsClone(np) && !Follow(HIWORD(node), GetWord(np, oiFirstChild), &c)) return FALSE;
     while (c) {
       HITEM place = Place(c);
-      if (!place || !seen.insert(c).second) return FALSE;
-      if (OutlGetParent(c) != node || OutlGetPrevSiblingRaw(c) != prev) return FALSE;
+      const BYTE* pp = place ? Rec(place) : nullptr;
+      if (!pp || !seen.Insert(c)) return FALSE;
+      WORD parent = GetWord(pp, oiParent), before = GetWord(pp, oiPrev), next = GetWord(pp, oiNext);
+      HITEM p = 0, b = 0;
+      if (!Follow(HIWORD(place), parent, &p) || p != node) return FALSE;
+      if (!Follow(HIWORD(place), before, &b) || b != prev) return FALSE;
       records += place != c ? 2 : 1;   // a clone stands in the chain for its item
       stack.push_back({c, depth + 1});
       prev = c;
-      if (!Follow(place, oiNext, &c)) return FALSE;
+      if (!Follow(HIWORD(place), next, &c)) return FALSE;
     }
   }
   BYTE* rec = DocCurRecord();
