@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "appfile/convert.h"
-#include "appfile/segcompress.h"
-#include "compiler/compiler.h"
-#include "fed/wob.h"
+#include "outline/segcompress.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -37,6 +35,7 @@ BOOL s_runOnly = FALSE;
 BOOL s_runOnlyLoaded = FALSE;
 BOOL s_readingConverted = FALSE;
 void (*s_loadHook)(HWND) = nullptr;
+BOOL (*s_userMode)() = nullptr;
 
 constexpr DWORD kMaxPlainSeg = 0x00FF0000;   // the segment loader's limit
 
@@ -202,6 +201,16 @@ bool LoadCompressedSegments() {
   return ok && code == 0;
 }
 
+// The tree's links are proven before anything walks them; a heap that cannot be read on the way
+// refuses the file as well.
+bool CheckTree() {
+  bool ok = false;
+  MemErrorBoxFn prevBox = MemSetErrorBoxHandler(QuietBox);
+  int code = MaiCatch([&] { ok = OutlCheckTree() != FALSE; });
+  MemSetErrorBoxHandler(prevBox);
+  return ok && code == 0;
+}
+
 bool TableFull() {
   for (WORD off = dtFirst; off < dtBytes; off += dtEntryBytes)
     if (!DocRecordPtr(off)) return false;
@@ -283,7 +292,7 @@ FARPTR ReadImpl(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly, b
     }
     // A compressed image does not record its stored length: it is expanded now, so that a cut
     // or damaged one refuses the file instead of failing later. Plain images load on demand.
-    if (!LoadCompressedSegments()) {
+    if (!LoadCompressedSegments() || !CheckTree()) {
       DocFree(doc);
       DocSetCurrent(prev);
       AppFileErrorBox(owner, IDS_AF_READ);
@@ -306,9 +315,9 @@ FARPTR ReadImpl(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly, b
     WORD of = GetWord(rec, drOutlineFlags) & ~DOCF_MODIFIED;
     of = AppFileHasCompiledCode(rec) ? (of | DOCF_COMPILED) : (of & ~DOCF_COMPILED);
     SetWord(rec, drOutlineFlags, of);
-    if (convert && !WobIsUserMode() && !runOnly && (of & DOCF_COMPILED) &&
+    if (convert && !(s_userMode && s_userMode()) && !runOnly && (of & DOCF_COMPILED) &&
         !AppFileCheckCompiledSegs(rec))
-      CmpUncompile();
+      OutlUncompile();
     rec = DocRecordPtr(doc);
     of = GetWord(rec, drOutlineFlags);
     OedSetCompiledFlag((hflags & AHF_COMPILED) && (of & DOCF_COMPILED));
@@ -348,6 +357,7 @@ BOOL AppFileRunOnlyLoaded() { return s_runOnlyLoaded; }
 BOOL AppFileReadingConverted() { return s_readingConverted; }
 void AppFileSetReadingConverted(BOOL on) { s_readingConverted = on; }
 void AppFileSetLoadHook(void (*fn)(HWND owner)) { s_loadHook = fn; }
+void AppFileSetUserModeQuery(BOOL (*fn)()) { s_userMode = fn; }
 
 void AppFileRefInit(AppFileRef* ref) {
   memset(ref, 0, sizeof *ref);

@@ -98,3 +98,6 @@ BOOL AppFileReadingConverted();           // a converted file is being read
 void AppFileSetReadingConverted(BOOL on);
 // The editor's share of loading: design windows and saved views of the new current outline.
 void AppFileSetLoadHook(void (*fn)(HWND owner));
+// Whether an application runs in user mode (then a file read keeps its compiled state as it is):
+// the form engine installs its answer at start-up; none means not.
+void AppFileSetUserModeQuery(BOOL (*fn)());

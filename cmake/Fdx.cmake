@@ -2,6 +2,27 @@
 # tests/<folder>, one benchmark program per bench/<name>. Sources are globbed so that a folder's
 # owner adds files without touching the build.
 
+# -DFDX_SANITIZE=ON (clang): AddressSanitizer and UndefinedBehaviorSanitizer on every library,
+# program and test, and libFuzzer's coverage in everything a fuzz target links. Any report ends
+# the program with an error, so a test that triggers one fails. The window system's shared
+# libraries are linked with --no-undefined: they, and so every program, take the shared ASan
+# runtime, found through the rpath.
+option(FDX_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer (clang)" OFF)
+if(FDX_SANITIZE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT CMAKE_C_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "FDX_SANITIZE needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                  OUTPUT_VARIABLE _fdx_asan_so OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(_fdx_asan_dir "${_fdx_asan_so}" DIRECTORY)
+  set(FDX_ASAN_RUNTIME ${_fdx_asan_so})
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer-x86_64.a
+                  OUTPUT_VARIABLE FDX_FUZZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(_fdx_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_fdx_san} -fsanitize=fuzzer-no-link)
+  add_link_options(${_fdx_san} -shared-libasan -Wl,-rpath,${_fdx_asan_dir})
+endif()
+
 # fdx_library(<target> [SHARED] [DEPS lib...] [SYSTEM_DEPS lib...])
 # Builds every *.cpp of the current folder into a static library, or a shared one with SHARED
 # (the window stand-in, so that a program and the libraries it loads share one window system).
@@ -62,28 +83,49 @@ function(fdx_bench name)
 endfunction()
 
 # fdx_fuzz(<name> SOURCE file DEPS lib... [SEEDS dir])
-# A fuzz target defines LLVMFuzzerTestOneInput. Under GCC it links a small mutation driver
-# (cmake/fuzz_main.cpp) and CTest runs it briefly over its seeds; with clang and
-# -DFDX_LIBFUZZER=ON it is built for libFuzzer instead, for long runs by hand.
-option(FDX_LIBFUZZER "Build fuzz targets for libFuzzer (clang only)" OFF)
+# A fuzz target defines LLVMFuzzerTestOneInput. In the ordinary build it links a small mutation
+# driver (cmake/fuzz_main.cpp); in the sanitizer build it links libFuzzer, and every library it
+# tests carries the coverage. Either way CTest runs it briefly over its seeds, and
+# tools/fuzz.sh runs every target for as long as asked.
 function(fdx_fuzz name)
   cmake_parse_arguments(ARG "" "SOURCE;SEEDS" "DEPS" ${ARGN})
   add_executable(fuzz_${name} ${ARG_SOURCE})
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(fuzz_${name} PRIVATE ${FDX_WARNINGS})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
-  if(FDX_LIBFUZZER)
-    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address)
+  set(_seeds "")
+  if(ARG_SEEDS)
+    set(_seeds ${ARG_SEEDS})
+  endif()
+  if(FDX_SANITIZE)
+    # libFuzzer is linked by hand: the driver's -fsanitize=fuzzer would put the C++ library
+    # ahead of the ASan runtime, which must load first.
+    target_link_options(fuzz_${name} PRIVATE ${FDX_ASAN_RUNTIME})
+    target_link_libraries(fuzz_${name} PRIVATE ${FDX_FUZZER_RUNTIME})
+    # libFuzzer adds what it finds to its first folder: a scratch corpus in the build tree, so
+    # that the seeds in the sources stay as they are.
+    set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})
+    file(MAKE_DIRECTORY ${_corpus})
+    add_test(NAME fuzz.${name}
+             COMMAND fuzz_${name} -runs=20000 -max_total_time=20 -rss_limit_mb=4096 ${_corpus} ${_seeds})
   else()
     target_sources(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz_main.cpp)
-    set(_seeds "")
-    if(ARG_SEEDS)
-      set(_seeds ${ARG_SEEDS})
-    endif()
     add_test(NAME fuzz.${name} COMMAND fuzz_${name} --runs=20000 --seconds=20 ${_seeds})
-    set_tests_properties(fuzz.${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "FORMIDEX_DISPLAY=headless")
   endif()
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "FORMIDEX_DISPLAY=headless")
+  set_property(GLOBAL APPEND PROPERTY FDX_FUZZ_TARGETS "fuzz_${name}|${_seeds}")
+endfunction()
+
+# Writes the list of fuzz targets and their seed folders for tools/fuzz.sh (one line each:
+# program, then its seed folder if any). Called once at the end of the top-level build.
+function(fdx_write_fuzz_list)
+  get_property(_targets GLOBAL PROPERTY FDX_FUZZ_TARGETS)
+  set(_text "")
+  foreach(_t ${_targets})
+    string(REPLACE "|" " " _line "${_t}")
+    string(APPEND _text "${_line}\n")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/fuzz_targets.txt "${_text}")
 endfunction()
 
 # The resource compiler's build rules (fdx_resource_bundle), owned by tools/rc.

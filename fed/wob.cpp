@@ -61,30 +61,3 @@ WORD WobGetAvgCharWidth(TEXTMETRIC* ptm, HDC hdc) {
   return (WORD)ptm->tmAveCharWidth;
 }
 
-BOOL WobParseFixed(LONG* value, LPCSTR text, int decimals) {
-  if (value) *value = 0;
-  if (!text) return TRUE;
-  LONG v = 0;
-  bool negative = false, point = false;
-  int read = 0;
-  for (int i = 0; text[i]; i++) {
-    char c = text[i];
-    if (c == '-' && i == 0) {
-      negative = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if (c >= '0' && c <= '9' && v < 214748354) {
-      v = v * 10 + (c - '0');
-      if (point) read++;
-    } else {
-      return FALSE;
-    }
-  }
-  for (; read < decimals; read++) {
-    if (v >= 214748364) return FALSE;
-    v *= 10;
-  }
-  for (; read > decimals; read--) v /= 10;
-  if (value) *value = negative ? -v : v;
-  return TRUE;
-}

@@ -32,6 +32,3 @@ WORD WobGetObjTypeRaw(HWND hwnd);
 // letters a-z and A-Z divided by 52, else tmAveCharWidth.
 WORD WobGetAvgCharWidth(TEXTMETRIC* ptm, HDC hdc);
 
-// Parses "-digits.digits" into a value scaled by 10^decimals (extra decimals cut, missing ones
-// padded). FALSE, with 0 stored, for any other character or on overflow; "" gives TRUE with 0.
-BOOL WobParseFixed(LONG* value, LPCSTR text, int decimals);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fed/geometry.h"
+#include "shell/geometry.h"
 #include "outline/classstore.h"
 #include "outline/doc.h"
 #include "outline/inherit.h"

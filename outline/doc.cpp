@@ -10,7 +10,7 @@
 #include "shell/mem.h"
 #include "shell/recovery.h"
 
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 
 enum : WORD {
   IDS_CANTREADFILE = 2028,    // "Cannot read file."
@@ -257,9 +257,13 @@ static BOOL DocSegReadImage(HFILE file, BYTE* dest, DWORD size, BYTE method) {
 
 // A segment that cannot be loaded: the message, then the access unwinds to the nearest
 // recovery point (without one it fails with 0).
-static WORD DocSegLoadFailed() {
+void DocReportUnreadable() {
   MemErrorBox(0, IDS_CANTREADFILE);
   if (MaiHasRecoveryPoint()) MaiThrow(IDS_CANTREADFILE);
+}
+
+static WORD DocSegLoadFailed() {
+  DocReportUnreadable();
   return 0;
 }
 

@@ -98,6 +98,9 @@ WORD DocSegTableFreePercent();
 // Called by DocFree before the segments go (the custom-control libraries of the outline).
 void DocSetFreeHook(void (*fn)(HOUTLINE outline));
 void DocAddItemCount(LONG delta);
+// Reports stored data of the current outline that cannot be used ("Cannot read file.") and
+// unwinds to the nearest recovery point when there is one.
+void DocReportUnreadable();
 
 // Segments of the current outline, named by segment number.
 WORD DocSegAllocSlot(DWORD size);            // segment number of a fresh entry, 0 on failure

@@ -14,6 +14,7 @@
 #include "shell/mem.h"
 
 static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes);
+static bool IsUsedBlock(BYTE* heap, WORD index);
 
 static WORD g_ihpFloor = 0;  // allocation floor: no block is taken or listed below it
 static IhpClassStoreHooks g_ihpClassHooks = {nullptr, nullptr};
@@ -37,6 +38,9 @@ static inline bool OnTileBoundary(DWORD unit) { return unit != 0 && unit % IHP_T
 static inline bool Crosses(DWORD unit, DWORD n) {
   return n != 0 && unit / IHP_TILE_UNITS != (unit + n - 1) / IHP_TILE_UNITS;
 }
+
+// Whether a slot holds a used, non-clone item (whose blocks belong to it).
+static bool IsBlockOwnerRecord(const BYTE* item) { return !(item[oiFlags] & (OIF_FREE | OIF_CLONE)); }
 
 // Where slot walks stop: ohItemLimit, kept inside the slot region and the block.
 static WORD SlotWalkLimit(const BYTE* heap) {
@@ -129,11 +133,17 @@ BYTE* IhpUnitPtr(BYTE* heap, WORD unit) {
   return heap + (DWORD)unit * 4 + 2;
 }
 
+// An item record is a whole slot of the slot region of an item heap: a unit near the end of the
+// heap or in the block area names no item.
 BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
-  if (index == 0) return nullptr;
+  if (index < IHP_FIRST_ITEM) return nullptr;
+  const BYTE* e = DocSegEntryPtr(heapNumber);
+  if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
   BYTE* heap = DocSegLockPtr(heapNumber);
-  if (!heap || (DWORD)index >= HeapUnits(heap)) return nullptr;
-  return IhpUnitPtr(heap, index);
+  if (!heap) return nullptr;
+  DWORD end = (DWORD)index + IHP_SLOT_UNITS;
+  if (end > HW(heap, ihSlotTop) || end > HeapUnits(heap)) return nullptr;
+  return heap + (DWORD)index * 4;
 }
 
 BYTE* IhpHandleToPtr(HITEM item) { return IhpItemPtr(HIWORD(item), LOWORD(item)); }
@@ -182,9 +192,11 @@ WORD OutlItemDataLength(const BYTE* item) {
 BYTE* OutlItemData(BYTE* heap, BYTE* item) {
   if (!item) return nullptr;
   if (item[oiFlags] & OIF_INLINE) return item + oiInlineData;
+  // The value is a used block that holds the whole recorded length.
   WORD index = GetWord(item, oiDataIndex);
-  if (index == 0 || index == IHP_NO_BLOCK || !heap || index >= HeapUnits(heap)) return nullptr;
-  return IhpUnitPtr(heap, index);
+  if (!IsUsedBlock(heap, index)) return nullptr;
+  if (GetWord(item, oiDataLength) > 4 * (DWORD)Len(heap, index) - 2) return nullptr;
+  return heap + (DWORD)index * 4 + 2;
 }
 
 // ---- resizing the heap block ------------------------------------------------------------------
@@ -260,6 +272,21 @@ BOOL IhpFormatSpace(BYTE* heap, DWORD size) {
   return TRUE;
 }
 
+// What the load check learns of the block area: which units start a block.
+struct ImageBlocks {
+  BYTE* heap;
+  std::vector<bool> starts;
+  bool ok = true;
+  bool IsUsed(WORD index) const {
+    return index < starts.size() && starts[index] && !(Len(heap, index) & IHP_FREE_BIT);
+  }
+};
+
+static void CheckClassBlock(void* c, WORD block) {
+  ImageBlocks* b = (ImageBlocks*)c;
+  if (block != 0 && block != IHP_NO_BLOCK && !b->IsUsed(block)) b->ok = false;
+}
+
 BOOL IhpCheckImage(BYTE* heap) {
   DWORD size = IhpHeapBytes(heap);
   if (size < IHP_PREFIX_BYTES || GlobalSize(HW(heap, ihHandle)) > IHP_MAX_BYTES) return FALSE;
@@ -268,7 +295,41 @@ BOOL IhpCheckImage(BYTE* heap) {
   if (top < IHP_FIRST_ITEM || top > start || start >= units) return FALSE;
   if (HW(heap, ohItemLimit) > top || HW(heap, ohFreeItem) >= top) return FALSE;
   if (HW(heap, ihFreeHead) >= units) return FALSE;
-  return FindEndMarker(heap) != 0;
+  DWORD marker = FindEndMarker(heap);
+  if (marker == 0) return FALSE;
+
+  // Every block from the start of the area to the marker, each inside the heap.
+  ImageBlocks blocks{heap, std::vector<bool>(units, false)};
+  for (DWORD u = start; u < marker; u += Len(heap, u) & ~IHP_FREE_BIT) blocks.starts[u] = true;
+
+  // The free list is a cache that coalescing rebuilds: one that names anything but free blocks
+  // of the area in ascending order is dropped.
+  DWORD last = 0;
+  for (DWORD u = HW(heap, ihFreeHead); u != 0; u = Link(heap, u)) {
+    if (u <= last || u >= units || !blocks.starts[u] || !(Len(heap, u) & IHP_FREE_BIT)) {
+      HSet(heap, ihFreeHead, 0);
+      break;
+    }
+    last = u;
+  }
+
+  // Every item record lies in the slot region, and every value and class store block it names
+  // is a used block of the area that holds the recorded length.
+  WORD limit = SlotWalkLimit(heap);
+  for (WORD u = IHP_FIRST_ITEM; u != 0 && u < limit; u = IhpNextSlot(heap, u, 20)) {
+    if ((DWORD)u + IHP_SLOT_UNITS > top) return FALSE;
+    const BYTE* item = heap + (DWORD)u * 4;
+    if (!IsBlockOwnerRecord(item) || (item[oiFlags] & OIF_INLINE)) continue;
+    WORD index = GetWord(item, oiDataIndex), length = GetWord(item, oiDataLength);
+    if (index != 0 && index != IHP_NO_BLOCK &&
+        (!blocks.IsUsed(index) || length > 4 * (DWORD)Len(heap, index) - 2))
+      return FALSE;
+    if (g_ihpClassHooks.blocks) {
+      g_ihpClassHooks.blocks(heap, u, CheckClassBlock, &blocks);
+      if (!blocks.ok) return FALSE;
+    }
+  }
+  return TRUE;
 }
 
 void IhpResetBlocks(BYTE* heap) {
@@ -506,7 +567,8 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
       for (DWORD v = u + len; v < units; v = u + len) {
         WORD wv = Len(heap, v);
         DWORD lv = wv & ~IHP_FREE_BIT;
-        if (!(wv & IHP_FREE_BIT) || lv == 0 || len + lv > kMaxBlockUnits || Crosses(u, len + lv))
+        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || len + lv > kMaxBlockUnits ||
+            Crosses(u, len + lv))
           break;
         len += lv;
       }
@@ -555,7 +617,8 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       for (DWORD v = u + len; v < units; v = u + len) {
         WORD wv = Len(heap, v);
         DWORD lv = wv & ~IHP_FREE_BIT;
-        if (!(wv & IHP_FREE_BIT) || lv == 0 || len + lv > kMaxBlockUnits || Crosses(u, len + lv))
+        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || len + lv > kMaxBlockUnits ||
+            Crosses(u, len + lv))
           break;
         if (v == next) next = Link(heap, v);
         len += lv;
@@ -710,10 +773,6 @@ static void CollectAdd(void* c, WORD block) {
     ctx->table->Add(block, ctx->value);
 }
 
-// Whether the slot at unit holds a used, non-clone item (whose blocks belong to it).
-static bool IsBlockOwner(const BYTE* item) {
-  return !(item[oiFlags] & (OIF_FREE | OIF_CLONE));
-}
 
 // Collects the blocks in [lo, hi] of every item; the second word is the item's unit (withItem)
 // or 0.
@@ -721,7 +780,7 @@ static void CollectBlocks(BYTE* heap, WORD lo, WORD hi, bool withItem, BlockTabl
   WORD limit = SlotWalkLimit(heap);
   for (WORD u = IHP_FIRST_ITEM; u != 0 && u < limit; u = IhpNextSlot(heap, u, 20)) {
     BYTE* item = heap + (DWORD)u * 4;
-    if (!IsBlockOwner(item)) continue;
+    if (!IsBlockOwnerRecord(item)) continue;
     CollectCtx ctx = {&table, heap, lo, hi, withItem ? u : (WORD)0};
     if (!(item[oiFlags] & OIF_INLINE)) CollectAdd(&ctx, GetWord(item, oiDataIndex));
     if (g_ihpClassHooks.blocks) g_ihpClassHooks.blocks(heap, u, CollectAdd, &ctx);
@@ -826,13 +885,15 @@ BOOL IhpCompact(BYTE*& heap, WORD heapNumber) {
     while (r + L < units) {
       WORD wf = Len(heap, r + L);
       DWORD lf = wf & ~IHP_FREE_BIT;
-      if (!(wf & IHP_FREE_BIT) || lf == 0) break;
+      if (!(wf & IHP_FREE_BIT) || lf == 0 || r + L + lf > units) break;
       L += lf;
     }
     for (;;) {
       DWORD v = r + L;
       // Free blocks right after the run (places vacated earlier) join it.
-      for (WORD wv; v < units && (wv = Len(heap, v)) & IHP_FREE_BIT && (wv & ~IHP_FREE_BIT); v = r + L)
+      for (WORD wv; v < units && (wv = Len(heap, v)) & IHP_FREE_BIT && (wv & ~IHP_FREE_BIT) &&
+                    v + (wv & ~IHP_FREE_BIT) <= units;
+           v = r + L)
         L += wv & ~IHP_FREE_BIT;
       while (next < table.count && (moved[next] || table.Block(next) < v)) next++;
       if (next < table.count && table.Block(next) == v && IsUsedBlock(heap, (WORD)v)) {
@@ -875,7 +936,7 @@ BOOL IhpCompact(BYTE*& heap, WORD heapNumber) {
   TableMap map = {&table};
   for (WORD s = IHP_FIRST_ITEM; s != 0 && s < limit; s = IhpNextSlot(heap, s, 20)) {
     BYTE* item = heap + (DWORD)s * 4;
-    if (!IsBlockOwner(item)) continue;
+    if (!IsBlockOwnerRecord(item)) continue;
     if (!(item[oiFlags] & OIF_INLINE)) {
       WORD fresh = MapByTable(&map, GetWord(item, oiDataIndex));
       if (fresh) SetWord(item, oiDataIndex, fresh);

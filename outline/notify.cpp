@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/compiler.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -15,6 +14,12 @@
 #include "platform/win/kernel/kernel.h"
 
 static void (*g_compiledFlagHook)(BOOL on) = nullptr;
+static void (*g_uncompile)() = nullptr;
+
+void OutlSetUncompileHook(void (*fn)()) { g_uncompile = fn; }
+void OutlUncompile() {
+  if (g_uncompile) g_uncompile();
+}
 
 void OedSetCompiledFlag(BOOL on) {
   if (BYTE* rec = DocCurRecord()) {
@@ -58,7 +63,7 @@ BOOL OutlNoteTypeChange(WORD attrType, HITEM item, WORD itemType) {
   if (itemType == ATTR_OWN) itemType = OutlItemType(item);
   BOOL dropped = FALSE;
   if ((attrType && !OutlTypeAffectsCode(attrType)) || !OutlTypeAffectsCode(itemType)) {
-    if (Flags() & DOCF_COMPILED) CmpUncompile();
+    if (Flags() & DOCF_COMPILED) OutlUncompile();
     if (Flags() & DOCF_CURRENT) OedSetCompiledFlag(FALSE);
     dropped = TRUE;
   } else if (OutlIsCompiledKind(itemType)) {

@@ -17,6 +17,10 @@ BOOL OutlIsCompiledKind(WORD type);
 
 // The compiled-and-current state of the application as the editor shows it.
 void OedSetCompiledFlag(BOOL on);
+// Dropping the whole compiled state: the compiler installs its uncompile here at start-up;
+// OutlUncompile calls it (nothing happens before it is installed).
+void OutlSetUncompileHook(void (*fn)());
+void OutlUncompile();
 
 OUTLITEMLIST OutlItemListNew();
 void OutlItemListFree(OUTLITEMLIST list);

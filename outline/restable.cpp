@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/huge.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "outline/doc.h"
 #include "outline/resalloc.h"
 #include "platform/win/kernel/resource.h"
@@ -707,8 +707,8 @@ ResErrorHandler ResSetErrorHandler(ResErrorHandler handler) {
 
 WORD ResLastReportedError() { return s_lastError; }
 
-void ResReportError(WORD stringId, ...) {
-  s_lastError = stringId;
+void ResReportError(UINT stringId, ...) {
+  s_lastError = (WORD)stringId;
   char format[257];
   if (LoadString(KrnProgramInstance(), stringId, format, 256) <= 0)
     wsprintf(format, "Error ID %u!", (unsigned)stringId);

@@ -85,7 +85,7 @@ void ResReleaseAll(HOUTLINE outline);
 // Error reports: through the handler when one is installed, else a message box (3634).
 typedef void (*ResErrorHandler)(const char* text);
 ResErrorHandler ResSetErrorHandler(ResErrorHandler handler);   // returns the previous one
-void ResReportError(WORD stringId, ...);
+void ResReportError(UINT stringId, ...);
 WORD ResLastReportedError();   // id of the last report, 0 when none
 
 // Frees a headered copy ({global handle, mark} in front of the bytes); a copy whose handle and

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "outline/attr.h"
 #include "outline/classstore.h"
@@ -419,7 +421,7 @@ static bool EntryEquals(HITEM item, BYTE tag, const BYTE* value, WORD len) {
 
 static HITEM FindByAttr(HITEM parent, WORD type, BYTE tag, const BYTE* value, WORD len, bool recurse,
                         int depth) {
-  if (depth > 4096) return 0;
+  if (depth > OUTL_MAX_DEPTH) return 0;
   for (HITEM c = OutlGetFirstChildRaw(parent); c; c = OutlGetNextSiblingRaw(c)) {
     if ((!type || Type(c) == type) && EntryEquals(c, tag, value, len)) return c;
     if (recurse) {
@@ -644,25 +646,52 @@ int OutlUpdateRowCounts(int mode, HITEM item) {
   return d;
 }
 
-static void CollapseBelow(HITEM item, int depth) {
-  if (depth > 4096) return;
-  for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c)) {
-    BYTE* p = Rec(c);
-    if (p) SetWord(p, oiVisibleRows, 0);
-    CollapseBelow(c, depth + 1);
+// The recount visits every item once; a walk that takes more steps than the outline has items
+// is going round a damaged link, and stops.
+struct WalkBudget {
+  DWORD left;
+  bool Step() {
+    if (left == 0) return false;
+    left--;
+    return true;
   }
+};
+
+static WalkBudget ItemBudget() {
+  BYTE* rec = DocCurRecord();
+  return WalkBudget{rec ? GetDword(rec, drItemCount) + 1 : 0};
 }
 
-static int Recount(HITEM item, int depth) {
+static bool CollapseBelow(HITEM item, int depth, WalkBudget& budget) {
+  if (depth > OUTL_MAX_DEPTH) return false;
+  for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c)) {
+    if (!budget.Step()) return false;
+    BYTE* p = Rec(c);
+    if (p) SetWord(p, oiVisibleRows, 0);
+    if (!CollapseBelow(c, depth + 1, budget)) return false;
+  }
+  return true;
+}
+
+static int Recount(HITEM item, int depth, WalkBudget& budget, bool& ok) {
   BYTE* p = Rec(item);
-  if (!p || depth > 4096) return 0;
+  if (!p || !ok) return 0;
+  if (depth > OUTL_MAX_DEPTH) {
+    ok = false;
+    return 0;
+  }
   if (GetWord(p, oiVisibleRows) == 0) {
-    CollapseBelow(item, depth);
+    ok = CollapseBelow(item, depth, budget);
     return 0;
   }
   int sum = 0;
-  for (HITEM c = OutlGetFirstDisplayedChild(item); c; c = OutlGetNextDisplayedSibling(c))
-    sum += OutlGetOwnRows(c) + Recount(c, depth + 1);
+  for (HITEM c = OutlGetFirstDisplayedChild(item); c && ok; c = OutlGetNextDisplayedSibling(c)) {
+    if (!budget.Step()) {
+      ok = false;
+      break;
+    }
+    sum += OutlGetOwnRows(c) + Recount(c, depth + 1, budget, ok);
+  }
   p = Rec(item);
   SetWord(p, oiVisibleRows, (WORD)(sum > 0xFFFF ? 0xFFFF : sum));
   return sum;
@@ -671,9 +700,71 @@ static int Recount(HITEM item, int depth) {
 void OutlRecountRows(BOOL force) {
   BYTE* rec = DocCurRecord();
   if (!rec || (!force && !(GetWord(rec, drStateFlags) & DOCS_RECOUNT_ROWS))) return;
-  Recount(OutlDocRoot(), 0);
+  WalkBudget budget = ItemBudget();
+  bool ok = true;
+  Recount(OutlDocRoot(), 0, budget, ok);
   rec = DocCurRecord();
   SetWord(rec, drStateFlags, (WORD)(GetWord(rec, drStateFlags) & ~DOCS_RECOUNT_ROWS));
+  if (!ok) DocReportUnreadable();
+}
+
+// One stored link (a unit of the given heap) to the real item it names: FALSE when it names
+// something that is no live record.
+static bool Follow(WORD heap, WORD unit, HITEM* to) {
+  *to = unit ? Real(MAKELONG(unit, heap)) : 0;
+  return unit == 0 || (*to != 0 && Rec(*to) != nullptr);
+}
+
+// The items a walk has reached: a bit per unit of each heap met.
+struct SeenItems {
+  std::unordered_map<WORD, std::vector<bool>> heaps;
+  WORD lastHeap = 0;
+  std::vector<bool>* last = nullptr;
+  bool Insert(HITEM item) {   // false when the item was reached before
+    if (!last || HIWORD(item) != lastHeap) {
+      lastHeap = HIWORD(item);
+      last = &heaps[lastHeap];
+      if (last->empty()) last->resize(0x10000);
+    }
+    if ((*last)[LOWORD(item)]) return false;
+    (*last)[LOWORD(item)] = true;
+    return true;
+  }
+};
+
+BOOL OutlCheckTree() {
+  HITEM root = OutlDocRoot();
+  if (!root) return TRUE;
+  if (!Rec(root) || OutlGetParent(root) != 0) return FALSE;
+  SeenItems seen;
+  seen.Insert(root);
+  std::vector<std::pair<HITEM, int>> stack{{root, 0}};
+  DWORD records = 1;
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (depth > OUTL_MAX_DEPTH) return FALSE;
+    // The links are read straight from each record once, as the navigation calls read them.
+    HITEM prev = 0, c = 0;
+    const BYTE* np = Rec(node);
+    if (np && !IsClone(np) && !Follow(HIWORD(node), GetWord(np, oiFirstChild), &c)) return FALSE;
+    while (c) {
+      HITEM place = Place(c);
+      const BYTE* pp = place ? Rec(place) : nullptr;
+      if (!pp || !seen.Insert(c)) return FALSE;
+      WORD parent = GetWord(pp, oiParent), before = GetWord(pp, oiPrev), next = GetWord(pp, oiNext);
+      HITEM p = 0, b = 0;
+      if (!Follow(HIWORD(place), parent, &p) || p != node) return FALSE;
+      if (!Follow(HIWORD(place), before, &b) || b != prev) return FALSE;
+      records += place != c ? 2 : 1;   // a clone stands in the chain for its item
+      stack.push_back({c, depth + 1});
+      prev = c;
+      if (!Follow(HIWORD(place), next, &c)) return FALSE;
+    }
+  }
+  BYTE* rec = DocCurRecord();
+  if (rec && GetDword(rec, drItemCount) < records) SetDword(rec, drItemCount, records);
+  return TRUE;
 }
 
 BOOL OutlMakeVisible(HITEM item) {
@@ -980,7 +1071,7 @@ BOOL OutlCreateDefaultChildren(HITEM item, WORD type) {
 
 static void DeleteTree(HITEM item, bool wholeHeap, int depth) {
   BYTE* p = Rec(item);
-  if (!p || IsClone(p) || (p[oiFlags] & OIF_ROOT) || depth > 4096) return;
+  if (!p || IsClone(p) || (p[oiFlags] & OIF_ROOT) || depth > OUTL_MAX_DEPTH) return;
   bool heapRoot = OutlIsHeapRoot(item) != FALSE;
   bool sharedTarget = !heapRoot && (p[oiFlags2] & OIF2_CLONE_TARGET);
   if (heapRoot) wholeHeap = true;
@@ -1049,7 +1140,7 @@ BOOL OutlDeleteItem(HITEM item) {
 // Records are walked as they lie in the heap (clones included), not through their real items.
 static DWORD SubtreeBytes(HITEM rec, int depth) {
   BYTE* p = Rec(rec);
-  if (!p || depth > 4096) return 0;
+  if (!p || depth > OUTL_MAX_DEPTH) return 0;
   DWORD n = oiSize + (IsClone(p) ? 0 : OutlItemDataLength(p));
   if (IsClone(p)) return n;
   for (HITEM c = Link(rec, oiFirstChild); c; c = Link(c, oiNext)) n += SubtreeBytes(c, depth + 1);
@@ -1067,7 +1158,7 @@ DWORD OutlSubtreeBytes(HITEM item) {
 // apart on purpose.
 static bool Movable(HITEM rec, int depth) {
   BYTE* p = Rec(rec);
-  if (!p || depth > 4096) return false;
+  if (!p || depth > OUTL_MAX_DEPTH) return false;
   if (IsClone(p)) return true;
   if (p[oiFlags2] & OIF2_CLONE_TARGET) return false;
   std::vector<WORD> blocks;
@@ -1208,7 +1299,7 @@ static BOOL CommentOutLine(HITEM item) {
 }
 
 static BOOL CommentOutBelow(HITEM item, int depth) {
-  if (depth > 4096) return FALSE;
+  if (depth > OUTL_MAX_DEPTH) return FALSE;
   for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c))
     if (!CommentOutLine(c) || !CommentOutBelow(c, depth + 1)) return FALSE;
   return TRUE;
@@ -1253,7 +1344,7 @@ static bool Included(HITEM item) {
 }
 
 static void Collect(HITEM item, std::vector<OutlResourceIdEntry>& out, int depth) {
-  if (depth > 4096) return;
+  if (depth > OUTL_MAX_DEPTH) return;
   for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c)) {
     WORD t = Type(c);
     if (Included(c) || ItypIsUnnumberedSection(t) || ItypIsWindowKind(t)) continue;
@@ -1297,7 +1388,7 @@ BOOL OutlNumberWindow(HITEM window) {
 }
 
 static void NumberWalk(HITEM item, BOOL& ok, int depth) {
-  if (depth > 4096) return;
+  if (depth > OUTL_MAX_DEPTH) return;
   for (HITEM c = OutlGetFirstChildRaw(item); c; c = OutlGetNextSiblingRaw(c)) {
     WORD t = Type(c);
     if (Included(c) || ItypIsUnnumberedSection(t)) continue;

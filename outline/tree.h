@@ -152,6 +152,13 @@ int OutlUpdateRowCounts(int mode, HITEM item);
 // Recomputes every row count from the document root when the outline's recount flag is set
 // (or always with force): expanded items keep their state, collapsed ones close their subtree.
 void OutlRecountRows(BOOL force);
+// The deepest nesting an outline may have; walks that recurse stop there.
+enum { OUTL_MAX_DEPTH = 4096 };
+// Proves the links of an outline read from a file, once, before anything walks them: from the
+// document root every child is a live record reached once, names its parent and the sibling
+// before it, at most OUTL_MAX_DEPTH deep. Afterwards every walk up, down or along siblings ends. FALSE for a broken tree;
+// a stored item count below what the tree holds is raised to it.
+BOOL OutlCheckTree();
 BOOL OutlMakeVisible(HITEM item);
 HITEM OutlLastMadeVisible();
 int OutlGetVisibleRow(HITEM item);           // 0x7FFF when hidden

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "editor/oed.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
@@ -38,9 +37,11 @@ struct DisabledWindows {
   int count;
 };
 
+HWND (*g_frameWindow)() = nullptr;
+
 void DisableOtherWindows(HWND except, DisabledWindows* d) {
   d->count = 0;
-  struct Walk { HWND except; HWND frame; DisabledWindows* d; } walk = {except, OedFrameWindow(), d};
+  struct Walk { HWND except; HWND frame; DisabledWindows* d; } walk = {except, g_frameWindow ? g_frameWindow() : (HWND)0, d};
   EnumWindows(
       [](HWND h, LPARAM lp) -> BOOL {
         Walk* w = (Walk*)lp;
@@ -156,6 +157,8 @@ BOOL MaiInLowMemoryDialog() { return g_maiLowMemoryMark; }
 void MaiLowMemoryRepaintWanted() {
   if (g_maiLowMemoryMark) g_maiRepaintWanted = TRUE;
 }
+
+void MaiSetFrameWindowHook(HWND (*frame)()) { g_frameWindow = frame; }
 
 void MaiSetApplicationHooks(BOOL (*codeRunning)(), void (*quit)()) {
   g_maiCodeRunning = codeRunning;

@@ -35,6 +35,9 @@ BOOL LOCKSEGMENTDLGFN(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // runs in user mode with code executing and its windows are not being torn down; quit ends it by
 // unwinding to the interpreter's innermost error frame.
 void MaiSetApplicationHooks(BOOL (*codeRunning)(), void (*quit)());
+// The outline editor's frame window, which the low-memory dialog leaves enabled: the editor
+// installs its query at start-up.
+void MaiSetFrameWindowHook(HWND (*frame)());
 // The Halt/Exit action: ends the running application, or unwinds with -1 to the nearest
 // recovery point (the main loop's), which ends the program in order. Does not come back.
 [[noreturn]] void MaiHaltApplication();

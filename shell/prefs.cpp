@@ -1,12 +1,11 @@
 // The preferences record (PrfRecord) and its load, query and write-back by key id. Owns the one
 // record, a far block made on first use. The library browser's search path is handed on after
-// every load (IncSetIncludePath). Called by start-up, the outline frame and the Preferences dialog.
+// every load, through the hook the editor installs. Called by start-up, the outline frame and the Preferences dialog.
 #include "shell/prefs.h"
 
 #include <cstring>
 
-#include "editor/inc.h"
-#include "fed/wob.h"
+#include "shell/geometry.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "resources/fdxids.h"
@@ -50,11 +49,11 @@ PrfField g_fields[] = {
     {IDS_KEY_STATUSBAR, fkInt, 2, 0, 0, 0},
     {IDS_KEY_TOOLBAR, fkInt, 2, 0, 0, 0},
 };
-constexpr int kFieldCount = sizeof g_fields / sizeof g_fields[0];
 constexpr int kFontSettingMax = 80;      // "Face,Size" as read, terminator included
 constexpr int kIntervalSettingMax = 20;
 
 FARPTR g_record;
+BOOL (*g_includePathHook)(LPCSTR path) = nullptr;
 WORD g_recordSize;
 
 void LayOut() {
@@ -129,6 +128,8 @@ void PrfParseFont(LPCSTR text, LPSTR face, int faceCapacity, int* points) {
   *points = v;
 }
 
+void PrfSetIncludePathHook(BOOL (*fn)(LPCSTR path)) { g_includePathHook = fn; }
+
 BOOL PrfLoad(LPCSTR section) {
   if (section && lstrcmpi(section, MsgProductName()) != 0) return FALSE;
   if (!PrfAlloc()) return FALSE;
@@ -167,7 +168,7 @@ BOOL PrfLoad(LPCSTR section) {
   }
   char path[300];
   PrfGetString(IDS_KEY_INCPATH, path);
-  IncSetIncludePath(path);
+  if (g_includePathHook) g_includePathHook(path);
   return TRUE;
 }
 

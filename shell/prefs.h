@@ -9,6 +9,8 @@
 // Fills the record from WIN.INI. A section name other than the product name (case ignored)
 // changes nothing and answers FALSE; FALSE also when the record cannot be made.
 BOOL PrfLoad(LPCSTR section);
+// Where each load hands the include path: the editor installs its setter at start-up.
+void PrfSetIncludePathHook(BOOL (*fn)(LPCSTR path));
 // Makes the record on first use; FALSE when memory runs out.
 BOOL PrfAlloc();
 // The number kept for keys 21012 (font size), 21014 (ms), 21017, 21018, 21022, 21023, 21032,

@@ -4,6 +4,7 @@
 
 FDX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 FDX_BUILD="$FDX_ROOT/build"
+FDX_BUILD_SANITIZE="$FDX_ROOT/build-sanitize"   # the ASan + UBSan tree of tools/fuzz.sh and CI
 
 # Every package the build, the tests and the demos need.
 FDX_PACKAGES=(
@@ -12,6 +13,7 @@ FDX_PACKAGES=(
   libsdl2-dev libfreetype-dev fonts-liberation2 libpng-dev zlib1g-dev libffi-dev
   libsqlite3-dev libpq-dev postgresql
   xvfb xdotool x11-utils imagemagick poppler-utils
+  clang libclang-rt-dev llvm
 )
 
 fdx_install_packages() {
@@ -43,4 +45,14 @@ fdx_build() {
   cmake --build "$FDX_BUILD" -j "$jobs" "${targets[@]}" 2>&1 |
     grep -v -e '^\[0/[0-9]*\] Re-checking globbed directories' -e '^ninja: no work to do\.$'
   return "${PIPESTATUS[0]}"
+}
+
+# The sanitizer tree: everything built by clang with AddressSanitizer and UndefinedBehaviorSanitizer,
+# the fuzz targets with libFuzzer.
+fdx_build_sanitize() {
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 8)
+  CC=clang CXX=clang++ cmake -S "$FDX_ROOT" -B "$FDX_BUILD_SANITIZE" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFDX_SANITIZE=ON >/dev/null || return 1
+  cmake --build "$FDX_BUILD_SANITIZE" -j "$jobs" || return 1
 }

@@ -9,7 +9,7 @@
 
 #include "apps/fdxide/mai.h"
 #include "appfile/convert.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "appfile/textread.h"
 #include "compiler/compiler.h"
 #include "compiler/syscat.h"
@@ -21,6 +21,7 @@
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
+#include "outline/notify.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
 #include "platform/win/dialogs/dialogs.h"
@@ -512,6 +513,11 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   GetDesktopWindow();
   for (const StartupText& t : kTexts) LoadString(g_instance, t.id, t.buffer, t.size);
   MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
+  // The lower layers reach the compiler and the editor through these.
+  OutlSetUncompileHook(CmpUncompile);
+  MaiSetFrameWindowHook(OedFrameWindow);
+  PrfSetIncludePathHook(IncSetIncludePath);
+  AppFileSetUserModeQuery(WobIsUserMode);
   if (!PrfLoad(nullptr)) return Failed("settings");
   g_doubleByte = FALSE;   // the system's character set is Windows-1252, never double-byte
   AppFileSetCompressSegments(GetProfileInt(MsgProductName(), "CompressSegments", 1));

@@ -539,6 +539,11 @@ int main(int argc, char** argv) {
       rc = 1;
     }
   }
+  // The windows go before the display; the menu bar is the program's to destroy.
+  if (g_hwndDialog) DestroyWindow(g_hwndDialog);
+  DestroyWindow(g_hwndMain);
+  DestroyWindow(g_hwndSecond);
+  DestroyMenu(menu);
   DisplayClose();
   if (g_log) fclose(g_log);
   return rc;

@@ -12,7 +12,7 @@
 
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "shell/lowmem.h"
 #include "shell/msgbox.h"
 #include "tests/appfile/gen_outline.h"

@@ -20,7 +20,7 @@
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "appfile/crc32.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "gen_outline.h"
 #include "testfiles.h"
 #include "shell/lowmem.h"
@@ -303,6 +303,88 @@ TEST_F(AppFile, DamagedRecordsAreRefused) {
     AppFileClearLastMessage();
     int before = OpenOutlines();
     EXPECT_EQ(Read(p), 0u);
+    EXPECT_EQ(AppFileLastMessage(), IDS_AF_READ);
+    EXPECT_EQ(OpenOutlines(), before);
+  }
+}
+
+// Damage inside an item heap: the heap image is proven whole when it loads and the tree's links
+// before anything walks them, so each of these files is refused at once, with nothing left open.
+TEST_F(AppFile, DamagedHeapsAndTreesAreRefused) {
+  NewOutline(true);
+  GenOptions o;
+  o.windows = 1;
+  o.buttonsPerWindow = 4;
+  o.remarksPerButton = 1;
+  ASSERT_TRUE(GenOutline(o));
+  AppFileSetCompressSegments(0);   // plain images: the heap bytes are in the file as they are
+  std::string path = Path("base.app");
+  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+  std::vector<BYTE> base = ReadAll(path);
+  // A heap with an item whose value is in a block, and two siblings linked inside it.
+  DWORD heap = 0, units = 0;
+  WORD valued = 0, first = 0, second = 0;
+  auto item = [&](WORD unit) { return heap + 4 * (DWORD)unit; };
+  const WORD R = GetWord(base.data(), 6);
+  for (DWORD e = 16 + drSegTable; e + seBytes <= 16u + R && !(valued && first); e += seBytes) {
+    if (!(base[e + seFlags] & SEG_IN_USE) || !(base[e + seFlags2] & SEG2_ITEM_HEAP)) continue;
+    heap = GetDword(base.data(), e + seFileOffset);
+    units = GetDword(base.data(), e + seAlloc) / 4;
+    valued = first = second = 0;
+    WORD limit = GetWord(base.data(), heap + ohItemLimit);
+    for (WORD u = IHP_FIRST_ITEM; u + IHP_SLOT_UNITS <= limit; u += IHP_SLOT_UNITS) {
+      BYTE flags = base[item(u) + oiFlags];
+      if (flags & (OIF_FREE | OIF_CLONE)) continue;
+      if (!valued && !(flags & OIF_INLINE) && GetWord(base.data(), item(u) + oiDataLength) > 4)
+        valued = u;
+      WORD next = GetWord(base.data(), item(u) + oiNext);
+      if (!first && next && next < limit && !(base[item(next) + oiFlags] & OIF_CLONE)) {
+        first = u;
+        second = next;
+      }
+    }
+  }
+  ASSERT_NE(valued, 0);
+  ASSERT_NE(first, 0);
+  struct Case { const char* name; DWORD off; WORD value; };
+  const Case kCases[] = {
+      {"value longer than its block", item(valued) + oiDataLength, 0xFDF0},
+      {"value in no block", item(valued) + oiDataIndex, (WORD)(units - 3)},
+      {"sibling near the end of the heap", item(first) + oiNext, (WORD)(units - 2)},
+      {"sibling in the block area", item(first) + oiNext, GetWord(base.data(), heap + ihBlockStart)},
+      {"sibling ring", item(second) + oiNext, first},
+      {"child that names another parent", item(second) + oiParent, second},
+      {"wrong previous sibling", item(second) + oiPrev, second},
+      {"free list into a used block", heap + ihFreeHead, (WORD)(valued + 1)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> file = base;
+    SetWord(file.data(), c.off, c.value);
+    std::string p = Path("bad.app");
+    WriteAll(p, file, file.size());
+    AppFileClearLastMessage();
+    int before = OpenOutlines();
+    FARPTR r = Read(p);
+    if (std::string(c.name) == "free list into a used block") {
+      // The free list is only a cache: it is dropped and the file opens.
+      EXPECT_NE(r, 0u);
+      continue;
+    }
+    EXPECT_EQ(r, 0u);
+    EXPECT_EQ(AppFileLastMessage(), IDS_AF_READ);
+    EXPECT_EQ(OpenOutlines(), before);
+  }
+}
+
+// Files found by fuzzing: a sibling ring that made the row recount loop for ever, and a
+// sibling link to a record that would run past its heap.
+TEST_F(AppFile, FuzzFindingsAreRefused) {
+  for (const char* name : {"appfile_read-collapse-hang.bin", "appfile_read-item-record-past-segment.bin"}) {
+    SCOPED_TRACE(name);
+    AppFileClearLastMessage();
+    int before = OpenOutlines();
+    EXPECT_EQ(Read(std::string(FDX_TEST_DATA) + "/fuzz/readseeds/" + name), 0u);
     EXPECT_EQ(AppFileLastMessage(), IDS_AF_READ);
     EXPECT_EQ(OpenOutlines(), before);
   }

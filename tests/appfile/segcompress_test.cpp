@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 
 namespace {
 

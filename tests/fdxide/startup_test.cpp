@@ -313,6 +313,12 @@ TEST_F(IdeTest, ModelessListKeepsOneEntryPerWindowAndGrows) {
 int g_quits;
 void CountQuit() { g_quits++; }
 
+// Divides by zero as faulting user code does. The undefined-behaviour checker is kept out of it,
+// so that the processor's own fault reaches the handler under test.
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideTenBy(int d) {
+  return 10 / d;
+}
+
 TEST_F(IdeTest, FaultInUserModeReportsARunTimeErrorAndEndsTheRun) {
   g_quits = 0;
   WobSetAppMessageDispatcher(RecordAppMessage);   // user mode
@@ -321,7 +327,7 @@ TEST_F(IdeTest, FaultInUserModeReportsARunTimeErrorAndEndsTheRun) {
   volatile int zero = 0;
   bool after = false;
   EXPECT_FALSE(MaiRunGuarded([&] {
-    volatile int x = 10 / zero;
+    volatile int x = DivideTenBy(zero);
     (void)x;
     after = true;
   }));

@@ -411,6 +411,27 @@ TEST_F(LocalHeap, MalformedImagesFailWithoutReadingOutside) {
   }
 }
 
+// A damaged handle entry that names a block header inside another block's data: the block is
+// not one of the heap's, so growing it is refused and the real block keeps its bytes.
+TEST_F(LocalHeap, ReallocOfABlockInsideAnotherIsRefused) {
+  HLOCAL big = LocalAlloc(LMEM_MOVEABLE, 200);
+  HLOCAL h = LocalAlloc(LMEM_MOVEABLE, 8);
+  BYTE* base = Base();
+  WORD data = KrnLocalOffset(big);
+  memset(base + data, 0x11, 200);
+  // A forged block of 64 bytes at data + 32, owned by h's entry, which now points at it.
+  SetWord(base, data + 32, 64);
+  SetWord(base, data + 34, (WORD)h);
+  SetWord(base, h, (WORD)(data + 36));
+  EXPECT_EQ(LocalReAlloc(h, 600, LMEM_MOVEABLE), 0);
+  base = Base();
+  data = KrnLocalOffset(big);
+  for (int i = 0; i < 200; i++) {
+    if (i >= 32 && i < 36) continue;   // the forged header
+    ASSERT_EQ(base[data + i], 0x11) << i;
+  }
+}
+
 // Random allocations, reallocations, frees, locks and compactions against a record of what each
 // block must hold: contents survive every move, locked blocks never move, and the heap's own
 // accounting stays consistent.

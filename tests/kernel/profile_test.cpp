@@ -85,6 +85,8 @@ TEST(Profile, NamesListsDeletionAndIntegers) {
   const Case kInts[] = {
       {"plain", "42", 42}, {"blanks", "  17", 17}, {"negative", "-5", (UINT)-5},
       {"trailing text", "12abc", 12}, {"no digits", "abc", 0},
+      {"lowest 32-bit value", "-2147483648", 0x80000000u},
+      {"past 32 bits wraps", "4294967297", 1},
   };
   for (const Case& c : kInts) {
     SCOPED_TRACE(c.name);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "attr_fixture.h"
-#include "fed/geometry.h"
+#include "shell/geometry.h"
 
 namespace {
 

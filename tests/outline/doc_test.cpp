@@ -14,7 +14,7 @@
 #include "outline/heap.h"
 #include "shell/mem.h"
 #include "shell/recovery.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 
 namespace {
 

@@ -410,3 +410,51 @@ TEST_F(OutlineHeap, CompactionAcrossTilesFillsTheRunsBeforeTileHeads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The load check proves a heap image whole: a copy of a sound heap, damaged in one place, must be
+// refused (or, for the free list, repaired) before anything else reads it.
+TEST_F(OutlineHeap, LoadCheckProvesEveryBlockAndValue) {
+  HITEM a = NewItemWithValue("a value of some length");
+  HITEM b = NewItemWithValue("another value");
+  BYTE* heap = Heap();
+  IhpFreeBlock(heap, OutlItemDataIndex(IhpHandleToPtr(b)));   // a hole, on the free list
+  SetWord(IhpHandleToPtr(b), oiDataIndex, IHP_NO_BLOCK);
+  SetWord(IhpHandleToPtr(b), oiDataLength, 0);
+  heap = Heap();
+  ASSERT_TRUE(IhpCheckImage(heap));
+  const DWORD size = IhpHeapBytes(heap);
+  const std::vector<BYTE> good(heap, heap + size);
+  const WORD ua = LOWORD(a), va = OutlItemDataIndex(IhpHandleToPtr(a));
+  const DWORD units = size / 4;
+  struct Case { const char* name; DWORD off; WORD value; BOOL ok; };
+  const Case kCases[] = {
+      {"sound", 0, 0, TRUE},
+      {"value longer than its block", ua * 4u + oiDataLength, 0x7000, FALSE},
+      {"value inside another block", ua * 4u + oiDataIndex, (WORD)(va + 1), FALSE},
+      {"value in the slot region", ua * 4u + oiDataIndex, IHP_FIRST_ITEM, FALSE},
+      {"block running past the heap", va * 4u, (WORD)(units - va + 8), FALSE},
+      {"no end marker", (DWORD)(units - 1) * 4, 1, FALSE},
+      {"free list into a used block", ihFreeHead, va, TRUE},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    memcpy(heap, good.data(), size);
+    if (c.off) SetWord(heap, c.off, c.value);
+    EXPECT_EQ(IhpCheckImage(heap), c.ok);
+    if (c.ok) {
+      EXPECT_NE(W(heap, ihFreeHead), va) << "a free list naming a used block is dropped";
+    }
+  }
+  memcpy(heap, good.data(), size);
+  // Addressing refuses what the check would: a record that runs past the slot region, a value
+  // longer than its block.
+  EXPECT_EQ(IhpHandleToPtr(MAKELONG(W(heap, ihSlotTop) - 2, seg)), nullptr);
+  SetWord(IhpHandleToPtr(a), oiDataLength, 0x7000);
+  EXPECT_EQ(OutlItemData(Heap(), IhpHandleToPtr(a)), nullptr);
+  SetWord(IhpHandleToPtr(a), oiDataLength, 22);
+  EXPECT_EQ(Value(a), "a value of some length");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "attr_fixture.h"
+#include "compiler/compiler.h"
 #include "outline/notify.h"
 
 namespace {
@@ -11,6 +12,7 @@ class Notify : public AttrOutline {
  protected:
   void SetUp() override {
     AttrOutline::SetUp();
+    OutlSetUncompileHook(CmpUncompile);   // as start-up installs it
     HITEM on = Insert(OutlFindChild(globals, ITYP_AppActions, FALSE), ITYP_OnMessage, "SAM_Create");
     setStmt = Insert(on, ITYP_SetStmt, "n = 1");
     whileStmt = Insert(on, ITYP_WhileStmt, "n < 10");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fed/wob.h"
+#include "shell/geometry.h"
 #include "platform/win/kernel/kernel.h"
 #include "shell/huge.h"
 

@@ -68,7 +68,10 @@ struct RcLexer {
 };
 
 // Errors: print "file:line: reason" on stderr, remove the output and exit with status 1.
+// With a fail handler set (the fuzz target's), the handler takes the error instead and must not
+// return: it unwinds to its caller.
 [[noreturn]] void RcFail(const std::string& file, int line, const std::string& reason);
+void RcSetFailHandler(void (*handler)(const std::string& reason));
 [[noreturn]] void RcFailAt(const RcToken& t, const std::string& reason);
 void RcSetOutputToRemove(const std::string& path);
 

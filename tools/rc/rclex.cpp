@@ -14,10 +14,13 @@
 #include <cstring>
 
 static std::string g_outputToRemove;
+static void (*g_failHandler)(const std::string&) = nullptr;
 
 void RcSetOutputToRemove(const std::string& path) { g_outputToRemove = path; }
+void RcSetFailHandler(void (*handler)(const std::string& reason)) { g_failHandler = handler; }
 
 void RcFail(const std::string& file, int line, const std::string& reason) {
+  if (g_failHandler) g_failHandler(reason);
   if (file.empty())
     std::fprintf(stderr, "fdxrc: %s\n", reason.c_str());
   else

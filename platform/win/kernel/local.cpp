@@ -123,6 +123,20 @@ bool ValidFixed(const Heap& h, DWORD d) {
   return BlockSize(h, b) && Owner(h, b) == kOwnerFixed;
 }
 
+// Whether b starts a block of the arena's chain (a damaged handle may name a block header
+// inside another block's data).
+bool OnChain(const Heap& h, DWORD b) {
+  for (DWORD c = h.first; c < h.end && c <= b;) {
+    if (c == b)
+      return true;
+    DWORD cb = BlockSize(h, c);
+    if (!cb)
+      return false;
+    c += cb;
+  }
+  return false;
+}
+
 // Merges the free blocks that follow the free block b.
 void MergeFree(Heap& h, DWORD b) {
   DWORD cb = BlockSize(h, b);
@@ -328,7 +342,7 @@ DWORD TakeEntry(Heap& h) {
 static DWORD ResizeBlock(Heap& h, DWORD b, UINT cbNew, WORD owner, bool fMayMove, UINT fuFlags) {
   DWORD cur = BlockSize(h, b);
   DWORD need = Need(cbNew);
-  if (!cur || need > 0xFFFC)
+  if (!cur || need > 0xFFFC || !OnChain(h, b))
     return 0;
   if (need <= cur) {
     if (cur - need >= blkHeader) {

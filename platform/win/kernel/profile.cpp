@@ -375,7 +375,7 @@ UINT ParseInt(const char* s) {
   UINT v = 0;
   while (*s >= '0' && *s <= '9')
     v = v * 10 + (UINT)(*s++ - '0');
-  return neg ? (UINT)(-(int)v) : v;
+  return neg ? 0u - v : v;   // unsigned negation: "-2147483648" reads without overflow
 }
 
 // The host path of a private profile: a bare name lives in the Windows folder ("WIN.INI" is

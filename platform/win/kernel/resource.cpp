@@ -29,6 +29,7 @@ struct RcBundleRec {
   bool fLibrary;
   std::string name;
   std::map<std::string, WORD> index;  // "type\nname" -> HRSRC
+  size_t firstEntry = 0;              // its directory entries from here on
 };
 
 struct RcRegistry {
@@ -122,6 +123,15 @@ HRSRC RcFind(LPCSTR lpName, LPCSTR lpType) {
 
 }  // namespace
 
+BOOL RcUnregisterBundle(const BYTE* img) {
+  RcRegistry& reg = RcReg();
+  if (!img || reg.bundles.empty() || reg.bundles.back().lpImage != img) return FALSE;
+  reg.entries.resize(reg.bundles.back().firstEntry);
+  reg.bundles.pop_back();
+  RcSortBundles(reg);
+  return TRUE;
+}
+
 BOOL RcRegisterBundle(const BYTE* img, DWORD cb) {
   RcRegistry& reg = RcReg();
   if (!img) return FALSE;
@@ -134,6 +144,7 @@ BOOL RcRegisterBundle(const BYTE* img, DWORD cb) {
   if (reg.entries.size() + count > 0xFFFF) return FALSE;
   RcBundleRec rec;
   rec.lpImage = img;
+  rec.firstEntry = reg.entries.size();
   rec.fLibrary = (GetWord(img, bhFlags) & bhfLibrary) != 0;
   if (!RcImageString(img, cb, GetDword(img, bhName), rec.name)) return FALSE;
   std::vector<RcEntryRec> entries;

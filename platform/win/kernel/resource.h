@@ -55,6 +55,10 @@ const BYTE* RcGetResourceInfoBytes(HRSRC hResInfo, DWORD* pcbSize);
 // Registers a bundle image (called by the code that fdxrc generates). TRUE when the image is
 // sound (or already registered); a damaged image is refused whole.
 BOOL RcRegisterBundle(const BYTE* lpImage, DWORD cbImage);
+// Drops the bundle registered last, when it is lpImage (one that a program made and registered
+// for a while, as the fuzz target of icon groups does); its resources are gone. FALSE for any
+// other image.
+BOOL RcUnregisterBundle(const BYTE* lpImage);
 
 // Each bundle also exports a registration call, for programs that want to make it explicit:
 //   FDX_DECLARE_RESOURCE_BUNDLE(fdx_resources);  ...  FdxRegisterBundle_fdx_resources();

@@ -193,6 +193,12 @@ void DrawStandardIcon(HDC hdc, int x, int y) {
 
 }  // namespace
 
+void UsrForgetResImages() {
+  g_icons.clear();
+  g_cursors.clear();
+  g_loaded.clear();
+}
+
 // With an instance, the program's own resources (a number or a name); without one, the
 // standard cursors and icons.
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR name) {

@@ -104,6 +104,9 @@ void UsrSysCommand(HWND hwnd, WPARAM cmd, LPARAM lParam);
 bool UsrTrackCaptionButton(HWND hwnd, int ht);
 void UsrScrollBarGeometry(UsrWnd* w, int nBar, RECT* bar, int* arrow, int* thumbPos, int* thumbLen);
 void UsrPaintIcon(HWND hwnd, HDC hdc, int x, int y);
+// Forgets every decoded icon and cursor of the resource bundles (their handles stop drawing), so
+// that a bundle can go: the fuzz target of icon groups calls it before it drops its bundle.
+void UsrForgetResImages();
 RECT UsrIconTitleRect(const UsrWnd* w);     // screen coordinates, on the desktop
 void UsrInvalidateIconTitle(const UsrWnd* w);
 

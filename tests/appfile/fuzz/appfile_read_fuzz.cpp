@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "appfile/appfile.h"
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/restable.h"

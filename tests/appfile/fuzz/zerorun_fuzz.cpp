@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -7,9 +7,14 @@
 #include "xel/xel20.h"
 
 namespace {
-int Value(HEC, HEXP, uint16_t, void* result, const char*) {
-  memset(result, 0, 13);
-  return 1;
+// An input's value in the buffer of its kind: Number and DateTime inputs get a 13-byte NUMBER
+// (zero), String and Any inputs a text in their growable buffer, which stays the library's.
+int Value(HEC, HEXP, uint16_t size, void* result, const char* name) {
+  if (size == 13) {
+    memset(result, 0, 13);
+    return 1;
+  }
+  return FUNSTRVARRESULT((XELSTRBUF*)result, size, name ? name : "");
 }
 intptr_t Resolve(const char*) { return (intptr_t)&Value; }
 }  // namespace

@@ -4,7 +4,7 @@
 // use and kept locked: the work area of implode and explode and the zero-run packer's output)
 // and the transfer state of the implode callbacks. The application file (save and read), the
 // segment loader and the resource table call it.
-#include "appfile/segcompress.h"
+#include "outline/segcompress.h"
 
 #include <cstring>
 

@@ -1,13 +1,11 @@
 // Units and pixels, inch texts and window style texts of window objects (see geometry.h).
 // The arithmetic keeps the 16-bit factor and the 32-bit products of the original conversions,
 // so that every stored length converts to the same pixels as it always did.
-#include "fed/geometry.h"
+#include "shell/geometry.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "fed/wob.h"
 
 static WORD Factor(SIZE charSize, BOOL vertical) {
   return (WORD)(vertical ? 6 * charSize.cy : 10 * charSize.cx);
@@ -68,5 +66,33 @@ BOOL WobParseHexLong(const char* text, DWORD* value) {
   while (*p == ' ') p++;
   if (*p) return FALSE;
   *value = v;
+  return TRUE;
+}
+
+BOOL WobParseFixed(LONG* value, LPCSTR text, int decimals) {
+  if (value) *value = 0;
+  if (!text) return TRUE;
+  LONG v = 0;
+  bool negative = false, point = false;
+  int read = 0;
+  for (int i = 0; text[i]; i++) {
+    char c = text[i];
+    if (c == '-' && i == 0) {
+      negative = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9' && v < 214748354) {
+      v = v * 10 + (c - '0');
+      if (point) read++;
+    } else {
+      return FALSE;
+    }
+  }
+  for (; read < decimals; read++) {
+    if (v >= 214748364) return FALSE;
+    v *= 10;
+  }
+  for (; read > decimals; read--) v /= 10;
+  if (value) *value = negative ? -v : v;
   return TRUE;
 }

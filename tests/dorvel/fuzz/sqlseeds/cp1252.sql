@@ -1,0 +1,1 @@
+SELECT 'été' FROM t WHERE n = :1

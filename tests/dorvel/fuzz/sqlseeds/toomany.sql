@@ -1,0 +1,1 @@
+UPDATE t SET name = :1 WHERE id = :256
