@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "fed/procs.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "platform/pellix/pellix.h"
@@ -44,4 +53,58 @@ class FedTest : public ::testing::Test {
                         KrnProgramInstance(), &p);
   }
   WobCreateParams params_ = {};
+};
+
+// An application outline built item by item, with the engine started.
+class FedItemTest : public FedTest {
+ protected:
+  void SetUp() override {
+    FedTest::SetUp();
+    ASSERT_TRUE(ItypLoad());
+    AttrSetDesignCharSize({8, 16});
+    outline_ = DocNew(0, TRUE, FALSE);
+    ASSERT_NE(outline_, 0);
+    DocSetCurrent(outline_);
+    app_ = OutlInsertItem(OutlDocRoot(), 0, ITYP_Application, nullptr, TRUE, TRUE, FALSE);
+    ASSERT_NE(app_, 0u);
+  }
+  void TearDown() override {
+    AttrCacheClear();
+    FedTest::TearDown();
+    if (outline_) DocFree(outline_);
+  }
+  HITEM Insert(HITEM parent, WORD type, const char* value = nullptr) {
+    HITEM item = OutlInsertItem(parent, OutlGetLastChildRaw(parent), type, nullptr, TRUE, TRUE, FALSE);
+    EXPECT_NE(item, 0u) << "type " << type;
+    if (item && value) {
+      EXPECT_TRUE(AttrSetValueText(item, ATTR_OWN, value, 0, FALSE)) << value;
+    }
+    return item;
+  }
+  // "#n" stores the choice value n itself.
+  void Set(HITEM item, WORD attrType, const char* text) {
+    if (text[0] == '#') {
+      BYTE b[2];
+      SetWord(b, 0, (WORD)atoi(text + 1));
+      EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_LIST, b, 2)) << attrType;
+      return;
+    }
+    EXPECT_TRUE(AttrSetValueText(item, attrType, text, 0, FALSE)) << attrType << " " << text;
+  }
+  // A control under a window's contents list, with attribute texts.
+  HITEM Child(HITEM window, WORD type, const char* name,
+              std::initializer_list<std::pair<WORD, const char*>> attrs = {}) {
+    HITEM list = OutlFindChild(window, ItypChildListType(OutlItemType(window)), FALSE);
+    EXPECT_NE(list, 0u);
+    HITEM c = Insert(list, type, name);
+    for (auto& a : attrs) Set(c, a.first, a.second);
+    return c;
+  }
+  HITEM Window(WORD type, const char* name, std::initializer_list<std::pair<WORD, const char*>> attrs = {}) {
+    HITEM w = Insert(app_, type, name);
+    for (auto& a : attrs) Set(w, a.first, a.second);
+    return w;
+  }
+  HOUTLINE outline_ = 0;
+  HITEM app_ = 0;
 };
