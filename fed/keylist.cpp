@@ -102,8 +102,9 @@ int FedCountOpenChildWindows(BOOL* anyOpen, BOOL* anyDefined) {
   *anyOpen = *anyDefined = FALSE;
   int open = 0;
   HITEM root = OutlDocRoot();
-  if (!root) return 0;
-  for (HITEM item = OutlGetFirstChild(root); item; item = OutlGetNextSibling(item)) {
+  HITEM app = root ? OutlFindChild(root, ITYP_Application, FALSE) : 0;
+  if (!app) return 0;
+  for (HITEM item = OutlGetFirstChild(app); item; item = OutlGetNextSibling(item)) {
     if (!ItypIsWindowKind(OutlItemType(item))) continue;
     *anyDefined = TRUE;
     HWND hwnd = OutlGetItemHwnd(item);

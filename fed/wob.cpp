@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fed/wob.h"
+#include "fed/wspec.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
 #include "shell/subheap.h"
@@ -76,6 +77,7 @@ BYTE* GrowRecord(HWND hwnd, UINT need, UINT slack, UINT* size) {
 // ---- layer start-up ----------------------------------------------------------------------
 
 BOOL WobInitialize(BOOL) {
+  WobInstallRuntimeHooks();
   if (!g_custDlls) g_custDlls = CustList();
   if (!g_custClasses) g_custClasses = CustList();
   return g_custDlls && g_custClasses;

@@ -63,6 +63,10 @@ constexpr HWND kWobNoWindow = 0xFFFF;
 HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void* params);
 BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* params);
 void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd);
+// The run time's slot 0 filler (binds windows to their items at WM_NCCREATE) and its
+// installation, done by WobInitialize.
+BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void WobInstallRuntimeHooks();
 // The next design-mode control id starts again at 4097.
 void WobResetDesignIds();
 // The application variable "bStaticsAsWindows" (the run time sets the reader).

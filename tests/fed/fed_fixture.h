@@ -92,7 +92,7 @@ class FedItemTest : public FedTest {
     EXPECT_TRUE(AttrSetValueText(item, attrType, text, 0, FALSE)) << attrType << " " << text;
   }
   // A control under a window's contents list, with attribute texts.
-  HITEM Child(HITEM window, WORD type, const char* name,
+  HITEM Child(HITEM window, WORD type, const char* name = nullptr,
               std::initializer_list<std::pair<WORD, const char*>> attrs = {}) {
     HITEM list = OutlFindChild(window, ItypChildListType(OutlItemType(window)), FALSE);
     EXPECT_NE(list, 0u);
