@@ -44,6 +44,8 @@ struct Cache {
   char mask[200];
 } g_cache;
 
+BOOL g_disabled;   // every read goes to the outline (the benchmark's comparison)
+
 int BitOf(WORD attrType) {
   for (int i = 0; i < 30; i++)
     if (kCached[i] == attrType) return i;
@@ -102,9 +104,11 @@ struct InOutline {
 
 }  // namespace
 
+void AttrCacheSetEnabled(BOOL on) { g_disabled = !on; }
+
 void AttrCacheLoad(HOUTLINE outline, HITEM item) {
   memset(&g_cache, 0, sizeof g_cache);
-  if (!item) return;
+  if (!item || g_disabled) return;
   InOutline in(outline);
   WORD type = OutlItemType(item);
   for (WORD t : kDefaultsTypes)

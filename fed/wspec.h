@@ -15,6 +15,8 @@
 // entries, which leave it empty); AttrCacheClear empties it.
 void AttrCacheLoad(HOUTLINE outline, HITEM item);
 void AttrCacheClear();
+// With the cache off every read goes to the outline (for measuring what the cache saves).
+void AttrCacheSetEnabled(BOOL on);
 // 1 when the cache holds the current item and the attribute is present, 0 when absent, -1 when
 // the attribute type is not one the cache keeps.
 int AttrFlagCacheTest(WORD attrType);
