@@ -96,12 +96,6 @@ BOOL StoreCb(HITEM, WORD attrType, BYTE tag, const BYTE* data, WORD len, void*, 
   return TRUE;
 }
 
-struct InOutline {
-  HOUTLINE prev;
-  explicit InOutline(HOUTLINE outline) : prev(outline ? DocSetCurrent(outline) : DocGetCurrent()) {}
-  ~InOutline() { DocSetCurrent(prev); }
-};
-
 }  // namespace
 
 void AttrCacheSetEnabled(BOOL on) { g_disabled = !on; }
@@ -109,7 +103,7 @@ void AttrCacheSetEnabled(BOOL on) { g_disabled = !on; }
 void AttrCacheLoad(HOUTLINE outline, HITEM item) {
   memset(&g_cache, 0, sizeof g_cache);
   if (!item || g_disabled) return;
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   WORD type = OutlItemType(item);
   for (WORD t : kDefaultsTypes)
     if (t == type) return;
@@ -130,7 +124,7 @@ WORD AttrCacheGetWord(HOUTLINE outline, HITEM item, WORD attrType) {
   int bit = Hit(outline, item, attrType);
   if (bit >= 0 && bit != kBitDataLength && bit != kBitFontSize && bit != kBitFontName && bit != kBitMask)
     return g_cache.choice[bit];
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   return AttrGetChoiceOrDefault(item, attrType);
 }
 
@@ -140,7 +134,7 @@ WORD AttrCacheGetInt(HOUTLINE outline, HITEM item, WORD attrType, int* value) {
     *value = g_cache.ints[bit];
     return g_cache.choice[bit];
   }
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   return AttrGetChoice(item, attrType, value);
 }
 
@@ -153,7 +147,7 @@ WORD AttrCacheGetText(HOUTLINE outline, HITEM item, WORD attrType, char* buffer,
     buffer[size - 1] = 0;
     return g_cache.choice[bit];
   }
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   return AttrGetChildText(item, attrType, buffer, size);
 }
 
@@ -163,7 +157,7 @@ BOOL AttrCacheGetLong(HOUTLINE outline, HITEM item, WORD attrType, BYTE tag, LON
     *value = g_cache.coords[bit - kBitFirstCoord];
     return TRUE;
   }
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   BYTE b[4] = {0, 0, 0, 0};
   BOOL ok = AttrGetViaClass(item, attrType, tag, b, 4);
   *value = (LONG)GetDword(b, 0);
@@ -172,7 +166,7 @@ BOOL AttrCacheGetLong(HOUTLINE outline, HITEM item, WORD attrType, BYTE tag, LON
 
 BOOL AttrGetWindowRectInDoc(HOUTLINE outline, HITEM item, AttrWindowRect* r, SIZE charSize) {
   memset(r, 0, sizeof *r);
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   WORD type = OutlItemType(item);
   bool line = type == ITYP_Line;
   if (!line && !ItypIsWindowObject(type) && !OutlIsClassItem(item)) return FALSE;

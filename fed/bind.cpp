@@ -10,18 +10,11 @@
 #include "outline/tree.h"
 #include "platform/win/user/user.h"
 
-namespace {
-
-struct InOutline {
-  HOUTLINE prev;
-  explicit InOutline(HOUTLINE outline) : prev(outline ? DocSetCurrent(outline) : DocGetCurrent()) {}
-  ~InOutline() { DocSetCurrent(prev); }
-};
-
-}  // namespace
+WobOutlineScope::WobOutlineScope(HOUTLINE outline) : prev(outline ? DocSetCurrent(outline) : DocGetCurrent()) {}
+WobOutlineScope::~WobOutlineScope() { DocSetCurrent(prev); }
 
 void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd) {
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   WobSetExtLong(hwnd, WXL_ITEM, (LONG)item);
   WORD type = WobGetObjType(hwnd);
   if (WobIsTopLevelObjectType(type)) WobSetExtWord(hwnd, WXW_OUTLINE, outline ? outline : DocGetCurrent());
@@ -50,7 +43,7 @@ BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* p) {
   if (!p || !p->ref || !p->ref->item) return TRUE;
   HOUTLINE outline = p->ref->outline;
   HITEM item = p->ref->item;
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   if (p->type == kObjAccFrame) {
     WobSetExtLong(hwnd, WXL_ITEM, (LONG)item);
     WobSetExtWord(hwnd, WXW_OUTLINE, outline);

@@ -44,12 +44,6 @@ struct CreationState {
 
 BOOL (*g_staticsReader)();
 
-struct InOutline {
-  HOUTLINE prev;
-  explicit InOutline(HOUTLINE outline) : prev(outline ? DocSetCurrent(outline) : DocGetCurrent()) {}
-  ~InOutline() { DocSetCurrent(prev); }
-};
-
 // Visible? of a window or control.
 BOOL IsVisibleItem(HOUTLINE outline, HITEM item) {
   WORD v = AttrFlagCacheTest(ITYP_ChildVisible) == 1 ? AttrCacheGetWord(outline, item, ITYP_ChildVisible)
@@ -94,7 +88,7 @@ int WobLiveTopLevelCount() { return g.liveTopLevel; }
 HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void*) {
   if (!outline && parent) outline = WobWindowOutline(parent);
   if (!outline || !item) return 0;
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   // Step 1: the item, its kind and its attributes.
   AttrCacheLoad(outline, item);
   WORD itemType = OutlItemType(item);

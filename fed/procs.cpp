@@ -25,18 +25,6 @@ WNDPROC BaseProc(HWND hwnd) {
   return p ? p : DefWindowProc;
 }
 
-// The creation parameters of a window at WM_NCCREATE: an MDI child's come inside the
-// MDICREATESTRUCT that its creation record points to.
-const WobCreateParams* CreateParamsOf(LPARAM lParam) {
-  const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
-  if (!cs || !cs->lpCreateParams) return nullptr;
-  if (WobIsMdiClientClass(cs->hwndParent)) {
-    const MDICREATESTRUCT* mcs = (const MDICREATESTRUCT*)cs->lpCreateParams;
-    return (const WobCreateParams*)mcs->lParam;
-  }
-  return (const WobCreateParams*)cs->lpCreateParams;
-}
-
 // Pre-message hook; a refused WM_NCCREATE frees the record just made.
 BOOL CallPreHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto pre = FedHook<FH_PREMESSAGE>();
@@ -77,7 +65,7 @@ LRESULT GraphicBaseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL* fRunMode) {
   *result = 0;
   *fRunMode = FALSE;
-  if (msg == WM_NCCREATE && !FedCreateWindowRecord(hwnd, CreateParamsOf(lParam))) return TRUE;
+  if (msg == WM_NCCREATE && !FedCreateWindowRecord(hwnd, WobCreateParamsOf(lParam))) return TRUE;
   if (msg == WM_COMMAND && HIWORD(lParam) == 0x300 && g_suppressFieldChange) return TRUE;
   if (CallPreHook(result, hwnd, msg, wParam, lParam)) return TRUE;
   BOOL run = msg != WM_GETMINMAXINFO && WobIsRunMode(hwnd);
@@ -221,10 +209,8 @@ LRESULT FedAccFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL FedControlPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   *result = 0;
-  if (msg == WM_NCCREATE && !FedIsRegisteringCustom()) {
-    const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
-    if (!FedCreateWindowRecord(hwnd, cs ? (const WobCreateParams*)cs->lpCreateParams : nullptr)) return TRUE;
-  }
+  if (msg == WM_NCCREATE && !FedIsRegisteringCustom() && !FedCreateWindowRecord(hwnd, WobCreateParamsOf(lParam)))
+    return TRUE;
   return CallPreHook(result, hwnd, msg, wParam, lParam);
 }
 

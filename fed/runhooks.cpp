@@ -5,22 +5,16 @@
 #include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
 
-namespace {
-
-// The creation parameters of a window at WM_NCCREATE (an MDI child's inside its
-// MDICREATESTRUCT).
-const WobCreateParams* ParamsOf(LPARAM lParam) {
+const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
   const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
   if (!cs || !cs->lpCreateParams) return nullptr;
   if (WobIsMdiClientClass(cs->hwndParent)) return (const WobCreateParams*)((const MDICREATESTRUCT*)cs->lpCreateParams)->lParam;
   return (const WobCreateParams*)cs->lpCreateParams;
 }
 
-}  // namespace
-
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
   if (msg != WM_NCCREATE || FedIsRegisteringCustom()) return FALSE;
-  if (WobBindWindowToItem(hwnd, ParamsOf(lParam))) return FALSE;
+  if (WobBindWindowToItem(hwnd, WobCreateParamsOf(lParam))) return FALSE;
   *result = 0;   // the window is not made
   return TRUE;
 }

@@ -10,6 +10,7 @@
 
 #include "fed/wob.h"
 #include "fed/wspec.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
 #include "shell/subheap.h"
@@ -78,6 +79,9 @@ BYTE* GrowRecord(HWND hwnd, UINT need, UINT slack, UINT* size) {
 
 BOOL WobInitialize(BOOL) {
   WobInstallRuntimeHooks();
+  // The clipboard formats of table column settings, query definitions and embedded objects.
+  for (const char* name : {"Tarvel:ColumnSettings", "Tarvel:QueryDef", "Native"})
+    if (!RegisterClipboardFormat(name)) return FALSE;
   if (!g_custDlls) g_custDlls = CustList();
   if (!g_custClasses) g_custClasses = CustList();
   return g_custDlls && g_custClasses;

@@ -15,14 +15,7 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/user/user.h"
 
-
 namespace {
-
-struct InOutline {
-  HOUTLINE prev;
-  explicit InOutline(HOUTLINE outline) : prev(outline ? DocSetCurrent(outline) : DocGetCurrent()) {}
-  ~InOutline() { DocSetCurrent(prev); }
-};
 
 enum : WORD { kNo = 0, kYes = 1 };
 enum : WORD { kJustLeft = 0, kFmtInvisible = 5, kFmtLower = 8, kFmtUpper = 9 };
@@ -39,7 +32,7 @@ WORD Word(HOUTLINE outline, HITEM item, WORD attrType) { return AttrCacheGetWord
 
 void WobComputeWindowSpec(HOUTLINE outline, HITEM item, BOOL fMdiChild, WobWindowSpec* spec, SIZE cs) {
   memset(spec, 0, sizeof *spec);
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   WORD type = ItypWindowKind(OutlItemType(item));
   if (type == kObjColumn) return;
   if (type != kObjToolBar) {
@@ -192,7 +185,7 @@ BOOL WobIsChildType(WORD t) {
 }
 
 WORD WobFormDisplayStyle(HOUTLINE outline, HITEM item) {
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   WORD type = OutlItemType(item);
   if (type == kObjForm || type == kObjDialog || type == kObjToolBar) {
     WORD own = AttrGetChoiceOrDefault(item, ITYP_FormDispStyle);   // 0 Default, 1 Standard, 2 Etched
@@ -211,7 +204,7 @@ void WobFillListFromItems(HWND hwnd) {
   SendMessage(hwnd, WM_SETREDRAW, 0, 0);
   KorListClear(hwnd);
   {
-    InOutline in(outline);
+    WobOutlineScope in(outline);
     HITEM init = OutlFindChild(item, ITYP_ListInitialization, FALSE);
     if (!init || !OutlGetFirstChild(init)) init = OutlFindAttrItemViaClass(item, ITYP_ListInitialization, FALSE);
     for (HITEM v = init ? OutlGetFirstChild(init) : 0; v; v = OutlGetNextSibling(v)) {
@@ -288,7 +281,7 @@ LPVOID WobGetWindowVars(HWND hwnd) {
 
 HWND WobNextGraphicWindow(HWND form, HWND hwnd, int code, HITEM item) {
   HOUTLINE outline = WobWindowOutline(form);
-  InOutline in(outline);
+  WobOutlineScope in(outline);
   HITEM at = code == 2 ? (hwnd ? WobWindowItem(hwnd) : 0) : item;
   if (!at) return 0;
   HITEM next = code == 5 ? OutlGetFirstChildRaw(at) : OutlGetNextSiblingRaw(at);
@@ -312,7 +305,7 @@ void WobRestackFrames(HWND form) {
   HOUTLINE outline = WobWindowOutline(form);
   HITEM contents;
   {
-    InOutline in(outline);
+    WobOutlineScope in(outline);
     contents = OutlFindChild(formItem, ItypChildListType(OutlItemType(formItem)), FALSE);
   }
   // The graphic windows go under the controls in item order: a later item lies over an earlier

@@ -10,6 +10,13 @@
 #include "fed/wob.h"
 #include "outline/attr.h"
 
+// Runs a scope in an outline (0: the current one) and makes the previous outline current again.
+struct WobOutlineScope {
+  HOUTLINE prev;
+  explicit WobOutlineScope(HOUTLINE outline);
+  ~WobOutlineScope();
+};
+
 // ---- attribute cache (AttrFlagCache) --------------------------------------------------------
 // Fills the cache with one enumeration of the item's attributes (not for Window Defaults
 // entries, which leave it empty); AttrCacheClear empties it.
@@ -65,6 +72,9 @@ constexpr HWND kWobNoWindow = 0xFFFF;
 HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void* params);
 BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* params);
 void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd);
+// The creation parameters in a WM_NCCREATE creation record (an MDI child's inside its
+// MDICREATESTRUCT); 0 for a window made without them.
+const WobCreateParams* WobCreateParamsOf(LPARAM lParam);
 // The run time's slot 0 filler (binds windows to their items at WM_NCCREATE) and its
 // installation, done by WobInitialize.
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -210,6 +210,9 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
     EXPECT_TRUE(OutlHasItem(w));
     EXPECT_EQ(DocFromWindow(w), read);
   }
+  BOOL anyOpen = FALSE, anyDefined = FALSE;
+  EXPECT_EQ(FedCountOpenChildWindows(&anyOpen, &anyDefined), 4);
+  EXPECT_TRUE(anyOpen && anyDefined);
   HWND field = GetDlgItem(windows[0], 0x1002);   // after its label, which took 0x1001
   ASSERT_TRUE(field);
   EXPECT_EQ(OutlItemTypeFromWindow(field), kObjField);
@@ -219,6 +222,8 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
     TstSaveScreenshot(getenv("FDX_GALLERY_SHOT"));
   }
   for (HWND w : windows) DestroyWindow(w);
+  EXPECT_EQ(FedCountOpenChildWindows(&anyOpen, &anyDefined), 0);
+  EXPECT_FALSE(anyOpen);
   DocFree(read);
 }
 
