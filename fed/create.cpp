@@ -97,6 +97,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   EndOfCall end{!formChild};
   HINSTANCE inst = FedInstance();
   HWND focusBefore = GetFocus();
+  WORD ownHeap = 0;   // a run-mode multiline field's heap, freed with it
 
   // Step 2: forms and tables inside an MDI window are its MDI children.
   BOOL mdiChild = parent && WobGetObjType(parent) == kObjMdi && (kind == kObjForm || kind == kObjTable);
@@ -147,6 +148,16 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       y -= scroll.y;
     }
     id = fRunMode ? AttrGetDlgItem(item) : ++g.designId;
+    // Edit and list controls keep their texts in a local heap: a run-mode multiline field in
+    // one of its own, the others in their form's.
+    if (kind == kObjField || kind == kObjMultiline || kind == kObjListBox || kind == kObjComboBox ||
+        kind == kObjSpin) {
+      WORD heap = 0;
+      if (fRunMode && kind == kObjMultiline) heap = ownHeap = MemSubHeapCreate(16, 256);
+      else heap = WobGetExtWord(parent, WXW_LOCALHEAP);
+      if (!heap) return 0;
+      inst = (HINSTANCE)heap;
+    }
   }
 
   // Step 8: a dialog box inside a parent is placed relative to it.
@@ -244,8 +255,10 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     SendMessage(mdiClient ? mdiClient : GetParent(frame), WM_MDIMAXIMIZE, (WPARAM)(frame ? frame : hwnd), 0);
   if (!hwnd) {
     if (frame) DestroyWindow(frame);
+    if (ownHeap) MemSubHeapDestroy(ownHeap);
     return Fail(parent);
   }
+  if (ownHeap) WobSetExtWord(hwnd, WXW_LOCALHEAP, ownHeap);
   if (childKind && parent) g.lastChild = hwnd;
 
   // Step 17: design windows are enabled whatever their style.

@@ -235,7 +235,11 @@ LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   if (post && post(&result, hwnd, msg, wParam, lParam)) return result;
   if (!IsWindow(hwnd)) return 0;
   WNDPROC base = BaseProc(hwnd);
+  WORD instance = msg == WM_NCDESTROY ? GetWindowWord(hwnd, GWW_HINSTANCE) : 0;
   result = CallWindowProc(base, hwnd, msg, wParam, lParam);
+  // The designer hears of a destroyed field, with its text segment and type.
+  if (msg == WM_NCDESTROY && (type == kObjField || type == kObjMultiline))
+    FedNotify(hwnd, FNC_FIELDDESTROYED, 0, instance, 0, type);
   if (msg == WM_CREATE && type == kObjComboBox && IsWindow(hwnd)) {
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
       WobRecordComboChild(hwnd, child);

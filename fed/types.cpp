@@ -361,11 +361,11 @@ BOOL FedCreateWindowRecord(HWND hwnd, const WobCreateParams* p) {
 void FedDestroyWindowRecord(HWND hwnd) {
   WORD h = WobRecordHandle(hwnd);
   if (h) {
-    if (WobIsFormClass(hwnd)) {
-      FedFreeStatics(hwnd);
-      // The local heap that the creation gave the form goes with it.
+    if (WobIsFormClass(hwnd)) FedFreeStatics(hwnd);
+    // The local heap that the creation gave a form or a multiline field goes with it.
+    WORD type = WobGetObjType(hwnd);
+    if (WobIsFormClass(hwnd) || type == kObjMultiline)
       if (WORD heap = WobGetExtWord(hwnd, WXW_LOCALHEAP)) MemSubHeapDestroy(heap);
-    }
     MemSubHeapFree(g.recordHeap, h);
     SetWindowWord(hwnd, (int)GetClassWord(hwnd, GCW_CBWNDEXTRA) - 2, 0);
   }

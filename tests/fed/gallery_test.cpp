@@ -210,6 +210,16 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
     EXPECT_TRUE(OutlHasItem(w));
     EXPECT_EQ(DocFromWindow(w), read);
   }
+  // Fields keep their texts in their form's local heap, a run-mode multiline field in its own.
+  WORD formHeap = WobGetExtWord(windows[0], WXW_LOCALHEAP);
+  ASSERT_NE(formHeap, 0);
+  EXPECT_EQ(GetWindowWord(GetDlgItem(windows[0], 0x1002), GWW_HINSTANCE), formHeap);
+  HWND notes = GetDlgItem(windows[0], 0x1004);
+  WORD ownHeap = GetWindowWord(notes, GWW_HINSTANCE);
+  EXPECT_NE(ownHeap, formHeap);
+  EXPECT_NE(KrnSelectorToHandle(ownHeap), 0);
+  DestroyWindow(notes);
+  EXPECT_EQ(KrnSelectorToHandle(ownHeap), 0);
   BOOL anyOpen = FALSE, anyDefined = FALSE;
   EXPECT_EQ(FedCountOpenChildWindows(&anyOpen, &anyDefined), 4);
   EXPECT_TRUE(anyOpen && anyDefined);
