@@ -192,9 +192,46 @@ WORD WobFormDisplayStyle(HOUTLINE outline, HITEM item) {
     if (own == 1 || own == 2) return own;
   }
   WORD defsType = type == kObjDialog ? ITYP_DialogBoxDefs : type == kObjToolBar ? ITYP_FormToolBarDefs : ITYP_FormWindowDefs;
-  HITEM defs = OutlFindPath(OutlDocRoot(), {ITYP_Globals, ITYP_WindowDefs, defsType, 0});
-  if (!defs) return 1;
-  return AttrGetChoiceOrDefault(defs, ITYP_FormDispStyleDefs) == 1 ? 2 : 1;   // 0 Standard, 1 Etched
+  HITEM root = OutlDocRoot();
+  HITEM app = root ? OutlFindChild(root, ITYP_Application, FALSE) : 0;
+  HITEM defs = app ? OutlFindPath(app, {ITYP_Globals, ITYP_WindowDefs, defsType, 0}) : 0;
+  HITEM style = defs ? OutlFindChild(defs, ITYP_FormDispStyleDefs, FALSE) : 0;
+  if (!style) return 1;
+  return AttrGetChoiceOrDefault(style, ATTR_OWN) == 1 ? 2 : 1;   // 0 Standard, 1 Etched
+}
+
+int WobGetItemFont(HOUTLINE outline, HITEM item, char* face, int* points, WORD* style, BOOL fDefaults) {
+  WobOutlineScope in(outline);
+  face[0] = 0;
+  *points = 0;
+  *style = 0;
+  WORD type = OutlItemType(item);
+  WORD nameType = ITYP_FontName, sizeType = ITYP_FontSize, enhType = ITYP_FontEnh;
+  if (fDefaults) {
+    BOOL top = type == ITYP_DialogBoxDefs || type == ITYP_FormWindowDefs || type == ITYP_TopTableWindowDefs ||
+               type == ITYP_FormToolBarDefs;
+    nameType = top ? ITYP_FontNameTDefs : ITYP_FontNameCDefs;
+    sizeType = top ? ITYP_FontSizeTDefs : ITYP_FontSizeCDefs;
+    enhType = top ? ITYP_FontEnhTDefs : ITYP_FontEnhCDefs;
+  }
+  if (!ItypHasAttrType(type, nameType) && !OutlFindChild(item, nameType, TRUE)) return 0;
+  char text[32] = "";
+  if (AttrCacheGetText(outline, item, nameType, text, sizeof text) != 1) strcpy(face, text);
+  *style = AttrFontStyleBits(AttrCacheGetWord(outline, item, enhType));
+  int size = 0;
+  WORD status = AttrCacheGetInt(outline, item, sizeType, &size);
+  *points = status == 1 ? 0 : size;
+  return (int)status - 1;
+}
+
+void WobGetDefaultColors(HOUTLINE outline, HITEM defaults, BOOL fControl, COLORREF* fg, COLORREF* bg) {
+  WobOutlineScope in(outline);
+  WORD type = OutlItemType(defaults);
+  *bg = AttrColorToRgb(AttrGetChoiceOrDefault(defaults, fControl ? ITYP_BkgdColorCDefs : ITYP_BkgdColorTDefs));
+  WORD fgType = type == ITYP_FrameDefs || type == ITYP_PictDefs ? ITYP_BorderColorCDefs
+              : type == ITYP_LineDefs ? ITYP_LineColorCDefs
+              : fControl ? ITYP_TextColorCDefs : ITYP_TextColorTDefs;
+  *fg = AttrColorToRgb(AttrGetChoiceOrDefault(defaults, fgType));
 }
 
 void WobFillListFromItems(HWND hwnd) {

@@ -52,6 +52,13 @@ BOOL WobIsChildType(WORD objType);
 // Display Style? of a form, dialog or tool bar item, else of its Window Defaults entry:
 // 1 plain, 2 three-dimensional.
 WORD WobFormDisplayStyle(HOUTLINE outline, HITEM item);
+// The font attributes of an item (fDefaults: of a Window Defaults entry, through its TDefs or
+// CDefs variants): face (empty when none), point size (0 when not set) and style bits; 0 with
+// nothing set when the item has no font-name attribute, else the size read's status minus 1.
+int WobGetItemFont(HOUTLINE outline, HITEM item, char* face, int* points, WORD* style, BOOL fDefaults);
+// The colours of a Window Defaults entry as RGB (the marker 0x30000000 for the default).
+void WobGetDefaultColors(HOUTLINE outline, HITEM defaults, BOOL fControl, COLORREF* foreground,
+                         COLORREF* background);
 // Fills a list box, or a combo box's list, from the List Initialization values of its item.
 void WobFillListFromItems(HWND hwnd);
 void WobApplyButtonStyle(HWND hwnd, BOOL fRedraw);

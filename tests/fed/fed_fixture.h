@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -81,8 +82,19 @@ class FedItemTest : public FedTest {
     }
     return item;
   }
-  // "#n" stores the choice value n itself.
+  // "#n" stores the choice value n itself, "=n" the number n (choice 0), "$text" the text.
   void Set(HITEM item, WORD attrType, const char* text) {
+    if (text[0] == '=' || text[0] == '$') {
+      BYTE b[2] = {0, 0};
+      EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_LIST, b, 2)) << attrType;
+      if (text[0] == '=') {
+        SetWord(b, 0, (WORD)atoi(text + 1));
+        EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_INT, b, 2)) << attrType;
+      } else {
+        EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_TEXT, text + 1, (WORD)strlen(text + 1))) << attrType;
+      }
+      return;
+    }
     if (text[0] == '#') {
       BYTE b[2];
       SetWord(b, 0, (WORD)atoi(text + 1));

@@ -150,3 +150,44 @@ TEST_F(FedItemTest, ConditionalWritesChangeOnlyWhatDiffers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FedItemTest, FontsColoursAndDisplayStyleOfItemsAndDefaults) {
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM field = Child(form, kObjPush, "pbFont", {{ITYP_FontName, "$Arial"}, {ITYP_FontSize, "=10"}, {ITYP_FontEnh, "Bold"}});
+  char face[32];
+  int points = -1;
+  WORD style = 0;
+  WobGetItemFont(outline_, field, face, &points, &style, FALSE);
+  EXPECT_STREQ(face, "Arial");
+  EXPECT_EQ(points, 10);
+  EXPECT_EQ(style, 8);
+  HITEM push = Child(form, kObjPush, "pb");
+  WobGetItemFont(outline_, push, face, &points, &style, FALSE);
+  EXPECT_STREQ(face, "");
+  EXPECT_EQ(points, 0);
+  EXPECT_EQ(style, 1);
+  HITEM defs = OutlFindPath(app_, {ITYP_Globals, ITYP_WindowDefs, ITYP_FormWindowDefs, 0});
+  ASSERT_NE(defs, 0u);
+  Set(defs, ITYP_TextColorTDefs, "Red");
+  COLORREF fg = 0, bg = 0;
+  WobGetDefaultColors(outline_, defs, FALSE, &fg, &bg);
+  EXPECT_EQ(fg, AttrColorToRgb(2));
+  EXPECT_EQ(bg, 0x30000000u);
+  // Display style: the form's own, else its Window Defaults entry's (the tool bar's has one).
+  EXPECT_EQ(WobFormDisplayStyle(outline_, form), 1);
+  Set(form, ITYP_FormDispStyle, "Etched");
+  EXPECT_EQ(WobFormDisplayStyle(outline_, form), 2);
+  Set(form, ITYP_FormDispStyle, "Standard");
+  EXPECT_EQ(WobFormDisplayStyle(outline_, form), 1);
+  HITEM barDefs = OutlFindPath(app_, {ITYP_Globals, ITYP_WindowDefs, ITYP_FormToolBarDefs, ITYP_FormDispStyleDefs, 0});
+  ASSERT_NE(barDefs, 0u);
+  HITEM bar = OutlFindChild(form, ITYP_FormToolBar, FALSE);
+  Set(barDefs, ATTR_OWN, "Standard");
+  EXPECT_EQ(WobFormDisplayStyle(outline_, bar), 1);
+  Set(barDefs, ATTR_OWN, "Etched");
+  EXPECT_EQ(WobFormDisplayStyle(outline_, bar), 2);
+}
+
+}  // namespace
