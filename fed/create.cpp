@@ -17,14 +17,12 @@
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/user/user.h"
+#include "resources/fdxids.h"
 #include "shell/msgbox.h"
 #include "shell/subheap.h"
 
 namespace {
 
-enum : UINT {
-  IDS_NORESWINDOW = 2104,   // "Not enough System Resources to create window."
-};
 enum : WORD { kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13 };
 
 struct CreationState {

@@ -14,6 +14,7 @@
 #include "builtins/lists.h"
 #include "compiler/ctlids.h"
 #include "outline/winlookup.h"
+#include "shell/msgbox.h"
 #include "tests/fed/fed_fixture.h"
 
 namespace {
@@ -331,6 +332,39 @@ TEST_F(FedItemTest, TopLevelWindowsFoldBackOntoTheScreen) {
   if (x < 0) x = -x;
   EXPECT_EQ(TstWindowRect(w).left, x);
   EXPECT_LT(TstWindowRect(w).left, cxScreen);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_boxes;
+int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_boxes.push_back(text);
+  return IDOK;
+}
+
+TEST_F(FedItemTest, AFailedChildDestroysItsWindowAndTellsTheUser) {
+  MsgBoxProc previous = MsgSetBoxProc(RecordBox);
+  g_boxes.clear();
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  Child(form, ITYP_Field, "df");
+  Child(form, ITYP_ChildTable, "tblChild");   // the table window's classes are not there
+  ASSERT_TRUE(CmpAssignControlIds(form));
+  int before = 0;
+  EnumWindows([](HWND, LPARAM n) -> BOOL { ++*(int*)n; return TRUE; }, (LPARAM)&before);
+  EXPECT_EQ(WobCreateItemWindow(outline_, form, 0, TRUE, nullptr), 0);
+  int after = 0;
+  EnumWindows([](HWND, LPARAM n) -> BOOL { ++*(int*)n; return TRUE; }, (LPARAM)&after);
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Not enough System Resources to create window.");
+  // No item, no outline, no parent for a control: 0 without a box.
+  EXPECT_EQ(WobCreateItemWindow(outline_, 0, 0, TRUE, nullptr), 0);
+  EXPECT_EQ(WobCreateItemWindow(0, form, 0, TRUE, nullptr), 0);
+  EXPECT_EQ(WobCreateItemWindow(outline_, Child(form, ITYP_PushButton, "pb"), 0, TRUE, nullptr), 0);
+  EXPECT_EQ(g_boxes.size(), 1u);
+  MsgSetBoxProc(previous);
 }
 
 }  // namespace
