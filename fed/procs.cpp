@@ -240,10 +240,9 @@ LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   // The designer hears of a destroyed field, with its text segment and type.
   if (msg == WM_NCDESTROY && (type == kObjField || type == kObjMultiline))
     FedNotify(hwnd, FNC_FIELDDESTROYED, 0, instance, 0, type);
-  if (msg == WM_CREATE && type == kObjComboBox && IsWindow(hwnd)) {
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-      WobRecordComboChild(hwnd, child);
-  }
+  // A combo box hears of each child it makes (its edit and its list) and keeps them.
+  if (type == kObjComboBox && msg == WM_PARENTNOTIFY && wParam == WM_CREATE) WobRecordComboChild(hwnd, (HWND)LOWORD(lParam));
+  if (type == kObjComboBox && msg == WM_CREATE && result != -1 && IsWindow(hwnd)) WobSubclassComboChildren(hwnd);
   if (msg == WM_NCDESTROY) FedDestroyWindowRecord(hwnd);
   return result;
 }
@@ -268,6 +267,46 @@ CONTROL_PROC(WNDPROCOPTBUTTON, kObjOption)
 CONTROL_PROC(WNDPROCSPINFIELD, kObjSpin)
 CONTROL_PROC(WNDPROCCUSTCONTROL, kObjCustom)
 #undef CONTROL_PROC
+
+// ---- combo box children -------------------------------------------------------------------
+
+namespace {
+WNDPROC g_comboEditPrev, g_comboListPrev;
+
+// The combo's children offer their keys (edit) and mouse messages (both) to the run time's
+// pre-message hook before their own procedure.
+LRESULT ComboChildProc(WNDPROC prev, BOOL keys, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND combo = WobGetComboOwner(hwnd);
+  if (!combo) combo = GetParent(hwnd);
+  BOOL offered = (msg >= WM_MOUSEMOVE && msg <= 0x0209) || (keys && msg >= WM_KEYDOWN && msg <= 0x0108);
+  if (offered && WobIsRunMode(combo)) {
+    LRESULT result = 0;
+    auto pre = FedHook<FH_PREMESSAGE>();
+    if (pre && pre(&result, hwnd, msg, wParam, lParam)) return result;
+    if (!IsWindow(hwnd)) return 0;
+  }
+  return CallWindowProc(prev ? prev : DefWindowProc, hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+void WobSubclassComboChildren(HWND combo) {
+  if (HWND edit = WobGetComboEdit(combo)) {
+    WNDPROC prev = SubclassWindow(edit, FEDCOMBOEDITWNDPROC);
+    if (prev != FEDCOMBOEDITWNDPROC) g_comboEditPrev = prev;
+  }
+  if (HWND list = WobGetComboList(combo)) {
+    WNDPROC prev = SubclassWindow(list, FEDCOMBOLISTBOXWNDPROC);
+    if (prev != FEDCOMBOLISTBOXWNDPROC) g_comboListPrev = prev;
+  }
+}
+
+LRESULT FEDCOMBOEDITWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ComboChildProc(g_comboEditPrev, TRUE, hwnd, msg, wParam, lParam);
+}
+
+LRESULT FEDCOMBOLISTBOXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ComboChildProc(g_comboListPrev, FALSE, hwnd, msg, wParam, lParam);
+}
 
 LRESULT WobErrorWindowProc(HWND hwnd, UINT, WPARAM, LPARAM) {
   MessageBox(hwnd, "hWndProcError called", "Fdx", MB_OK);

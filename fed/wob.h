@@ -138,6 +138,11 @@ void WobRecordComboChild(HWND combo, HWND child);
 HWND WobGetComboList(HWND combo);
 HWND WobGetComboEdit(HWND combo);
 HWND WobGetComboOwner(HWND list);
+// Subclasses a combo box's edit child with FEDCOMBOEDITWNDPROC and its list with
+// FEDCOMBOLISTBOXWNDPROC; the procedures they replace are kept once for all combo boxes.
+void WobSubclassComboChildren(HWND combo);
+LRESULT FEDCOMBOEDITWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT FEDCOMBOLISTBOXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- form flags and custom flags -----------------------------------------------------------
 BOOL WobTestFormFlags(HWND hwnd, WORD mask);

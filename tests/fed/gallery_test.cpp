@@ -211,6 +211,27 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
     EXPECT_TRUE(OutlHasItem(w));
     EXPECT_EQ(DocFromWindow(w), read);
   }
+  // Combo boxes know their parts; the parts know their combo box.
+  HWND dropDown = GetDlgItem(windows[0], 0x1013), dropList = GetDlgItem(windows[0], 0x1014);
+  ASSERT_TRUE(dropDown && dropList);
+  EXPECT_TRUE(WobGetComboEdit(dropDown));
+  EXPECT_EQ(WobGetComboEdit(dropList), 0);
+  ASSERT_TRUE(WobGetComboList(dropList));
+  EXPECT_EQ(WobGetComboOwner(WobGetComboList(dropList)), dropList);
+  EXPECT_EQ(GetWindowProc(WobGetComboEdit(dropDown)), FEDCOMBOEDITWNDPROC);
+  EXPECT_EQ(GetWindowProc(WobGetComboList(dropDown)), FEDCOMBOLISTBOXWNDPROC);
+  // Keys in the edit part reach the run time's hook first, then the edit.
+  static HWND keyWindow;
+  keyWindow = 0;
+  FedSetHookT<FH_PREMESSAGE>([](LRESULT*, HWND hwnd, UINT msg, WPARAM, LPARAM) -> BOOL {
+    if (msg == WM_CHAR) keyWindow = hwnd;
+    return FALSE;
+  });
+  SetFocus(WobGetComboEdit(dropDown));
+  TstType("Fri");
+  EXPECT_EQ(keyWindow, WobGetComboEdit(dropDown));
+  EXPECT_EQ(TstWindowText(dropDown), "Fri");
+  WobInstallRuntimeHooks();
   // Fields keep their texts in their form's local heap, a run-mode multiline field in its own.
   WORD formHeap = WobGetExtWord(windows[0], WXW_LOCALHEAP);
   ASSERT_NE(formHeap, 0);
