@@ -198,6 +198,13 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   WobItemRef ref = {item, outline};
   WobCreateParams params = {kind, (WORD)(fRunMode ? WCP_RUNMODE : 0), &ref};
   if (kind == kObjCustom && AttrCacheGetWord(outline, item, ITYP_CustHollow) == kYes) params.flags |= WCP_HOLLOW;
+  // A design window whose item is marked among the marked items' parent is made selected.
+  if (!fRunMode) {
+    const BYTE* rec = IhpHandleToPtr(item);
+    const BYTE* doc = DocCurRecord();
+    if (rec && doc && (rec[oiFlags] & OIF_MARKED) && OutlGetParent(item) == GetDword(doc, drItemMarkParent))
+      params.flags |= WCP_SELECT;
+  }
   g.creating = TRUE;
   char cls[40];
   BOOL tv = (kind == kObjRadio || kind == kObjCheck || kind == kObjGroup) &&

@@ -292,6 +292,15 @@ TEST_F(FedItemTest, RadioGroupsOpenAfterOtherControlsAndSeparators) {
   EXPECT_EQ(OutlGetItemHwnd(form), design);
   HWND again = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
   EXPECT_TRUE(GetDlgItem(again, 4097 + 8));   // the counter goes on
+  // A marked item among the marked items' parent becomes a selected design window.
+  HITEM contents = OutlFindChild(form, ITYP_FormContents, FALSE);
+  HITEM second = OutlGetNextSibling(OutlGetFirstChild(contents));
+  IhpHandleToPtr(second)[oiFlags] |= OIF_MARKED;
+  SetDword(DocCurRecord(), drItemMarkParent, contents);
+  HWND selected = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(selected);
+  EXPECT_FALSE(WobIsSelected(GetWindow(selected, GW_CHILD)));
+  EXPECT_TRUE(WobIsSelected(OutlGetItemHwnd(second)));
 }
 
 TEST_F(FedItemTest, ItemsWithoutWindowsAndRunModeStatics) {
