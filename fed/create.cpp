@@ -87,7 +87,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   if (!outline && parent) outline = WobWindowOutline(parent);
   if (!outline || !item) return 0;
   WobOutlineScope in(outline);
-  // Step 1: the item, its kind and its attributes.
+  // The item, its kind and its attributes.
   AttrCacheLoad(outline, item);
   WORD itemType = OutlItemType(item);
   WORD kind = ItypWindowKind(itemType);
@@ -97,12 +97,12 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   HWND focusBefore = GetFocus();
   WORD ownHeap = 0;   // a run-mode multiline field's heap, freed with it
 
-  // Step 2: forms and tables inside an MDI window are its MDI children.
+  // Forms and tables inside an MDI window are its MDI children.
   BOOL mdiChild = parent && WobGetObjType(parent) == kObjMdi && (kind == kObjForm || kind == kObjTable);
   HWND mdiClient = mdiChild ? WobGetMdiClient(parent) : 0;
   if (mdiChild && !mdiClient) return 0;
 
-  // Step 3: items without windows.
+  // Items without windows.
   if (kind == kObjColumn) return kWobNoWindow;
   if (itemType == ITYP_GroupMarker) {
     g.radioOpen = FALSE;
@@ -110,19 +110,19 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   }
   if (!kind || (kind > kObjCustom && kind != kObjDialog && kind != kObjToolBar)) return 0;
 
-  // Step 4: the character size that converts form units.
+  // The character size that converts form units.
   BOOL childKind = WobIsChildType(kind);
   SIZE cs = FedScreenCharSize();
   if (childKind && parent) cs = formChild ? g.formCharSize : WobFormCharSize(parent);
 
-  // Step 5, 6: the specification; short left-aligned labels do not wrap.
+  // The window specification; short left-aligned labels do not wrap.
   WobWindowSpec spec;
   WobComputeWindowSpec(outline, item, mdiChild, &spec, cs);
   DWORD style = spec.style, ex = spec.exStyle;
   if (fRunMode && kind == kObjBkText && (style & 0x0F) == 0 && 3 * cs.cy / 2 > spec.height)
     style = (style & ~3u) | SS_LEFTNOWORDWRAP;
 
-  // Step 7: position and control id.
+  // Position and control id.
   int x = spec.left, y = spec.top, cx = spec.width, cy = spec.height;
   WORD id = 0;
   if (!childKind) {
@@ -158,23 +158,23 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     }
   }
 
-  // Step 8: a dialog box inside a parent is placed relative to it.
+  // A dialog box inside a parent is placed relative to it.
   if (kind == kObjDialog && parent && AttrCacheGetWord(outline, item, ITYP_AbsScreenLoc) != kYes) {
     RECT prc;
     GetWindowRect(parent, &prc);
     x += prc.left;
     y += prc.top;
   }
-  // Step 9: run-mode top-level windows are folded back onto the screen.
+  // Run-mode top-level windows are folded back onto the screen.
   if (fRunMode && !childKind && !mdiChild && !spec.fDefaultPosition && !spec.fDefaultSize) {
     SIZE scs = FedScreenCharSize();
     x = Fold(x, cx, GetSystemMetrics(SM_CXSCREEN), scs.cx / 2);
     y = Fold(y, cy, GetSystemMetrics(SM_CYSCREEN), scs.cy / 4);
   }
-  // Step 10: table kinds need the table window, which registers its own classes.
+  // Table kinds need the table window, which registers its own classes.
   if (ItypIsTableKind(itemType)) return Fail(parent);
 
-  // Step 11, 12: editable pictures take the focus and files; radio groups.
+  // Editable pictures take the focus and files; radio groups.
   if (kind == kObjPicture && AttrCacheGetWord(outline, item, ITYP_PictEditable) == kYes) {
     style |= WS_TABSTOP;
     ex |= WS_EX_ACCEPTFILES;
@@ -194,7 +194,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     g.radioOpen = FALSE;
   }
 
-  // Step 13, 14: creation parameters and class.
+  // Creation parameters and class.
   WobItemRef ref = {item, outline};
   WobCreateParams params = {kind, (WORD)(fRunMode ? WCP_RUNMODE : 0), &ref};
   if (kind == kObjCustom && AttrCacheGetWord(outline, item, ITYP_CustHollow) == kYes) params.flags |= WCP_HOLLOW;
@@ -211,7 +211,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
             (formChild ? g.useTv : (parent && WobTestFormFlags(parent, WFF_3D)));
   if (!WobClassNameOfType(kind, tv ? 1 : 0, cls)) return Fail(parent);
 
-  // Step 15: an accessory frame around forms, tables and dialogs that ask for one.
+  // An accessory frame around forms, tables and dialogs that ask for one.
   HWND frame = 0;
   HWND createParent = mdiChild ? mdiClient : parent;
   WobCreateParams frameParams = {kObjAccFrame, params.flags, &ref};
@@ -233,7 +233,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     mdiChild = FALSE;
   }
 
-  // Step 16: the window, or a windowless static of the form.
+  // The window, or a windowless static of the form.
   HWND hwnd = 0;
   if (fRunMode && !g.staticsAsWindows && (kind == kObjBkText || kind == kObjFrame || kind == kObjLine) && parent) {
     DWORD sstyle = style | (IsVisibleItem(outline, item) ? (DWORD)WS_VISIBLE : 0u);
@@ -266,9 +266,9 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   if (ownHeap) WobSetExtWord(hwnd, WXW_LOCALHEAP, ownHeap);
   if (childKind && parent) g.lastChild = hwnd;
 
-  // Step 17: design windows are enabled whatever their style.
+  // Design windows are enabled whatever their style.
   if (!fRunMode) EnableWindow(hwnd, TRUE);
-  // Step 19, 20: forms, dialogs and tool bars get their own local heap and their form flags.
+  // Forms, dialogs and tool bars get their own local heap and their form flags.
   if (kind == kObjForm || kind == kObjDialog || kind == kObjToolBar) {
     WORD heap = MemSubHeapCreate(16, 256);
     if (!heap) {
@@ -279,14 +279,14 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if (WobFormDisplayStyle(outline, item) == 2)
       WobSetFormFlags(hwnd, WFF_3D | WFF_3DGRID | (kind == kObjToolBar ? WFF_THICKBORDER : 0), TRUE);
   }
-  // Step 23, 24: list boxes take their exact rectangle; a dialog's owning MDI child.
+  // List boxes take their exact rectangle; a dialog's owning MDI child.
   if (kind == kObjListBox) SetWindowPos(hwnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
   if (kind == kObjDialog && parent) {
     HWND owner = WobIsClientPane(parent) ? GetParent(parent) : parent;
     if (WobIsMdiChild(owner)) WobSetDialogOwner(hwnd, owner);
   }
 
-  // Step 25: set-up by kind.
+  // Set-up by kind.
   int length = 0;
   WORD lengthStatus;
   switch (kind) {
@@ -337,7 +337,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       break;
   }
 
-  // Step 26: the text.
+  // The text.
   if (kind != kObjField && kind != kObjMultiline && kind != kObjHScroll && kind != kObjVScroll &&
       kind != kObjComboBox && kind != kObjSpin) {
     char text[256] = "";
@@ -351,7 +351,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     SetWindowText(frame ? frame : hwnd, text);
   }
 
-  // Step 29: the children, in outline order.
+  // The children, in outline order.
   BOOL visible = IsVisibleItem(outline, item);
   if (kind == kObjForm || kind == kObjMdi || kind == kObjDialog || kind == kObjToolBar) {
     CreationState saved = g;
@@ -414,7 +414,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if (restack) WobRestackFrames(hwnd);
   }
 
-  // Step 30: the outermost window of the creation.
+  // The outermost window of the creation.
   if (!formChild) {
     g.inCreation = hwnd;
     if (fRunMode && WobIsTopLevelObject(frame ? frame : hwnd)) g.liveTopLevel++;
@@ -422,7 +422,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     BringWindowToTop(hwnd);
   }
 
-  // Step 31: focus and showing.
+  // Focus and showing.
   if (!IsWindow(hwnd)) return 0;
   if ((fRunMode && kind == kObjForm) || kind == kObjDialog) {
     if (GetFocus() == focusBefore)
