@@ -181,3 +181,28 @@ TEST_F(FedTest, RescalingKeepsTheSizeInFormUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FedTest, FlushingRemovesAWindowsPendingMessagesInItsRange) {
+  HWND form = Top(kObjForm, TRUE);
+  UpdateWindow(form);
+  for (int i = 0; i < 3; i++) PostMessage(form, WM_USER + 5, i, 0);
+  PostMessage(form, WM_USER + 50, 0, 0);
+  EXPECT_FALSE(WobFlushMessages(form, WM_USER + 5, WM_USER + 5));
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, form, WM_USER + 5, WM_USER + 5, PM_NOREMOVE));
+  EXPECT_TRUE(PeekMessage(&m, form, WM_USER + 50, WM_USER + 50, PM_REMOVE));   // outside the range
+  // Page keys scroll a form by its page; dialog boxes do not scroll by keys.
+  HWND scrolled = Top(kObjForm, TRUE, nullptr, WS_OVERLAPPEDWINDOW | WS_VSCROLL);
+  SetScrollRange(scrolled, SB_VERT, 0, 100, FALSE);
+  SIZE cs = {8, 16};
+  RECT rc;
+  GetClientRect(scrolled, &rc);
+  EXPECT_EQ(WobScrollByKey(scrolled, TRUE, TRUE, cs), rc.bottom / cs.cy);
+  HWND dialog = Top(kObjDialog, TRUE, nullptr, WS_POPUP | WS_CAPTION | WS_VSCROLL);
+  SetScrollRange(dialog, SB_VERT, 0, 100, FALSE);
+  EXPECT_EQ(WobScrollByKey(dialog, TRUE, TRUE, cs), 0);
+}
+
+}  // namespace
