@@ -2,7 +2,7 @@
 // creates automatically at run time, with the form engine alone (no interpreter): forms,
 // dialog boxes and MDI windows with their controls, placed, styled, numbered and filled from
 // their items. On the headless screen it draws them, saves a screenshot on request and ends; in
-// the sdl2 back end it runs until every window is closed.
+// the sdl2 back end it runs until every window is closed (a window closes when asked to).
 //   formdemo FILE.apt [--screenshot FILE] [--exit-after MS]
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +29,17 @@ namespace {
 std::vector<HWND> g_windows;
 
 void QuitTimer(HWND, UINT, UINT, DWORD) { PostQuitMessage(0); }
+
+// Without an application's actions a window closes when asked to: the demo's post-message hook
+// destroys a form or dialog box on WM_CLOSE (the base dialog procedure would only cancel).
+BOOL CloseOnRequest(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_CLOSE || !WobIsFormClass(hwnd)) return FALSE;
+  HWND outer = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+  if (WobIsMdiChild(outer)) SendMessage(GetParent(outer), WM_MDIDESTROY, (WPARAM)outer, 0);
+  else DestroyWindow(outer);
+  *result = 0;
+  return TRUE;
+}
 
 // Run-mode windows of the application: each top-level window item made automatically at run
 // time (Automatically Created at Runtime? Yes).
@@ -99,6 +110,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "formdemo: the form engine could not start\n");
     return 1;
   }
+  FedSetHookT<FH_POSTMESSAGE>(CloseOnRequest);
   WORD flags = 0;
   HOUTLINE outline = AppTextParseBuffer(text.data(), text.size(), TRUE, &flags);
   if (!outline) {
