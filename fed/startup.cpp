@@ -1,6 +1,5 @@
-// The engine's start-up and shut-down, its hook slot table, the classes registered for every
-// program (the status bar "Fdx:StatusBar", "FXPalette", "FXToolbox"), and the user-mode message
-// filters. Owns the hook slots. The shell's start-up, main loop and shut-down call it.
+// The classes registered for every program (the status bar "Fdx:StatusBar", "FXPalette",
+// "FXToolbox") and the user-mode message filters. The shell's start-up and main loop call it.
 #include <cstring>
 
 #include "fed/fed.h"
@@ -10,7 +9,6 @@
 
 namespace {
 
-FedHookProc g_hooks[kFedHookSlots];
 BOOL g_paletteRegistered, g_toolboxRegistered;
 
 // The tool palette and tool box windows: their contents come with the designer.
@@ -31,24 +29,6 @@ BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra) {
 }
 
 }  // namespace
-
-BOOL FedStartup(HINSTANCE, HINSTANCE, int) {
-  memset(g_hooks, 0, sizeof g_hooks);
-  return TRUE;
-}
-
-void FedShutdown() { memset(g_hooks, 0, sizeof g_hooks); }
-
-FedHookProc FedSetHook(int slot, FedHookProc proc) {
-  if (slot < 0 || slot >= kFedHookSlots) return nullptr;
-  FedHookProc old = g_hooks[slot];
-  g_hooks[slot] = proc;
-  return old;
-}
-
-FedHookProc FedGetHook(int slot) {
-  return slot >= 0 && slot < kFedHookSlots ? g_hooks[slot] : nullptr;
-}
 
 BOOL FedRegisterPaletteClass(HINSTANCE hInstance) {
   WNDCLASS wc;

@@ -154,6 +154,43 @@ NODROP = ["    #####", "  ##ooooo##", " #ooo###ooo#", " #oo#   #oo#", "#oo#   #o
           " #oo#   #oo#", " #ooo###ooo#", "  ##ooooo##", "    #####"]
 
 
+# The form engine's own cursors (ids 11000-11040 that are not system cursors) and bitmaps
+# 11000-11007: the designer's pattern brushes, handle squares and the handle strip.
+FED_SYSTEM_CURSORS = {0, 1, 2, 3, 4, 5, 6, 7, 9, 19, 27, 32, 33}
+
+
+def fed_cursor(n):
+    """The arrow with a small tool sign below its tip: a box whose marks spell the id's number."""
+    shape = [r.ljust(32) for r in ARROW] + [' ' * 32] * 16
+    rows = [list(r) for r in shape]
+    for y in range(17, 27):
+        for x in range(12, 24):
+            edge = y in (17, 26) or x in (12, 23)
+            rows[y][x] = '#' if edge else 'o'
+    for bit in range(6):  # the slot number in binary, one mark per bit
+        if n >> bit & 1:
+            x = 14 + (bit % 3) * 3
+            y = 19 + (bit // 3) * 3
+            rows[y][x] = rows[y][x + 1] = rows[y + 1][x] = rows[y + 1][x + 1] = '#'
+    return cur([''.join(r) for r in rows], (0, 0))
+
+
+def fed_pattern(n):
+    """8 x 8 patterns: grey dots, a dotted line, fine checks, a coarse check."""
+    cv = Canvas(8, 8, (255, 255, 255))
+    for y in range(8):
+        for x in range(8):
+            on = [(x + y) % 2 == 0, x % 2 == 0 and y == 0, (x + y) % 4 == 0, (x // 2 + y // 2) % 2 == 0][n]
+            if on:
+                cv.put(x, y, (0, 0, 0))
+    return cv
+
+
+def fed_handle(colour, w=6, h=6):
+    cv = Canvas(w, h, colour)
+    return cv
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -181,6 +218,17 @@ def main():
         write('fdx_icon%d.ico' % n, ico(cv, clear))
     write('fdx_cursor1.cur', cur(ARROW, (0, 0)))
     write('fdx_cursor2.cur', cur(NODROP, (6, 6)))
+    for n in range(41):
+        if n not in FED_SYSTEM_CURSORS:
+            write('fed_cursor%d.cur' % (11000 + n), fed_cursor(n))
+    for n in range(4):
+        write_bmp('fed_bmp%d.bmp' % (11000 + n), fed_pattern(n))
+    write_bmp('fed_bmp11004.bmp', fed_handle((0, 0, 0)))
+    write_bmp('fed_bmp11005.bmp', fed_handle((0, 0, 128)))
+    write_bmp('fed_bmp11006.bmp', fed_handle((0, 0, 0)))
+    strip = Canvas(12, 6, (0, 0, 0))
+    strip.rect(7, 1, 11, 5, (255, 255, 255))
+    write_bmp('fed_bmp11007.bmp', strip)
 
 
 if __name__ == '__main__':

@@ -30,7 +30,6 @@ HLOCAL g_modeless;
 constexpr UINT kModelessStep = 50;
 
 // Engine object types the help target and the accelerator steps look at.
-enum : WORD { kObjForm = 1, kObjTable = 2, kObjMdi = 19, kObjDialog = 66 };
 
 bool IsInside(HWND hwnd, HWND ancestor) {
   return ancestor && hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd));

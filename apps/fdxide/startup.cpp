@@ -24,6 +24,7 @@
 #include "outline/notify.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
+#include "platform/pellix/pellix.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
@@ -459,7 +460,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   if (!g_objectClient) return Failed("embedded-object client");
   OedSetObjectClient(g_objectClient);
 
-  // The custom controls' library (its start-up and registration) joins here when it is built.
+  // The maker's control library first: the engine derives its "Tv" classes from it.
+  if (!PlxStartup(g_instance)) return Failed("control library");
   if (!FedStartup(g_instance, hPrevInstance, 0) || !WobInitialize(hPrevInstance != 0)) return Failed("form engine start-up");
 
   // The country profiles, for this instance.

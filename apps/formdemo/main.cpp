@@ -1,0 +1,161 @@
+// formdemo: reads an application outline in text form and makes the windows its application
+// creates automatically at run time, with the form engine alone (no interpreter): forms,
+// dialog boxes and MDI windows with their controls, placed, styled, numbered and filled from
+// their items. On the headless screen it draws them, saves a screenshot on request and ends; in
+// the sdl2 back end it runs until every window is closed (a window closes when asked to).
+//   formdemo FILE.apt [--screenshot FILE] [--exit-after MS]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "appfile/textread.h"
+#include "compiler/ctlids.h"
+#include "fed/wspec.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/display/display.h"
+#include "platform/pellix/pellix.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
+
+namespace {
+
+std::vector<HWND> g_windows;
+
+void QuitTimer(HWND, UINT, UINT, DWORD) { PostQuitMessage(0); }
+
+// Without an application's actions a window closes when asked to: the demo's post-message hook
+// destroys a form or dialog box on WM_CLOSE (the base dialog procedure would only cancel).
+BOOL CloseOnRequest(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_CLOSE || !WobIsFormClass(hwnd)) return FALSE;
+  HWND outer = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+  if (WobIsMdiChild(outer)) SendMessage(GetParent(outer), WM_MDIDESTROY, (WPARAM)outer, 0);
+  else DestroyWindow(outer);
+  *result = 0;
+  return TRUE;
+}
+
+// Run-mode windows of the application: each top-level window item made automatically at run
+// time (Automatically Created at Runtime? Yes).
+int CreateAutoWindows(HOUTLINE outline) {
+  HITEM root = OutlDocRoot();
+  HITEM app = root ? OutlFindChild(root, ITYP_Application, FALSE) : 0;
+  int made = 0;
+  for (HITEM item = app ? OutlGetFirstChild(app) : 0; item; item = OutlGetNextSibling(item)) {
+    WORD type = OutlItemType(item);
+    if (!ItypIsWindowKind(type) || type == ITYP_FormToolBar) continue;
+    if (AttrGetChoiceOrDefault(item, ITYP_AutoCreate) != 1) continue;
+    HWND hwnd = WobCreateItemWindow(outline, item, 0, TRUE, nullptr);
+    if (!hwnd || hwnd == kWobNoWindow) {
+      fprintf(stderr, "formdemo: the window of item %s could not be made\n", OutlGetItemLabel(item, nullptr, nullptr, nullptr));
+      continue;
+    }
+    g_windows.push_back(hwnd);
+    made++;
+  }
+  return made;
+}
+
+bool AnyWindowLeft() {
+  for (HWND w : g_windows)
+    if (IsWindow(w)) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* file = nullptr;
+  const char* shot = nullptr;
+  long exitAfter = -1;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "--screenshot" && i + 1 < argc) {
+      shot = argv[++i];
+    } else if (a == "--exit-after" && i + 1 < argc) {
+      exitAfter = atol(argv[++i]);
+    } else if (!file && a[0] != '-') {
+      file = argv[i];
+    } else {
+      fprintf(stderr, "usage: formdemo FILE.apt [--screenshot FILE] [--exit-after MS]\n");
+      return 2;
+    }
+  }
+  if (!file) {
+    fprintf(stderr, "usage: formdemo FILE.apt [--screenshot FILE] [--exit-after MS]\n");
+    return 2;
+  }
+  FILE* f = fopen(file, "rb");
+  if (!f) {
+    fprintf(stderr, "formdemo: cannot open %s\n", file);
+    return 1;
+  }
+  std::string text;
+  char buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  fclose(f);
+
+  const char* backEnd = DisplayOpen();
+  bool headless = strcmp(backEnd, "headless") == 0;
+  if (headless) KrnUseVirtualClock(TRUE);
+  HINSTANCE inst = KrnProgramInstance();
+  if (!CtlRegisterClasses(inst) || !PlxStartup(inst) || !ItypLoad() || !FedStartup(inst, 0, 0) ||
+      !WobInitialize(FALSE)) {
+    fprintf(stderr, "formdemo: the form engine could not start\n");
+    return 1;
+  }
+  FedSetHookT<FH_POSTMESSAGE>(CloseOnRequest);
+  WORD flags = 0;
+  HOUTLINE outline = AppTextParseBuffer(text.data(), text.size(), TRUE, &flags);
+  if (!outline) {
+    fprintf(stderr, "formdemo: %s is no application outline\n", file);
+    return 1;
+  }
+  // The control ids that a compile gives the run-mode windows.
+  if (!CmpAssignAllControlIds()) {
+    fprintf(stderr, "formdemo: the controls of %s could not be numbered\n", file);
+    return 1;
+  }
+  if (!CreateAutoWindows(outline)) {
+    fprintf(stderr, "formdemo: %s creates no window at run time\n", file);
+    return 1;
+  }
+  if (exitAfter < 0 && headless) exitAfter = 500;
+  if (exitAfter >= 0) SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), QuitTimer);
+
+  MSG m;
+  while (GetMessage(&m, 0, 0, 0)) {
+    HWND active = GetActiveWindow();
+    if (active && IsDialogMessage(active, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+    if (!headless && !AnyWindowLeft()) PostQuitMessage(0);
+  }
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) break;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  int rc = 0;
+  if (shot) {
+    if (SaveScreenPNG(shot)) {
+      printf("Screenshot: %s\n", shot);
+    } else {
+      fprintf(stderr, "formdemo: cannot write the screenshot %s\n", shot);
+      rc = 1;
+    }
+  }
+  for (HWND w : g_windows)
+    if (IsWindow(w)) DestroyWindow(w);
+  DocFree(outline);
+  WobTerminate();
+  FedShutdown();
+  DisplayClose();
+  return rc;
+}

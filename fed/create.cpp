@@ -1,0 +1,455 @@
+// The creation walk: one window or control item of an outline becomes a live window and a
+// top-level window creates its children from its contents list in outline order, in design mode
+// and in run mode alike. Decides which items get no window (columns, group separators and, in
+// run mode, the windowless statics a form paints itself), computes the geometry, chooses the
+// class, numbers controls, opens and closes radio groups, wraps a window in an accessory frame
+// when its item asks for one, and sets each control kind up from its item.
+// Owns the creation state shared by the nested calls of one creation (origin offset, the form
+// whose children are being made, the radio group, the design-mode id counter, the held-back
+// background text) and the count of live top-level application windows.
+#include <cstdlib>
+#include <cstring>
+
+#include "fed/wspec.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "shell/msgbox.h"
+#include "shell/subheap.h"
+
+namespace {
+
+enum : WORD { kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13 };
+
+struct CreationState {
+  WORD designId = 4096;
+  POINT origin = {0, 0};
+  BOOL creatingChildren = FALSE;
+  SIZE formCharSize = {0, 0};
+  BOOL useTv = FALSE;
+  HWND lastFrame = 0;
+  HWND lastChild = 0;       // the form's last child window (the control after a label)
+  BOOL radioOpen = FALSE;
+  BOOL creating = FALSE;
+  BOOL staticsAsWindows = FALSE;
+  int liveTopLevel = 0;
+  HWND inCreation = 0;
+} g;
+
+BOOL (*g_staticsReader)();
+
+// Visible? of a window or control.
+BOOL IsVisibleItem(HOUTLINE outline, HITEM item) {
+  WORD v = AttrFlagCacheTest(ITYP_ChildVisible) == 1 ? AttrCacheGetWord(outline, item, ITYP_ChildVisible)
+                                                    : AttrCacheGetWord(outline, item, ITYP_Visible);
+  return v == kYes;
+}
+
+// Accessories Enabled? (either of its two item types) is Yes.
+BOOL AccessoriesEnabled(HITEM item) {
+  return AttrGetChoiceOrDefault(item, ITYP_AccesoriesEnabledYes) == kYes ||
+         AttrGetChoiceOrDefault(item, ITYP_AccesoriesEnabledNo) == kYes;
+}
+
+// A run-mode top-level position beyond the screen is folded back onto it.
+int Fold(int x, int size, int screen, int charPart) {
+  if (screen <= 0) return x;
+  x %= 2 * screen;
+  if (x + size > screen) x = 2 * (screen - size) - charPart - x;
+  return x < 0 ? -x : x;
+}
+
+HWND Fail(HWND owner) {
+  MsgErrorBox(owner, IDS_NORESWINDOW);
+  return 0;
+}
+
+struct EndOfCall {
+  BOOL outer;
+  ~EndOfCall() {
+    if (outer) g.inCreation = 0;
+    AttrCacheClear();
+    g.creating = FALSE;
+  }
+};
+
+}  // namespace
+
+void WobResetDesignIds() { g.designId = 4096; }
+void WobSetStaticsAsWindowsReader(BOOL (*fn)()) { g_staticsReader = fn; }
+int WobLiveTopLevelCount() { return g.liveTopLevel; }
+
+HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void*) {
+  if (!outline && parent) outline = WobWindowOutline(parent);
+  if (!outline || !item) return 0;
+  WobOutlineScope in(outline);
+  // The item, its kind and its attributes.
+  AttrCacheLoad(outline, item);
+  WORD itemType = OutlItemType(item);
+  WORD kind = ItypWindowKind(itemType);
+  BOOL formChild = g.creatingChildren;
+  EndOfCall end{!formChild};
+  HINSTANCE inst = FedInstance();
+  HWND focusBefore = GetFocus();
+  WORD ownHeap = 0;   // a run-mode multiline field's heap, freed with it
+
+  // Forms and tables inside an MDI window are its MDI children.
+  BOOL mdiChild = parent && WobGetObjType(parent) == kObjMdi && (kind == kObjForm || kind == kObjTable);
+  HWND mdiClient = mdiChild ? WobGetMdiClient(parent) : 0;
+  if (mdiChild && !mdiClient) return 0;
+
+  // Items without windows.
+  if (kind == kObjColumn) return kWobNoWindow;
+  if (itemType == ITYP_GroupMarker) {
+    g.radioOpen = FALSE;
+    return kWobNoWindow;
+  }
+  if (!kind || (kind > kObjCustom && kind != kObjDialog && kind != kObjToolBar)) return 0;
+
+  // The character size that converts form units.
+  BOOL childKind = WobIsChildType(kind);
+  SIZE cs = FedScreenCharSize();
+  if (childKind && parent) cs = formChild ? g.formCharSize : WobFormCharSize(parent);
+
+  // The window specification; short left-aligned labels do not wrap.
+  WobWindowSpec spec;
+  WobComputeWindowSpec(outline, item, mdiChild, &spec, cs);
+  DWORD style = spec.style, ex = spec.exStyle;
+  if (fRunMode && kind == kObjBkText && (style & 0x0F) == 0 && 3 * cs.cy / 2 > spec.height)
+    style = (style & ~3u) | SS_LEFTNOWORDWRAP;
+
+  // Position and control id.
+  int x = spec.left, y = spec.top, cx = spec.width, cy = spec.height;
+  WORD id = 0;
+  if (!childKind) {
+    if (kind == kObjToolBar) {
+      id = kIdToolBar;
+    } else if (!mdiChild) {
+      x += g.origin.x;
+      y += g.origin.y;
+    }
+    if (spec.fDefaultPosition) x = CW_USEDEFAULT;
+    if (spec.fDefaultSize) cx = CW_USEDEFAULT;
+    if (fRunMode && kind != kObjMdi) g.staticsAsWindows = g_staticsReader ? g_staticsReader() : FALSE;
+  } else {
+    if (!parent) return 0;
+    x += g.origin.x;
+    y += g.origin.y;
+    if (!formChild) {
+      POINT scroll;
+      WobGetScrollOrigin(parent, 1, &scroll);
+      x -= scroll.x;
+      y -= scroll.y;
+    }
+    id = fRunMode ? AttrGetDlgItem(item) : ++g.designId;
+    // Edit and list controls keep their texts in a local heap: a run-mode multiline field in
+    // one of its own, the others in their form's.
+    if (kind == kObjField || kind == kObjMultiline || kind == kObjListBox || kind == kObjComboBox ||
+        kind == kObjSpin) {
+      WORD heap = 0;
+      if (fRunMode && kind == kObjMultiline) heap = ownHeap = MemSubHeapCreate(16, 256);
+      else heap = WobGetExtWord(parent, WXW_LOCALHEAP);
+      if (!heap) return 0;
+      inst = (HINSTANCE)heap;
+    }
+  }
+
+  // A dialog box inside a parent is placed relative to it.
+  if (kind == kObjDialog && parent && AttrCacheGetWord(outline, item, ITYP_AbsScreenLoc) != kYes) {
+    RECT prc;
+    GetWindowRect(parent, &prc);
+    x += prc.left;
+    y += prc.top;
+  }
+  // Run-mode top-level windows are folded back onto the screen.
+  if (fRunMode && !childKind && !mdiChild && !spec.fDefaultPosition && !spec.fDefaultSize) {
+    SIZE scs = FedScreenCharSize();
+    x = Fold(x, cx, GetSystemMetrics(SM_CXSCREEN), scs.cx / 2);
+    y = Fold(y, cy, GetSystemMetrics(SM_CYSCREEN), scs.cy / 4);
+  }
+  // Table kinds need the table window, which registers its own classes.
+  if (ItypIsTableKind(itemType)) return Fail(parent);
+
+  // Editable pictures take the focus and files; radio groups.
+  if (kind == kObjPicture && AttrCacheGetWord(outline, item, ITYP_PictEditable) == kYes) {
+    style |= WS_TABSTOP;
+    ex |= WS_EX_ACCEPTFILES;
+  }
+  BOOL radioKind = kind == kObjRadio ||
+                   (kind == kObjOption && AttrCacheGetWord(outline, item, ITYP_ButtonStyle) != kBtnCheck) ||
+                   (kind == kObjCustom && AttrCacheGetWord(outline, item, ITYP_CustTabStop) == kTabGroup);
+  BOOL startsGroup = FALSE;
+  if (radioKind) {
+    if (!g.radioOpen) {
+      style |= WS_GROUP | WS_TABSTOP;
+      g.radioOpen = startsGroup = TRUE;
+    } else {
+      style &= ~(WS_GROUP | WS_TABSTOP);
+    }
+  } else {
+    g.radioOpen = FALSE;
+  }
+
+  // Creation parameters and class.
+  WobItemRef ref = {item, outline};
+  WobCreateParams params = {kind, (WORD)(fRunMode ? WCP_RUNMODE : 0), &ref};
+  if (kind == kObjCustom && AttrCacheGetWord(outline, item, ITYP_CustHollow) == kYes) params.flags |= WCP_HOLLOW;
+  // A design window whose item is marked among the marked items' parent is made selected.
+  if (!fRunMode) {
+    const BYTE* rec = IhpHandleToPtr(item);
+    const BYTE* doc = DocCurRecord();
+    if (rec && doc && (rec[oiFlags] & OIF_MARKED) && OutlGetParent(item) == GetDword(doc, drItemMarkParent))
+      params.flags |= WCP_SELECT;
+  }
+  g.creating = TRUE;
+  char cls[40];
+  BOOL tv = (kind == kObjRadio || kind == kObjCheck || kind == kObjGroup) &&
+            (formChild ? g.useTv : (parent && WobTestFormFlags(parent, WFF_3D)));
+  if (!WobClassNameOfType(kind, tv ? 1 : 0, cls)) return Fail(parent);
+
+  // An accessory frame around forms, tables and dialogs that ask for one.
+  HWND frame = 0;
+  HWND createParent = mdiChild ? mdiClient : parent;
+  WobCreateParams frameParams = {kObjAccFrame, params.flags, &ref};
+  if ((kind == kObjForm || kind == kObjDialog) && AccessoriesEnabled(item)) {
+    DWORD fs = style & ~(WS_VSCROLL | WS_HSCROLL);
+    if (mdiChild) {
+      MDICREATESTRUCT mcs = {"Fdx:AccFrame", "", inst, x, y, cx, cy, fs & ~WS_MAXIMIZE, (LPARAM)&frameParams};
+      frame = (HWND)SendMessage(mdiClient, WM_MDICREATE, 0, (LPARAM)&mcs);
+    } else {
+      frame = CreateWindowEx(ex, "Fdx:AccFrame", "", fs, x, y, cx, cy, parent, (HMENU)(uintptr_t)id, inst, &frameParams);
+    }
+    if (!frame) return Fail(parent);
+    DWORD keep = WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL;
+    style = (style & keep) | WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER;
+    if (kind == kObjDialog) ex &= ~WS_EX_DLGMODALFRAME;
+    createParent = frame;
+    id = kIdClientPane;
+    x = y = 0;
+    mdiChild = FALSE;
+  }
+
+  // The window, or a windowless static of the form.
+  HWND hwnd = 0;
+  if (fRunMode && !g.staticsAsWindows && (kind == kObjBkText || kind == kObjFrame || kind == kObjLine) && parent) {
+    DWORD sstyle = style | (IsVisibleItem(outline, item) ? (DWORD)WS_VISIBLE : 0u);
+    FedStaticDesc d = {};
+    char text[256] = "";
+    if (kind == kObjBkText) {
+      AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
+      d.text = text;
+      d.control = g.lastChild;
+    } else {
+      d.zKey = g.lastFrame;
+    }
+    return FedAddStatic(parent, kind, x, y, cx, cy, sstyle, &d) ? kWobNoWindow : 0;
+  }
+  if (mdiChild) {
+    MDICREATESTRUCT mcs = {cls, "", inst, x, y, cx, cy, style & ~WS_MAXIMIZE, (LPARAM)&params};
+    hwnd = (HWND)SendMessage(mdiClient, WM_MDICREATE, 0, (LPARAM)&mcs);
+  } else {
+    DWORD s = kind == kObjMdi ? style & ~WS_MINIMIZE : style;
+    hwnd = CreateWindowEx(ex, cls, "", s, x, y, cx, cy, createParent, (HMENU)(uintptr_t)id, inst, &params);
+    if (hwnd && kind == kObjMdi) WobResendSize(hwnd);
+  }
+  if (hwnd && (style & WS_MAXIMIZE) && WobIsMdiChild(frame ? frame : hwnd))
+    SendMessage(mdiClient ? mdiClient : GetParent(frame), WM_MDIMAXIMIZE, (WPARAM)(frame ? frame : hwnd), 0);
+  if (!hwnd) {
+    if (frame) DestroyWindow(frame);
+    if (ownHeap) MemSubHeapDestroy(ownHeap);
+    return Fail(parent);
+  }
+  if (ownHeap) WobSetExtWord(hwnd, WXW_LOCALHEAP, ownHeap);
+  if (childKind && parent) g.lastChild = hwnd;
+
+  // Design windows are enabled whatever their style.
+  if (!fRunMode) EnableWindow(hwnd, TRUE);
+  // Forms, dialogs and tool bars get their own local heap and their form flags.
+  if (kind == kObjForm || kind == kObjDialog || kind == kObjToolBar) {
+    WORD heap = MemSubHeapCreate(16, 256);
+    if (!heap) {
+      DestroyWindow(frame ? frame : hwnd);
+      return Fail(parent);
+    }
+    WobSetExtWord(hwnd, WXW_LOCALHEAP, heap);
+    if (WobFormDisplayStyle(outline, item) == 2)
+      WobSetFormFlags(hwnd, WFF_3D | WFF_3DGRID | (kind == kObjToolBar ? WFF_THICKBORDER : 0), TRUE);
+  }
+  // List boxes take their exact rectangle; a dialog's owning MDI child.
+  if (kind == kObjListBox) SetWindowPos(hwnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (kind == kObjDialog && parent) {
+    HWND owner = WobIsClientPane(parent) ? GetParent(parent) : parent;
+    if (WobIsMdiChild(owner)) WobSetDialogOwner(hwnd, owner);
+  }
+
+  // Set-up by kind.
+  int length = 0;
+  WORD lengthStatus;
+  switch (kind) {
+    case kObjComboBox:
+      lengthStatus = AttrCacheGetInt(outline, item, ITYP_DataLength, &length);
+      SendMessage(hwnd, CB_LIMITTEXT, lengthStatus == 1 || length <= 0 ? 100 : length, 0);
+      WobFillListFromItems(hwnd);
+      break;
+    case kObjListBox:
+      WobFillListFromItems(hwnd);
+      break;
+    case kObjFrame:
+    case kObjPicture:
+    case kObjLine:
+      if (kind != kObjLine) g.lastFrame = hwnd;
+      if (!formChild && parent) WobRestackFrames(parent);
+      break;
+    case kObjOption:
+      WobApplyButtonStyle(hwnd, FALSE);
+      if (fRunMode && startsGroup) SendMessage(hwnd, BM_SETCHECK, 1, 0);
+      break;
+    case kObjPush:
+      if (fRunMode && AttrCacheGetWord(outline, item, ITYP_KbdButton) == kKeyEnter && parent)
+        SendMessage(parent, DM_SETDEFID, id, 0);
+      break;
+    case kObjRadio:
+      if (fRunMode && startsGroup) SendMessage(hwnd, BM_SETCHECK, 1, 0);
+      break;
+    case kObjHScroll:
+    case kObjVScroll:
+      if (fRunMode) {
+        SetScrollRange(hwnd, SB_CTL, 0, 100, FALSE);
+        SetScrollPos(hwnd, SB_CTL, 0, FALSE);
+      }
+      break;
+    case kObjCustom:
+      if (AttrCacheGetWord(outline, item, ITYP_CustEtchedBorder) == kYes) WobSetCustomFlags(hwnd, WCF_ETCHED, TRUE);
+      WobApplyTileToParent(outline, item, hwnd, !formChild);
+      break;
+    case kObjField:
+    case kObjMultiline:
+    case kObjSpin:
+      lengthStatus = AttrCacheGetInt(outline, item, ITYP_DataLength, &length);
+      if (lengthStatus == 1 || length <= 0) length = kind == kObjMultiline ? 1000 : 100;
+      SendMessage(hwnd, EM_LIMITTEXT, length, 0);
+      if (fRunMode && kind != kObjMultiline && AttrCacheGetWord(outline, item, ITYP_Editable) == 0)
+        EnableWindow(hwnd, FALSE);
+      break;
+  }
+
+  // The text.
+  if (kind != kObjField && kind != kObjMultiline && kind != kObjHScroll && kind != kObjVScroll &&
+      kind != kObjComboBox && kind != kObjSpin) {
+    char text[256] = "";
+    // Radio buttons, check boxes and custom controls whose items have no Title show their own
+    // value.
+    BOOL untitled = (kind == kObjRadio || kind == kObjCheck || kind == kObjCustom) &&
+                    ItypIsClassCapable(itemType) && !ItypHasAttrType(itemType, ITYP_WindowTitle);
+    if (kind == kObjGroup || kind == kObjBkText || untitled)
+      AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
+    else AttrCacheGetText(outline, item, ITYP_WindowTitle, text, sizeof text);
+    SetWindowText(frame ? frame : hwnd, text);
+  }
+
+  // The children, in outline order.
+  BOOL visible = IsVisibleItem(outline, item);
+  if (kind == kObjForm || kind == kObjMdi || kind == kObjDialog || kind == kObjToolBar) {
+    CreationState saved = g;
+    g.origin = {0, 0};
+    if (kind != kObjMdi) {
+      g.formCharSize = WobFormCharSize(hwnd);
+      g.useTv = WobTestFormFlags(hwnd, WFF_3D);
+      g.lastFrame = 0;
+      g.lastChild = 0;
+    }
+    g.radioOpen = FALSE;
+    HITEM contents = OutlFindChild(item, ItypChildListType(itemType), FALSE);
+    HITEM heldText = 0;
+    BOOL restack = FALSE, ok = TRUE;
+    auto createChild = [&](HITEM c) -> BOOL {
+      g.creatingChildren = kind != kObjMdi;
+      HWND w = WobCreateItemWindow(outline, c, hwnd, fRunMode, nullptr);
+      g.creatingChildren = FALSE;
+      if (!w) return FALSE;
+      if (w != kWobNoWindow && WobIsGraphicObject(w)) restack = TRUE;
+      return TRUE;
+    };
+    for (HITEM c = contents ? OutlGetFirstChild(contents) : 0; c && ok; c = OutlGetNextSibling(c)) {
+      WORD ct = OutlItemType(c);
+      if (!ItypIsWindowObject(ct) && ct != ITYP_GroupMarker) continue;
+      if (kind == kObjMdi) {
+        AttrCacheLoad(outline, c);
+        BOOL want = AttrCacheGetWord(outline, c, fRunMode ? ITYP_AutoCreate : ITYP_DesignVisible) == kYes;
+        if (!want) continue;
+      }
+      if (fRunMode && !g.staticsAsWindows && ct == ITYP_BkgdText) {
+        // A label is made after the control that follows it, which it then names.
+        if (heldText) ok = createChild(heldText);
+        heldText = c;
+        continue;
+      }
+      ok = createChild(c);
+      if (ok && heldText) {
+        ok = createChild(heldText);
+        heldText = 0;
+      }
+    }
+    if (ok && heldText) ok = createChild(heldText);
+    POINT origin = saved.origin;
+    BOOL outerChildren = saved.creatingChildren;
+    SIZE outerSize = saved.formCharSize;
+    BOOL outerTv = saved.useTv;
+    HWND outerFrame = saved.lastFrame, outerChild = saved.lastChild;
+    g.origin = origin;
+    g.creatingChildren = outerChildren;
+    g.formCharSize = outerSize;
+    g.useTv = outerTv;
+    g.lastFrame = outerFrame;
+    g.lastChild = outerChild;
+    g.radioOpen = FALSE;
+    if (!ok) {
+      if (IsWindow(frame ? frame : hwnd)) DestroyWindow(frame ? frame : hwnd);
+      return 0;
+    }
+    if (restack) WobRestackFrames(hwnd);
+  }
+
+  // The outermost window of the creation.
+  if (!formChild) {
+    g.inCreation = hwnd;
+    if (fRunMode && WobIsTopLevelObject(frame ? frame : hwnd)) g.liveTopLevel++;
+  } else if (!fRunMode && kind != kObjGroup && !WobIsGraphicType(kind) && kind != kObjToolBar) {
+    BringWindowToTop(hwnd);
+  }
+
+  // Focus and showing.
+  if (!IsWindow(hwnd)) return 0;
+  if ((fRunMode && kind == kObjForm) || kind == kObjDialog) {
+    if (GetFocus() == focusBefore)
+      if (HWND first = WobFirstTabStop(hwnd)) SendMessage(hwnd, WM_NEXTDLGCTL, first, TRUE);
+  }
+  HWND outer = frame ? frame : hwnd;
+  if (frame) {
+    ShowWindow(hwnd, SW_SHOW);
+    WobResendSize(frame);
+  }
+  if (!childKind || kind == kObjMdi || visible) {
+    if (kind == kObjForm) WobResendSize(hwnd);
+    if (kind == kObjMdi && (style & WS_MINIMIZE)) ShowWindow(outer, SW_SHOWMINIMIZED);
+    else if (kind != kObjToolBar) ShowWindow(outer, childKind || fRunMode ? SW_SHOW : SW_SHOWNOACTIVATE);
+    if (WobIsMdiChild(outer)) BringWindowToTop(outer);
+    if (kind == kObjListBox) {
+      WobFlushMessages(0, WM_SIZE, WM_SIZE);
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
+    }
+    UpdateWindow(outer);
+    if ((kind == kObjGroup || (kind == kObjCustom && WobIsHollowObject(hwnd))) && parent) {
+      RECT rc;
+      WobGetRectInParent(hwnd, &rc);
+      InvalidateRect(parent, &rc, TRUE);
+    }
+  }
+  return hwnd;
+}

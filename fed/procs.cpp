@@ -1,0 +1,343 @@
+// The engine's window procedures: the common front end of top-level windows (FedTopPreProc),
+// FORMWNDPROC ("Fdx:Form", "Fdx:Dialog", "Fdx:FormToolBar"), FEDMDIWNDPROC ("Fdx:MDIFrame"),
+// FedAccFrameWndProc ("Fdx:AccFrame"), the control front and back ends and the control
+// procedures of the class table, the graphic base classes and the table types' error
+// procedure. Each message is offered to the run time and the designer through hook slots 0 and
+// 1 before the engine's own handling; a procedure re-checks that its window exists after every
+// call out. Owns the suppress-field-change flag.
+#include <cstring>
+
+#include "fed/procs.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/user/user.h"
+
+namespace {
+
+BOOL g_suppressFieldChange;
+
+WNDPROC BaseProc(HWND hwnd) {
+  if (FedIsRegisteringCustom()) return DefWindowProc;
+  WNDPROC p = UserLongToProc(WobGetClassLong(hwnd, WCX_BASEPROC));
+  return p ? p : DefWindowProc;
+}
+
+// Pre-message hook; a refused WM_NCCREATE frees the record just made.
+BOOL CallPreHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto pre = FedHook<FH_PREMESSAGE>();
+  if (!pre || !pre(result, hwnd, msg, wParam, lParam)) return FALSE;
+  if (msg == WM_NCCREATE && *result == 0 && IsWindow(hwnd)) FedDestroyWindowRecord(hwnd);
+  return TRUE;
+}
+
+BOOL IsFrameType(WORD type) { return type == kObjMdi || type == kObjAccFrame; }
+
+// Lays the client pane of an accessory frame over its client area (the tool bar and status bar
+// come with the frame's accessories).
+void PlaceClientPane(HWND frame) {
+  HWND pane = GetDlgItem(frame, kIdClientPane);
+  if (!pane) return;
+  RECT rc;
+  GetClientRect(frame, &rc);
+  SetWindowPos(pane, 0, 0, 0, rc.right, rc.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT ControlProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (FedControlPreProc(&result, hwnd, msg, wParam, lParam)) return result;
+  return FedControlPostProc(type, hwnd, msg, wParam, lParam);
+}
+
+LRESULT GraphicBaseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Frames, lines and pictures draw on the form's surface; their own windows are see-through.
+  if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_NCHITTEST && WobIsRunMode(hwnd)) return HTTRANSPARENT;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// ---- top-level windows ---------------------------------------------------------------------
+
+BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL* fRunMode) {
+  *result = 0;
+  *fRunMode = FALSE;
+  if (msg == WM_NCCREATE && !FedCreateWindowRecord(hwnd, WobCreateParamsOf(lParam))) return TRUE;
+  if (msg == WM_COMMAND && HIWORD(lParam) == 0x300 && g_suppressFieldChange) return TRUE;
+  if (CallPreHook(result, hwnd, msg, wParam, lParam)) return TRUE;
+  BOOL run = msg != WM_GETMINMAXINFO && WobIsRunMode(hwnd);
+  *fRunMode = run;
+  WORD type = WobGetObjType(hwnd);
+  BOOL notFrame = !IsFrameType(type);
+  BOOL handled = FALSE;
+  switch (msg) {
+    case WM_CREATE:
+      if (run && notFrame)
+        if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, TRUE);
+      break;
+    case WM_DESTROY:
+      if (run && notFrame)
+        if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, FALSE);
+      break;
+    case WM_SIZE:
+      if (run && notFrame)
+        if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, wParam != SIZE_MINIMIZED);
+      break;
+    case WM_ERASEBKGND:
+      if (WobIsFormClass(hwnd)) {
+        HBRUSH brush = (HBRUSH)GetClassWord(hwnd, GCW_HBRBACKGROUND);
+        if (brush) {
+          RECT rc;
+          GetClientRect(hwnd, &rc);
+          FillRect((HDC)wParam, &rc, (uintptr_t)brush <= COLOR_ENDCOLORS + 1
+                                         ? UserGetSysColorBrush((int)(uintptr_t)brush - 1) : brush);
+        }
+        *result = brush != 0;
+      }
+      handled = TRUE;
+      break;
+    case WM_SETFONT:
+      if (notFrame) WobSetObjWord(hwnd, WOW_FONT, wParam);
+      break;
+    case WM_GETFONT:
+      if (notFrame) {
+        *result = WobGetObjWord(hwnd, WOW_FONT);
+        handled = TRUE;
+      }
+      break;
+    case WM_GETDLGCODE:
+      if (run) {
+        *result = DLGC_WANTALLKEYS;
+        handled = TRUE;
+      }
+      break;
+    case WM_NCDESTROY:
+      FedDestroyWindowRecord(hwnd);
+      break;
+  }
+  if (!IsWindow(hwnd)) return TRUE;
+  if (!handled) {
+    auto post = FedHook<FH_POSTMESSAGE>();
+    return post && post(result, hwnd, msg, wParam, lParam);
+  }
+  return TRUE;
+}
+
+LRESULT FORMWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  BOOL run;
+  if (FedTopPreProc(&result, hwnd, msg, wParam, lParam, &run)) return result;
+  if (WobIsMdiChild(hwnd)) {
+    switch (msg) {
+      case WM_MOVE: case WM_SIZE: case WM_SETTEXT: case WM_CHILDACTIVATE: case WM_GETMINMAXINFO:
+      case WM_MENUCHAR:
+        return DefMDIChildProc(hwnd, msg, wParam, lParam);
+      case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) != SC_MINIMIZE) return DefMDIChildProc(hwnd, msg, wParam, lParam);
+        break;
+      case WM_MDIACTIVATE:
+        if (run && !wParam) DefDlgProc(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(0, IsIconic(hwnd)));
+        break;
+    }
+  }
+  if (run || msg == WM_NCCREATE || msg == WM_CREATE) return CallWindowProc(BaseProc(hwnd), hwnd, msg, wParam, lParam);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT FEDMDIWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  BOOL run;
+  if (FedTopPreProc(&result, hwnd, msg, wParam, lParam, &run)) return result;
+  switch (msg) {
+    case WM_NCLBUTTONDBLCLK: {
+      POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+      if (WobMdiMenuIconDblClick(hwnd, WobGetMdiClient(hwnd), (int)wParam, pt)) return 0;
+      break;
+    }
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED)
+        if (auto fn = FedHook<FH_FRAME>())
+          if (fn(hwnd, 2)) return 0;
+      break;
+    case WM_ERASEBKGND:
+      return 0;
+    case WM_NCCREATE:
+      if (!WobCreateMdiClient(hwnd)) return 0;
+      if (auto fn = FedHook<FH_FRAME>())
+        if (!fn(hwnd, 1)) return 0;
+      break;
+  }
+  return DefFrameProc(hwnd, WobGetMdiClient(hwnd), msg, wParam, lParam);
+}
+
+LRESULT FedAccFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result;
+  BOOL run;
+  if (FedTopPreProc(&result, hwnd, msg, wParam, lParam, &run)) return result;
+  BOOL mdiChild = WobIsMdiChild(hwnd);
+  switch (msg) {
+    case WM_NCCREATE:
+      if (auto fn = FedHook<FH_FRAME>())
+        if (!fn(hwnd, 1)) return 0;
+      break;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) {
+        auto fn = FedHook<FH_FRAME>();
+        if (!fn || !fn(hwnd, 2)) PlaceClientPane(hwnd);
+      }
+      if (mdiChild) return DefMDIChildProc(hwnd, msg, wParam, lParam);
+      break;
+    case WM_ERASEBKGND:
+      return 0;
+    case WM_SETFOCUS:
+      if (HWND pane = GetDlgItem(hwnd, kIdClientPane)) SetFocus(pane);
+      break;
+    case WM_MOVE: case WM_SETTEXT: case WM_CHILDACTIVATE: case WM_GETMINMAXINFO: case WM_MENUCHAR:
+      if (mdiChild) return DefMDIChildProc(hwnd, msg, wParam, lParam);
+      break;
+    case WM_SYSCOMMAND:
+      if (mdiChild) return DefMDIChildProc(hwnd, msg, wParam, lParam);
+      break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- controls ----------------------------------------------------------------------------
+
+BOOL FedControlPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  *result = 0;
+  if (msg == WM_NCCREATE && !FedIsRegisteringCustom() && !FedCreateWindowRecord(hwnd, WobCreateParamsOf(lParam)))
+    return TRUE;
+  return CallPreHook(result, hwnd, msg, wParam, lParam);
+}
+
+LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  BOOL run = WobIsRunMode(hwnd);
+  if (run) {
+    switch (msg) {
+      case WM_SETFOCUS:
+        if (type != kObjComboBox) FedPostEvent(hwnd, FEV_SETFOCUS, 0, 0);
+        break;
+      case WM_KILLFOCUS:
+        if (type != kObjComboBox) FedPostEvent(hwnd, FEV_KILLFOCUS, 0, 0);
+        break;
+      case WM_NCCREATE:
+        if (UINT style = FedClassStyle(hwnd)) SetClassWord(hwnd, GCW_STYLE, (WORD)style);
+        break;
+    }
+    if (!IsWindow(hwnd)) return 0;
+  }
+  LRESULT result = 0;
+  auto post = FedHook<FH_POSTMESSAGE>();
+  if (post && post(&result, hwnd, msg, wParam, lParam)) return result;
+  if (!IsWindow(hwnd)) return 0;
+  WNDPROC base = BaseProc(hwnd);
+  WORD instance = msg == WM_NCDESTROY ? GetWindowWord(hwnd, GWW_HINSTANCE) : 0;
+  result = CallWindowProc(base, hwnd, msg, wParam, lParam);
+  // The designer hears of a destroyed field, with its text segment and type.
+  if (msg == WM_NCDESTROY && (type == kObjField || type == kObjMultiline))
+    FedNotify(hwnd, FNC_FIELDDESTROYED, 0, instance, 0, type);
+  // A combo box hears of each child it makes (its edit and its list) and keeps them.
+  if (type == kObjComboBox && msg == WM_PARENTNOTIFY && wParam == WM_CREATE) WobRecordComboChild(hwnd, (HWND)LOWORD(lParam));
+  if (type == kObjComboBox && msg == WM_CREATE && result != -1 && IsWindow(hwnd)) WobSubclassComboChildren(hwnd);
+  if (msg == WM_NCDESTROY) FedDestroyWindowRecord(hwnd);
+  return result;
+}
+
+#define CONTROL_PROC(name, type) \
+  LRESULT name(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return ControlProc(type, hwnd, msg, wParam, lParam); }
+CONTROL_PROC(WNDPROCTEXT, kObjField)
+CONTROL_PROC(WNDPROCMULTITEXT, kObjMultiline)
+CONTROL_PROC(WNDPROCPUSHBUTTON, kObjPush)
+CONTROL_PROC(WNDPROCRADIO, kObjRadio)
+CONTROL_PROC(WNDPROCCHECKBOX, kObjCheck)
+CONTROL_PROC(WNDPROCGROUPBOX, kObjGroup)
+CONTROL_PROC(WNDPROCHORIZSCROLL, kObjHScroll)
+CONTROL_PROC(WNDPROCVERTSCROLL, kObjVScroll)
+CONTROL_PROC(WNDPROCBKGDTEXT, kObjBkText)
+CONTROL_PROC(WNDPROCLISTBOX, kObjListBox)
+CONTROL_PROC(WNDPROCCOMBOBOX, kObjComboBox)
+CONTROL_PROC(WNDPROCFRAME, kObjFrame)
+CONTROL_PROC(WNDPROCLINE, kObjLine)
+CONTROL_PROC(WNDPROCPICTURE, kObjPicture)
+CONTROL_PROC(WNDPROCOPTBUTTON, kObjOption)
+CONTROL_PROC(WNDPROCSPINFIELD, kObjSpin)
+CONTROL_PROC(WNDPROCCUSTCONTROL, kObjCustom)
+#undef CONTROL_PROC
+
+// ---- combo box children -------------------------------------------------------------------
+
+namespace {
+WNDPROC g_comboEditPrev, g_comboListPrev;
+
+// The combo's children offer their keys (edit) and mouse messages (both) to the run time's
+// pre-message hook before their own procedure.
+LRESULT ComboChildProc(WNDPROC prev, BOOL keys, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND combo = WobGetComboOwner(hwnd);
+  if (!combo) combo = GetParent(hwnd);
+  BOOL offered = (msg >= WM_MOUSEMOVE && msg <= 0x0209) || (keys && msg >= WM_KEYDOWN && msg <= 0x0108);
+  if (offered && WobIsRunMode(combo)) {
+    LRESULT result = 0;
+    auto pre = FedHook<FH_PREMESSAGE>();
+    if (pre && pre(&result, hwnd, msg, wParam, lParam)) return result;
+    if (!IsWindow(hwnd)) return 0;
+  }
+  return CallWindowProc(prev ? prev : DefWindowProc, hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+void WobSubclassComboChildren(HWND combo) {
+  if (HWND edit = WobGetComboEdit(combo)) {
+    WNDPROC prev = SubclassWindow(edit, FEDCOMBOEDITWNDPROC);
+    if (prev != FEDCOMBOEDITWNDPROC) g_comboEditPrev = prev;
+  }
+  if (HWND list = WobGetComboList(combo)) {
+    WNDPROC prev = SubclassWindow(list, FEDCOMBOLISTBOXWNDPROC);
+    if (prev != FEDCOMBOLISTBOXWNDPROC) g_comboListPrev = prev;
+  }
+}
+
+LRESULT FEDCOMBOEDITWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ComboChildProc(g_comboEditPrev, TRUE, hwnd, msg, wParam, lParam);
+}
+
+LRESULT FEDCOMBOLISTBOXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ComboChildProc(g_comboListPrev, FALSE, hwnd, msg, wParam, lParam);
+}
+
+LRESULT WobErrorWindowProc(HWND hwnd, UINT, WPARAM, LPARAM) {
+  MessageBox(hwnd, "hWndProcError called", "Fdx", MB_OK);
+  return 0;
+}
+
+BOOL FedRegisterGraphicClasses(HINSTANCE hInstance) {
+  struct Def {
+    const char* name;
+    UINT style;
+    int extra;
+    HBRUSH background;
+  };
+  const Def defs[3] = {
+    {"Fdx:RealFrame", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 6, (HBRUSH)(COLOR_WINDOW + 1)},
+    {"Fdx:RealLine", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 12, (HBRUSH)(COLOR_WINDOW + 1)},
+    {"Fdx:Handle", 0, 2, 0},
+  };
+  for (const Def& d : defs) {
+    WNDCLASS wc = {};
+    wc.style = d.style;
+    wc.lpfnWndProc = GraphicBaseProc;
+    wc.cbWndExtra = d.extra;
+    wc.hInstance = hInstance;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = d.background;
+    wc.lpszClassName = d.name;
+    UnregisterClass(d.name, hInstance);
+    if (!RegisterClass(&wc)) return FALSE;
+  }
+  return TRUE;
+}
+
+void FedSetSuppressFieldChange(BOOL on) { g_suppressFieldChange = on; }

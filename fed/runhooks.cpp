@@ -1,0 +1,22 @@
+// The run time's hook fillers that the engine itself supplies. The pre-message filler of slot 0
+// binds every engine window to its item at WM_NCCREATE (the run time's handling of the other
+// messages joins it); WobInstallRuntimeHooks sets it at the layer's start-up.
+#include "fed/wspec.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/user/user.h"
+
+const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
+  const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
+  if (!cs || !cs->lpCreateParams) return nullptr;
+  if (WobIsMdiClientClass(cs->hwndParent)) return (const WobCreateParams*)((const MDICREATESTRUCT*)cs->lpCreateParams)->lParam;
+  return (const WobCreateParams*)cs->lpCreateParams;
+}
+
+BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+  if (msg != WM_NCCREATE || FedIsRegisteringCustom()) return FALSE;
+  if (WobBindWindowToItem(hwnd, WobCreateParamsOf(lParam))) return FALSE;
+  *result = 0;   // the window is not made
+  return TRUE;
+}
+
+void WobInstallRuntimeHooks() { FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook); }

@@ -1,0 +1,159 @@
+// Windows made from outline items: the attribute cache of the item being created and its
+// readers, the window specification of an item (WobWindowSpec), the per-type set-up helpers,
+// the creation walk (WobCreateItemWindow and the binding of a window to its item), a form's
+// windowless statics block, and the window services (show, enable, deferred moves, rectangles,
+// rescaling, scrolling, the MDI client, check states, first tab stop).
+// Called by the run time's window built-ins and user mode (creation), the designer (specs,
+// write-back, rescaling) and the engine's own window procedures.
+#pragma once
+
+#include "fed/wob.h"
+#include "outline/attr.h"
+
+// Runs a scope in an outline (0: the current one) and makes the previous outline current again.
+struct WobOutlineScope {
+  HOUTLINE prev;
+  explicit WobOutlineScope(HOUTLINE outline);
+  ~WobOutlineScope();
+};
+
+// ---- attribute cache (AttrFlagCache) --------------------------------------------------------
+// Fills the cache with one enumeration of the item's attributes (not for Window Defaults
+// entries, which leave it empty); AttrCacheClear empties it.
+void AttrCacheLoad(HOUTLINE outline, HITEM item);
+void AttrCacheClear();
+// With the cache off every read goes to the outline (for measuring what the cache saves).
+void AttrCacheSetEnabled(BOOL on);
+// 1 when the cache holds the current item and the attribute is present, 0 when absent, -1 when
+// the attribute type is not one the cache keeps.
+int AttrFlagCacheTest(WORD attrType);
+// The readers answer from the cache when it holds this outline's item, else from the outline.
+WORD AttrCacheGetWord(HOUTLINE outline, HITEM item, WORD attrType);
+WORD AttrCacheGetInt(HOUTLINE outline, HITEM item, WORD attrType, int* value);
+WORD AttrCacheGetText(HOUTLINE outline, HITEM item, WORD attrType, char* buffer, int size);
+BOOL AttrCacheGetLong(HOUTLINE outline, HITEM item, WORD attrType, BYTE tag, LONG* value);
+// The item's window rectangle in pixels through the cache; a width or height whose choice is
+// Default reads 0 and sets the default flag.
+BOOL AttrGetWindowRectInDoc(HOUTLINE outline, HITEM item, AttrWindowRect* rect, SIZE charSize);
+// Writes an attribute only when its bytes change: 0 when nothing was written.
+BOOL AttrSetIfChanged(HITEM item, WORD attrType, BYTE tag, const void* data, WORD length, WORD notify);
+BOOL AttrSetChildIfChanged(HITEM item, WORD attrType, BYTE tag, const void* data, WORD length, WORD notify);
+
+// ---- window specification ------------------------------------------------------------------
+struct WobWindowSpec {
+  int16_t left, top, width, height;
+  WORD fDefaultPosition, fDefaultSize;
+  DWORD style, exStyle;
+  WORD fTopLevelFrame, fModal, fSystemModal;
+};
+void WobComputeWindowSpec(HOUTLINE outline, HITEM item, BOOL fMdiChild, WobWindowSpec* spec, SIZE charSize);
+WORD WobFirstControlId(WORD objType);   // 4097 forms and dialogs, 0x8000 tables, else 0
+BOOL WobIsChildType(WORD objType);
+// Display Style? of a form, dialog or tool bar item, else of its Window Defaults entry:
+// 1 plain, 2 three-dimensional.
+WORD WobFormDisplayStyle(HOUTLINE outline, HITEM item);
+// The font attributes of an item (fDefaults: of a Window Defaults entry, through its TDefs or
+// CDefs variants): face (empty when none), point size (0 when not set) and style bits; 0 with
+// nothing set when the item has no font-name attribute, else the size read's status minus 1.
+int WobGetItemFont(HOUTLINE outline, HITEM item, char* face, int* points, WORD* style, BOOL fDefaults);
+// The colours of a Window Defaults entry as RGB (the marker 0x30000000 for the default).
+void WobGetDefaultColors(HOUTLINE outline, HITEM defaults, BOOL fControl, COLORREF* foreground,
+                         COLORREF* background);
+// Fills a list box, or a combo box's list, from the List Initialization values of its item.
+void WobFillListFromItems(HWND hwnd);
+void WobApplyButtonStyle(HWND hwnd, BOOL fRedraw);
+void WobApplyTileToParent(HOUTLINE outline, HITEM item, HWND hwnd, BOOL fMove);
+void WobSetDialogOwner(HWND dialog, HWND mdiChild);
+HWND WobGetDialogOwner(HWND dialog, WORD* highWord);
+HWND WobGetControlParent(HWND hwnd);
+HWND WobFindMdiAncestor(HWND hwnd);
+LPVOID WobGetWindowVars(HWND hwnd);
+// Puts frame, line and picture windows into the z-order of their items.
+void WobRestackFrames(HWND form);
+void WobRestackGraphicItem(HWND hwnd);
+HWND WobNextGraphicWindow(HWND form, HWND hwnd, int code, HITEM item);
+
+// ---- creation --------------------------------------------------------------------------------
+// The window of an item; -1 (as HWND 0xFFFF) for items that get no window, 0 on failure.
+constexpr HWND kWobNoWindow = 0xFFFF;
+HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void* params);
+BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* params);
+void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd);
+// The creation parameters in a WM_NCCREATE creation record (an MDI child's inside its
+// MDICREATESTRUCT); 0 for a window made without them.
+const WobCreateParams* WobCreateParamsOf(LPARAM lParam);
+// The run time's slot 0 filler (binds windows to their items at WM_NCCREATE) and its
+// installation, done by WobInitialize.
+BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void WobInstallRuntimeHooks();
+// The next design-mode control id starts again at 4097.
+void WobResetDesignIds();
+// The application variable "bStaticsAsWindows" (the run time sets the reader).
+void WobSetStaticsAsWindowsReader(BOOL (*fn)());
+// The live top-level application windows of run mode.
+int WobLiveTopLevelCount();
+// The item a window was made for, its outline (the top-level object's) and object kind.
+HITEM WobWindowItem(HWND hwnd);
+HOUTLINE WobWindowOutline(HWND hwnd);
+// The outline store's view of the window records (installed at start-up).
+BOOL WobWindowItemLookup(HWND hwnd, HITEM* item, HOUTLINE* outline, WORD* type);
+
+// ---- windowless statics (FedStaticsBlock) ----------------------------------------------------
+// Header: total count, counts of texts, frames, lines (words 0-6), offset of the newest record
+// (long 8, 0 none), bytes of records in use (long 12). A record: word length, long offset of
+// the previous record (0 none), word kind, rectangle (4 words), long style, word colour index,
+// words 22, 24, 26 by kind, a text's characters from byte 28.
+enum : WORD {
+  fsbCount = 0, fsbTexts = 2, fsbFrames = 4, fsbLines = 6, fsbNewest = 8, fsbUsed = 12, fsbFirst = 16,
+  fsrLength = 0, fsrPrevious = 2, fsrKind = 6, fsrRect = 8, fsrStyle = 16, fsrColor = 20,
+  fsrControl = 22, fsrFont = 24, fsrFlags = 26, fsrZKey = 26, fsrText = 28,
+  kStaticsFirstSize = 507,
+};
+struct FedStaticDesc {
+  HWND control;                 // background text: the control after it
+  const char* text;             // background text
+  WORD colorIndex;              // colour-table index + 1, 0 none
+  HFONT font;                   // background text, 0: the form's
+  DWORD styleLong;              // frame and line: their border or line style
+  HWND zKey;                    // frame and line: the graphic window made before it
+};
+BOOL FedAddStatic(HWND form, WORD kind, int left, int top, int width, int height, DWORD style,
+                  const FedStaticDesc* desc);
+// Calls fn for each record (oldest first, or newest first along the links with fBackwards) with
+// its rectangle in current client pixels; FALSE when fn stopped the walk.
+typedef BOOL (*FedStaticFn)(HWND form, const BYTE* record, const RECT* rect, void* data);
+BOOL FedWalkStatics(HWND form, FedStaticFn fn, void* data, BOOL fBackwards);
+void FedStaticsExtent(HWND form, int* right, int* bottom);
+void FedLineBounds(const RECT* ends, DWORD styleLong, RECT* bounds);
+void FedStaticCounts(HWND form, WORD counts[4]);
+void FedFreeStatics(HWND form);
+
+// ---- window services ---------------------------------------------------------------------
+BOOL WobShowWindow(HWND hwnd, int cmd);
+void WobEnableWindow(HWND hwnd, BOOL fEnable);
+BOOL WobIsWindowEnabled(HWND hwnd);
+HANDLE WobBeginDefer();
+void WobEndDefer();
+void WobSetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags);
+BOOL WobGetRectInParent(HWND hwnd, RECT* rect);
+BOOL WobGetObjectRect(HWND hwnd, RECT* rect);
+void WobMapPoint(HWND from, HWND to, POINT* pt);
+BOOL WobInvalidate(HWND hwnd);
+void WobResendSize(HWND hwnd);
+int WobComboListHeight(HWND combo);
+void WobRescaleObject(HWND hwnd, SIZE oldSize, SIZE newSize);
+void WobRepaintArea(HWND hwnd);
+void WobFlashPopup(const RECT* screen);
+BOOL WobGetScrollOrigin(HWND form, int kind, POINT* origin);
+void WobGetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum);
+int WobScrollForm(HWND hwnd, BOOL fCheckType, const RECT* clip, int bar, int code, int amount, int unit);
+int WobScrollByKey(HWND form, BOOL fCheckType, BOOL fForward, SIZE charSize);
+void WobScrollIntoView(HWND form, int left, int top, int right, int bottom, SIZE charSize, WORD mask);
+void FedRevealFocus(HWND control);
+HWND WobCreateMdiClient(HWND frame);
+BOOL WobMdiMenuIconDblClick(HWND frame, HWND client, int hitCode, POINT screen);
+BOOL WobFlushMessages(HWND hwnd, UINT first, UINT last);
+HWND WobFirstTabStop(HWND container);
+BOOL WobSetButtonCheck(HWND button, int state);
+BOOL WobInstanceHasWindows();
+int WobCustomClassName(char* buffer, WORD number, const char* className);
