@@ -93,6 +93,7 @@ void* g_itemTypesData;
 HGLOBAL g_countries;
 HGLOBAL g_valueArea;
 HWND g_frame, g_dialogMenu, g_popupHandler;
+bool g_frameTookMenu;   // the frame destroys the outline menu with itself
 
 // Screen metrics.
 int g_charWidth, g_charHeight, g_charPoints, g_cxBorder, g_cyBorder;
@@ -495,6 +496,7 @@ HWND MaiCreateFrameWindows() {
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0,
                          g_menuOutline, g_instance, nullptr);
   if (!g_frame) return 0;
+  g_frameTookMenu = true;
   EdcSetTitle();
   g_dialogMenu = CreateWindow("Fdx:DialogMenu", "", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 0, 0,
                               g_instance, nullptr);
@@ -621,7 +623,10 @@ void MaiShutdown() {
   MaiModelessListFree();
   PrfFree();
   for (HACCEL* a : {&g_accOutline, &g_accEdito, &g_accItemb}) *a = 0;
-  g_menuOutline = 0;   // destroyed with the frame
+  // The frame takes its menu along when it is destroyed; a start-up that ended before the frame
+  // was made still holds it.
+  if (!g_frameTookMenu && g_menuOutline) DestroyMenu(g_menuOutline);
+  g_menuOutline = 0;
 }
 
 void MaiExitCleanup() {

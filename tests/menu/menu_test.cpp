@@ -174,6 +174,27 @@ TEST_F(MenuTest, SystemMenuHasTheNineEntries) {
   EXPECT_FALSE(IsMenu(s));
 }
 
+TEST_F(MenuTest, ADestroyedWindowTakesItsMenusAlong) {
+  OpenFrame();
+  HMENU file = GetSubMenu(bar, 0);
+  HMENU sys = GetSystemMenu(frame, FALSE);
+  ASSERT_TRUE(IsMenu(file) && IsMenu(sys));
+  HMENU spare = CreatePopupMenu();   // a menu no window shows stays
+  DestroyWindow(frame);
+  EXPECT_FALSE(IsMenu(bar));
+  EXPECT_FALSE(IsMenu(file));
+  EXPECT_FALSE(IsMenu(sys));
+  EXPECT_TRUE(IsMenu(spare));
+  // A menu taken off the window before it goes is the caller's.
+  HMENU kept = LoadMenu(0, "MAIN");
+  HWND w = CreateWindow("MenuFrame", "W", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, kept, 0, nullptr);
+  SetMenu(w, 0);
+  DestroyWindow(w);
+  EXPECT_TRUE(IsMenu(kept));
+  DestroyMenu(kept);
+  DestroyMenu(spare);
+}
+
 TEST_F(MenuTest, Accelerators) {
   OpenFrame();
   HACCEL acc = LoadAccelerators(0, "MAIN");

@@ -354,6 +354,16 @@ HMENU GetSystemMenu(HWND hwnd, BOOL fRevert) {
   return h;
 }
 
+void MnuWindowDestroyed(HWND hwnd, HMENU hmenu) {
+  auto it = g_sysMenus.find(hwnd);
+  if (it != g_sysMenus.end()) {
+    HMENU hSys = it->second;
+    g_sysMenus.erase(it);
+    if (MnuGet(hSys)) DestroyTree(hSys);
+  }
+  if (hmenu && MnuGet(hmenu)) DestroyMenu(hmenu);
+}
+
 // The system menu's entries follow the window's state before it opens.
 void MnuSetSysMenuStates(HWND hwnd, HMENU hSys) {
   DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);

@@ -824,6 +824,7 @@ void MenuInit() {
   UserSetMenuBarPainter(MenuPaintBar);
   UserSetMenuBarMeasurer(MenuMeasureBar);
   UserSetMenuCommandHandler(MenuSysCommand);
+  UserSetMenuDestroyer(MnuWindowDestroyed);
 }
 
 void DrawMenuBar(HWND hwnd) {

@@ -39,3 +39,5 @@ MnuItem* MnuFindItem(HMENU hmenu, UINT idItem, UINT fuFlags, HMENU* pOwner);
 // Strips the accelerator's tab part and answers the mnemonic, upper-cased (0: none).
 char MnuMnemonic(const std::string& text);
 void MnuSetSysMenuStates(HWND hwnd, HMENU hSys);
+// USER's menu destroyer: a destroyed window takes its menu and its system menu copy along.
+void MnuWindowDestroyed(HWND hwnd, HMENU hmenu);

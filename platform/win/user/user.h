@@ -804,6 +804,11 @@ BOOL UserGetMenuBarRect(HWND hwnd, RECT* lprc);
 // the menu layer's handler.
 typedef BOOL (*USERSYSCOMMANDPROC)(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void UserSetMenuCommandHandler(USERSYSCOMMANDPROC proc);
+// A window's menus go with it: after WM_NCDESTROY USER hands the menu layer the window and the
+// menu it shows (0 for a child or a window without one), which the layer destroys together with
+// the window's own copy of the system menu.
+typedef void (*USERMENUDESTROYPROC)(HWND hwnd, HMENU hmenu);
+void UserSetMenuDestroyer(USERMENUDESTROYPROC proc);
 // Layers that keep state per window (the clipboard's owner and viewer) hear of a window being
 // destroyed before it receives WM_DESTROY. At most 8 handlers; adding one twice keeps one.
 typedef void (*USERDESTROYNOTIFYPROC)(HWND hwnd);

@@ -64,6 +64,7 @@ void FreeWnd(UsrWnd* w) {
 }
 
 USERDESTROYNOTIFYPROC g_destroyNotify[8];
+USERMENUDESTROYPROC g_menuDestroyer;
 
 void SendDestroy(HWND hwnd) {
   UsrWnd* w = UsrGetWnd(hwnd);
@@ -91,6 +92,8 @@ void FinishDestroy(HWND hwnd) {
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
   w = UsrGetWnd(hwnd);
   if (!w) return;
+  if (g_menuDestroyer) g_menuDestroyer(hwnd, (w->style & WS_CHILD) ? 0 : w->hMenu);
+  w->hMenu = 0;
   w->fDestroyed = true;
   UsrUnlinkFromParent(w);
   FreeWnd(w);
@@ -899,6 +902,8 @@ BOOL EnableWindow(HWND hwnd, BOOL fEnable) {
   }
   return wasDisabled;
 }
+
+void UserSetMenuDestroyer(USERMENUDESTROYPROC proc) { g_menuDestroyer = proc; }
 
 BOOL UserAddDestroyNotify(USERDESTROYNOTIFYPROC proc) {
   for (USERDESTROYNOTIFYPROC p : g_destroyNotify)
