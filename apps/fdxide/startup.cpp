@@ -18,6 +18,7 @@
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
+#include "outline/select.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
 #include "platform/win/dialogs/dialogs.h"
@@ -529,6 +530,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // The language's tables from the program's resources: the item types (260) and the country
   // profiles (261), with the user's country for the notation of number pictures.
   if (!ItypLoad()) return Failed("item types");
+  OutlStatsInstall();
   DWORD cbCountries = 0;
   if (const BYTE* countries = RcGetResourceBytes(g_instance, MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES),
                                                  MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES), &cbCountries))
