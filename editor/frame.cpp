@@ -1,10 +1,13 @@
 // The IDE frame window "Fdx:OutlFrame": its MDI client (id 1), status bar (id 2) and tool bar
-// (id 3), their layout, menu prompts in the status bar, closing, and the command dispatcher for
-// the commands that work today. Owns the program-wide window handles of the editor.
-// The shell registers the class and creates the frame; every menu command comes here.
+// (id 3), their layout, menu prompts in the status bar, the tool bar's notifications, the show
+// request, the menu state on WM_INITMENU, settings changes and closing. Owns the program-wide
+// window handles of the editor. The shell registers the class and creates the frame; every menu
+// command comes here and goes on to OedCommand.
 #include "editor/oed.h"
 
+#include "appfile/appfile.h"
 #include "editor/edc.h"
+#include "editor/view.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
@@ -47,25 +50,41 @@ void Layout(HWND frame) {
   InflateRect(&rc, GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER));
   if (g_client)
     MoveWindow(g_client, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  OedAutoTile();
 }
 
 BOOL CreateChildren(HWND frame) {
-  HINSTANCE inst = KrnProgramInstance();
   // Without the "mdiclient" class (the controls register it at start-up) the frame goes on
   // without a client.
   WNDCLASS mdiClass;
   if (GetClassInfo(0, "mdiclient", &mdiClass) && !OedCreateMdiClient(frame)) return FALSE;
-  char text[64] = "";
-  LoadString(inst, IDS_HELPPROMPT, text, sizeof text);
-  HWND status = CreateWindow("Fdx:StatusBar", text, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                             frame, (HMENU)kIdStatusBar, inst, nullptr);
-  if (!status) return FALSE;
-  if (PrfGetInt(IDS_KEY_STATUSBAR)) ShowWindow(status, SW_SHOWNA);
-  HWND tools = CreateWindow("Fdx:OutlToolBar", "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, frame,
-                            (HMENU)kIdToolBar, inst, nullptr);
-  if (!tools) return FALSE;
-  if (PrfGetInt(IDS_KEY_TOOLBAR)) ShowWindow(tools, SW_SHOWNA);
+  if (!OedCreateStatusBar(frame, kIdStatusBar, 0)) return FALSE;
+  if (PrfGetInt(IDS_KEY_STATUSBAR)) ShowWindow(GetDlgItem(frame, kIdStatusBar), SW_SHOWNA);
+  if (!OedCreateToolBar(frame, kIdToolBar)) return FALSE;
+  if (PrfGetInt(IDS_KEY_TOOLBAR)) ShowWindow(GetDlgItem(frame, kIdToolBar), SW_SHOWNA);
   return TRUE;
+}
+
+// Notifications of the tool bar: the prompt while pressed, the command on release over the
+// button unless its menu entry is gray (a beep then), the default prompt otherwise.
+void ToolBarNotify(HWND frame, HWND bar, WORD code) {
+  LRESULT command = SendMessage(bar, WM_USER + 11, 0, 0);
+  if (code == 1) {
+    if (command >= 0) StatusText((UINT)(4000 + command));
+  } else if (code == 2) {
+    StatusText(IDS_HELPPROMPT);
+    if (command < 0) return;
+    HMENU menu = GetMenu(frame);
+    if (command != 841 && command != 842) OedInitFrameMenu(frame, menu);
+    UINT state = menu ? GetMenuState(menu, (UINT)command, MF_BYCOMMAND) : 0;
+    if (!OedIsCommandBuilt((UINT)command) || state == (UINT)-1 || (state & (MF_GRAYED | MF_DISABLED))) {
+      MessageBeep(0);
+      return;
+    }
+    SendMessage(frame, WM_COMMAND, (WPARAM)command, 0);
+  } else if (code == 3) {
+    StatusText(IDS_HELPPROMPT);
+  }
 }
 
 }  // namespace
@@ -108,40 +127,36 @@ COLORREF OedEnhanceColor(int index) {
 
 WORD OedPreTranslateMessage(MSG*) { return 0; }
 
-LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
-  if (HIWORD((DWORD)lParam) == 1 && hwnd)
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  switch (command) {
-    case IDM_EXIT:
-      if (g_frame) PostMessage(g_frame, WM_CLOSE, 0, 0);
-      return 1;
-    case IDM_TILEHORZ:
-      if (g_client) SendMessage(g_client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
-      return 1;
-    case IDM_TILEVERT:
-      if (g_client) SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL, 0);
-      return 1;
-    case IDM_CASCADE:
-      if (g_client) SendMessage(g_client, WM_MDICASCADE, 0, 0);
-      return 1;
-    case IDM_ARRANGEICONS:
-      if (g_client) SendMessage(g_client, WM_MDIICONARRANGE, 0, 0);
-      return 1;
-  }
-  return 0;
-}
-
 LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       g_frame = hwnd;
       if (!CreateChildren(hwnd)) return FALSE;
+      AppFileSetLoadHook(OedAfterLoad);
+      break;
+    case WM_INITMENU:
+      OedInitFrameMenu(hwnd, (HMENU)wParam);
+      break;
+    case kOedShowItemMessage:
+      OedShowRequestedItem();
+      return 0;
+    case WM_TIMER:
+      StatusText(IDS_HELPPROMPT);
       break;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) Layout(hwnd);
       return 0;
     case WM_COMMAND:
-      if (LOWORD((DWORD)lParam) == 0 && OedCommand(hwnd, wParam, lParam)) return 0;
+      if (wParam == 890 || wParam == 891) return OedCommand(hwnd, wParam, lParam);
+      if (wParam == kIdToolBar && LOWORD((DWORD)lParam)) {
+        ToolBarNotify(hwnd, (HWND)LOWORD((DWORD)lParam), HIWORD((DWORD)lParam));
+        return 0;
+      }
+      if (LOWORD((DWORD)lParam) == 0) {
+        if (HIWORD((DWORD)lParam) != 1)
+          SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (OedCommand(hwnd, wParam, lParam)) return 0;
+      }
       break;
     case WM_MENUSELECT: {
       g_menuPrompt = TRUE;
@@ -173,6 +188,7 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
+      AppFileSetLoadHook(nullptr);
       g_frame = 0;
       g_client = 0;
       break;
