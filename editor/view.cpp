@@ -571,8 +571,10 @@ LRESULT OEDCHILDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_HSCROLL:
+    case WM_NCLBUTTONDOWN:
       OedResetHScrollAcceleration();
+      break;
+    case WM_HSCROLL:
       OedViewHScroll(hwnd, wParam, LOWORD((DWORD)lParam));
       return 0;
     case WM_VSCROLL:
