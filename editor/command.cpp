@@ -35,11 +35,11 @@ const UINT kNotBuilt[] = {
     223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 503, 505, 506, 509, 511, 516,
     517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 527, 528, 580, 581, 582, 583, 588, 589,
     600, 602, 606, 608, 609, 741, 754, 755, 756, 761, 762, 763, 764, 765, 772, 800, 801, 802,
-    803, 804, 806, 807, 808, 809, 810, 816, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
+    803, 804, 806, 807, 808, 809, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
     830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
 };
 
-BOOL g_animate, g_slowAnimate;
+BOOL g_animate, g_slowAnimate, g_tempPositioning;
 
 void Gray(HMENU menu, UINT id, BOOL gray) {
   EnableMenuItem(menu, id, MF_BYCOMMAND | (gray ? MF_GRAYED : MF_ENABLED));
@@ -77,6 +77,8 @@ void ToggleBar(HWND frame, UINT key, int child) {
 }
 
 }  // namespace
+
+BOOL OedTemporaryPositioning() { return g_tempPositioning; }
 
 BOOL OedIsCommandBuilt(UINT command) {
   return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), command) == std::end(kNotBuilt);
@@ -166,6 +168,7 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
     case IDM_CLOSEALL:
       if (EdcCommitPendingEdit(TRUE)) OedCloseOtherViews(OedMainView());
       return 1;
+    case IDM_NEWVIEW: OedNewViewCommand(hwnd ? hwnd : frame); return 1;
     case IDM_STATUSBAR: ToggleBar(frame, IDS_KEY_STATUSBAR, 2); return 1;
     case IDM_TOOLBAR: ToggleBar(frame, IDS_KEY_TOOLBAR, 3); return 1;
     case IDM_AUTOTILEVERT:

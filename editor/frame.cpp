@@ -8,6 +8,11 @@
 #include "appfile/appfile.h"
 #include "editor/edc.h"
 #include "editor/view.h"
+#include "fed/wob.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
@@ -87,6 +92,23 @@ void ToolBarNotify(HWND frame, HWND bar, WORD code) {
   }
 }
 
+// The frame's show state in "Outline Window State:" of the Design-time Settings: Normal 2,
+// Minimized 1, Maximized 0; nothing in user mode or while Temporary Positioning is on.
+void StoreFrameState(WPARAM sizeType) {
+  if (WobIsUserMode() || OedTemporaryPositioning() || !DocCurRecord()) return;
+  WORD value;
+  if (sizeType == SIZE_RESTORED) value = 2;
+  else if (sizeType == SIZE_MINIMIZED) value = 1;
+  else if (sizeType == SIZE_MAXIMIZED) value = 0;
+  else return;
+  HITEM item = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_OutlineState, 0});
+  if (!item) return;
+  WORD len = 0;
+  const BYTE* old = AttrFind(item, ATAG_LIST, &len);
+  if (old && len == 2 && GetWord(old, 0) == value) return;
+  AttrSet(item, ATAG_LIST, &value, 2);
+}
+
 }  // namespace
 
 HWND OedFrameWindow() { return g_frame; }
@@ -145,6 +167,7 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) Layout(hwnd);
+      if (EdcCommitPendingEdit(TRUE)) StoreFrameState(wParam);
       return 0;
     case WM_COMMAND:
       if (wParam == 890 || wParam == 891) return OedCommand(hwnd, wParam, lParam);

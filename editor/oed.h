@@ -65,6 +65,8 @@ void OedShowBar(HWND frame, int id, BOOL show);
 void OedSetAnimateMode(BOOL animate, BOOL slow, BOOL third);
 BOOL OedPostAfterUserMode(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL system);
 void OedHelp();
+// Temporary Positioning (Arrange menu): while on, the frame does not record its state.
+BOOL OedTemporaryPositioning();
 // The main loop's hook at design time: translates nothing and answers 0.
 WORD OedPreTranslateMessage(MSG* msg);
 // UpdateWindow on the frame and on its tool bar (3), MDI client (1) and status bar (2).

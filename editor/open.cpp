@@ -305,9 +305,8 @@ int OedFileOpen(LPCSTR name, int untitled, int fromNewApp) {
                           nullptr, nullptr, nullptr, nullptr, kFlagOpenFile)) {
     return 2;
   }
-  // The title shows the name as opened; the dialog gives its full path.
-  const char* shown = path[0] ? path : ref.of.szPathName[0] ? ref.of.szPathName : file;
-  return OedLoadApplication(&ref, shown, untitled, fromNewApp) ? 1 : 0;
+  // The title shows the file's name; the outline keeps the full path in its file reference.
+  return OedLoadApplication(&ref, file, untitled, fromNewApp) ? 1 : 0;
 }
 
 BOOL OedOpenNewApp(int afterFailedLoad) {

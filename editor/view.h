@@ -159,6 +159,12 @@ BOOL OedRootHasView(HITEM root, HWND* view);
 HITEM OedFindViewRootByName(LPCSTR name, WORD rootType, WORD flags);
 HITEM OedFindViewRoot(LPCSTR caption, WORD rootType, WORD flags, short number);
 void OedRenameViewsOfItem(HITEM item);
+// The New View dialog (52) and its prompt (53, answers 0 Cancel, 1 New View, 2 a view was
+// activated); the candidate roots of the list (fShort: without the application and containers).
+void OedNewViewCommand(HWND owner);
+void OedFillRootList(HWND list, BOOL shortList);
+BOOL OEDDLGFNNEWVIEW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL OEDDLGFNNEWVIEWPROMPT(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- view management and the stored layout ----------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,7 +122,7 @@ TEST_F(Ide, TheSampleOpensInTheMainView) {
   Open(Sample("forms.apt"));
   EXPECT_EQ(TstWindowText(main_), "Main");
   EXPECT_EQ(OedViewRoot(main_), App());
-  EXPECT_EQ(Title(), "Formidex - " + Sample("forms.apt"));
+  EXPECT_EQ(Title(), "Formidex - forms.apt");
   // The Application Description with its first level open.
   HITEM app = App();
   std::vector<WORD> types;
@@ -327,6 +328,23 @@ TEST_F(Ide, TheFrameLaysOutItsBars) {
   EXPECT_EQ(tl.y, 27 - GetSystemMetrics(SM_CYBORDER));
 }
 
+TEST_F(Ide, TheFrameRecordsItsShowState) {
+  Open(Sample("forms.apt"));
+  HITEM state = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_OutlineState, 0});
+  ASSERT_NE(state, 0u);
+  auto stored = [&]() {
+    WORD len = 0;
+    const BYTE* v = AttrFind(state, ATAG_LIST, &len);
+    return v && len == 2 ? (int)GetWord(v, 0) : -1;
+  };
+  ShowWindow(OedFrameWindow(), SW_MINIMIZE);
+  EXPECT_EQ(stored(), 1);
+  ShowWindow(OedFrameWindow(), SW_RESTORE);
+  EXPECT_EQ(stored(), 2);
+  ShowWindow(OedFrameWindow(), SW_MAXIMIZE);
+  EXPECT_EQ(stored(), 0);
+}
+
 TEST_F(Ide, TheToolBar) {
   WriteProfileString("Formidex", "ShowToolBar", "1");
   Open(Sample("forms.apt"));
@@ -428,6 +446,84 @@ TEST_F(Ide, TheAboutBox) {
   SendMessage(OedFrameWindow(), WM_COMMAND, IDM_ABOUT, 0);
   TstSetModalScript(nullptr, nullptr);
   EXPECT_EQ(seen.version, "Version 4.0.0");
+}
+
+// New Outline View: typing selects the first entry that begins with the text; OK makes the view;
+// a further view of the same item goes through the prompt and is numbered.
+struct NewViewScript {
+  const char* search;
+  UINT promptAnswer;
+  std::vector<std::string> entries;
+  std::string description;
+};
+BOOL AnswerNewView(void* ctx) {
+  NewViewScript* s = (NewViewScript*)ctx;
+  HWND dlg = GetActiveWindow();
+  if (!dlg || dlg == OedFrameWindow()) return FALSE;
+  if (GetDlgItem(dlg, 5302)) {   // the prompt
+    PostMessage(dlg, WM_COMMAND, s->promptAnswer, 0);
+    return TRUE;
+  }
+  HWND list = GetDlgItem(dlg, 5203);
+  if (!list) return FALSE;
+  s->entries.clear();
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++) {
+    char text[200] = "";
+    SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+    s->entries.push_back(text);
+  }
+  SetDlgItemText(dlg, 5205, s->search);
+  s->description = TstWindowText(GetDlgItem(dlg, 5206));
+  PostMessage(dlg, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+TEST_F(Ide, NewOutlineViewRootsAViewAtTheChosenItem) {
+  Open(Sample("forms.apt"));
+  HITEM form = Find(App(), ITYP_FormWindow);
+  NewViewScript script = {"form w", 1, {}, ""};
+  TstSetModalScript(AnswerNewView, &script);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_NEWVIEW, 0);
+  TstPump();
+  EXPECT_NE(std::find(script.entries.begin(), script.entries.end(), "Application"), script.entries.end());
+  EXPECT_NE(std::find(script.entries.begin(), script.entries.end(), "Form Window: frmCustomer"),
+            script.entries.end());
+  HWND view = 0;
+  ASSERT_TRUE(OedRootHasView(form, &view));
+  EXPECT_EQ(TstWindowText(view), "frmCustomer");
+  // Again: the prompt's New View makes "frmCustomer-2"; Cancel in it makes nothing.
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_NEWVIEW, 0);
+  TstPump();
+  EXPECT_EQ(OedCountViews(), 3);
+  HWND active = OedActiveView();
+  EXPECT_EQ(TstWindowText(active), "frmCustomer-2");
+  EXPECT_EQ(OedNextViewNumber(form), 3);
+  script.promptAnswer = IDCANCEL;
+  script.search = "Form Window";
+  TstSetModalScript([](void* ctx) -> BOOL {
+    NewViewScript* s = (NewViewScript*)ctx;
+    HWND dlg = GetActiveWindow();
+    if (dlg && GetDlgItem(dlg, 5302)) {
+      PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      s->promptAnswer = 0;   // the prompt came; New View then stays open and is cancelled
+      return TRUE;
+    }
+    if (dlg && GetDlgItem(dlg, 5203)) {
+      if (s->promptAnswer) {
+        SetDlgItemText(dlg, 5205, s->search);
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+      } else {
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      }
+      return TRUE;
+    }
+    return FALSE;
+  }, &script);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_NEWVIEW, 0);
+  TstSetModalScript(nullptr, nullptr);
+  TstPump();
+  EXPECT_EQ(OedCountViews(), 3);
 }
 
 TEST_F(Ide, ALayoutComesBackFromABinaryFile) {
@@ -537,7 +633,7 @@ TEST_F(Ide, OpenByNameTriesTheApplicationExtension) {
   Open(Sample("forms.apt"));
   ASSERT_TRUE(AppFileSaveFile((base + ".app").c_str(), FALSE));
   EXPECT_EQ(OedFileOpen(base.c_str(), 0, 0), 1);
-  EXPECT_EQ(Title(), "Formidex - " + base + ".app");
+  EXPECT_EQ(Title(), "Formidex - " + base.substr(base.rfind('/') + 1) + ".app");
   EXPECT_EQ(OutlItemType(ItemAtRow(OedMainView(), 5)), ITYP_FormWindow);
   remove((base + ".app").c_str());
 }
