@@ -155,6 +155,8 @@ void Activate(HWND hwnd, BOOL on) {
 
 LRESULT Paint(HWND hwnd) {
   PAINTSTRUCT ps;
+  g_painting = TRUE;   // the rows blank what they do not cover: no erase first
+  if (IsIconic(hwnd)) g_painting = FALSE;
   HDC hdc = BeginPaint(hwnd, &ps);
   g_painting = TRUE;
   if (IsIconic(hwnd)) {
@@ -425,8 +427,8 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
       if (ry + lh <= paint->top) continue;
       const std::string& s = r == 0 ? first : (r < (int)t.lines.size() ? t.lines[r] : std::string());
       int start = r == 0 ? textX : contX;
-      Blank(hdc, paint->left, ry, r == 0 ? bulletX : start, ry + lh);
-      if (r == 0 && textX > bulletX) Blank(hdc, bulletX, ry, textX, ry + lh);
+      // Left of the text (the bullet cell is drawn over it below).
+      Blank(hdc, paint->left, ry, start, ry + lh);
       LONG ext = TabbedTextOut(hdc, start, ry, s.data(), (int)s.size(), 1, tabs, start);
       int end = start + LOWORD(ext);
       if (g_display.leading > 0) Blank(hdc, start, ry + lh - g_display.leading, end, ry + lh);
