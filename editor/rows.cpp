@@ -93,6 +93,7 @@ void EndDrag(HWND view) {
 
 // A drag that reached pt: spreads the anchor's state over the siblings up to the item there.
 void DragTo(HWND view, POINT pt) {
+
   int row = 0, offset = 0;
   HITEM item = OedViewHitTest(view, pt, &row, &offset, nullptr, nullptr, nullptr);
   RECT rc;

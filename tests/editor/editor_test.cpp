@@ -448,6 +448,127 @@ TEST_F(Ide, TheAboutBox) {
   EXPECT_EQ(seen.version, "Version 4.0.0");
 }
 
+TEST_F(Ide, FontsAndColoursFollowIncludeAndBreakpoint) {
+  Open(Sample("forms.apt"));
+  HITEM libs = Find(App(), ITYP_Libraries);
+  OedDisplay& d = OedDisplayState();
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  struct Case {
+    const char* name;
+    BOOL included, breakpoint;
+    COLORREF breakColour;
+    COLORREF colour;
+    HFONT font;
+  };
+  const Case kCases[] = {
+      {"plain", FALSE, FALSE, 0x0000FF, text, d.font},
+      {"included", TRUE, FALSE, 0x0000FF, d.includedColour, d.includedFont},
+      {"breakpoint", FALSE, TRUE, 0x0000FF, 0x0000FF, d.breakFont},
+      {"both", TRUE, TRUE, 0x0000FF, 0x0000FF, d.bothFont},
+      {"both, BreakColor is the text colour", TRUE, TRUE, text, d.includedColour, d.bothFont},
+  };
+  COLORREF keep = d.breakColour;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    d.breakColour = c.breakColour;
+    OutlSetIncluded(libs, c.included);
+    OutlSetBreakpoint(libs, c.breakpoint);
+    EXPECT_EQ(OedItemTextColor(libs), c.colour);
+    EXPECT_EQ(OedItemFont(libs), c.font);
+  }
+  d.breakColour = keep;
+  OutlSetIncluded(libs, FALSE);
+  OutlSetBreakpoint(libs, FALSE);
+}
+
+TEST_F(Ide, AThreeLineValueTakesThreeRows) {
+  Open(Sample("forms.apt"));
+  HITEM app = App();
+  ASSERT_TRUE(AttrSetValueText(app, ITYP_OWN_VALUE, "first\r\nsecond\r\nthird", 3, TRUE));
+  OedInvalidateAllViews();
+  TstPump();
+  EXPECT_EQ(OutlGetOwnRows(app), 3);
+  EXPECT_EQ(ItemAtRow(main_, 3), app);
+  EXPECT_EQ(OutlItemType(ItemAtRow(main_, 4)), ITYP_DesignOptions);
+  // The value's rectangle covers the three rows, to column 256.
+  RECT label, value;
+  ASSERT_TRUE(OedItemRects(main_, app, &label, &value, FALSE));
+  EXPECT_EQ(value.bottom - value.top, 3 * OedDisplayState().lineHeight);
+  EXPECT_EQ(value.right, 256 * OedDisplayState().charWidth);
+}
+
+TEST_F(Ide, ClicksUnderAnotherParentMoveTheSelection) {
+  Open(Sample("forms.apt"));
+  HITEM app = App(), globals = Find(app, ITYP_Globals);
+  EdcSelectItem(globals, TRUE, TRUE, TRUE, 0);
+  OedExpandCollapse(1);
+  TstPump();
+  // Rows 2 and 3 are siblings under the application; row 5 is under Global Declarations.
+  ClickRow(main_, 2);
+  TstKeyDown(VK_SHIFT);
+  ClickRow(main_, 3);
+  EXPECT_EQ(OutlCountSelected(OutlDocRoot()), 2);
+  ClickRow(main_, 5);   // with Shift: the store refuses it, the old selection stays
+  TstKeyUp(VK_SHIFT);
+  TstPump();
+  EXPECT_EQ(OutlCountSelected(OutlDocRoot()), 2);
+  EXPECT_EQ(OutlSelectionParent(), app);
+  TstRunClock(1000);    // no double click
+  ClickRow(main_, 5);   // a plain click moves the selection there
+  EXPECT_EQ(OutlCountSelected(OutlDocRoot()), 1);
+  EXPECT_EQ(OutlSelectionParent(), globals);
+  // A drag from row 5 down to row 7 selects the three siblings (later than a double click).
+  TstRunClock(1000);
+  POINT a = RowPoint(main_, 5), b = RowPoint(main_, 7);
+  TstDrag(a.x, a.y, b.x, b.y);
+  EXPECT_EQ(OutlCountSelected(OutlDocRoot()), 3);
+}
+
+TEST_F(Ide, RemovingARootClosesItsView) {
+  Open(Sample("forms.apt"));
+  HITEM form = Find(App(), ITYP_FormWindow);
+  HWND view = OedCreateView("frmCustomer", form);
+  ASSERT_NE(view, 0);
+  OedNotifyViewsOfItem(form, 1);
+  TstPump();
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_EQ(OedCountViews(), 1);
+}
+
+TEST_F(Ide, ViewNumbersAndRootsFromCaptions) {
+  Open(Sample("mdi.apt"));
+  HITEM app = App();
+  // Every candidate root's caption leads back to it.
+  HWND dlgList = CreateWindow("listbox", "", WS_CHILD | LBS_HASSTRINGS, 0, 0, 10, 10, OedFrameWindow(), 0, 0, nullptr);
+  OedFillRootList(dlgList, FALSE);
+  int n = (int)SendMessage(dlgList, LB_GETCOUNT, 0, 0);
+  EXPECT_GT(n, 5);
+  for (int i = 0; i < n; i++) {
+    HITEM root = (HITEM)SendMessage(dlgList, LB_GETITEMDATA, (WPARAM)i, 0);
+    char caption[160];
+    OedViewRootText(root, -1, caption, sizeof caption, FALSE);
+    SCOPED_TRACE(caption);
+    EXPECT_EQ(OedFindViewRoot(caption, OutlItemType(root), OedViewFlagsOfRoot(root), -1), root);
+  }
+  DestroyWindow(dlgList);
+  // Numbers: the first view has none, then 2; after closing the second a new one gets 2 again;
+  // with 2 and 5 open the next is 6.
+  HITEM mdi = Find(app, ITYP_MDIWindow);
+  ASSERT_NE(mdi, 0u);
+  EXPECT_EQ(OedNextViewNumber(mdi), -1);
+  HWND first = OedCreateView("x", mdi);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(OedNextViewNumber(mdi), 2);
+  HWND second = OedCreateView("x-2", mdi);
+  OedViewRecord(second)->number = 2;
+  SendMessage(OedMdiClient(), WM_MDIDESTROY, second, 0);
+  EXPECT_EQ(OedNextViewNumber(mdi), 2);
+  HWND two = OedCreateView("x-2", mdi), five = OedCreateView("x-5", mdi);
+  OedViewRecord(two)->number = 2;
+  OedViewRecord(five)->number = 5;
+  EXPECT_EQ(OedNextViewNumber(mdi), 6);
+}
+
 // New Outline View: typing selects the first entry that begins with the text; OK makes the view;
 // a further view of the same item goes through the prompt and is numbered.
 struct NewViewScript {
