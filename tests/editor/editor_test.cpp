@@ -749,6 +749,13 @@ TEST_F(Ide, ADamagedLayoutGivesTheDefaultMainView) {
   EXPECT_EQ(OedCountViews(), 1);
 }
 
+TEST_F(Ide, ATextOutlineOpensUnmodifiedAndUncompiled) {
+  Open(Sample("forms.apt"));
+  BYTE* r = DocCurRecord();
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(GetWord(r, drOutlineFlags) & (DOCF_MODIFIED | DOCF_COMPILED | DOCF_CURRENT));
+}
+
 TEST_F(Ide, OpenByNameTriesTheApplicationExtension) {
   std::string base = std::string(testing::TempDir()) + "editor_noext_" + std::to_string(getpid());
   Open(Sample("forms.apt"));
