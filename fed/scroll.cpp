@@ -53,32 +53,29 @@ int WobScrollByKey(HWND form, BOOL checkType, BOOL forward, SIZE charSize) {
   return WobScrollForm(form, checkType, nullptr, ctrl ? 0 : 1, code, 0, ctrl ? charSize.cx : charSize.cy);
 }
 
+namespace {
+// Positions to move along one axis so that [lo, hi) comes into [first, last): its start is
+// brought in, and its end too when that keeps the start in sight.
+int AxisSteps(int lo, int hi, int first, int last, int unit) {
+  if (lo < first) return (lo - first - unit + 1) / unit;
+  if (hi <= last) return 0;
+  int steps = (hi - last + unit - 1) / unit, most = (lo - first) / unit;
+  return steps < most ? steps : most;
+}
+
+BOOL ScrollAxis(HWND hwnd, int bar, int steps, int unit) {
+  if (!steps) return FALSE;
+  return WobScrollForm(hwnd, FALSE, nullptr, bar, steps < 0 ? 50 : 51, steps < 0 ? -steps : steps, unit) != 0;
+}
+}  // namespace
+
 BOOL WobScrollIntoView(HWND hwnd, const RECT* target, SIZE unit, BOOL horizontal) {
   if (!hwnd || !target || unit.cx <= 0 || unit.cy <= 0) return FALSE;
   RECT rc;
   GetClientRect(hwnd, &rc);
-  BOOL moved = FALSE;
-  // Rows first: the target's top is brought in, and its bottom too when it fits.
-  int rows = 0;
-  if (target->top < rc.top) {
-    rows = (target->top - rc.top - unit.cy + 1) / unit.cy;
-  } else if (target->bottom > rc.bottom) {
-    rows = (target->bottom - rc.bottom + unit.cy - 1) / unit.cy;
-    int maxRows = (target->top - rc.top) / unit.cy;
-    if (rows > maxRows) rows = maxRows;
-  }
-  if (rows) moved |= WobScrollForm(hwnd, FALSE, nullptr, 1, rows < 0 ? 50 : 51, rows < 0 ? -rows : rows, unit.cy) != 0;
-  if (horizontal) {
-    int cols = 0;
-    if (target->left < rc.left) {
-      cols = (target->left - rc.left - unit.cx + 1) / unit.cx;
-    } else if (target->right > rc.right) {
-      cols = (target->right - rc.right + unit.cx - 1) / unit.cx;
-      int maxCols = (target->left - rc.left) / unit.cx;
-      if (cols > maxCols) cols = maxCols;
-    }
-    if (cols) moved |= WobScrollForm(hwnd, FALSE, nullptr, 0, cols < 0 ? 50 : 51, cols < 0 ? -cols : cols, unit.cx) != 0;
-  }
+  BOOL moved = ScrollAxis(hwnd, 1, AxisSteps(target->top, target->bottom, rc.top, rc.bottom, unit.cy), unit.cy);
+  if (horizontal)
+    moved |= ScrollAxis(hwnd, 0, AxisSteps(target->left, target->right, rc.left, rc.right, unit.cx), unit.cx);
   return moved;
 }
 
