@@ -14,6 +14,7 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "platform/win/menu/menu.h"
@@ -29,6 +30,7 @@ constexpr int kWindowMenuPos = 7;
 constexpr UINT kHelpIndex = 3;   // HELP_INDEX
 
 HWND g_frame, g_client, g_optionsBox, g_toolsBox, g_editControl;
+void (*g_displayRebuild)();
 DWORD g_objectClient;
 BOOL g_menuPrompt;
 
@@ -112,6 +114,7 @@ void StoreFrameState(WPARAM sizeType) {
 }  // namespace
 
 HWND OedFrameWindow() { return g_frame; }
+void OedSetDisplayRebuild(void (*fn)()) { g_displayRebuild = fn; }
 HWND OedMdiClient() { return g_client; }
 HWND OedOptionsBox() { return g_optionsBox; }
 HWND OedToolsBox() { return g_toolsBox; }
@@ -202,11 +205,23 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) ((BOOL(*)(UINT, DWORD))lParam)(kHelpIndex, 0);
       return 0;
     case WM_WININICHANGE:
-      PrfLoad((LPCSTR)lParam);
+      // A changed setting rebuilds the outline's fonts (the shell's share) and repaints the views.
+      if (PrfLoad((LPCSTR)lParam) && g_displayRebuild) {
+        g_displayRebuild();
+        OedInvalidateAllViews();
+      }
       break;
-    case WM_CLOSE:
+    case WM_SYSCOLORCHANGE:
+      if (g_displayRebuild) g_displayRebuild();
+      OedInvalidateAllViews();
+      break;
+    case WM_CLOSE: {
+      char help[32];
+      if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, help, sizeof help)) lstrcpy(help, "fdxide.hlp");
+      WinHelp(hwnd, help, HELP_QUIT, 0);
       DestroyWindow(hwnd);
       return 0;
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

@@ -106,6 +106,9 @@ HWND OedEditControl();
 void OedSetOptionsBox(HWND hwnd);
 void OedSetToolsBox(HWND hwnd);
 void OedSetEditControl(HWND hwnd);
+// The shell's rebuild of the views' fonts, brushes and bullets (settings or system colours
+// changed); the frame calls it and repaints the views.
+void OedSetDisplayRebuild(void (*fn)());
 // The embedded-object library's client handle of the program, kept for the title.
 DWORD OedObjectClient();
 void OedSetObjectClient(DWORD client);

@@ -606,6 +606,9 @@ LRESULT OEDCHILDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MDIACTIVATE:
       Activate(hwnd, wParam != 0);
       break;
+    case 0x83FF:   // F1 through the help filter
+      OedHelp();
+      return 0;
   }
   return DefMDIChildProc(hwnd, msg, wParam, lParam);
 }

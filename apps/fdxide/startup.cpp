@@ -424,6 +424,7 @@ void DeleteFonts() {
   for (HICON& i : g_icons) i = 0;     // icons of the resources stay with USER
   for (HCURSOR& c : g_cursors) c = 0;
   OedDisplayState() = OedDisplay();
+  OedSetDisplayRebuild(nullptr);
   for (HWND* w : {&g_dialogMenu, &g_popupHandler, &g_frame}) {
     if (*w && IsWindow(*w)) DestroyWindow(*w);
     *w = 0;
@@ -492,6 +493,12 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   }
   if (!FedRegisterPaletteClass(g_instance) || !FedRegisterToolboxClass(g_instance)) return Failed("tool palette classes");
   if (!CreateOutlineFonts() || !LoadCustFont() || !CreateEnhancementFonts()) return Failed("outline fonts");
+  OedSetDisplayRebuild([] {
+    DeleteGdiObjects();
+    CreateGdiObjects();
+    CreateOutlineFonts();
+    CreateEnhancementFonts();
+  });
   // The window system loads only its standard cursors so far; the outline's own two fall back
   // to the arrow until it loads the program's.
   g_cursors[0] = LoadCursor(g_instance, MAKEINTRESOURCE(IDC_OUTLINEDRAG));

@@ -481,6 +481,18 @@ TEST_F(Ide, FontsAndColoursFollowIncludeAndBreakpoint) {
   OutlSetBreakpoint(libs, FALSE);
 }
 
+TEST_F(Ide, SettingsChangesRebuildTheFonts) {
+  WriteProfileString("Formidex", "OutlineFont", "Courier,12");
+  Open(Sample("forms.apt"));
+  int before = OedDisplayState().charWidth, line = OedDisplayState().lineHeight;
+  WriteProfileString("Formidex", "OutlineFont", "Courier,20");
+  SendMessage(OedFrameWindow(), WM_WININICHANGE, 0, (LPARAM)"Formidex");
+  EXPECT_GT(OedDisplayState().lineHeight, line);
+  EXPECT_GT(OedDisplayState().charWidth, before);
+  TstPump();
+  EXPECT_EQ(ItemAtRow(main_, 1), App());
+}
+
 TEST_F(Ide, AThreeLineValueTakesThreeRows) {
   Open(Sample("forms.apt"));
   HITEM app = App();
