@@ -136,9 +136,13 @@ void Activate(HWND hwnd, BOOL on) {
     if (BYTE* r = DocCurRecord()) edit = GetDword(r, drItemEdit);
     v->remembered = edit ? edit : OutlNextSelected(OutlDocRoot());
   }
-  // The selection is cleared while no view is active, so nothing is painted for it.
+  // The selection is cleared while no view is active, so nothing is painted for it; a view
+  // that lost the activation shows its rows plain again.
   g_activeView = 0;
-  if (DocCurRecord()) EdcSelectItem(0, FALSE, TRUE, TRUE, 0);
+  if (DocCurRecord() && OutlSelectionParent()) {
+    EdcSelectItem(0, FALSE, TRUE, TRUE, 0);
+    if (!on) InvalidateRect(hwnd, nullptr, FALSE);
+  }
   if (!on) return;
   g_activeView = hwnd;
   EdcCommitPendingEdit(FALSE);
