@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   OutlRecountRows(TRUE);
+  // The template opens with the application's sections in sight.
+  HITEM root = OutlDocRoot();
+  if (OutlGetVisibleRows(root) == 0) OutlUpdateRowCounts(1, root);
+  if (HITEM app = OutlFindChild(root, ITYP_Application, FALSE))
+    if (OutlGetVisibleRows(app) == 0) OutlUpdateRowCounts(1, app);
   BOOL ok = AppFileSaveFile(argv[2], FALSE);
   DocFree(h);
   if (!ok) {

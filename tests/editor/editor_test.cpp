@@ -25,6 +25,7 @@
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
@@ -766,6 +767,41 @@ TEST_F(Ide, ATextOutlineOpensUnmodifiedAndUncompiled) {
   BYTE* r = DocCurRecord();
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(GetWord(r, drOutlineFlags) & (DOCF_MODIFIED | DOCF_COMPILED | DOCF_CURRENT));
+}
+
+// File > Open through the dialog: its title, the four file types, and the chosen file loaded.
+struct OpenScript {
+  std::string path, title;
+  int types = 0;
+  bool readOnlyHidden = false;
+};
+BOOL AnswerOpen(void* ctx) {
+  OpenScript* s = (OpenScript*)ctx;
+  HWND dlg = GetActiveWindow();
+  if (!dlg || !GetDlgItem(dlg, edt1)) return FALSE;
+  s->title = TstWindowText(dlg);
+  s->types = (int)SendDlgItemMessage(dlg, cmb1, CB_GETCOUNT, 0, 0);
+  s->readOnlyHidden = !IsWindowVisible(GetDlgItem(dlg, chx1));
+  SetDlgItemText(dlg, edt1, s->path.c_str());
+  PostMessage(dlg, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+TEST_F(Ide, FileOpenThroughTheDialog) {
+  Open("");
+  OpenScript script;
+  script.path = Sample("mdi.apt");
+  TstSetModalScript(AnswerOpen, &script);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_OPEN, 0);
+  TstSetModalScript(nullptr, nullptr);
+  TstPump();
+  EXPECT_EQ(script.title, "Formidex - Open");
+  EXPECT_EQ(script.types, 4);
+  EXPECT_TRUE(script.readOnlyHidden);
+  EXPECT_EQ(Title(), "Formidex - mdi.apt");
+  EXPECT_NE(Find(App(), ITYP_MDIWindow), 0u);
+  EXPECT_EQ(OedCountViews(), 1);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
 
 TEST_F(Ide, OpenByNameTriesTheApplicationExtension) {
