@@ -272,11 +272,8 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
     SetCursor(old);
     return madeFromTemplate;
   }
-  if (BYTE* r = DocCurRecord()) {
-    if (untitled) SetWord(r, drOfStruct + offsetof(OFSTRUCT, szPathName), 0);
-    if (!(opened && opened->hFile < 0 && AppFileReadingConverted()))
-      SetWord(r, drOutlineFlags, GetWord(r, drOutlineFlags) & ~DOCF_MODIFIED);
-  }
+  // A freshly read outline is not modified (the binary reader clears it too).
+  if (BYTE* r = DocCurRecord()) SetWord(r, drOutlineFlags, GetWord(r, drOutlineFlags) & ~DOCF_MODIFIED);
   OedCloseEmptyViews();
   OedInvalidateAllViews();
   SetCursor(old);
