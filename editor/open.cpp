@@ -51,11 +51,9 @@ std::string Text(UINT id, const char* fallback) {
   return LoadString(KrnProgramInstance(), id, s, sizeof s) ? std::string(s) : std::string(fallback);
 }
 
-FileDialogRecord* Current(HWND dlg) {
-  for (int i = g_depth - 1; i >= 0; i--)
-    if (g_records[i].ofn.hwndOwner == GetParent(dlg) || i == g_depth - 1) return &g_records[i];
-  return nullptr;
-}
+// The record of the dialog now running: the top of the stack (a nested dialog is modal over
+// the one that opened it).
+FileDialogRecord* Current(HWND) { return g_depth > 0 ? &g_records[g_depth - 1] : nullptr; }
 
 // The text after the last '.' within the first 12 characters of a pattern.
 std::string DefaultExtension(const std::string& pattern) {
@@ -283,13 +281,11 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
 }
 
 int OedFileOpen(LPCSTR name, int untitled, int fromNewApp) {
-  char ext[4][16] = {"", "", "", ""};
   char a[16] = "", t[16] = "";
   EdcGetExtension(0, a);
   EdcGetExtension(5, t);
   std::string fa[] = {"Normal (" + std::string(a) + ")", a, "Compiled (" + std::string(a) + ")", a,
                       "Text (" + std::string(t) + ")", t, "Indented Text (" + std::string(t) + ")", t};
-  (void)ext;
   LPCSTR filters[8];
   for (int i = 0; i < 8; i++) filters[i] = fa[i].c_str();
   char file[kNameBytes] = "", path[kNameBytes] = "";
