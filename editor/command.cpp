@@ -1,8 +1,8 @@
 // The command dispatcher and the menu state: OedCommand carries out the frame's menu, accelerator
 // and tool-bar commands; OedInitFrameMenu sets which entries are enabled, grayed and checked each
 // time the menu opens. Commands whose work is not part of the program yet stay grayed through one
-// list (kNotBuilt), which shrinks as they come. Owns the menu flags (auto tiling lives with the
-// views, Part of layout.cpp).
+// list (kNotBuilt), which shrinks as they come. Owns the menu flags (the auto-tiling mode lives
+// with the views in layout.cpp).
 #include <algorithm>
 #include <cstring>
 
