@@ -83,6 +83,7 @@ HITEM AppItem() { return OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE); 
 
 // The outline shown when nothing could be read: only its Application Description.
 void MakeEmptyApplication() {
+  OedNoteRowsChanged();
   HOUTLINE h = DocNew(0, TRUE, FALSE);
   if (!h) FatalExit(0x80FF);
   DocSetCurrent(h);
@@ -256,6 +257,7 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
   }
   BOOL ok = loaded != 0;
   OedSetOpening(FALSE);
+  OedNoteRowsChanged();
   if (!ok) {
     BOOL madeFromTemplate = FALSE;
     if (fromNewApp) {

@@ -127,6 +127,7 @@ void DragTo(HWND view, POINT pt) {
 // ---- the row-update bracket -------------------------------------------------------------------
 
 void OedBeginRowUpdate() {
+  OedNoteRowsChanged();
   if (++g_depth != 1) return;
   for (HWND view : OedViews()) {
     OedView* v = OedViewRecord(view);
@@ -146,6 +147,7 @@ void OedEndRowUpdate(int kind) {
 }
 
 void OedSyncViewScrollBars(int row) {
+  OedNoteRowsChanged();
   if (g_depth > 0) {
     if (row < g_lowRow) g_lowRow = row;
     return;
@@ -185,6 +187,7 @@ void OedSyncViewScrollRanges(HWND view) {
 }
 
 void OedInvalidateViewFromRow(HWND view, int row) {
+  OedNoteRowsChanged();
   if (!view || IsIconic(view)) return;
   RECT rc;
   GetClientRect(view, &rc);
@@ -205,6 +208,7 @@ void OedInvalidateViewsFromRow(int row) {
 }
 
 void OedInvalidateAllViews() {
+  OedNoteRowsChanged();
   for (HWND view : OedViews()) InvalidateRect(view, nullptr, TRUE);
 }
 
@@ -213,6 +217,7 @@ void OedUpdateAllViews() {
 }
 
 void OedNotifyViewsOfItem(HITEM item, int kind) {
+  OedNoteRowsChanged();
   BOOL destroyed = FALSE;
   for (HWND view : OedViews()) {
     OedView* v = OedViewRecord(view);
@@ -232,6 +237,7 @@ void OedNotifyViewsOfItem(HITEM item, int kind) {
 }
 
 void OedRepaintItem(HITEM item, int, BOOL sync) {
+  OedNoteRowsChanged();
   int row = OutlGetVisibleRow(item);
   if (row == kNoRow) {
     if (sync) {
@@ -266,6 +272,7 @@ void OedPaintItemInView(HWND view, HITEM item, int mode) {
 void OedRepaintItemActive(HITEM item) { OedPaintItemInView(OedActiveView(), item, 0); }
 
 void OedCloseEmptyViews() {
+  OedNoteRowsChanged();
   BOOL destroyed = FALSE;
   for (HWND view : OedViews()) {
     OedView* v = OedViewRecord(view);

@@ -53,6 +53,39 @@ void FreeRecord(WORD handle) {
 
 const DWORD kOwnDisplay = ((DWORD)ITYP_OWN_VALUE << 16) | 1;
 
+// The row lookup of painting: the first item a view painted (with its first row) lets the next
+// paint of that view walk forward a few lines instead of searching from the top, which is what
+// makes paging through long lists cheap. Every change of rows the views are told of drops it.
+struct RowMark {
+  HWND view;
+  HOUTLINE outline;
+  DWORD epoch;
+  int row;
+  HITEM item;
+};
+DWORD g_rowEpoch = 1;
+RowMark g_mark;
+constexpr int kMarkReach = 512;   // lines walked from the mark at most
+
+HITEM ItemAtRow(HWND view, int row, int* offset) {
+  *offset = 0;
+  if (g_mark.view == view && g_mark.outline == DocGetCurrent() && g_mark.epoch == g_rowEpoch &&
+      g_mark.item && row >= g_mark.row && row - g_mark.row < kMarkReach) {
+    int r = g_mark.row;
+    for (HITEM it = g_mark.item; it; it = OutlNextDisplayLine(it)) {
+      int own = OutlGetOwnRows(it);
+      if (row < r + own) {
+        *offset = row - r;
+        return it;
+      }
+      r += own;
+    }
+  }
+  HITEM item = OutlItemAtRow(row, offset);
+  if (item) g_mark = RowMark{view, DocGetCurrent(), g_rowEpoch, row - *offset, item};
+  return item;
+}
+
 // One item's texts as a row painter needs them.
 struct ItemText {
   std::string label;
@@ -178,6 +211,8 @@ LRESULT Paint(HWND hwnd) {
 }  // namespace
 
 OedDisplay& OedDisplayState() { return g_display; }
+
+void OedNoteRowsChanged() { g_rowEpoch++; }
 
 OedView* OedViewRecord(HWND view) {
   if (!view || !IsWindow(view)) return nullptr;
@@ -397,7 +432,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
   int hpos = GetScrollPos(view, SB_HORZ), vpos = GetScrollPos(view, SB_VERT);
   int k = (paint->top - origin) / lh;
   int offset = 0;
-  HITEM item = OutlItemAtRow(k + vpos + 1, &offset);
+  HITEM item = clipboard ? OutlItemAtRow(k + vpos + 1, &offset) : ItemAtRow(view, k + vpos + 1, &offset);
   int y = origin + (k - offset) * lh;
   if (!item) y = origin + k * lh;
   const int tabs[1] = {g_display.tabWidth};
@@ -528,9 +563,11 @@ LRESULT OEDCHILDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_CREATE:
+      OedNoteRowsChanged();
       CopyCreation(hwnd, (const CREATESTRUCT*)lParam);
       break;
     case WM_DESTROY:
+      OedNoteRowsChanged();
       KillTimer(hwnd, kOedDragTimer);
       if (hwnd == g_activeView) g_activeView = 0;
       if (hwnd == g_mainView) g_mainView = 0;

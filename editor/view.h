@@ -96,6 +96,10 @@ void OedSetOpening(BOOL on);
 
 // ---- rows and scrolling -----------------------------------------------------------------------
 
+// Rows of the outline changed (or may have): painting looks its first rows up afresh. Every
+// invalidation and re-sync below calls it.
+void OedNoteRowsChanged();
+
 void OedBeginRowUpdate();
 void OedEndRowUpdate(int kind);
 void OedSyncViewScrollBars(int row);
