@@ -64,15 +64,26 @@ struct RowMark {
   HITEM item;
 };
 DWORD g_rowEpoch = 1;
-RowMark g_mark;
-constexpr int kMarkReach = 512;   // lines walked from the mark at most
+RowMark g_marks[2];               // the first and the last item of the last paint
+constexpr int kMarkReach = 512;   // lines walked from a mark at most
+
+BOOL MarkUsable(const RowMark& m, HWND view, int row) {
+  return m.view == view && m.outline == DocGetCurrent() && m.epoch == g_rowEpoch && m.item &&
+         row >= m.row && row - m.row < kMarkReach;
+}
+
+void SetMark(int which, HWND view, int row, HITEM item) {
+  g_marks[which] = RowMark{view, DocGetCurrent(), g_rowEpoch, row, item};
+}
 
 HITEM ItemAtRow(HWND view, int row, int* offset) {
   *offset = 0;
-  if (g_mark.view == view && g_mark.outline == DocGetCurrent() && g_mark.epoch == g_rowEpoch &&
-      g_mark.item && row >= g_mark.row && row - g_mark.row < kMarkReach) {
-    int r = g_mark.row;
-    for (HITEM it = g_mark.item; it; it = OutlNextDisplayLine(it)) {
+  const RowMark* best = nullptr;
+  for (const RowMark& m : g_marks)
+    if (MarkUsable(m, view, row) && (!best || m.row > best->row)) best = &m;
+  if (best) {
+    int r = best->row;
+    for (HITEM it = best->item; it; it = OutlNextDisplayLine(it)) {
       int own = OutlGetOwnRows(it);
       if (row < r + own) {
         *offset = row - r;
@@ -82,7 +93,7 @@ HITEM ItemAtRow(HWND view, int row, int* offset) {
     }
   }
   HITEM item = OutlItemAtRow(row, offset);
-  if (item) g_mark = RowMark{view, DocGetCurrent(), g_rowEpoch, row - *offset, item};
+  if (item) SetMark(0, view, row - *offset, item);
   return item;
 }
 
@@ -478,6 +489,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
       }
       if (r == 0) OedDrawBullet(view, hdc, mem, &memSel, bulletX, ry, item, sel && active);
     }
+    if (!clipboard) SetMark(1, view, vpos + 1 + (y - origin) / lh, item);
     y += rows * lh;
     item = OutlNextDisplayLine(item);
   }
