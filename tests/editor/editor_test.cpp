@@ -348,6 +348,7 @@ TEST_F(Ide, TheFrameRecordsItsShowState) {
 
 TEST_F(Ide, TheToolBar) {
   WriteProfileString("Formidex", "ShowToolBar", "1");
+  WriteProfileString("Formidex", "ShowStatusBar", "1");
   Open(Sample("forms.apt"));
   HWND frame = OedFrameWindow();
   HWND bar = GetDlgItem(frame, 3);
@@ -358,15 +359,22 @@ TEST_F(Ide, TheToolBar) {
   POINT cut = at(89);
   TstClick(cut.x, cut.y);
   EXPECT_TRUE(g_commands.empty());
-  POINT find = at(205);
-  TstMouseDown(find.x, find.y);
+  // New Outline View (x 403) runs: code 2 sends the command to the frame.
+  POINT newView = at(403);
+  TstClick(newView.x, newView.y);
+  EXPECT_EQ(g_commands, (std::vector<UINT>{IDM_NEWVIEW}));
+  g_commands.clear();
+  POINT open = at(30);
+  TstMouseDown(open.x, open.y);
   TstPump();
-  EXPECT_EQ(SendMessage(bar, WM_USER + 11, 0, 0), 800);
+  EXPECT_EQ(SendMessage(bar, WM_USER + 11, 0, 0), 515);
+  EXPECT_EQ(TstWindowText(GetDlgItem(frame, 2)), "Opens an application");   // code 1: the prompt
   POINT away = at(340);
   TstMouseMove(away.x, away.y + 40);
   TstMouseUp(away.x, away.y + 40);
   TstPump();
-  EXPECT_TRUE(g_commands.empty());
+  EXPECT_TRUE(g_commands.empty());   // code 3: released elsewhere
+  EXPECT_EQ(TstWindowText(GetDlgItem(frame, 2)), "For Help, press F1");
   EXPECT_EQ(SendMessage(bar, WM_USER + 11, 0, 0), -1);
   // Buttons added out of x order are still hit left to right.
   OedToolBarButton b = {};
