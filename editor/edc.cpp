@@ -67,6 +67,22 @@ BOOL EdcWriteProfileInt(UINT keyId, int value) {
   return EdcWriteProfileString(keyId, text);
 }
 
+int EdcPrefFieldLength(UINT keyId) {
+  struct Field {
+    UINT key;
+    int length;
+  };
+  static const Field kFields[] = {
+      {IDS_KEY_NEWAPP, 128},     {IDS_KEY_APPEXT, 6},     {IDS_KEY_OUTLINEFONT, 40},
+      {IDS_KEY_RUNEXT, 6},       {IDS_KEY_INCENHANCE, 30}, {IDS_KEY_INCPATH, 300},
+      {IDS_KEY_BREAKENHANCE, 30}, {IDS_KEY_INCEDITOR, 200}, {IDS_KEY_EXEEXT, 6},
+      {IDS_KEY_ICONEXT, 6},      {IDS_KEY_RESEXT, 6},     {IDS_KEY_APTEXT, 6},
+  };
+  for (const Field& f : kFields)
+    if (f.key == keyId) return f.length;
+  return 0;
+}
+
 void EdcGetExtension(int index, LPSTR buffer) {
   static const UINT kKeys[6] = {IDS_KEY_APPEXT, IDS_KEY_RUNEXT, IDS_KEY_EXEEXT,
                                 IDS_KEY_ICONEXT, IDS_KEY_RESEXT, IDS_KEY_APTEXT};

@@ -10,6 +10,8 @@ int EdcGetProfileString(UINT keyId, UINT defaultId, LPSTR buffer, int size);
 UINT EdcGetProfileInt(UINT keyId, int defaultValue);
 BOOL EdcWriteProfileString(UINT keyId, LPCSTR text);
 BOOL EdcWriteProfileInt(UINT keyId, int value);
+// The longest text the Preferences dialog accepts for a setting (0: not edited there).
+int EdcPrefFieldLength(UINT keyId);
 // Appends the file pattern of extension setting index (0 AppExtension, 1 RunExtension,
 // 2 ExeExtension, 3 IconExtension, 4 ResourceExtension, 5 AptExtension): the setting as it is
 // when it holds a '.', else "*." and the setting.

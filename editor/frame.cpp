@@ -215,7 +215,13 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (g_displayRebuild) g_displayRebuild();
       OedInvalidateAllViews();
       break;
+    case WM_QUERYENDSESSION:
+      return TRUE;   // nothing is edited yet that a save query would keep
     case WM_CLOSE: {
+      for (HWND* box : {&g_optionsBox, &g_toolsBox}) {
+        if (*box && IsWindow(*box)) DestroyWindow(*box);
+        *box = 0;
+      }
       char help[32];
       if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, help, sizeof help)) lstrcpy(help, "fdxide.hlp");
       WinHelp(hwnd, help, HELP_QUIT, 0);

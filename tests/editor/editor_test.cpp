@@ -921,6 +921,11 @@ TEST_F(Ide, TitlesAndPatterns) {
   EdcSetTitle();
   EXPECT_EQ(Title().size(), 149u);
   EdcSetLibraryEditor(FALSE);
+  // The Preferences dialog's field lengths by key.
+  EXPECT_EQ(EdcPrefFieldLength(IDS_KEY_NEWAPP), 128);
+  EXPECT_EQ(EdcPrefFieldLength(IDS_KEY_INCPATH), 300);
+  EXPECT_EQ(EdcPrefFieldLength(IDS_KEY_APTEXT), 6);
+  EXPECT_EQ(EdcPrefFieldLength(IDS_KEY_GRID), 0);
   // Extension patterns: a setting with a dot is used as it is.
   WriteProfileString("Formidex", "AppExtension", "app");
   WriteProfileString("Formidex", "AptExtension", "*.txt");
