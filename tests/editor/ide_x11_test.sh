@@ -7,41 +7,13 @@
 set -u
 ide=${1:?usage: ide_x11_test.sh PATH-TO-FDXIDE PATH-TO-FORMS.APT}
 app=${2:?usage: ide_x11_test.sh PATH-TO-FDXIDE PATH-TO-FORMS.APT}
-work=$(mktemp -d)
-xpid=""
-ipid=""
-cleanup() {
-  [ -n "$ipid" ] && kill "$ipid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
-  exit 1
-}
-for tool in Xvfb xdotool import compare; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh installs it)"
-done
+source "$(dirname "$0")/../display/xvfb.sh"
 export FORMIDEX_WININI="$work/win.ini"
-
-disp=""
-for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=$n; break; fi
-done
-[ -n "$disp" ] || fail "no free X display number"
-Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X$disp" ] || fail "Xvfb did not start"
-export DISPLAY=":$disp"
-unset WAYLAND_DISPLAY
 
 FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$ide" --input-log "$work/input.log" \
   --exit-after 60000 "$app" >"$work/ide.log" 2>&1 &
 ipid=$!
+ppid_=$ipid
 wid=""
 for _ in $(seq 100); do
   wid=$(xdotool search --name '^Formidex' 2>/dev/null | head -1)
@@ -73,7 +45,7 @@ sleep 1
 import -window "$wid" "$work/host.png" || fail "the host window could not be captured"
 kill "$ipid"
 wait "$ipid" 2>/dev/null
-ipid=""
+ppid_=""
 grep -q "^K 34 1" "$work/input.log" || fail "Page Down did not reach the IDE"
 
 FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 "$ide" --replay "$work/input.log" \
