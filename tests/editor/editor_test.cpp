@@ -432,7 +432,11 @@ TEST_F(Ide, TheMenuState) {
   TstPump();
   EXPECT_EQ(OedCountViews(), 1);
   EXPECT_EQ(OedMainView(), main_);
-  // The main view cannot be closed.
+  // The main view cannot be closed: Close is gray in its system menu and refused.
+  HMENU sys = GetSystemMenu(main_, FALSE);
+  ASSERT_NE(sys, 0);
+  SendMessage(main_, WM_INITMENUPOPUP, (WPARAM)sys, MAKELONG(0, 1));
+  EXPECT_TRUE(GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
   SendMessage(main_, WM_CLOSE, 0, 0);
   SendMessage(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(IsWindow(main_));
