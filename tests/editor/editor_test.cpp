@@ -420,9 +420,14 @@ TEST_F(Ide, TheMenuState) {
   EXPECT_FALSE(gray(IDM_ABOUT));
   EXPECT_TRUE(gray(IDM_CUT));        // not part of the program yet
   EXPECT_TRUE(gray(IDM_SAVE));
-  OedCreateView("frmCustomer", Find(App(), ITYP_FormWindow));
+  HWND formView = OedCreateView("frmCustomer", Find(App(), ITYP_FormWindow));
   SendMessage(frame, WM_INITMENU, (WPARAM)menu, 0);
   EXPECT_FALSE(gray(IDM_CLOSEALL));
+  // The Window menu's list (ids from 950) activates a view through the frame's default handling.
+  SendMessage(frame, WM_COMMAND, IDM_FIRSTMDICHILD, 0);
+  EXPECT_EQ(OedActiveView(), main_);
+  SendMessage(frame, WM_COMMAND, IDM_FIRSTMDICHILD + 1, 0);
+  EXPECT_EQ(OedActiveView(), formView);
   // Auto tiling: the check follows the mode, Close All keeps only the main view.
   SendMessage(frame, WM_COMMAND, IDM_AUTOTILEVERT, 0);
   SendMessage(frame, WM_INITMENU, (WPARAM)menu, 0);
