@@ -1,4 +1,5 @@
-// Editor services for the frame title and the program's settings by string id.
+// Editor services for the frame title, the program's settings by string id, the extension
+// patterns, the current-directory pair around file dialogs and the About box.
 #pragma once
 
 #include "platform/win/wintypes.h"
@@ -9,13 +10,30 @@ int EdcGetProfileString(UINT keyId, UINT defaultId, LPSTR buffer, int size);
 UINT EdcGetProfileInt(UINT keyId, int defaultValue);
 BOOL EdcWriteProfileString(UINT keyId, LPCSTR text);
 BOOL EdcWriteProfileInt(UINT keyId, int value);
+// The longest text the Preferences dialog accepts for a setting (0: not edited there).
+int EdcPrefFieldLength(UINT keyId);
+// Appends the file pattern of extension setting index (0 AppExtension, 1 RunExtension,
+// 2 ExeExtension, 3 IconExtension, 4 ResourceExtension, 5 AptExtension): the setting as it is
+// when it holds a '.', else "*." and the setting.
+void EdcGetExtension(int index, LPSTR buffer);
 
-// The frame's title: the product name, " - " and the current application's file name
-// ("(untitled)" for a new one); also renames the embedded-object client.
+// The frame's title: the product name (after "DB Include: " for a database library), " [Library
+// Editor]" in that mode, " - " and the current application's file name ("(untitled)" for a new
+// one; a database source with its password shown as "*"), cut to 149 characters; also renames
+// the embedded-object client.
 void EdcSetTitle();
 // The current application's file name as the title shows it ("" for untitled).
 void EdcSetFileName(LPCSTR name);
-
-// The About box, modal, owned by owner; its dialog procedure.
-void EdcAboutBox(HWND owner);
-BOOL EDCDLGFNABOUT(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+LPCSTR EdcFileName();
+void EdcSetLibraryEditor(BOOL on);
+BOOL EdcIsLibraryEditor();
+void EdcSetDatabaseSource(LPCSTR source);   // "" or 0: not a database library
+void EdcActivateMainWindow();
+// The current directory, kept across a file dialog that may change it.
+void EdcSaveCurrentDir();
+void EdcRestoreCurrentDir();
+// "This option is currently disabled."
+void EdcOptionDisabled();
+// The About box (dialog 1): control 103 gets "Version " and the version number.
+constexpr int kAboutVersionId = 103;
+BOOL EDCDLGFNABOUT(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,11 +1,20 @@
 // The IDE frame window "Fdx:OutlFrame": its MDI client (id 1), status bar (id 2) and tool bar
-// (id 3), their layout, menu prompts in the status bar, closing, and the command dispatcher for
-// the commands that work today. Owns the program-wide window handles of the editor.
-// The shell registers the class and creates the frame; every menu command comes here.
+// (id 3), their layout, menu prompts in the status bar, the tool bar's notifications, the show
+// request, the menu state on WM_INITMENU, settings changes and closing. Owns the program-wide
+// window handles of the editor. The shell registers the class and creates the frame; every menu
+// command comes here and goes on to OedCommand.
 #include "editor/oed.h"
 
+#include "appfile/appfile.h"
 #include "editor/edc.h"
+#include "editor/view.h"
+#include "fed/wob.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "platform/win/menu/menu.h"
@@ -15,17 +24,18 @@
 
 namespace {
 
-constexpr int kIdMdiClient = 1, kIdStatusBar = 2, kIdToolBar = 3;
+constexpr int kFrameMdiClientId = 1, kFrameStatusBarId = 2, kFrameToolBarId = 3;
 constexpr int kToolBarHeight = 27;
 constexpr int kWindowMenuPos = 7;
 constexpr UINT kHelpIndex = 3;   // HELP_INDEX
 
 HWND g_frame, g_client, g_optionsBox, g_toolsBox, g_editControl;
+void (*g_displayRebuild)();
 DWORD g_objectClient;
 BOOL g_menuPrompt;
 
 void StatusText(UINT id) {
-  HWND bar = g_frame ? GetDlgItem(g_frame, kIdStatusBar) : 0;
+  HWND bar = g_frame ? GetDlgItem(g_frame, kFrameStatusBarId) : 0;
   if (!bar) return;
   char text[256] = "";
   if (id) LoadString(KrnProgramInstance(), id, text, sizeof text);
@@ -35,11 +45,11 @@ void StatusText(UINT id) {
 void Layout(HWND frame) {
   RECT rc;
   GetClientRect(frame, &rc);
-  if (HWND bar = GetDlgItem(frame, kIdToolBar)) {
+  if (HWND bar = GetDlgItem(frame, kFrameToolBarId)) {
     MoveWindow(bar, 0, 0, rc.right, kToolBarHeight, TRUE);
     if (PrfGetInt(IDS_KEY_TOOLBAR)) rc.top += kToolBarHeight;
   }
-  if (HWND bar = GetDlgItem(frame, kIdStatusBar)) {
+  if (HWND bar = GetDlgItem(frame, kFrameStatusBarId)) {
     int h = GetSystemMetrics(SM_CYMENU) + 1;
     MoveWindow(bar, 0, rc.bottom - h, rc.right, h, TRUE);
     if (PrfGetInt(IDS_KEY_STATUSBAR)) rc.bottom -= h;
@@ -47,30 +57,64 @@ void Layout(HWND frame) {
   InflateRect(&rc, GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER));
   if (g_client)
     MoveWindow(g_client, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  OedAutoTile();
 }
 
 BOOL CreateChildren(HWND frame) {
-  HINSTANCE inst = KrnProgramInstance();
   // Without the "mdiclient" class (the controls register it at start-up) the frame goes on
   // without a client.
   WNDCLASS mdiClass;
   if (GetClassInfo(0, "mdiclient", &mdiClass) && !OedCreateMdiClient(frame)) return FALSE;
-  char text[64] = "";
-  LoadString(inst, IDS_HELPPROMPT, text, sizeof text);
-  HWND status = CreateWindow("Fdx:StatusBar", text, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                             frame, (HMENU)kIdStatusBar, inst, nullptr);
-  if (!status) return FALSE;
-  if (PrfGetInt(IDS_KEY_STATUSBAR)) ShowWindow(status, SW_SHOWNA);
-  HWND tools = CreateWindow("Fdx:OutlToolBar", "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, frame,
-                            (HMENU)kIdToolBar, inst, nullptr);
-  if (!tools) return FALSE;
-  if (PrfGetInt(IDS_KEY_TOOLBAR)) ShowWindow(tools, SW_SHOWNA);
+  if (!OedCreateStatusBar(frame, kFrameStatusBarId, 0)) return FALSE;
+  if (PrfGetInt(IDS_KEY_STATUSBAR)) ShowWindow(GetDlgItem(frame, kFrameStatusBarId), SW_SHOWNA);
+  if (!OedCreateToolBar(frame, kFrameToolBarId)) return FALSE;
+  if (PrfGetInt(IDS_KEY_TOOLBAR)) ShowWindow(GetDlgItem(frame, kFrameToolBarId), SW_SHOWNA);
   return TRUE;
+}
+
+// Notifications of the tool bar: the prompt while pressed, the command on release over the
+// button unless its menu entry is gray (a beep then), the default prompt otherwise.
+void ToolBarNotify(HWND frame, HWND bar, WORD code) {
+  LRESULT command = SendMessage(bar, WM_USER + 11, 0, 0);
+  if (code == 1) {
+    if (command >= 0) StatusText((UINT)(4000 + command));
+  } else if (code == 2) {
+    StatusText(IDS_HELPPROMPT);
+    if (command < 0) return;
+    HMENU menu = GetMenu(frame);
+    if (command != 841 && command != 842) OedInitFrameMenu(frame, menu);
+    UINT state = menu ? GetMenuState(menu, (UINT)command, MF_BYCOMMAND) : 0;
+    if (!OedIsCommandBuilt((UINT)command) || state == (UINT)-1 || (state & (MF_GRAYED | MF_DISABLED))) {
+      MessageBeep(0);
+      return;
+    }
+    SendMessage(frame, WM_COMMAND, (WPARAM)command, 0);
+  } else if (code == 3) {
+    StatusText(IDS_HELPPROMPT);
+  }
+}
+
+// The frame's show state in "Outline Window State:" of the Design-time Settings: Normal 2,
+// Minimized 1, Maximized 0; nothing in user mode or while Temporary Positioning is on.
+void StoreFrameState(WPARAM sizeType) {
+  if (WobIsUserMode() || OedTemporaryPositioning() || !DocCurRecord()) return;
+  WORD value;
+  if (sizeType == SIZE_RESTORED) value = 2;
+  else if (sizeType == SIZE_MINIMIZED) value = 1;
+  else if (sizeType == SIZE_MAXIMIZED) value = 0;
+  else return;
+  HITEM item = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_OutlineState, 0});
+  if (!item) return;
+  WORD len = 0;
+  const BYTE* old = AttrFind(item, ATAG_LIST, &len);
+  if (old && len == 2 && GetWord(old, 0) == value) return;
+  AttrSet(item, ATAG_LIST, &value, 2);
 }
 
 }  // namespace
 
 HWND OedFrameWindow() { return g_frame; }
+void OedSetDisplayRebuild(void (*fn)()) { g_displayRebuild = fn; }
 HWND OedMdiClient() { return g_client; }
 HWND OedOptionsBox() { return g_optionsBox; }
 HWND OedToolsBox() { return g_toolsBox; }
@@ -89,7 +133,7 @@ HWND OedCreateMdiClient(HWND frame) {
   g_client = CreateWindow("mdiclient", "",
                           WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL |
                               WS_HSCROLL,
-                          0, 0, 0, 0, frame, (HMENU)kIdMdiClient, KrnProgramInstance(), &ccs);
+                          0, 0, 0, 0, frame, (HMENU)kFrameMdiClientId, KrnProgramInstance(), &ccs);
   if (g_client) ShowWindow(g_client, SW_SHOW);
   return g_client;
 }
@@ -97,7 +141,7 @@ HWND OedCreateMdiClient(HWND frame) {
 void OedUpdateFrame() {
   if (!g_frame) return;
   UpdateWindow(g_frame);
-  for (int id : {kIdToolBar, kIdMdiClient, kIdStatusBar})
+  for (int id : {kFrameToolBarId, kFrameMdiClientId, kFrameStatusBarId})
     if (HWND child = GetDlgItem(g_frame, id)) UpdateWindow(child);
 }
 
@@ -108,64 +152,37 @@ COLORREF OedEnhanceColor(int index) {
 
 WORD OedPreTranslateMessage(MSG*) { return 0; }
 
-LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
-  if (HIWORD((DWORD)lParam) == 1 && hwnd)
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  switch (command) {
-    case IDM_EXIT:
-      if (g_frame) PostMessage(g_frame, WM_CLOSE, 0, 0);
-      return 1;
-    case IDM_TILEHORZ:
-      if (g_client) SendMessage(g_client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
-      return 1;
-    case IDM_TILEVERT:
-      if (g_client) SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL, 0);
-      return 1;
-    case IDM_CASCADE:
-      if (g_client) SendMessage(g_client, WM_MDICASCADE, 0, 0);
-      return 1;
-    case IDM_ARRANGEICONS:
-      if (g_client) SendMessage(g_client, WM_MDIICONARRANGE, 0, 0);
-      return 1;
-    case IDM_ABOUT:
-      EdcAboutBox(g_frame);
-      return 1;
-  }
-  return 0;
-}
-
-namespace {
-
-// The Window popup's arranging commands are there to use only when there is something to
-// arrange: MDI children to cascade or tile, minimised ones to line up.
-void UpdateWindowMenu(HMENU popup) {
-  if (GetMenuState(popup, IDM_CASCADE, MF_BYCOMMAND) == (UINT)-1) return;
-  bool any = false, iconic = false;
-  for (HWND h = g_client ? GetWindow(g_client, GW_CHILD) : 0; h; h = GetWindow(h, GW_HWNDNEXT)) {
-    any = true;
-    iconic = iconic || IsIconic(h);
-  }
-  for (UINT id : {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT})
-    EnableMenuItem(popup, id, MF_BYCOMMAND | (any ? MF_ENABLED : MF_GRAYED));
-  EnableMenuItem(popup, IDM_ARRANGEICONS, MF_BYCOMMAND | (iconic ? MF_ENABLED : MF_GRAYED));
-}
-
-}  // namespace
-
 LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE:
       g_frame = hwnd;
       if (!CreateChildren(hwnd)) return FALSE;
+      AppFileSetLoadHook(OedAfterLoad);
+      break;
+    case WM_INITMENU:
+      OedInitFrameMenu(hwnd, (HMENU)wParam);
+      break;
+    case kOedShowItemMessage:
+      OedShowRequestedItem();
+      return 0;
+    case WM_TIMER:
+      StatusText(IDS_HELPPROMPT);
       break;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) Layout(hwnd);
+      if (EdcCommitPendingEdit(TRUE)) StoreFrameState(wParam);
       return 0;
     case WM_COMMAND:
-      if (LOWORD((DWORD)lParam) == 0 && OedCommand(hwnd, wParam, lParam)) return 0;
-      break;
-    case WM_INITMENUPOPUP:
-      if (!HIWORD((DWORD)lParam)) UpdateWindowMenu((HMENU)wParam);
+      if (wParam == 890 || wParam == 891) return OedCommand(hwnd, wParam, lParam);
+      if (wParam == kFrameToolBarId && LOWORD((DWORD)lParam)) {
+        ToolBarNotify(hwnd, (HWND)LOWORD((DWORD)lParam), HIWORD((DWORD)lParam));
+        return 0;
+      }
+      if (LOWORD((DWORD)lParam) == 0) {
+        if (HIWORD((DWORD)lParam) != 1)
+          SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (OedCommand(hwnd, wParam, lParam)) return 0;
+      }
       break;
     case WM_MENUSELECT: {
       g_menuPrompt = TRUE;
@@ -188,15 +205,34 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) ((BOOL(*)(UINT, DWORD))lParam)(kHelpIndex, 0);
       return 0;
     case WM_WININICHANGE:
-      PrfLoad((LPCSTR)lParam);
+      // A changed setting rebuilds the outline's fonts (the shell's share) and repaints the views.
+      if (PrfLoad((LPCSTR)lParam) && g_displayRebuild) {
+        g_displayRebuild();
+        OedInvalidateAllViews();
+      }
       break;
-    case WM_CLOSE:
+    case WM_SYSCOLORCHANGE:
+      if (g_displayRebuild) g_displayRebuild();
+      OedInvalidateAllViews();
+      break;
+    case WM_QUERYENDSESSION:
+      return TRUE;   // nothing is edited yet that a save query would keep
+    case WM_CLOSE: {
+      for (HWND* box : {&g_optionsBox, &g_toolsBox}) {
+        if (*box && IsWindow(*box)) DestroyWindow(*box);
+        *box = 0;
+      }
+      char help[32];
+      if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, help, sizeof help)) lstrcpy(help, "fdxide.hlp");
+      WinHelp(hwnd, help, HELP_QUIT, 0);
       DestroyWindow(hwnd);
       return 0;
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
+      AppFileSetLoadHook(nullptr);
       g_frame = 0;
       g_client = 0;
       break;

@@ -1,7 +1,10 @@
-// The outline editor as the shell sees it: the window procedures of the IDE frame, the outline
-// views and the hidden helper windows, the tool-bar class, the in-place editor's text buffer,
-// the item-type icon strip, the command dispatcher, the main-loop hook, the file commands the
-// shell calls, and the program-wide windows the editor keeps.
+// The outline editor: the IDE frame "Fdx:OutlFrame" with its MDI client, status bar and tool bar;
+// the outline views (editor/view.h: painting, input, scrolling, selection, captions, layouts);
+// the command dispatcher and the menu state; opening applications and the file dialogs; the
+// title, settings and About box (editor/edc.h). It owns the program-wide windows of the editor
+// and the views' records. The shell (apps/fdxide) registers its classes, creates the frame and
+// opens the first application through this header; nothing below the editor calls it except
+// through the hooks it installs (the file layer's load hook).
 #pragma once
 
 #include "platform/win/wintypes.h"
@@ -18,6 +21,28 @@ LRESULT OedPopupHandlerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The outline tool bar: registers the class under className ("Fdx:OutlToolBar").
 BOOL OedToolBarRegister(LPCSTR className, HINSTANCE hInstance);
 LRESULT OedToolBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// One button: WM_USER+10 adds a copy (kept sorted by left edge); WM_USER+11 answers the command
+// of the pressed button, -1 when none. The parent gets WM_COMMAND (id, MAKELONG(bar, code)):
+// 1 pressed, 2 released over the button, 3 released elsewhere.
+struct OedToolBarButton {
+  WORD command;
+  short rect[4];          // left, top, right, bottom in the tool bar
+  WORD state;             // bit 0: drawn pressed
+  HBITMAP upBitmap;
+  short upX, upY;
+  HBITMAP downBitmap;
+  short downX, downY;
+};
+// table: count entries of {x, x in the bitmaps, command}.
+BOOL OedToolBarAddButtons(HWND bar, const short* table, int count, HBITMAP up, HBITMAP down);
+// The tool bar of the frame (17 buttons) as child id; FALSE for another owner (the bar stays).
+BOOL OedCreateToolBar(HWND owner, int id);
+int OedToolBarHeight(HWND bar);
+BOOL OedCreateStatusBar(HWND owner, int id, WORD parameter);
+// Puts a text (or a string by id) into the child; with a timer id that timer of the window is
+// restarted at 1000 ms.
+BOOL OedStatusText(HWND window, int id, LPCSTR text, UINT timer);
+BOOL OedStatusTextId(HWND window, int id, UINT stringId, UINT timer);
 // Creates the frame's MDI client (id 1) with the Window popup as its window menu.
 HWND OedCreateMdiClient(HWND frame);
 
@@ -30,6 +55,18 @@ void OedFreeViewBitmaps();
 
 // The command dispatcher: nonzero when the command was handled.
 LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam);
+// WM_INITMENU of the frame: enabled, grayed and checked entries.
+void OedInitFrameMenu(HWND frame, HMENU menu);
+// Whether a command's work is part of the program (the others stay grayed).
+BOOL OedIsCommandBuilt(UINT command);
+// position + 1 when a maximised view put its system menu in front of the nine popups.
+int OedMenuPos(HMENU menu, int position);
+void OedShowBar(HWND frame, int id, BOOL show);
+void OedSetAnimateMode(BOOL animate, BOOL slow, BOOL third);
+BOOL OedPostAfterUserMode(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL system);
+void OedHelp();
+// Temporary Positioning (Arrange menu): while on, the frame does not record its state.
+BOOL OedTemporaryPositioning();
 // The main loop's hook at design time: translates nothing and answers 0.
 WORD OedPreTranslateMessage(MSG* msg);
 // UpdateWindow on the frame and on its tool bar (3), MDI client (1) and status bar (2).
@@ -37,9 +74,26 @@ void OedUpdateFrame();
 // The highlight colour of index 0-5 (red, yellow, green, cyan, blue, magenta); 0 otherwise.
 COLORREF OedEnhanceColor(int index);
 
-// File commands the shell calls. Each answers FALSE while the file layer is not there.
-int OedFileOpen(LPCSTR name, int reserved1, int reserved2);
-BOOL OedOpenNewApp(int reserved);
+// Opening applications. OedFileOpen: 1 done, 2 the dialog was cancelled, 0 nothing could be
+// loaded (an empty application was made). A name that exists is opened without the dialog.
+int OedFileOpen(LPCSTR name, int untitled, int fromNewApp);
+// The NewApp template as a new untitled application; TRUE when it was loaded.
+BOOL OedOpenNewApp(int afterFailedLoad);
+struct AppFileRef;
+// Replaces the current outline by the opened file (binary, else text); without a file or when
+// nothing can be read, the NewApp template or an empty application.
+BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fromNewApp);
+// The common open dialog for the whole program; flags: 2 open the file (skip the dialog when the
+// name exists), 4 an empty name is allowed, 8 keep the current directory. Two may be open at once
+// (one opened from another); a third is refused.
+BOOL DlgGetOpenFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
+                        int filterCount, int* filterIndex, DWORD helpContext, AppFileRef* opened,
+                        LPCSTR cancelText, LPCSTR templateName, LPCSTR checkText, BOOL* checkState,
+                        UINT flags);
+UINT DLGFILEOPENHOOKPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+int DlgFileDialogDepth();
+// The file layer's load hook: the views of the outline just read.
+void OedAfterLoad(HWND owner);
 BOOL OedFileSaveAs(int withDialog);
 
 // Program-wide windows: the frame and its MDI client (set by the frame), the Outline Options
@@ -52,6 +106,9 @@ HWND OedEditControl();
 void OedSetOptionsBox(HWND hwnd);
 void OedSetToolsBox(HWND hwnd);
 void OedSetEditControl(HWND hwnd);
+// The shell's rebuild of the views' fonts, brushes and bullets (settings or system colours
+// changed); the frame calls it and repaints the views.
+void OedSetDisplayRebuild(void (*fn)());
 // The embedded-object library's client handle of the program, kept for the title.
 DWORD OedObjectClient();
 void OedSetObjectClient(DWORD client);

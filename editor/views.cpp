@@ -1,7 +1,6 @@
-// The outline views (MDI children "Fdx:OutlChild"), the hidden attribute-chooser and popup-
-// handler windows, the attribute-editing popup and the outline tool bar, as far as the program
-// needs them before the views draw outlines; the in-place editor's text buffer; the item-type
-// icon strip; and the file commands the shell calls. The shell registers the classes.
+// The hidden attribute-chooser and popup-handler windows and the attribute-editing popup, as far
+// as the program needs them before the chooser and the item editor come; the in-place editor's
+// text buffer; the item-type icon strip. The shell registers the classes.
 #include "editor/oed.h"
 
 #include "platform/win/controls/controls.h"
@@ -18,10 +17,6 @@ HGDIOBJ g_iconOld;
 UINT g_popupCommand;
 }  // namespace
 
-LRESULT OEDCHILDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefMDIChildProc(hwnd, msg, wParam, lParam);
-}
-
 LRESULT OEDDIALOGMENUWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -36,31 +31,6 @@ LRESULT OedPopupHandlerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-LRESULT OedToolBarWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(hwnd, &ps);
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    FillRect(hdc, &rc, UserGetSysColorBrush(COLOR_BTNFACE));
-    RECT edge = {rc.left, rc.bottom - 1, rc.right, rc.bottom};
-    FillRect(hdc, &edge, UserGetSysColorBrush(COLOR_BTNSHADOW));
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-BOOL OedToolBarRegister(LPCSTR className, HINSTANCE hInstance) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = OedToolBarWndProc;
-  wc.cbWndExtra = 2;
-  wc.hInstance = hInstance;
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.lpszClassName = className;
-  return RegisterClass(&wc) != 0;
 }
 
 BOOL OedAllocTextBuffer() {
@@ -105,9 +75,5 @@ void OedFreeViewBitmaps() {
   g_iconDC = 0;
   g_iconStrip = 0;
 }
-
-int OedFileOpen(LPCSTR, int, int) { return 0; }
-
-BOOL OedOpenNewApp(int) { return FALSE; }
 
 BOOL OedFileSaveAs(int) { return FALSE; }

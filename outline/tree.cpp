@@ -16,6 +16,7 @@
 #include "outline/doc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
+#include "outline/select.h"
 #include "platform/win/kernel/kernel.h"
 
 enum : DWORD { SHARED_SEG_LIMIT = 32768, WINDOW_SLOT_RESERVE = 512 };
@@ -1085,6 +1086,7 @@ static void DeleteTree(HITEM item, bool wholeHeap, int depth) {
     // The heap goes as a whole, but resource-table entries are outline-wide: the item's
     // references (its own and those of its class store) are released all the same.
     AttrReleaseRefs(item);
+    OutlCountItemRemove(item, Type(item));   // no record is freed, so the statistics are told here
     DocAddItemCount(-1);
     return;
   }
@@ -1092,6 +1094,7 @@ static void DeleteTree(HITEM item, bool wholeHeap, int depth) {
   AttrReleaseRefs(item);
   FreeValue(item);
   if (heapRoot) {
+    OutlCountItemRemove(item, Type(item));
     DocAddItemCount(-1);
     DocSegFree(HIWORD(item));
     if (clone) {
@@ -1291,8 +1294,8 @@ static BOOL CommentOutLine(HITEM item) {
   if (!AttrSet(item, ATAG_NULL, nullptr, 0)) return FALSE;
   if (!AttrSet(item, ATAG_TEXT, line.c_str(), (WORD)(line.size() + 1))) return FALSE;
   if (keepRef && !AttrSet(item, ATAG_HITEM, ref, 4)) return FALSE;
+  OutlSetItemType(item, ITYP_TextItem);   // moves its count to the comment lines
   BYTE* p = Rec(item);
-  SetWord(p, oiType, ITYP_TextItem);
   p[oiFlags] = (BYTE)((p[oiFlags] & ~OIF_FIXED) | OIF_MULTILINE);
   DocSegSetDirty(HIWORD(item), TRUE);
   return TRUE;

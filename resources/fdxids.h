@@ -37,6 +37,11 @@
 #define IDS_VERSIONMISMATCH   2752
 #define IDS_ACTIVATEWINDOW    4950
 #define IDS_HELPPROMPT        5050
+#define IDS_MAINVIEW          5501
+#define IDS_OPENTITLE         2043
+#define IDS_NEWAPPMISSING     2724
+#define IDS_VERSIONNUMBER     2743
+#define IDS_VERSIONWORD       2744
 
 // Settings keys and their default texts
 #define IDS_KEY_NEWAPP        21010
@@ -173,6 +178,8 @@
 #define IDC_OUTLINENODROP     2
 #define IDB_FIRSTVIEWBITMAP   100
 #define IDB_ITEMTYPEICONS     125
+#define IDB_TOOLUP            126
+#define IDB_TOOLDOWN          127
 
 // Custom resource types and names
 #define RES_ITEMTYPES         260
@@ -182,12 +189,6 @@
 // are named in shell/lowmem.h)
 #define IDD_LOWMEMORY         21
 #define IDC_LOWMEMICON        1204
-
-// The About box (dialog 1): control 103 shows "Version " and the product version
-#define IDD_ABOUT             1
-#define IDC_ABOUTVERSION      103
-#define IDS_PRODUCTVERSION    2743
-#define IDS_VERSIONLABEL      2744
 
 // The database client's start-up and error texts
 #define IDS_SQLERRNOTFOUND    3404

@@ -134,6 +134,82 @@ def item_strip(cells=64):
     return cv
 
 
+# The frame tool bar's buttons: {image x, glyph}; each button is 25 x 22 at (x, 2).
+TOOL_BUTTONS = [(6, 'new'), (30, 'open'), (54, 'save'), (89, 'cut'), (113, 'copy'), (137, 'paste'),
+                (171, 'undo'), (205, 'find'), (229, 'change'), (263, 'show'), (287, 'hide'),
+                (321, 'options'), (345, 'library'), (369, 'palette'), (403, 'view'),
+                (485, 'report'), (509, 'query')]
+
+
+def tool_glyph(cv, x, y, kind, ink):
+    """A small picture of a command, drawn inside the 25 x 22 button at (x, y)."""
+    if kind == 'new':
+        cv.rect(x + 8, y + 4, x + 17, y + 18, (255, 255, 255)); cv.frame(x + 8, y + 4, x + 17, y + 18, ink)
+    elif kind == 'open':
+        cv.rect(x + 5, y + 8, x + 20, y + 17, (255, 220, 80)); cv.frame(x + 5, y + 8, x + 20, y + 17, ink)
+        cv.rect(x + 5, y + 6, x + 11, y + 8, ink)
+    elif kind == 'save':
+        cv.rect(x + 6, y + 4, x + 19, y + 18, (0, 0, 128)); cv.rect(x + 9, y + 4, x + 16, y + 9, (255, 255, 255))
+    elif kind == 'cut':
+        for d in range(8):
+            cv.put(x + 8 + d, y + 4 + d, ink); cv.put(x + 17 - d, y + 4 + d, ink)
+        cv.frame(x + 6, y + 12, x + 11, y + 17, ink); cv.frame(x + 14, y + 12, x + 19, y + 17, ink)
+    elif kind == 'copy':
+        cv.frame(x + 6, y + 4, x + 14, y + 14, ink); cv.rect(x + 11, y + 8, x + 19, y + 18, (255, 255, 255))
+        cv.frame(x + 11, y + 8, x + 19, y + 18, ink)
+    elif kind == 'paste':
+        cv.rect(x + 6, y + 5, x + 19, y + 18, (160, 100, 40)); cv.rect(x + 9, y + 8, x + 16, y + 16, (255, 255, 255))
+    elif kind == 'undo':
+        cv.rect(x + 8, y + 7, x + 18, y + 9, ink); cv.rect(x + 16, y + 7, x + 18, y + 15, ink)
+        cv.rect(x + 6, y + 5, x + 8, y + 11, ink)
+    elif kind in ('find', 'change'):
+        cv.frame(x + 6, y + 4, x + 15, y + 13, ink)
+        for d in range(5):
+            cv.rect(x + 14 + d, y + 12 + d, x + 16 + d, y + 14 + d, ink)
+        if kind == 'change':
+            cv.rect(x + 8, y + 7, x + 13, y + 10, (255, 0, 0))
+    elif kind in ('show', 'hide'):
+        cv.rect(x + 5, y + 5, x + 20, y + 17, (255, 255, 255)); cv.frame(x + 5, y + 5, x + 20, y + 17, ink)
+        cv.rect(x + 5, y + 5, x + 20, y + 8, (0, 0, 128) if kind == 'show' else (128, 128, 128))
+    elif kind == 'options':
+        for i in range(3):
+            cv.rect(x + 6, y + 5 + 4 * i, x + 19, y + 7 + 4 * i, ink)
+    elif kind == 'library':
+        for i in range(3):
+            cv.rect(x + 6 + 4 * i, y + 5, x + 9 + 4 * i, y + 18, [(128, 0, 0), (0, 128, 0), (0, 0, 128)][i])
+    elif kind == 'palette':
+        cv.frame(x + 6, y + 4, x + 19, y + 18, ink)
+        for i in range(2):
+            for j in range(2):
+                cv.rect(x + 8 + 5 * i, y + 6 + 6 * j, x + 11 + 5 * i, y + 9 + 6 * j, ink)
+    elif kind == 'view':
+        cv.rect(x + 5, y + 5, x + 20, y + 17, (255, 255, 255)); cv.frame(x + 5, y + 5, x + 20, y + 17, ink)
+        for i in range(3):
+            cv.rect(x + 7 + 2 * i, y + 9 + 2 * i, x + 9 + 2 * i, y + 10 + 2 * i, ink)
+    elif kind == 'report':
+        cv.rect(x + 7, y + 4, x + 18, y + 18, (255, 255, 255)); cv.frame(x + 7, y + 4, x + 18, y + 18, ink)
+        for i in range(4):
+            cv.rect(x + 9, y + 7 + 3 * i, x + 16, y + 8 + 3 * i, ink)
+    else:
+        cv.frame(x + 5, y + 5, x + 20, y + 17, ink)
+        cv.rect(x + 5, y + 9, x + 20, y + 10, ink); cv.rect(x + 12, y + 5, x + 13, y + 17, ink)
+
+
+def tool_strip(pressed):
+    """The tool bar images: released (raised) or pressed (sunken) buttons side by side."""
+    face, light, shadow, dark = (192, 192, 192), (255, 255, 255), (128, 128, 128), (0, 0, 0)
+    cv = Canvas(540, 26, face)
+    for x, kind in TOOL_BUTTONS:
+        y, w, h = 2, 25, 22
+        cv.frame(x, y, x + w, y + h, dark)
+        hi, lo = (shadow, light) if pressed else (light, shadow)
+        cv.rect(x + 1, y + 1, x + w - 1, y + 2, hi); cv.rect(x + 1, y + 1, x + 2, y + h - 1, hi)
+        cv.rect(x + 1, y + h - 2, x + w - 1, y + h - 1, lo); cv.rect(x + w - 2, y + 1, x + w - 1, y + h - 1, lo)
+        off = 1 if pressed else 0
+        tool_glyph(cv, x + off, y + off, kind, dark)
+    return cv
+
+
 def icon_canvas(n):
     clear = (1, 2, 3)
     cv = Canvas(32, 32, clear)
@@ -213,6 +289,8 @@ def main():
     for n in [100] + list(range(104, 112)) + list(range(113, 117)) + list(range(120, 125)):
         write_bmp('fdx_bmp%d.bmp' % n, small_bitmap(n))
     write_bmp('fdx_bmp125.bmp', item_strip())
+    write_bmp('fdx_toolup.bmp', tool_strip(False))
+    write_bmp('fdx_tooldown.bmp', tool_strip(True))
     for n in [1] + list(range(11, 27)):
         cv, clear = icon_canvas(n)
         write('fdx_icon%d.ico' % n, ico(cv, clear))

@@ -1,6 +1,9 @@
 // fdxide: the IDE program. Opens the display, runs WinMain with the command line, and for
 // unattended runs writes a screenshot after a while and closes the frame.
-//   fdxide [--screenshot FILE] [--exit-after MS] [switches] [FILE]   (--help for more)
+//   fdxide [--screenshot FILE] [--exit-after MS] [--input-log FILE] [--replay FILE] [switches]
+//          [FILE]   (--help for more)
+// --input-log writes the host's input as it comes; --replay queues such a log once the frame is
+// up, so that a run can be repeated on the headless screen.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,7 @@
 namespace {
 
 const char* g_shot;
+const char* g_replay;
 int g_shotStatus;
 
 // The --exit-after timer: the picture is taken as the screen is, then the frame is closed, which
@@ -40,6 +44,15 @@ void ExitAfterTimer(HWND, UINT, UINT id, DWORD) {
   else PostQuitMessage(0);
 }
 
+// The replay starts in the message loop, after start-up made the frame and opened the file.
+void ReplayTimer(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  if (g_replay && DisplayReplayInput(g_replay) < 0) {
+    fprintf(stderr, "fdxide: cannot read %s\n", g_replay);
+    g_shotStatus = 1;
+  }
+}
+
 std::string Quote(const char* a) {
   std::string s = a;
   if (s.find_first_of(" \t\"") == std::string::npos && !s.empty()) return s;
@@ -52,11 +65,14 @@ std::string Quote(const char* a) {
 }
 
 const char kUsage[] =
-    "usage: fdxide [--screenshot FILE] [--exit-after MS] [-SWITCHES] [FILE]\n"
-    "Starts the Formidex IDE: its frame with the menu bar and the MDI client.\n"
+    "usage: fdxide [--screenshot FILE] [--exit-after MS] [--input-log FILE] [--replay FILE]\n"
+    "              [-SWITCHES] [FILE]\n"
+    "Starts the Formidex IDE and opens the application FILE (a new one without FILE).\n"
     "  --screenshot FILE  write a PNG picture of the screen to FILE before the IDE closes\n"
     "  --exit-after MS    close the IDE after MS milliseconds (2000 with --screenshot on the\n"
     "                     headless screen)\n"
+    "  --input-log FILE   write the mouse and key input to FILE as it comes\n"
+    "  --replay FILE      play such an input log once the IDE is up\n"
     "  --help             show this text\n"
     "  -SWITCHES          the IDE's own switch letters; the batch jobs they name are not\n"
     "                     built yet\n"
@@ -78,35 +94,35 @@ bool NamesDatabase(const char* group) {
   return false;
 }
 
-// The application named on the command line. Opening applications is not built yet: a file
-// that exists is said to be left unopened, one that does not is an error. Answers FALSE when
-// the program must end.
+// The application named on the command line must exist; FALSE when the program must end.
 bool CheckFileArgument(const char* name) {
-  if (access(name, F_OK) != 0) {
-    fprintf(stderr, "fdxide: %s: no such file.\n", name);
-    return false;
-  }
-  fprintf(stderr, "fdxide: opening applications is not built yet; %s is not opened.\n", name);
-  return true;
+  if (access(name, F_OK) == 0) return true;
+  fprintf(stderr, "fdxide: %s: no such file.\n", name);
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   long exitAfter = -1;
+  const char* inputLog = nullptr;
   std::string cmdLine;
   const char* file = nullptr;
   bool database = false;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     if (!strcmp(a, "--help")) return Usage(true);
-    if (!strcmp(a, "--screenshot") || !strcmp(a, "--exit-after")) {
+    if (!strcmp(a, "--screenshot") || !strcmp(a, "--exit-after") || !strcmp(a, "--input-log") ||
+        !strcmp(a, "--replay")) {
       if (i + 1 >= argc) {
         fprintf(stderr, "fdxide: %s needs a value.\n", a);
         return Usage(false);
       }
-      if (!strcmp(a, "--screenshot")) g_shot = argv[++i];
-      else exitAfter = atol(argv[++i]);
+      const char* value = argv[++i];
+      if (!strcmp(a, "--screenshot")) g_shot = value;
+      else if (!strcmp(a, "--exit-after")) exitAfter = atol(value);
+      else if (!strcmp(a, "--input-log")) inputLog = value;
+      else g_replay = value;
       continue;
     }
     if (!strncmp(a, "--", 2)) {
@@ -130,10 +146,15 @@ int main(int argc, char** argv) {
               "fdxide: no display: the IDE runs on the headless screen, where it waits for input "
               "that never comes; end it with Ctrl+C, or give --exit-after MS.\n");
   }
+  if (inputLog && !DisplaySetInputLog(inputLog)) {
+    fprintf(stderr, "fdxide: cannot write %s\n", inputLog);
+    return 1;
+  }
   CtlRegisterClasses(KrnProgramInstance());
   MsgSetBoxProc(MessageBox);
   if (exitAfter >= 0)
     SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), ExitAfterTimer);
+  if (g_replay) SetTimer(0, 0, 1, ReplayTimer);
   int rc = WinMain(KrnProgramInstance(), 0, cmdLine.data(), SW_SHOWNORMAL);
   DisplayClose();
   (void)rc;   // WinMain's 1 tells a batch job's success; an interactive run ends with 0

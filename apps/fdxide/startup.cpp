@@ -16,12 +16,14 @@
 #include "editor/edc.h"
 #include "editor/inc.h"
 #include "editor/oed.h"
+#include "editor/view.h"
 #include "fed/fed.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
+#include "outline/select.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
 #include "platform/pellix/pellix.h"
@@ -110,11 +112,13 @@ int g_outlineWidth, g_outlineLine, g_outlineLeading, g_tabWidth, g_helvWidth, g_
 int g_custWidth, g_custLine, g_custLeading;
 LOGFONT g_outlineLogFont;
 
-// Bullets: filled or hollow x normal, included or breakpoint colour x normal or inverted.
-constexpr int kBullets = 12;
+// Bullets, indexed as the views draw them: 16 x (has a displayed child: filled) + 8 x (breakpoint
+// colour) + 4 x (included colour) + (selected: inverted); the chooser buttons beside them.
 HDC g_bulletDC;
-HBITMAP g_bullets[kBullets];
+HBITMAP g_bullets[kOedBullets];
+HBITMAP g_chooser[kOedChooserBitmaps];
 HGDIOBJ g_bulletOld;
+HBITMAP g_toolUp, g_toolDown;
 
 // Cursors and bitmaps from the resources.
 HCURSOR g_cursors[4];
@@ -233,35 +237,74 @@ void DeleteBullets() {
     DeleteDC(g_bulletDC);
     g_bulletDC = 0;
   }
+  g_bulletOld = 0;
   for (HBITMAP& b : g_bullets) Delete(b);
+  for (HBITMAP& b : g_chooser) Delete(b);
 }
 
-// The bullets: a diamond three average characters wide and one line high.
+// The views read the shell's display objects through one record.
+void PublishDisplay() {
+  OedDisplay& d = OedDisplayState();
+  d.charWidth = g_outlineWidth ? g_outlineWidth : 8;
+  d.lineHeight = g_outlineLine ? g_outlineLine : 16;
+  d.leading = g_outlineLeading;
+  d.tabWidth = g_tabWidth ? g_tabWidth : 8 * d.charWidth;
+  d.windowBrush = g_brWindow;
+  d.windowColour = GetSysColor(COLOR_WINDOW);
+  d.textColour = GetSysColor(COLOR_WINDOWTEXT);
+  d.font = g_outlineFont;
+  d.includedFont = g_includedFont;
+  d.breakFont = g_breakFont;
+  d.bothFont = g_bothFont;
+  d.includedColour = g_includedColour;
+  d.breakColour = g_breakColour;
+  for (int i = 0; i < kOedBullets; i++) d.bullets[i] = g_bullets[i];
+  for (int i = 0; i < kOedChooserBitmaps; i++) d.chooser[i] = g_chooser[i];
+  d.chooserWidth = 2 * d.charWidth;
+  d.chooserCell = 2 * d.charWidth + d.charWidth / 2;
+  for (int i = 0; i < kOedViewIcons; i++) d.viewIcons[i] = g_icons[i];
+  d.arrowCursor = g_cursors[2];
+  d.labelCursor = g_cursors[2];
+  d.textCursor = g_cursors[3];
+  d.toolUp = g_toolUp;
+  d.toolDown = g_toolDown;
+}
+
+HBITMAP NewCell(HDC screen, int w, int h, COLORREF back) {
+  HBITMAP bm = CreateCompatibleBitmap(screen, w, h);
+  if (!bm) return 0;
+  HGDIOBJ prev = SelectObject(g_bulletDC, bm);
+  if (!g_bulletOld) g_bulletOld = prev;
+  RECT rc = {0, 0, w, h};
+  HBRUSH brush = CreateSolidBrush(back);
+  FillRect(g_bulletDC, &rc, brush);
+  DeleteObject(brush);
+  return bm;
+}
+
+// The bullets: a diamond three average characters wide and one line high, filled for an item
+// with children; and the chooser buttons: a small box with a down arrow.
 BOOL RebuildBullets() {
   DeleteBullets();
-  int w = 3 * (g_outlineWidth ? g_outlineWidth : 8), h = g_outlineLine ? g_outlineLine : 16;
+  int cw = g_outlineWidth ? g_outlineWidth : 8;
+  int w = 3 * cw, h = g_outlineLine ? g_outlineLine : 16;
   HDC screen = GetDC(0);
   g_bulletDC = CreateCompatibleDC(screen);
   BOOL ok = g_bulletDC != 0;
-  const COLORREF colours[3] = {GetSysColor(COLOR_WINDOWTEXT), g_includedColour, g_breakColour};
-  for (int i = 0; ok && i < kBullets; i++) {
-    g_bullets[i] = CreateCompatibleBitmap(screen, w, h);
-    if (!g_bullets[i]) {
+  COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
+  for (int i = 0; ok && i < kOedBullets; i++) {
+    if ((i & 12) == 12) continue;   // included counts only without breakpoint
+    COLORREF ink = (i & 8) ? g_breakColour : (i & 4) ? g_includedColour : text;
+    if (!(g_bullets[i] = NewCell(screen, w, h, window))) {
       ok = FALSE;
       break;
     }
-    HGDIOBJ prev = SelectObject(g_bulletDC, g_bullets[i]);
-    if (!g_bulletOld) g_bulletOld = prev;
-    bool filled = i & 1, inverted = i & 2;
-    COLORREF ink = colours[i / 4];
-    RECT rc = {0, 0, w, h};
-    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    FillRect(g_bulletDC, &rc, back);
-    DeleteObject(back);
+    bool filled = i & 16;
     HPEN pen = CreatePen(PS_SOLID, 1, ink);
     HBRUSH fill = filled ? CreateSolidBrush(ink) : (HBRUSH)GetStockObject(NULL_BRUSH);
     HGDIOBJ op = SelectObject(g_bulletDC, pen), ob = SelectObject(g_bulletDC, fill);
-    int half = (g_outlineWidth ? g_outlineWidth : 8) / 2 - 1;
+    int half = cw / 2;
+    if (half < 3) half = 3;
     POINT pts[4] = {{w / 2, h / 2 - half}, {w / 2 + half, h / 2}, {w / 2, h / 2 + half},
                     {w / 2 - half, h / 2}};
     Polygon(g_bulletDC, pts, 4);
@@ -269,10 +312,32 @@ BOOL RebuildBullets() {
     SelectObject(g_bulletDC, ob);
     DeleteObject(pen);
     if (filled) DeleteObject(fill);
-    if (inverted) PatBlt(g_bulletDC, 0, 0, w, h, DSTINVERT);
+    if (i & 1) PatBlt(g_bulletDC, 0, 0, w, h, DSTINVERT);
+  }
+  int cwid = 2 * cw;
+  for (int i = 0; ok && i < kOedChooserBitmaps; i++) {
+    if (!(g_chooser[i] = NewCell(screen, cwid, h, window))) {
+      ok = FALSE;
+      break;
+    }
+    bool open = (i & 2) || i == 8;
+    COLORREF ink = (i & 4) ? g_includedColour : text;
+    RECT box = {1, 2, cwid - 1, h - 2};
+    FillRect(g_bulletDC, &box, (HBRUSH)GetStockObject(open ? GRAY_BRUSH : LTGRAY_BRUSH));
+    FrameRect(g_bulletDC, &box, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    HPEN pen = CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ op = SelectObject(g_bulletDC, pen);
+    for (int d = 0; d < 3; d++) {
+      MoveTo(g_bulletDC, cwid / 2 - 3 + d, h / 2 - 1 + d);
+      LineTo(g_bulletDC, cwid / 2 + 4 - d, h / 2 - 1 + d);
+    }
+    SelectObject(g_bulletDC, op);
+    DeleteObject(pen);
+    if (i & 1) PatBlt(g_bulletDC, 0, 0, cwid, h, DSTINVERT);
   }
   if (g_bulletDC && g_bulletOld) SelectObject(g_bulletDC, g_bulletOld);
   ReleaseDC(0, screen);
+  PublishDisplay();
   return ok;
 }
 
@@ -360,9 +425,13 @@ void DeleteFonts() {
     DeleteFont(*f);
   DeleteBullets();
   for (HBITMAP& b : g_bitmaps) Delete(b);
+  Delete(g_toolUp);
+  Delete(g_toolDown);
   OedFreeViewBitmaps();
   for (HICON& i : g_icons) i = 0;     // icons of the resources stay with USER
   for (HCURSOR& c : g_cursors) c = 0;
+  OedDisplayState() = OedDisplay();
+  OedSetDisplayRebuild(nullptr);
   for (HWND* w : {&g_dialogMenu, &g_popupHandler, &g_frame}) {
     if (*w && IsWindow(*w)) DestroyWindow(*w);
     *w = 0;
@@ -431,6 +500,12 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   if (!SymLoadSystemTables(hPrevInstance)) return Failed("system symbol tables");
   if (!FedRegisterPaletteClass(g_instance) || !FedRegisterToolboxClass(g_instance)) return Failed("tool palette classes");
   if (!CreateOutlineFonts() || !LoadCustFont() || !CreateEnhancementFonts()) return Failed("outline fonts");
+  OedSetDisplayRebuild([] {
+    DeleteGdiObjects();
+    CreateGdiObjects();
+    CreateOutlineFonts();
+    CreateEnhancementFonts();
+  });
   // The window system loads only its standard cursors so far; the outline's own two fall back
   // to the arrow until it loads the program's.
   g_cursors[0] = LoadCursor(g_instance, MAKEINTRESOURCE(IDC_OUTLINEDRAG));
@@ -445,6 +520,10 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
     g_bitmaps[i] = LoadBitmap(g_instance, MAKEINTRESOURCE(kBitmapIds[i]));
     if (!g_bitmaps[i]) return Failed("bitmaps");
   }
+  g_toolUp = LoadBitmap(g_instance, MAKEINTRESOURCE(IDB_TOOLUP));
+  g_toolDown = LoadBitmap(g_instance, MAKEINTRESOURCE(IDB_TOOLDOWN));
+  if (!g_toolUp || !g_toolDown) return Failed("tool bar bitmaps");
+  PublishDisplay();
   return OedLoadViewBitmaps(g_instance);
 }
 
@@ -543,6 +622,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // The language's tables from the program's resources: the item types (260) and the country
   // profiles (261), with the user's country for the notation of number pictures.
   if (!ItypLoad()) return Failed("item types");
+  OutlStatsInstall();
   DWORD cbCountries = 0;
   if (const BYTE* countries = RcGetResourceBytes(g_instance, MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES),
                                                  MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES), &cbCountries))
@@ -560,13 +640,11 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   if (!CmpAllocWorkAreas()) return FALSE;
 
   // The initial application: the file named, an application stored in a database (-d), or a new
-  // one. The file layer answers FALSE until
-  // it is part of the program; the frame then shows an empty outline.
+  // one from the NewApp template.
+  EdcSetLibraryEditor(g_cmd.libraryEditor);
   if (g_cmd.database) {
     if (g_cmd.rest.size() > 165) return Failed("database source text too long");
-  } else if (!g_cmd.rest.empty()) {
-    if (OedFileOpen(g_cmd.rest.c_str(), 0, 0) == 1) EdcSetFileName(g_cmd.rest.c_str());
-  } else {
+  } else if (g_cmd.rest.empty() || OedFileOpen(g_cmd.rest.c_str(), 0, 0) != 1) {
     OedOpenNewApp(0);
   }
   EdcSetTitle();

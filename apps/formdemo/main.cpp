@@ -68,6 +68,18 @@ bool AnyWindowLeft() {
   return false;
 }
 
+const char kUsage[] =
+    "usage: formdemo FILE.apt [--screenshot FILE] [--exit-after MS]\n"
+    "Makes the windows the application FILE.apt creates at start, from its outline alone.\n"
+    "  --screenshot FILE  write a PNG picture of the screen to FILE, then end\n"
+    "  --exit-after MS    end after MS milliseconds\n"
+    "  --help             show this text\n";
+
+int Usage(bool asked) {
+  fputs(kUsage, asked ? stdout : stderr);
+  return asked ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +88,7 @@ int main(int argc, char** argv) {
   long exitAfter = -1;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
+    if (a == "--help") return Usage(true);
     if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else if (a == "--exit-after" && i + 1 < argc) {
@@ -83,14 +96,10 @@ int main(int argc, char** argv) {
     } else if (!file && a[0] != '-') {
       file = argv[i];
     } else {
-      fprintf(stderr, "usage: formdemo FILE.apt [--screenshot FILE] [--exit-after MS]\n");
-      return 2;
+      return Usage(false);
     }
   }
-  if (!file) {
-    fprintf(stderr, "usage: formdemo FILE.apt [--screenshot FILE] [--exit-after MS]\n");
-    return 2;
-  }
+  if (!file) return Usage(false);
   FILE* f = fopen(file, "rb");
   if (!f) {
     fprintf(stderr, "formdemo: cannot open %s\n", file);

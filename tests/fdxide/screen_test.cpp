@@ -190,26 +190,20 @@ TEST_F(IdeScreenTest, MenuStatesFollowWhatTheCommandsCanDo) {
     EXPECT_EQ(seen.caption, "About Formidex");
     EXPECT_EQ(seen.version, "Version 4.0.0");
     EXPECT_FALSE(TstFindWindow(nullptr, "About Formidex"));
-    // Nothing to arrange in an empty MDI client: the Window popup's commands are grayed.
-    SendMessage(frame, WM_INITMENUPOPUP, window, MAKELPARAM(7, 0));
-    for (UINT id : {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT, IDM_ARRANGEICONS}) {
-      SCOPED_TRACE(id);
-      EXPECT_EQ(StateOf(window, id), (UINT)MF_GRAYED);
-    }
-    // With a child they are back; Arrange Icons once a child is minimised.
+    // The main view is there to cascade and tile; Arrange Icons waits for a minimised view.
     HWND client = OedMdiClient();
-    MDICREATESTRUCT mcs = {"Fdx:Hack", "Child", 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
-    HWND child = (HWND)SendMessage(client, WM_MDICREATE, 0, (LPARAM)&mcs);
-    ASSERT_TRUE(child);
-    SendMessage(frame, WM_INITMENUPOPUP, window, MAKELPARAM(7, 0));
-    EXPECT_EQ(StateOf(window, IDM_CASCADE), 0u);
-    EXPECT_EQ(StateOf(window, IDM_TILEVERT), 0u);
+    HWND view = GetWindow(client, GW_CHILD);
+    ASSERT_TRUE(view);
+    SendMessage(frame, WM_INITMENU, (WPARAM)bar, 0);
+    for (UINT id : {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT}) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(StateOf(window, id), 0u);
+    }
     EXPECT_EQ(StateOf(window, IDM_ARRANGEICONS), (UINT)MF_GRAYED);
-    ShowWindow(child, SW_MINIMIZE);
-    SendMessage(frame, WM_INITMENUPOPUP, window, MAKELPARAM(7, 0));
+    ShowWindow(view, SW_MINIMIZE);
+    SendMessage(frame, WM_INITMENU, (WPARAM)bar, 0);
     EXPECT_EQ(StateOf(window, IDM_ARRANGEICONS), 0u);
-    SendMessage(client, WM_MDIDESTROY, child, 0);
+    ShowWindow(view, SW_RESTORE);
     // The system menu, dropped with Alt+Space (and closed again for want of input), offers no
     // task list to switch to.
     HMENU sys = GetSystemMenu(frame, FALSE);

@@ -73,12 +73,13 @@ LRESULT RecordFrame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
 }
 
-// Whether Delete on the window becomes the frame's Clear command (503): only "outline" has it.
-bool DeleteIsClear(HWND hwnd) {
+// Whether Plus on the window becomes the frame's Expand One Level command (584): only "outline"
+// has it.
+bool PlusIsExpand(HWND hwnd) {
   g_frameCommands.clear();
-  MSG key = {hwnd, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}};
+  MSG key = {hwnd, WM_KEYDOWN, VK_ADD, 0, 0, {0, 0}};
   MaiProcessMessage(&key);
-  return g_frameCommands.size() == 1 && g_frameCommands[0] == IDM_CLEAR;
+  return g_frameCommands.size() == 1 && g_frameCommands[0] == IDM_EXPANDONE;
 }
 
 // What the program looked like while it ran, taken by a timer inside the loop.
@@ -87,7 +88,7 @@ struct RunState {
   bool frameVisible = false, clientFound = false, statusFound = false;
   int accelFrame = -1, accelEditor = -1, accelOutside = -1, accelAfterEdit = -1;
   bool tablesLoaded = false;
-  bool clearWhileEditing = true, clearAfterEditing = false;
+  bool plusWhileEditing = true, plusAfterEditing = false;
   int objectClients = 0;
 } g_run;
 
@@ -109,13 +110,11 @@ void InspectAndClose(HWND, UINT, UINT id, DWORD) {
   g_run.accelFrame = MaiFrameAccelFor(frame);
   g_run.accelEditor = MaiFrameAccelFor(inner);
   g_run.accelOutside = MaiFrameAccelFor(outside);
-  // Clear is grayed while nothing is selected; the accelerator counts only when it is enabled.
-  EnableMenuItem(GetMenu(frame), IDM_CLEAR, MF_BYCOMMAND | MF_ENABLED);
   g_frameProc = SubclassWindow(frame, RecordFrame);
-  g_run.clearWhileEditing = DeleteIsClear(inner);
+  g_run.plusWhileEditing = PlusIsExpand(inner);
   OedSetEditControl(0);
   g_run.accelAfterEdit = MaiFrameAccelFor(inner);
-  g_run.clearAfterEditing = DeleteIsClear(inner);
+  g_run.plusAfterEditing = PlusIsExpand(inner);
   SubclassWindow(frame, g_frameProc);
   DestroyWindow(outside);
   DestroyWindow(edit);
@@ -147,8 +146,8 @@ TEST_F(IdeTest, WholeRunLeavesNothingBehindAndEndsWithZero) {
   EXPECT_EQ(g_run.accelEditor, 2);
   EXPECT_EQ(g_run.accelOutside, 0);
   EXPECT_EQ(g_run.accelAfterEdit, 1);
-  EXPECT_FALSE(g_run.clearWhileEditing);   // Delete stays with the edit control
-  EXPECT_TRUE(g_run.clearAfterEditing);
+  EXPECT_FALSE(g_run.plusWhileEditing);   // Plus stays with the edit control
+  EXPECT_TRUE(g_run.plusAfterEditing);
 
   EXPECT_EQ(CountTopLevelWindows(), windowsBefore);
   EXPECT_EQ(GdiObjectCount(), gdiBefore);

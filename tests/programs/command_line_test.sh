@@ -46,8 +46,8 @@ check "fdxide missing file" 1 "fdxide: $work/none.apt: no such file." -- \
 check "fdxide -v value is no -d" 1 "fdxide: $work/none.apt: no such file." -- \
   "$ide" --exit-after 10 -vDemo "$work/none.apt"
 check "fdxide -d names no file" 0 "" -- "$ide" --exit-after 10 -d Apps/Demo
-check "fdxide file not opened yet" 0 "$work/app.apt is not opened." -- \
-  "$ide" --exit-after 10 "$work/app.apt"
+check "fdxide opens a sample" 0 "" -- "$ide" --exit-after 10 "$src/samples/forms.apt"
+check "fdxide damaged file" 0 "" -- "$ide" --exit-after 10 "$work/app.apt"
 check "fdxide headless without an end" 124 "end it with Ctrl+C, or give --exit-after MS." -- \
   timeout 2 "$ide"
 check "fdxide sdl2 without a display" 1 "FORMIDEX_DISPLAY=sdl2: no display was found" \

@@ -1,0 +1,246 @@
+// The command dispatcher and the menu state: OedCommand carries out the frame's menu, accelerator
+// and tool-bar commands; OedInitFrameMenu sets which entries are enabled, grayed and checked each
+// time the menu opens. Commands whose work is not part of the program yet stay grayed through one
+// list (kNotBuilt), which shrinks as they come. Owns the menu flags (the auto-tiling mode lives
+// with the views in layout.cpp).
+#include <algorithm>
+#include <cstring>
+
+#include "editor/edc.h"
+#include "editor/oed.h"
+#include "editor/view.h"
+#include "fed/wob.h"
+#include "outline/attr.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "shell/msgbox.h"
+#include "shell/prefs.h"
+
+namespace {
+
+constexpr int kFramePopups = 9;
+constexpr UINT kFirstMdiChild = 950;
+
+// Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
+const UINT kNotBuilt[] = {
+    203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
+    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 503, 505, 506, 509, 511, 516,
+    517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 527, 528, 580, 581, 582, 583, 588, 589,
+    600, 602, 606, 608, 609, 741, 754, 755, 756, 761, 762, 763, 764, 765, 772, 800, 801, 802,
+    803, 804, 806, 807, 808, 809, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
+    830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
+};
+
+BOOL g_animate, g_slowAnimate, g_tempPositioning;
+
+void Gray(HMENU menu, UINT id, BOOL gray) {
+  EnableMenuItem(menu, id, MF_BYCOMMAND | (gray ? MF_GRAYED : MF_ENABLED));
+}
+
+void Check(HMENU menu, UINT id, BOOL on) {
+  CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+char* HelpFile(char* buf, int size) {
+  if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, buf, size)) lstrcpyn(buf, "fdxide.hlp", size);
+  return buf;
+}
+
+void RepaintScreen() {
+  RedrawWindow(GetDesktopWindow(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+// Collapse Outline: the active view's root alone, collapsed and opened one level again.
+void CollapseOutline() {
+  HWND view = OedActiveView();
+  HITEM root = OedViewRoot(view);
+  if (!root) return;
+  EdcSelectItem(root, TRUE, TRUE, TRUE, 0);
+  if (OutlGetVisibleRows(root) == 0) return;
+  OedExpandCollapse(0);
+  if (OutlGetFirstDisplayedChild(root)) OedExpandCollapse(1);
+}
+
+void ToggleBar(HWND frame, UINT key, int child) {
+  int on = PrfGetInt(key) ? 0 : 1;
+  PrfSetInt(key, on);
+  EdcWriteProfileInt(key, on);
+  OedShowBar(frame, child, on);
+}
+
+}  // namespace
+
+BOOL OedTemporaryPositioning() { return g_tempPositioning; }
+
+BOOL OedIsCommandBuilt(UINT command) {
+  return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), command) == std::end(kNotBuilt);
+}
+
+int OedMenuPos(HMENU menu, int position) {
+  return menu && GetMenuItemCount(menu) > kFramePopups ? position + 1 : position;
+}
+
+void OedShowBar(HWND frame, int id, BOOL show) {
+  HWND child = frame ? GetDlgItem(frame, id) : 0;
+  if (!child) return;
+  if ((IsWindowVisible(child) != FALSE) != (show != FALSE)) ShowWindow(child, show ? SW_SHOWNA : SW_HIDE);
+  RECT rc;
+  GetClientRect(frame, &rc);
+  SendMessage(frame, WM_SIZE, SIZE_RESTORED, MAKELONG(rc.right, rc.bottom));
+}
+
+void OedSetAnimateMode(BOOL animate, BOOL slow, BOOL) {
+  g_animate = animate;
+  g_slowAnimate = slow;
+  if (HMENU menu = OedFrameWindow() ? GetMenu(OedFrameWindow()) : 0) {
+    Check(menu, IDM_ANIMATE, animate && !slow);
+    Check(menu, IDM_SLOWANIMATE, slow);
+    Check(menu, IDM_NOANIMATE, !animate && !slow);
+  }
+}
+
+BOOL OedPostAfterUserMode(HWND, WPARAM, LPARAM, BOOL) {
+  // User mode comes with the run time; outside it the command runs at once.
+  return FALSE;
+}
+
+void OedHelp() {
+  char file[32];
+  WinHelp(OedFrameWindow(), HelpFile(file, sizeof file), HELP_INDEX, 0);
+}
+
+LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
+  if (HIWORD((DWORD)lParam) == 1 && hwnd)
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  HWND frame = OedFrameWindow(), client = OedMdiClient();
+  char file[32];
+  switch (command) {
+    case IDM_ABOUT:
+      DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(1), frame, (DLGPROC)EDCDLGFNABOUT);
+      return 1;
+    case IDM_NEW:
+      if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
+      OedOpenNewApp(FALSE);
+      return 1;
+    case IDM_OPEN:
+      if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
+      OedFileOpen("", 0, 0);
+      return 1;
+    case IDM_EXPANDONE: OedExpandCollapse(1); return 1;
+    case IDM_COLLAPSE: OedExpandCollapse(0); return 1;
+    case IDM_EXPANDALL: OedExpandCollapse(2); return 1;
+    case IDM_COLLAPSEOUTLINE: CollapseOutline(); return 1;
+    case 681: RepaintScreen(); return 1;
+    case 750:
+    case 751: EdcOptionDisabled(); return 1;
+    case IDM_EXIT:
+      if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
+      if (frame) SendMessage(frame, WM_CLOSE, 0, 0);
+      return 1;
+    case IDM_HELPINDEX: OedHelp(); return 1;
+    case IDM_HELPFUNCTIONS:
+      WinHelp(frame, HelpFile(file, sizeof file), HELP_CONTEXT, 13061);
+      return 1;
+    case IDM_HELPMESSAGES:
+      WinHelp(frame, HelpFile(file, sizeof file), HELP_CONTEXT, 13062);
+      RepaintScreen();
+      return 1;
+    case IDM_TILEHORZ:
+      if (client) SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+      return 1;
+    case IDM_TILEVERT:
+      if (client) SendMessage(client, WM_MDITILE, MDITILE_VERTICAL, 0);
+      return 1;
+    case IDM_CASCADE:
+      if (client) SendMessage(client, WM_MDICASCADE, 0, 0);
+      return 1;
+    case IDM_ARRANGEICONS:
+      if (client) SendMessage(client, WM_MDIICONARRANGE, 0, 0);
+      return 1;
+    case IDM_CLOSEALL:
+      if (EdcCommitPendingEdit(TRUE)) OedCloseOtherViews(OedMainView());
+      return 1;
+    case IDM_NEWVIEW: OedNewViewCommand(hwnd ? hwnd : frame); return 1;
+    case IDM_STATUSBAR: ToggleBar(frame, IDS_KEY_STATUSBAR, 2); return 1;
+    case IDM_TOOLBAR: ToggleBar(frame, IDS_KEY_TOOLBAR, 3); return 1;
+    case IDM_AUTOTILEVERT:
+      OedSetAutoTileMode(OED_AUTOTILE_VERT);
+      if (client) SendMessage(client, WM_MDITILE, MDITILE_VERTICAL, 0);
+      return 1;
+    case IDM_AUTOTILEHORZ:
+      OedSetAutoTileMode(OED_AUTOTILE_HORZ);
+      if (client) SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+      return 1;
+    case IDM_NOAUTOTILE: OedSetAutoTileMode(OED_AUTOTILE_NONE); return 1;
+    case 890:
+      if (lParam) {
+        HITEM first = OutlNextSelected(OutlDocRoot());
+        *(WORD*)lParam = first ? OutlItemType(first) : 0;
+      }
+      return 1;
+  }
+  if (command >= kFirstMdiChild) return EdcCommitPendingEdit(TRUE) ? 0 : 1;
+  return 0;
+}
+
+void OedInitFrameMenu(HWND, HMENU menu) {
+  if (!menu) return;
+  BOOL U = WobIsUserMode(), X = U;   // the Debug dialog comes with the debugger
+  BOOL S = FALSE, T = FALSE, B = FALSE, L = EdcIsLibraryEditor();
+  int tile = OedAutoTileMode();
+  Check(menu, IDM_AUTOTILEVERT, tile == OED_AUTOTILE_VERT);
+  Check(menu, IDM_AUTOTILEHORZ, tile == OED_AUTOTILE_HORZ);
+  Check(menu, IDM_NOAUTOTILE, tile == OED_AUTOTILE_NONE);
+  Gray(menu, IDM_FIND, FALSE);
+  Gray(menu, IDM_NEW, S || B);
+  Gray(menu, IDM_OPEN, S || L || B);
+  Gray(menu, IDM_SAVEAS, S || L || B);
+  for (UINT id : {IDM_SAVE, IDM_MAKERUNTIME, IDM_EXIT}) Gray(menu, id, S);
+  HITEM first = U ? 0 : OutlNextSelected(OutlDocRoot());
+  BOOL included = first && OutlIsIncludedItem(first);
+  WORD ft = first ? OutlItemType(first) : 0;
+  Gray(menu, IDM_EDITITEM, !(included || ft == ITYP_DBInclude || ft == ITYP_IncludeFile || ft == ITYP_SelectInclude));
+  Gray(menu, IDM_ITEMINFO, !included);
+  HITEM libs = U ? 0 : OutlFindPath(0, {ITYP_Application, ITYP_Libraries, -1});
+  BOOL hasLibs = FALSE;
+  for (HITEM c = libs; c; c = OutlGetNextSibling(c)) {
+    WORD t = OutlItemType(c);
+    if (t == ITYP_DBInclude || t == ITYP_IncludeFile || t == ITYP_SelectInclude) hasLibs = TRUE;
+  }
+  Gray(menu, IDM_REFRESH, !hasLibs);
+  Gray(menu, IDM_MERGE, !hasLibs);
+  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_ALIGNGRID, IDM_INSERTLINE, IDM_MOVELEFT, IDM_MOVERIGHT,
+                  IDM_MOVEDOWN, IDM_MOVEUP, IDM_OPTIONSBOX, IDM_TOOLPALETTE, IDM_LIBBROWSER,
+                  IDM_DBBROWSER, IDM_TEMPPOS, IDM_CHANGE, IDM_SHOWWINDOW, IDM_HIDEWINDOW,
+                  IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMMENT, IDM_UNCOMMENT, IDM_COMPILE})
+    Gray(menu, id, X);
+  Check(menu, IDM_GRID, PrfGetInt(IDS_KEY_GRID) != 0);
+  Check(menu, IDM_SHOWGRID, PrfGetInt(IDS_KEY_GRIDSHOW) != 0);
+  Gray(menu, IDM_USERMODE, FALSE);
+  for (UINT id : {IDM_BREAKSET, IDM_BREAKCLEAR, IDM_BREAKCLEARALL, IDM_BREAKFINDNEXT, IDM_IMMEDIATE,
+                  IDM_COLLAPSEOUTLINE, IDM_COLLAPSE, IDM_EXPANDALL, IDM_EXPANDONE})
+    Gray(menu, id, T);
+  Gray(menu, IDM_IMMEDIATE, !U);
+  Gray(menu, IDM_CLOSEALL, OedCountViews() <= 1);
+  // The arranging commands are there to use only when there is something to arrange: views to
+  // cascade or tile, minimised ones to line up.
+  BOOL anyView = FALSE, iconic = FALSE;
+  for (HWND h = OedMdiClient() ? GetWindow(OedMdiClient(), GW_CHILD) : 0; h; h = GetWindow(h, GW_HWNDNEXT)) {
+    anyView = TRUE;
+    iconic = iconic || IsIconic(h);
+  }
+  for (UINT id : {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT}) Gray(menu, id, !anyView);
+  Gray(menu, IDM_ARRANGEICONS, !iconic);
+  Gray(menu, IDM_CLASS_NEW, U);
+  Check(menu, IDM_STATUSBAR, PrfGetInt(IDS_KEY_STATUSBAR) != 0);
+  Check(menu, IDM_TOOLBAR, PrfGetInt(IDS_KEY_TOOLBAR) != 0);
+  for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
+}
