@@ -1,0 +1,277 @@
+// The table window as an owner drives it: classes and kinds, creation with and without a
+// record, hook slots, columns, fetching (open count, row-count hook, the end of the numbering,
+// rows the owner does not have, deferred fetches), cells, insertion and deletion around the
+// focus, ranges and notifications.
+#include <cstring>
+
+#include "fixture.h"
+
+namespace {
+
+TEST_F(TableTest, ClassesAndKinds) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  EXPECT_EQ(TblGetWindowKind(table), 1);
+  HWND col = (HWND)Send(TBL_GetColumnWindow, 1);
+  ASSERT_TRUE(col);
+  EXPECT_EQ(TblGetWindowKind(col), 2);
+  EXPECT_EQ(TblGetWindowKind(host), 0);
+  EXPECT_EQ(GetWindowWord(col, GWW_ID), 0x8001);
+  EXPECT_TRUE(GetWindowLong(table, GWL_STYLE) & WS_CLIPCHILDREN);
+  // Column ids and indexes name the same column; -1 and 0x8000 + n name none.
+  struct Case { int column; bool exists; };
+  const Case kCases[] = {{0, true}, {2, true}, {3, false}, {0x8002, true}, {0x8003, false},
+                         {0xFFFF, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(Send(TBL_GetColumnWindow, (WPARAM)c.column) != 0, c.exists);
+  }
+  int id = 0x8002;
+  EXPECT_TRUE(TblGetColumn(table, &id));
+  EXPECT_EQ(id, 0x8002);
+  // A second instance of the program registers nothing and still succeeds; a class whose first
+  // ten characters are taken fails on its column class.
+  EXPECT_TRUE(TblRegisterTableClasses(KrnProgramInstance(), KrnProgramInstance()));
+  EXPECT_FALSE(TblRegisterTableClasses(KrnProgramInstance(), 0));
+}
+
+TEST_F(TableTest, WithoutRecordTheTableIsInactiveWithTheListView) {
+  table = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_VISIBLE | TBL_StyleNoRecord, 0, 0, 200,
+                       100, host, (HMENU)3, KrnProgramInstance(), nullptr);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Send(TBL_GetColumnCount), 0);
+  EXPECT_EQ(Send(TBL_GetView), TBL_ViewColumns);
+  EXPECT_EQ(Send(TBL_IsActive), 0);
+  EXPECT_EQ(Send(TBL_GetContextRow), 0) << "active-only messages answer 0";
+  // Activation builds a row store; the view switch to a form kind fails for now.
+  Send(TBL_Activate, 1);
+  EXPECT_EQ(Send(TBL_IsActive), 1);
+  EXPECT_EQ(Send(TBL_SetView, TBL_ViewColumns), TRUE);
+  EXPECT_EQ(Send(TBL_SetView, TBL_ViewForm), FALSE);
+  EXPECT_EQ(Send(TBL_GetView), TBL_ViewNone);
+}
+
+TEST_F(TableTest, HookSlots) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  FARPROC proc = KrnProc(FetchHook);
+  for (int slot : {13, 14, 30, -1}) {
+    SCOPED_TRACE(slot);
+    Send(TBL_SetHook, (WPARAM)slot, (LPARAM)proc);
+    EXPECT_EQ(Send(TBL_GetHook, (WPARAM)slot), 0);
+  }
+  EXPECT_EQ(Send(TBL_GetHook, TBL_HookFetchRow), (LRESULT)proc);
+  Send(TBL_SetHook, TBL_HookUnused15, (LPARAM)proc);
+  EXPECT_EQ(Send(TBL_GetHook, TBL_HookUnused15), (LRESULT)proc);
+}
+
+TEST_F(TableTest, OpenCountFetchesAheadAndCloses) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  answerFrom = 57;
+  Send(TBL_FillWindow);
+  EXPECT_EQ(Send(TBL_IsCountOpen), 1);
+  ASSERT_FALSE(fetched.empty());
+  EXPECT_EQ(fetched.front(), 0);
+  EXPECT_EQ(Cell(3, 1), "r3c1");
+  // The last row: rows are fetched until the owner reports the end.
+  EXPECT_EQ(Send(TBL_GetLastRow), 56);
+  EXPECT_EQ(Send(TBL_IsCountOpen), 0);
+  int top, first, last;
+  Scroll(top, first, last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 56);
+}
+
+TEST_F(TableTest, RowCountHookClosesTheCountAndIsCapped) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(CountHook));
+  struct Case { const char* name; LONG count; int last; };
+  const Case kCases[] = {{"some", 120, 119}, {"beyond the numbering", 100000, TBL_LastMainRow}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Send(TBL_Reset);
+    rowCount = c.count;
+    Send(TBL_FillWindow);
+    EXPECT_EQ(Send(TBL_GetLastRow), c.last);
+    EXPECT_EQ(Send(TBL_IsCountOpen), 0);
+  }
+  // A further append past the last number fails.
+  EXPECT_EQ((short)Send(TBL_InsertRow, 0, TBL_MaxRow), TBL_Error);
+}
+
+TEST_F(TableTest, AnOwnerThatAlwaysAnswersStopsAtTheEndOfTheNumbering) {
+  ASSERT_TRUE(MakeTable({{"Id", 60, COL_Visible}}, 10, 10, 200, 100, TBL_Style1_Active | TBL_Style1_Discardable));
+  Send(TBL_FillWindow);
+  EXPECT_EQ(Send(TBL_GetLastRow), TBL_LastMainRow);
+  EXPECT_EQ(Send(TBL_IsCountOpen), 0);
+  EXPECT_EQ(fetched.back(), TBL_LastMainRow) << "no number from 0x7FF0 on is fetched";
+  EXPECT_EQ(Cell(TBL_LastMainRow, 0), "r32751c0");
+}
+
+TEST_F(TableTest, AnOwnerWithoutTheRowDeletesIt) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 20));
+  deletedRow = 5;
+  EXPECT_EQ(Send(TBL_FetchRow, 0, 5), TBL_RowDeleted);
+  EXPECT_EQ(Send(TBL_FetchRow, 0, 5), TBL_RowDeleted) << "the number stays refused";
+  EXPECT_EQ(Send(TBL_SetContextRow, 0, 5), FALSE);
+  deletedRow = -1;
+  EXPECT_EQ(Send(TBL_FetchRow, 0, 6), TBL_RowFetched);
+  EXPECT_EQ(Cell(6, 0), "r6c0") << "the owner's numbering is kept";
+}
+
+int g_deferring;
+BOOL DeferHook() { return g_deferring; }
+
+TEST_F(TableTest, DeferredFetchesRunInOrderOnce) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetHook, TBL_HookFetchStart, (LPARAM)KrnProc(DeferHook));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 100));
+  g_deferring = TRUE;
+  InvalidateRect(table, nullptr, TRUE);
+  UpdateWindow(table);
+  EXPECT_TRUE(fetched.empty());
+  MSG m;
+  int posted = 0;
+  while (PeekMessage(&m, table, TBL_RunFetchQueue, TBL_RunFetchQueue, PM_REMOVE)) posted++;
+  EXPECT_EQ(posted, 1);
+  g_deferring = FALSE;
+  Send(TBL_RunFetchQueue);
+  TstPump();
+  ASSERT_GE(fetched.size(), 10u);
+  for (size_t i = 0; i < fetched.size(); i++) EXPECT_EQ(fetched[i], (LONG)i);
+  EXPECT_EQ(Cell(2, 2), "r2c2");
+}
+
+TEST_F(TableTest, CellsKeepTheirBytesAndTheirCap) {
+  std::vector<ColumnSpec> cols = {{"Text", 60, COL_Visible}, {"Upper", 60, COL_Visible | COL_Uppercase},
+                                  {"Pic", 60, COL_Visible, TBL_CellBitmap}};
+  ASSERT_TRUE(MakeTable(cols));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 3));
+  ASSERT_TRUE(Send(TBL_PrepareRow, 0, 1));
+  TblInstance* p = TblInst(table);
+  HWND c0 = TblColumns(p)[0].hwnd, c1 = TblColumns(p)[1].hwnd, c2 = TblColumns(p)[2].hwnd;
+  SendMessage(c0, TBL_SetCellText, 0, (LPARAM)"abc");
+  SendMessage(c0, TBL_SetCellText, 0, (LPARAM)"x");
+  BYTE* d;
+  p = TblInst(table);
+  ASSERT_TRUE(TblLockRowData(p->lpRowStore, 1, &d));
+  EXPECT_EQ(GetWord(d, 0), 4);
+  EXPECT_EQ(memcmp(d + 2, "x\0c\0", 4), 0);
+  TblUnlockRowData(p->lpRowStore, 1);
+  EXPECT_EQ(Send(TBL_GetCellLength, 0), 1);
+  SendMessage(c1, TBL_SetCellText, 0, (LPARAM)"MiXed");
+  EXPECT_EQ(Cell(1, 1), "MIXED");
+  // A text longer than a cell can hold is cut, and the row stays readable.
+  std::string big(40000, 'a');
+  SendMessage(c0, TBL_SetCellText, 0, (LPARAM)big.c_str());
+  EXPECT_EQ(Send(TBL_GetCellLength, 0), TBL_MaxCellBytes - 1);
+  EXPECT_EQ(Cell(1, 1), "MIXED");
+  // Colours: setting marks the row, the default colour removes it again.
+  SendMessage(c1, TBL_SetCellColour, 0, RGB(255, 0, 0));
+  EXPECT_TRUE(Send(TBL_RowHasFlags, ROW_Coloured, 1));
+  EXPECT_EQ(SendMessage(c1, TBL_GetCellColour, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(Cell(1, 1), "MIXED");
+  SendMessage(c1, TBL_SetCellColour, 0, 0x30000000);
+  EXPECT_FALSE(Send(TBL_RowHasFlags, ROW_Coloured, 1));
+  EXPECT_EQ(Cell(1, 1), "MIXED");
+  // A bitmap value of 10 bytes read into 4 bytes copies 4; a 2-byte marker has no value.
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
+  BYTE* buf = (BYTE*)GlobalLock(h);
+  memcpy(buf, "0123456789", 10);
+  FARPTR fp = NativeToFar(buf);
+  WORD set[3] = {LOWORD(fp), HIWORD(fp), 10};
+  EXPECT_TRUE(SendMessage(c2, TBL_SetCellValue, 0, (LPARAM)set));
+  EXPECT_EQ(Send(TBL_GetCellValueSize, 2), 10);
+  memset(buf, 0, 16);
+  WORD get[5] = {0, 2, LOWORD(fp), HIWORD(fp), 4};
+  EXPECT_EQ(Send(TBL_GetCellValue, 0, (LPARAM)get), 4);
+  EXPECT_EQ(memcmp(buf, "0123", 4), 0);
+  ASSERT_TRUE(Send(TBL_PrepareRow, 0, 2));
+  SendMessage(c2, TBL_SetCellText, 0, (LPARAM)(uintptr_t)10002);
+  EXPECT_EQ(Send(TBL_GetCellValueSize, 2), 0);
+  GlobalUnlock(h);
+  GlobalFree(h);
+}
+
+TEST_F(TableTest, InsertAndDeleteKeepTheFocusOnItsRow) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  ASSERT_TRUE(Send(TBL_SetFocusRow, 0, 4));
+  EXPECT_EQ(Send(TBL_GetFocusRow), 4);
+  EXPECT_EQ(Cell(5, 0), "r5c0");
+  // Inserting above the focus row moves the focus with its row.
+  EXPECT_EQ((short)Send(TBL_InsertRow, 0, 2), 2);
+  EXPECT_EQ(Send(TBL_GetFocusRow), 5);
+  EXPECT_EQ(Cell(6, 0), "r5c0") << "rows after the insertion moved up";
+  // Appending at 0x7FF0 adds after the last row.
+  EXPECT_EQ((short)Send(TBL_InsertRow, 0, TBL_MaxRow), 11);
+  // Deleting the focus row moves the focus to the previous row.
+  EXPECT_TRUE(Send(TBL_DeleteRow, 0, MAKELONG(5, 0)));
+  EXPECT_EQ(Send(TBL_GetFocusRow), 4);
+  int top, first, last;
+  Scroll(top, first, last);
+  EXPECT_EQ(last, 10);
+  EXPECT_FALSE(Send(TBL_DeleteRow, 0, MAKELONG(TBL_TempRow, 0)));
+}
+
+TEST_F(TableTest, RangesNeverLowerTheFirstRow) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(5, 10));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 10));
+  int top, first, last;
+  Scroll(top, first, last);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(last, 10);
+}
+
+int g_validation = 1;
+int ValidateHook(HWND, int, int, int, int) { return g_validation; }
+
+TEST_F(TableTest, ValidationRefusesARowChange) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  Send(TBL_SetHook, TBL_HookValidate, (LPARAM)KrnProc(ValidateHook));
+  g_validation = 1;
+  ASSERT_TRUE(Send(TBL_SetFocusRow, 0, 3));
+  g_validation = 0;
+  EXPECT_FALSE(Send(TBL_SetFocusRow, 0, 6));
+  EXPECT_EQ(Send(TBL_GetFocusRow), 3);
+  EXPECT_EQ(Send(TBL_GetLastValidation), 0);
+}
+
+TEST_F(TableTest, NotificationsReachTheParentOrNobody) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  notes.clear();
+  Send(TBL_SetFocusRow, 0, 2);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), TBN_FocusRow), notes.end());
+  // A top-level table without a notification hook tells nobody, and nothing breaks.
+  Record rec(ThreeColumns(), TBL_Style1_Active);
+  HWND lone = CreateWindow("Fdx:Table", "Lone", WS_POPUP, 0, 0, 100, 100, 0, 0,
+                           KrnProgramInstance(), rec.bytes);
+  ASSERT_TRUE(lone);
+  EXPECT_EQ(TblNotify(lone, 0, TBN_RowSelected), 0);
+  DestroyWindow(lone);
+}
+
+TEST_F(TableTest, AddColumnGrowsCachedRows) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  Send(TBL_FetchRow, 0, 2);
+  Record one({{"Extra", 50, COL_Visible}}, 0);
+  ASSERT_TRUE(Send(TBL_AddColumn, 0, (LPARAM)(one.bytes + tcpColumnDefs)));
+  EXPECT_EQ(Send(TBL_GetColumnCount), 4);
+  EXPECT_EQ(Send(TBL_ColumnAtPos, 0), 3) << "the new column sits at display position 0";
+  EXPECT_EQ(Cell(2, 1), "r2c1");
+  HWND extra = (HWND)Send(TBL_GetColumnWindow, 3);
+  ASSERT_TRUE(Send(TBL_SetContextRow, 0, 2));
+  EXPECT_TRUE(SendMessage(extra, TBL_SetCellText, 0, (LPARAM)"new"));
+  EXPECT_EQ(Cell(2, 3), "new");
+  // The temporary row has room for the new cell too.
+  ASSERT_TRUE(Send(TBL_PrepareRow, 0, TBL_TempRow));
+  EXPECT_TRUE(SendMessage(extra, TBL_SetCellText, 0, (LPARAM)"temp"));
+  char text[16];
+  EXPECT_EQ(GetWindowText(extra, text, sizeof text), 5);
+  EXPECT_STREQ(text, "Extra");
+}
+
+}  // namespace
