@@ -25,6 +25,8 @@
 BOOL TblRegisterTableClasses(HINSTANCE hInstance, HINSTANCE hPrevInstance);
 // 1 for a table window, 2 for a column window of a table, 0 for anything else.
 int TblGetWindowKind(HWND hwnd);
+// The rows of an active table that hold their cells in memory now (0 when inactive).
+int TblRowsInMemory(HWND table);
 
 // Class signatures in the first class long of the table and column classes.
 constexpr LONG TBL_SignatureTable = 0x54414C57;   // "WLAT"

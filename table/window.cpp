@@ -178,6 +178,11 @@ int TblGetWindowKind(HWND hwnd) {
   return sig == TBL_SignatureTable ? 1 : sig == TBL_SignatureColumn ? 2 : 0;
 }
 
+int TblRowsInMemory(HWND table) {
+  TblInstance* p = TblInst(table);
+  return p && p->lpRowStore ? TblStoreRowsInMemory(p->lpRowStore) : 0;
+}
+
 TblInstance* TblInst(HWND table) {
   if (!table || !IsWindow(table)) return nullptr;
   if (GetClassWord(table, GCW_CBCLSEXTRA) <= 3 || GetClassLong(table, 0) != TBL_SignatureTable)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "apps/demorun/demorun.h"
 #include "apps/windemo/windemo.h"
 #include "platform/display/display.h"
 #include "platform/pellix/pellix.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-FILE* g_log;
 HWND g_hwndMain, g_hwndSecond, g_hwndChild, g_hwndDialog;
 HFONT g_fontSans, g_fontSerif;
 HBRUSH g_brushPattern, g_brushHatch;
@@ -50,20 +50,11 @@ const char* NameOf(HWND h) {
   return "other";
 }
 
-void Log(const char* fmt, ...) {
-  if (!g_log) return;
-  va_list ap;
-  va_start(ap, fmt);
-  vfprintf(g_log, fmt, ap);
-  va_end(ap);
-  fputc('\n', g_log);
-  fflush(g_log);
-}
 
 void LogMove(HWND hwnd) {
   RECT rc;
   GetWindowRect(hwnd, &rc);
-  Log("move %s %d %d", NameOf(hwnd), rc.left, rc.top);
+  DemoLog("move %s %d %d", NameOf(hwnd), rc.left, rc.top);
 }
 
 void DrawBandOn(HDC hdc) {
@@ -149,12 +140,12 @@ BOOL ControlsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case IDC_APPLY: {
           char name[64];
           GetDlgItemText(hDlg, IDC_NAME, name, sizeof name);
-          Log("apply %s", name);
+          DemoLog("apply %s", name);
           return TRUE;
         }
         case IDOK:
         case IDCANCEL:
-          Log("dialog %s", wParam == IDOK ? "ok" : "cancel");
+          DemoLog("dialog %s", wParam == IDOK ? "ok" : "cancel");
           DestroyWindow(hDlg);
           return TRUE;
       }
@@ -174,7 +165,7 @@ void OpenControls(BOOL fActivate) {
     g_hwndDialog = CreateDialogParam(KrnProgramInstance(), "WinDemoControls", g_hwndMain,
                                      ControlsDlgProc, fActivate ? 0 : 1);
     if (!g_hwndDialog) {
-      Log("dialog failed");
+      DemoLog("dialog failed");
       return;
     }
     RECT rc;
@@ -185,7 +176,7 @@ void OpenControls(BOOL fActivate) {
   }
   ShowWindow(g_hwndDialog, fActivate ? SW_SHOWNORMAL : SW_SHOWNA);
   if (fActivate) SetActiveWindow(g_hwndDialog);
-  Log("dialog open");
+  DemoLog("dialog open");
 }
 
 void OnMenuCommand(HWND hwnd, WPARAM id) {
@@ -274,7 +265,7 @@ LRESULT SecondWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (GetCapture() == hwnd) {
         ReleaseCapture();
-        Log("band %d %d %d %d", g_band.from.x, g_band.from.y, g_band.to.x, g_band.to.y);
+        DemoLog("band %d %d %d %d", g_band.from.x, g_band.from.y, g_band.to.x, g_band.to.y);
       }
       return 0;
     case WM_MOVE: LogMove(hwnd); break;
@@ -298,9 +289,9 @@ LRESULT ChildWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
-    case WM_KEYDOWN: Log("key %u %s", (unsigned)wParam, NameOf(hwnd)); return 0;
+    case WM_KEYDOWN: DemoLog("key %u %s", (unsigned)wParam, NameOf(hwnd)); return 0;
     case WM_CHAR:
-      Log("char %u %s", (unsigned)wParam, NameOf(hwnd));
+      DemoLog("char %u %s", (unsigned)wParam, NameOf(hwnd));
       wsprintf(g_lastKey, "'%c'", (int)(BYTE)wParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -329,7 +320,6 @@ bool Register(LPCSTR name, WNDPROC proc, int color, HICON icon, HCURSOR cursor) 
   return RegisterClass(&wc) != 0;
 }
 
-void QuitTimer(HWND, UINT, UINT, DWORD) { PostQuitMessage(0); }
 
 // The scene's last step: the dialog box opens, without taking the activation from the second
 // window; or, for the menu's picture, a click opens the File menu.
@@ -374,52 +364,27 @@ void QueueScene() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* shot = nullptr;
-  const char* logPath = nullptr;
-  const char* inputLog = nullptr;
-  const char* replay = nullptr;
-  long exitAfter = -1;
+  DemoRun run{"windemo"};
   bool scene = true, dialog = true;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--screenshot")
-      shot = next();
-    else if (a == "--exit-after") {
-      const char* v = next();
-      exitAfter = v ? atol(v) : -1;
-    } else if (a == "--log")
-      logPath = next();
-    else if (a == "--input-log")
-      inputLog = next();
-    else if (a == "--replay")
-      replay = next();
-    else if (a == "--no-scene")
+    if (DemoTakeOption(run, argc, argv, i)) continue;
+    if (a == "--no-scene")
       scene = false;
     else if (a == "--no-dialog")
       dialog = false;
     else if (a == "--menu-shot")
-      g_menuShot = next();
+      g_menuShot = i + 1 < argc ? argv[++i] : nullptr;
     else {
       fprintf(stderr, "windemo: unknown option %s\n", argv[i]);
-      fprintf(stderr,
-              "usage: windemo [--screenshot FILE] [--exit-after MS] [--log FILE] "
-              "[--input-log FILE] [--replay FILE] [--no-scene] [--no-dialog] "
-              "[--menu-shot FILE]\n");
+      fprintf(stderr, "usage: windemo %s [--no-scene] [--no-dialog] [--menu-shot FILE]\n",
+              kDemoUsage);
       return 2;
     }
   }
-  if (logPath && !(g_log = fopen(logPath, "w"))) {
-    fprintf(stderr, "windemo: cannot write %s\n", logPath);
-    return 1;
-  }
-
-  const char* backEnd = DisplayOpen();
-  bool headless = strcmp(backEnd, "headless") == 0;
-  // The headless screen runs on the virtual clock: the scene and its screenshot do not depend
-  // on the speed of the machine.
-  if (headless) KrnUseVirtualClock(TRUE);
-  if (inputLog) DisplaySetInputLog(inputLog);
+  if (!DemoOpen(run)) return 1;
+  const char* backEnd = run.backEnd;
+  bool headless = run.headless;
 
   HINSTANCE inst = KrnProgramInstance();
   if (!PlxStartup(inst)) {
@@ -460,43 +425,14 @@ int main(int argc, char** argv) {
   SetFocus(g_hwndChild);
   UpdateWindow(g_hwndSecond);
   UpdateWindow(g_hwndMain);
-  Log("ready %s", backEnd);
+  DemoLog("ready %s", backEnd);
 
-  if (replay) {
-    if (DisplayReplayInput(replay) < 0) {
-      fprintf(stderr, "windemo: cannot read %s\n", replay);
-      return 1;
-    }
+  if (run.replay) {
+    if (!DemoStartReplay(run)) return 1;
   } else if (headless && scene) {
     QueueScene();
     // After the scene's input (the virtual clock moves only when the queue is idle).
     if (dialog || g_menuShot) g_dialogTimer = SetTimer(0, 0, 400, DialogTimer);
   }
-  if (exitAfter < 0 && headless) exitAfter = 2000;
-  if (exitAfter >= 0) SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), QuitTimer);
-
-  MSG m;
-  auto dispatch = [&m]() {
-    if (g_hwndDialog && IsDialogMessage(g_hwndDialog, &m)) return;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  };
-  while (GetMessage(&m, 0, 0, 0)) dispatch();
-  // Whatever is still due gets drawn before the picture is taken.
-  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) break;
-    dispatch();
-  }
-  int rc = 0;
-  if (shot) {
-    if (SaveScreenPNG(shot)) {
-      printf("Screenshot: %s\n", shot);
-    } else {
-      fprintf(stderr, "windemo: cannot write the screenshot %s\n", shot);
-      rc = 1;
-    }
-  }
-  DisplayClose();
-  if (g_log) fclose(g_log);
-  return rc;
+  return DemoLoop(run, [](MSG* m) { return g_hwndDialog && IsDialogMessage(g_hwndDialog, m); });
 }
