@@ -141,6 +141,46 @@ TEST_F(TableTest, DeferredFetchesRunInOrderOnce) {
   EXPECT_EQ(Cell(2, 2), "r2c2");
 }
 
+TEST_F(TableTest, QueuedRowsThatMovedAreFetchedByTheirMark) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetHook, TBL_HookFetchStart, (LPARAM)KrnProc(DeferHook));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 20));
+  g_deferring = TRUE;
+  ASSERT_EQ(Send(TBL_FetchRow, 0, 3), TBL_RowFetched);
+  ASSERT_EQ(Send(TBL_FetchRow, 0, 4), TBL_RowFetched);
+  // A row inserted above moves the queued rows to 4 and 5; the number 4 now names a queued row
+  // that was 3, and 3 names a fresh row that must keep its (empty) contents.
+  g_deferring = FALSE;
+  ASSERT_EQ((short)Send(TBL_InsertRow, 0, 0), 0);
+  Send(TBL_SetContextRow, 0, 0);
+  SendMessage((HWND)Send(TBL_GetColumnWindow, 0), TBL_SetCellText, 0, (LPARAM)"kept");
+  fetched.clear();
+  Send(TBL_RunFetchQueue);
+  UpdateWindow(table);
+  EXPECT_EQ(Cell(0, 0), "kept") << "a row that was not queued keeps its cells";
+  EXPECT_EQ(Cell(4, 0), "r4c0");
+  EXPECT_EQ(Cell(5, 0), "r5c0");
+  for (LONG r : fetched) EXPECT_NE(r, 0);
+}
+
+TEST_F(TableTest, AFailedColumnAdditionLeavesNoWindow) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Record one({{"Extra", 50, COL_Visible}}, 0);
+  int before = 0;
+  for (HWND w = GetWindow(table, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) before++;
+  for (int n = 1; n <= 6; n++) {
+    SCOPED_TRACE(n);
+    KrnFailAllocations(n);
+    BOOL ok = (BOOL)Send(TBL_AddColumn, 0, (LPARAM)(one.bytes + tcpColumnDefs));
+    KrnFailAllocations(0);
+    int after = 0;
+    for (HWND w = GetWindow(table, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) after++;
+    EXPECT_EQ(after, before + (ok ? 1 : 0));
+    EXPECT_EQ(Send(TBL_GetColumnCount), 3 + (ok ? 1 : 0));
+    if (ok) break;
+  }
+}
+
 TEST_F(TableTest, CellsKeepTheirBytesAndTheirCap) {
   std::vector<ColumnSpec> cols = {{"Text", 60, COL_Visible}, {"Upper", 60, COL_Visible | COL_Uppercase},
                                   {"Pic", 60, COL_Visible, TBL_CellBitmap}};
