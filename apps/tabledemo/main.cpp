@@ -112,7 +112,10 @@ LONG RowCount(HWND) {
   return n;
 }
 
+// The status line: the focus row, the rows and the rows in memory; changes of the focus row
+// and the top row go to the log.
 void ShowStatus() {
+  if (!g_table || !IsWindow(g_table)) return;
   int focus = (short)SendMessage(g_table, TBL_GetFocusRow, 0, 0);
   int last = (short)SendMessage(g_table, TBL_GetLastRow, 0, 0);
   WORD scroll[4] = {};
@@ -123,12 +126,23 @@ void ShowStatus() {
   if (g_resultRows > last + 1)
     snprintf(text + n, sizeof text - n, "   (the table shows the first %d of %ld rows)", last + 1,
              (long)g_resultRows);
-  SetWindowText(g_status, text);
+  char old[160];
+  GetWindowText(g_status, old, sizeof old);
+  if (strcmp(old, text)) SetWindowText(g_status, text);
   static int s_focus = -2, s_top = -2;
   if (focus != s_focus || (short)scroll[0] != s_top) {
     s_focus = focus, s_top = (short)scroll[0];
     DemoLog("state focus %d top %d", focus, s_top);
   }
+}
+
+// After each message, what it changed shows in the status line (scrolling tells the owner
+// nothing, so the status follows the table this way).
+bool FollowTable(MSG* m) {
+  TranslateMessage(m);
+  DispatchMessage(m);
+  ShowStatus();
+  return true;
 }
 
 // Hook 10: every notification updates the status line.
@@ -150,6 +164,7 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (g_table) SetFocus(g_table);
       return 0;
     case WM_DESTROY:
+      g_table = 0;
       PostQuitMessage(0);
       return 0;
   }
@@ -296,14 +311,23 @@ int main(int argc, char** argv) {
                         0, inst, nullptr);
   if (!g_main || !OpenTable(inst)) return 1;
   UpdateWindow(g_main);
+  // Where the table lies on the screen, for the scripts that drive it.
+  RECT rc;
+  GetClientRect(g_table, &rc);
+  POINT tl{0, 0};
+  ClientToScreen(g_table, &tl);
+  WORD m[11] = {};
+  SendMessage(g_table, TBL_GetMetrics, 0, (LPARAM)m);
+  DemoLog("geometry %d %d %d %d header %d row %d", (int)tl.x, (int)tl.y, (int)(tl.x + rc.right),
+          (int)(tl.y + rc.bottom), m[0], m[1]);
   DemoLog("ready %s", run.backEnd);
   if (run.replay) {
     if (!DemoStartReplay(run)) return 1;
   } else if (run.headless && scene) {
     QueueScene();
   }
-  int rc = DemoLoop(run, nullptr);
+  int code = DemoLoop(run, FollowTable);
   DbcDisconnect(g_cursor);
   DbcExit();
-  return rc;
+  return code;
 }
