@@ -7,8 +7,8 @@
 // row and the rows in memory. The row store keeps 400 rows and discards far ones, which are
 // fetched again when they come back into view. The table numbers at most 32,752 main rows; a
 // longer result shows its first 32,752 rows and the status line says so.
-// On the headless screen a short scene runs (Page Down, End, Page Up and a Shift-click), then a
-// screenshot is written.
+// On the headless screen a short scene runs (Page Down, End and a Shift-click), then a screenshot
+// is written.
 //   tabledemo [--make-db N] [--no-scene] [--screenshot FILE] [--exit-after MS] [--log FILE]
 //             [--input-log FILE] [--replay FILE]
 #include <algorithm>
@@ -254,18 +254,17 @@ void Key(int vk, bool shift = false) {
   if (shift) UserQueueKeyInput(VK_SHIFT, FALSE, 0);
 }
 
-// The headless scene: Page Down, End, Page Up, then a Shift-click three rows lower.
+// The headless scene: Page Down, End, then a Shift-click on a row higher up.
 void QueueScene() {
   Key(VK_NEXT);
   Key(VK_END);
-  Key(VK_PRIOR);
   RECT rc;
   GetWindowRect(g_table, &rc);
   int metrics[6] = {};
   WORD m[11] = {};
   SendMessage(g_table, TBL_GetMetrics, 0, (LPARAM)m);
   metrics[0] = m[0], metrics[1] = m[1];
-  int x = rc.left + 140, y = rc.top + metrics[0] + metrics[1] * 15 + metrics[1] / 2;
+  int x = rc.left + 140, y = rc.top + metrics[0] + metrics[1] * 8 + metrics[1] / 2;
   UserQueueKeyInput(VK_SHIFT, TRUE, 0);
   UserQueueMouseInput(WM_MOUSEMOVE, x, y);
   UserQueueMouseInput(WM_LBUTTONDOWN, x, y);
