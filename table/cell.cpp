@@ -81,37 +81,43 @@ BOOL TblFindCell(const BYTE* data, UINT size, int index, TblCell* cell) {
 
 BOOL TblWriteCellBytes(HWND table, TblInstance* p, int index, UINT k, const BYTE* bytes, UINT n) {
   int row = p->nContextRow;
-  TblCell cell;
-  {
-    RowLock lock(p, row);
-    if (!lock.data || !TblFindCell(lock.data, lock.size, index, &cell)) return FALSE;
-  }
+  TblRowStore* store = p->lpRowStore;
+  BYTE* data;
+  if (!TblLockRowData(store, row, &data)) return FALSE;
+  UINT size = TblRowDataSize(store, row);
+  TblCell cell, last;
+  BOOL found = TblFindCell(data, size, index, &cell);
   // A coloured cell stays 6 bytes below the cap, so that removing its colour keeps it within.
-  if (k + n > TBL_MaxCellBytes - (cell.coloured ? 6u : 0u)) return FALSE;
+  if (!found || k + n > TBL_MaxCellBytes - (cell.coloured ? 6u : 0u)) {
+    TblUnlockRowData(store, row);
+    return FALSE;
+  }
   if (cell.length < k + n) {
-    UINT grow = k + n - cell.length;
-    UINT at = cell.lengthAt + 2 + std::min(cell.length, k);
-    UINT used = 0;
-    {
-      RowLock lock(p, row);
-      TblCell last;
-      for (int i = 0; TblFindCell(lock.data, lock.size, i, &last); i++)
-        used = last.lengthAt + 2 + last.length;
+    // Open the difference as zero bytes after the cell's data (or at k inside it); the later
+    // cells move up. The block grows with some room, so that the next cells fit in place.
+    UINT grow = k + n - cell.length, at = cell.lengthAt + 2 + std::min(cell.length, k);
+    UINT used = cell.lengthAt + 2 + cell.length;
+    for (int i = index + 1; i < p->nColumns && TblFindCell(data + used, size - used, 0, &last); i++)
+      used += last.lengthAt + 2 + last.length;
+    if (used + grow > size) {
+      TblUnlockRowData(store, row);
+      if (!TblStoreGrowData(store, row, (used + grow + 15) & ~15u)) return FALSE;
+      p = TblInst(table);
+      if (!TblLockRowData(store, row, &data)) return FALSE;
+      size = TblRowDataSize(store, row);
     }
-    if (!TblStoreOpenRowData(p->lpRowStore, row, at, grow, used + grow)) return FALSE;
-    p = TblInst(table);
-    RowLock lock(p, row);
-    WORD mark = (WORD)(GetWord(lock.data, cell.lengthAt) & 0x8000);
-    SetWord(lock.data, cell.lengthAt, (WORD)(mark | (k + n)));
+    memmove(data + at + grow, data + at, used - at);
+    memset(data + at, 0, grow);
+    WORD mark = (WORD)(GetWord(data, cell.lengthAt) & 0x8000);
+    SetWord(data, cell.lengthAt, (WORD)(mark | (k + n)));
     cell.length = k + n;
   }
-  RowLock lock(TblInst(table), row);
-  if (!lock.data) return FALSE;
-  BYTE* d = lock.data + cell.lengthAt + 2;
+  BYTE* d = data + cell.lengthAt + 2;
   if (n > 0)
     memcpy(d + k, bytes, n);
   else if (cell.length > k)
     d[k] = 0;
+  TblUnlockRowData(store, row);
   return TRUE;
 }
 

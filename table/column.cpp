@@ -150,7 +150,7 @@ BOOL TblAddColumn(HWND table, int position, const BYTE* def) {
   DWORD self = TblReAllocLocal(table, p->hSelf, sizeof(TblInstance) + (index + 2) * sizeof(TblColumn));
   if (!self) return FALSE;
   FARPTR fp = MemSubHeapDeref(HIWORD(self), LOWORD(self));
-  SetWindowLong(table, 0, (LONG)fp);
+  TblSetInstancePointer(table, fp);
   p = TblInst(table);
   p->hSelf = self;
   DWORD order = TblReAllocLocal(table, p->hColumnOrder, (index + 2) * 2);

@@ -192,6 +192,8 @@ void InvalidateContextCell(HWND table, int column) {
   Geo g = GeoOf(table);
   int i = TblColumnIndex(g.p, column);
   if (i < 0 || !Visible(TblColumns(g.p)[i]) || g.p->nContextRow < 0) return;
+  int pos = Pos(g.p, g.p->nContextRow);
+  if (pos < g.p->nTopRow || pos > g.p->nTopRow + PaneRows(g) + 1) return;  // not in view
   int x = TblListViewColumnX(g.p, g.v, i) - g.v->nHorzOffset;
   int y = SlotTop(g, g.p->nContextRow) + 2 * g.bx;
   Invalidate(table, x, y, x + TblColumns(g.p)[i].wWidth - g.by, y + g.p->wFontHeight, TRUE);

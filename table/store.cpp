@@ -514,7 +514,7 @@ UINT TblRowDataSize(TblRowStore* s, int row) {
 
 // Grows a row's block to size bytes (zero-filled): in place when its heap has room, else into a
 // new block with the three attempts of a fetch.
-static BOOL GrowData(TblRowStore* s, int row, UINT size) {
+BOOL TblStoreGrowData(TblRowStore* s, int row, UINT size) {
   DWORD h;
   if (!DataHandleOf(s, row, &h)) return FALSE;
   WORD seg = HIWORD(h), lh = LOWORD(h);
@@ -553,7 +553,7 @@ BOOL TblStoreOpenRowData(TblRowStore* s, int row, UINT offset, UINT count, UINT 
   UINT size = TblRowDataSize(s, row);
   if (!size || offset > size) return FALSE;
   if (newSize < size) newSize = size;
-  if (!GrowData(s, row, newSize)) return FALSE;
+  if (!TblStoreGrowData(s, row, newSize)) return FALSE;
   BYTE* p;
   if (!TblLockRowData(s, row, &p)) return FALSE;
   UINT total = TblRowDataSize(s, row);
@@ -574,12 +574,12 @@ BOOL TblStoreGrowRows(TblRowStore* s, UINT bytes) {
     TblStoreGetRowFlags(s, r, &f);
     if ((s->storeFlags & sfDiscard) && !(f & ROW_Dirty)) {
       if (!SetFlagsWithRetry(s, r, (WORD)(f & ~ROW_Fetched))) return FALSE;
-    } else if (!GrowData(s, r, TblRowDataSize(s, r) + bytes)) {
+    } else if (!TblStoreGrowData(s, r, TblRowDataSize(s, r) + bytes)) {
       return FALSE;
     }
   }
   // The temporary row grows with the others, so that a new cell fits in its block.
-  if (!GrowData(s, TBL_TempRow, TblRowDataSize(s, TBL_TempRow) + bytes)) return FALSE;
+  if (!TblStoreGrowData(s, TBL_TempRow, TblRowDataSize(s, TBL_TempRow) + bytes)) return FALSE;
   s->rowDataSize = (WORD)newSize;
   return TRUE;
 }
@@ -681,6 +681,14 @@ int TblStoreRowsInMemory(TblRowStore* s) { return s ? s->rowsInMemory : 0; }
 int TblStoreDiscardableRows(TblRowStore* s) { return s ? s->discardable : 0; }
 int TblStoreRowLimit(TblRowStore* s) { return s ? s->rowLimit : 0; }
 UINT TblStoreRowSize(TblRowStore* s) { return s ? s->rowDataSize : 0; }
+
+DWORD TblStoreBytes(TblRowStore* s) {
+  if (!s) return 0;
+  DWORD n = GlobalSize(s->hBlock) + sizeof(TblRowStore) + (s->hRemap ? GlobalSize(s->hRemap) : 0);
+  for (WORD seg : s->heaps)
+    if (seg) n += GlobalSize(KrnSelectorToHandle(seg));
+  return n;
+}
 
 // One line per entry in array order, "GAP" where the gap lies, while 80 bytes remain.
 BOOL TblStoreDumpText(TblRowStore* s, char* buffer, int size) {

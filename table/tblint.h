@@ -125,6 +125,7 @@ struct TblInstance {
 // ---------------------------------------------------------------------------------------------
 // Instance access (window.cpp)
 TblInstance* TblInst(HWND table);                 // null without instance
+void TblSetInstancePointer(HWND table, FARPTR instance);  // window long 0
 TblColumn* TblColumns(TblInstance* p);            // the n records after the instance
 WORD* TblOrder(TblInstance* p);                   // the display order
 LPSTR TblColumnTitle(TblInstance* p, int index);  // never null
@@ -181,6 +182,8 @@ void TblUnlockRowData(TblRowStore* s, int row);
 UINT TblRowDataSize(TblRowStore* s, int row);
 BOOL TblStoreGrowRows(TblRowStore* s, UINT bytes);
 BOOL TblStoreOpenRowData(TblRowStore* s, int row, UINT offset, UINT count, UINT newSize);
+// Grows the row's block to at least size bytes (zero-filled), in place or into a new block.
+BOOL TblStoreGrowData(TblRowStore* s, int row, UINT size);
 int TblStoreDiscard(TblRowStore* s, int protectedRow, int count);
 void TblStoreSetCountMode(TblRowStore* s, BOOL discardableOnly);
 int TblRowToFetch(TblRowStore* s, int row);
@@ -194,6 +197,7 @@ int TblStoreRowsInMemory(TblRowStore* s);
 int TblStoreDiscardableRows(TblRowStore* s);
 int TblStoreRowLimit(TblRowStore* s);
 UINT TblStoreRowSize(TblRowStore* s);
+DWORD TblStoreBytes(TblRowStore* s);  // the block, the remap table and the row-data heaps
 BOOL TblStoreDumpText(TblRowStore* s, char* buffer, int size);
 BOOL TblDebugDump(HWND table, int option);
 

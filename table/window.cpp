@@ -183,12 +183,29 @@ int TblRowsInMemory(HWND table) {
   return p && p->lpRowStore ? TblStoreRowsInMemory(p->lpRowStore) : 0;
 }
 
+namespace {
+// The instance found last: owners send a table many messages in a row. Forgotten whenever a
+// window's instance pointer changes.
+HWND g_lastTable;
+TblInstance* g_lastInstance;
+void SetInstancePointer(HWND table, FARPTR fp) {
+  SetWindowLong(table, 0, (LONG)fp);
+  g_lastTable = 0;
+  g_lastInstance = nullptr;
+}
+}  // namespace
+
+void TblSetInstancePointer(HWND table, FARPTR fp) { SetInstancePointer(table, fp); }
+
 TblInstance* TblInst(HWND table) {
+  if (table && table == g_lastTable) return g_lastInstance;
   if (!table || !IsWindow(table)) return nullptr;
   if (GetClassWord(table, GCW_CBCLSEXTRA) <= 3 || GetClassLong(table, 0) != TBL_SignatureTable)
     return nullptr;
   FARPTR fp = (FARPTR)GetWindowLong(table, 0);
-  return fp ? (TblInstance*)FarToNative(fp) : nullptr;
+  TblInstance* p = fp ? (TblInstance*)FarToNative(fp) : nullptr;
+  if (p) g_lastTable = table, g_lastInstance = p;
+  return p;
 }
 
 TblColumn* TblColumns(TblInstance* p) { return (TblColumn*)(p + 1); }
@@ -345,7 +362,7 @@ BOOL TblCreateStore(HWND table, TblInstance* p) {
 }
 
 BOOL TblOnCreate(HWND table, HINSTANCE hInstance, const BYTE* record) {
-  SetWindowLong(table, 0, 0);
+  SetInstancePointer(table, 0);
   BYTE defaults[tcpColumnDefs];
   if (!record) {
     DefaultRecord(defaults);
@@ -369,7 +386,7 @@ BOOL TblOnCreate(HWND table, HINSTANCE hInstance, const BYTE* record) {
   memset((void*)p, 0, bytes);
   p->segSubHeap = seg;
   p->hSelf = self;
-  SetWindowLong(table, 0, (LONG)fp);
+  SetInstancePointer(table, fp);
 
   if (!(p->hColumnOrder = TblAllocLocal(table, LMEM_ZEROINIT, (n + 1) * 2))) return FALSE;
   char cls[64];
@@ -473,7 +490,7 @@ BOOL TblOnDestroy(HWND table) {
   TblDestroyViews(table, p);
   p = TblInst(table);
   WORD seg = p->segSubHeap;
-  SetWindowLong(table, 0, 0);
+  SetInstancePointer(table, 0);
   MemSubHeapDestroy(seg);  // the instance, titles and order go with the sub-heap
   return TRUE;
 }
