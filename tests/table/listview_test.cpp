@@ -86,6 +86,32 @@ TEST_F(ListViewTest, OverflowShowsTheFillCentred) {
   }
 }
 
+TEST_F(ListViewTest, BitmapCellsShowTheirImage) {
+  ASSERT_TRUE(MakeTable({{"Level", 80, COL_Visible, TBL_CellBitmap}}));
+  Send(TBL_SetHook, TBL_HookFetchRow, 0);
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 1));
+  HWND col = (HWND)Send(TBL_GetColumnWindow, 0);
+  for (int r = 0; r < 2; r++) {
+    ASSERT_TRUE(Send(TBL_PrepareRow, 0, r));
+    SendMessage(col, TBL_SetCellText, 0, (LPARAM)(uintptr_t)(r == 0 ? 10002 : 10003));
+  }
+  InvalidateRect(table, nullptr, TRUE);
+  UpdateWindow(table);
+  auto red = [&](int slot) {
+    int n = 0;
+    for (int y = Metric(0) + slot * Metric(1); y < Metric(0) + (slot + 1) * Metric(1); y++)
+      for (int x = 0; x < 80; x++) {
+        POINT q = TstClientToScreen(table, x, y);
+        COLORREF c = TstScreenPixel(q.x, q.y);
+        n += GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+      }
+    return n;
+  };
+  int full = red(0), empty = red(1);
+  EXPECT_GT(empty, 0) << "the empty gauge has one bar";
+  EXPECT_GT(full, 4 * empty) << "the full gauge has six";
+}
+
 TEST_F(ListViewTest, TwoLineTitlesMakeTheHeaderTaller) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   int one = Metric(0);

@@ -253,6 +253,51 @@ TEST_F(TableTest, InsertAndDeleteKeepTheFocusOnItsRow) {
   EXPECT_FALSE(Send(TBL_DeleteRow, 0, MAKELONG(TBL_TempRow, 0)));
 }
 
+TEST_F(TableTest, SplitRowsAppendWithoutMovingMainRows) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  EXPECT_EQ(Cell(3, 0), "r3c0");
+  EXPECT_EQ((short)Send(TBL_InsertRow, 0, (WORD)TBL_MinRow), TBL_MinSplitRow);
+  EXPECT_EQ((short)Send(TBL_InsertRow, 0, (WORD)TBL_MinRow), TBL_MinSplitRow + 1);
+  EXPECT_EQ(Cell(3, 0), "r3c0");
+  EXPECT_TRUE(Send(TBL_DeleteRow, 0, MAKELONG((WORD)TBL_MinSplitRow, 0)));
+  EXPECT_EQ(Cell(3, 0), "r3c0") << "deleting a split row leaves the main rows";
+  // The search runs over the split rows first, then the main rows.
+  WORD rec[3] = {(WORD)TBL_MinRow, ROW_New, 0};
+  ASSERT_TRUE(Send(TBL_FindNextRow, 0, (LPARAM)rec));
+  EXPECT_EQ((short)rec[0], TBL_MinSplitRow);
+  EXPECT_FALSE(Send(TBL_FindNextRow, 0, (LPARAM)rec)) << "no main row is new";
+}
+
+LONG UnknownCount(HWND) { return -1; }
+
+TEST_F(TableTest, ACountHookThatCannotTellFetchesToTheEnd) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(UnknownCount));
+  answerFrom = 75;
+  Send(TBL_FillWindow);
+  EXPECT_EQ(Send(TBL_GetLastRow), 74);
+  EXPECT_EQ(fetched.back(), 75);
+}
+
+int BoxScript(HWND, LPCSTR text, LPCSTR caption, UINT, void* ctx) {
+  *(std::string*)ctx = std::string(caption) + "|" + text;
+  return IDOK;
+}
+
+TEST_F(TableTest, DebugDumpShowsTheRanges) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  Send(TBL_SetRowFlags, ROW_Selected, MAKELONG(2, 1));
+  std::string shown;
+  TstSetMessageBoxScript(BoxScript, &shown);
+  EXPECT_TRUE(Send(TBL_DebugDump, 0, 0));
+  EXPECT_EQ(shown.substr(0, shown.find('|')), "TblMsgDebug cache");
+  EXPECT_NE(shown.find("Min    2 Max    2 hMem 0000:0000 F 2\n"), std::string::npos) << shown;
+  EXPECT_FALSE(Send(TBL_DebugDump, 0, 1));
+  EXPECT_EQ(shown, "TblMsgDebug|bad option");
+}
+
 TEST_F(TableTest, RangesNeverLowerTheFirstRow) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetRowRange, 0, MAKELONG(5, 10));
