@@ -295,19 +295,21 @@ def rows(g):
     return [''.join(r) for r in g]
 
 
+def stamp(g, shape, mirror=False):
+    """The shape's pixels into the grid, mirrored left to right when asked."""
+    for y, r in enumerate(shape):
+        for x, ch in enumerate(r):
+            if ch != ' ':
+                plot(g, 31 - x if mirror else x, y, ch)
+
+
 def table_cursors():
     out = {}
     g = grid()                                           # 10001: the arrow mirrored
-    for y, r in enumerate(ARROW):
-        for x, ch in enumerate(r):
-            if ch != ' ':
-                plot(g, 31 - x, y, ch)
+    stamp(g, ARROW, mirror=True)
     out[10001] = (rows(g), (31, 0))
     g = grid()                                           # 10002: arrow above a text field
-    for y, r in enumerate(ARROW[:12]):
-        for x, ch in enumerate(r):
-            if ch != ' ':
-                plot(g, x, y, ch)
+    stamp(g, ARROW[:12])
     box(g, 2, 18, 24, 26)
     hline(g, 5, 15, 22)
     out[10002] = (rows(g), (0, 0))
@@ -340,10 +342,7 @@ def table_cursors():
     varrow(g, 15, 6, 28)
     out[10008] = (rows(g), (15, 17))
     g = grid()                                           # 10009: arrow with a dotted rectangle
-    for y, r in enumerate(ARROW[:10]):
-        for x, ch in enumerate(r):
-            if ch != ' ':
-                plot(g, x, y, ch)
+    stamp(g, ARROW[:10])
     for x in range(5, 22, 2):
         plot(g, x, 5), plot(g, x, 15)
     for y in range(5, 16, 2):

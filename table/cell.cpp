@@ -36,16 +36,15 @@ BOOL CellColoured(TblInstance* p, int index) {
   return lock.data && TblFindCell(lock.data, lock.size, index, &cell) && cell.coloured;
 }
 
-BOOL WithRow(HWND table, int owner, BOOL (*fn)(HWND, void*), void* ctx) {
+// Runs fn with the row (owner's number) fetched as the context row; the old context row is put
+// back. FALSE when the row cannot be fetched.
+template <typename F>
+BOOL WithRow(HWND table, int owner, F fn) {
   TblInstance* p = TblInst(table);
   int saved = p->nContextRow;
-  if (TblFetchRow(table, owner) != TBL_RowFetched) {
-    if ((p = TblInst(table))) p->nContextRow = (short)saved;
-    return FALSE;
-  }
-  BOOL r = fn(table, ctx);
+  BOOL ok = TblFetchRow(table, owner) == TBL_RowFetched && fn();
   if ((p = TblInst(table))) p->nContextRow = (short)saved;
-  return r;
+  return ok;
 }
 
 }  // namespace
@@ -144,17 +143,11 @@ int TblGetCellText(HWND table, int column, LPSTR buffer, int size) {
   return len;
 }
 
-struct RowTextArgs { int column; LPSTR buffer; int size; int result; LPCSTR text; };
-
 int TblGetRowCellText(HWND table, int row, int column, LPSTR buffer, int size) {
   if (buffer && size > 0) buffer[0] = 0;
-  RowTextArgs a{column, buffer, size, 0, nullptr};
-  WithRow(table, row, [](HWND t, void* ctx) -> BOOL {
-    RowTextArgs* x = (RowTextArgs*)ctx;
-    x->result = TblGetCellText(t, x->column, x->buffer, x->size);
-    return TRUE;
-  }, &a);
-  return a.result;
+  int n = 0;
+  WithRow(table, row, [&] { return (n = TblGetCellText(table, column, buffer, size)), TRUE; });
+  return n;
 }
 
 BOOL TblSetCellText(HWND table, int column, LPCSTR text) {
@@ -197,11 +190,7 @@ BOOL TblSetCellText(HWND table, int column, LPCSTR text) {
 }
 
 BOOL TblSetRowCellText(HWND table, int row, int column, LPCSTR text) {
-  RowTextArgs a{column, nullptr, 0, 0, text};
-  return WithRow(table, row, [](HWND t, void* ctx) -> BOOL {
-    RowTextArgs* x = (RowTextArgs*)ctx;
-    return TblSetCellText(t, x->column, x->text);
-  }, &a);
+  return WithRow(table, row, [&] { return TblSetCellText(table, column, text); });
 }
 
 BOOL TblSetCellValue(HWND table, int column, const BYTE* value, int size) {
@@ -236,16 +225,10 @@ int TblGetCellValue(HWND table, int column, BYTE* buffer, int size) {
   return std::max(n, 0);
 }
 
-struct ValueArgs { int column; BYTE* buffer; int size; int result; };
-
 int TblGetRowCellValue(HWND table, int row, int column, BYTE* buffer, int size) {
-  ValueArgs a{column, buffer, size, 0};
-  WithRow(table, row, [](HWND t, void* ctx) -> BOOL {
-    ValueArgs* x = (ValueArgs*)ctx;
-    x->result = TblGetCellValue(t, x->column, x->buffer, x->size);
-    return TRUE;
-  }, &a);
-  return a.result;
+  int n = 0;
+  WithRow(table, row, [&] { return (n = TblGetCellValue(table, column, buffer, size)), TRUE; });
+  return n;
 }
 
 BOOL TblGetCellModified(HWND table, int row, int column) {

@@ -6,49 +6,9 @@
 # Usage: sdl2_demo_test.sh PATH-TO-WINDEMO
 set -u
 demo=${1:?usage: sdl2_demo_test.sh PATH-TO-WINDEMO}
-work=$(mktemp -d)
-xpid=""
-dpid=""
-cleanup() {
-  [ -n "$dpid" ] && kill "$dpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
-  exit 1
-}
-for tool in Xvfb xdotool import compare; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh installs it)"
-done
-
-# A free display number.
-disp=""
-for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=$n; break; fi
-done
-[ -n "$disp" ] || fail "no free X display number"
-Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X$disp" ] || fail "Xvfb did not start"
-export DISPLAY=":$disp"
-unset WAYLAND_DISPLAY
-
-wait_for() {   # wait_for FILE TEXT: up to 10 s for a line in the demo's log
-  for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
-
-FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$demo" --log "$work/live.log" \
-  --input-log "$work/input.log" --exit-after 60000 >"$work/demo.log" 2>&1 &
-dpid=$!
-wait_for "$work/live.log" "ready sdl2" || fail "the demo did not start in the sdl2 back end"
-wid=$(xdotool search --name '^Formidex$' 2>/dev/null | head -1)
-[ -n "$wid" ] || fail "the demo's host window was not found"
+. "$(dirname "$0")/xdemo.sh"
+xdemo_start_x
+xdemo_run "$demo"
 
 # A real drag of the main window's caption: from (180, 72) by (50, 40), in the host window's
 # coordinates (those of the demo's screen).
@@ -67,16 +27,10 @@ xdotool key w
 wait_for "$work/live.log" "char 119 child" || fail "the key did not reach the focus window"
 grep -qx "key 87 child" "$work/live.log" || fail "no WM_KEYDOWN for the key"
 sleep 1
-import -window "$wid" "$work/host.png" || fail "the host window could not be captured"
-kill "$dpid"
-wait "$dpid" 2>/dev/null
-dpid=""
+xdemo_capture
 
 # The same input on the headless screen gives the same picture.
-FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 "$demo" --replay "$work/input.log" \
-  --screenshot "$work/replay.png" --exit-after 100 --log "$work/replay.log" >/dev/null ||
-  fail "the headless replay failed"
+xdemo_replay "$demo"
 grep -qx "move main 110 100" "$work/replay.log" || fail "the replay did not move the window"
-diff=$(compare -metric AE "$work/host.png" "$work/replay.png" null: 2>&1)
-[ "$diff" = "0" ] || fail "host window and headless screen differ in $diff pixels"
+xdemo_same_pixels
 echo "sdl2 back end: drag, key and pixels agree"

@@ -1,0 +1,70 @@
+# What the scripts that drive a demo under a virtual X display share (sourced, not run): a
+# work folder removed at the end, failing with the logs shown, a free display with Xvfb on it,
+# waiting for a line in the demo's log, starting the demo in the sdl2 back end, capturing its
+# host window, and replaying the recorded input on the headless screen with the pixels compared.
+# Users: tests/display/sdl2_demo_test.sh, tests/table/tabledemo_xvfb_test.sh.
+work=$(mktemp -d)
+xpid=""
+dpid=""
+xdemo_cleanup() {
+  [ -n "$dpid" ] && kill "$dpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap xdemo_cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.log; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+
+xdemo_start_x() {   # a free display number with Xvfb on it, as DISPLAY
+  for tool in Xvfb xdotool import compare; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh installs it)"
+  done
+  local disp="" n
+  for n in $(seq 91 199); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=$n; break; fi
+  done
+  [ -n "$disp" ] || fail "no free X display number"
+  Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
+  [ -e "/tmp/.X11-unix/X$disp" ] || fail "Xvfb did not start"
+  export DISPLAY=":$disp"
+  unset WAYLAND_DISPLAY
+}
+
+wait_for() {   # wait_for FILE TEXT: up to 10 s for a line in the demo's log
+  for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+
+xdemo_run() {   # xdemo_run DEMO: started in the sdl2 back end, its host window in $wid
+  FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$1" --log "$work/live.log" \
+    --input-log "$work/input.log" --exit-after 60000 >"$work/demo.log" 2>&1 &
+  dpid=$!
+  wait_for "$work/live.log" "ready sdl2" || fail "the demo did not start in the sdl2 back end"
+  wid=$(xdotool search --name '^Formidex$' 2>/dev/null | head -1)
+  [ -n "$wid" ] || fail "the demo's host window was not found"
+}
+
+xdemo_capture() {   # the host window into host.png, then the demo ends
+  import -window "$wid" "$work/host.png" || fail "the host window could not be captured"
+  kill "$dpid"
+  wait "$dpid" 2>/dev/null
+  dpid=""
+}
+
+xdemo_replay() {   # xdemo_replay DEMO: the same input headless; its log in replay.log
+  FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 "$1" --replay "$work/input.log" \
+    --screenshot "$work/replay.png" --exit-after 100 --log "$work/replay.log" >/dev/null ||
+    fail "the headless replay failed"
+}
+
+xdemo_same_pixels() {
+  local diff
+  diff=$(compare -metric AE "$work/host.png" "$work/replay.png" null: 2>&1)
+  [ "$diff" = "0" ] || fail "host window and headless screen differ in $diff pixels"
+}
