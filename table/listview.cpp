@@ -406,9 +406,7 @@ void DrawTitle(HDC hdc, TblInstance* p, int index, int x, int width, int cyHeade
     GetTextExtentPoint(hdc, line, len, &sz);
     int lx = x + (width - std::min<int>(sz.cx, width - p->wCharWidth)) / 2 + 1;
     if (grayed) {
-      COLORREF old = SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
-      TextOut(hdc, lx, y, line, len);
-      SetTextColor(hdc, old);
+      GrayString(hdc, p->hbrBlack, nullptr, (LPARAM)line, len, lx, y, 0, 0);
     } else {
       TextOut(hdc, lx, y, line, len);
     }
@@ -427,9 +425,15 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
   OpOrigin(table, 0, &ox, &oy);
   SetBrushOrg(hdc, (-ox) & 7, (-oy) & 7);
   int cyH = g.v->cyHeader;
+  BOOL grayed = (g.p->wFlags2 & F2_GrayedHeaders) != 0;
   if (pr.top < cyH) {
     RECT r{pr.left, 0, pr.right, cyH};
-    FillRect(hdc, &r, brush);
+    HBRUSH face = grayed ? CreateSolidBrush(GetSysColor(COLOR_BTNFACE)) : 0;
+    FillRect(hdc, &r, face ? face : brush);
+    if (face) {
+      DeleteObject(face);
+      TblFillWithBrushColour(hdc, pr.left, 0, pr.right - pr.left, g.by, brush);
+    }
   }
   if (!(g.p->wFlags1 & F1_EditorDying) && pr.bottom > cyH) {
     RECT r{std::max<int>(pr.left, g.W), std::max<int>(pr.top, cyH), pr.right, pr.bottom};
@@ -451,6 +455,11 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
     int right = x + c.wWidth - g.bx;
     if (right + g.bx >= pr.left) {
       if (pr.top < cyH) DrawTitle(hdc, g.p, i, x, c.wWidth, cyH, g.bx);
+      if (grayed && pr.top < cyH) {  // a raised edge inside the cell's left border
+        HBRUSH hi = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
+        TblFillWithBrushColour(hdc, x + g.bx, g.by, g.bx, cyH - 2 * g.by, hi);
+        DeleteObject(hi);
+      }
       TblPatBlt(hdc, right, 0, g.bx, cyH, BLACKNESS);
       if (!(k == lastVisible && (g.p->wFlags2 & F2_SuppressLastColLine))) {
         SelectObject(hdc, g.p->hbrPattern);
@@ -928,7 +937,7 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
       g.v->cxClient = (WORD)rc.right, g.v->cyClient = (WORD)rc.bottom;
       if (msg == WM_CREATE) return FALSE;
       if (g.p->wFlags2 & F2_CountOpen) {
-        g.p->nFetchAhead = (WORD)(PaneRows(g) + 2);
+        g.p->nFetchAhead = (WORD)(PaneRows(g) + 2);  // the visible rows (PaneRows + 1), one more
         TblExtendOpenRange(table);
       }
       TblListViewHorzRange(table);

@@ -103,6 +103,14 @@ void TblPatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
   SelectObject(hdc, old);
 }
 
+void TblFillWithBrushColour(HDC hdc, int x, int y, int cx, int cy, HBRUSH brush) {
+  LOGBRUSH lb{};
+  GetObject(brush, sizeof lb, &lb);
+  COLORREF old = SetTextColor(hdc, lb.lbColor);
+  TblPatBlt(hdc, x, y, cx, cy, BLACKNESS);
+  SetTextColor(hdc, old);
+}
+
 void TblFrameRect(HWND, HDC hdc, HBRUSH brush, DWORD rop, const RECT* r, const int* t,
                   BOOL topBottomOnly) {
   HGDIOBJ old = 0;

@@ -284,6 +284,12 @@ BOOL TblSetRowRange(HWND table, int first, int last) {
     p->nLastRow = (short)last;
   }
   TblCallUpdateHook(table, 11);
+  // A top row past the new range, without a focus row in it: the range's last row comes into
+  // view.
+  p = TblInst(table);
+  if (p->lpRowStore && !p->hdcPaint && p->nLastRow >= p->nFirstRow &&
+      p->nTopRow > TblRowToPos(p->lpRowStore, p->nLastRow) && !TblInRange(p, p->nFocusRow))
+    TblScrollIntoView(table, p->nLastRow, 0, TBL_AutoScroll);
   return TRUE;
 }
 

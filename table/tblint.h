@@ -294,6 +294,7 @@ int TblPaintRowHeaders(HWND table, int first, int last, BOOL erase);
 BOOL TblDrawCell(HWND table, TblInstance* p, int index, const BYTE* data, UINT size, int x, int y,
                  int width, int height, BOOL useCellColour, BOOL multiLine);
 void TblPatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop);
+void TblFillWithBrushColour(HDC hdc, int x, int y, int cx, int cy, HBRUSH brush);
 void TblFrameRect(HWND table, HDC hdc, HBRUSH brush, DWORD rop, const RECT* rect,
                   const int* thickness, BOOL topBottomOnly);
 LPCSTR TblNextTextLine(LPCSTR text, int* length, BOOL* lineBreak);

@@ -298,6 +298,57 @@ TEST_F(TableTest, DebugDumpShowsTheRanges) {
   EXPECT_EQ(shown, "TblMsgDebug|bad option");
 }
 
+TEST_F(TableTest, RecreationTakesTheNewRecord) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Record two({{"One", 40, COL_Visible}, {"Two", 40, COL_Visible}}, 0);
+  EXPECT_TRUE(Send(TBL_Recreate, (WPARAM)KrnProgramInstance(), (LPARAM)two.bytes));
+  EXPECT_EQ(Send(TBL_GetColumnCount), 2);
+  EXPECT_EQ(Send(TBL_IsActive), 0) << "the new record does not ask for an active table";
+  HWND col = (HWND)Send(TBL_GetColumnWindow, 1);
+  char text[8];
+  GetWindowText(col, text, sizeof text);
+  EXPECT_STREQ(text, "Two");
+  int children = 0;
+  for (HWND w = GetWindow(table, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) children++;
+  EXPECT_EQ(children, 2) << "the old column windows are gone";
+}
+
+TEST_F(TableTest, CreationThatRunsOutOfMemoryLeavesNoTable) {
+  Record rec(ThreeColumns(), TBL_Style1_Active);
+  for (int n = 1; n <= 3; n++) {
+    SCOPED_TRACE(n);
+    KrnFailAllocations(n);
+    HWND t = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host,
+                          (HMENU)9, KrnProgramInstance(), rec.bytes);
+    KrnFailAllocations(0);
+    EXPECT_FALSE(t);
+    EXPECT_FALSE(GetWindow(host, GW_CHILD)) << "a failed creation leaves no window behind";
+  }
+  table = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host,
+                       (HMENU)9, KrnProgramInstance(), rec.bytes);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Send(TBL_GetColumnCount), 3);
+}
+
+TEST_F(TableTest, OwnersSetOnlyTheirFlags) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  struct Case { const char* name; WORD flag; bool kept; };
+  const Case kCases[] = {{"Lumora deletion", ROW_LumoraDeleted, true},
+                         {"mark deleted", ROW_MarkDeleted, true},
+                         {"fetched belongs to the store", ROW_Fetched, false},
+                         {"coloured belongs to the store", ROW_Coloured, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Send(TBL_SetRowFlags, c.flag, MAKELONG(4, 1));
+    EXPECT_EQ(Send(TBL_RowHasFlags, c.flag, 4) != 0, c.kept);
+  }
+  // A hidden row is refused as the focus and leaves the positions.
+  EXPECT_TRUE(Send(TBL_SetRowFlags, ROW_Hidden, MAKELONG(6, 1)));
+  EXPECT_FALSE(Send(TBL_SetRowFlags, ROW_Hidden, MAKELONG(6, 1))) << "already hidden";
+  EXPECT_FALSE(Send(TBL_SetFocusRow, 0, 6));
+}
+
 TEST_F(TableTest, RangesNeverLowerTheFirstRow) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetRowRange, 0, MAKELONG(5, 10));
