@@ -157,6 +157,7 @@ BOOL TblAddColumn(HWND table, int position, const BYTE* def) {
   if (!order) return FALSE;
   p = TblInst(table);
   p->hColumnOrder = order;
+  p->pColumnOrder = (WORD*)TblLockLocal(order);
   memset(&TblColumns(p)[index], 0, sizeof(TblColumn));
   HWND w = TblCreateColumnWindow(table, p, index);
   if (!w) return FALSE;

@@ -534,9 +534,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
 
 // ---------------------------------------------------------------------------------------------
 
-TblListViewData* TblListData(TblInstance* p) {
-  return p->lpListViewData ? (TblListViewData*)TblLockLocal(p->lpListViewData) : nullptr;
-}
+TblListViewData* TblListData(TblInstance* p) { return p->lpListViewData ? p->pListView : nullptr; }
 
 int TblListViewColumnX(TblInstance* p, TblListViewData*, int index) {
   int W = 0, x = W;
@@ -551,6 +549,7 @@ int TblListViewColumnX(TblInstance* p, TblListViewData*, int index) {
 BOOL TblListViewCreate(HWND table, int previous, FARPTR* data) {
   if (!*data && !(*data = TblAllocLocal(table, LMEM_ZEROINIT, sizeof(TblListViewData)))) return FALSE;
   TblInstance* p = TblInst(table);
+  p->pListView = (TblListViewData*)TblLockLocal(p->lpListViewData);
   p->ops = kListOps;
   Geo g = GeoOf(table);
   g.v->wFlags |= LV_Creating;
@@ -573,6 +572,7 @@ BOOL TblListViewDestroy(HWND table, FARPTR* data) {
   if (!*data) return FALSE;
   TblFreeLocal(table, *data);
   *data = 0;
+  if (TblInstance* p = TblInst(table)) p->pListView = nullptr;
   return TRUE;
 }
 
@@ -923,6 +923,14 @@ BOOL SetCursorFor(HWND table, int x, int y) {
 }  // namespace
 
 BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {  // the view's messages; the rest go on to the core at once
+    case WM_CREATE: case WM_SIZE: case WM_SETCURSOR: case WM_NCLBUTTONDOWN: case WM_HSCROLL:
+    case WM_VSCROLL: case TBL_RedrawThumb: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_GETDLGCODE: case WM_KEYDOWN:
+      break;
+    default:
+      return FALSE;
+  }
   Geo g = GeoOf(table);
   if (!g.v) return FALSE;
   *result = 0;

@@ -10,6 +10,7 @@
 #include "table/table.h"
 
 struct TblRowStore;
+struct TblListViewData;
 
 // Instance flag bits (word, bit).
 enum : WORD {
@@ -119,6 +120,9 @@ struct TblInstance {
   HLOCAL hFetchQueue;
   DWORD hColumnOrder;  // far handle of the display order (n + 1 words, locked)
   DWORD hSelf;         // far handle of this block
+  // Native addresses of two locked blocks, kept beside their handles (locked blocks stay put).
+  WORD* pColumnOrder;
+  TblListViewData* pListView;
 };
 #pragma pack(pop)
 

@@ -209,7 +209,7 @@ TblInstance* TblInst(HWND table) {
 }
 
 TblColumn* TblColumns(TblInstance* p) { return (TblColumn*)(p + 1); }
-WORD* TblOrder(TblInstance* p) { return (WORD*)TblLockLocal(p->hColumnOrder); }
+WORD* TblOrder(TblInstance* p) { return p->pColumnOrder; }
 
 void* TblLockLocal(DWORD block) {
   if (!block) return nullptr;
@@ -389,6 +389,7 @@ BOOL TblOnCreate(HWND table, HINSTANCE hInstance, const BYTE* record) {
   SetInstancePointer(table, fp);
 
   if (!(p->hColumnOrder = TblAllocLocal(table, LMEM_ZEROINIT, (n + 1) * 2))) return FALSE;
+  p->pColumnOrder = (WORD*)TblLockLocal(p->hColumnOrder);
   char cls[64];
   GetClassName(table, cls, sizeof cls);
   Prefix(cls, p->szClassPrefix);
