@@ -93,14 +93,15 @@ BOOL TblWriteCellBytes(HWND table, TblInstance* p, int index, UINT k, const BYTE
   }
   if (cell.length < k + n) {
     // Open the difference as zero bytes after the cell's data (or at k inside it); the later
-    // cells move up. The block grows with some room, so that the next cells fit in place.
+    // cells move up. The block grows with room for more, so that a row being filled cell by
+    // cell grows about once.
     UINT grow = k + n - cell.length, at = cell.lengthAt + 2 + std::min(cell.length, k);
     UINT used = cell.lengthAt + 2 + cell.length;
     for (int i = index + 1; i < p->nColumns && TblFindCell(data + used, size - used, 0, &last); i++)
       used += last.lengthAt + 2 + last.length;
     if (used + grow > size) {
       TblUnlockRowData(store, row);
-      if (!TblStoreGrowData(store, row, (used + grow + 15) & ~15u)) return FALSE;
+      if (!TblStoreGrowData(store, row, (used + grow + 48 + 15) & ~15u)) return FALSE;
       p = TblInst(table);
       if (!TblLockRowData(store, row, &data)) return FALSE;
       size = TblRowDataSize(store, row);
@@ -172,7 +173,8 @@ BOOL TblSetCellText(HWND table, int column, LPCSTR text) {
     ok = TblWriteCellBytes(table, p, index, 0, b, 2);
   } else {
     size_t n = text ? strnlen(text, kMaxText + 1) : 0;
-    n = std::min<size_t>(n, kMaxText - (CellColoured(p, index) ? 6 : 0));  // cut, zero kept
+    if (n > kMaxText - 6 && CellColoured(p, index)) n = std::min<size_t>(n, kMaxText - 6);
+    n = std::min<size_t>(n, kMaxText);  // a longer text is cut, its zero kept
     if (n == 0) {
       ok = TblWriteCellBytes(table, p, index, 0, nullptr, 0);
     } else {

@@ -44,7 +44,8 @@ void TblFillColumn(TblInstance* p, HWND table, int index, const BYTE* def) {
   TblColumn& c = TblColumns(p)[index];
   c.bCellType = GetByte(def, tcdCellType);
   WORD len = GetWord(def, tcdMaxLength);
-  c.wMaxLength = (WORD)std::min<int>(c.bCellType == TBL_CellBitmap ? len + 4 : len, TBL_MaxCellBytes);
+  c.wMaxLength =
+      (WORD)std::min<int>(c.bCellType == TBL_CellBitmap ? len + 4 : len, TBL_MaxCellBytes);
   WORD width = GetWord(def, tcdWidth);
   c.wWidth = std::max<WORD>(width ? width : len, p->wCharWidth);
   c.wFieldHeight = p->wRowHeight;
@@ -66,7 +67,8 @@ LRESULT COLUMNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   int index = IndexOf(hwnd);
   if (!p || index < 0 || index >= p->nColumns) return DefWindowProc(hwnd, msg, wParam, lParam);
   BOOL active = (p->wFlags1 & F1_Active) != 0;
-  if (auto hook = TblHook<TBLMESSAGEHOOK>(p, active ? TBL_HookActiveMessage : TBL_HookInactiveMessage)) {
+  if (auto hook =
+          TblHook<TBLMESSAGEHOOK>(p, active ? TBL_HookActiveMessage : TBL_HookInactiveMessage)) {
     LRESULT result = 0;
     if (hook(&result, hwnd, msg, wParam, lParam)) return result;
     if (!IsWindow(hwnd) || !(p = TblInst(table))) return 0;
@@ -147,7 +149,8 @@ BOOL TblAddColumn(HWND table, int position, const BYTE* def) {
   if (!p || !def) return FALSE;
   int index = p->nColumns;
   // Room first: one more column record and one more display-order entry.
-  DWORD self = TblReAllocLocal(table, p->hSelf, sizeof(TblInstance) + (index + 2) * sizeof(TblColumn));
+  DWORD self =
+      TblReAllocLocal(table, p->hSelf, sizeof(TblInstance) + (index + 2) * sizeof(TblColumn));
   if (!self) return FALSE;
   FARPTR fp = MemSubHeapDeref(HIWORD(self), LOWORD(self));
   TblSetInstancePointer(table, fp);
@@ -232,10 +235,11 @@ BOOL TblSetColumnWidth(HWND table, int column, int width) {
 BOOL TblSetMaxLength(HWND table, int column, int length) {
   TblColumn* c = TblGetColumn(table, &column);
   if (!c || length < 0) return FALSE;
-  c->wMaxLength = (WORD)std::min<int>(c->bCellType == TBL_CellBitmap ? length + 4 : length,
-                                      TBL_MaxCellBytes);
+  c->wMaxLength =
+      (WORD)std::min<int>(c->bCellType == TBL_CellBitmap ? length + 4 : length, TBL_MaxCellBytes);
   TblInstance* p = TblInst(table);
-  if (p->idFocusColumn == column && p->hwndEditor) SendMessage(p->hwndEditor, EM_LIMITTEXT, length, 0);
+  if (p->idFocusColumn == column && p->hwndEditor)
+    SendMessage(p->hwndEditor, EM_LIMITTEXT, length, 0);
   return TRUE;
 }
 

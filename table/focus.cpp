@@ -6,9 +6,7 @@
 
 namespace {
 
-int ToOwner(TblInstance* p, int row) {
-  return row == -1 ? -1 : TblRowToFetch(p->lpRowStore, row);
-}
+int ToOwner(TblInstance* p, int row) { return row == -1 ? -1 : TblRowToFetch(p->lpRowStore, row); }
 
 // Calls the validation hook; the context row is put back when the hook moved it.
 int Validate(HWND table, int oldRow, int oldColumn, int newRow, int newColumn) {

@@ -40,7 +40,9 @@ int HeaderHeight(TblInstance* p) {
 
 // The scroll stops of column mode: each visible column one stop, a column wider than the
 // available width several pieces that overlap by 2cw.
-struct Stop { int offset, width; };
+struct Stop {
+  int offset, width;
+};
 std::vector<Stop> Stops(TblInstance* p, int avail) {
   std::vector<Stop> stops;
   int x = 0, cw2 = 2 * p->wCharWidth, step = std::max(avail - cw2, 1);
@@ -146,8 +148,10 @@ int OpInvalidateRows(HWND table, int first, int last, int mode, BOOL erase) {
   y0 = std::max(y0, (int)g.v->cyHeader);
   y1 = std::min(y1, 30000);
   if (y1 <= y0) return mode - 2;
-  if (mode == 1) Invalidate(table, 0, y0, g.v->cxClient, y1, TRUE);
-  else if (mode == 2) Invalidate(table, 0, y0, g.W, y1, first != last || erase);
+  if (mode == 1)
+    Invalidate(table, 0, y0, g.v->cxClient, y1, TRUE);
+  else if (mode == 2)
+    Invalidate(table, 0, y0, g.W, y1, first != last || erase);
   return mode - 2;
 }
 
@@ -384,10 +388,29 @@ BOOL OpScrollIntoView(HWND table, int row, HWND column, LONG mode) {
 }
 
 const TblViewOps kListOps = {
-    OpLeave, OpPaint, OpDrawFocusFrame, OpInvalidateRows, OpInvertRow, OpCellRect, OpUpdate,
-    OpResetScroll, OpFlagsChanged, OpMessage, OpHitTest, OpFirstColumn, OpMetrics, OpOrigin,
-    OpScrollIntoView, OpSplit, OpMoveSplitBar, OpPaneRows, OpCreateEditorClip,
-    OpColumnFlagsChanged, OpDrawColumnSelection, OpQuery, OpDataTop,
+    OpLeave,
+    OpPaint,
+    OpDrawFocusFrame,
+    OpInvalidateRows,
+    OpInvertRow,
+    OpCellRect,
+    OpUpdate,
+    OpResetScroll,
+    OpFlagsChanged,
+    OpMessage,
+    OpHitTest,
+    OpFirstColumn,
+    OpMetrics,
+    OpOrigin,
+    OpScrollIntoView,
+    OpSplit,
+    OpMoveSplitBar,
+    OpPaneRows,
+    OpCreateEditorClip,
+    OpColumnFlagsChanged,
+    OpDrawColumnSelection,
+    OpQuery,
+    OpDataTop,
 };
 
 // --- painting --------------------------------------------------------------------------------
@@ -547,7 +570,8 @@ int TblListViewColumnX(TblInstance* p, TblListViewData*, int index) {
 }
 
 BOOL TblListViewCreate(HWND table, int previous, FARPTR* data) {
-  if (!*data && !(*data = TblAllocLocal(table, LMEM_ZEROINIT, sizeof(TblListViewData)))) return FALSE;
+  if (!*data && !(*data = TblAllocLocal(table, LMEM_ZEROINIT, sizeof(TblListViewData))))
+    return FALSE;
   TblInstance* p = TblInst(table);
   p->pListView = (TblListViewData*)TblLockLocal(p->lpListViewData);
   p->ops = kListOps;
@@ -631,8 +655,10 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
   int bar = vertical ? SB_VERT : SB_HORZ;
   LONG style = GetWindowLong(table, GWL_STYLE);
   int lo = 0, hi = 0;
-  if (control) GetScrollRange(control, SB_CTL, &lo, &hi);
-  else if (style & (vertical ? WS_VSCROLL : WS_HSCROLL)) GetScrollRange(table, bar, &lo, &hi);
+  if (control)
+    GetScrollRange(control, SB_CTL, &lo, &hi);
+  else if (style & (vertical ? WS_VSCROLL : WS_HSCROLL))
+    GetScrollRange(table, bar, &lo, &hi);
   if (hi == 0x7FFF) return FALSE;  // nothing to scroll
   RECT rc;
   if (vertical) {
@@ -651,7 +677,8 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
     page = 0;
     int room = Avail(g);
     if (code == SB_PAGEUP) {
-      for (int n = current - 1; n >= 0 && room - stops[n].width >= 0; n--, page++) room -= stops[n].width;
+      for (int n = current - 1; n >= 0 && room - stops[n].width >= 0; n--, page++)
+        room -= stops[n].width;
     } else {
       for (int n = current; n < (int)stops.size() && room - stops[n].width >= 0; n++, page++)
         room -= stops[n].width;
@@ -660,15 +687,33 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
   }
   int move = 0;
   switch (code) {
-    case SB_LINEUP: move = -1; break;
-    case SB_LINEDOWN: move = 1; break;
-    case SB_PAGEUP: move = -page; break;
-    case SB_PAGEDOWN: move = page; break;
-    case SB_THUMBPOSITION: move = pos - current; break;
-    case SB_TOP: move = -30000; break;
-    case SB_BOTTOM: move = 30000; break;
-    case 50: move = -pos; break;
-    case 51: move = pos; break;
+    case SB_LINEUP:
+      move = -1;
+      break;
+    case SB_LINEDOWN:
+      move = 1;
+      break;
+    case SB_PAGEUP:
+      move = -page;
+      break;
+    case SB_PAGEDOWN:
+      move = page;
+      break;
+    case SB_THUMBPOSITION:
+      move = pos - current;
+      break;
+    case SB_TOP:
+      move = -30000;
+      break;
+    case SB_BOTTOM:
+      move = 30000;
+      break;
+    case 50:
+      move = -pos;
+      break;
+    case 51:
+      move = pos;
+      break;
     case 52: {  // pixel scroll of the offset alone
       int step = pos * std::min(5 * unit, (int)(rc.right - rc.left) / 2);
       int off = std::max(0, (int)g.v->nHorzOffset + step);
@@ -679,15 +724,22 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
       if (!Busy(g)) UpdateWindow(table);
       return TRUE;
     }
-    case 53: move = pos - current; break;
-    default: return FALSE;
+    case 53:
+      move = pos - current;
+      break;
+    default:
+      return FALSE;
   }
   if (vertical && move > 0 && (g.p->wFlags2 & F2_CountOpen)) {
-    if (move >= 30000) TblGetLastRow(table);
-    else TblFetchUpTo(table, TblPosToRow(g.p->lpRowStore, current + move + PaneRows(g)));
+    if (move >= 30000)
+      TblGetLastRow(table);
+    else
+      TblFetchUpTo(table, TblPosToRow(g.p->lpRowStore, current + move + PaneRows(g)));
     g = GeoOf(table);
-    if (control) GetScrollRange(control, SB_CTL, &lo, &hi);
-    else GetScrollRange(table, bar, &lo, &hi);
+    if (control)
+      GetScrollRange(control, SB_CTL, &lo, &hi);
+    else
+      GetScrollRange(table, bar, &lo, &hi);
   }
   int target = std::clamp(current + move, lo, std::max(lo, hi));
   move = target - current;
@@ -696,13 +748,18 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
   BOOL frame = vertical && (g.p->wFlags1 & F1_FocusShown);
   if (frame) TblShowFocus(table, 0, 0);
   g = GeoOf(table);
-  if (control) SetScrollPos(control, SB_CTL, target, TRUE);
-  else SetScrollPos(table, bar, target, TRUE);
+  if (control)
+    SetScrollPos(control, SB_CTL, target, TRUE);
+  else
+    SetScrollPos(table, bar, target, TRUE);
   MSG m;
-  while (PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_REMOVE)) {}
+  while (PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_REMOVE)) {
+  }
   int dx = 0, dy = 0;
-  if (vertical) dy = -unit * move;
-  else dx = g.v->nHorzOffset - OffsetOf(g, target);
+  if (vertical)
+    dy = -unit * move;
+  else
+    dx = g.v->nHorzOffset - OffsetOf(g, target);
   int pair[2] = {dx, dy};
   BOOL scroll = TRUE;
   if (auto hook = TblHook<TBLSCROLLHOOK>(g.p, TBL_HookScroll)) scroll = hook(table, pair, &rc);
@@ -715,8 +772,10 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
     g.v->nHorzOffset = (WORD)OffsetOf(g, target);
   }
   if (scroll) {
-    if (g.p->hdcPaint || (g.v->wFlags & LV_Creating)) InvalidateRect(table, nullptr, TRUE);
-    else ScrollWindow(table, pair[0], pair[1], &rc, &rc);
+    if (g.p->hdcPaint || (g.v->wFlags & LV_Creating))
+      InvalidateRect(table, nullptr, TRUE);
+    else
+      ScrollWindow(table, pair[0], pair[1], &rc, &rc);
   }
   if (!Busy(g)) UpdateWindow(table);
   if (frame) TblShowFocus(table, 0, 1);
@@ -728,16 +787,21 @@ BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode) {
   if (!g.v) return FALSE;
   int kind = HIWORD(mode), sub = LOWORD(mode);
   if (kind == 2) {
-    if (row >= 0 && (g.p->wFlags2 & F2_CountOpen) && row > g.p->nLastRow && !TblFetchUpTo(table, row))
+    if (row >= 0 && (g.p->wFlags2 & F2_CountOpen) && row > g.p->nLastRow &&
+        !TblFetchUpTo(table, row))
       return FALSE;
     g = GeoOf(table);
     if (!TblInRange(g.p, row) || row < 0) return FALSE;
     int pos = Pos(g.p, row), T = g.p->nTopRow, L = T + PaneRows(g);
     int newTop = T;
-    if (sub == TBL_ScrollTop) newTop = pos;
-    else if (sub == TBL_ScrollBottom) newTop = pos - PaneRows(g);
-    else if (pos < T) newTop = pos;
-    else if (pos > L) newTop = pos - PaneRows(g);
+    if (sub == TBL_ScrollTop)
+      newTop = pos;
+    else if (sub == TBL_ScrollBottom)
+      newTop = pos - PaneRows(g);
+    else if (pos < T)
+      newTop = pos;
+    else if (pos > L)
+      newTop = pos - PaneRows(g);
     if (newTop != T) TblListViewScroll(table, 0, TRUE, SB_THUMBPOSITION, newTop);
     return TRUE;
   }
@@ -747,16 +811,24 @@ BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode) {
     int x0 = TblListViewColumnX(g.p, g.v, i) - g.W, w = TblColumns(g.p)[i].wWidth, A = Avail(g);
     int off = g.v->nHorzOffset, target = -1;
     if (!(g.p->wFlags2 & F2_HScrollByCols)) {
-      if (x0 < off || w > A) target = x0 / std::max(g.cw, 1);
-      else if (x0 + w > off + A) target = (x0 + w - A + g.cw - 1) / std::max(g.cw, 1);
+      if (x0 < off || w > A)
+        target = x0 / std::max(g.cw, 1);
+      else if (x0 + w > off + A)
+        target = (x0 + w - A + g.cw - 1) / std::max(g.cw, 1);
     } else {
       std::vector<Stop> stops = Stops(g.p, A);
       if (x0 < off || w > A) {
         for (int n = 0; n < (int)stops.size(); n++)
-          if (stops[n].offset >= x0) { target = n; break; }
+          if (stops[n].offset >= x0) {
+            target = n;
+            break;
+          }
       } else if (x0 + w > off + A) {
         for (int n = 0; n < (int)stops.size(); n++)
-          if (x0 + w - stops[n].offset <= A) { target = n; break; }
+          if (x0 + w - stops[n].offset <= A) {
+            target = n;
+            break;
+          }
       }
     }
     if (target >= 0) TblListViewScroll(table, 0, FALSE, 53, target);
@@ -780,7 +852,8 @@ void KeyDown(HWND table, WPARAM vk) {
   Geo g = GeoOf(table);
   BOOL ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
   TblInstance* p = g.p;
-  int firstPos = Pos(p, p->nFirstRow), lastPos = p->nLastRow >= p->nFirstRow ? Pos(p, p->nLastRow) : -1;
+  int firstPos = Pos(p, p->nFirstRow),
+      lastPos = p->nLastRow >= p->nFirstRow ? Pos(p, p->nLastRow) : -1;
   int focusPos = Pos(p, p->nFocusRow), rows = PaneRows(g) + 1;
   int target = focusPos, mode = TBL_AutoScroll;
   BOOL select = TRUE, range = FALSE;
@@ -791,10 +864,12 @@ void KeyDown(HWND table, WPARAM vk) {
       return;
     case VK_SPACE:
       if (p->wFlags2 & F2_SingleSelection) return;
-      TblSetRowFlags(table, TblRowToFetch(p->lpRowStore, p->nFocusRow), ROW_Selected,
-                     !TblRowHasFlags(table, TblRowToFetch(p->lpRowStore, p->nFocusRow), ROW_Selected));
+      TblSetRowFlags(
+          table, TblRowToFetch(p->lpRowStore, p->nFocusRow), ROW_Selected,
+          !TblRowHasFlags(table, TblRowToFetch(p->lpRowStore, p->nFocusRow), ROW_Selected));
       TblScrollIntoView(table, p->nFocusRow, 0, TBL_AutoScroll);
-      if (TblInRange(TblInst(table), TblInst(table)->nFocusRow)) TblNotify(table, 0, TBN_RowSelected);
+      if (TblInRange(TblInst(table), TblInst(table)->nFocusRow))
+        TblNotify(table, 0, TBN_RowSelected);
       return;
     case VK_PRIOR:
       target = p->nTopRow - (rows - 1);
@@ -911,7 +986,9 @@ BOOL SetCursorFor(HWND table, int x, int y) {
     int col = ColumnAt(g, x);
     if (col >= 0 && (TblColumns(g.p)[col].dwFlags & COL_Editable)) {
       BYTE t = TblColumns(g.p)[col].bCellType;
-      cur = t == TBL_CellBitmap ? g.p->hcurBitmapCell : t == TBL_CellText || t == TBL_CellOwnerDrawn ? g.p->hcurIBeam : g.p->hcurArrow;
+      cur = t == TBL_CellBitmap                            ? g.p->hcurBitmapCell
+            : t == TBL_CellText || t == TBL_CellOwnerDrawn ? g.p->hcurIBeam
+                                                           : g.p->hcurArrow;
     } else {
       cur = g.p->hcurCell;
     }
@@ -924,9 +1001,18 @@ BOOL SetCursorFor(HWND table, int x, int y) {
 
 BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {  // the view's messages; the rest go on to the core at once
-    case WM_CREATE: case WM_SIZE: case WM_SETCURSOR: case WM_NCLBUTTONDOWN: case WM_HSCROLL:
-    case WM_VSCROLL: case TBL_RedrawThumb: case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: case WM_GETDLGCODE: case WM_KEYDOWN:
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_SETCURSOR:
+    case WM_NCLBUTTONDOWN:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case TBL_RedrawThumb:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_GETDLGCODE:
+    case WM_KEYDOWN:
       break;
     default:
       return FALSE;
@@ -938,7 +1024,8 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
   switch (msg) {
     case WM_CREATE:
     case WM_SIZE: {
-      if (msg == WM_SIZE && (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXSHOW || wParam == SIZE_MAXHIDE))
+      if (msg == WM_SIZE &&
+          (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXSHOW || wParam == SIZE_MAXHIDE))
         return FALSE;
       RECT rc;
       GetClientRect(table, &rc);
@@ -972,8 +1059,10 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
       g_scrollRepeat++;
       int code = (int)wParam, pos = (short)LOWORD(lParam);
       int accel = std::max(1, std::min(g_scrollRepeat, g.v->cxClient / 3 / std::max(g.cw, 1)));
-      if (code == SB_LINEUP) code = 50, pos = accel;
-      else if (code == SB_LINEDOWN && !(g.p->wFlags2 & F2_HScrollByCols)) code = 51, pos = accel;
+      if (code == SB_LINEUP)
+        code = 50, pos = accel;
+      else if (code == SB_LINEDOWN && !(g.p->wFlags2 & F2_HScrollByCols))
+        code = 51, pos = accel;
       TblListViewScroll(table, 0, FALSE, code, pos);
       return TRUE;
     }
@@ -986,8 +1075,9 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
         if (pos >= hi) code = SB_BOTTOM;
       }
       HCURSOR old = 0;
-      if ((g.p->wFlags2 & F2_ShowWaitCursor) && (code == SB_PAGEUP || code == SB_PAGEDOWN ||
-                                                 code == SB_THUMBPOSITION || code == SB_TOP || code == SB_BOTTOM))
+      if ((g.p->wFlags2 & F2_ShowWaitCursor) &&
+          (code == SB_PAGEUP || code == SB_PAGEDOWN || code == SB_THUMBPOSITION || code == SB_TOP ||
+           code == SB_BOTTOM))
         old = SetCursor(LoadCursor(0, IDC_WAIT));
       g_inVScroll = TRUE;
       TblListViewScroll(table, 0, TRUE, code, pos);
@@ -998,7 +1088,8 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
     }
     case TBL_RedrawThumb: {
       MSG m;
-      while (PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_REMOVE)) {}
+      while (PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_REMOVE)) {
+      }
       SetScrollPos(table, SB_VERT, GetScrollPos(table, SB_VERT), TRUE);
       return TRUE;
     }

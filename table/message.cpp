@@ -8,13 +8,22 @@
 
 namespace {
 
-struct FlagMap { WORD table; BYTE word; WORD bit; };
+struct FlagMap {
+  WORD table;
+  BYTE word;
+  WORD bit;
+};
 const FlagMap kTableFlags[] = {
-    {TBL_Flag_SizableCols, 1, F1_SizableCols},   {TBL_Flag_MovableCols, 1, F1_MovableCols},
-    {TBL_Flag_ShowVScroll, 1, F1_ShowVScroll},   {TBL_Flag_RightSelects, 1, F1_RightSelects},
-    {TBL_Flag_NoInsertEdit, 1, F1_NoInsertEdit}, {TBL_Flag_MovableSplit, 2, F2_MovableSplit},
-    {TBL_Flag_NoHideSel, 2, F2_NoHideSel},       {TBL_Flag_SelectableCols, 1, F1_SelectableCols},
-    {TBL_Flag_HScrollByCols, 2, F2_HScrollByCols}, {TBL_Flag_GrayedHeaders, 2, F2_GrayedHeaders},
+    {TBL_Flag_SizableCols, 1, F1_SizableCols},
+    {TBL_Flag_MovableCols, 1, F1_MovableCols},
+    {TBL_Flag_ShowVScroll, 1, F1_ShowVScroll},
+    {TBL_Flag_RightSelects, 1, F1_RightSelects},
+    {TBL_Flag_NoInsertEdit, 1, F1_NoInsertEdit},
+    {TBL_Flag_MovableSplit, 2, F2_MovableSplit},
+    {TBL_Flag_NoHideSel, 2, F2_NoHideSel},
+    {TBL_Flag_SelectableCols, 1, F1_SelectableCols},
+    {TBL_Flag_HScrollByCols, 2, F2_HScrollByCols},
+    {TBL_Flag_GrayedHeaders, 2, F2_GrayedHeaders},
     {TBL_Flag_ShowWaitCursor, 2, F2_ShowWaitCursor},
     {TBL_Flag_SuppressRowLines, 2, F2_SuppressRowLines},
     {TBL_Flag_SingleSelection, 2, F2_SingleSelection},
@@ -194,8 +203,8 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
       return p->ops.hitTest ? p->ops.hitTest(table, (WORD)wParam, hi, lo) : 0;
     case TBL_GetMetrics: {
       if (!rec) return 0;
-      WORD w[7] = {p->wRowHeight, p->wCharWidth, p->wFontHeight, p->wBorderWidth,
-                   p->wBorderHeight, p->wHalfChar, p->wTwoBorders};
+      WORD w[7] = {p->wRowHeight,    p->wCharWidth, p->wFontHeight, p->wBorderWidth,
+                   p->wBorderHeight, p->wHalfChar,  p->wTwoBorders};
       memcpy(rec + 1, w, sizeof w);
       if (p->ops.metrics) p->ops.metrics(table, rec);
       return 0;
@@ -228,7 +237,8 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
       p = TblInst(table);
       WORD old = p->wRowHeaderWidth;
       p->wRowHeaderWidth = (WORD)wParam;
-      if (old != wParam && (p->wRowHeaderFlags & TBL_RowHdr_Visible)) TblCallUpdateHook(table, 7, old);
+      if (old != wParam && (p->wRowHeaderFlags & TBL_RowHdr_Visible))
+        TblCallUpdateHook(table, 7, old);
       return TRUE;
     }
     case TBL_SetRowHdrColumn: {
@@ -244,7 +254,8 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
     case TBL_GetRowHdrWidth:
       return p->wRowHeaderWidth;
     case TBL_GetRowHdrColumn:
-      return p->idRowHeaderColumn == 0xFFFF ? 0xFFFF : (WORD)(p->idRowHeaderColumn - TBL_ColumnIdBase);
+      return p->idRowHeaderColumn == 0xFFFF ? 0xFFFF
+                                            : (WORD)(p->idRowHeaderColumn - TBL_ColumnIdBase);
     case TBL_SetRowHdrTitle:
       SetRowHeaderTitle(table, lParam ? (LPCSTR)lParam : nullptr);
       return 0;

@@ -9,9 +9,9 @@
 
 namespace {
 
-char g_fill[256];   // the fill characters, prepared once per paint
-int g_fillWidth;    // the width of one fill character in the paint DC
-HBRUSH g_textBrush; // a pattern of zero bits: paints in the DC's text colour
+char g_fill[256];    // the fill characters, prepared once per paint
+int g_fillWidth;     // the width of one fill character in the paint DC
+HBRUSH g_textBrush;  // a pattern of zero bits: paints in the DC's text colour
 
 }  // namespace
 
@@ -206,7 +206,9 @@ BOOL TblDrawCell(HWND table, TblInstance* p, int index, const BYTE* data, UINT s
       text = g_fill;
     }
   }
-  UINT align = (c.dwFlags & COL_CenterJustify) ? DT_CENTER : (c.dwFlags & COL_RightJustify) ? DT_RIGHT : DT_LEFT;
+  UINT align = (c.dwFlags & COL_CenterJustify)  ? DT_CENTER
+               : (c.dwFlags & COL_RightJustify) ? DT_RIGHT
+                                                : DT_LEFT;
   COLORREF oldColour = 0;
   BOOL coloured = useCellColour && cell.coloured;
   if (coloured) oldColour = SetTextColor(hdc, cell.colour);

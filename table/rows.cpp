@@ -25,8 +25,14 @@ bool InSplitRows(TblInstance* p, int row) {
 
 // The deferred-fetch queue: a near list in the program's local heap. Head {count, first,
 // last}; nodes {value, next, previous}; 6 bytes each.
-struct ListHead { WORD count; HLOCAL first, last; };
-struct ListNode { WORD value; HLOCAL next, prev; };
+struct ListHead {
+  WORD count;
+  HLOCAL first, last;
+};
+struct ListNode {
+  WORD value;
+  HLOCAL next, prev;
+};
 static_assert(sizeof(ListHead) == 6 && sizeof(ListNode) == 6, "list records are 6 bytes");
 
 HLOCAL ListCreate() { return LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(ListHead)); }
@@ -37,8 +43,10 @@ BOOL ListAppend(HLOCAL head, WORD value) {
   ListNode* node = (ListNode*)LocalLock(n);
   node->value = value;
   node->prev = h->last;
-  if (h->last) ((ListNode*)LocalLock(h->last))->next = n;
-  else h->first = n;
+  if (h->last)
+    ((ListNode*)LocalLock(h->last))->next = n;
+  else
+    h->first = n;
   h->last = n;
   h->count++;
   return TRUE;
@@ -93,8 +101,10 @@ void TblSetFocusRow(HWND table, int row) {
   TblInstance* p = TblInst(table);
   int old = p->nFocusRow;
   p->nFocusRow = (short)row;
-  if (row < 0) p->nSplitFocusRow = (short)row;
-  else p->nMainFocusRow = (short)row;
+  if (row < 0)
+    p->nSplitFocusRow = (short)row;
+  else
+    p->nMainFocusRow = (short)row;
   TblCallUpdateHook(table, 12, old);
   TblNotifyId(table, -1, TBN_FocusRow);
 }
@@ -495,8 +505,9 @@ BOOL TblSetContextRow(HWND table, int r, BOOL noFetch) {
       p = TblInst(table);
     }
     // While the count is open a row past the provisional end may be fetched: the range follows.
-    BOOL ok = row >= p->nFirstRow &&
-              (row <= p->nLastRow || ((p->wFlags2 & F2_CountOpen) && noFetch && row <= TBL_LastMainRow));
+    BOOL ok =
+        row >= p->nFirstRow &&
+        (row <= p->nLastRow || ((p->wFlags2 & F2_CountOpen) && noFetch && row <= TBL_LastMainRow));
     if (!ok) return FALSE;
   } else if (row != TBL_TempRow && !InSplitRows(p, row)) {
     return FALSE;
@@ -528,8 +539,10 @@ BOOL TblFindRow(HWND table, WORD* record, BOOL forward) {
   WORD wanted = record[1], refused = record[2];
   int r = TblIsSpecialRow(start) ? start : FromOwner(p, start);
   if (forward) {
-    if (r == TBL_MinRow) r = p->nSplitRows ? TBL_MinSplitRow - 1 : -1;
-    else if (r < 0 && r >= TBL_MinSplitRow + p->nSplitRows - 1) r = -1;
+    if (r == TBL_MinRow)
+      r = p->nSplitRows ? TBL_MinSplitRow - 1 : -1;
+    else if (r < 0 && r >= TBL_MinSplitRow + p->nSplitRows - 1)
+      r = -1;
     while (TblStoreNextRow(p->lpRowStore, &r, wanted, refused)) {
       if (r < 0) {
         if (InSplitRows(p, r)) break;
@@ -552,11 +565,17 @@ BOOL TblFindRow(HWND table, WORD* record, BOOL forward) {
     bool found = false;
     while (TblStorePrevRow(p->lpRowStore, &r, wanted, refused)) {
       if (r >= 0) {
-        if (r >= p->nFirstRow && r <= p->nLastRow) { found = true; break; }
+        if (r >= p->nFirstRow && r <= p->nLastRow) {
+          found = true;
+          break;
+        }
         if (r < p->nFirstRow) r = TBL_MinSplitRow + p->nSplitRows;  // on with the split rows
         continue;
       }
-      if (InSplitRows(p, r)) { found = true; break; }
+      if (InSplitRows(p, r)) {
+        found = true;
+        break;
+      }
       if (r < TBL_MinSplitRow) break;
     }
     if (!found) return FALSE;
@@ -574,7 +593,8 @@ BOOL TblScrollIntoView(HWND table, int row, HWND column, int mode) {
     if (p->ops.scrollIntoView) p->ops.scrollIntoView(table, row, 0, MAKELONG(mode, 2));
   }
   p = TblInst(table);
-  if (column && p && p->ops.scrollIntoView) p->ops.scrollIntoView(table, 0, column, MAKELONG(mode, 3));
+  if (column && p && p->ops.scrollIntoView)
+    p->ops.scrollIntoView(table, 0, column, MAKELONG(mode, 3));
   return TRUE;
 }
 
@@ -624,8 +644,10 @@ BOOL TblSetRowCache(HWND table, int rowsWanted, BOOL activate, BOOL discardable)
   TblStoreDestroy(p->lpRowStore);
   p->lpRowStore = nullptr;
   p->nRowsWanted = (WORD)rowsWanted;
-  if (discardable) p->wFlags1 |= F1_Discardable;
-  else p->wFlags1 &= (WORD)~F1_Discardable;
+  if (discardable)
+    p->wFlags1 |= F1_Discardable;
+  else
+    p->wFlags1 &= (WORD)~F1_Discardable;
   return activate ? TblActivate(table, TRUE) : TblReset(table);
 }
 

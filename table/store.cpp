@@ -30,27 +30,30 @@ struct Range {  // 10 bytes, as the block holds them
 };
 static_assert(sizeof(Range) == 10, "range entries are 10 bytes");
 
-constexpr UINT kHeaderBytes = 120;      // the store's fields before the first entry
-constexpr UINT kFirstBlockBytes = 1130; // one entry and a gap of 100
-constexpr UINT kBlockLimit = 65515;     // a block never reaches this size
+constexpr UINT kHeaderBytes = 120;       // the store's fields before the first entry
+constexpr UINT kFirstBlockBytes = 1130;  // one entry and a gap of 100
+constexpr UINT kBlockLimit = 65515;      // a block never reaches this size
 constexpr int kHeaps = 40;
 constexpr int kDiscardStep = 25;
+// A new row's block holds its length words and this much room for the cells' text, so that a
+// row filled cell by cell by its owner seldom has to grow.
+constexpr UINT kRowRoom = 48;
 
 }  // namespace
 
 struct TblRowStore {
   HWND owner;
   HGLOBAL hBlock;
-  Range* entries;     // the locked block's entries (capacity cap)
+  Range* entries;  // the locked block's entries (capacity cap)
   UINT cap;
   UINT gapStart, gapEnd, end;  // entry indexes
-  int lastHit;        // logical index of the entry found last, -1 for none
+  int lastHit;                 // logical index of the entry found last, -1 for none
   WORD rowsInMemory, discardable, storeFlags, remapCount;
   HGLOBAL hRemap;
   WORD rowsWanted, rowLimit, rowDataSize, currentHeap;
   WORD heaps[kHeaps];
   Range temp;
-  BOOL anyHidden;     // a row was ever hidden: positions must count hidden rows
+  BOOL anyHidden;  // a row was ever hidden: positions must count hidden rows
 };
 
 namespace {
@@ -85,8 +88,7 @@ BOOL Reserve(TblRowStore* s, UINT n) {
     if (s->owner) TblNotify(s->owner, 0, TBN_CacheFull);
     return FALSE;
   }
-  s->entries = (Range*)((BYTE*)FarToNative(MAKELP(KrnGlobalSelector(s->hBlock), 0)) +
-                        kHeaderBytes);
+  s->entries = (Range*)((BYTE*)FarToNative(MAKELP(KrnGlobalSelector(s->hBlock), 0)) + kHeaderBytes);
   UINT after = s->end - s->gapEnd;
   memmove(&s->entries[s->gapEnd + grow], &s->entries[s->gapEnd], after * sizeof(Range));
   s->gapEnd += grow, s->end += grow, s->cap += grow;
@@ -134,7 +136,8 @@ BOOL AllocData(TblRowStore* s, DWORD* handle) {
   for (int k = 0; k < kHeaps; k++) {
     int slot = (s->currentHeap + k) % kHeaps;
     if (!s->heaps[slot] && !(s->heaps[slot] = MemSubHeapCreate(16, 4096))) continue;
-    DWORD h = MemSubHeapAlloc(s->heaps[slot], LMEM_MOVEABLE | LMEM_ZEROINIT, s->rowDataSize);
+    DWORD h =
+        MemSubHeapAlloc(s->heaps[slot], LMEM_MOVEABLE | LMEM_ZEROINIT, s->rowDataSize + kRowRoom);
     if (h) {
       s->currentHeap = (WORD)slot;
       s->rowsInMemory++;
@@ -283,8 +286,8 @@ BOOL RemapAdd(TblRowStore* s, int row) {
 
 // ---------------------------------------------------------------------------------------------
 
-TblRowStore* TblStoreCreate(HWND owner, int rowsWanted, BOOL countDiscardableOnly,
-                            UINT rowDataSize, BOOL discardable) {
+TblRowStore* TblStoreCreate(HWND owner, int rowsWanted, BOOL countDiscardableOnly, UINT rowDataSize,
+                            BOOL discardable) {
   if (rowsWanted < 0) return nullptr;
   HGLOBAL h = TblGlobalAlloc(owner, GMEM_MOVEABLE | GMEM_ZEROINIT, kFirstBlockBytes);
   if (!h) return nullptr;
@@ -303,12 +306,14 @@ TblRowStore* TblStoreCreate(HWND owner, int rowsWanted, BOOL countDiscardableOnl
   s->lastHit = -1;
   s->rowsWanted = (WORD)std::min(rowsWanted, 0xFFFF);
   s->rowLimit = (WORD)std::min(rowsWanted ? rowsWanted : 100, 6400);
-  s->storeFlags = (WORD)((discardable ? sfDiscard : 0) | (countDiscardableOnly ? sfCountDiscardable : 0));
+  s->storeFlags =
+      (WORD)((discardable ? sfDiscard : 0) | (countDiscardableOnly ? sfCountDiscardable : 0));
   s->rowDataSize = (WORD)std::max<UINT>(rowDataSize, 1);
   s->temp = Range{TBL_TempRow, TBL_TempRow, 0, 0, ROW_Fetched};
   DWORD data = 0;
   s->heaps[0] = MemSubHeapCreate(16, 4096);
-  if (s->heaps[0]) data = MemSubHeapAlloc(s->heaps[0], LMEM_MOVEABLE | LMEM_ZEROINIT, s->rowDataSize);
+  if (s->heaps[0])
+    data = MemSubHeapAlloc(s->heaps[0], LMEM_MOVEABLE | LMEM_ZEROINIT, s->rowDataSize);
   if (!data) {
     TblStoreDestroy(s);
     return nullptr;
@@ -660,7 +665,8 @@ int TblRowToPos(TblRowStore* s, int row) {
   for (int i = Find(s, from); i >= 0 && (UINT)i < Count(s); i++) {
     const Range& e = At(s, i);
     if (e.first >= row) break;
-    if (e.flags & ROW_Hidden) hidden += std::min<int>(e.last, row - 1) - std::max<int>(e.first, from) + 1;
+    if (e.flags & ROW_Hidden)
+      hidden += std::min<int>(e.last, row - 1) - std::max<int>(e.first, from) + 1;
   }
   return row - hidden;
 }

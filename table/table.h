@@ -42,22 +42,22 @@ constexpr LONG TBL_StyleNoRecord = 0x4000;  // no creation record: the defaults
 // 32-bit token of the procedure (UserProcToLong of the procedure cast to WNDPROC), 0 for none,
 // since a native procedure address does not fit 32 bits.
 enum : WORD {
-  tcpColumns = 0,         // word: column count n
-  tcpRowsWanted = 2,      // word: rows wanted in memory (0: 100; at most 6400)
-  tcpViewKind = 4,        // word: 0 none, TBL_ViewColumns, TBL_ViewForm, TBL_ViewField
-  tcpStyle1 = 6,          // word: creation style 1
-  tcpStyle2 = 8,          // word: creation style 2
-  tcpFont = 10,           // word: font handle, 0 the system font
-  tcpRowHdrFlags = 12,    // word: TBL_RowHdr_ flags
-  tcpRowHdrWidth = 14,    // word: row-header width base (plus one border width)
-  tcpRowHdrColumn = 16,   // word: column shown in the row header, 0xFFFF none
-  tcpRowHdrTitle = 18,    // far pointer: row-header title
-  tcpValidateHook = 22,   // procedure token: hook slot 20
-  tcpUnused1 = 26,        // not read by the table
-  tcpUnused2 = 30,        // not read by the table
+  tcpColumns = 0,             // word: column count n
+  tcpRowsWanted = 2,          // word: rows wanted in memory (0: 100; at most 6400)
+  tcpViewKind = 4,            // word: 0 none, TBL_ViewColumns, TBL_ViewForm, TBL_ViewField
+  tcpStyle1 = 6,              // word: creation style 1
+  tcpStyle2 = 8,              // word: creation style 2
+  tcpFont = 10,               // word: font handle, 0 the system font
+  tcpRowHdrFlags = 12,        // word: TBL_RowHdr_ flags
+  tcpRowHdrWidth = 14,        // word: row-header width base (plus one border width)
+  tcpRowHdrColumn = 16,       // word: column shown in the row header, 0xFFFF none
+  tcpRowHdrTitle = 18,        // far pointer: row-header title
+  tcpValidateHook = 22,       // procedure token: hook slot 20
+  tcpUnused1 = 26,            // not read by the table
+  tcpUnused2 = 30,            // not read by the table
   tcpGlobalAllocHook = 34,    // procedure token: hook slot 17
   tcpGlobalReAllocHook = 38,  // procedure token: hook slot 18
-  tcpColumnDefs = 42,     // n column definitions of tcdSize bytes each
+  tcpColumnDefs = 42,         // n column definitions of tcdSize bytes each
 };
 
 // The column definition TblColumnDef (inside the creation record, and for message 1075).
@@ -77,13 +77,13 @@ enum : WORD {
 
 // Creation style 1 bits (copied into the instance flags).
 enum : WORD {
-  TBL_Style1_HeaderDblClk = 0x0001,    // header double click toggles a column's flag 0x20
+  TBL_Style1_HeaderDblClk = 0x0001,  // header double click toggles a column's flag 0x20
   TBL_Style1_SizableCols = 0x0002,
   TBL_Style1_MovableCols = 0x0004,
-  TBL_Style1_Active = 0x0008,          // active at once
-  TBL_Style1_Discardable = 0x0010,     // rows may be discarded
+  TBL_Style1_Active = 0x0008,       // active at once
+  TBL_Style1_Discardable = 0x0010,  // rows may be discarded
   TBL_Style1_SelectableCols = 0x0020,
-  TBL_Style1_ColumnInsert = 0x0040,    // presses at a column edge ask for a new column
+  TBL_Style1_ColumnInsert = 0x0040,  // presses at a column edge ask for a new column
   TBL_Style1_ShowVScroll = 0x0080,
   TBL_Style1_RightSelects = 0x0100,
   TBL_Style1_NoInsertEdit = 0x0400,
@@ -109,11 +109,11 @@ enum : WORD {
 
 enum : WORD { TBL_ViewNone = 0, TBL_ViewColumns = 1, TBL_ViewForm = 2, TBL_ViewField = 3 };
 
-constexpr short TBL_MaxRow = 0x7FF0;             // the place after the last row
-constexpr short TBL_MinRow = (short)0x8010;      // the place before the first row
-constexpr short TBL_TempRow = (short)0x8000;     // the temporary row; also "no row"
+constexpr short TBL_MaxRow = 0x7FF0;          // the place after the last row
+constexpr short TBL_MinRow = (short)0x8010;   // the place before the first row
+constexpr short TBL_TempRow = (short)0x8000;  // the temporary row; also "no row"
 constexpr short TBL_Error = (short)0x8000;
-constexpr short TBL_MinSplitRow = -32750;        // the first row of the split window
+constexpr short TBL_MinSplitRow = -32750;  // the first row of the split window
 // Main rows end here: fetching stops at this row as at the end of data, and a row count above
 // it is cut to TBL_MainRowLimit rows, so that the numbers 0x7FF0-0x7FFF stay special.
 constexpr short TBL_LastMainRow = 0x7FEF;
@@ -167,7 +167,7 @@ enum : WORD {
   ROW_Hidden = 0x2000,
   ROW_Changing = 0x8000,
   ROW_Dirty = ROW_Edited | ROW_New | ROW_Coloured,  // never discarded
-  ROW_OwnerFlags = 0x2ffe,  // the flags an owner may set and clear
+  ROW_OwnerFlags = 0x2ffe,                          // the flags an owner may set and clear
 };
 
 // Column flags.
@@ -197,90 +197,205 @@ constexpr int TBL_MaxCellBytes = 0x7F00;   // the longest cell, zero included
 // ---------------------------------------------------------------------------------------------
 // Private messages (WM_USER + 11 to WM_USER + 107)
 enum : UINT {
-  TBL_SetHook = 1035, TBL_ClearSelection, TBL_DeleteRow, TBL_FetchRow, TBL_FindNextRow,
-  TBL_FindPrevRow, TBL_InsertRow, TBL_KillEdit, TBL_KillFocus, TBL_PaintRows,
-  TBL_GetContextRow, TBL_GetFocus, TBL_RowHasFlags, TBL_GetScroll, TBL_Reset,
-  TBL_GetVisibleRange, TBL_ScrollIntoView, TBL_PrepareRow, TBL_SetContextRow, TBL_SetFocusCell,
-  TBL_SetFocusRow, TBL_SetRowFlags, TBL_SetRowRange, TBL_DebugDump, TBL_Activate,
-  TBL_IsActive, TBL_Recreate, TBL_SetCellText, TBL_GetColumnWindow, TBL_GetCellText,
-  TBL_GetRowCellText, TBL_GetCellType, TBL_GetColumnWidth, TBL_SetRowCache,
-  TBL_GetColumnPos, TBL_SetColumnPos, TBL_SetColumnWidth, TBL_GetColumnCount,
-  TBL_ColumnHasFlags, TBL_SetColumnFlags, TBL_AddColumn, TBL_ColumnAtPos, TBL_HitTest,
-  TBL_GetMetrics, TBL_SetFrameWidth, TBL_GetRowCellLength, TBL_GetCellLength,
-  TBL_PaintRowHeaders, TBL_SetCellValue, TBL_GetRowCellValue, TBL_GetCellValue,
-  TBL_GetRowCellValueSize, TBL_GetCellValueSize, TBL_DefineSplit, TBL_FillWindow,
-  TBL_SetCountDiscardable, TBL_SetMaxLength, TBL_SetCellColour, TBL_GetCellColour,
-  TBL_SetTableFlags, TBL_GetTableFlags, TBL_GetHook, TBL_GetSplitRows, TBL_SetRowHdrFlags,
-  TBL_SetRowHdrWidth, TBL_SetRowHdrColumn, TBL_GetRowHdrFlags, TBL_GetRowHdrWidth,
-  TBL_GetRowHdrColumn, TBL_SetRowHdrTitle, TBL_GetRowHdrTitle, TBL_GetRowHdrTitleLength,
-  TBL_SetLockedColumns, TBL_GetLockedColumns, TBL_SetFillChar, TBL_GetFillChar,
-  TBL_GetOrigin, TBL_GetFocusRow, TBL_SwitchPane, TBL_IsCountOpen, TBL_GetMaxLength,
-  TBL_GetLastRow, TBL_SetView, TBL_GetView, TBL_GetLastValidation, TBL_FetchTempRow,
-  TBL_RunFetchQueue, TBL_DestroyColumns, TBL_PlaceField, TBL_GetFieldPlace, TBL_IsAutoLayout,
-  TBL_DefineRadioColumn, TBL_DefineCheckColumn, TBL_GetButtonDataSize, TBL_GetButtonData,
-  TBL_GetButtonWord, TBL_MakeButtonColumn,
+  TBL_SetHook = 1035,
+  TBL_ClearSelection,
+  TBL_DeleteRow,
+  TBL_FetchRow,
+  TBL_FindNextRow,
+  TBL_FindPrevRow,
+  TBL_InsertRow,
+  TBL_KillEdit,
+  TBL_KillFocus,
+  TBL_PaintRows,
+  TBL_GetContextRow,
+  TBL_GetFocus,
+  TBL_RowHasFlags,
+  TBL_GetScroll,
+  TBL_Reset,
+  TBL_GetVisibleRange,
+  TBL_ScrollIntoView,
+  TBL_PrepareRow,
+  TBL_SetContextRow,
+  TBL_SetFocusCell,
+  TBL_SetFocusRow,
+  TBL_SetRowFlags,
+  TBL_SetRowRange,
+  TBL_DebugDump,
+  TBL_Activate,
+  TBL_IsActive,
+  TBL_Recreate,
+  TBL_SetCellText,
+  TBL_GetColumnWindow,
+  TBL_GetCellText,
+  TBL_GetRowCellText,
+  TBL_GetCellType,
+  TBL_GetColumnWidth,
+  TBL_SetRowCache,
+  TBL_GetColumnPos,
+  TBL_SetColumnPos,
+  TBL_SetColumnWidth,
+  TBL_GetColumnCount,
+  TBL_ColumnHasFlags,
+  TBL_SetColumnFlags,
+  TBL_AddColumn,
+  TBL_ColumnAtPos,
+  TBL_HitTest,
+  TBL_GetMetrics,
+  TBL_SetFrameWidth,
+  TBL_GetRowCellLength,
+  TBL_GetCellLength,
+  TBL_PaintRowHeaders,
+  TBL_SetCellValue,
+  TBL_GetRowCellValue,
+  TBL_GetCellValue,
+  TBL_GetRowCellValueSize,
+  TBL_GetCellValueSize,
+  TBL_DefineSplit,
+  TBL_FillWindow,
+  TBL_SetCountDiscardable,
+  TBL_SetMaxLength,
+  TBL_SetCellColour,
+  TBL_GetCellColour,
+  TBL_SetTableFlags,
+  TBL_GetTableFlags,
+  TBL_GetHook,
+  TBL_GetSplitRows,
+  TBL_SetRowHdrFlags,
+  TBL_SetRowHdrWidth,
+  TBL_SetRowHdrColumn,
+  TBL_GetRowHdrFlags,
+  TBL_GetRowHdrWidth,
+  TBL_GetRowHdrColumn,
+  TBL_SetRowHdrTitle,
+  TBL_GetRowHdrTitle,
+  TBL_GetRowHdrTitleLength,
+  TBL_SetLockedColumns,
+  TBL_GetLockedColumns,
+  TBL_SetFillChar,
+  TBL_GetFillChar,
+  TBL_GetOrigin,
+  TBL_GetFocusRow,
+  TBL_SwitchPane,
+  TBL_IsCountOpen,
+  TBL_GetMaxLength,
+  TBL_GetLastRow,
+  TBL_SetView,
+  TBL_GetView,
+  TBL_GetLastValidation,
+  TBL_FetchTempRow,
+  TBL_RunFetchQueue,
+  TBL_DestroyColumns,
+  TBL_PlaceField,
+  TBL_GetFieldPlace,
+  TBL_IsAutoLayout,
+  TBL_DefineRadioColumn,
+  TBL_DefineCheckColumn,
+  TBL_GetButtonDataSize,
+  TBL_GetButtonData,
+  TBL_GetButtonWord,
+  TBL_MakeButtonColumn,
   TBL_LastMessage = TBL_MakeButtonColumn,
   // Posted to itself by the list view while the row count is open: redraw the thumb once.
   TBL_RedrawThumb = 1222,
 };
 static_assert(TBL_GetCellColour == 1093 && TBL_GetHook == 1096 && TBL_GetLastRow == 1116 &&
-              TBL_MakeButtonColumn == 1131, "message numbers");
+                  TBL_MakeButtonColumn == 1131,
+              "message numbers");
 
 // Notifications (hook 10 or WM_COMMAND with lParam = MAKELONG(table, code)).
 enum : WORD {
-  TBN_SetFocus = 1792, TBN_KillFocus = 1793, TBN_Changed = 1794, TBN_Stored = 1795,
-  TBN_NoMemory = 1796, TBN_RowSelected = 1800, TBN_Activated = 1801, TBN_Destroy = 1802,
-  TBN_CacheFull = 1803, TBN_ColumnWidth = 1804, TBN_ColumnMoved = 1805,
-  TBN_ColumnSelected = 1806, TBN_HeaderToggled = 1809, TBN_ColumnDeselected = 1810,
-  TBN_RowEdited = 1811, TBN_EditEnded = 1812, TBN_CaretMoved = 1813,
-  TBN_HeaderDblClk = 1814, TBN_RowHeaderClick = 1815, TBN_RowHeaderDblClk = 1816,
-  TBN_CornerClick = 1817, TBN_CornerDblClk = 1824, TBN_HeaderClick = 1825,
-  TBN_HeaderRightClick = 1826, TBN_RightClick = 1827, TBN_CornerRightClick = 1828,
-  TBN_FocusRow = 1830, TBN_ButtonColumn = 1831,
+  TBN_SetFocus = 1792,
+  TBN_KillFocus = 1793,
+  TBN_Changed = 1794,
+  TBN_Stored = 1795,
+  TBN_NoMemory = 1796,
+  TBN_RowSelected = 1800,
+  TBN_Activated = 1801,
+  TBN_Destroy = 1802,
+  TBN_CacheFull = 1803,
+  TBN_ColumnWidth = 1804,
+  TBN_ColumnMoved = 1805,
+  TBN_ColumnSelected = 1806,
+  TBN_HeaderToggled = 1809,
+  TBN_ColumnDeselected = 1810,
+  TBN_RowEdited = 1811,
+  TBN_EditEnded = 1812,
+  TBN_CaretMoved = 1813,
+  TBN_HeaderDblClk = 1814,
+  TBN_RowHeaderClick = 1815,
+  TBN_RowHeaderDblClk = 1816,
+  TBN_CornerClick = 1817,
+  TBN_CornerDblClk = 1824,
+  TBN_HeaderClick = 1825,
+  TBN_HeaderRightClick = 1826,
+  TBN_RightClick = 1827,
+  TBN_CornerRightClick = 1828,
+  TBN_FocusRow = 1830,
+  TBN_ButtonColumn = 1831,
 };
 
 // ---------------------------------------------------------------------------------------------
 // Hook slots: 0 to 12 and 15 to 29 (13 and 14 do not exist). Message 1035 sets one (lParam the
 // procedure as FARPROC), 1096 reads it.
 enum : WORD {
-  TBL_HookPaint = 0, TBL_HookActiveMessage = 1, TBL_HookInitMenu = 2, TBL_HookPaintIcon = 3,
-  TBL_HookMenuSelect = 4, TBL_HookSysCommand = 5, TBL_HookInactiveMessage = 6,
-  TBL_HookColumnDestroy = 7, TBL_HookColours = 8, TBL_HookFetchRow = 9, TBL_HookNotify = 10,
-  TBL_HookUnused11 = 11, TBL_HookDefault = 12, TBL_HookUnused15 = 15, TBL_HookUnused16 = 16,
-  TBL_HookGlobalAlloc = 17, TBL_HookGlobalReAlloc = 18, TBL_HookInsertColumn = 19,
-  TBL_HookValidate = 20, TBL_HookScroll = 21, TBL_HookRowMark = 22, TBL_HookEndCellTab = 23,
-  TBL_HookRowCount = 24, TBL_HookEditorCreated = 25, TBL_HookFontScale = 26,
-  TBL_HookOwnerDraw = 27, TBL_HookFetchStart = 28, TBL_HookEditorMessage = 29,
+  TBL_HookPaint = 0,
+  TBL_HookActiveMessage = 1,
+  TBL_HookInitMenu = 2,
+  TBL_HookPaintIcon = 3,
+  TBL_HookMenuSelect = 4,
+  TBL_HookSysCommand = 5,
+  TBL_HookInactiveMessage = 6,
+  TBL_HookColumnDestroy = 7,
+  TBL_HookColours = 8,
+  TBL_HookFetchRow = 9,
+  TBL_HookNotify = 10,
+  TBL_HookUnused11 = 11,
+  TBL_HookDefault = 12,
+  TBL_HookUnused15 = 15,
+  TBL_HookUnused16 = 16,
+  TBL_HookGlobalAlloc = 17,
+  TBL_HookGlobalReAlloc = 18,
+  TBL_HookInsertColumn = 19,
+  TBL_HookValidate = 20,
+  TBL_HookScroll = 21,
+  TBL_HookRowMark = 22,
+  TBL_HookEndCellTab = 23,
+  TBL_HookRowCount = 24,
+  TBL_HookEditorCreated = 25,
+  TBL_HookFontScale = 26,
+  TBL_HookOwnerDraw = 27,
+  TBL_HookFetchStart = 28,
+  TBL_HookEditorMessage = 29,
   TBL_HookSlots = 28,
 };
 
 // The procedures of the slots.
-typedef void (*TBLPAINTHOOK)(HWND table, HDC hdc);                                  // 0
+typedef void (*TBLPAINTHOOK)(HWND table, HDC hdc);                                     // 0
 typedef BOOL (*TBLMESSAGEHOOK)(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM);  // 1, 6
-typedef void (*TBLINITMENUHOOK)(HWND table, HMENU menu, int index, BOOL sysMenu);   // 2
-typedef void (*TBLPAINTICONHOOK)(HWND table, WPARAM, LPARAM);                       // 3
-typedef void (*TBLMENUSELECTHOOK)(HWND table, HMENU menu, WORD item, WORD flags);   // 4
-typedef BOOL (*TBLSYSCOMMANDHOOK)(HWND table, WORD command);                        // 5
-typedef void (*TBLCOLUMNDESTROYHOOK)(HWND column, int zero);                        // 7
-typedef HBRUSH (*TBLCOLOURHOOK)(HWND table, HDC hdc);                               // 8
-typedef int (*TBLFETCHHOOK)(int id, HWND table, LONG row);                          // 9
-typedef LRESULT (*TBLNOTIFYHOOK)(HWND table, WORD code, int id);                    // 10
-typedef LRESULT (*TBLDEFAULTHOOK)(HWND table, UINT msg, WPARAM, LPARAM);            // 12
-typedef HGLOBAL (*TBLGLOBALALLOCHOOK)(UINT flags, DWORD size);                      // 17
-typedef HGLOBAL (*TBLGLOBALREALLOCHOOK)(HGLOBAL h, DWORD size, UINT flags);         // 18
-typedef LRESULT (*TBLINSERTCOLUMNHOOK)(int id, HWND table, int position);           // 19
+typedef void (*TBLINITMENUHOOK)(HWND table, HMENU menu, int index, BOOL sysMenu);      // 2
+typedef void (*TBLPAINTICONHOOK)(HWND table, WPARAM, LPARAM);                          // 3
+typedef void (*TBLMENUSELECTHOOK)(HWND table, HMENU menu, WORD item, WORD flags);      // 4
+typedef BOOL (*TBLSYSCOMMANDHOOK)(HWND table, WORD command);                           // 5
+typedef void (*TBLCOLUMNDESTROYHOOK)(HWND column, int zero);                           // 7
+typedef HBRUSH (*TBLCOLOURHOOK)(HWND table, HDC hdc);                                  // 8
+typedef int (*TBLFETCHHOOK)(int id, HWND table, LONG row);                             // 9
+typedef LRESULT (*TBLNOTIFYHOOK)(HWND table, WORD code, int id);                       // 10
+typedef LRESULT (*TBLDEFAULTHOOK)(HWND table, UINT msg, WPARAM, LPARAM);               // 12
+typedef HGLOBAL (*TBLGLOBALALLOCHOOK)(UINT flags, DWORD size);                         // 17
+typedef HGLOBAL (*TBLGLOBALREALLOCHOOK)(HGLOBAL h, DWORD size, UINT flags);            // 18
+typedef LRESULT (*TBLINSERTCOLUMNHOOK)(int id, HWND table, int position);              // 19
 typedef int (*TBLVALIDATEHOOK)(HWND table, int oldColumn, int oldRow, int newColumn,
-                               int newRow);                                         // 20
-typedef BOOL (*TBLSCROLLHOOK)(HWND table, int* dxdy, RECT* rect);                   // 21
+                               int newRow);                                                // 20
+typedef BOOL (*TBLSCROLLHOOK)(HWND table, int* dxdy, RECT* rect);                          // 21
 typedef void (*TBLROWMARKHOOK)(HWND table, HDC hdc, WORD unused, WORD flags, RECT* rect);  // 22
-typedef BOOL (*TBLENDCELLTABHOOK)(HWND table);                                      // 23
-typedef LONG (*TBLROWCOUNTHOOK)(HWND table);                                        // 24
-typedef void (*TBLEDITORHOOK)(HWND editor, LONG columnAndRow);                      // 25
-typedef void (*TBLFONTSCALEHOOK)(HFONT font, WORD* metrics);                        // 26
+typedef BOOL (*TBLENDCELLTABHOOK)(HWND table);                                             // 23
+typedef LONG (*TBLROWCOUNTHOOK)(HWND table);                                               // 24
+typedef void (*TBLEDITORHOOK)(HWND editor, LONG columnAndRow);                             // 25
+typedef void (*TBLFONTSCALEHOOK)(HFONT font, WORD* metrics);                               // 26
 typedef void (*TBLOWNERDRAWHOOK)(HWND table, int row, int columnId, HDC hdc, RECT* rect);  // 27
-typedef BOOL (*TBLFETCHSTARTHOOK)();                                                // 28
+typedef BOOL (*TBLFETCHSTARTHOOK)();                                                       // 28
 typedef BOOL (*TBLEDITORMSGHOOK)(LRESULT* result, HWND column, HWND editor, UINT msg, WPARAM,
-                                 LPARAM);                                           // 29
+                                 LPARAM);  // 29
 
 // Records of messages 1039/1040 ({row, wanted, refused}), 1046 ({row, column window}),
 // 1048 ({top, first, last, horizontal}), 1050 ({ignored, first, last}), 1064/1065/1084/1085

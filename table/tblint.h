@@ -14,18 +14,41 @@ struct TblListViewData;
 
 // Instance flag bits (word, bit).
 enum : WORD {
-  F1_Active = 1 << 0, F1_Discardable = 1 << 1, F1_EditorDying = 1 << 2, F1_FocusShown = 1 << 3,
-  F1_SelectableCols = 1 << 4, F1_ColumnInsert = 1 << 5, F1_SizableCols = 1 << 6,
-  F1_MovableCols = 1 << 7, F1_HeaderDblClk = 1 << 8, F1_ShowVScroll = 1 << 9,
-  F1_RowEdited = 1 << 10, F1_RightSelects = 1 << 11, F1_EditorLostFocus = 1 << 12,
-  F1_EditLeftJustify = 1 << 13, F1_NoInsertEdit = 1 << 14, F1_Split = 1 << 15,
-  F2_MovableSplit = 1 << 0, F2_CountOpen = 1 << 1, F2_NoHideSel = 1 << 2,
-  F2_CountDiscardable = 1 << 3, F2_TextReplaced = 1 << 4, F2_HScrollByCols = 1 << 5,
-  F2_GrayedHeaders = 1 << 6, F2_Fetching = 1 << 7, F2_ShowWaitCursor = 1 << 8,
-  F2_EndingEdit = 1 << 9, F2_SuppressRowLines = 1 << 10, F2_SingleSelection = 1 << 11,
-  F2_SuppressLastColLine = 1 << 12, F2_NoUpdate11 = 1 << 13, F2_AutoScroll = 1 << 14,
+  F1_Active = 1 << 0,
+  F1_Discardable = 1 << 1,
+  F1_EditorDying = 1 << 2,
+  F1_FocusShown = 1 << 3,
+  F1_SelectableCols = 1 << 4,
+  F1_ColumnInsert = 1 << 5,
+  F1_SizableCols = 1 << 6,
+  F1_MovableCols = 1 << 7,
+  F1_HeaderDblClk = 1 << 8,
+  F1_ShowVScroll = 1 << 9,
+  F1_RowEdited = 1 << 10,
+  F1_RightSelects = 1 << 11,
+  F1_EditorLostFocus = 1 << 12,
+  F1_EditLeftJustify = 1 << 13,
+  F1_NoInsertEdit = 1 << 14,
+  F1_Split = 1 << 15,
+  F2_MovableSplit = 1 << 0,
+  F2_CountOpen = 1 << 1,
+  F2_NoHideSel = 1 << 2,
+  F2_CountDiscardable = 1 << 3,
+  F2_TextReplaced = 1 << 4,
+  F2_HScrollByCols = 1 << 5,
+  F2_GrayedHeaders = 1 << 6,
+  F2_Fetching = 1 << 7,
+  F2_ShowWaitCursor = 1 << 8,
+  F2_EndingEdit = 1 << 9,
+  F2_SuppressRowLines = 1 << 10,
+  F2_SingleSelection = 1 << 11,
+  F2_SuppressLastColLine = 1 << 12,
+  F2_NoUpdate11 = 1 << 13,
+  F2_AutoScroll = 1 << 14,
   F2_MovableFields = 1 << 15,
-  F3_AutoLayout = 1 << 0, F3_List1 = 1 << 1, F3_List2 = 1 << 2,
+  F3_AutoLayout = 1 << 0,
+  F3_List1 = 1 << 1,
+  F3_List2 = 1 << 2,
 };
 
 // The 23 view operations, in table order.
@@ -106,12 +129,12 @@ struct TblInstance {
   FARPROC aHooks[TBL_HookSlots];
   char szClassPrefix[11];
   // metrics
-  WORD wExtLeading, wRowHeight, wCharWidth, wFontHeight, wBorderWidth, wBorderHeight,
-      wHalfChar, wTwoBorders;
+  WORD wExtLeading, wRowHeight, wCharWidth, wFontHeight, wBorderWidth, wBorderHeight, wHalfChar,
+      wTwoBorders;
   // GDI objects and cursors
   HBRUSH hbrPattern, hbrWindow, hbrBlack;
-  HCURSOR hcurArrow, hcurIBeam, hcurCell, hcurBitmapCell, hcurSize, hcurMove, hcurInsert,
-      hcurSplit, hcurDrag, hcurNo;
+  HCURSOR hcurArrow, hcurIBeam, hcurCell, hcurBitmapCell, hcurSize, hcurMove, hcurInsert, hcurSplit,
+      hcurDrag, hcurNo;
   HBITMAP hbmFull, hbmEmpty;
   WORD wLastValidation;
   TblViewOps ops;
@@ -128,11 +151,11 @@ struct TblInstance {
 
 // ---------------------------------------------------------------------------------------------
 // Instance access (window.cpp)
-TblInstance* TblInst(HWND table);                 // null without instance
+TblInstance* TblInst(HWND table);                         // null without instance
 void TblSetInstancePointer(HWND table, FARPTR instance);  // window long 0
-TblColumn* TblColumns(TblInstance* p);            // the n records after the instance
-WORD* TblOrder(TblInstance* p);                   // the display order
-LPSTR TblColumnTitle(TblInstance* p, int index);  // never null
+TblColumn* TblColumns(TblInstance* p);                    // the n records after the instance
+WORD* TblOrder(TblInstance* p);                           // the display order
+LPSTR TblColumnTitle(TblInstance* p, int index);          // never null
 LPCSTR TblRowHeaderTitle(TblInstance* p);
 // Accepts an index or a control id, rewrites *column to the control id; null when out of range.
 TblColumn* TblGetColumn(HWND table, int* column);
@@ -171,8 +194,8 @@ BOOL TblGetTableFlags(TblInstance* p, WORD flags);
 
 // ---------------------------------------------------------------------------------------------
 // Row store (store.cpp)
-TblRowStore* TblStoreCreate(HWND owner, int rowsWanted, BOOL countDiscardableOnly,
-                            UINT rowDataSize, BOOL discardable);
+TblRowStore* TblStoreCreate(HWND owner, int rowsWanted, BOOL countDiscardableOnly, UINT rowDataSize,
+                            BOOL discardable);
 void TblStoreDestroy(TblRowStore* s);
 BOOL TblStoreGetRowFlags(TblRowStore* s, int row, WORD* flags);
 BOOL TblStoreSetRowFlags(TblRowStore* s, int row, WORD flags);
@@ -238,8 +261,8 @@ void TblFreeFetchQueue(TblInstance* p);
 
 // ---------------------------------------------------------------------------------------------
 // Focus (focus.cpp)
-BOOL TblSetFocusCell(HWND table, int row, HWND column, int x, int y, BOOL click,
-                     BOOL* refused, BOOL fromSelect = FALSE);
+BOOL TblSetFocusCell(HWND table, int row, HWND column, int x, int y, BOOL click, BOOL* refused,
+                     BOOL fromSelect = FALSE);
 BOOL TblEndEdit(HWND table);
 void TblKillFocus(HWND table);
 void TblShowFocus(HWND table, HDC hdc, int state);
@@ -267,9 +290,9 @@ BOOL TblSetMaxLength(HWND table, int column, int length);
 
 // The cell of a column in a row's data: its offset and length.
 struct TblCell {
-  UINT start;      // offset of the cell (its prefix, if any)
-  UINT lengthAt;   // offset of the length word
-  UINT length;     // L
+  UINT start;     // offset of the cell (its prefix, if any)
+  UINT lengthAt;  // offset of the length word
+  UINT length;    // L
   BOOL modified;
   BOOL coloured;
   COLORREF colour;

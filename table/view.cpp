@@ -8,7 +8,10 @@
 
 namespace {
 
-struct ViewProcs { TBLVIEWCREATE create; TBLVIEWDESTROY destroy; };
+struct ViewProcs {
+  TBLVIEWCREATE create;
+  TBLVIEWDESTROY destroy;
+};
 ViewProcs g_form, g_list;
 
 BOOL FormViewCreate(HWND, int, FARPTR*) { return FALSE; }

@@ -233,8 +233,10 @@ LPCSTR TblRowHeaderTitle(TblInstance* p) {
 int TblColumnIndex(TblInstance* p, int column) {
   if (!p) return -1;
   int c = column & 0xFFFF;
-  if (c >= TBL_ColumnIdBase) c -= TBL_ColumnIdBase;
-  else if (column < 0) return -1;
+  if (c >= TBL_ColumnIdBase)
+    c -= TBL_ColumnIdBase;
+  else if (column < 0)
+    return -1;
   return c >= 0 && c < p->nColumns ? c : -1;
 }
 
@@ -402,18 +404,23 @@ BOOL TblOnCreate(HWND table, HINSTANCE hInstance, const BYTE* record) {
   p->nColumns = (WORD)n;
   p->nRowsWanted = GetWord(record, tcpRowsWanted);
   WORD s1 = GetWord(record, tcpStyle1), s2 = GetWord(record, tcpStyle2);
-  struct Bit { WORD style; bool two; WORD word; WORD flag; };
+  struct Bit {
+    WORD style;
+    bool two;
+    WORD word;
+    WORD flag;
+  };
   static const Bit kStyle1[] = {
-      {0x0001, false, 1, F1_HeaderDblClk}, {0x0002, false, 1, F1_SizableCols},
-      {0x0004, false, 1, F1_MovableCols}, {0x0010, false, 1, F1_Discardable},
-      {0x0020, false, 1, F1_SelectableCols}, {0x0040, false, 1, F1_ColumnInsert},
-      {0x0080, false, 1, F1_ShowVScroll}, {0x0100, false, 1, F1_RightSelects},
-      {0x0400, false, 1, F1_NoInsertEdit}, {0x0800, false, 2, F2_MovableSplit},
-      {0x1000, false, 2, F2_NoHideSel}, {0x2000, false, 2, F2_CountDiscardable},
-      {0x4000, false, 2, F2_HScrollByCols}, {0x8000, false, 2, F2_GrayedHeaders},
+      {0x0001, false, 1, F1_HeaderDblClk},    {0x0002, false, 1, F1_SizableCols},
+      {0x0004, false, 1, F1_MovableCols},     {0x0010, false, 1, F1_Discardable},
+      {0x0020, false, 1, F1_SelectableCols},  {0x0040, false, 1, F1_ColumnInsert},
+      {0x0080, false, 1, F1_ShowVScroll},     {0x0100, false, 1, F1_RightSelects},
+      {0x0400, false, 1, F1_NoInsertEdit},    {0x0800, false, 2, F2_MovableSplit},
+      {0x1000, false, 2, F2_NoHideSel},       {0x2000, false, 2, F2_CountDiscardable},
+      {0x4000, false, 2, F2_HScrollByCols},   {0x8000, false, 2, F2_GrayedHeaders},
       {0x0001, true, 2, F2_SuppressRowLines}, {0x0002, true, 2, F2_SuppressLastColLine},
-      {0x0004, true, 2, F2_SingleSelection}, {0x0008, true, 2, F2_ShowWaitCursor},
-      {0x0010, true, 2, F2_AutoScroll}, {0x0020, true, 1, F1_EditLeftJustify},
+      {0x0004, true, 2, F2_SingleSelection},  {0x0008, true, 2, F2_ShowWaitCursor},
+      {0x0010, true, 2, F2_AutoScroll},       {0x0020, true, 1, F1_EditLeftJustify},
       {0x0040, true, 2, F2_MovableFields},
   };
   for (const Bit& b : kStyle1) {
@@ -423,10 +430,14 @@ BOOL TblOnCreate(HWND table, HINSTANCE hInstance, const BYTE* record) {
   p->hFont = (HFONT)GetWord(record, tcpFont);
   p->wRowHeaderFlags = GetWord(record, tcpRowHdrFlags);
   WORD hdrColumn = GetWord(record, tcpRowHdrColumn);
-  p->idRowHeaderColumn = hdrColumn == 0xFFFF ? 0xFFFF : (WORD)(TBL_ColumnIdBase + (hdrColumn & 0x7FFF));
+  p->idRowHeaderColumn =
+      hdrColumn == 0xFFFF ? 0xFFFF : (WORD)(TBL_ColumnIdBase + (hdrColumn & 0x7FFF));
   p->nViewKind = TBL_ViewNone;
   p->wFlags3 |= F3_AutoLayout;
-  struct HookField { WORD offset; int slot; };
+  struct HookField {
+    WORD offset;
+    int slot;
+  };
   static const HookField kHooks[] = {{tcpValidateHook, TBL_HookValidate},
                                      {tcpGlobalAllocHook, TBL_HookGlobalAlloc},
                                      {tcpGlobalReAllocHook, TBL_HookGlobalReAlloc}};

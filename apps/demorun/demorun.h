@@ -7,12 +7,12 @@
 #include "platform/win/user/user.h"
 
 struct DemoRun {
-  const char* program;          // for messages: "windemo: ..."
-  const char* shot = nullptr;   // --screenshot FILE
+  const char* program;         // for messages: "windemo: ..."
+  const char* shot = nullptr;  // --screenshot FILE
   const char* logPath = nullptr;
   const char* inputLog = nullptr;
   const char* replay = nullptr;
-  long exitAfter = -1;          // --exit-after MS (headless default: 2000)
+  long exitAfter = -1;  // --exit-after MS (headless default: 2000)
   const char* backEnd = "";
   bool headless = false;
 };

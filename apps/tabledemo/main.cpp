@@ -56,13 +56,14 @@ bool Connect() {
 // Writes the demo table: n rows, values made from the row number, bound one row at a time.
 int MakeDatabase(long n) {
   if (!Connect()) return 1;
-  static const char* const kNames[] = {"Ada", "Bruno", "Clara", "Dmitri", "Elena", "Farid",
-                                       "Greta", "Hugo", "Ines", "Jonas", "Kaia", "Luis"};
-  static const char* const kCities[] = {"Aberdeen", "Bergen", "Cadiz", "Dresden", "Evora",
-                                        "Florence", "Ghent", "Hamburg", "Izmir", "Lyon"};
+  static const char* const kNames[] = {"Ada",   "Bruno", "Clara", "Dmitri", "Elena", "Farid",
+                                       "Greta", "Hugo",  "Ines",  "Jonas",  "Kaia",  "Luis"};
+  static const char* const kCities[] = {"Aberdeen", "Bergen", "Cadiz",   "Dresden", "Evora",
+                                        "Florence", "Ghent",  "Hamburg", "Izmir",   "Lyon"};
   Run(g_cursor, "DROP TABLE IF EXISTS TBLDEMO");
-  if (!Run(g_cursor, "CREATE TABLE TBLDEMO (id INTEGER PRIMARY KEY, name VARCHAR(24), "
-                     "city VARCHAR(16), amount DECIMAL(10,2), date DATE)") ||
+  if (!Run(g_cursor,
+           "CREATE TABLE TBLDEMO (id INTEGER PRIMARY KEY, name VARCHAR(24), "
+           "city VARCHAR(16), amount DECIMAL(10,2), date DATE)") ||
       !DbcCompile(g_cursor, "INSERT INTO TBLDEMO VALUES (:1, :2, :3, :4, :5)", 0)) {
     fprintf(stderr, "tabledemo: cannot create the table TBLDEMO\n");
     return 1;
@@ -224,8 +225,8 @@ bool OpenTable(HINSTANCE inst) {
   if (!rec) return false;
   RECT rc;
   GetClientRect(g_main, &rc);
-  g_table = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0,
-                         rc.right, rc.bottom - kStatusHeight, g_main, (HMENU)kTableId, inst,
+  g_table = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
+                         0, rc.right, rc.bottom - kStatusHeight, g_main, (HMENU)kTableId, inst,
                          GlobalLock(rec));
   GlobalUnlock(rec);
   GlobalUnlock(rec);
@@ -234,9 +235,9 @@ bool OpenTable(HINSTANCE inst) {
     fprintf(stderr, "tabledemo: the table window could not be created\n");
     return false;
   }
-  g_status = CreateWindow("static", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0,
-                          rc.bottom - kStatusHeight, rc.right, kStatusHeight, g_main, (HMENU)1,
-                          inst, nullptr);
+  g_status =
+      CreateWindow("static", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, rc.bottom - kStatusHeight,
+                   rc.right, kStatusHeight, g_main, (HMENU)1, inst, nullptr);
   SendMessage(g_table, TBL_SetHook, TBL_HookFetchRow, (LPARAM)KrnProc(FetchRow));
   SendMessage(g_table, TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(RowCount));
   SendMessage(g_table, TBL_SetHook, TBL_HookNotify, (LPARAM)KrnProc(Notify));
@@ -306,8 +307,8 @@ int main(int argc, char** argv) {
   wc.lpszClassName = "TableDemoMain";
   if (!RegisterClass(&wc)) return 1;
   g_main = CreateWindow("TableDemoMain", "Formidex Table Demo",
-                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 30, 640, 480, 0,
-                        0, inst, nullptr);
+                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 30, 640, 480, 0, 0,
+                        inst, nullptr);
   if (!g_main || !OpenTable(inst)) return 1;
   UpdateWindow(g_main);
   // Where the table lies on the screen, for the scripts that drive it.

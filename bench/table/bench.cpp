@@ -8,13 +8,13 @@
 //   same visible cells;
 // - memory per cached row (row store with its heaps, and the instance) against the row's text.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/win/testing/testing.h"
@@ -47,12 +47,16 @@ int Fetch(int, HWND table, LONG row) {
 LONG Count(HWND) { return kRows; }
 
 bool Fill(WORD c) {
-  return DbcCompile(c, "CREATE TABLE bench_t (id INTEGER PRIMARY KEY, name VARCHAR(24), "
-                       "city VARCHAR(16), amount DECIMAL(10,2), date DATE)", 0) &&
+  return DbcCompile(c,
+                    "CREATE TABLE bench_t (id INTEGER PRIMARY KEY, name VARCHAR(24), "
+                    "city VARCHAR(16), amount DECIMAL(10,2), date DATE)",
+                    0) &&
          DbcExecute(c) &&
-         DbcCompile(c, "INSERT INTO bench_t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                       "i + 1 FROM n WHERE i < 32752) SELECT i, 'Name ' || i, 'City ' || (i % 97), "
-                       "(i * 37 % 10000) || '.25', '2024-01-' || (10 + i % 18) FROM n", 0) &&
+         DbcCompile(c,
+                    "INSERT INTO bench_t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                    "i + 1 FROM n WHERE i < 32752) SELECT i, 'Name ' || i, 'City ' || (i % 97), "
+                    "(i * 37 % 10000) || '.25', '2024-01-' || (10 + i % 18) FROM n",
+                    0) &&
          DbcExecute(c) && DbcCommit(c);
 }
 
@@ -66,7 +70,8 @@ double SqlitePlain(const std::string& path, long* check) {
   while (rows < kFetches) {
     sqlite3_reset(st);
     while (rows < kFetches && sqlite3_step(st) == SQLITE_ROW) {
-      for (int c = 0; c < 5; c++) sum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0];
+      for (int c = 0; c < 5; c++)
+        sum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0];
       rows++;
     }
   }
@@ -162,7 +167,8 @@ int main() {
   }
   DbcResultSetOn(g_cursor);
   if (!DbcCompile(g_cursor, kSelect, 0) || !DbcExecute(g_cursor)) return 1;
-  for (int c = 0; c < 5; c++) DbcSetSelectBuffer(g_cursor, (WORD)(c + 1), dorTypeString, g_buf[c], 255);
+  for (int c = 0; c < 5; c++)
+    DbcSetSelectBuffer(g_cursor, (WORD)(c + 1), dorTypeString, g_buf[c], 255);
   TstBegin();
   if (!TblRegisterTableClasses(KrnProgramInstance(), 0)) return 1;
 
@@ -179,9 +185,10 @@ int main() {
     if (SendMessage(t, TBL_FetchRow, 0, row) == TBL_RowFetched) fetches++;
   }
   double fetch = Now() - t0;
-  printf("row fetch: %ld fetches over %d passes, %.0f ns per row (plain sqlite3_step loop %.0f "
-         "ns per row): ratio %.2f\n",
-         fetches, passes, fetch / kFetches * 1e9, plain / kFetches * 1e9, fetch / plain);
+  printf(
+      "row fetch: %ld fetches over %d passes, %.0f ns per row (plain sqlite3_step loop %.0f "
+      "ns per row): ratio %.2f\n",
+      fetches, passes, fetch / kFetches * 1e9, plain / kFetches * 1e9, fetch / plain);
 
   // Memory per cached row, with the store full.
   TblInstance* p = TblInst(t);
@@ -204,10 +211,11 @@ int main() {
   long live = 0;
   for (int r = 0; r < kRows; r++) live += TblRowDataSize(p->lpRowStore, r);
   double perRow = (double)(storeBytes + instBytes) / inMemory, textPerRow = (double)text / inMemory;
-  printf("memory: %d rows in memory, %.1f bytes per row (store and heaps %lu, instance %lu; the "
-         "row blocks themselves %.1f) for %.1f bytes of text: ratio %.2f\n",
-         inMemory, perRow, (unsigned long)storeBytes, (unsigned long)instBytes,
-         (double)live / inMemory, textPerRow, perRow / textPerRow);
+  printf(
+      "memory: %d rows in memory, %.1f bytes per row (store and heaps %lu, instance %lu; the "
+      "row blocks themselves %.1f) for %.1f bytes of text: ratio %.2f\n",
+      inMemory, perRow, (unsigned long)storeBytes, (unsigned long)instBytes,
+      (double)live / inMemory, textPerRow, perRow / textPerRow);
   DestroyWindow(t);
 
   // Page Down: the anchor copies the framebuffer once.
@@ -225,8 +233,10 @@ int main() {
   PageUp(t);
   t0 = Now();
   for (int k = 0; k < kPages; k++) {  // back and forth over rows the store holds
-    if (k % 2) PageUp(t);
-    else PageDown(t);
+    if (k % 2)
+      PageUp(t);
+    else
+      PageDown(t);
   }
   double cached = (Now() - t0) / kPages;
   DestroyWindow(t);
@@ -236,11 +246,12 @@ int main() {
   double fresh = (Now() - t0) / kPages;
   double text1 = TextOutPage(t, 50);
   DestroyWindow(t);
-  printf("Page Down of a 1024 x 768 table: rows cached %.0f us, not cached %.0f us; memcpy of "
-         "the 3 MB framebuffer %.0f us: ratios %.2f and %.2f; TextOut of the same cells %.0f us: "
-         "ratios %.2f and %.2f\n",
-         cached * 1e6, fresh * 1e6, copy * 1e6, cached / copy, fresh / copy, text1 * 1e6,
-         cached / text1, fresh / text1);
+  printf(
+      "Page Down of a 1024 x 768 table: rows cached %.0f us, not cached %.0f us; memcpy of "
+      "the 3 MB framebuffer %.0f us: ratios %.2f and %.2f; TextOut of the same cells %.0f us: "
+      "ratios %.2f and %.2f\n",
+      cached * 1e6, fresh * 1e6, copy * 1e6, cached / copy, fresh / copy, text1 * 1e6,
+      cached / text1, fresh / text1);
   TstEnd();
   DbcExit();
   if (check == 42) printf("\n");

@@ -83,15 +83,17 @@ void TableTest::SetUp() {
 }
 
 std::vector<ColumnSpec> TableTest::ThreeColumns() {
-  return {{"Id", 60, COL_Visible | COL_RightJustify}, {"Name", 120, COL_Visible},
+  return {{"Id", 60, COL_Visible | COL_RightJustify},
+          {"Name", 120, COL_Visible},
           {"City", 100, COL_Visible}};
 }
 
 HWND TableTest::MakeTable(const std::vector<ColumnSpec>& cols, int x, int y, int cx, int cy,
                           WORD style1, WORD style2, WORD rows) {
   Record rec(cols, style1, style2, rows);
-  table = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL,
-                       x, y, cx, cy, host, (HMENU)7, KrnProgramInstance(), rec.bytes);
+  table = CreateWindow("Fdx:Table", nullptr,
+                       WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL, x, y, cx, cy,
+                       host, (HMENU)7, KrnProgramInstance(), rec.bytes);
   if (table) SendMessage(table, TBL_SetHook, TBL_HookFetchRow, (LPARAM)KrnProc(FetchHook));
   return table;
 }

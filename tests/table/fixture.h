@@ -28,11 +28,11 @@ struct Record {
 
 class TableTest : public ::testing::Test {
  protected:
-  static std::vector<WORD> notes;        // notification codes the host received
-  static std::vector<LONG> fetched;      // rows the fetch hook was asked for
-  static int answerFrom;                 // the fetch hook answers 0 from this row on (-1 never)
-  static int deletedRow;                 // the fetch hook answers 2 for this row
-  static LONG rowCount;                  // the row-count hook's answer
+  static std::vector<WORD> notes;    // notification codes the host received
+  static std::vector<LONG> fetched;  // rows the fetch hook was asked for
+  static int answerFrom;             // the fetch hook answers 0 from this row on (-1 never)
+  static int deletedRow;             // the fetch hook answers 2 for this row
+  static LONG rowCount;              // the row-count hook's answer
   HWND host = 0;
   HWND table = 0;
 

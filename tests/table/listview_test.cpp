@@ -68,7 +68,7 @@ TEST_F(ListViewTest, OverflowShowsTheFillCentred) {
     ReleaseDC(table, dc);
     int avail = 50 - 2 * (Metric(2) / 2);
     std::string same(avail / one.cx, fill);
-    SendMessage((HWND)Send(TBL_GetColumnWindow, 0), TBL_SetCellText, 0, (LPARAM)"WWWWWWWWWWWW");
+    SendMessage((HWND)Send(TBL_GetColumnWindow, 0), TBL_SetCellText, 0, (LPARAM) "WWWWWWWWWWWW");
     SendMessage((HWND)Send(TBL_GetColumnWindow, 1), TBL_SetCellText, 0, (LPARAM)same.c_str());
     InvalidateRect(table, nullptr, TRUE);
     UpdateWindow(table);
@@ -133,7 +133,10 @@ TEST_F(ListViewTest, VerticalScrollerCodes) {
   GetScrollRange(table, SB_VERT, &lo, &hi);
   EXPECT_EQ(lo, 0);
   EXPECT_GT(hi, 150);
-  struct Case { const char* name; int code, pos, expected; };
+  struct Case {
+    const char* name;
+    int code, pos, expected;
+  };
   const Case kCases[] = {
       {"line down", SB_LINEDOWN, 0, 1},
       {"thumb track does not follow", SB_THUMBTRACK, 90, 1},
@@ -157,7 +160,8 @@ TEST_F(ListViewTest, VerticalScrollerCodes) {
 }
 
 TEST_F(ListViewTest, RowsThatFitKeepTheBarOnlyWithShowVScroll) {
-  ASSERT_TRUE(MakeTable(ThreeColumns(), 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_ShowVScroll));
+  ASSERT_TRUE(
+      MakeTable(ThreeColumns(), 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_ShowVScroll));
   Send(TBL_SetRowRange, 0, MAKELONG(0, 3));
   int lo, hi;
   GetScrollRange(table, SB_VERT, &lo, &hi);
@@ -170,8 +174,8 @@ TEST_F(ListViewTest, RowsThatFitKeepTheBarOnlyWithShowVScroll) {
 }
 
 TEST_F(ListViewTest, ColumnModeStopsCutWideColumns) {
-  std::vector<ColumnSpec> cols = {{"A", 60, COL_Visible}, {"Wide", 900, COL_Visible},
-                                  {"C", 100, COL_Visible}};
+  std::vector<ColumnSpec> cols = {
+      {"A", 60, COL_Visible}, {"Wide", 900, COL_Visible}, {"C", 100, COL_Visible}};
   ASSERT_TRUE(MakeTable(cols, 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_HScrollByCols));
   RECT rc;
   GetClientRect(table, &rc);

@@ -14,7 +14,11 @@
 
 namespace {
 
-struct Entry { int first, last; bool data; unsigned flags; };
+struct Entry {
+  int first, last;
+  bool data;
+  unsigned flags;
+};
 
 // The ranges as the dump lists them (the gap line left out).
 std::vector<Entry> Entries(TblRowStore* s) {
@@ -103,8 +107,8 @@ TEST(TableStore, RandomOperationsMatchTheModel) {
   Model m;
   std::mt19937 rng(7);
   unsigned nextId = 1;
-  const WORD kFlagSet[] = {0, ROW_Selected, ROW_Edited, ROW_Hidden, ROW_Selected | ROW_Hidden,
-                           ROW_New, ROW_MarkDeleted};
+  const WORD kFlagSet[] = {
+      0, ROW_Selected, ROW_Edited, ROW_Hidden, ROW_Selected | ROW_Hidden, ROW_New, ROW_MarkDeleted};
   auto rowIn = [&](bool split) {
     return split ? -32750 + (int)(rng() % 300) : (int)(rng() % 1500);
   };
@@ -164,7 +168,8 @@ TEST(TableStore, RandomOperationsMatchTheModel) {
     count++;
   }
   int expected = 0;
-  for (int k = -32767; k <= 32767; k++) expected += (m.F(k) & ROW_Selected) && !(m.F(k) & ROW_Hidden);
+  for (int k = -32767; k <= 32767; k++)
+    expected += (m.F(k) & ROW_Selected) && !(m.F(k) & ROW_Hidden);
   EXPECT_EQ(count, expected);
   TblStoreDestroy(s);
 }
@@ -175,9 +180,13 @@ TEST(TableStore, RemapKeepsTheOwnersNumbering) {
   // Deleting row 10 twice with the numbering kept gives one pair (10, 2).
   ASSERT_TRUE(TblStoreDeleteRow(s, 10, TRUE));
   ASSERT_TRUE(TblStoreDeleteRow(s, 10, TRUE));
-  struct Case { int owner; bool deleted; int row; };
-  const Case kCases[] = {{9, false, 9}, {10, true, 9}, {11, true, 9}, {12, false, 10},
-                         {40, false, 38}, {-32750, false, -32750}};
+  struct Case {
+    int owner;
+    bool deleted;
+    int row;
+  };
+  const Case kCases[] = {{9, false, 9},   {10, true, 9},   {11, true, 9},
+                         {12, false, 10}, {40, false, 38}, {-32750, false, -32750}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.owner);
     EXPECT_EQ(TblIsFetchRowDiscarded(s, c.owner), c.deleted);
@@ -200,7 +209,11 @@ TEST(TableStore, RemapKeepsTheOwnersNumbering) {
 }
 
 TEST(TableStore, LimitsAndCreation) {
-  struct Case { const char* name; int wanted; int limit; };
+  struct Case {
+    const char* name;
+    int wanted;
+    int limit;
+  };
   const Case kCases[] = {{"default", 0, 100}, {"asked", 250, 250}, {"capped", 7000, 6400}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +234,8 @@ TEST(TableStore, DiscardKeepsDirtyRowsAndTheProtectedRow) {
   ASSERT_TRUE(TblStoreSetRowFlags(s, 1, ROW_Fetched));
   EXPECT_EQ(TblStoreDiscard(s, 0, 25), 0);
   for (int r = 2; r < 50; r++)
-    ASSERT_TRUE(TblStoreSetRowFlags(s, r, r % 10 == 0 ? (WORD)(ROW_Fetched | ROW_Edited) : (WORD)ROW_Fetched));
+    ASSERT_TRUE(TblStoreSetRowFlags(
+        s, r, r % 10 == 0 ? (WORD)(ROW_Fetched | ROW_Edited) : (WORD)ROW_Fetched));
   EXPECT_EQ(TblStoreRowsInMemory(s), 50);
   EXPECT_EQ(TblStoreDiscardableRows(s), 46);
   // The limit is reached: fetching row 100 discards rows far from it (from the start).

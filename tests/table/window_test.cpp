@@ -18,9 +18,12 @@ TEST_F(TableTest, ClassesAndKinds) {
   EXPECT_EQ(GetWindowWord(col, GWW_ID), 0x8001);
   EXPECT_TRUE(GetWindowLong(table, GWL_STYLE) & WS_CLIPCHILDREN);
   // Column ids and indexes name the same column; -1 and 0x8000 + n name none.
-  struct Case { int column; bool exists; };
-  const Case kCases[] = {{0, true}, {2, true}, {3, false}, {0x8002, true}, {0x8003, false},
-                         {0xFFFF, false}};
+  struct Case {
+    int column;
+    bool exists;
+  };
+  const Case kCases[] = {{0, true},      {2, true},       {3, false},
+                         {0x8002, true}, {0x8003, false}, {0xFFFF, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.column);
     EXPECT_EQ(Send(TBL_GetColumnWindow, (WPARAM)c.column) != 0, c.exists);
@@ -83,7 +86,11 @@ TEST_F(TableTest, OpenCountFetchesAheadAndCloses) {
 TEST_F(TableTest, RowCountHookClosesTheCountAndIsCapped) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(CountHook));
-  struct Case { const char* name; LONG count; int last; };
+  struct Case {
+    const char* name;
+    LONG count;
+    int last;
+  };
   const Case kCases[] = {{"some", 120, 119}, {"beyond the numbering", 100000, TBL_LastMainRow}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -98,7 +105,8 @@ TEST_F(TableTest, RowCountHookClosesTheCountAndIsCapped) {
 }
 
 TEST_F(TableTest, AnOwnerThatAlwaysAnswersStopsAtTheEndOfTheNumbering) {
-  ASSERT_TRUE(MakeTable({{"Id", 60, COL_Visible}}, 10, 10, 200, 100, TBL_Style1_Active | TBL_Style1_Discardable));
+  ASSERT_TRUE(MakeTable({{"Id", 60, COL_Visible}}, 10, 10, 200, 100,
+                        TBL_Style1_Active | TBL_Style1_Discardable));
   Send(TBL_FillWindow);
   EXPECT_EQ(Send(TBL_GetLastRow), TBL_LastMainRow);
   EXPECT_EQ(Send(TBL_IsCountOpen), 0);
@@ -153,7 +161,7 @@ TEST_F(TableTest, QueuedRowsThatMovedAreFetchedByTheirMark) {
   g_deferring = FALSE;
   ASSERT_EQ((short)Send(TBL_InsertRow, 0, 0), 0);
   Send(TBL_SetContextRow, 0, 0);
-  SendMessage((HWND)Send(TBL_GetColumnWindow, 0), TBL_SetCellText, 0, (LPARAM)"kept");
+  SendMessage((HWND)Send(TBL_GetColumnWindow, 0), TBL_SetCellText, 0, (LPARAM) "kept");
   fetched.clear();
   Send(TBL_RunFetchQueue);
   UpdateWindow(table);
@@ -182,15 +190,16 @@ TEST_F(TableTest, AFailedColumnAdditionLeavesNoWindow) {
 }
 
 TEST_F(TableTest, CellsKeepTheirBytesAndTheirCap) {
-  std::vector<ColumnSpec> cols = {{"Text", 60, COL_Visible}, {"Upper", 60, COL_Visible | COL_Uppercase},
+  std::vector<ColumnSpec> cols = {{"Text", 60, COL_Visible},
+                                  {"Upper", 60, COL_Visible | COL_Uppercase},
                                   {"Pic", 60, COL_Visible, TBL_CellBitmap}};
   ASSERT_TRUE(MakeTable(cols));
   Send(TBL_SetRowRange, 0, MAKELONG(0, 3));
   ASSERT_TRUE(Send(TBL_PrepareRow, 0, 1));
   TblInstance* p = TblInst(table);
   HWND c0 = TblColumns(p)[0].hwnd, c1 = TblColumns(p)[1].hwnd, c2 = TblColumns(p)[2].hwnd;
-  SendMessage(c0, TBL_SetCellText, 0, (LPARAM)"abc");
-  SendMessage(c0, TBL_SetCellText, 0, (LPARAM)"x");
+  SendMessage(c0, TBL_SetCellText, 0, (LPARAM) "abc");
+  SendMessage(c0, TBL_SetCellText, 0, (LPARAM) "x");
   BYTE* d;
   p = TblInst(table);
   ASSERT_TRUE(TblLockRowData(p->lpRowStore, 1, &d));
@@ -198,7 +207,7 @@ TEST_F(TableTest, CellsKeepTheirBytesAndTheirCap) {
   EXPECT_EQ(memcmp(d + 2, "x\0c\0", 4), 0);
   TblUnlockRowData(p->lpRowStore, 1);
   EXPECT_EQ(Send(TBL_GetCellLength, 0), 1);
-  SendMessage(c1, TBL_SetCellText, 0, (LPARAM)"MiXed");
+  SendMessage(c1, TBL_SetCellText, 0, (LPARAM) "MiXed");
   EXPECT_EQ(Cell(1, 1), "MIXED");
   // A text longer than a cell can hold is cut, and the row stays readable.
   std::string big(40000, 'a');
@@ -324,8 +333,8 @@ TEST_F(TableTest, CreationThatRunsOutOfMemoryLeavesNoTable) {
     EXPECT_FALSE(t);
     EXPECT_FALSE(GetWindow(host, GW_CHILD)) << "a failed creation leaves no window behind";
   }
-  table = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host,
-                       (HMENU)9, KrnProgramInstance(), rec.bytes);
+  table = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host, (HMENU)9,
+                       KrnProgramInstance(), rec.bytes);
   ASSERT_TRUE(table);
   EXPECT_EQ(Send(TBL_GetColumnCount), 3);
 }
@@ -333,7 +342,11 @@ TEST_F(TableTest, CreationThatRunsOutOfMemoryLeavesNoTable) {
 TEST_F(TableTest, OwnersSetOnlyTheirFlags) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
-  struct Case { const char* name; WORD flag; bool kept; };
+  struct Case {
+    const char* name;
+    WORD flag;
+    bool kept;
+  };
   const Case kCases[] = {{"Lumora deletion", ROW_LumoraDeleted, true},
                          {"mark deleted", ROW_MarkDeleted, true},
                          {"fetched belongs to the store", ROW_Fetched, false},
@@ -400,11 +413,11 @@ TEST_F(TableTest, AddColumnGrowsCachedRows) {
   EXPECT_EQ(Cell(2, 1), "r2c1");
   HWND extra = (HWND)Send(TBL_GetColumnWindow, 3);
   ASSERT_TRUE(Send(TBL_SetContextRow, 0, 2));
-  EXPECT_TRUE(SendMessage(extra, TBL_SetCellText, 0, (LPARAM)"new"));
+  EXPECT_TRUE(SendMessage(extra, TBL_SetCellText, 0, (LPARAM) "new"));
   EXPECT_EQ(Cell(2, 3), "new");
   // The temporary row has room for the new cell too.
   ASSERT_TRUE(Send(TBL_PrepareRow, 0, TBL_TempRow));
-  EXPECT_TRUE(SendMessage(extra, TBL_SetCellText, 0, (LPARAM)"temp"));
+  EXPECT_TRUE(SendMessage(extra, TBL_SetCellText, 0, (LPARAM) "temp"));
   char text[16];
   EXPECT_EQ(GetWindowText(extra, text, sizeof text), 5);
   EXPECT_STREQ(text, "Extra");
