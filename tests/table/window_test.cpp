@@ -362,6 +362,74 @@ TEST_F(TableTest, OwnersSetOnlyTheirFlags) {
   EXPECT_FALSE(Send(TBL_SetFocusRow, 0, 6));
 }
 
+TEST_F(TableTest, ColumnMovesWidthsAndFlags) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  HWND c0 = (HWND)Send(TBL_GetColumnWindow, 0);
+  // A position of -1 or past the last moves the column to the last position.
+  for (int to : {-1, 7}) {
+    SCOPED_TRACE(to);
+    notes.clear();
+    Send(TBL_SetColumnPos, 0x8000 + (int)Send(TBL_ColumnAtPos, 0), MAKELONG((WORD)to, 0));
+    EXPECT_EQ(Send(TBL_ColumnAtPos, 2), to == -1 ? 0 : 1);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), TBN_ColumnMoved), notes.end());
+  }
+  EXPECT_EQ(SendMessage(c0, TBL_GetColumnPos, 0, 0), 1);
+  // A width below the character width stores the character width; the same width is refused.
+  TblInstance* p = TblInst(table);
+  EXPECT_TRUE(Send(TBL_SetColumnWidth, 0, MAKELONG(1, 0)));
+  EXPECT_EQ(Send(TBL_GetColumnWidth, 0), p->wCharWidth);
+  EXPECT_FALSE(Send(TBL_SetColumnWidth, 0, MAKELONG(1, 0)));
+  // Of the high word only 0x10000 and 0x200000 can change.
+  EXPECT_TRUE(SendMessage(c0, TBL_SetColumnFlags, 1, COL_RadioButtons));
+  EXPECT_FALSE(SendMessage(c0, TBL_ColumnHasFlags, 0, COL_RadioButtons));
+  EXPECT_TRUE(SendMessage(c0, TBL_SetColumnFlags, 1, COL_IgnoreCase | COL_Editable));
+  EXPECT_TRUE(SendMessage(c0, TBL_ColumnHasFlags, 0, COL_IgnoreCase));
+  EXPECT_TRUE(SendMessage(c0, TBL_ColumnHasFlags, 0, COL_Editable));
+  // Selecting a column notifies 1806, deselecting 1810.
+  notes.clear();
+  SendMessage(c0, TBL_SetColumnFlags, 1, COL_Selected);
+  SendMessage(c0, TBL_SetColumnFlags, 0, COL_Selected);
+  EXPECT_EQ(notes, (std::vector<WORD>{TBN_ColumnSelected, TBN_ColumnDeselected}));
+}
+
+TEST_F(TableTest, TableFlagsMapOntoTheInstance) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  struct Case {
+    WORD flag;
+    WORD TblInstance::*word;
+    WORD bit;
+  };
+  const Case kCases[] = {{TBL_Flag_SizableCols, &TblInstance::wFlags1, F1_SizableCols},
+                         {TBL_Flag_SingleSelection, &TblInstance::wFlags2, F2_SingleSelection},
+                         {TBL_Flag_EditLeftJustify, &TblInstance::wFlags1, F1_EditLeftJustify},
+                         {TBL_Flag_MovableSplit, &TblInstance::wFlags2, F2_MovableSplit}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.flag);
+    EXPECT_FALSE(Send(TBL_GetTableFlags, c.flag));
+    EXPECT_TRUE(Send(TBL_SetTableFlags, c.flag, 1));
+    EXPECT_TRUE(Send(TBL_GetTableFlags, c.flag));
+    EXPECT_TRUE(TblInst(table)->*c.word & c.bit);
+    EXPECT_TRUE(Send(TBL_SetTableFlags, c.flag, 0));
+    EXPECT_FALSE(TblInst(table)->*c.word & c.bit);
+  }
+}
+
+void ScaleHook(HFONT font, WORD* metrics) { metrics[0] = font ? 20 : 10; }
+
+TEST_F(TableTest, AFontChangeRescalesWidthsThroughTheHook) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetHook, TBL_HookFontScale, (LPARAM)KrnProc(ScaleHook));
+  HFONT big = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                         VARIABLE_PITCH | FF_SWISS, "Arial");
+  WORD before = TblInst(table)->wRowHeight;
+  EXPECT_EQ(Send(WM_SETFONT, (WPARAM)big, 1), 0);
+  EXPECT_EQ((HFONT)Send(WM_GETFONT), big);
+  EXPECT_EQ(Send(TBL_GetColumnWidth, 1), 240) << "120 pixels at scale 10 become 240 at 20";
+  EXPECT_GT(TblInst(table)->wRowHeight, before);
+  Send(WM_SETFONT, 0, 0);
+  DeleteObject(big);
+}
+
 TEST_F(TableTest, RangesNeverLowerTheFirstRow) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetRowRange, 0, MAKELONG(5, 10));
