@@ -842,6 +842,70 @@ BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode) {
 namespace {
 
 int g_scrollRepeat;  // WM_HSCROLL messages since the last press on the non-client area
+
+// The drag in progress, shared by all tables (one window holds the capture): sizing a column.
+struct Drag {
+  int state;   // 0 none, 1 sizing a column
+  HDC dc;      // window DC of the feedback
+  int x;       // x of the sizing line
+  int grab;    // line x less the mouse x at the press
+  int column;  // the column being sized
+  int minX;    // the line's smallest x
+  int height;  // the line's height
+};
+Drag g_drag;
+
+void DragLine(HWND, int x) { PatBlt(g_drag.dc, x, 0, 1, g_drag.height, DSTINVERT); }
+
+// A press on a column's right edge in the header band, with sizable columns: the sizing line
+// appears at the edge and follows the mouse until the button is let go.
+bool StartSizing(HWND table, const Geo& g, int x) {
+  if (!(g.p->wFlags1 & F1_SizableCols)) return false;
+  WORD* order = TblOrder(g.p);
+  int left = g.W - g.v->nHorzOffset;
+  for (int k = 0; k < g.p->nColumns; k++) {
+    const TblColumn& c = TblColumns(g.p)[order[k]];
+    if (!Visible(c)) continue;
+    int edge = left + c.wWidth;
+    if (edge >= g.W && x >= edge - 4 && x <= edge + 2) {
+      if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
+      g_drag.state = 1;
+      g_drag.column = order[k];
+      g_drag.x = edge - g.bx;
+      g_drag.grab = g_drag.x - x;
+      g_drag.minX = std::max(left + 2 * g.cw, g.W);
+      g_drag.height = g.v->cyClient;
+      SetCapture(table);
+      g_drag.dc = GetDC(table);
+      DragLine(table, g_drag.x);
+      return true;
+    }
+    left = edge;
+  }
+  return false;
+}
+
+void MoveSizing(HWND table, int x) {
+  int nx = std::max(x + g_drag.grab, g_drag.minX);
+  if (nx == g_drag.x) return;
+  DragLine(table, g_drag.x);
+  g_drag.x = nx;
+  DragLine(table, g_drag.x);
+}
+
+void EndSizing(HWND table) {
+  DragLine(table, g_drag.x);
+  ReleaseDC(table, g_drag.dc);
+  g_drag.state = 0;
+  ReleaseCapture();
+  Geo g = GeoOf(table);
+  int left = TblListViewColumnX(g.p, g.v, g_drag.column) - g.v->nHorzOffset;
+  int pos = g.v->nHorzPos;
+  TblSetColumnWidth(table, TBL_ColumnIdBase + g_drag.column, g_drag.x - left + 1);
+  UpdateWindow(table);
+  g = GeoOf(table);
+  if (g.v->nHorzPos != pos) TblListViewScroll(table, 0, FALSE, 53, pos);
+}
 BOOL g_inVScroll;
 
 int PaneRowAt(const Geo& g, int y) {
@@ -942,6 +1006,7 @@ void KeyDown(HWND table, WPARAM vk) {
 void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
   Geo g = GeoOf(table);
   bool header = y < g.v->cyHeader;
+  if (msg == WM_LBUTTONDOWN && header && StartSizing(table, g, x)) return;
   int col = ColumnAt(g, x);
   HWND colWnd = col >= 0 ? TblColumns(g.p)[col].hwnd : 0;
   if (msg == WM_LBUTTONDBLCLK) {
@@ -1014,6 +1079,12 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
     case WM_GETDLGCODE:
     case WM_KEYDOWN:
       break;
+    case WM_MOUSEMOVE:  // a drag's own handling; the core then goes on
+      if (g_drag.state == 1) MoveSizing(table, (short)LOWORD(lParam));
+      return FALSE;
+    case WM_LBUTTONUP:
+      if (g_drag.state == 1) EndSizing(table);
+      return FALSE;
     default:
       return FALSE;
   }

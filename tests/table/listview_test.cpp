@@ -198,6 +198,22 @@ TEST_F(ListViewTest, ColumnModeStopsCutWideColumns) {
   EXPECT_EQ((int)LOWORD(Send(TBL_GetOrigin, 0)), 60);
 }
 
+TEST_F(ListViewTest, DraggingAColumnEdgeSizesIt) {
+  ASSERT_TRUE(
+      MakeTable(ThreeColumns(), 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_SizableCols));
+  UpdateWindow(table);
+  int y = Metric(0) / 2;
+  // The edge of "Name" (60 + 120): dragged 30 pixels to the right.
+  POINT a = TstClientToScreen(table, 180, y), b = TstClientToScreen(table, 210, y);
+  TstDrag(a.x, a.y, b.x, b.y);
+  EXPECT_EQ(Send(TBL_GetColumnWidth, 1), 150);
+  // Dragged far to the left it keeps twice the character width.
+  a = TstClientToScreen(table, 210, y), b = TstClientToScreen(table, 0, y);
+  TstDrag(a.x, a.y, b.x, b.y);
+  EXPECT_EQ(Send(TBL_GetColumnWidth, 1), 2 * Metric(2) + 1);  // the line stops at left + 2cw
+  EXPECT_NE(std::find(notes.begin(), notes.end(), TBN_ColumnWidth), notes.end());
+}
+
 TEST_F(ListViewTest, KeysMoveTheFocusAndScroll) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(CountHook));
