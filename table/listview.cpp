@@ -845,13 +845,17 @@ int g_scrollRepeat;  // WM_HSCROLL messages since the last press on the non-clie
 
 // The drag in progress, shared by all tables (one window holds the capture): sizing a column.
 struct Drag {
-  int state;   // 0 none, 1 sizing a column
+  int state;   // 0 none, 1 sizing a column, 4 selecting rows, 5 deselecting rows
   HDC dc;      // window DC of the feedback
   int x;       // x of the sizing line
   int grab;    // line x less the mouse x at the press
   int column;  // the column being sized
   int minX;    // the line's smallest x
   int height;  // the line's height
+  int anchor;  // row drags: the row pressed
+  int end;     // row drags: the row the selection has reached
+  int moves;   // row drags: moves acted on
+  DWORD time;  // row drags: when the press happened
 };
 Drag g_drag;
 
@@ -905,6 +909,63 @@ void EndSizing(HWND table) {
   UpdateWindow(table);
   g = GeoOf(table);
   if (g.v->nHorzPos != pos) TblListViewScroll(table, 0, FALSE, 53, pos);
+}
+
+// A row drag: each move selects (state 4) or deselects (state 5) the rows on the way from the
+// end row to the row under the mouse; rows left behind towards the anchor lose their selection.
+void MoveRows(HWND table, int y, const MSG* move) {
+  Geo g = GeoOf(table);
+  MSG m;
+  if (PeekMessage(&m, table, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) return;
+  int top = g.p->nTopRow, rows = PaneRows(g) + 1;
+  int pos = y < g.v->cyHeader ? top - 1 : std::min((y - g.v->cyHeader) / g.R + top, top + rows);
+  int first = Pos(g.p, g.p->nFirstRow), last = Pos(g.p, g.p->nLastRow);
+  if (last < first) return;
+  int r = TblPosToRow(g.p->lpRowStore, std::clamp(pos, first, last));
+  if (r == g_drag.end) return;
+  bool visible = pos >= top && pos < top + rows;
+  // Rows out of view are acted on only after half the double-click time since the press, so
+  // that a quick press does not scroll.
+  if (!visible && !g_drag.moves && GetTickCount() - g_drag.time < GetDoubleClickTime() / 2) return;
+  if (g.p->wFlags2 & F2_SingleSelection) {
+    TblSelectRow(table, r, -1, FALSE, FALSE, 1);
+    TblNotify(table, 0, TBN_RowSelected);
+    g_drag.end = r;
+  } else {
+    int step = r > g_drag.end ? 1 : -1;
+    int lo = std::min(g_drag.anchor, r), hi = std::max(g_drag.anchor, r);
+    for (int x = step > 0 ? g_drag.end + 1 : g_drag.end; step > 0 ? x <= r : x > r; x += step) {
+      TblInstance* p = TblInst(table);
+      WORD f = 0;
+      TblStoreGetRowFlags(p->lpRowStore, x, &f);
+      if (f & ROW_Hidden) continue;
+      BOOL want = g_drag.state == 4 && x >= lo && x <= hi;
+      if (((f & ROW_Selected) != 0) != (want != 0) &&
+          TblSetRowFlags(table, TblRowToFetch(p->lpRowStore, x), ROW_Selected, want))
+        TblNotify(table, 0, TBN_RowSelected);
+    }
+    g_drag.end = r;
+  }
+  TblScrollIntoView(table, g_drag.end, 0, TBL_AutoScroll);
+  g_drag.moves++;
+  g = GeoOf(table);
+  // While the view scrolls the selection keeps growing with the mouse at rest outside the pane.
+  if (g.p->nTopRow != top && move &&
+      !PeekMessage(&m, table, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE))
+    PostMessage(table, WM_MOUSEMOVE, move->wParam, move->lParam);
+}
+
+void EndRows(HWND table, int y) {
+  if (g_drag.moves) {
+    MoveRows(table, y, nullptr);
+    TblInstance* p = TblInst(table);
+    if (g_drag.end != p->nFocusRow) {
+      BOOL refused;
+      TblSetFocusCell(table, g_drag.end, 0, 0, 0, FALSE, &refused);
+    }
+  }
+  g_drag.state = 0;
+  ReleaseCapture();
 }
 BOOL g_inVScroll;
 
@@ -1036,8 +1097,20 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
   }
   int row = PaneRowAt(g, y);
   if (row > g.p->nLastRow) return;
-  if (TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0, 1))
-    TblNotify(table, 0, TBN_RowSelected);
+  if (!TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0,
+                    1))
+    return;
+  if (GetKeyState(VK_LBUTTON) < 0) {  // the button is still down: a row drag starts
+    TblInstance* p = TblInst(table);
+    WORD f = 0;
+    TblStoreGetRowFlags(p->lpRowStore, row, &f);
+    g_drag.state = (p->wFlags2 & F2_SingleSelection) || (f & ROW_Selected) ? 4 : 5;
+    g_drag.anchor = g_drag.end = row;
+    g_drag.moves = 0;
+    g_drag.time = GetTickCount();
+    SetCapture(table);
+  }
+  TblNotify(table, 0, TBN_RowSelected);
 }
 
 BOOL SetCursorFor(HWND table, int x, int y) {
@@ -1079,11 +1152,21 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
     case WM_GETDLGCODE:
     case WM_KEYDOWN:
       break;
-    case WM_MOUSEMOVE:  // a drag's own handling; the core then goes on
+    case WM_MOUSEMOVE: {  // a drag's own handling; the core then goes on
+      MSG move{table, msg, wParam, lParam, 0, {0, 0}};
       if (g_drag.state == 1) MoveSizing(table, (short)LOWORD(lParam));
+      if (g_drag.state == 4 || g_drag.state == 5) MoveRows(table, (short)HIWORD(lParam), &move);
       return FALSE;
+    }
     case WM_LBUTTONUP:
       if (g_drag.state == 1) EndSizing(table);
+      if (g_drag.state == 4 || g_drag.state == 5) EndRows(table, (short)HIWORD(lParam));
+      return FALSE;
+    case WM_KILLFOCUS:
+      if (g_drag.state == 4 || g_drag.state == 5) {  // a row drag is cancelled
+        g_drag.state = 0;
+        ReleaseCapture();
+      }
       return FALSE;
     default:
       return FALSE;

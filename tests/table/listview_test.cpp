@@ -198,6 +198,26 @@ TEST_F(ListViewTest, ColumnModeStopsCutWideColumns) {
   EXPECT_EQ((int)LOWORD(Send(TBL_GetOrigin, 0)), 60);
 }
 
+TEST_F(ListViewTest, DraggingOverRowsSelectsThem) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 40));
+  UpdateWindow(table);
+  POINT a = RowPoint(2), b = RowPoint(6), c = RowPoint(4);
+  TstMouseDown(a.x, a.y);
+  TstPump();
+  TstMouseMove(b.x, b.y);
+  TstPump();
+  for (int r = 2; r <= 6; r++) EXPECT_TRUE(Send(TBL_RowHasFlags, ROW_Selected, r)) << r;
+  // Turning back towards the anchor deselects the rows left behind.
+  TstMouseMove(c.x, c.y);
+  TstMouseUp(c.x, c.y);
+  TstPump();
+  for (int r = 2; r <= 4; r++) EXPECT_TRUE(Send(TBL_RowHasFlags, ROW_Selected, r)) << r;
+  for (int r = 5; r <= 6; r++) EXPECT_FALSE(Send(TBL_RowHasFlags, ROW_Selected, r)) << r;
+  EXPECT_EQ(FocusRow(), 4);
+  EXPECT_FALSE(GetCapture());
+}
+
 TEST_F(ListViewTest, DraggingAColumnEdgeSizesIt) {
   ASSERT_TRUE(
       MakeTable(ThreeColumns(), 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_SizableCols));
