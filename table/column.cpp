@@ -127,6 +127,18 @@ LRESULT COLUMNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return active ? (LRESULT)TblCellTextColour(table, id) : 0;
     case TBL_GetMaxLength:
       return c.wMaxLength;
+    case EM_GETMODIFY:
+    case EM_SETMODIFY: {
+      // The modified mark of the column's cell in the context row, unless the editor is open on
+      // it (the editor keeps its own state then).
+      if (p->hwndEditor && p->idFocusColumn == id && p->nFocusRow == p->nContextRow)
+        return SendMessage(p->hwndEditor, msg, wParam, lParam);
+      if (!active) return 0;
+      int row = TblRowToFetch(p->lpRowStore, p->nContextRow);
+      if (msg == EM_GETMODIFY) return TblGetCellModified(table, row, id);
+      TblSetCellModified(table, row, id, wParam != 0);
+      return 0;
+    }
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }

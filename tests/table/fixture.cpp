@@ -44,6 +44,11 @@ LRESULT TableTest::HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     notes.push_back(HIWORD(lParam));
     return 0;
   }
+  if (msg == WM_USER && TblGetWindowKind((HWND)LOWORD(lParam)) == 1) {  // a row to fetch
+    fetched.push_back(-1000 - (short)HIWORD(lParam));
+    return (int)(short)HIWORD(lParam) < answerFrom || answerFrom < 0 ? TBL_RowFetched
+                                                                     : TBL_NoMoreRows;
+  }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

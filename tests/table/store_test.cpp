@@ -208,6 +208,28 @@ TEST(TableStore, RemapKeepsTheOwnersNumbering) {
   TblStoreDestroy(s);
 }
 
+TEST(TableStore, RandomKeptDeletionsMatchTheOwnersNumbers) {
+  // The owner's numbers of the main rows as a list: a deletion with the numbering kept takes a
+  // number out, the others keep theirs.
+  TblRowStore* s = TblStoreCreate(0, 100, FALSE, 2, FALSE);
+  std::vector<int> owner(3000);
+  for (int i = 0; i < 3000; i++) owner[i] = i;
+  std::vector<bool> gone(3000, false);
+  std::mt19937 rng(11);
+  for (int step = 0; step < 400; step++) {
+    int d = (int)(rng() % owner.size());
+    ASSERT_TRUE(TblStoreDeleteRow(s, d, TRUE));
+    gone[owner[d]] = true;
+    owner.erase(owner.begin() + d);
+  }
+  for (size_t r = 0; r < owner.size(); r++) {
+    ASSERT_EQ(TblRowToFetch(s, (int)r), owner[r]) << r;
+    ASSERT_EQ(TblRowFromFetch(s, owner[r]), (int)r) << owner[r];
+  }
+  for (int n = 0; n < 3000; n++) ASSERT_EQ(TblIsFetchRowDiscarded(s, n) != 0, gone[n]) << n;
+  TblStoreDestroy(s);
+}
+
 TEST(TableStore, LimitsAndCreation) {
   struct Case {
     const char* name;

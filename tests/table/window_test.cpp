@@ -430,6 +430,34 @@ TEST_F(TableTest, AFontChangeRescalesWidthsThroughTheHook) {
   DeleteObject(big);
 }
 
+TEST_F(TableTest, WithoutFetchHookTheParentIsAsked) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetHook, TBL_HookFetchRow, 0);
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  fetched.clear();
+  EXPECT_EQ(Send(TBL_FetchRow, 0, 4), TBL_RowFetched);
+  ASSERT_EQ(fetched.size(), 1u);
+  EXPECT_EQ(fetched[0], -1004) << "WM_USER with the table and the row";
+  answerFrom = 0;
+  EXPECT_EQ(Send(TBL_FetchRow, 0, 5), TBL_NoMoreRows);
+  EXPECT_FALSE(Send(TBL_RowHasFlags, ROW_Fetched, 5)) << "a refused row gives its storage back";
+}
+
+TEST_F(TableTest, ColumnWindowsReadAndWriteTheModifiedMark) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  ASSERT_TRUE(Send(TBL_SetContextRow, 0, 3));
+  Send(TBL_FetchRow, 0, 3);
+  HWND c1 = (HWND)Send(TBL_GetColumnWindow, 1);
+  EXPECT_FALSE(SendMessage(c1, EM_GETMODIFY, 0, 0));
+  SendMessage(c1, EM_SETMODIFY, 1, 0);
+  EXPECT_TRUE(SendMessage(c1, EM_GETMODIFY, 0, 0));
+  EXPECT_TRUE(Send(TBL_RowHasFlags, ROW_Edited, 3)) << "a marked cell edits its row";
+  // Clearing the row's edited flag clears the marks of its cells.
+  Send(TBL_SetRowFlags, ROW_Edited, MAKELONG(3, 0));
+  EXPECT_FALSE(SendMessage(c1, EM_GETMODIFY, 0, 0));
+}
+
 TEST_F(TableTest, RangesNeverLowerTheFirstRow) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetRowRange, 0, MAKELONG(5, 10));
