@@ -845,7 +845,7 @@ int g_scrollRepeat;  // WM_HSCROLL messages since the last press on the non-clie
 
 // The drag in progress, shared by all tables (one window holds the capture): sizing a column.
 struct Drag {
-  int state;   // 0 none, 1 sizing a column, 4 selecting rows, 5 deselecting rows
+  int state;   // 0 none, 1 sizing a column, 2 moving a column, 4/5 (de)selecting rows
   HDC dc;      // window DC of the feedback
   int x;       // x of the sizing line
   int grab;    // line x less the mouse x at the press
@@ -863,6 +863,59 @@ void DragLine(HWND, int x) { PatBlt(g_drag.dc, x, 0, 1, g_drag.height, DSTINVERT
 
 // A press on a column's right edge in the header band, with sizable columns: the sizing line
 // appears at the edge and follows the mouse until the button is let go.
+// The outline of the moved column's strip, bx and by thick, drawn by inversion.
+void DragOutline(HWND table, int x) {
+  Geo g = GeoOf(table);
+  int w = TblColumns(g.p)[g_drag.column].wWidth;
+  RECT r{x, 0, x + w, g.v->cyClient};
+  const int t[2] = {g.bx, g.by};
+  TblFrameRect(table, g_drag.dc, 0, DSTINVERT, &r, t, FALSE);
+}
+
+// A press in the lowest 6 pixels of a column's header, with movable columns: the column's
+// outline follows the mouse, and the column goes where the button is let go.
+bool StartMoving(HWND table, const Geo& g, int x, int y) {
+  if (!(g.p->wFlags1 & F1_MovableCols) || y < g.v->cyHeader - 6) return false;
+  int col = ColumnAt(g, x);
+  if (col < 0 || x < g.W) return false;
+  if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
+  Geo h = GeoOf(table);
+  g_drag.state = 2;
+  g_drag.column = col;
+  g_drag.x = TblListViewColumnX(h.p, h.v, col) - h.v->nHorzOffset;
+  g_drag.grab = g_drag.x - x;
+  SetCapture(table);
+  g_drag.dc = GetDC(table);
+  DragOutline(table, g_drag.x);
+  return true;
+}
+
+void MoveMoving(HWND table, int x) {
+  Geo g = GeoOf(table);
+  int w = TblColumns(g.p)[g_drag.column].wWidth;
+  int nx = std::clamp(x + g_drag.grab, -w, g.v->cxClient - 1);
+  if (nx == g_drag.x) return;
+  DragOutline(table, g_drag.x);
+  g_drag.x = nx;
+  DragOutline(table, g_drag.x);
+}
+
+void EndMoving(HWND table, int x) {
+  DragOutline(table, g_drag.x);
+  ReleaseDC(table, g_drag.dc);
+  g_drag.state = 0;
+  ReleaseCapture();
+  Geo g = GeoOf(table);
+  int pos = g.v->nHorzPos;
+  int target = ColumnAt(g, std::clamp(x, g.W, g.v->cxClient - 1));
+  if (target >= 0)
+    TblMoveColumn(table, TblColumnPosition(g.p, g_drag.column), TblColumnPosition(g.p, target),
+                  TRUE);
+  UpdateWindow(table);
+  g = GeoOf(table);
+  if (g.v->nHorzPos != pos) TblListViewScroll(table, 0, FALSE, 53, pos);
+}
+
 bool StartSizing(HWND table, const Geo& g, int x) {
   if (!(g.p->wFlags1 & F1_SizableCols)) return false;
   WORD* order = TblOrder(g.p);
@@ -1067,7 +1120,8 @@ void KeyDown(HWND table, WPARAM vk) {
 void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
   Geo g = GeoOf(table);
   bool header = y < g.v->cyHeader;
-  if (msg == WM_LBUTTONDOWN && header && StartSizing(table, g, x)) return;
+  if (msg == WM_LBUTTONDOWN && header && (StartSizing(table, g, x) || StartMoving(table, g, x, y)))
+    return;
   int col = ColumnAt(g, x);
   HWND colWnd = col >= 0 ? TblColumns(g.p)[col].hwnd : 0;
   if (msg == WM_LBUTTONDBLCLK) {
@@ -1117,7 +1171,9 @@ BOOL SetCursorFor(HWND table, int x, int y) {
   Geo g = GeoOf(table);
   HCURSOR cur;
   if (y < g.v->cyHeader) {
-    cur = OpHitTest(table, 1, y, x) ? g.p->hcurSize : g.p->hcurArrow;
+    cur = OpHitTest(table, 1, y, x)   ? g.p->hcurSize
+          : OpHitTest(table, 2, y, x) ? g.p->hcurMove
+                                      : g.p->hcurArrow;
   } else if (OpHitTest(table, 4, y, x)) {
     cur = g.p->hcurInsert;
   } else {
@@ -1155,11 +1211,13 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
     case WM_MOUSEMOVE: {  // a drag's own handling; the core then goes on
       MSG move{table, msg, wParam, lParam, 0, {0, 0}};
       if (g_drag.state == 1) MoveSizing(table, (short)LOWORD(lParam));
+      if (g_drag.state == 2) MoveMoving(table, (short)LOWORD(lParam));
       if (g_drag.state == 4 || g_drag.state == 5) MoveRows(table, (short)HIWORD(lParam), &move);
       return FALSE;
     }
     case WM_LBUTTONUP:
       if (g_drag.state == 1) EndSizing(table);
+      if (g_drag.state == 2) EndMoving(table, (short)LOWORD(lParam));
       if (g_drag.state == 4 || g_drag.state == 5) EndRows(table, (short)HIWORD(lParam));
       return FALSE;
     case WM_KILLFOCUS:

@@ -234,6 +234,24 @@ TEST_F(ListViewTest, DraggingAColumnEdgeSizesIt) {
   EXPECT_NE(std::find(notes.begin(), notes.end(), TBN_ColumnWidth), notes.end());
 }
 
+TEST_F(ListViewTest, DraggingAHeaderGripMovesTheColumn) {
+  ASSERT_TRUE(
+      MakeTable(ThreeColumns(), 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_MovableCols));
+  UpdateWindow(table);
+  // Higher in the header than its lowest 6 pixels nothing moves.
+  POINT a = TstClientToScreen(table, 30, 2), b = TstClientToScreen(table, 250, 2);
+  TstDrag(a.x, a.y, b.x, b.y);
+  EXPECT_EQ(Send(TBL_ColumnAtPos, 0), 0);
+  // From the grip of "Id" to over "City": Id goes to City's place.
+  int y = Metric(0) - 3;
+  a = TstClientToScreen(table, 30, y), b = TstClientToScreen(table, 250, y);
+  TstDrag(a.x, a.y, b.x, b.y);
+  EXPECT_EQ(Send(TBL_ColumnAtPos, 2), 0);
+  EXPECT_EQ(Send(TBL_ColumnAtPos, 0), 1);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), TBN_ColumnMoved), notes.end());
+  EXPECT_FALSE(GetCapture());
+}
+
 TEST_F(ListViewTest, KeysMoveTheFocusAndScroll) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(CountHook));
