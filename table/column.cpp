@@ -274,6 +274,21 @@ BOOL TblSetColumnFlags(HWND table, int column, DWORD mask, BOOL set) {
   return TRUE;
 }
 
+LRESULT TblAskColumnInsert(HWND table, int column) {
+  TblInstance* p = TblInst(table);
+  int position = 0;  // before the first column
+  if (column != 0x8FFF) {
+    int i = TblColumnIndex(p, column);
+    if (i < 0) return 0;
+    position = TblColumnPosition(p, i) + 1;
+  }
+  if (auto hook = TblHook<TBLINSERTCOLUMNHOOK>(p, TBL_HookInsertColumn))
+    return hook(TblControlId(table), table, position);
+  HWND parent = GetParent(table);
+  if (!parent) return 0;
+  return SendMessage(parent, WM_USER + 1, (WPARAM)TblControlId(table), MAKELONG(table, position));
+}
+
 BOOL TblDestroyColumns(HWND table) {
   TblInstance* p = TblInst(table);
   if (!p || !(p->wFlags1 & F1_Active)) return FALSE;

@@ -1144,6 +1144,22 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
     TblNotify(table, colWnd, header && col >= 0 ? TBN_HeaderRightClick : TBN_RightClick);
     return;
   }
+  if (msg == WM_LBUTTONDOWN && !header && (g.p->wFlags1 & F1_ColumnInsert)) {
+    // A press at a column's edge below the header asks the owner for a column after it (at the
+    // row header's edge, before the first column).
+    int asked = -1;
+    if (std::abs(x - g.W) <= 3) asked = 0x8FFF;
+    WORD* order = TblOrder(g.p);
+    int left = g.W - g.v->nHorzOffset;
+    for (int k = 0; k < g.p->nColumns && asked < 0; k++) {
+      const TblColumn& c = TblColumns(g.p)[order[k]];
+      if (!Visible(c)) continue;
+      left += c.wWidth;
+      if (left >= g.W && x >= left - 4 && x <= left + 2) asked = TBL_ColumnIdBase + order[k];
+    }
+    if (asked >= 0 && TblAskColumnInsert(table, asked)) return;
+    g = GeoOf(table);
+  }
   if (!(g.p->wFlags1 & F1_Active)) return;
   if (header) {
     if (col >= 0 && (g.p->wFlags1 & F1_SelectableCols)) TblNotify(table, colWnd, TBN_HeaderClick);

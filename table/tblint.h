@@ -284,6 +284,9 @@ BOOL TblSetColumnWidth(HWND table, int column, int width);
 BOOL TblSetColumnFlags(HWND table, int column, DWORD mask, BOOL set);
 int TblColumnPosition(TblInstance* p, int index);
 BOOL TblDestroyColumns(HWND table);
+// Asks the owner (hook 19, else WM_USER + 1 to the parent) for a column after the column, or
+// before the first for 0x8FFF; the owner's answer.
+LRESULT TblAskColumnInsert(HWND table, int column);
 BOOL TblSetLockedColumns(HWND table, int count);
 HFONT TblSetFont(HWND table, HFONT font, BOOL redraw);
 BOOL TblSetMaxLength(HWND table, int column, int length);

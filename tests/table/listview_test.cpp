@@ -252,6 +252,39 @@ TEST_F(ListViewTest, DraggingAHeaderGripMovesTheColumn) {
   EXPECT_FALSE(GetCapture());
 }
 
+int g_insertAt = -1;
+LRESULT InsertHook(int, HWND, int position) {
+  g_insertAt = position;
+  return 1;
+}
+
+TEST_F(ListViewTest, APressAtAColumnEdgeAsksForAColumn) {
+  ASSERT_TRUE(
+      MakeTable(ThreeColumns(), 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_ColumnInsert));
+  Send(TBL_SetHook, TBL_HookInsertColumn, (LPARAM)KrnProc(InsertHook));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  UpdateWindow(table);
+  struct Case {
+    const char* name;
+    int x;
+    int position;
+  };
+  const Case kCases[] = {{"after Name", 180, 2}, {"after Id", 59, 1}, {"before the first", 1, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    g_insertAt = -1;
+    POINT p = RowPoint(3, c.x);
+    TstClick(p.x, p.y);
+    EXPECT_EQ(g_insertAt, c.position);
+  }
+  // Away from the edges the press selects the row as usual.
+  g_insertAt = -1;
+  POINT p = RowPoint(3, 100);
+  TstClick(p.x, p.y);
+  EXPECT_EQ(g_insertAt, -1);
+  EXPECT_EQ(FocusRow(), 3);
+}
+
 TEST_F(ListViewTest, KeysMoveTheFocusAndScroll) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(CountHook));
