@@ -274,6 +274,29 @@ BOOL TblSetColumnFlags(HWND table, int column, DWORD mask, BOOL set) {
   return TRUE;
 }
 
+BOOL TblSelectColumn(HWND table, int column, int scroll, BOOL keepAll, BOOL extend, int select) {
+  TblColumn* c = TblGetColumn(table, &column);
+  if (!c) return FALSE;
+  if (select < 0) select = (c->dwFlags & COL_Selected) ? 0 : 1;
+  TblInstance* p = TblInst(table);
+  if (p->hwndEditor) {
+    if (!TblCheckCellChange(table, p->nFocusRow, p->idFocusColumn, p->nFocusRow, 0)) return FALSE;
+    TblCloseEditor(table);
+    p = TblInst(table);
+  }
+  if (p->wFlags1 & F1_Active) {
+    if (!TblCheckRowChange(table, p->nFocusRow, -1)) return FALSE;
+    TblShowFocus(table, 0, 0);
+  }
+  if (!keepAll && !extend) TblClearSelection(table, 2);
+  if (scroll != -1) {
+    c = TblGetColumn(table, &column);
+    TblScrollIntoView(table, -1, c->hwnd, scroll);
+  }
+  if (!keepAll) TblSetColumnFlags(table, column, COL_Selected, extend ? select : TRUE);
+  return TRUE;
+}
+
 LRESULT TblAskColumnInsert(HWND table, int column) {
   TblInstance* p = TblInst(table);
   int position = 0;  // before the first column

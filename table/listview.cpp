@@ -1160,11 +1160,16 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
     if (asked >= 0 && TblAskColumnInsert(table, asked)) return;
     g = GeoOf(table);
   }
-  if (!(g.p->wFlags1 & F1_Active)) return;
-  if (header) {
-    if (col >= 0 && (g.p->wFlags1 & F1_SelectableCols)) TblNotify(table, colWnd, TBN_HeaderClick);
+  if (msg == WM_LBUTTONDOWN && header && col >= 0 && x >= g.W &&
+      (g.p->wFlags1 & F1_SelectableCols)) {
+    // A press on a column's header selects the column (Shift toggles it among the others).
+    BOOL shift = (keys & MK_SHIFT) != 0;
+    TblSelectColumn(table, TBL_ColumnIdBase + col, TBL_AutoScroll, (keys & MK_CONTROL) != 0, shift,
+                    shift ? -1 : 1);
+    TblNotify(table, colWnd, TBN_HeaderClick);
     return;
   }
+  if (!(g.p->wFlags1 & F1_Active) || header) return;
   int row = PaneRowAt(g, y);
   if (row > g.p->nLastRow) return;
   if (!TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0,

@@ -282,6 +282,7 @@ BOOL TblAddColumn(HWND table, int position, const BYTE* def);
 BOOL TblMoveColumn(HWND table, int from, int to, BOOL adjustLocked);
 BOOL TblSetColumnWidth(HWND table, int column, int width);
 BOOL TblSetColumnFlags(HWND table, int column, DWORD mask, BOOL set);
+BOOL TblSelectColumn(HWND table, int column, int scroll, BOOL keepAll, BOOL extend, int select);
 int TblColumnPosition(TblInstance* p, int index);
 BOOL TblDestroyColumns(HWND table);
 // Asks the owner (hook 19, else WM_USER + 1 to the parent) for a column after the column, or

@@ -285,6 +285,40 @@ TEST_F(ListViewTest, APressAtAColumnEdgeAsksForAColumn) {
   EXPECT_EQ(FocusRow(), 3);
 }
 
+TEST_F(ListViewTest, HeaderPressesSelectColumns) {
+  ASSERT_TRUE(
+      MakeTable(ThreeColumns(), 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_SelectableCols));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  ASSERT_TRUE(Send(TBL_SetRowFlags, ROW_Selected, MAKELONG(1, 1)));
+  UpdateWindow(table);
+  auto selected = [&](int c) {
+    return SendMessage((HWND)Send(TBL_GetColumnWindow, c), TBL_ColumnHasFlags, 0, COL_Selected) !=
+           0;
+  };
+  POINT name = TstClientToScreen(table, 100, 5), city = TstClientToScreen(table, 250, 5);
+  notes.clear();
+  TstClick(name.x, name.y);
+  EXPECT_TRUE(selected(1));
+  EXPECT_FALSE(Send(TBL_RowHasFlags, ROW_Selected, 1)) << "a plain press clears the rows";
+  EXPECT_NE(std::find(notes.begin(), notes.end(), TBN_HeaderClick), notes.end());
+  EXPECT_NE(std::find(notes.begin(), notes.end(), TBN_ColumnSelected), notes.end());
+  // The selected column's strip is inverted.
+  POINT cell = TstClientToScreen(table, 100, Metric(0) + 5 * Metric(1) + 3);
+  EXPECT_EQ(TstScreenPixel(cell.x, cell.y), RGB(0, 0, 0));
+  TstKeyDown(VK_SHIFT);
+  TstClick(city.x, city.y);
+  TstKeyUp(VK_SHIFT);
+  EXPECT_TRUE(selected(1));
+  EXPECT_TRUE(selected(2));
+  TstRunClock(GetDoubleClickTime() + 10);  // not a double click
+  TstClick(city.x, city.y);
+  EXPECT_FALSE(selected(1));
+  EXPECT_TRUE(selected(2));
+  Send(TBL_ClearSelection, 1);
+  EXPECT_FALSE(selected(2));
+  EXPECT_EQ(TstScreenPixel(cell.x, cell.y), RGB(255, 255, 255));
+}
+
 TEST_F(ListViewTest, KeysMoveTheFocusAndScroll) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(CountHook));
