@@ -1169,7 +1169,12 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
     TblNotify(table, colWnd, TBN_HeaderClick);
     return;
   }
-  if (!(g.p->wFlags1 & F1_Active) || header) return;
+  if (!(g.p->wFlags1 & F1_Active)) return;
+  if (header) {  // the focus stays on its row, without a cell (cell editing comes later)
+    BOOL refused;
+    TblSetFocusCell(table, g.p->nFocusRow, 0, 0, 0x7FFF, FALSE, &refused);
+    return;
+  }
   int row = PaneRowAt(g, y);
   if (row > g.p->nLastRow) return;
   if (!TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0,
