@@ -863,6 +863,26 @@ void DragLine(HWND, int x) { PatBlt(g_drag.dc, x, 0, 1, g_drag.height, DSTINVERT
 
 // A press on a column's right edge in the header band, with sizable columns: the sizing line
 // appears at the edge and follows the mouse until the button is let go.
+// With the automatic-scrolling style a drag at the window's edge scrolls the view by one
+// pixel step (code 52) and puts the mouse back 2 pixels inside; answers the change of the
+// offset. The feedback is taken off the screen meanwhile, since the scroll moves the bits.
+int AutoScroll(HWND table, int direction, int x, void (*feedback)(HWND, int)) {
+  Geo g = GeoOf(table);
+  int before = g.v->nHorzOffset;
+  feedback(table, g_drag.x);
+  TblListViewScroll(table, 0, FALSE, 52, direction);
+  g = GeoOf(table);
+  int change = g.v->nHorzOffset - before;
+  POINT pt{direction > 0 ? g.v->cxClient - 3 : x + 2, 0};
+  POINT cur;
+  GetCursorPos(&cur);
+  ClientToScreen(table, &pt);
+  SetCursorPos(pt.x, cur.y);
+  g_drag.x -= change;
+  feedback(table, g_drag.x);
+  return change;
+}
+
 // The outline of the moved column's strip, bx and by thick, drawn by inversion.
 void DragOutline(HWND table, int x) {
   Geo g = GeoOf(table);
@@ -893,6 +913,17 @@ bool StartMoving(HWND table, const Geo& g, int x, int y) {
 void MoveMoving(HWND table, int x) {
   Geo g = GeoOf(table);
   int w = TblColumns(g.p)[g_drag.column].wWidth;
+  if (g.p->wFlags2 & F2_AutoScroll) {
+    int full = OffsetOf(g, LargestHorz(g));
+    if (x <= std::max(g.W, 1) && g.v->nHorzOffset > 0) {
+      AutoScroll(table, -1, std::max(g.W, 1), DragOutline);
+      x = std::max(g.W, 1) + 2;
+    } else if (x >= g.v->cxClient - 1 && g.v->nHorzOffset < full) {
+      AutoScroll(table, 1, x, DragOutline);
+      x = g.v->cxClient - 3;
+    }
+    g = GeoOf(table);
+  }
   int nx = std::clamp(x + g_drag.grab, -w, g.v->cxClient - 1);
   if (nx == g_drag.x) return;
   DragOutline(table, g_drag.x);
@@ -943,6 +974,12 @@ bool StartSizing(HWND table, const Geo& g, int x) {
 }
 
 void MoveSizing(HWND table, int x) {
+  Geo g = GeoOf(table);
+  if ((g.p->wFlags2 & F2_AutoScroll) && x >= g.v->cxClient - 1) {
+    int change = AutoScroll(table, 1, x, DragLine);
+    g_drag.minX = std::max(g_drag.minX - change, g.W);
+    x = g.v->cxClient - 3;
+  }
   int nx = std::max(x + g_drag.grab, g_drag.minX);
   if (nx == g_drag.x) return;
   DragLine(table, g_drag.x);

@@ -234,6 +234,31 @@ TEST_F(ListViewTest, DraggingAColumnEdgeSizesIt) {
   EXPECT_NE(std::find(notes.begin(), notes.end(), TBN_ColumnWidth), notes.end());
 }
 
+TEST_F(ListViewTest, SizingAtTheRightEdgeScrollsWithAutomaticScrolling) {
+  std::vector<ColumnSpec> cols = {{"A", 300, COL_Visible}, {"B", 300, COL_Visible}};
+  ASSERT_TRUE(MakeTable(cols, 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_SizableCols,
+                        TBL_Style2_AutoScroll));
+  UpdateWindow(table);
+  RECT rc;
+  GetClientRect(table, &rc);
+  int y = Metric(0) / 2;
+  POINT a = TstClientToScreen(table, 300, y), b = TstClientToScreen(table, rc.right + 5, y);
+  TstMouseMove(a.x, a.y);
+  TstMouseDown(a.x, a.y);
+  TstPump();
+  TstMouseMove(b.x, b.y);
+  TstPump();
+  TstMouseMove(b.x, b.y);
+  TstPump();
+  int offset = (int)LOWORD(Send(TBL_GetOrigin, 0));
+  EXPECT_GT(offset, 0) << "the view scrolled right while the edge was held there";
+  POINT at;
+  GetCursorPos(&at);
+  TstMouseUp(at.x, at.y);
+  TstPump();
+  EXPECT_GT(Send(TBL_GetColumnWidth, 0), rc.right - 10) << "the column reaches past the old view";
+}
+
 TEST_F(ListViewTest, DraggingAHeaderGripMovesTheColumn) {
   ASSERT_TRUE(
       MakeTable(ThreeColumns(), 10, 10, 400, 300, TBL_Style1_Active | TBL_Style1_MovableCols));
