@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's own bitmaps, icons and cursors into a folder: the logo "fdx", the
 outline-view bitmaps, the item-type icon strip, the frame and item icons and the two outline
-cursors. Every picture is drawn here from simple shapes; nothing is copied from elsewhere.
+cursors, and the table window's icon, cursors, grid pattern and bitmap-cell images. Every picture is drawn here from simple shapes; nothing is copied from elsewhere.
 Usage: mkimages.py OUTDIR"""
 import os
 import sys
@@ -307,6 +307,212 @@ def main():
     strip = Canvas(12, 6, (0, 0, 0))
     strip.rect(7, 1, 11, 5, (255, 255, 255))
     write_bmp('fed_bmp11007.bmp', strip)
+    write_table_images(write)
+
+
+# --- the table window's pictures --------------------------------------------------------------
+
+def bmp_indexed(w, h, bits, palette, index):
+    """A packed BMP file of 1 or 4 bits per pixel, rows bottom-up; index(x, y) is the colour."""
+    import struct
+    stride = ((w * bits + 31) // 32) * 4
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        row, acc, n = bytearray(), 0, 0
+        for x in range(w):
+            acc, n = (acc << bits) | index(x, y), n + bits
+            if n == 8:
+                row.append(acc)
+                acc, n = 0, 0
+        if n:
+            row.append(acc << (8 - n))
+        data += bytes(row).ljust(stride, b'\0')
+    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, len(data), 2835, 2835,
+                       len(palette), 0)
+    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(table) + len(data), 0, 0,
+                       14 + len(info) + len(table))
+    return head + info + table + data
+
+
+def table_icon():
+    """A small window: teal title bar, grey body, three labels beside three white fields, the
+    last one taller, and a shadow."""
+    clear = (1, 2, 3)
+    cv = Canvas(32, 32, clear)
+    cv.rect(4, 4, 31, 30, (128, 128, 128))           # shadow
+    cv.rect(2, 2, 29, 28, (192, 192, 192))           # body
+    cv.frame(2, 2, 29, 28, (0, 0, 0))
+    cv.rect(3, 3, 28, 8, (0, 128, 128))              # title bar
+    for i, (y, h) in enumerate([(10, 4), (15, 4), (20, 6)]):
+        cv.rect(5, y + 1, 11, y + 2, (0, 0, 0))      # label
+        cv.rect(13, y, 26, y + h, (255, 255, 255))   # field
+        cv.frame(13, y, 26, y + h, (0, 0, 0))
+    return cv, clear
+
+
+def table_icon_file():
+    cv, clear = table_icon()
+
+    def colour(x, y):
+        c = cv.px[y][x]
+        return (0, 1) if c == clear else (nearest16(c), 0)
+
+    def mono(x, y):
+        c = cv.px[y][x]
+        if c == clear:
+            return 0, 1
+        return (1 if sum(c) > 3 * 150 else 0), 0
+
+    return directory(1, [(32, 32, 16, 1, 4, image(32, 32, 4, PALETTE16, colour, sized=True)),
+                         (32, 32, 2, 1, 1, image(32, 32, 1, [(0, 0, 0), (255, 255, 255)], mono,
+                                                 sized=True))])
+
+
+def grid(w=32, h=32):
+    return [[' '] * w for _ in range(h)]
+
+
+def plot(g, x, y, ch='#'):
+    if 0 <= x < 32 and 0 <= y < 32:
+        g[y][x] = ch
+
+
+def hline(g, x0, x1, y, ch='#'):
+    for x in range(x0, x1 + 1):
+        plot(g, x, y, ch)
+
+
+def vline(g, x, y0, y1, ch='#'):
+    for y in range(y0, y1 + 1):
+        plot(g, x, y, ch)
+
+
+def box(g, x0, y0, x1, y1, fill='o'):
+    for y in range(y0, y1 + 1):
+        hline(g, x0, x1, y, fill)
+    hline(g, x0, x1, y0)
+    hline(g, x0, x1, y1)
+    vline(g, x0, y0, y1)
+    vline(g, x1, y0, y1)
+
+
+def dotted(g, x, y0, y1):
+    for y in range(y0, y1 + 1, 2):
+        plot(g, x, y)
+
+
+def harrow(g, x0, x1, y):
+    """A left-right double arrow with a white edge."""
+    hline(g, x0 + 1, x1 - 1, y)
+    for d in range(1, 4):
+        vline(g, x0 + d, y - d, y + d)
+        vline(g, x1 - d, y - d, y + d)
+
+
+def varrow(g, x, y0, y1):
+    vline(g, x, y0 + 1, y1 - 1)
+    for d in range(1, 4):
+        hline(g, x - d, x + d, y0 + d)
+        hline(g, x - d, x + d, y1 - d)
+
+
+def rows(g):
+    return [''.join(r) for r in g]
+
+
+def stamp(g, shape, mirror=False):
+    """The shape's pixels into the grid, mirrored left to right when asked."""
+    for y, r in enumerate(shape):
+        for x, ch in enumerate(r):
+            if ch != ' ':
+                plot(g, 31 - x if mirror else x, y, ch)
+
+
+def table_cursors():
+    out = {}
+    g = grid()                                           # 10001: the arrow mirrored
+    stamp(g, ARROW, mirror=True)
+    out[10001] = (rows(g), (31, 0))
+    g = grid()                                           # 10002: arrow above a text field
+    stamp(g, ARROW[:12])
+    box(g, 2, 18, 24, 26)
+    hline(g, 5, 15, 22)
+    out[10002] = (rows(g), (0, 0))
+    g = grid()                                           # 10005: double arrow across a bar
+    vline(g, 15, 6, 26)
+    vline(g, 16, 6, 26)
+    harrow(g, 6, 25, 16)
+    out[10005] = (rows(g), (16, 16))
+    g = grid()                                           # 10006: header box with double arrow
+    box(g, 4, 1, 27, 13)
+    harrow(g, 8, 23, 7)
+    dotted(g, 4, 15, 30)
+    dotted(g, 27, 15, 30)
+    out[10006] = (rows(g), (15, 7))
+    g = grid()                                           # 10007: header box with "Col"
+    box(g, 4, 3, 27, 17)
+    for x, y in [(8, 7), (8, 8), (8, 9), (8, 10), (8, 11), (8, 12), (9, 6), (10, 6), (9, 13),
+                 (10, 13)]:
+        plot(g, x, y)
+    for x in range(13, 17):
+        plot(g, x, 8), plot(g, x, 13)
+    vline(g, 13, 8, 13), vline(g, 16, 8, 13)
+    vline(g, 19, 5, 13)
+    dotted(g, 4, 19, 30)
+    dotted(g, 27, 19, 30)
+    out[10007] = (rows(g), (15, 10))
+    g = grid()                                           # 10008: up-down arrow across lines
+    hline(g, 6, 25, 15)
+    hline(g, 6, 25, 18)
+    varrow(g, 15, 6, 28)
+    out[10008] = (rows(g), (15, 17))
+    g = grid()                                           # 10009: arrow with a dotted rectangle
+    stamp(g, ARROW[:10])
+    for x in range(5, 22, 2):
+        plot(g, x, 5), plot(g, x, 15)
+    for y in range(5, 16, 2):
+        plot(g, 5, y), plot(g, 21, y)
+    out[10009] = (rows(g), (6, 5))
+    g = grid()                                           # 10010: circle with a diagonal bar
+    for y in range(32):
+        for x in range(32):
+            d = ((x - 16) ** 2 + (y - 16) ** 2) ** 0.5
+            if 10 <= d <= 13 or (d < 11 and abs(x - y) <= 2):
+                plot(g, x, y)
+    out[10010] = (rows(g), (16, 16))
+    return out
+
+
+LETTER_E = ["1111", "1000", "1110", "1000", "1111"]
+LETTER_F = ["1111", "1000", "1110", "1000", "1000"]
+
+
+def gauge(full):
+    """64 x 16, 16 colours: a black E at the left, a black F at the right, red bars between."""
+    px = [[15] * 64 for _ in range(16)]
+    for letter, x0 in ((LETTER_E, 1), (LETTER_F, 58)):
+        for y, r in enumerate(letter):
+            for x, ch in enumerate(r):
+                if ch == '1':
+                    for dy in range(2):
+                        px[3 + 2 * y + dy][x0 + x] = 0
+    for i in range(6 if full else 1):
+        x0 = 8 + i * 8
+        for y in range(3, 13):
+            for x in range(x0, x0 + 5):
+                px[y][x] = 9
+    return bmp_indexed(64, 16, 4, PALETTE16, lambda x, y: px[y][x])
+
+
+def write_table_images(write):
+    write('tbl_icon10001.ico', table_icon_file())
+    for n, (shape, hot) in table_cursors().items():
+        write('tbl_cursor%d.cur' % n, cur(shape, hot))
+    write('tbl_bmp10001.bmp', bmp_indexed(8, 8, 1, [(0, 0, 0), (255, 255, 255)],
+                                          lambda x, y: (x + y) & 1))
+    write('tbl_bmp10002.bmp', gauge(True))
+    write('tbl_bmp10003.bmp', gauge(False))
 
 
 if __name__ == '__main__':

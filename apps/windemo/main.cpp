@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "apps/demorun/demorun.h"
 #include "apps/windemo/windemo.h"
 #include "platform/display/display.h"
 #include "platform/pellix/pellix.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-FILE* g_log;
 HWND g_hwndMain, g_hwndSecond, g_hwndChild, g_hwndDialog;
 HFONT g_fontSans, g_fontSerif;
 HBRUSH g_brushPattern, g_brushHatch;
@@ -50,20 +50,11 @@ const char* NameOf(HWND h) {
   return "other";
 }
 
-void Log(const char* fmt, ...) {
-  if (!g_log) return;
-  va_list ap;
-  va_start(ap, fmt);
-  vfprintf(g_log, fmt, ap);
-  va_end(ap);
-  fputc('\n', g_log);
-  fflush(g_log);
-}
 
 void LogMove(HWND hwnd) {
   RECT rc;
   GetWindowRect(hwnd, &rc);
-  Log("move %s %d %d", NameOf(hwnd), rc.left, rc.top);
+  DemoLog("move %s %d %d", NameOf(hwnd), rc.left, rc.top);
 }
 
 void DrawBandOn(HDC hdc) {
@@ -125,10 +116,10 @@ void FillControls(HWND hDlg) {
 // "check 203 0" (the button's id and state after the click).
 void LogControl(HWND hDlg, WPARAM id, WORD code) {
   const char* edit = id == IDC_NAME ? "name" : id == IDC_NOTES ? "notes" : nullptr;
-  if (edit && code == EN_SETFOCUS) Log("focus %s", edit);
-  if (edit && code == EN_CHANGE) Log("change %s", edit);
+  if (edit && code == EN_SETFOCUS) DemoLog("focus %s", edit);
+  if (edit && code == EN_CHANGE) DemoLog("change %s", edit);
   if (id >= IDC_CHECK && id <= IDC_RADIO2 && code == BN_CLICKED)
-    Log("check %u %u", (unsigned)id, (unsigned)IsDlgButtonChecked(hDlg, id));
+    DemoLog("check %u %u", (unsigned)id, (unsigned)IsDlgButtonChecked(hDlg, id));
 }
 
 BOOL ControlsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -160,12 +151,12 @@ BOOL ControlsDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case IDC_APPLY: {
           char name[64];
           GetDlgItemText(hDlg, IDC_NAME, name, sizeof name);
-          Log("apply %s", name);
+          DemoLog("apply %s", name);
           return TRUE;
         }
         case IDOK:
         case IDCANCEL:
-          Log("dialog %s", wParam == IDOK ? "ok" : "cancel");
+          DemoLog("dialog %s", wParam == IDOK ? "ok" : "cancel");
           DestroyWindow(hDlg);
           return TRUE;
       }
@@ -185,7 +176,7 @@ void OpenControls(BOOL fActivate) {
     g_hwndDialog = CreateDialogParam(KrnProgramInstance(), "WinDemoControls", g_hwndMain,
                                      ControlsDlgProc, fActivate ? 0 : 1);
     if (!g_hwndDialog) {
-      Log("dialog failed");
+      DemoLog("dialog failed");
       return;
     }
     RECT rc;
@@ -196,13 +187,13 @@ void OpenControls(BOOL fActivate) {
   }
   ShowWindow(g_hwndDialog, fActivate ? SW_SHOWNORMAL : SW_SHOWNA);
   if (fActivate) SetActiveWindow(g_hwndDialog);
-  Log("dialog open");
+  DemoLog("dialog open");
   // Where the buttons are, for a script that clicks them: "at 203 X Y", the screen point of
   // the middle of the box or circle.
   for (int id = IDC_CHECK; id <= IDC_RADIO2; id++) {
     RECT rc;
     GetWindowRect(GetDlgItem(g_hwndDialog, id), &rc);
-    Log("at %d %d %d", id, rc.left + 6, (rc.top + rc.bottom) / 2);
+    DemoLog("at %d %d %d", id, rc.left + 6, (rc.top + rc.bottom) / 2);
   }
 }
 
@@ -253,7 +244,7 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOVE: LogMove(hwnd); break;
     case WM_DESTROY:
-      Log("destroy main");
+      DemoLog("destroy main");
       PostQuitMessage(0);
       return 0;
   }
@@ -295,7 +286,7 @@ LRESULT SecondWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (GetCapture() == hwnd) {
         ReleaseCapture();
-        Log("band %d %d %d %d", g_band.from.x, g_band.from.y, g_band.to.x, g_band.to.y);
+        DemoLog("band %d %d %d %d", g_band.from.x, g_band.from.y, g_band.to.x, g_band.to.y);
       }
       return 0;
     case WM_MOVE: LogMove(hwnd); break;
@@ -319,9 +310,9 @@ LRESULT ChildWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
-    case WM_KEYDOWN: Log("key %u %s", (unsigned)wParam, NameOf(hwnd)); return 0;
+    case WM_KEYDOWN: DemoLog("key %u %s", (unsigned)wParam, NameOf(hwnd)); return 0;
     case WM_CHAR:
-      Log("char %u %s", (unsigned)wParam, NameOf(hwnd));
+      DemoLog("char %u %s", (unsigned)wParam, NameOf(hwnd));
       wsprintf(g_lastKey, "'%c'", (int)(BYTE)wParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -350,7 +341,6 @@ bool Register(LPCSTR name, WNDPROC proc, int color, HICON icon, HCURSOR cursor) 
   return RegisterClass(&wc) != 0;
 }
 
-void QuitTimer(HWND, UINT, UINT, DWORD) { PostQuitMessage(0); }
 
 // The scene's last step: the dialog box opens, without taking the activation from the second
 // window; or, for the menu's picture, a click opens the File menu.
@@ -405,40 +395,22 @@ const char kUsage[] =
     "  --menu-shot FILE   the scene ends with the File menu open, pictured in FILE\n"
     "  --help             show this text\n";
 
-int Usage(bool asked) {
-  fputs(kUsage, asked ? stdout : stderr);
-  return asked ? 0 : 2;
-}
+int Usage(bool asked) { return DemoUsage(kUsage, asked); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* shot = nullptr;
-  const char* logPath = nullptr;
-  const char* inputLog = nullptr;
-  const char* replay = nullptr;
-  long exitAfter = -1;
+  DemoRun run{"windemo"};
   bool scene = true, dialog = true;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--screenshot")
-      shot = next();
-    else if (a == "--exit-after") {
-      const char* v = next();
-      exitAfter = v ? atol(v) : -1;
-    } else if (a == "--log")
-      logPath = next();
-    else if (a == "--input-log")
-      inputLog = next();
-    else if (a == "--replay")
-      replay = next();
-    else if (a == "--no-scene")
+    if (DemoTakeOption(run, argc, argv, i)) continue;
+    if (a == "--no-scene")
       scene = false;
     else if (a == "--no-dialog")
       dialog = false;
     else if (a == "--menu-shot")
-      g_menuShot = next();
+      g_menuShot = i + 1 < argc ? argv[++i] : nullptr;
     else if (a == "--help")
       return Usage(true);
     else {
@@ -446,18 +418,9 @@ int main(int argc, char** argv) {
       return Usage(false);
     }
   }
-  if (logPath && !(g_log = fopen(logPath, "w"))) {
-    fprintf(stderr, "windemo: cannot write %s\n", logPath);
-    return 1;
-  }
-
-  const char* backEnd = DisplayOpen();
-  if (!backEnd) return 1;
-  bool headless = strcmp(backEnd, "headless") == 0;
-  // The headless screen runs on the virtual clock: the scene and its screenshot do not depend
-  // on the speed of the machine.
-  if (headless) KrnUseVirtualClock(TRUE);
-  if (inputLog) DisplaySetInputLog(inputLog);
+  if (!DemoOpen(run)) return 1;
+  const char* backEnd = run.backEnd;
+  bool headless = run.headless;
 
   HINSTANCE inst = KrnProgramInstance();
   if (!PlxStartup(inst)) {
@@ -498,53 +461,25 @@ int main(int argc, char** argv) {
   SetFocus(g_hwndChild);
   UpdateWindow(g_hwndSecond);
   UpdateWindow(g_hwndMain);
-  Log("ready %s", backEnd);
+  DemoLog("ready %s", backEnd);
   RECT rcMain;
   GetWindowRect(g_hwndMain, &rcMain);
   int frame = GetSystemMetrics(SM_CXFRAME);
-  Log("at sysbox %d %d", rcMain.left + frame + GetSystemMetrics(SM_CXSIZE) / 2,
+  DemoLog("at sysbox %d %d", rcMain.left + frame + GetSystemMetrics(SM_CXSIZE) / 2,
       rcMain.top + frame + GetSystemMetrics(SM_CYSIZE) / 2);
 
-  if (replay) {
-    if (DisplayReplayInput(replay) < 0) {
-      fprintf(stderr, "windemo: cannot read %s\n", replay);
-      return 1;
-    }
+  if (run.replay) {
+    if (!DemoStartReplay(run)) return 1;
   } else if (headless && scene) {
     QueueScene();
     // After the scene's input (the virtual clock moves only when the queue is idle).
     if (dialog || g_menuShot) g_dialogTimer = SetTimer(0, 0, 400, DialogTimer);
   }
-  if (exitAfter < 0 && headless) exitAfter = 2000;
-  if (exitAfter >= 0) SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), QuitTimer);
-
-  MSG m;
-  auto dispatch = [&m]() {
-    if (g_hwndDialog && IsDialogMessage(g_hwndDialog, &m)) return;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
+  // The windows go before the screen; the main window takes its menu bar along.
+  run.closing = [] {
+    if (g_hwndDialog) DestroyWindow(g_hwndDialog);
+    DestroyWindow(g_hwndMain);
+    DestroyWindow(g_hwndSecond);
   };
-  while (GetMessage(&m, 0, 0, 0)) dispatch();
-  // Whatever is still due gets drawn before the picture is taken.
-  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) break;
-    dispatch();
-  }
-  int rc = 0;
-  if (shot) {
-    if (SaveScreenPNG(shot)) {
-      printf("Screenshot: %s\n", shot);
-    } else {
-      fprintf(stderr, "windemo: cannot write the screenshot %s\n", shot);
-      rc = 1;
-    }
-  }
-  // The windows go before the display; the menu bar is the program's to destroy.
-  if (g_hwndDialog) DestroyWindow(g_hwndDialog);
-  DestroyWindow(g_hwndMain);
-  DestroyWindow(g_hwndSecond);
-  DestroyMenu(menu);
-  DisplayClose();
-  if (g_log) fclose(g_log);
-  return rc;
+  return DemoLoop(run, [](MSG* m) { return g_hwndDialog && IsDialogMessage(g_hwndDialog, m); });
 }

@@ -6,23 +6,9 @@
 # Usage: sdl2_demo_test.sh PATH-TO-WINDEMO
 set -u
 demo=${1:?usage: sdl2_demo_test.sh PATH-TO-WINDEMO}
-source "$(dirname "$0")/xvfb.sh"
-xvfb_start xdotool import compare
-
-wait_for() {   # wait_for FILE TEXT: up to 10 s for a line in the demo's log
-  for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
-
-# Under the sanitizer build the host's display libraries (D-Bus, the X drivers SDL loads) keep
-# memory to the end of the process: leak checking is left to the headless runs of the demo.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$demo" --log "$work/live.log" \
-  --input-log "$work/input.log" --exit-after 60000 >"$work/demo.log" 2>&1 &
-dpid=$!
-wait_for "$work/live.log" "ready sdl2" || fail "the demo did not start in the sdl2 back end"
-wid=$(xdotool search --name '^Formidex$' 2>/dev/null | head -1)
-[ -n "$wid" ] || fail "the demo's host window was not found"
+. "$(dirname "$0")/xdemo.sh"
+xdemo_start_x
+xdemo_run "$demo"
 
 # A real drag of the main window's caption: from (180, 72) by (50, 40), in the host window's
 # coordinates (those of the demo's screen).
@@ -41,16 +27,10 @@ xdotool key w
 wait_for "$work/live.log" "char 119 child" || fail "the key did not reach the focus window"
 grep -qx "key 87 child" "$work/live.log" || fail "no WM_KEYDOWN for the key"
 sleep 1
-import -window "$wid" "$work/host.png" || fail "the host window could not be captured"
-kill "$dpid"
-wait "$dpid" 2>/dev/null
-dpid=""
+xdemo_capture
 
 # The same input on the headless screen gives the same picture.
-FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 "$demo" --replay "$work/input.log" \
-  --screenshot "$work/replay.png" --exit-after 100 --log "$work/replay.log" >/dev/null ||
-  fail "the headless replay failed"
+xdemo_replay "$demo"
 grep -qx "move main 110 100" "$work/replay.log" || fail "the replay did not move the window"
-diff=$(compare -metric AE "$work/host.png" "$work/replay.png" null: 2>&1)
-[ "$diff" = "0" ] || fail "host window and headless screen differ in $diff pixels"
+xdemo_same_pixels
 echo "sdl2 back end: drag, key and pixels agree"

@@ -1,0 +1,1388 @@
+// The list view: the rows of a table as a grid. From top to bottom the header line with the
+// column titles and the rows of the pane; from left to right the columns side by side. This
+// file holds the view's record, its geometry and scroll ranges, its painting, the scroller that
+// every movement goes through, scrolling rows and columns into view, and its answers to the
+// mouse, the keyboard and the scroll bars. Row header, locked columns and the split window are
+// not shown by this view yet (their width counts as 0).
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "table/tblint.h"
+
+namespace {
+
+// Geometry of one table at one moment.
+struct Geo {
+  TblInstance* p;
+  TblListViewData* v;
+  int R, cw, bx, by, W;
+};
+
+Geo GeoOf(HWND table) {
+  TblInstance* p = TblInst(table);
+  TblListViewData* v = p ? TblListData(p) : nullptr;
+  Geo g{p, v, 0, 0, 0, 0, 0};
+  if (p) g.R = p->wRowHeight, g.cw = p->wCharWidth, g.bx = p->wBorderWidth, g.by = p->wBorderHeight;
+  return g;
+}
+
+bool Visible(const TblColumn& c) { return (c.dwFlags & COL_Visible) != 0; }
+
+int Pos(TblInstance* p, int row) { return TblRowToPos(p->lpRowStore, row); }
+
+int HeaderHeight(TblInstance* p) {
+  int lines = 1;
+  for (int i = 0; i < p->nColumns; i++)
+    if (Visible(TblColumns(p)[i])) lines = std::max(lines, TblCountTextLines(TblColumnTitle(p, i)));
+  return (p->wExtLeading + p->wFontHeight) * (lines - 1) + p->wRowHeight;
+}
+
+// The scroll stops of column mode: each visible column one stop, a column wider than the
+// available width several pieces that overlap by 2cw.
+struct Stop {
+  int offset, width;
+};
+std::vector<Stop> Stops(TblInstance* p, int avail) {
+  std::vector<Stop> stops;
+  int x = 0, cw2 = 2 * p->wCharWidth, step = std::max(avail - cw2, 1);
+  WORD* order = TblOrder(p);
+  for (int k = 0; k < p->nColumns; k++) {
+    const TblColumn& c = TblColumns(p)[order[k]];
+    if (!Visible(c)) continue;
+    int w = c.wWidth;
+    if (w <= avail) {
+      stops.push_back({x, w});
+    } else {
+      int pieces = 1 + (w - cw2 - 1) / step;
+      for (int j = 0; j < pieces; j++) {
+        int off = x + j * step;
+        stops.push_back({off, std::min(avail, x + w - off)});
+      }
+    }
+    x += w;
+  }
+  return stops;
+}
+
+int TotalWidth(TblInstance* p) {
+  int s = 0;
+  for (int i = 0; i < p->nColumns; i++)
+    if (Visible(TblColumns(p)[i])) s += TblColumns(p)[i].wWidth;
+  return s;
+}
+
+int Avail(const Geo& g) { return g.v->cxClient - g.W - g.v->cxLocked; }
+
+int LargestHorz(const Geo& g, int* offsetOf = nullptr, int pos = 0) {
+  int A = Avail(g), S = TotalWidth(g.p);
+  if (!(g.p->wFlags2 & F2_HScrollByCols)) {
+    if (offsetOf) *offsetOf = pos * g.cw;
+    return S <= A ? 0 : (S - A + g.cw - 1) / g.cw;
+  }
+  std::vector<Stop> stops = Stops(g.p, A);
+  if (offsetOf) *offsetOf = pos >= 0 && pos < (int)stops.size() ? stops[pos].offset : 0;
+  for (int n = 0; n < (int)stops.size(); n++)
+    if (S - stops[n].offset <= A) return n;
+  return 0;
+}
+
+int OffsetOf(const Geo& g, int pos) {
+  int off = 0;
+  LargestHorz(g, &off, pos);
+  return off;
+}
+
+int PaneRows(const Geo& g) { return (g.v->cyClient - g.v->cyHeader + 1) / std::max(g.R, 1) - 1; }
+
+// y of the slot of a row of the upper pane.
+int SlotTop(const Geo& g, int row) { return g.v->cyHeader + (Pos(g.p, row) - g.p->nTopRow) * g.R; }
+
+void Invalidate(HWND table, int l, int t, int r, int b, BOOL erase) {
+  RECT rc{l, t, r, b};
+  InvalidateRect(table, &rc, erase);
+}
+
+BOOL Busy(const Geo& g) {
+  return g.p->hdcPaint || (g.p->wFlags2 & F2_Fetching) || (g.v->wFlags & LV_Creating);
+}
+
+// --- the view operations --------------------------------------------------------------------
+
+BOOL OpLeave(HWND) { return TRUE; }
+
+void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush);
+
+BOOL OpDrawFocusFrame(HWND table, HDC hdc) {
+  Geo g = GeoOf(table);
+  if (!g.v || !g.p->lpRowStore || g.p->nFocusRow < 0) return TRUE;
+  int pos = Pos(g.p, g.p->nFocusRow);
+  if (pos < g.p->nTopRow || pos > g.p->nTopRow + PaneRows(g) + 1) return TRUE;
+  int top = SlotTop(g, g.p->nFocusRow);
+  if (top < g.v->cyHeader - 2 * g.by) return TRUE;
+  int t = 3 * g.by;
+  RECT bars[2] = {{0, top, g.v->cxClient, top + t}, {0, top + g.R - t, g.v->cxClient, top + g.R}};
+  if (g.p->hdcPaint && hdc != g.p->hdcPaint) {
+    for (RECT& r : bars) InvalidateRect(table, &r, FALSE);
+    return TRUE;
+  }
+  HDC dc = hdc ? hdc : GetDC(table);
+  int save = SaveDC(dc);
+  IntersectClipRect(dc, 0, g.v->cyHeader, g.v->cxClient, g.v->cyClient);
+  for (RECT& r : bars) PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
+  RestoreDC(dc, save);
+  if (!hdc) ReleaseDC(table, dc);
+  return TRUE;
+}
+
+int OpInvalidateRows(HWND table, int first, int last, int mode, BOOL erase) {
+  Geo g = GeoOf(table);
+  if (!g.v || mode == 3) return mode - 2;
+  int y0, y1;
+  if (first == TBL_MinRow && last == TBL_MaxRow) {
+    y0 = g.v->cyHeader, y1 = 30000;
+  } else {
+    y0 = first == TBL_MinRow || first < 0 ? g.v->cyHeader : SlotTop(g, first);
+    y1 = last == TBL_MaxRow ? 30000 : SlotTop(g, last) + g.R;
+  }
+  y0 = std::max(y0, (int)g.v->cyHeader);
+  y1 = std::min(y1, 30000);
+  if (y1 <= y0) return mode - 2;
+  if (mode == 1)
+    Invalidate(table, 0, y0, g.v->cxClient, y1, TRUE);
+  else if (mode == 2)
+    Invalidate(table, 0, y0, g.W, y1, first != last || erase);
+  return mode - 2;
+}
+
+BOOL OpInvertRow(HWND table, HDC hdc, int row) {
+  Geo g = GeoOf(table);
+  if (!g.v || row < 0) return TRUE;
+  int pos = Pos(g.p, row);
+  if (pos < g.p->nTopRow || pos > g.p->nTopRow + PaneRows(g) + 1) return TRUE;
+  int top = SlotTop(g, row);
+  if (g.p->hdcPaint && hdc != g.p->hdcPaint) {
+    Invalidate(table, 0, top, g.v->cxClient, top + g.R - g.by, FALSE);
+    return TRUE;
+  }
+  HDC dc = hdc ? hdc : GetDC(table);
+  int save = SaveDC(dc);
+  IntersectClipRect(dc, 0, g.v->cyHeader, g.v->cxClient, g.v->cyClient);
+  PatBlt(dc, 0, top, g.v->cxClient, g.R - g.by, DSTINVERT);
+  RestoreDC(dc, save);
+  if (!hdc) ReleaseDC(table, dc);
+  return TRUE;
+}
+
+BOOL OpCellRect(HWND table, int row, int column, RECT* rc, LONG* style) {
+  Geo g = GeoOf(table);
+  int i = TblColumnIndex(g.p, column);
+  if (!g.v || i < 0 || !Visible(TblColumns(g.p)[i])) return FALSE;
+  int x = TblListViewColumnX(g.p, g.v, i) - g.v->nHorzOffset;
+  int y = SlotTop(g, row) + 2 * g.bx;
+  *rc = RECT{x, y, x + TblColumns(g.p)[i].wWidth - g.bx, y + g.p->wFontHeight};
+  *style = ES_AUTOHSCROLL;
+  InvalidateRect(table, rc, FALSE);
+  if (!Busy(g)) UpdateWindow(table);
+  return TRUE;
+}
+
+void ContextY(const Geo& g) {
+  if (g.p->nContextRow >= 0 && g.p->nContextRow != TBL_MaxRow)
+    g.v->yContext = (short)SlotTop(g, g.p->nContextRow) + 2 * g.bx;
+}
+
+void InvalidateContextCell(HWND table, int column) {
+  Geo g = GeoOf(table);
+  int i = TblColumnIndex(g.p, column);
+  if (i < 0 || !Visible(TblColumns(g.p)[i]) || g.p->nContextRow < 0) return;
+  int pos = Pos(g.p, g.p->nContextRow);
+  if (pos < g.p->nTopRow || pos > g.p->nTopRow + PaneRows(g) + 1) return;  // not in view
+  int x = TblListViewColumnX(g.p, g.v, i) - g.v->nHorzOffset;
+  int y = SlotTop(g, g.p->nContextRow) + 2 * g.bx;
+  Invalidate(table, x, y, x + TblColumns(g.p)[i].wWidth - g.by, y + g.p->wFontHeight, TRUE);
+}
+
+void OpUpdate(HWND table, int code, int w1, int, int, int) {
+  Geo g = GeoOf(table);
+  if (!g.v) return;
+  switch (code) {
+    case 1:
+      ContextY(g);
+      break;
+    case 2: {
+      int h = HeaderHeight(g.p);
+      if (h != g.v->cyHeader) {
+        g.v->cyHeader = (WORD)h;
+        InvalidateRect(table, nullptr, TRUE);
+      } else {
+        int i = TblColumnIndex(g.p, w1);
+        if (i >= 0) {
+          int x = TblListViewColumnX(g.p, g.v, i) - g.v->nHorzOffset;
+          Invalidate(table, x, 0, x + TblColumns(g.p)[i].wWidth, g.v->cyHeader - g.by, TRUE);
+        }
+      }
+      break;
+    }
+    case 3:
+    case 14:
+      g.v->cyHeader = (WORD)HeaderHeight(g.p);
+      TblListViewHorzRange(table);
+      if (code == 14) TblListViewVertRange(table);
+      InvalidateRect(table, nullptr, TRUE);
+      break;
+    case 4:
+    case 7:
+    case 9:
+      TblListViewHorzRange(table);
+      InvalidateRect(table, nullptr, TRUE);
+      break;
+    case 5:
+    case 6:
+      InvalidateContextCell(table, w1);
+      break;
+    case 8:
+    case 10:
+      InvalidateRect(table, nullptr, TRUE);
+      break;
+    case 11:
+      TblListViewVertRange(table);
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT OpResetScroll(HWND table) {
+  Geo g = GeoOf(table);
+  if (!g.v) return 0;
+  g.v->yContext = 0;
+  g.v->nHorzPos = g.v->nHorzOffset = 0;
+  SetScrollPos(table, SB_HORZ, 0, TRUE);
+  SetScrollPos(table, SB_VERT, 0, TRUE);
+  return 0;
+}
+
+LRESULT OpFlagsChanged(HWND table, WORD mask, BOOL) {
+  Geo g = GeoOf(table);
+  if (!g.v) return 0;
+  if (mask & TBL_Flag_ShowVScroll) TblListViewVertRange(table);
+  if (mask & TBL_Flag_HScrollByCols) {
+    g.v->nHorzPos = g.v->nHorzOffset = 0;
+    TblListViewHorzRange(table);
+    InvalidateRect(table, nullptr, TRUE);
+  }
+  if (mask & (TBL_Flag_GrayedHeaders | TBL_Flag_SuppressRowLines | TBL_Flag_SuppressLastColLine))
+    InvalidateRect(table, nullptr, TRUE);
+  return 0;
+}
+
+int ColumnAt(const Geo& g, int x) {
+  WORD* order = TblOrder(g.p);
+  int left = g.W - g.v->nHorzOffset;
+  for (int k = 0; k < g.p->nColumns; k++) {
+    const TblColumn& c = TblColumns(g.p)[order[k]];
+    if (!Visible(c)) continue;
+    if (x >= left && x < left + c.wWidth) return order[k];
+    left += c.wWidth;
+  }
+  return -1;
+}
+
+int OpHitTest(HWND table, WORD mask, int y, int x) {
+  Geo g = GeoOf(table);
+  if (!g.v) return 0;
+  bool header = y >= 0 && y < g.v->cyHeader;
+  WORD* order = TblOrder(g.p);
+  int edgeHit = 0;
+  int left = g.W - g.v->nHorzOffset;
+  for (int k = 0; k < g.p->nColumns; k++) {
+    const TblColumn& c = TblColumns(g.p)[order[k]];
+    if (!Visible(c)) continue;
+    left += c.wWidth;
+    if (left >= g.W && x >= left - 4 && x <= left + 2) edgeHit = 1;
+  }
+  if ((mask & 1) && (g.p->wFlags1 & F1_SizableCols) && header && edgeHit) return 1;
+  if ((mask & 2) && (g.p->wFlags1 & F1_MovableCols) && header && y >= g.v->cyHeader - 6 &&
+      x >= g.W && ColumnAt(g, x) >= 0)
+    return 2;
+  if ((mask & 8) && (g.p->wFlags1 & F1_SelectableCols) && header) return 8;
+  if ((mask & 4) && (g.p->wFlags1 & F1_ColumnInsert) && !header &&
+      (edgeHit || std::abs(x - g.W) <= 3))
+    return 4;
+  return 0;
+}
+
+int OpFirstColumn(HWND table) {
+  Geo g = GeoOf(table);
+  return g.v ? g.v->nHorzPos : 0;
+}
+
+void OpMetrics(HWND table, WORD* rec) {
+  Geo g = GeoOf(table);
+  if (!g.v) return;
+  rec[0] = g.v->cyHeader;
+  rec[8] = g.v->cyClient;
+  rec[9] = 0;
+  rec[10] = g.v->cxLocked;
+}
+
+void OpOrigin(HWND table, int, int* x, int* y) {
+  Geo g = GeoOf(table);
+  if (!g.v) return;
+  *x = g.v->nHorzOffset;
+  *y = GetScrollPos(table, SB_VERT) * g.p->wFontHeight;
+}
+
+BOOL OpSplit(HWND, int) { return FALSE; }
+BOOL OpMoveSplitBar(HWND, int) { return FALSE; }
+int OpPaneRows(HWND table, int) {
+  Geo g = GeoOf(table);
+  return g.v ? PaneRows(g) : 1;
+}
+BOOL OpCreateEditorClip(HWND, int, HWND* clip, RECT*) {
+  *clip = 0;  // without row header, locked columns or split window the editor needs none
+  return TRUE;
+}
+
+LRESULT OpColumnFlagsChanged(HWND table, int column, DWORD mask, BOOL, DWORD old) {
+  Geo g = GeoOf(table);
+  int i = TblColumnIndex(g.p, column);
+  if (!g.v || i < 0) return 0;
+  DWORD now = TblColumns(g.p)[i].dwFlags, changed = (now ^ old) & mask;
+  if (changed & (COL_Visible | COL_RightJustify | COL_CenterJustify | COL_IndicateOverflow |
+                 COL_InvisibleText)) {
+    TblListViewHorzRange(table);
+    if (changed & COL_Visible) g.v->cyHeader = (WORD)HeaderHeight(g.p);
+    InvalidateRect(table, nullptr, TRUE);
+  } else if (Visible(TblColumns(g.p)[i]) && (changed & (COL_Grayed | COL_Selected))) {
+    InvalidateRect(table, nullptr, TRUE);
+  }
+  return 0;
+}
+
+BOOL OpDrawColumnSelection(HWND table, HDC hdc) {
+  Geo g = GeoOf(table);
+  if (!g.v) return TRUE;
+  for (int i = 0; i < g.p->nColumns; i++) {
+    const TblColumn& c = TblColumns(g.p)[i];
+    if (!Visible(c) || !(c.dwFlags & COL_Selected)) continue;
+    int x = TblListViewColumnX(g.p, g.v, i) - g.v->nHorzOffset;
+    PatBlt(hdc, x, 0, c.wWidth - 1, g.v->cyClient, DSTINVERT);
+  }
+  return TRUE;
+}
+
+BOOL OpQuery(HWND, int code) { return code == 1; }
+int OpDataTop(HWND table) {
+  Geo g = GeoOf(table);
+  return g.v ? g.v->cyHeader : 0;
+}
+
+BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return TblListViewMessage(result, table, msg, wParam, lParam);
+}
+
+BOOL OpScrollIntoView(HWND table, int row, HWND column, LONG mode) {
+  return TblListScrollIntoView(table, row, column, mode);
+}
+
+const TblViewOps kListOps = {
+    OpLeave,
+    OpPaint,
+    OpDrawFocusFrame,
+    OpInvalidateRows,
+    OpInvertRow,
+    OpCellRect,
+    OpUpdate,
+    OpResetScroll,
+    OpFlagsChanged,
+    OpMessage,
+    OpHitTest,
+    OpFirstColumn,
+    OpMetrics,
+    OpOrigin,
+    OpScrollIntoView,
+    OpSplit,
+    OpMoveSplitBar,
+    OpPaneRows,
+    OpCreateEditorClip,
+    OpColumnFlagsChanged,
+    OpDrawColumnSelection,
+    OpQuery,
+    OpDataTop,
+};
+
+// --- painting --------------------------------------------------------------------------------
+
+void DrawTitle(HDC hdc, TblInstance* p, int index, int x, int width, int cyHeader, int bx) {
+  LPCSTR t = TblColumnTitle(p, index);
+  int save = SaveDC(hdc);
+  IntersectClipRect(hdc, x, 0, x + width, cyHeader);
+  int y = 2 * bx, len;
+  BOOL more;
+  BOOL grayed = (TblColumns(p)[index].dwFlags & COL_Grayed) != 0;
+  do {
+    LPCSTR line = t;
+    t = TblNextTextLine(t, &len, &more);
+    SIZE sz{};
+    GetTextExtentPoint(hdc, line, len, &sz);
+    int lx = x + (width - std::min<int>(sz.cx, width - p->wCharWidth)) / 2 + 1;
+    if (grayed) {
+      GrayString(hdc, p->hbrBlack, nullptr, (LPARAM)line, len, lx, y, 0, 0);
+    } else {
+      TextOut(hdc, lx, y, line, len);
+    }
+    y += p->wExtLeading + p->wFontHeight;
+  } while (more);
+  RestoreDC(hdc, save);
+}
+
+void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
+  Geo g = GeoOf(table);
+  if (!g.v) return;
+  HDC hdc = ps->hdc;
+  const RECT& pr = ps->rcPaint;
+  SetBkMode(hdc, TRANSPARENT);
+  int ox = 0, oy = 0;
+  OpOrigin(table, 0, &ox, &oy);
+  SetBrushOrg(hdc, (-ox) & 7, (-oy) & 7);
+  int cyH = g.v->cyHeader;
+  BOOL grayed = (g.p->wFlags2 & F2_GrayedHeaders) != 0;
+  if (pr.top < cyH) {
+    RECT r{pr.left, 0, pr.right, cyH};
+    HBRUSH face = grayed ? CreateSolidBrush(GetSysColor(COLOR_BTNFACE)) : 0;
+    FillRect(hdc, &r, face ? face : brush);
+    if (face) {
+      DeleteObject(face);
+      TblFillWithBrushColour(hdc, pr.left, 0, pr.right - pr.left, g.by, brush);
+    }
+  }
+  if (!(g.p->wFlags1 & F1_EditorDying) && pr.bottom > cyH) {
+    RECT r{std::max<int>(pr.left, g.W), std::max<int>(pr.top, cyH), pr.right, pr.bottom};
+    FillRect(hdc, &r, brush);
+  }
+  // Titles and vertical lines.
+  HGDIOBJ oldBrush = SelectObject(hdc, g.p->hbrPattern);
+  WORD* order = TblOrder(g.p);
+  int x = g.W - g.v->nHorzOffset;
+  int lastVisible = -1;
+  for (int k = 0; k < g.p->nColumns; k++)
+    if (Visible(TblColumns(g.p)[order[k]])) lastVisible = k;
+  if (g.v->nHorzOffset == 0 && lastVisible >= 0) TblPatBlt(hdc, g.W, 0, g.bx, cyH, BLACKNESS);
+  for (int k = 0; k < g.p->nColumns; k++) {
+    int i = order[k];
+    const TblColumn& c = TblColumns(g.p)[i];
+    if (!Visible(c)) continue;
+    if (x > pr.right) break;
+    int right = x + c.wWidth - g.bx;
+    if (right + g.bx >= pr.left) {
+      if (pr.top < cyH) DrawTitle(hdc, g.p, i, x, c.wWidth, cyH, g.bx);
+      if (grayed && pr.top < cyH) {  // a raised edge inside the cell's left border
+        HBRUSH hi = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
+        TblFillWithBrushColour(hdc, x + g.bx, g.by, g.bx, cyH - 2 * g.by, hi);
+        DeleteObject(hi);
+      }
+      TblPatBlt(hdc, right, 0, g.bx, cyH, BLACKNESS);
+      if (!(k == lastVisible && (g.p->wFlags2 & F2_SuppressLastColLine))) {
+        SelectObject(hdc, g.p->hbrPattern);
+        PatBlt(hdc, right, cyH, g.bx, g.v->cyClient - cyH, PATCOPY);
+      }
+    }
+    x += c.wWidth;
+  }
+  TblSetColours(table, hdc);
+  TblPatBlt(hdc, 0, cyH - g.by, g.v->cxClient, g.by, BLACKNESS);
+  // Rows of the pane.
+  g = GeoOf(table);
+  int top = g.p->nTopRow, firstPos = -1, lastPos = -1;
+  for (int k = 0;; k++) {
+    int y = cyH + k * g.R;
+    if (y >= pr.bottom + g.R || y >= g.v->cyClient) break;
+    if (y + g.R > pr.top && y < pr.bottom) {
+      if (firstPos < 0) firstPos = top + k;
+      lastPos = top + k;
+      if (!(g.p->wFlags2 & F2_SuppressRowLines)) {
+        SelectObject(hdc, g.p->hbrPattern);
+        PatBlt(hdc, g.W, y + g.R - g.by, g.v->cxClient - g.W, g.by, PATCOPY);
+      }
+    }
+  }
+  SelectObject(hdc, oldBrush);
+  if (!(g.p->wFlags1 & F1_Active) || firstPos < 0 || !g.p->lpRowStore) return;
+  int savedContext = TblRowToFetch(g.p->lpRowStore, g.p->nContextRow);
+  int first = TblPosToRow(g.p->lpRowStore, firstPos), last = TblPosToRow(g.p->lpRowStore, lastPos);
+  TblClampRows(table, TRUE, &first, &last);
+  int posFirst = Pos(TblInst(table), first), posLast = lastPos;
+  for (int pos = posFirst; pos <= posLast;) {
+    TblInstance* p = TblInst(table);
+    if (!p || !p->lpRowStore) return;
+    int row = TblPosToRow(p->lpRowStore, pos);
+    if (row > p->nLastRow && !(p->wFlags2 & F2_CountOpen)) break;
+    int got = TblFetchRow(table, TblRowToFetch(p->lpRowStore, row));
+    if (got == TBL_NoMoreRows) break;
+    if (got == TBL_RowDeleted) continue;  // the same position once more
+    p = TblInst(table);
+    WORD f = 0;
+    TblStoreGetRowFlags(p->lpRowStore, row, &f);
+    if (f & ROW_Hidden) {
+      posLast++;
+      pos++;
+      continue;
+    }
+    BYTE* data;
+    if (!TblLockRowData(p->lpRowStore, row, &data)) break;
+    UINT size = TblRowDataSize(p->lpRowStore, row);
+    g = GeoOf(table);
+    int y = cyH + (pos - p->nTopRow) * g.R + 2 * g.bx;
+    int cx = g.W - g.v->nHorzOffset;
+    order = TblOrder(p);
+    for (int k = 0; k < p->nColumns; k++) {
+      int i = order[k];
+      const TblColumn& c = TblColumns(p)[i];
+      if (!Visible(c)) continue;
+      if (cx > pr.right) break;
+      if (cx + c.wWidth >= pr.left)
+        TblDrawCell(table, p, i, data, size, cx, y, c.wWidth - g.bx, g.R, TRUE, FALSE);
+      cx += c.wWidth;
+    }
+    TblUnlockRowData(p->lpRowStore, row);
+    if (f & ROW_Selected) OpInvertRow(table, hdc, row);
+    pos++;
+  }
+  TblSetContextRow(table, savedContext, TRUE);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TblListViewData* TblListData(TblInstance* p) { return p->lpListViewData ? p->pListView : nullptr; }
+
+int TblListViewColumnX(TblInstance* p, TblListViewData*, int index) {
+  int W = 0, x = W;
+  WORD* order = TblOrder(p);
+  for (int k = 0; k < p->nColumns; k++) {
+    if (order[k] == index) return x;
+    if (Visible(TblColumns(p)[order[k]])) x += TblColumns(p)[order[k]].wWidth;
+  }
+  return x;
+}
+
+BOOL TblListViewCreate(HWND table, int previous, FARPTR* data) {
+  if (!*data && !(*data = TblAllocLocal(table, LMEM_ZEROINIT, sizeof(TblListViewData))))
+    return FALSE;
+  TblInstance* p = TblInst(table);
+  p->pListView = (TblListViewData*)TblLockLocal(p->lpListViewData);
+  p->ops = kListOps;
+  Geo g = GeoOf(table);
+  g.v->wFlags |= LV_Creating;
+  g.v->cyHeader = (WORD)HeaderHeight(g.p);
+  RECT rc;
+  GetClientRect(table, &rc);
+  g.v->cxClient = (WORD)rc.right, g.v->cyClient = (WORD)rc.bottom;
+  InvalidateRect(table, nullptr, TRUE);
+  g.v->nHorzPos = g.v->nHorzOffset = 0;
+  SendMessage(table, WM_SIZE, SIZE_RESTORED, MAKELONG(rc.right, rc.bottom));
+  p = TblInst(table);
+  if ((p->wFlags1 & F1_Active) && previous != TBL_ViewColumns)
+    TblScrollIntoView(table, p->nFocusRow, 0, TBL_AutoScroll);
+  g = GeoOf(table);
+  g.v->wFlags &= (WORD)~LV_Creating;
+  return TRUE;
+}
+
+BOOL TblListViewDestroy(HWND table, FARPTR* data) {
+  if (!*data) return FALSE;
+  TblFreeLocal(table, *data);
+  *data = 0;
+  if (TblInstance* p = TblInst(table)) p->pListView = nullptr;
+  return TRUE;
+}
+
+void TblListViewVertRange(HWND table) {
+  Geo g = GeoOf(table);
+  if (!g.v || !g.p->lpRowStore) return;
+  int pane = g.v->cyClient + g.by - g.v->cyHeader;
+  int first = g.p->nFirstRow;
+  int lastPos = g.p->nLastRow >= first ? Pos(g.p, g.p->nLastRow) : first;
+  int largest = std::max(lastPos - pane / std::max(g.R, 1) - first + 1, first);
+  int oldTop = g.p->nTopRow;
+  int top = std::min((int)GetScrollPos(table, SB_VERT), largest);
+  top = std::max(top, first);
+  int rangeEnd = largest;
+  if (largest == first && (g.p->wFlags1 & F1_ShowVScroll)) rangeEnd = 0x7FFF;
+  BOOL open = (g.p->wFlags2 & F2_CountOpen) != 0;
+  LONG style = GetWindowLong(table, GWL_STYLE);
+  SetScrollRange(table, SB_VERT, first, rangeEnd, top == oldTop && !open);
+  g = GeoOf(table);
+  if (((style ^ GetWindowLong(table, GWL_STYLE)) & WS_VSCROLL) && g.p->hdcPaint)
+    InvalidateRect(table, nullptr, TRUE);
+  if (top != oldTop) {
+    if (!(g.v->wFlags & LV_Creating)) {
+      g.p->nTopRow = (short)top;
+      ContextY(g);
+      OpInvalidateRows(table, TBL_MinRow, TBL_MaxRow, 1, TRUE);
+    }
+    SetScrollPos(table, SB_VERT, top, !open);
+  }
+  if (open) {
+    MSG m;
+    if (!PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_NOREMOVE))
+      PostMessage(table, TBL_RedrawThumb, 0, 0);
+  }
+}
+
+void TblListViewHorzRange(HWND table) {
+  Geo g = GeoOf(table);
+  if (!g.v) return;
+  int largest = LargestHorz(g);
+  int pos = std::min<int>(g.v->nHorzPos, largest);
+  SetScrollRange(table, SB_HORZ, 0, largest, pos == g.v->nHorzPos);
+  g = GeoOf(table);
+  if (pos != g.v->nHorzPos && !(g.v->wFlags & LV_Creating)) {
+    g.v->nHorzPos = (WORD)pos;
+    g.v->nHorzOffset = (WORD)OffsetOf(g, pos);
+    SetScrollPos(table, SB_HORZ, pos, TRUE);
+    InvalidateRect(table, nullptr, TRUE);
+  }
+}
+
+BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int pos) {
+  Geo g = GeoOf(table);
+  if (!g.v) return FALSE;
+  int current = vertical ? g.p->nTopRow : g.v->nHorzPos;
+  int bar = vertical ? SB_VERT : SB_HORZ;
+  LONG style = GetWindowLong(table, GWL_STYLE);
+  int lo = 0, hi = 0;
+  if (control)
+    GetScrollRange(control, SB_CTL, &lo, &hi);
+  else if (style & (vertical ? WS_VSCROLL : WS_HSCROLL))
+    GetScrollRange(table, bar, &lo, &hi);
+  if (hi == 0x7FFF) return FALSE;  // nothing to scroll
+  RECT rc;
+  if (vertical) {
+    if (!(style & WS_VSCROLL)) return FALSE;
+    rc = RECT{0, g.v->cyHeader, g.v->cxClient, g.v->cyClient};
+  } else {
+    if (!(style & WS_HSCROLL) && code != 52 && code != 53) return FALSE;
+    rc = RECT{std::max(0, g.W + g.v->cxLocked - 1), 0, g.v->cxClient, g.v->cyClient};
+  }
+  int unit = vertical ? g.R : g.cw;
+  int page;
+  if (vertical || !(g.p->wFlags2 & F2_HScrollByCols)) {
+    page = std::max(1, (vertical ? rc.bottom - rc.top : rc.right - rc.left) / std::max(unit, 1));
+  } else {
+    std::vector<Stop> stops = Stops(g.p, Avail(g));
+    page = 0;
+    int room = Avail(g);
+    if (code == SB_PAGEUP) {
+      for (int n = current - 1; n >= 0 && room - stops[n].width >= 0; n--, page++)
+        room -= stops[n].width;
+    } else {
+      for (int n = current; n < (int)stops.size() && room - stops[n].width >= 0; n++, page++)
+        room -= stops[n].width;
+    }
+    page = std::max(page, 1);
+  }
+  int move = 0;
+  switch (code) {
+    case SB_LINEUP:
+      move = -1;
+      break;
+    case SB_LINEDOWN:
+      move = 1;
+      break;
+    case SB_PAGEUP:
+      move = -page;
+      break;
+    case SB_PAGEDOWN:
+      move = page;
+      break;
+    case SB_THUMBPOSITION:
+      move = pos - current;
+      break;
+    case SB_TOP:
+      move = -30000;
+      break;
+    case SB_BOTTOM:
+      move = 30000;
+      break;
+    case 50:
+      move = -pos;
+      break;
+    case 51:
+      move = pos;
+      break;
+    case 52: {  // pixel scroll of the offset alone
+      int step = pos * std::min(5 * unit, (int)(rc.right - rc.left) / 2);
+      int off = std::max(0, (int)g.v->nHorzOffset + step);
+      int dx = g.v->nHorzOffset - off;
+      if (!dx) return FALSE;
+      g.v->nHorzOffset = (WORD)off;
+      ScrollWindow(table, dx, 0, &rc, &rc);
+      if (!Busy(g)) UpdateWindow(table);
+      return TRUE;
+    }
+    case 53:
+      move = pos - current;
+      break;
+    default:
+      return FALSE;
+  }
+  if (vertical && move > 0 && (g.p->wFlags2 & F2_CountOpen)) {
+    if (move >= 30000)
+      TblGetLastRow(table);
+    else
+      TblFetchUpTo(table, TblPosToRow(g.p->lpRowStore, current + move + PaneRows(g)));
+    g = GeoOf(table);
+    if (control)
+      GetScrollRange(control, SB_CTL, &lo, &hi);
+    else
+      GetScrollRange(table, bar, &lo, &hi);
+  }
+  int target = std::clamp(current + move, lo, std::max(lo, hi));
+  move = target - current;
+  if (!move) return FALSE;
+  if (!Busy(g)) UpdateWindow(table);
+  BOOL frame = vertical && (g.p->wFlags1 & F1_FocusShown);
+  if (frame) TblShowFocus(table, 0, 0);
+  g = GeoOf(table);
+  if (control)
+    SetScrollPos(control, SB_CTL, target, TRUE);
+  else
+    SetScrollPos(table, bar, target, TRUE);
+  MSG m;
+  while (PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_REMOVE)) {
+  }
+  int dx = 0, dy = 0;
+  if (vertical)
+    dy = -unit * move;
+  else
+    dx = g.v->nHorzOffset - OffsetOf(g, target);
+  int pair[2] = {dx, dy};
+  BOOL scroll = TRUE;
+  if (auto hook = TblHook<TBLSCROLLHOOK>(g.p, TBL_HookScroll)) scroll = hook(table, pair, &rc);
+  g = GeoOf(table);
+  if (vertical) {
+    g.p->nTopRow = (short)target;
+    ContextY(g);
+  } else {
+    g.v->nHorzPos = (WORD)target;
+    g.v->nHorzOffset = (WORD)OffsetOf(g, target);
+  }
+  if (scroll) {
+    if (g.p->hdcPaint || (g.v->wFlags & LV_Creating))
+      InvalidateRect(table, nullptr, TRUE);
+    else
+      ScrollWindow(table, pair[0], pair[1], &rc, &rc);
+  }
+  if (!Busy(g)) UpdateWindow(table);
+  if (frame) TblShowFocus(table, 0, 1);
+  return TRUE;
+}
+
+BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode) {
+  Geo g = GeoOf(table);
+  if (!g.v) return FALSE;
+  int kind = HIWORD(mode), sub = LOWORD(mode);
+  if (kind == 2) {
+    if (row >= 0 && (g.p->wFlags2 & F2_CountOpen) && row > g.p->nLastRow &&
+        !TblFetchUpTo(table, row))
+      return FALSE;
+    g = GeoOf(table);
+    if (!TblInRange(g.p, row) || row < 0) return FALSE;
+    int pos = Pos(g.p, row), T = g.p->nTopRow, L = T + PaneRows(g);
+    int newTop = T;
+    if (sub == TBL_ScrollTop)
+      newTop = pos;
+    else if (sub == TBL_ScrollBottom)
+      newTop = pos - PaneRows(g);
+    else if (pos < T)
+      newTop = pos;
+    else if (pos > L)
+      newTop = pos - PaneRows(g);
+    if (newTop != T) TblListViewScroll(table, 0, TRUE, SB_THUMBPOSITION, newTop);
+    return TRUE;
+  }
+  if (kind == 3 && column) {
+    int i = (int)GetWindowWord(column, GWW_ID) - TBL_ColumnIdBase;
+    if (i < 0 || i >= g.p->nColumns || !Visible(TblColumns(g.p)[i])) return FALSE;
+    int x0 = TblListViewColumnX(g.p, g.v, i) - g.W, w = TblColumns(g.p)[i].wWidth, A = Avail(g);
+    int off = g.v->nHorzOffset, target = -1;
+    if (!(g.p->wFlags2 & F2_HScrollByCols)) {
+      if (x0 < off || w > A)
+        target = x0 / std::max(g.cw, 1);
+      else if (x0 + w > off + A)
+        target = (x0 + w - A + g.cw - 1) / std::max(g.cw, 1);
+    } else {
+      std::vector<Stop> stops = Stops(g.p, A);
+      if (x0 < off || w > A) {
+        for (int n = 0; n < (int)stops.size(); n++)
+          if (stops[n].offset >= x0) {
+            target = n;
+            break;
+          }
+      } else if (x0 + w > off + A) {
+        for (int n = 0; n < (int)stops.size(); n++)
+          if (x0 + w - stops[n].offset <= A) {
+            target = n;
+            break;
+          }
+      }
+    }
+    if (target >= 0) TblListViewScroll(table, 0, FALSE, 53, target);
+    return TRUE;
+  }
+  return TRUE;
+}
+
+// --- input -----------------------------------------------------------------------------------
+
+namespace {
+
+int g_scrollRepeat;  // WM_HSCROLL messages since the last press on the non-client area
+
+// The drag in progress, shared by all tables (one window holds the capture): sizing a column.
+struct Drag {
+  int state;   // 0 none, 1 sizing a column, 2 moving a column, 4/5 (de)selecting rows
+  HDC dc;      // window DC of the feedback
+  int x;       // x of the sizing line
+  int grab;    // line x less the mouse x at the press
+  int column;  // the column being sized
+  int minX;    // the line's smallest x
+  int height;  // the line's height
+  int anchor;  // row drags: the row pressed
+  int end;     // row drags: the row the selection has reached
+  int moves;   // row drags: moves acted on
+  DWORD time;  // row drags: when the press happened
+};
+Drag g_drag;
+
+void DragLine(HWND, int x) { PatBlt(g_drag.dc, x, 0, 1, g_drag.height, DSTINVERT); }
+
+// A press on a column's right edge in the header band, with sizable columns: the sizing line
+// appears at the edge and follows the mouse until the button is let go.
+// With the automatic-scrolling style a drag at the window's edge scrolls the view by one
+// pixel step (code 52) and puts the mouse back 2 pixels inside; answers the change of the
+// offset. The feedback is taken off the screen meanwhile, since the scroll moves the bits.
+int AutoScroll(HWND table, int direction, int x, void (*feedback)(HWND, int)) {
+  Geo g = GeoOf(table);
+  int before = g.v->nHorzOffset;
+  feedback(table, g_drag.x);
+  TblListViewScroll(table, 0, FALSE, 52, direction);
+  g = GeoOf(table);
+  int change = g.v->nHorzOffset - before;
+  POINT pt{direction > 0 ? g.v->cxClient - 3 : x + 2, 0};
+  POINT cur;
+  GetCursorPos(&cur);
+  ClientToScreen(table, &pt);
+  SetCursorPos(pt.x, cur.y);
+  g_drag.x -= change;
+  feedback(table, g_drag.x);
+  return change;
+}
+
+// The outline of the moved column's strip, bx and by thick, drawn by inversion.
+void DragOutline(HWND table, int x) {
+  Geo g = GeoOf(table);
+  int w = TblColumns(g.p)[g_drag.column].wWidth;
+  RECT r{x, 0, x + w, g.v->cyClient};
+  const int t[2] = {g.bx, g.by};
+  TblFrameRect(table, g_drag.dc, 0, DSTINVERT, &r, t, FALSE);
+}
+
+// A press in the lowest 6 pixels of a column's header, with movable columns: the column's
+// outline follows the mouse, and the column goes where the button is let go.
+bool StartMoving(HWND table, const Geo& g, int x, int y) {
+  if (!(g.p->wFlags1 & F1_MovableCols) || y < g.v->cyHeader - 6) return false;
+  int col = ColumnAt(g, x);
+  if (col < 0 || x < g.W) return false;
+  if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
+  Geo h = GeoOf(table);
+  g_drag.state = 2;
+  g_drag.column = col;
+  g_drag.x = TblListViewColumnX(h.p, h.v, col) - h.v->nHorzOffset;
+  g_drag.grab = g_drag.x - x;
+  SetCapture(table);
+  g_drag.dc = GetDC(table);
+  DragOutline(table, g_drag.x);
+  return true;
+}
+
+void MoveMoving(HWND table, int x) {
+  Geo g = GeoOf(table);
+  int w = TblColumns(g.p)[g_drag.column].wWidth;
+  if (g.p->wFlags2 & F2_AutoScroll) {
+    int full = OffsetOf(g, LargestHorz(g));
+    if (x <= std::max(g.W, 1) && g.v->nHorzOffset > 0) {
+      AutoScroll(table, -1, std::max(g.W, 1), DragOutline);
+      x = std::max(g.W, 1) + 2;
+    } else if (x >= g.v->cxClient - 1 && g.v->nHorzOffset < full) {
+      AutoScroll(table, 1, x, DragOutline);
+      x = g.v->cxClient - 3;
+    }
+    g = GeoOf(table);
+  }
+  int nx = std::clamp(x + g_drag.grab, -w, g.v->cxClient - 1);
+  if (nx == g_drag.x) return;
+  DragOutline(table, g_drag.x);
+  g_drag.x = nx;
+  DragOutline(table, g_drag.x);
+}
+
+void EndMoving(HWND table, int x) {
+  DragOutline(table, g_drag.x);
+  ReleaseDC(table, g_drag.dc);
+  g_drag.state = 0;
+  ReleaseCapture();
+  Geo g = GeoOf(table);
+  int pos = g.v->nHorzPos;
+  int target = ColumnAt(g, std::clamp(x, g.W, g.v->cxClient - 1));
+  if (target >= 0)
+    TblMoveColumn(table, TblColumnPosition(g.p, g_drag.column), TblColumnPosition(g.p, target),
+                  TRUE);
+  UpdateWindow(table);
+  g = GeoOf(table);
+  if (g.v->nHorzPos != pos) TblListViewScroll(table, 0, FALSE, 53, pos);
+}
+
+bool StartSizing(HWND table, const Geo& g, int x) {
+  if (!(g.p->wFlags1 & F1_SizableCols)) return false;
+  WORD* order = TblOrder(g.p);
+  int left = g.W - g.v->nHorzOffset;
+  for (int k = 0; k < g.p->nColumns; k++) {
+    const TblColumn& c = TblColumns(g.p)[order[k]];
+    if (!Visible(c)) continue;
+    int edge = left + c.wWidth;
+    if (edge >= g.W && x >= edge - 4 && x <= edge + 2) {
+      if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
+      g_drag.state = 1;
+      g_drag.column = order[k];
+      g_drag.x = edge - g.bx;
+      g_drag.grab = g_drag.x - x;
+      g_drag.minX = std::max(left + 2 * g.cw, g.W);
+      g_drag.height = g.v->cyClient;
+      SetCapture(table);
+      g_drag.dc = GetDC(table);
+      DragLine(table, g_drag.x);
+      return true;
+    }
+    left = edge;
+  }
+  return false;
+}
+
+void MoveSizing(HWND table, int x) {
+  Geo g = GeoOf(table);
+  if ((g.p->wFlags2 & F2_AutoScroll) && x >= g.v->cxClient - 1) {
+    int change = AutoScroll(table, 1, x, DragLine);
+    g_drag.minX = std::max(g_drag.minX - change, g.W);
+    x = g.v->cxClient - 3;
+  }
+  int nx = std::max(x + g_drag.grab, g_drag.minX);
+  if (nx == g_drag.x) return;
+  DragLine(table, g_drag.x);
+  g_drag.x = nx;
+  DragLine(table, g_drag.x);
+}
+
+void EndSizing(HWND table) {
+  DragLine(table, g_drag.x);
+  ReleaseDC(table, g_drag.dc);
+  g_drag.state = 0;
+  ReleaseCapture();
+  Geo g = GeoOf(table);
+  int left = TblListViewColumnX(g.p, g.v, g_drag.column) - g.v->nHorzOffset;
+  int pos = g.v->nHorzPos;
+  TblSetColumnWidth(table, TBL_ColumnIdBase + g_drag.column, g_drag.x - left + 1);
+  UpdateWindow(table);
+  g = GeoOf(table);
+  if (g.v->nHorzPos != pos) TblListViewScroll(table, 0, FALSE, 53, pos);
+}
+
+// A row drag: each move selects (state 4) or deselects (state 5) the rows on the way from the
+// end row to the row under the mouse; rows left behind towards the anchor lose their selection.
+void MoveRows(HWND table, int y, const MSG* move) {
+  Geo g = GeoOf(table);
+  MSG m;
+  if (PeekMessage(&m, table, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) return;
+  int top = g.p->nTopRow, rows = PaneRows(g) + 1;
+  int pos = y < g.v->cyHeader ? top - 1 : std::min((y - g.v->cyHeader) / g.R + top, top + rows);
+  int first = Pos(g.p, g.p->nFirstRow), last = Pos(g.p, g.p->nLastRow);
+  if (last < first) return;
+  int r = TblPosToRow(g.p->lpRowStore, std::clamp(pos, first, last));
+  if (r == g_drag.end) return;
+  bool visible = pos >= top && pos < top + rows;
+  // Rows out of view are acted on only after half the double-click time since the press, so
+  // that a quick press does not scroll.
+  if (!visible && !g_drag.moves && GetTickCount() - g_drag.time < GetDoubleClickTime() / 2) return;
+  if (g.p->wFlags2 & F2_SingleSelection) {
+    TblSelectRow(table, r, -1, FALSE, FALSE, 1);
+    TblNotify(table, 0, TBN_RowSelected);
+    g_drag.end = r;
+  } else {
+    int step = r > g_drag.end ? 1 : -1;
+    int lo = std::min(g_drag.anchor, r), hi = std::max(g_drag.anchor, r);
+    for (int x = step > 0 ? g_drag.end + 1 : g_drag.end; step > 0 ? x <= r : x > r; x += step) {
+      TblInstance* p = TblInst(table);
+      WORD f = 0;
+      TblStoreGetRowFlags(p->lpRowStore, x, &f);
+      if (f & ROW_Hidden) continue;
+      BOOL want = g_drag.state == 4 && x >= lo && x <= hi;
+      if (((f & ROW_Selected) != 0) != (want != 0) &&
+          TblSetRowFlags(table, TblRowToFetch(p->lpRowStore, x), ROW_Selected, want))
+        TblNotify(table, 0, TBN_RowSelected);
+    }
+    g_drag.end = r;
+  }
+  TblScrollIntoView(table, g_drag.end, 0, TBL_AutoScroll);
+  g_drag.moves++;
+  g = GeoOf(table);
+  // While the view scrolls the selection keeps growing with the mouse at rest outside the pane.
+  if (g.p->nTopRow != top && move &&
+      !PeekMessage(&m, table, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE))
+    PostMessage(table, WM_MOUSEMOVE, move->wParam, move->lParam);
+}
+
+void EndRows(HWND table, int y) {
+  if (g_drag.moves) {
+    MoveRows(table, y, nullptr);
+    TblInstance* p = TblInst(table);
+    if (g_drag.end != p->nFocusRow) {
+      BOOL refused;
+      TblSetFocusCell(table, g_drag.end, 0, 0, 0, FALSE, &refused);
+    }
+  }
+  g_drag.state = 0;
+  ReleaseCapture();
+}
+BOOL g_inVScroll;
+
+int PaneRowAt(const Geo& g, int y) {
+  return TblPosToRow(g.p->lpRowStore, (y - g.v->cyHeader) / std::max(g.R, 1) + g.p->nTopRow);
+}
+
+void KeyDown(HWND table, WPARAM vk) {
+  Geo g = GeoOf(table);
+  BOOL ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  TblInstance* p = g.p;
+  int firstPos = Pos(p, p->nFirstRow),
+      lastPos = p->nLastRow >= p->nFirstRow ? Pos(p, p->nLastRow) : -1;
+  int focusPos = Pos(p, p->nFocusRow), rows = PaneRows(g) + 1;
+  int target = focusPos, mode = TBL_AutoScroll;
+  BOOL select = TRUE, range = FALSE;
+  switch (vk) {
+    case VK_INSERT:
+    case VK_TAB:
+      TblSelectRow(table, p->nFocusRow, -1, FALSE, FALSE, 1);
+      return;
+    case VK_SPACE:
+      if (p->wFlags2 & F2_SingleSelection) return;
+      TblSetRowFlags(
+          table, TblRowToFetch(p->lpRowStore, p->nFocusRow), ROW_Selected,
+          !TblRowHasFlags(table, TblRowToFetch(p->lpRowStore, p->nFocusRow), ROW_Selected));
+      TblScrollIntoView(table, p->nFocusRow, 0, TBL_AutoScroll);
+      if (TblInRange(TblInst(table), TblInst(table)->nFocusRow))
+        TblNotify(table, 0, TBN_RowSelected);
+      return;
+    case VK_PRIOR:
+      target = p->nTopRow - (rows - 1);
+      mode = TBL_ScrollTop, range = TRUE;
+      break;
+    case VK_NEXT: {
+      target = p->nTopRow + rows - 1;
+      mode = TBL_ScrollTop, range = TRUE;
+      if (p->wFlags2 & F2_CountOpen) {
+        int row = TblPosToRow(p->lpRowStore, target);
+        if (!TblFetchUpTo(table, row)) {
+          TblGetLastRow(table);
+        }
+        p = TblInst(table);
+        lastPos = Pos(p, p->nLastRow);
+      }
+      break;
+    }
+    case VK_END:
+      if (p->wFlags2 & F2_CountOpen) TblGetLastRow(table);
+      p = TblInst(table);
+      lastPos = p->nLastRow >= p->nFirstRow ? Pos(p, p->nLastRow) : -1;
+      target = lastPos, mode = TBL_ScrollBottom, range = TRUE;
+      break;
+    case VK_HOME:
+      target = firstPos, mode = TBL_ScrollTop, range = TRUE;
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+      TblListViewScroll(table, 0, FALSE, vk == VK_LEFT ? SB_PAGEUP : SB_PAGEDOWN, 0);
+      return;
+    case VK_UP:
+    case VK_DOWN: {
+      target = focusPos + (vk == VK_UP ? -1 : 1);
+      WORD f = 0;
+      TblStoreGetRowFlags(p->lpRowStore, p->nFocusRow, &f);
+      select = (f & ROW_Selected) != 0;
+      break;
+    }
+    default:
+      return;
+  }
+  if (lastPos < firstPos) return;
+  target = std::clamp(target, firstPos, lastPos);
+  int oldFocus = p->nFocusRow;
+  HCURSOR old = 0;
+  if (std::abs(target - focusPos) > 1 && (p->wFlags2 & F2_ShowWaitCursor))
+    old = SetCursor(LoadCursor(0, IDC_WAIT));
+  for (int t = target; t >= firstPos; t--) {
+    p = TblInst(table);
+    if (TblSelectRow(table, TblPosToRow(p->lpRowStore, t), mode, ctrl, shift, select)) break;
+  }
+  if (old) SetCursor(old);
+  p = TblInst(table);
+  if (p->nFocusRow == oldFocus) return;
+  TblNotify(table, 0, TBN_RowSelected);
+  if (range && shift && !ctrl && !(p->wFlags2 & F2_SingleSelection)) {
+    int a = std::min<int>(oldFocus, p->nFocusRow), b = std::max<int>(oldFocus, p->nFocusRow);
+    for (int r = a; r <= b; r++) {
+      p = TblInst(table);
+      WORD f = 0;
+      TblStoreGetRowFlags(p->lpRowStore, r, &f);
+      if (f & (ROW_Hidden | ROW_Selected)) continue;
+      if (TblSetRowFlags(table, TblRowToFetch(p->lpRowStore, r), ROW_Selected, TRUE))
+        TblNotify(table, 0, TBN_RowSelected);
+    }
+  }
+}
+
+void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
+  Geo g = GeoOf(table);
+  bool header = y < g.v->cyHeader;
+  if (msg == WM_LBUTTONDOWN && header && (StartSizing(table, g, x) || StartMoving(table, g, x, y)))
+    return;
+  int col = ColumnAt(g, x);
+  HWND colWnd = col >= 0 ? TblColumns(g.p)[col].hwnd : 0;
+  if (msg == WM_LBUTTONDBLCLK) {
+    if (header && col >= 0 && (g.p->wFlags1 & F1_HeaderDblClk) &&
+        !(TblColumns(g.p)[col].dwFlags & COL_NoHeaderToggle)) {
+      TblSetColumnFlags(table, TBL_ColumnIdBase + col, COL_Grayed,
+                        !(TblColumns(g.p)[col].dwFlags & COL_Grayed));
+      TblNotify(table, colWnd, TBN_HeaderToggled);
+      return;
+    }
+    TblNotify(table, colWnd, header && col >= 0 ? TBN_HeaderDblClk : TBN_Activated);
+    return;
+  }
+  if (msg == WM_RBUTTONDOWN) {
+    if (!header && (g.p->wFlags1 & F1_RightSelects) && (g.p->wFlags1 & F1_Active)) {
+      TblSelectRow(table, PaneRowAt(g, y), TBL_AutoScroll, (keys & MK_CONTROL) != 0,
+                   (keys & MK_SHIFT) != 0, 1);
+      TblNotify(table, 0, TBN_RowSelected);
+    }
+    TblNotify(table, colWnd, header && col >= 0 ? TBN_HeaderRightClick : TBN_RightClick);
+    return;
+  }
+  if (msg == WM_LBUTTONDOWN && !header && (g.p->wFlags1 & F1_ColumnInsert)) {
+    // A press at a column's edge below the header asks the owner for a column after it (at the
+    // row header's edge, before the first column).
+    int asked = -1;
+    if (std::abs(x - g.W) <= 3) asked = 0x8FFF;
+    WORD* order = TblOrder(g.p);
+    int left = g.W - g.v->nHorzOffset;
+    for (int k = 0; k < g.p->nColumns && asked < 0; k++) {
+      const TblColumn& c = TblColumns(g.p)[order[k]];
+      if (!Visible(c)) continue;
+      left += c.wWidth;
+      if (left >= g.W && x >= left - 4 && x <= left + 2) asked = TBL_ColumnIdBase + order[k];
+    }
+    if (asked >= 0 && TblAskColumnInsert(table, asked)) return;
+    g = GeoOf(table);
+  }
+  if (msg == WM_LBUTTONDOWN && header && col >= 0 && x >= g.W &&
+      (g.p->wFlags1 & F1_SelectableCols)) {
+    // A press on a column's header selects the column (Shift toggles it among the others).
+    BOOL shift = (keys & MK_SHIFT) != 0;
+    TblSelectColumn(table, TBL_ColumnIdBase + col, TBL_AutoScroll, (keys & MK_CONTROL) != 0, shift,
+                    shift ? -1 : 1);
+    TblNotify(table, colWnd, TBN_HeaderClick);
+    return;
+  }
+  if (!(g.p->wFlags1 & F1_Active)) return;
+  if (header) {  // the focus stays on its row, without a cell (cell editing comes later)
+    BOOL refused;
+    TblSetFocusCell(table, g.p->nFocusRow, 0, 0, 0x7FFF, FALSE, &refused);
+    return;
+  }
+  int row = PaneRowAt(g, y);
+  if (row > g.p->nLastRow) return;
+  if (!TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0,
+                    1))
+    return;
+  if (GetKeyState(VK_LBUTTON) < 0) {  // the button is still down: a row drag starts
+    TblInstance* p = TblInst(table);
+    WORD f = 0;
+    TblStoreGetRowFlags(p->lpRowStore, row, &f);
+    g_drag.state = (p->wFlags2 & F2_SingleSelection) || (f & ROW_Selected) ? 4 : 5;
+    g_drag.anchor = g_drag.end = row;
+    g_drag.moves = 0;
+    g_drag.time = GetTickCount();
+    SetCapture(table);
+  }
+  TblNotify(table, 0, TBN_RowSelected);
+}
+
+BOOL SetCursorFor(HWND table, int x, int y) {
+  Geo g = GeoOf(table);
+  HCURSOR cur;
+  if (y < g.v->cyHeader) {
+    cur = OpHitTest(table, 1, y, x)   ? g.p->hcurSize
+          : OpHitTest(table, 2, y, x) ? g.p->hcurMove
+                                      : g.p->hcurArrow;
+  } else if (OpHitTest(table, 4, y, x)) {
+    cur = g.p->hcurInsert;
+  } else {
+    int col = ColumnAt(g, x);
+    if (col >= 0 && (TblColumns(g.p)[col].dwFlags & COL_Editable)) {
+      BYTE t = TblColumns(g.p)[col].bCellType;
+      cur = t == TBL_CellBitmap                            ? g.p->hcurBitmapCell
+            : t == TBL_CellText || t == TBL_CellOwnerDrawn ? g.p->hcurIBeam
+                                                           : g.p->hcurArrow;
+    } else {
+      cur = g.p->hcurCell;
+    }
+  }
+  SetCursor(cur);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {  // the view's messages; the rest go on to the core at once
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_SETCURSOR:
+    case WM_NCLBUTTONDOWN:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case TBL_RedrawThumb:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_GETDLGCODE:
+    case WM_KEYDOWN:
+      break;
+    case WM_MOUSEMOVE: {  // a drag's own handling; the core then goes on
+      MSG move{table, msg, wParam, lParam, 0, {0, 0}};
+      if (g_drag.state == 1) MoveSizing(table, (short)LOWORD(lParam));
+      if (g_drag.state == 2) MoveMoving(table, (short)LOWORD(lParam));
+      if (g_drag.state == 4 || g_drag.state == 5) MoveRows(table, (short)HIWORD(lParam), &move);
+      return FALSE;
+    }
+    case WM_LBUTTONUP:
+      if (g_drag.state == 1) EndSizing(table);
+      if (g_drag.state == 2) EndMoving(table, (short)LOWORD(lParam));
+      if (g_drag.state == 4 || g_drag.state == 5) EndRows(table, (short)HIWORD(lParam));
+      return FALSE;
+    case WM_KILLFOCUS:
+      if (g_drag.state == 4 || g_drag.state == 5) {  // a row drag is cancelled
+        g_drag.state = 0;
+        ReleaseCapture();
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+  Geo g = GeoOf(table);
+  if (!g.v) return FALSE;
+  *result = 0;
+  BOOL active = (g.p->wFlags1 & F1_Active) != 0;
+  switch (msg) {
+    case WM_CREATE:
+    case WM_SIZE: {
+      if (msg == WM_SIZE &&
+          (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXSHOW || wParam == SIZE_MAXHIDE))
+        return FALSE;
+      RECT rc;
+      GetClientRect(table, &rc);
+      g.v->cxClient = (WORD)rc.right, g.v->cyClient = (WORD)rc.bottom;
+      if (msg == WM_CREATE) return FALSE;
+      if (g.p->wFlags2 & F2_CountOpen) {
+        g.p->nFetchAhead = (WORD)(PaneRows(g) + 2);  // the visible rows (PaneRows + 1), one more
+        TblExtendOpenRange(table);
+      }
+      TblListViewHorzRange(table);
+      TblListViewVertRange(table);
+      return FALSE;
+    }
+    case WM_SETCURSOR: {
+      LRESULT r = TblDefWindowProc(table, g.p, msg, wParam, lParam);
+      if (r) {
+        *result = r;
+        return TRUE;
+      }
+      if ((HWND)wParam != table || LOWORD(lParam) != HTCLIENT) return FALSE;
+      POINT pt;
+      GetCursorPos(&pt);
+      ScreenToClient(table, &pt);
+      *result = SetCursorFor(table, pt.x, pt.y);
+      return TRUE;
+    }
+    case WM_NCLBUTTONDOWN:
+      g_scrollRepeat = 0;
+      return FALSE;
+    case WM_HSCROLL: {
+      g_scrollRepeat++;
+      int code = (int)wParam, pos = (short)LOWORD(lParam);
+      int accel = std::max(1, std::min(g_scrollRepeat, g.v->cxClient / 3 / std::max(g.cw, 1)));
+      if (code == SB_LINEUP)
+        code = 50, pos = accel;
+      else if (code == SB_LINEDOWN && !(g.p->wFlags2 & F2_HScrollByCols))
+        code = 51, pos = accel;
+      TblListViewScroll(table, 0, FALSE, code, pos);
+      return TRUE;
+    }
+    case WM_VSCROLL: {
+      if (g_inVScroll) return FALSE;
+      int code = (int)wParam, pos = (short)LOWORD(lParam);
+      if ((g.p->wFlags2 & F2_CountOpen) && code == SB_THUMBPOSITION) {
+        int lo, hi;
+        GetScrollRange(table, SB_VERT, &lo, &hi);
+        if (pos >= hi) code = SB_BOTTOM;
+      }
+      HCURSOR old = 0;
+      if ((g.p->wFlags2 & F2_ShowWaitCursor) &&
+          (code == SB_PAGEUP || code == SB_PAGEDOWN || code == SB_THUMBPOSITION || code == SB_TOP ||
+           code == SB_BOTTOM))
+        old = SetCursor(LoadCursor(0, IDC_WAIT));
+      g_inVScroll = TRUE;
+      TblListViewScroll(table, 0, TRUE, code, pos);
+      g_inVScroll = FALSE;
+      UpdateWindow(table);
+      if (old) SetCursor(old);
+      return TRUE;
+    }
+    case TBL_RedrawThumb: {
+      MSG m;
+      while (PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_REMOVE)) {
+      }
+      SetScrollPos(table, SB_VERT, GetScrollPos(table, SB_VERT), TRUE);
+      return TRUE;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+      ButtonDown(table, msg, wParam, (short)LOWORD(lParam), (short)HIWORD(lParam));
+      if (msg == WM_RBUTTONDOWN) return FALSE;
+      return TRUE;
+    case WM_GETDLGCODE:
+      if (!active) return FALSE;
+      *result = DLGC_WANTARROWS;
+      return TRUE;
+    case WM_KEYDOWN:
+      if (!active) return FALSE;
+      KeyDown(table, wParam);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

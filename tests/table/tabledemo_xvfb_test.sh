@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The table demo for real: writes a small demo database, starts a virtual X display, runs
+# tabledemo in the sdl2 back end and drives it through X (xdotool): the scroll bar's arrow and
+# page area, a thumb drag, Page Down, End, Home, a row press and a Shift press. Checks the
+# demo's log of focus and top rows, then replays the same input on the headless screen and
+# compares both logs and the host window's pixels with the headless screen.
+# Usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO
+set -u
+demo=${1:?usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO}
+. "$(dirname "$0")/../display/xdemo.sh"
+export XDG_DATA_HOME="$work/data" FORMIDEX_WININI="$work/win.ini"
+mkdir -p "$XDG_DATA_HOME"
+"$demo" --make-db 40000 >"$work/make.log" 2>&1 || fail "the demo database was not written"
+
+xdemo_start_x
+xdemo_run "$demo"
+read -r left top right bottom header row < <(sed -n 's/^geometry \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\) header \([0-9]*\) row \([0-9]*\)$/\1 \2 \3 \4 \5 \6/p' "$work/live.log")
+[ -n "${row:-}" ] || fail "the demo did not tell its geometry"
+bar=$((right + 8))            # the vertical scroll bar's middle
+click() {                     # click X Y: a press and release, then a pause (no double click)
+  xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.7
+}
+
+click "$bar" $((bottom - 8))                   # the down arrow: one row
+wait_for "$work/live.log" "state focus 0 top 1" || fail "the down arrow did not scroll"
+click "$bar" $((bottom - 8))
+wait_for "$work/live.log" "state focus 0 top 2" || fail "the second arrow press did not scroll"
+click "$bar" $((bottom - 40))                  # the page area below the thumb: one page
+page=$(((bottom - top - header) / row))
+wait_for "$work/live.log" "state focus 0 top $((2 + page))" || fail "the page area did not scroll a page"
+# A thumb drag from the thumb down by 80 pixels.
+thumb=$((top + 17 + 8))
+xdotool mousemove --window "$wid" "$bar" $((thumb + 2)) && sleep 0.2
+xdotool mousedown 1
+for i in 1 2 3 4; do xdotool mousemove --window "$wid" "$bar" $((thumb + 2 + i * 20)); sleep 0.1; done
+xdotool mouseup 1
+sleep 0.7
+xdotool mousemove --window "$wid" $((left + 100)) $((top + header + 3 * row + row / 2))
+sleep 0.2
+xdotool key Next && sleep 0.5
+xdotool key End && sleep 0.8
+wait_for "$work/live.log" "state focus 32751 top 32735" || fail "End did not reach the last row"
+xdotool key Home && sleep 0.5
+wait_for "$work/live.log" "state focus 0 top 0" || fail "Home did not return to the first row"
+click $((left + 100)) $((top + header + 3 * row + row / 2))     # row 3
+xdotool keydown shift
+click $((left + 100)) $((top + header + 6 * row + row / 2))     # Shift: row 6 as well
+xdotool keyup shift
+wait_for "$work/live.log" "state focus 6 top 0" || fail "the row presses did not move the focus"
+sleep 0.5
+xdemo_capture
+xdemo_replay "$demo"
+diff <(grep -v '^ready' "$work/live.log") <(grep -v '^ready' "$work/replay.log") >"$work/diff.log" ||
+  fail "the replay's log differs from the live one"
+xdemo_same_pixels
+echo "tabledemo under X: scroll bar, keys, row presses, log and pixels agree"
