@@ -106,11 +106,14 @@ void Paint(HWND hwnd, PlvView* v) {
   HDC hdc = BeginPaint(hwnd, &ps);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  FillRect(hdc, &rc, UserGetSysColorBrush(COLOR_APPWORKSPACE));
+  FillRect(hdc, &rc, (HBRUSH)GetStockObject(GRAY_BRUSH));
   PlvEngine* e = EngineOf(v);
   if (e && e->t) {
     int dpi = Dpi(hwnd, e, v);
-    int x0 = kGap - (v->fFit ? 0 : v->xScroll), y0 = kGap - (v->fFit ? 0 : v->yScroll);
+    // A page narrower than the window sits in its middle; a wider one scrolls.
+    int cx = PixelsOf(e->t->page[pgiWidth], dpi);
+    int x0 = cx + 2 * kGap < rc.right ? (rc.right - cx) / 2 : kGap - (v->fFit ? 0 : v->xScroll);
+    int y0 = kGap - (v->fFit ? 0 : v->yScroll);
     RECT page = {x0, y0, x0 + PixelsOf(e->t->page[pgiWidth], dpi), y0 + PixelsOf(e->t->page[pgiHeight], dpi)};
     RECT shadow = {page.left + 4, page.top + 4, page.right + 4, page.bottom + 4};
     FillRect(hdc, &shadow, (HBRUSH)GetStockObject(DKGRAY_BRUSH));
