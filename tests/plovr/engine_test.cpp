@@ -130,7 +130,7 @@ class PlvHost : public ::testing::Test {
     return s;
   }
   // The report window over a template file, as the run time opens one.
-  HWND OpenReport(const std::string& path, DWORD style = WS_OVERLAPPEDWINDOW) {
+  HWND OpenReport(const std::string& path, DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = 0) {
     BYTE blk[rcbSize] = {};
     strncpy((char*)blk + rcbFileName, path.c_str(), PLV_MAX_FILE_NAME - 1);
     OFSTRUCT of;
@@ -138,7 +138,7 @@ class PlvHost : public ::testing::Test {
     SetWord(blk, rcbFile, (WORD)h);
     SetDword(blk, rcbNotify, (DWORD)PlvNotifyToToken(Notify));
     HMENU menu = (style & WS_CHILD) ? 0 : LoadMenu(0, "repovue");
-    HWND hwnd = CreateWindow(PLV_CLASS_REPORT, "Sales", style, 0, 0, 640, 480, 0, menu, 0, blk);
+    HWND hwnd = CreateWindow(PLV_CLASS_REPORT, "Sales", style, 0, 0, 640, 480, parent, menu, 0, blk);
     if (!hwnd) return 0;
     HWND engine = (HWND)LOWORD(SendMessage(hwnd, PLV_GETENGINE, 0, 0));
     SendMessage(engine, PLV_SETCALLBACK, 1, (LPARAM)&FetchRecord);
@@ -397,6 +397,63 @@ TEST_F(PlvHost, AValueThatDoesNotFitIsLeftEmptyAndToldOnce) {
   EXPECT_NE(told.text.find("Report input Amount"), std::string::npos) << told.text;
   EXPECT_NE(Read(out).find("Ann\r\n"), std::string::npos);
   TstSetMessageBoxScript(nullptr, nullptr);
+  DestroyWindow(hwnd);
+}
+
+// A child report window fills its host as the host sizes it; the fitted page is drawn in the
+// middle of it, white on grey, with the report's text on it.
+TEST_F(PlvHost, AChildReportShowsTheFittedPageInItsHost) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+  wc.lpszClassName = "PlvTestHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindow("PlvTestHost", "Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 600, 500,
+                           0, 0, 0, nullptr);
+  RECT rc;
+  GetClientRect(host, &rc);
+  HWND hwnd = OpenReport(Write("sales.plv", PlvTestFile("sales.plv")), WS_CHILD | WS_VISIBLE, host);
+  ASSERT_TRUE(hwnd);
+  MoveWindow(hwnd, 0, 0, rc.right, rc.bottom, TRUE);
+  SendMessage(hwnd, PLV_COMMAND, PLV_CMD_START, 0);
+  TstPump();
+  EXPECT_EQ(TstWindowText(hwnd), "Sales") << "a child keeps its title";
+  RECT r = TstClientRectOnScreen(hwnd);
+  int midX = (r.left + r.right) / 2;
+  EXPECT_EQ(TstScreenPixel(r.left + 2, r.top + 2), RGB(128, 128, 128));
+  EXPECT_EQ(TstScreenPixel(midX, r.top + 14), RGB(255, 255, 255));
+  // Ink on the page: the page header's text near its top left.
+  int ink = 0;
+  for (int y = r.top + 20; y < r.top + 120; y++)
+    for (int x = r.left; x < midX; x++) ink += TstScreenPixel(x, y) == RGB(0, 0, 0);
+  EXPECT_GT(ink, 20);
+  TstSaveScreenshot((dir_ + "/child.png").c_str());
+  DestroyWindow(host);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(g_notes.back(), PLV_NOTE_END);
+}
+
+// Print from the view: the print dialog (answered with Enter) and the pages to the PDF printer.
+TEST_F(PlvHost, PrintsFromTheViewThroughThePrintDialog) {
+  setenv("FORMIDEX_PRINT_DIR", dir_.c_str(), 1);
+  HWND hwnd = OpenReport(Write("sales.plv", PlvTestFile("sales.plv")));
+  ASSERT_TRUE(hwnd);
+  SendMessage(hwnd, PLV_COMMAND, PLV_CMD_START, 0);
+  static int s_waits;
+  s_waits = 0;
+  TstSetModalScript([](void*) -> BOOL {
+    if (s_waits++) return FALSE;
+    TstKeyDown(VK_RETURN, '\r');
+    TstKeyUp(VK_RETURN);
+    return TRUE;
+  }, nullptr);
+  EXPECT_NE(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINT, 0), 0);
+  TstSetModalScript(nullptr, nullptr);
+  std::string pdf = Read(dir_ + "/sales.plv.pdf");
+  if (pdf.empty()) pdf = Read(dir_ + "/sales.pdf");
+  EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+  EXPECT_EQ(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINT, 0), 0) << "a dialog left alone prints nothing";
+  unsetenv("FORMIDEX_PRINT_DIR");
   DestroyWindow(hwnd);
 }
 

@@ -1,8 +1,14 @@
 // The template reader and writer: a written template reads back to the same model and the same
-// text; every kind of damage is refused with its line and reason.
+// text; every kind of damage is refused with its line and reason. The values the callbacks hand
+// over are checked the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "platform/plovr/plvint.h"
+#include "platform/win/kernel/kernel.h"
 #include "tests/plovr/plvtest.h"
 
 namespace {
@@ -110,6 +116,75 @@ TEST(PlvTemplate, RefusesDamagedTemplates) {
     EXPECT_FALSE(PlvReadTemplate(c.text, &t, &err));
     EXPECT_NE(err.find(c.error), std::string::npos) << err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Value records as the input callback leaves them: what fits is read, what does not is refused.
+TEST(PlvValues, ReadsTheCallbacksValueRecordsAndRefusesWhatDoesNotFit) {
+  HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 8);
+  memcpy(GlobalLock(text), "Lisbon", 7);
+  GlobalUnlock(text);
+  HGLOBAL unterminated = GlobalAlloc(GMEM_MOVEABLE, 3);
+  memcpy(GlobalLock(unterminated), "abc", 3);
+  GlobalUnlock(unterminated);
+  NUMBER d;
+  NumFromText(d, "35143.5");   // 1996-03-21 12:00
+  struct Case {
+    const char* name;
+    BYTE type;
+    std::vector<BYTE> rec;
+    bool ok;
+    const char* text;
+  };
+  auto number = [](const char* s) {
+    std::vector<BYTE> r(ivSize);
+    NumFromText(r.data() + ivNumber, s);
+    return r;
+  };
+  auto date = [&](int len) {
+    std::vector<BYTE> r(ivSize);
+    r[ivLength] = (BYTE)(0x70 | len);   // the high bits are not the length's
+    memcpy(r.data() + ivDate, d + 1, (size_t)std::min(len, 12));
+    return r;
+  };
+  auto word = [](WORD h) {
+    std::vector<BYTE> r(ivSize);
+    SetWord(r.data(), ivHandle, h);
+    return r;
+  };
+  std::vector<BYTE> digit = number("12.5");
+  digit[ivNumber + 2] = 100;
+  std::vector<BYTE> count = number("1");
+  count[ivNumber] = 13;
+  std::vector<BYTE> object(ivSize);
+  SetDword(object.data(), ivObject, 0x12345678);
+  const Case kCases[] = {
+      {"number", PLV_NUMBER, number("-1234.5"), true, "-1234.5"},
+      {"null number", PLV_NUMBER, std::vector<BYTE>(ivSize), true, ""},
+      {"digit over 99", PLV_NUMBER, digit, false, ""},
+      {"count over 12", PLV_NUMBER, count, false, ""},
+      {"date", PLV_DATETIME, date(d[0] & 0x0F), true, "3/21/96"},
+      {"date too long", PLV_DATETIME, date(13), false, ""},
+      {"text", PLV_STRING, word(text), true, "Lisbon"},
+      {"no text", PLV_STRING, word(0), true, ""},
+      {"text without its end", PLV_STRING, word(unterminated), true, "abc"},
+      {"not a handle", PLV_STRING, word(0x7FF0), false, ""},
+      {"object", PLV_OBJECT, object, true, "(object)"},
+      {"unknown type", 2, number("1"), false, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PlvValue v;
+    EXPECT_EQ(PlvReadValue(c.type, c.rec.data(), &v) != 0, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(PlvFormatValue(v, ""), c.text);
+    }
+  }
+  GlobalFree(text);
+  GlobalFree(unterminated);
 }
 
 }  // namespace
