@@ -251,19 +251,27 @@ class Reader {
     return true;
   }
 
+  // The head that INPUT and VARIABLE share: an id, a type and a name, none used before.
+  template <class T>
+  bool Head(const std::string& what, size_t count, const std::vector<T>& list, int max, long* id,
+            long* type, std::string* name) {
+    if (band_ >= 0) return Fail(what + "s must come before the bands");
+    if (!Count(count) || !Number(1, 1, 65535, ("the " + what + " id").c_str(), id) ||
+        !Number(2, 1, 5, "a type", type) || !Name(3, ("the " + what + " name").c_str(), name))
+      return false;
+    if (!IsTypeCode(*type)) return Fail("the type must be 1, 3, 4 or 5");
+    if ((int)list.size() >= max) return Fail("there are too many " + what + "s");
+    for (const T& x : list) {
+      if (x.id == *id) return Fail(what + " id " + std::to_string(*id) + " is used twice");
+      if (EqualNoCase(x.name, *name)) return Fail(what + " " + *name + " is defined twice");
+    }
+    return true;
+  }
+
   bool Input() {
     long id, type;
     std::string name;
-    if (band_ >= 0) return Fail("inputs must come before the bands");
-    if (!Count(4) || !Number(1, 1, 65535, "an input id", &id) || !Number(2, 1, 5, "a type", &type) ||
-        !Name(3, "the input name", &name))
-      return false;
-    if (!IsTypeCode(type)) return Fail("the type must be 1, 3, 4 or 5");
-    if ((int)t_->inputs.size() >= PLV_MAX_INPUTS) return Fail("there are too many inputs");
-    for (const PlvInput& in : t_->inputs) {
-      if (in.id == id) return Fail("input id " + std::to_string(id) + " is used twice");
-      if (EqualNoCase(in.name, name)) return Fail("input " + name + " is defined twice");
-    }
+    if (!Head("input", 4, t_->inputs, PLV_MAX_INPUTS, &id, &type, &name)) return false;
     t_->inputs.push_back(PlvInput{(WORD)id, (BYTE)type, name});
     return true;
   }
@@ -271,16 +279,8 @@ class Reader {
   bool Variable() {
     long id, type;
     std::string name;
-    if (band_ >= 0) return Fail("variables must come before the bands");
-    if (!Count(5) || !Number(1, 1, 65535, "a variable id", &id) || !Number(2, 1, 5, "a type", &type) ||
-        !Name(3, "the variable name", &name) || !Text(4, "the value"))
+    if (!Head("variable", 5, t_->vars, PLV_MAX_VARIABLES, &id, &type, &name) || !Text(4, "the value"))
       return false;
-    if (!IsTypeCode(type)) return Fail("the type must be 1, 3, 4 or 5");
-    if ((int)t_->vars.size() >= PLV_MAX_VARIABLES) return Fail("there are too many variables");
-    for (const PlvVariable& v : t_->vars) {
-      if (v.id == id) return Fail("variable id " + std::to_string(id) + " is used twice");
-      if (EqualNoCase(v.name, name)) return Fail("variable " + name + " is defined twice");
-    }
     PlvVariable v;
     v.id = (WORD)id;
     v.name = name;
