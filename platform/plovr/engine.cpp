@@ -245,9 +245,10 @@ LRESULT Print(PlvEngine* e, BYTE* rec) {
   if (!rec) return 0;
   PlvPrintJob job = JobOf((HWND)GetWord(rec, prOwner), GetWord(rec, prAll) != 0, GetWord(rec, prFirst),
                           GetWord(rec, prLast), GetWord(rec, prCopies));
+  PlvBusy busy(e);
   WORD result = e->t ? PlvPrint(e, job) : (WORD)PLV_PRINT_FAILED;
   SetWord(rec, prResult, result);
-  PlvNotify(e, PLV_NOTE_END);
+  if (!e->fDestroyed) PlvNotify(e, PLV_NOTE_END);
   return result == PLV_PRINT_OK || result == PLV_PRINT_CANCELLED;
 }
 
@@ -257,13 +258,18 @@ LRESULT PrintToFile(PlvEngine* e, BYTE* rec) {
                           GetWord(rec, pfLast), 1);
   job.output.assign((const char*)rec + pfFile, strnlen((const char*)rec + pfFile, pfFlags - pfFile));
   WORD format = GetWord(rec, pfFormat);
+  PlvBusy busy(e);
   WORD result = e->t && !job.output.empty() ? PlvPrintToFile(e, job, format) : (WORD)PLV_PRINT_FAILED;
   SetWord(rec, pfResult, result);
-  PlvNotify(e, PLV_NOTE_END);
+  if (!e->fDestroyed) PlvNotify(e, PLV_NOTE_END);
   return result == PLV_PRINT_OK;
 }
 
 }  // namespace
+
+PlvBusy::~PlvBusy() {
+  if (--e->busy == 0 && e->fDestroyed) delete e;
+}
 
 PlvEngine* PlvEngineOf(HWND hwnd) {
   auto it = g_engines.find(hwnd);
@@ -287,6 +293,7 @@ std::unique_ptr<PlvRun> PlvEngineNewRun(PlvEngine* e, HWND hwndOwner) {
   run->recordProc = e->recordProc;
   run->inputProc = e->inputProc;
   run->notifyProc = e->notifyProc;
+  run->pfAbandoned = &e->fDestroyed;
   e->fEnded = false;
   return run;
 }
@@ -295,6 +302,7 @@ void PlvEngineLayoutAll(PlvEngine* e) {
   e->pages.clear();
   e->run.reset();
   if (!e->t) return;
+  PlvBusy busy(e);
   e->run = PlvEngineNewRun(e, e->hwndReport);
   PlvRunStart(e->run.get());
   PlvPage page;
@@ -310,7 +318,8 @@ LRESULT PlvEngineWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_NCDESTROY && e) {
     g_engines.erase(hwnd);
-    delete e;
+    e->fDestroyed = true;
+    if (!e->busy) delete e;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   if (!e) return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -27,8 +27,10 @@ bool IsSoundNumber(const BYTE* v) {
   return v[2] != 0;
 }
 
+bool Abandoned(const PlvRun* r) { return r->pfAbandoned && *r->pfAbandoned; }
+
 void Notify(PlvRun* r, WORD code) {
-  if (r->notifyProc) r->notifyProc(r->hwndEngine, code);
+  if (r->notifyProc && !Abandoned(r)) r->notifyProc(r->hwndEngine, code);
 }
 
 int FontOf(PlvRun* r, const PlvField& f) {
@@ -129,7 +131,7 @@ bool SameValue(const PlvValue& a, const PlvValue& b) {
 }
 
 bool Fetch(PlvRun* r, bool fFirst) {
-  if (!r->recordProc || !r->recordProc(r->hwndEngine, 0, fFirst)) return false;
+  if (Abandoned(r) || !r->recordProc || !r->recordProc(r->hwndEngine, 0, fFirst)) return false;
   const std::vector<PlvInput>& inputs = r->t->inputs;
   r->cur.assign(inputs.size(), PlvValue());
   for (size_t i = 0; i < inputs.size(); i++) {
@@ -169,6 +171,11 @@ void Headers(PlvRun* r, int from) {
 
 // One step: the start, one record, or the end.
 void Step(PlvRun* r) {
+  if (Abandoned(r)) {
+    r->ready.clear();
+    r->fDone = true;
+    return;
+  }
   if (!r->fStarted) {
     r->fStarted = true;
     r->fHaveRecord = Fetch(r, true);
@@ -274,6 +281,7 @@ void PlvRunStart(PlvRun* r) {
 
 BOOL PlvRunNextPage(PlvRun* r, PlvPage* pPage) {
   while (r->ready.empty() && !r->fDone) Step(r);
+  if (Abandoned(r)) return FALSE;
   if (r->ready.empty()) return FALSE;
   *pPage = std::move(r->ready.front());
   r->ready.pop_front();

@@ -123,6 +123,7 @@ struct PlvRun {
   PlvPage page;
   bool fPageOpen = false, fStarted = false, fDone = false, fHaveRecord = false, fAnyPage = false;
   bool fToldBadValue = false;
+  const bool* pfAbandoned = nullptr;   // set when the engine window went away during the run
   int y = 0;                       // where the next band goes on the open page
   int pageNumber = 0;
 };
@@ -160,9 +161,21 @@ struct PlvEngine {
   std::unique_ptr<PlvRun> run;     // the view's run and its pages
   std::vector<PlvPage> pages;
   bool fEnded = false;             // the end was notified
+  // A callback may destroy the windows while a run is under way: the engine is then kept until
+  // the run unwinds (PlvBusy) and the run stops.
+  int busy = 0;
+  bool fDestroyed = false;
 };
 
 PlvEngine* PlvEngineOf(HWND hwndEngine);
+// Marks an engine in use for its scope; the last one out frees an engine whose window is gone.
+struct PlvBusy {
+  PlvEngine* e;
+  explicit PlvBusy(PlvEngine* engine) : e(engine) { e->busy++; }
+  ~PlvBusy();
+  PlvBusy(const PlvBusy&) = delete;
+  PlvBusy& operator=(const PlvBusy&) = delete;
+};
 void PlvNotify(PlvEngine* e, WORD code);   // the end only once
 // A run of the engine's template with its callbacks; messages about bad values go to hwndOwner.
 std::unique_ptr<PlvRun> PlvEngineNewRun(PlvEngine* e, HWND hwndOwner);

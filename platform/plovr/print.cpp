@@ -95,6 +95,7 @@ void PlvMessage(HWND hwndOwner, UINT idText, const std::string& arg) {
 }
 
 WORD PlvPrint(PlvEngine* e, const PlvPrintJob& job) {
+  PlvBusy busy(e);
   HDC hdc = CreateDC(DLG_PRINTER_DRIVER, DLG_PRINTER_DEVICE, DLG_PRINTER_PORT, nullptr);
   if (!hdc) return PLV_PRINT_FAILED;
   g_cancel = false;
@@ -118,6 +119,7 @@ WORD PlvPrint(PlvEngine* e, const PlvPrintJob& job) {
         if (result == PLV_PRINT_OK && !AbortProc(hdc, 0)) result = PLV_PRINT_CANCELLED;
       }
     }
+    if (result == PLV_PRINT_OK && e->fDestroyed) result = PLV_PRINT_FAILED;   // its windows went away
     if (result == PLV_PRINT_OK) {
       if (EndDoc(hdc) <= 0) result = PLV_PRINT_FAILED;
     } else {
@@ -147,6 +149,7 @@ WORD PlvPrintToFile(PlvEngine* e, const PlvPrintJob& job, WORD format) {
     return r;
   }
   if (format != PLV_FILE_TEXT) return PLV_PRINT_FAILED;
+  PlvBusy busy(e);
   std::string text;
   PageSource src = Source(e, job.hwndOwner);
   PlvPage page;
@@ -157,6 +160,7 @@ WORD PlvPrintToFile(PlvEngine* e, const PlvPrintJob& job, WORD format) {
     fFirst = false;
     text += PlvPageText(*src.Run(), page);
   }
+  if (e->fDestroyed) return PLV_PRINT_FAILED;
   OFSTRUCT of;
   HFILE h = OpenFile(job.output.c_str(), &of, OF_CREATE | OF_WRITE);
   if (h == HFILE_ERROR) return PLV_PRINT_FAILED;

@@ -168,7 +168,7 @@ LRESULT GotoPage(HWND hwnd, PlvView* v, PlvEngine* e, LPARAM lParam) {
   int n = (int)lParam;
   if (!n) {
     n = DialogBoxParam(0, "PLVGOTO", hwnd, GotoDlgProc, v->page + 1);
-    if (n == 0) return 0;
+    if (n == 0 || ViewOf(hwnd) != v) return 0;
   }
   if (n < 1 || n > (int)e->pages.size()) {
     PlvMessage(hwnd, IDS_PLV_BADPAGE, std::to_string(n));
@@ -178,7 +178,7 @@ LRESULT GotoPage(HWND hwnd, PlvView* v, PlvEngine* e, LPARAM lParam) {
   return 1;
 }
 
-LRESULT PrintFromView(HWND hwnd, PlvEngine* e) {
+LRESULT PrintFromView(HWND hwnd, PlvView* v, PlvEngine* e) {
   PRINTDLG pd = {};
   pd.lStructSize = sizeof pd;
   pd.hwndOwner = hwnd;
@@ -188,7 +188,10 @@ LRESULT PrintFromView(HWND hwnd, PlvEngine* e) {
   pd.nFromPage = 1;
   pd.nToPage = pd.nMaxPage;
   pd.nCopies = 1;
-  if (!PrintDlg(&pd)) return 0;
+  BOOL ok = PrintDlg(&pd);
+  if (pd.hDevNames) GlobalFree(pd.hDevNames);
+  if (pd.hDevMode) GlobalFree(pd.hDevMode);
+  if (!ok || ViewOf(hwnd) != v) return 0;
   PlvPrintJob job;
   job.hwndOwner = hwnd;
   if (pd.Flags & PD_PAGENUMS) {
@@ -196,8 +199,6 @@ LRESULT PrintFromView(HWND hwnd, PlvEngine* e) {
     job.last = pd.nToPage;
   }
   job.copies = std::max<int>(1, pd.nCopies);
-  if (pd.hDevNames) GlobalFree(pd.hDevNames);
-  if (pd.hDevMode) GlobalFree(pd.hDevMode);
   return PlvPrint(e, job) == PLV_PRINT_OK;
 }
 
@@ -206,6 +207,7 @@ LRESULT Command(HWND hwnd, PlvView* v, WPARAM cmd, LPARAM lParam) {
   if (!e || !e->t) return 0;
   if (cmd == PLV_CMD_START) {
     PlvEngineLayoutAll(e);
+    if (ViewOf(hwnd) != v) return 0;   // the host closed the report meanwhile
     v->fStarted = true;
     ShowPage(hwnd, v, 0);
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -246,7 +248,7 @@ LRESULT Command(HWND hwnd, PlvView* v, WPARAM cmd, LPARAM lParam) {
       ShowPage(hwnd, v, v->page - 1);
       return 1;
     case PLV_CMD_GOTOPAGE: return GotoPage(hwnd, v, e, lParam);
-    case PLV_CMD_PRINT: return PrintFromView(hwnd, e);
+    case PLV_CMD_PRINT: return PrintFromView(hwnd, v, e);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -455,6 +456,58 @@ TEST_F(PlvHost, PrintsFromTheViewThroughThePrintDialog) {
   EXPECT_EQ(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINT, 0), 0) << "a dialog left alone prints nothing";
   unsetenv("FORMIDEX_PRINT_DIR");
   DestroyWindow(hwnd);
+}
+
+// The host may close the report from a notification in the middle of a run: the run stops and
+// nothing that went away is used.
+HWND g_hwndClose;
+LRESULT CloseOnSecondPage(HWND h, WORD code) {
+  Notify(h, code);
+  if (code == PlvSectionCode(PLV_SECT_PAGEFOOTER) && g_hwndClose) {
+    HWND w = g_hwndClose;
+    g_hwndClose = 0;
+    DestroyWindow(w);
+  }
+  return 0;
+}
+
+TEST_F(PlvHost, ClosingTheReportDuringItsRunStopsTheRun) {
+  std::string path = Write("sales.plv", PlvTestFile("sales.plv"));
+  for (int how = 0; how < 3; how++) {
+    SCOPED_TRACE(how);
+    BYTE blk[rcbSize] = {};
+    strcpy((char*)blk + rcbFileName, path.c_str());
+    SetDword(blk, rcbNotify, (DWORD)PlvNotifyToToken(CloseOnSecondPage));
+    HWND hwnd = CreateWindow(PLV_CLASS_REPORT, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, blk);
+    ASSERT_TRUE(hwnd);
+    HWND e = Engine(hwnd);
+    SendMessage(e, PLV_SETCALLBACK, 1, (LPARAM)&FetchRecord);
+    SendMessage(e, PLV_SETCALLBACK, 2, (LPARAM)&FetchInput);
+    g_hwndClose = hwnd;
+    g_notes.clear();
+    if (how == 0) {
+      EXPECT_EQ(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_START, 0), 0);
+    } else if (how == 1) {
+      BYTE rec[pfSize] = {};
+      SetWord(rec, pfAll, 1);
+      SetWord(rec, pfFormat, PLV_FILE_TEXT);
+      strcpy((char*)rec + pfFile, (dir_ + "/gone.txt").c_str());
+      EXPECT_EQ(SendMessage(e, PLV_PRINTTOFILE, 0, (LPARAM)rec), 0);
+      EXPECT_EQ(GetWord(rec, pfResult), PLV_PRINT_FAILED);
+    } else {
+      setenv("FORMIDEX_PRINT_DIR", dir_.c_str(), 1);
+      BYTE rec[prSize] = {};
+      SetWord(rec, prAll, 1);
+      EXPECT_EQ(SendMessage(e, PLV_PRINT, 0, (LPARAM)rec), 0);
+      EXPECT_EQ(GetWord(rec, prResult), PLV_PRINT_FAILED);
+      unsetenv("FORMIDEX_PRINT_DIR");
+    }
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(IsWindow(e));
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(g_notes.back(), PLV_NOTE_END) << "told once, when the window went";
+    EXPECT_EQ(std::count(g_notes.begin(), g_notes.end(), PLV_NOTE_END), 1);
+  }
 }
 
 // A template built through the engine window (1033, 1181, 1065, 1093) reads back as written.
