@@ -192,24 +192,22 @@ struct PlvPrintJob {
 };
 WORD PlvPrint(PlvEngine* e, const PlvPrintJob& job);
 WORD PlvPrintToFile(PlvEngine* e, const PlvPrintJob& job, WORD format);
-// Shows a message box of the engine's own texts (string id, with one %s / %d argument).
-void PlvMessage(HWND hwndOwner, UINT idText, const std::string& arg);
+// Shows a message box of the engine's own texts: the string's %s marks take the arguments.
+void PlvMessage(HWND hwndOwner, UINT idText, const std::string& arg, const std::string& arg2 = "");
 std::string PlvString(UINT id);
 
 // String ids of the library's bundle.
 enum : UINT {
-  IDS_PLV_CAPTION = 7100,      // "Report"
-  IDS_PLV_DAMAGED = 7101,      // "The report template %s cannot be read: %s."
-  IDS_PLV_NOFILE = 7102,       // "Cannot open the report template %s."
-  IDS_PLV_BADVALUE = 7103,     // "Input %s sent a value that does not fit its type; it is left empty."
-  IDS_PLV_PRINTING = 7104,     // "Printing"
-  IDS_PLV_PRINTLINE = 7105,    // "Printing the report"
-  IDS_PLV_NOPRINTER = 7106,    // "Cannot print the report to %s."
-  IDS_PLV_PAGEOF = 7107,       // "Page %d of %d"
-  IDS_PLV_BADPAGE = 7108,      // "There is no page %s."
-  IDS_PLV_OBJECT = 7109,       // "(object)"
-  IDS_PLV_NOSAVE = 7110,       // "Cannot write the report template %s."
-};
+  IDS_PLV_CAPTION = 29100,      // "Report"
+  IDS_PLV_DAMAGED = 29101,      // "The report template %s cannot be read: %s."
+  IDS_PLV_NOFILE = 29102,       // "Cannot open the report template %s."
+  IDS_PLV_BADVALUE = 29103,     // "Report input %s sent a value that does not fit its type; it is left empty."
+  IDS_PLV_PRINTING = 29104,     // "Printing"
+  IDS_PLV_PRINTLINE = 29105,    // "Printing the report"
+  IDS_PLV_PAGEOF = 29107,       // "Page %d of %d"
+  IDS_PLV_BADPAGE = 29108,      // "There is no page %s."
+  IDS_PLV_OBJECT = 29109,       // "(object)"
+  };
 // Controls of the library's dialogs.
 enum : int { IDC_PLV_LINE1 = 101, IDC_PLV_LINE2 = 102, IDC_PLV_DOCUMENT = 103,
              IDC_PLV_PAGE = 104 };

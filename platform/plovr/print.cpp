@@ -86,10 +86,14 @@ std::string PlvString(UINT id) {
   return buf;
 }
 
-void PlvMessage(HWND hwndOwner, UINT idText, const std::string& arg) {
+void PlvMessage(HWND hwndOwner, UINT idText, const std::string& arg, const std::string& arg2) {
   std::string text = PlvString(idText);
   size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, arg);
+  if (at != std::string::npos) {
+    text.replace(at, 2, arg);
+    at = text.find("%s", at + arg.size());
+    if (at != std::string::npos) text.replace(at, 2, arg2);
+  }
   MessageBox(hwndOwner && IsWindow(hwndOwner) ? hwndOwner : 0, text.c_str(), PlvString(IDS_PLV_CAPTION).c_str(),
              MB_OK | MB_ICONEXCLAMATION);
 }

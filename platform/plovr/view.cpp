@@ -265,7 +265,7 @@ LRESULT Create(HWND hwnd, const CREATESTRUCT* cs) {
   }
   auto t = std::make_unique<PlvTemplate>();
   if (!PlvReadTemplate(text, t.get(), &error)) {
-    PlvMessage(cs->hwndParent, IDS_PLV_DAMAGED, std::string(name) + "\n" + error);
+    PlvMessage(cs->hwndParent, IDS_PLV_DAMAGED, name, error);
     return -1;
   }
   HWND hwndEngine = CreateWindow(PLV_CLASS_ENGINE, "", WS_POPUP, 0, 0, 0, 0, 0, 0, cs->hInstance, nullptr);

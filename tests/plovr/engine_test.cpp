@@ -376,8 +376,7 @@ TEST_F(PlvHost, ADamagedTemplateIsRefusedWithAMessage) {
   TstSetMessageBoxScript(Told::Answer, &told);
   std::string path = Write("bad.plv", PlvTestEdit(PlvTestFile("sales.plv"), "BREAK 1 1", "BREAK 1 9"));
   EXPECT_FALSE(OpenReport(path));
-  EXPECT_NE(told.text.find("cannot be read"), std::string::npos) << told.text;
-  EXPECT_NE(told.text.find("line 8: there is no input 9"), std::string::npos) << told.text;
+  EXPECT_EQ(told.text, "The report template " + path + " cannot be read: line 8: there is no input 9.");
   told = Told();
   BYTE blk[rcbSize] = {};
   strcpy((char*)blk + rcbFileName, (dir_ + "/none.plv").c_str());
