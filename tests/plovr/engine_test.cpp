@@ -363,9 +363,27 @@ TEST_F(PlvHost, ViewCommandsReachTheRightPages) {
     }
   }
   EXPECT_EQ(told.text, "There is no page 3.");
-  // The menu sends the same commands.
+  // The menu sends the same commands, and the page keys move through the pages.
   SendMessage(hwnd, WM_COMMAND, PLV_CMD_FIRSTPAGE, 0);
   EXPECT_EQ(TstWindowText(hwnd), "Sales - Page 1 of 2");
+  SetFocus(hwnd);
+  TstKey(VK_NEXT);
+  EXPECT_EQ(TstWindowText(hwnd), "Sales - Page 2 of 2");
+  TstKey(VK_HOME);
+  EXPECT_EQ(TstWindowText(hwnd), "Sales - Page 1 of 2");
+  // At the actual size in a low window the page scrolls both ways, within its size.
+  SendMessage(hwnd, PLV_COMMAND, PLV_CMD_SIZEACTUAL, 0);
+  MoveWindow(hwnd, 0, 0, 400, 200, TRUE);
+  EXPECT_TRUE(GetWindowLong(hwnd, GWL_STYLE) & WS_VSCROLL);
+  SendMessage(hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_GT(GetScrollPos(hwnd, SB_VERT), 0);
+  SendMessage(hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+  int lo, hi;
+  GetScrollRange(hwnd, SB_VERT, &lo, &hi);
+  EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), hi);
+  SendMessage(hwnd, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(5000, 0));
+  GetScrollRange(hwnd, SB_HORZ, &lo, &hi);
+  EXPECT_EQ(GetScrollPos(hwnd, SB_HORZ), hi);
   TstSetMessageBoxScript(nullptr, nullptr);
   DestroyWindow(hwnd);
   EXPECT_EQ(g_notes.back(), PLV_NOTE_END) << "closing the view ends the report";
