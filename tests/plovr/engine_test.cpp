@@ -291,6 +291,10 @@ TEST_F(PlvHost, ACancelledPrintEndsWithCodeNine) {
           char line[64];
           GetDlgItemText(g_hwndCancel, IDC_PLV_LINE1, line, sizeof line);
           EXPECT_STREQ(line, "Monthly sales");
+          // The dialog is on the screen with its Cancel button drawn.
+          TstPump();
+          RECT br = TstWindowRect(GetDlgItem(g_hwndCancel, IDCANCEL));
+          EXPECT_EQ(TstScreenPixel(br.left + 4, br.top + 4), RGB(192, 192, 192));
         }
       }
       return Notify(h, code);
