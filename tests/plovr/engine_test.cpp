@@ -475,6 +475,31 @@ TEST_F(PlvHost, PrintsFromTheViewThroughThePrintDialog) {
   if (pdf.empty()) pdf = Read(dir_ + "/sales.pdf");
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   EXPECT_EQ(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINT, 0), 0) << "a dialog left alone prints nothing";
+  // Go to page without a number asks for it; the printer set-up is the print dialog's other form.
+  s_waits = 0;
+  TstSetModalScript([](void*) -> BOOL {
+    if (s_waits++) return FALSE;
+    HWND dlg = TstFindWindow(nullptr, "Go To Page");
+    char shown[8] = "";
+    GetDlgItemText(dlg, IDC_PLV_PAGE, shown, sizeof shown);
+    EXPECT_STREQ(shown, "1") << "the page shown";
+    SetDlgItemText(dlg, IDC_PLV_PAGE, "2");
+    TstKeyDown(VK_RETURN, '\r');
+    TstKeyUp(VK_RETURN);
+    return TRUE;
+  }, nullptr);
+  EXPECT_NE(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_GOTOPAGE, 0), 0);
+  EXPECT_EQ(TstWindowText(hwnd), "Sales - Page 2 of 2");
+  s_waits = 0;
+  TstSetModalScript([](void*) -> BOOL {
+    if (s_waits++) return FALSE;
+    TstKeyDown(VK_RETURN, '\r');
+    TstKeyUp(VK_RETURN);
+    return TRUE;
+  }, nullptr);
+  EXPECT_NE(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINTSETUP, 0), 0);
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINTSETUP, 0), 0) << "cancelled";
   unsetenv("FORMIDEX_PRINT_DIR");
   DestroyWindow(hwnd);
 }
