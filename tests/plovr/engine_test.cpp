@@ -455,20 +455,32 @@ TEST_F(PlvHost, AChildReportShowsTheFittedPageInItsHost) {
   EXPECT_EQ(g_notes.back(), PLV_NOTE_END);
 }
 
+// Modal scripts: the first wait of a dialog gets Enter, after the page to go to when one is set.
+int g_waits;
+const char* g_gotoPage;
+BOOL EnterOnce(void*) {
+  if (g_waits++) return FALSE;
+  if (g_gotoPage) {
+    HWND dlg = TstFindWindow(nullptr, "Go To Page");
+    char shown[8] = "";
+    GetDlgItemText(dlg, IDC_PLV_PAGE, shown, sizeof shown);
+    EXPECT_STREQ(shown, "1") << "the page shown";
+    SetDlgItemText(dlg, IDC_PLV_PAGE, g_gotoPage);
+  }
+  TstKeyDown(VK_RETURN, '\r');
+  TstKeyUp(VK_RETURN);
+  return TRUE;
+}
+
 // Print from the view: the print dialog (answered with Enter) and the pages to the PDF printer.
 TEST_F(PlvHost, PrintsFromTheViewThroughThePrintDialog) {
   setenv("FORMIDEX_PRINT_DIR", dir_.c_str(), 1);
   HWND hwnd = OpenReport(Write("sales.plv", PlvTestFile("sales.plv")));
   ASSERT_TRUE(hwnd);
   SendMessage(hwnd, PLV_COMMAND, PLV_CMD_START, 0);
-  static int s_waits;
-  s_waits = 0;
-  TstSetModalScript([](void*) -> BOOL {
-    if (s_waits++) return FALSE;
-    TstKeyDown(VK_RETURN, '\r');
-    TstKeyUp(VK_RETURN);
-    return TRUE;
-  }, nullptr);
+  g_waits = 0;
+  g_gotoPage = nullptr;
+  TstSetModalScript(EnterOnce, nullptr);
   EXPECT_NE(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINT, 0), 0);
   TstSetModalScript(nullptr, nullptr);
   std::string pdf = Read(dir_ + "/sales.plv.pdf");
@@ -476,27 +488,13 @@ TEST_F(PlvHost, PrintsFromTheViewThroughThePrintDialog) {
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   EXPECT_EQ(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINT, 0), 0) << "a dialog left alone prints nothing";
   // Go to page without a number asks for it; the printer set-up is the print dialog's other form.
-  s_waits = 0;
-  TstSetModalScript([](void*) -> BOOL {
-    if (s_waits++) return FALSE;
-    HWND dlg = TstFindWindow(nullptr, "Go To Page");
-    char shown[8] = "";
-    GetDlgItemText(dlg, IDC_PLV_PAGE, shown, sizeof shown);
-    EXPECT_STREQ(shown, "1") << "the page shown";
-    SetDlgItemText(dlg, IDC_PLV_PAGE, "2");
-    TstKeyDown(VK_RETURN, '\r');
-    TstKeyUp(VK_RETURN);
-    return TRUE;
-  }, nullptr);
+  g_waits = 0;
+  g_gotoPage = "2";
+  TstSetModalScript(EnterOnce, nullptr);
   EXPECT_NE(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_GOTOPAGE, 0), 0);
   EXPECT_EQ(TstWindowText(hwnd), "Sales - Page 2 of 2");
-  s_waits = 0;
-  TstSetModalScript([](void*) -> BOOL {
-    if (s_waits++) return FALSE;
-    TstKeyDown(VK_RETURN, '\r');
-    TstKeyUp(VK_RETURN);
-    return TRUE;
-  }, nullptr);
+  g_waits = 0;
+  g_gotoPage = nullptr;
   EXPECT_NE(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINTSETUP, 0), 0);
   TstSetModalScript(nullptr, nullptr);
   EXPECT_EQ(SendMessage(hwnd, PLV_COMMAND, PLV_CMD_PRINTSETUP, 0), 0) << "cancelled";
