@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/plovr/plvint.h"
@@ -211,6 +212,48 @@ TEST_F(PlvHost, NotifiesEverySectionInOrderForATwoPageReport) {
   EXPECT_EQ(g_notes, kExpected);
   DestroyWindow(hwnd);
   EXPECT_EQ(g_notes.size(), kExpected.size()) << "the end is told once";
+}
+
+// Two break levels: a change of the outer one closes the inner group first and opens both again;
+// the run's date prints by its picture.
+TEST_F(PlvHost, NestsBreakGroupsAndPrintsTheRunDate) {
+  std::string t = PlvTestFile("sales.plv");
+  t = PlvTestEdit(t, "PAGE 8500 3000", "PAGE 8500 11000");
+  t = PlvTestEdit(t, "BREAK 1 1\n", "BREAK 1 1\nBREAK 2 2\n");
+  t = PlvTestEdit(t, "BAND DETAIL 250\n", "BAND BREAKHEADER 2 250\nFIELD 1200 0 3000 LEFT \"Arial\" 10 - INPUT 2 \"\"\n"
+                                         "BAND DETAIL 250\n");
+  t = PlvTestEdit(t, "BAND PAGEFOOTER 250\n", "BAND BREAKFOOTER 2 250\nFIELD 1200 0 3000 LEFT \"Arial\" 10 - TEXT 0 \"--\"\n"
+                                             "BAND PAGEFOOTER 250\n");
+  t = PlvTestEdit(t, "TEXT 0 \"End of report\"", "DATE 0 \"yyyy-MM-dd\"");
+  ASSERT_FALSE(t.empty());
+  g_records = {{"East", "Ann", "1"}, {"East", "Ann", "2"}, {"East", "Bob", "3"}, {"West", "Bob", "4"}};
+  HWND hwnd = OpenReport(Write("nested.plv", t));
+  ASSERT_TRUE(hwnd);
+  std::string out = dir_ + "/nested.txt";
+  EXPECT_EQ(PrintToFile(hwnd, out, PLV_FILE_TEXT), PLV_PRINT_OK);
+  char today[16];
+  time_t now = time(nullptr);
+  strftime(today, sizeof today, "%Y-%m-%d", localtime(&now));
+  std::string amount = std::string(43, ' ');
+  EXPECT_EQ(Read(out), "Name                                        Amount\r\n"
+                       "Sales\r\n"
+                       "East\r\n"
+                       "  Ann\r\n"
+                       "Ann" + amount + "1.00\r\n"
+                       "Ann" + amount + "2.00\r\n"
+                       "  --\r\n"
+                       "  Bob\r\n"
+                       "Bob" + amount + "3.00\r\n"
+                       "  --\r\n"
+                       "End of region\r\n"
+                       "West\r\n"
+                       "  Bob\r\n"
+                       "Bob" + amount + "4.00\r\n"
+                       "  --\r\n"
+                       "End of region\r\n" +
+                       today + "\r\n"
+                       "                             Page 1\r\n");
+  DestroyWindow(hwnd);
 }
 
 TEST_F(PlvHost, PrintsAPageRangeAndAnEmptyReport) {
