@@ -34,7 +34,10 @@ constexpr Pow100Table kPow;
 
 inline u128 P100(int k) { return kPow.p[k]; }
 inline u128 P10(int k) { return kPow.t[k]; }
-const u128 kLimit = kPow.p[11];     // 10^22: coefficients below it fit 11 digit bytes
+const u128 kLimit = kPow.p[11];
+// The powers of ten that doubles hold exactly.
+const double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};     // 10^22: coefficients below it fit 11 digit bytes
 
 // n / d and n % d for a divisor of 64 bits, with the processor's 128-by-64 division.
 inline u128 DivRem64(u128 n, uint64_t d, uint64_t* rem) {
@@ -497,6 +500,192 @@ int ScanDecimal(const char* s, int len, DigitSink* sink, long* exp10, bool allow
   return i;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Integer powers, rounded once. |x|^n is computed on wide numbers of W limbs (base 10^18) twice,
+// rounding every product down in one chain and up in the other, so that the exact power lies
+// between the two ends; when both ends round to the same NUMBER that is the answer, else W
+// grows. A power that needs no rounding at all comes out exact: when the exact result fits W
+// limbs so does each of its partial powers, so ties are decided on the exact value.
+
+const uint64_t kLimb = 1000000000000000000ULL;   // 10^18 = 100^9
+const int kMaxLimbs = 16;
+
+// value = l[0 .. n-1] (least significant first) x 100^e; n == 0 is zero.
+struct Wide {
+  uint64_t l[2 * kMaxLimbs + 8];
+  int n;
+  long e;
+};
+
+void WideFrom(u128 c, long e, Wide* w) {
+  w->n = 0;
+  w->e = e;
+  while (c != 0) {
+    uint64_t rem;
+    c = DivRem64(c, kLimb, &rem);
+    w->l[w->n++] = rem;
+  }
+}
+
+// One unit more at the lowest limb.
+void WideBump(Wide* w) {
+  int i = 0;
+  while (i < w->n && ++w->l[i] == kLimb) w->l[i++] = 0;
+  if (i == w->n) w->l[w->n++] = 1;
+}
+
+// Keeps the top `limbs` limbs (rounded down); returns whether the dropped part was zero.
+bool WideCut(Wide* w, int limbs) {
+  if (w->n <= limbs) return true;
+  int drop = w->n - limbs;
+  bool exact = true;
+  for (int i = 0; i < drop; i++) exact = exact && w->l[i] == 0;
+  memmove(w->l, w->l + drop, limbs * sizeof(uint64_t));
+  w->n = limbs;
+  w->e += 9L * drop;
+  return exact;
+}
+
+// The cut, rounded up when up is set; returns whether nothing was dropped.
+bool WideRound(Wide* w, int limbs, bool up) {
+  bool exact = WideCut(w, limbs);
+  if (up && !exact) {
+    WideBump(w);
+    WideCut(w, limbs);               // a carry out of the top left only zeros below
+  }
+  return exact;
+}
+
+// r := a x b, rounded to `limbs` limbs; returns whether that was exact. r may alias a or b.
+bool WideMul(const Wide& a, const Wide& b, int limbs, bool up, Wide* r) {
+  Wide t;
+  t.n = a.n + b.n;
+  t.e = a.e + b.e;
+  memset(t.l, 0, t.n * sizeof(uint64_t));
+  for (int i = 0; i < a.n; i++) {
+    uint64_t carry = 0;
+    for (int j = 0; j < b.n; j++) {
+      uint64_t lo;
+      u128 v = (u128)a.l[i] * b.l[j] + t.l[i + j] + carry;
+      carry = (uint64_t)DivRem64(v, kLimb, &lo);
+      t.l[i + j] = lo;
+    }
+    t.l[i + b.n] = carry;
+  }
+  while (t.n > 0 && t.l[t.n - 1] == 0) t.n--;
+  bool exact = WideRound(&t, limbs, up);
+  *r = t;
+  return exact;
+}
+
+// 1 / (c x 100^e) to `limbs` limbs, rounded down or up; returns whether it is exact.
+bool WideReciprocal(u128 c, long e, int limbs, bool up, Wide* r) {
+  // long division of a power of ten by c, nine digits at a time: c < 10^22 keeps rem x 10^9
+  // inside 128 bits; two leading limbs may be zero
+  const int kChunks = 2 * (limbs + 2);
+  uint64_t chunk[2 * (kMaxLimbs + 2)];
+  u128 rem = 1;
+  for (int i = 0; i < kChunks; i++) {
+    u128 t = rem * 1000000000ULL;
+    chunk[i] = (uint64_t)(t / c);
+    rem = t % c;
+  }
+  Wide w;
+  w.n = 0;
+  for (int i = kChunks - 2; i >= 0; i -= 2) w.l[w.n++] = chunk[i] * 1000000000ULL + chunk[i + 1];
+  while (w.n > 0 && w.l[w.n - 1] == 0) w.n--;
+  w.e = -e - 9L * (kChunks / 2);
+  bool exact = WideCut(&w, limbs) && rem == 0;
+  if (up && !exact) {
+    WideBump(&w);
+    WideCut(&w, limbs);
+  }
+  *r = w;
+  return exact;
+}
+
+// The top of w as a coefficient of at least 12 base-100 digits where w has them: w = t x 100^e
+// plus a rest below t's last digit (rest: whether it is not zero).
+void WideTop(const Wide& w, u128* t, long* e, bool* rest) {
+  *rest = false;
+  if (w.n <= 2) {
+    *t = w.n == 0 ? 0 : w.n == 1 ? (u128)w.l[0] : (u128)w.l[1] * kLimb + w.l[0];
+    *e = w.e;
+    return;
+  }
+  int n = w.n;
+  u128 top = (u128)w.l[n - 1] * kLimb + w.l[n - 2];
+  int below = n - 2;                 // limbs under top
+  long ex = w.e + 9L * below;
+  if (w.l[n - 1] < 1000000) {
+    // fewer than 12 digits so far: six more (three base-100 digits) from the next limb
+    uint64_t next = w.l[n - 3];
+    top = top * 1000000000000ULL + next / 1000000;
+    *rest = next % 1000000 != 0;
+    ex -= 6;
+    below--;
+  }
+  for (int i = 0; i < below && !*rest; i++) *rest = w.l[i] != 0;
+  *t = top;
+  *e = ex;
+}
+
+// The NUMBER for a value between the wide v and the next or previous one: above (v < exact) or
+// below (exact < v); exact when the value is v itself.
+enum { kAtWide, kAboveWide, kBelowWide };
+bool WideFinish(const Wide& v, int where, bool neg, BYTE* r) {
+  u128 t;
+  long e;
+  bool rest;
+  WideTop(v, &t, &e, &rest);
+  if (where == kBelowWide && !rest) t -= 1;     // t itself is above the value
+  Dec d;
+  d.neg = neg;
+  d.c = t;
+  d.e = (int)e;
+  return Finish(d, where != kAtWide || rest, r);
+}
+
+// r := +-|x|^n (|x| = c x 100^e, n >= 1), or its reciprocal; the caller has checked that the
+// result is near the range, so that every exponent stays small.
+bool PowerExact(const Dec& x, u128 n, bool reciprocal, bool neg, BYTE* r) {
+  BYTE lo[NUM_SIZE], hi[NUM_SIZE];
+  bool okLo = false;
+  for (int limbs = 4; limbs <= kMaxLimbs; limbs *= 2) {
+    Wide baseLo, baseHi, accLo, accHi;
+    bool exact;
+    if (reciprocal) {
+      exact = WideReciprocal(x.c, x.e, limbs, false, &baseLo);
+      WideReciprocal(x.c, x.e, limbs, true, &baseHi);
+    } else {
+      WideFrom(x.c, x.e, &baseLo);
+      exact = WideCut(&baseLo, limbs);
+      WideFrom(x.c, x.e, &baseHi);
+      WideRound(&baseHi, limbs, true);
+    }
+    WideFrom(1, 0, &accLo);
+    WideFrom(1, 0, &accHi);
+    for (u128 m = n; m != 0;) {
+      if (m & 1) {
+        exact = WideMul(accLo, baseLo, limbs, false, &accLo) && exact;
+        WideMul(accHi, baseHi, limbs, true, &accHi);
+      }
+      m >>= 1;
+      if (m != 0) {
+        exact = WideMul(baseLo, baseLo, limbs, false, &baseLo) && exact;
+        WideMul(baseHi, baseHi, limbs, true, &baseHi);
+      }
+    }
+    if (exact) return WideFinish(accLo, kAtWide, neg, r);
+    okLo = WideFinish(accLo, kAboveWide, neg, lo);
+    bool okHi = WideFinish(accHi, kBelowWide, neg, hi);
+    if (okLo == okHi && memcmp(lo, hi, NUM_SIZE) == 0) break;
+  }
+  // Both ends agree (or, beyond every width tried, the lower end stands).
+  memcpy(r, lo, NUM_SIZE);
+  return okLo;
+}
+
 }  // namespace
 
 BOOL NumIsNull(const BYTE* v) { return (v[0] & 0x0F) == 0; }
@@ -715,56 +904,72 @@ BOOL NumPower(BYTE* r, const BYTE* xv, const BYTE* yv) {
   BYTE yint[NUM_SIZE];
   NumTruncate(yint, yv, 0);
   bool integral = NumCompare(yint, yv) == 0;
-  if (integral && NumToInt64(yv) >= -100000 && NumToInt64(yv) <= 100000) {
-    int64_t n = NumToInt64(yv);
-    if (x.c == 0) {
-      if (n < 0) {
-        NumSetNull(r);
-        return FALSE;
-      }
-      if (n == 0) NumFromLong(r, 1);
-      else WriteZero(r);
-      return TRUE;
+  if (!integral) {
+    double bx = NumToDouble(xv), by = NumToDouble(yv);
+    if (bx < 0) {
+      NumSetNull(r);
+      return FALSE;
     }
-    bool inv = n < 0;
-    uint64_t m = (uint64_t)(inv ? -n : n);
-    BYTE acc[NUM_SIZE], base[NUM_SIZE];
-    NumFromLong(acc, 1);
-    NumCopy(base, xv);
-    while (m) {
-      if (m & 1) {
-        if (!NumMul(acc, acc, base)) {
-          if (inv) { WriteZero(r); return TRUE; }
-          NumSetNull(r);
-          return FALSE;
-        }
-      }
-      m >>= 1;
-      if (m && !NumMul(base, base, base)) {
-        if (inv) { WriteZero(r); return TRUE; }
-        NumSetNull(r);
-        return FALSE;
-      }
-    }
-    if (inv) {
-      BYTE one[NUM_SIZE];
-      NumFromLong(one, 1);
-      if (NumIsZero(acc)) {
-        NumSetNull(r);
-        return FALSE;
-      }
-      return NumDiv(r, one, acc);
-    }
-    NumCopy(r, acc);
+    return NumFromDouble(r, std::pow(bx, by));
+  }
+  if (y.c == 0) {                        // x^0 = 1, 0^0 too
+    NumFromLong(r, 1);
     return TRUE;
   }
-  double bx = NumToDouble(xv), by = NumToDouble(yv);
-  if (bx < 0 && !integral) {
+  if (x.c == 0) {
+    if (y.neg) {
+      NumSetNull(r);
+      return FALSE;
+    }
+    WriteZero(r);
+    return TRUE;
+  }
+  // the parity of y decides the sign
+  bool odd;
+  if (y.e > 0) odd = false;
+  else if (y.e == 0) odd = (y.c & 1) != 0;
+  else odd = -y.e <= 19 && ((y.c / P100(-y.e)) & 1) != 0;
+  bool neg = x.neg && odd;
+  Dec ax = x;
+  ax.neg = false;
+  BYTE one[NUM_SIZE], absx[NUM_SIZE], dist[NUM_SIZE];
+  NumFromLong(one, 1);
+  Finish(ax, false, absx);
+  NumSub(dist, absx, one);
+  if (NumIsZero(dist)) {                 // |x| = 1 for any exponent
+    NumFromLong(r, neg ? -1 : 1);
+    return TRUE;
+  }
+  // Where the result lies, from logarithms: far outside the range it overflows or is zero;
+  // inside, |y| is below 10^25, so that the exponent fits 128 bits.
+  double t = NumToDouble(dist);
+  double lg = std::fabs(t) < 0.5 ? std::log1p(t) / std::log(10.0) : std::log10(NumToDouble(absx));
+  double mag = lg * NumToDouble(yv);
+  if (mag > 127) {
     NumSetNull(r);
     return FALSE;
   }
-  double p = std::pow(bx, by);
-  return NumFromDouble(r, p);
+  if (mag < -132) {
+    WriteZero(r);
+    return TRUE;
+  }
+  u128 n = y.c;
+  if (y.e >= 0) n *= P100(y.e);
+  else n /= P100(-y.e);
+  if (!y.neg) {
+    // small powers of small coefficients are exact on 128 bits
+    u128 c = 1;
+    bool fits = true;
+    for (u128 k = 0; k < n && fits; k++) fits = !__builtin_mul_overflow(c, x.c, &c);
+    if (fits) {
+      Dec p;
+      p.neg = neg;
+      p.c = c;
+      p.e = (int)(x.e * (long)n);
+      return Finish(p, false, r);
+    }
+  }
+  return PowerExact(ax, n, y.neg, neg, r);
 }
 
 double NumToDouble(const BYTE* v) {
@@ -775,10 +980,7 @@ double NumToDouble(const BYTE* v) {
   if (d.c < ((u128)1 << 53) && s >= -22 && s <= 22) {
     // both factors exact, so one correctly rounded operation
     double c = (double)(uint64_t)d.c;
-    static const double kP10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    out = s >= 0 ? c * kP10[s] : c / kP10[-s];
+    out = s >= 0 ? c * kExactPow10[s] : c / kExactPow10[-s];
   } else {
     char buf[64];
     int n = U128ToDigits(d.c, buf);
@@ -825,8 +1027,30 @@ BOOL NumFromDouble(BYTE* r, double d) {
     WriteZero(r);
     return TRUE;
   }
+  // Up to 15 significant digits: the fewest decimals k for which the integer nearest d x 10^k
+  // reads back as d. Below 10^15 two such integers are too far apart to read back as the same
+  // double, and the one nearest the scaled double is the only candidate.
+  double a = std::fabs(d);
+  for (int k = 0; k <= 22; k++) {
+    double p = a * kExactPow10[k];
+    if (p >= 1e15) break;
+    double c = std::nearbyint(p);
+    if (c != 0 && c / kExactPow10[k] == a) {
+      Dec v;
+      v.neg = d < 0;
+      v.c = (u128)(uint64_t)c;
+      if (k % 2 != 0) {
+        v.c *= 10;
+        k++;
+      }
+      v.e = -k / 2;
+      return Finish(v, false, r);
+    }
+  }
+  // Otherwise the shortest digits in scientific form (the fixed form of a large double spells
+  // out its binary tail).
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf - 1, d);
+  auto res = std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::scientific);
   *res.ptr = 0;
   BYTE t[NUM_SIZE];
   if (!NumFromText(t, buf)) {
@@ -862,7 +1086,9 @@ BOOL NumFromTextN(BYTE* r, const char* s, int len) {
   if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
   if (i + 1 < len && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
     i += 2;
-    if (i == len || len - i > 16) return FALSE;
+    if (i == len) return FALSE;
+    while (i + 1 < len && s[i] == '0') i++;     // leading zeros are free
+    if (len - i > 16) return FALSE;              // more than 64 bits
     uint64_t v = 0;
     for (; i < len; i++) {
       char ch = s[i];

@@ -1,5 +1,6 @@
 // The decimal arithmetic of the 13-byte number against the cases that gen_cases.py computed
-// with Python's decimal module (cases.txt), plus the byte form, null rules and conversions.
+// with Python's decimal module (cases.txt: arithmetic, powers, doubles, text in, scientific
+// pictures), plus the byte form, null rules and conversions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/vantor/number.h"
+#include "platform/vantor/picture.h"
 
 namespace {
 
@@ -42,7 +44,35 @@ TEST(NumberCases, EveryRowOfTheIndependentTable) {
     f >> op >> sa >> sb >> se;
     SCOPED_TRACE(line);
     NUMBER a, b, r, want;
+    rows++;
+    if (op == "text") {
+      // text in: the value read, or "bad" for a text that must be refused
+      NumFromLong(r, 7);
+      bool read = NumFromText(r, sa.c_str());
+      EXPECT_EQ(read, se != "bad");
+      if (se == "bad") {
+        EXPECT_EQ(NumToLong(r), 7);
+        continue;
+      }
+      Make(want, se.c_str());
+      EXPECT_EQ(Bytes(r), Bytes(want)) << Text(r) << " != " << Text(want);
+      continue;
+    }
     Make(a, sa.c_str());
+    if (op == "sci") {
+      // a scientific picture; the expected text is its output
+      PicRequest q;
+      PicInit(&q);
+      q.kind = PIC_NUMBER_PICTURE;
+      q.picture = "0.0#E+0#";
+      char out[80];
+      q.out = out;
+      q.outSize = sizeof out;
+      NumCopy(q.number, a);
+      ASSERT_TRUE(PicFormatNumber(&q));
+      EXPECT_EQ(std::string(out), se);
+      continue;
+    }
     if (sb != "-") Make(b, sb.c_str());
     bool ok = true;
     if (op == "add") ok = NumAdd(r, a, b);
@@ -56,8 +86,8 @@ TEST(NumberCases, EveryRowOfTheIndependentTable) {
     else if (op == "floor") ok = NumFloor(r, a);
     else if (op == "shift") ok = NumShift10(r, a, NumToLong(b));
     else if (op == "cmp") NumFromLong(r, NumCompare(a, b));
+    else if (op == "dbl") ok = NumFromDouble(r, NumToDouble(a));   // a: the double's repr
     else FAIL() << "unknown op " << op;
-    rows++;
     if (se == "null") {
       EXPECT_FALSE(ok);
       EXPECT_TRUE(NumIsNull(r));

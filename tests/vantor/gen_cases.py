@@ -10,7 +10,7 @@ a, b and expected are decimal texts; expected is "null" for an overflow (the cal
 """
 import random
 from decimal import (Decimal, localcontext, ROUND_HALF_EVEN, ROUND_HALF_UP, ROUND_DOWN,
-                     ROUND_FLOOR, Inexact, InvalidOperation, DivisionImpossible)
+                     ROUND_FLOOR, Inexact, Overflow, Underflow, InvalidOperation, DivisionImpossible)
 
 random.seed(20261221)
 PREC = 40
@@ -102,10 +102,11 @@ def compute(op, a, b):
             return grid(a.scaleb(int(b)))
         elif op == 'pow':
             ctx.prec = 200
+            ctx.Emax, ctx.Emin = 10 ** 9, -10 ** 9
+            ctx.traps[Overflow] = ctx.traps[Underflow] = False
             r = a ** int(b)
-            if len(r.normalize().as_tuple().digits) > 20:
-                raise Skip()
-            return grid(r)
+            if r.is_infinite():
+                return None
         inexact = ctx.flags[Inexact]
     return grid(r, exact=not inexact)
 
@@ -182,10 +183,122 @@ def cases():
     for a, n in (('2', 10), ('2', 64), ('-3', 5), ('10', 20), ('1.5', 3), ('2', -3), ('5', -2),
                  ('0.1', 5), ('7', 0), ('-2', 7), ('99', 10), ('1.01', 4)):
         add('pow', Decimal(a), Decimal(n))
+    powers(add)
+    doubles(out)
+    texts(out)
+    scientific(out)
     return out
+
+
+def scientific(out):
+    """The picture "0.0#E+0#": the exact value rounded once (half away from zero) at the
+    mantissa's second decimal; the expected text is the picture's output."""
+    def sci(x):
+        a = abs(x)
+        e = a.adjusted()
+        with localcontext() as ctx:
+            ctx.prec = 200
+            q = a.scaleb(-e).quantize(Decimal('0.01'), rounding=ROUND_HALF_UP)
+            if q >= 10:
+                e += 1
+                q = a.scaleb(-e).quantize(Decimal('0.01'), rounding=ROUND_HALF_UP)
+        m = f"{q:.2f}"
+        if m.endswith('0'):
+            m = m[:-1]
+        return ('-' if x < 0 else '') + m + 'E' + ('-' if e < 0 else '+') + str(abs(e))
+
+    values = ['3.144999999999999999999e15', '3.145e15', '3.14499999999999999999e14',
+              '3.144999999999999999999e-7', '-3.144999999999999999999e15', '9.994999999999999999999e20',
+              '9.995e20', '9.99499999999999999999e21', '1.005e0', '1.004999999999999999999e0',
+              '2.5e-130', '9.999e125']
+    for _ in range(150):
+        mant = random.choice(['4999999999999999999', '5000000000000000001', '5', '49', '51',
+                              str(random.randint(1, 10 ** 19))])
+        v = Decimal(f"{random.randint(1, 9)}.{random.randint(0, 99):02d}{mant}").scaleb(
+            random.randint(-120, 120))
+        values.append(str(v))
+    for t in values:
+        v = Decimal(t)
+        if grid(v) != v:
+            continue                   # not a NUMBER as written
+        out.append(('sci', fmt(v), '-', sci(v)))
+
+
+def powers(add):
+    """Integer powers: each is the exact power rounded once, at any size of exponent."""
+    for a, n in (('3', 65), ('3', 64), ('3', 66), ('-3', 65), ('2', -74), ('2', -73), ('2', -75),
+                 ('-2', -75), ('10', -126), ('10', -127), ('10', -130), ('10', -131), ('10', 125),
+                 ('10', 126), ('2', -419), ('2', -418), ('2', -431), ('2', -432), ('2', 418),
+                 ('2', 419), ('0.5', -418), ('1e10', -13), ('1e10', -14), ('1e10', 12),
+                 ('1e-10', 13), ('1e-10', -12), ('7', -150), ('99', -60), ('1.1', 1000),
+                 ('1.01', -5000), ('1.0000000000000001', 200000), ('1.0000000000000001', -200000),
+                 ('1.0000000000000001', 100001), ('0.9999999999999999999999', 10 ** 24),
+                 ('0.9999999999999999999999', 4 * 10 ** 24), ('1.00000000000000000001', 10 ** 22),
+                 ('1.00000000000000000001', -10 ** 22), ('1.00000000000000000001', 10 ** 30),
+                 ('-1', 10 ** 21 + 1), ('-1', -10 ** 40), ('1', 10 ** 100),
+                 ('1.5', 2), ('2.5', 3), ('0.5', 75), ('5', -90), ('1234567890.123456789012', 3),
+                 ('1234567890123456789012', -1), ('9.99999999999999999999', 55),
+                 ('9.99999999999999999999', -56), ('0.3333333333333333333333', -7)):
+        assert grid(Decimal(a)) == Decimal(a), a       # every operand is a NUMBER as written
+        add('pow', Decimal(a), Decimal(n))
+    for _ in range(120):
+        a = operand('any')
+        if a == 0:
+            continue
+        mag = abs(a).log10()
+        if abs(mag) < Decimal('1e-3'):
+            n = random.randint(-5000, 5000)
+        else:
+            limit = max(1, int(Decimal(125) / abs(mag)))
+            n = random.randint(-limit, limit)
+        add('pow', a, Decimal(n))
+    # Exponents that are not integers go through doubles: the shortest decimal of the double.
+    for a, b in (('10', '17.5'), ('10', '18.5'), ('10', '21.5'), ('2', '0.5'), ('1e20', '0.5'),
+                 ('7', '20.25'), ('16', '0.25')):
+        d = float(Decimal(a)) ** float(Decimal(b))
+        add_row = ('pow', a, b, fmt(grid(Decimal(repr(d)))))
+        powers.rows.append(add_row)
+
+
+powers.rows = []
+
+
+def doubles(out):
+    """NumFromDouble: the shortest decimal that reads back as the double (Python's repr)."""
+    values = [2.0 ** k for k in range(0, 80)] + [-(2.0 ** 60), 2.0 ** -30, 1e22, 1e21, 1e23,
+                                               9007199254740993.0, 0.1, 0.3, 1 / 3, 2 / 3,
+                                               123.456, 1e-7, 5e-324 * 0 + 1e-300, 1.7976931348623157e125]
+    for _ in range(200):
+        values.append(random.uniform(2.0 ** 53, 1e22))
+    for _ in range(150):
+        digits = random.randint(1, 17)
+        values.append(float(f"{random.randint(1, 10 ** digits - 1)}e{random.randint(-40, 40)}"))
+    for _ in range(100):
+        values.append(random.uniform(-1e6, 1e6))
+    for v in values:
+        want = grid(Decimal(repr(v)))
+        if want is None or abs(v) < 1e-125:
+            continue
+        out.append(('dbl', repr(v), '-', fmt(want)))
+
+
+def texts(out):
+    """Text in: hexadecimal with any number of leading zeros, refused beyond 64 bits."""
+    for t in ('0x00000000000000001', '0x0000000000000000000000000000FFFF', '0xFFFFFFFFFFFFFFFF',
+              '0x000000000000000000FFFFFFFFFFFFFFFF', '-0x0000000000000000010', '0x0000',
+              '0x10000000000000000', '0x00000000000000000100000000000000000', '0x000G'):
+        body = t.lstrip('-')[2:]
+        try:
+            v = int(body, 16)
+        except ValueError:
+            v = None
+        if v is None or v >= 2 ** 64:
+            out.append(('text', t, '-', 'bad'))
+        else:
+            out.append(('text', t, '-', fmt(grid(Decimal(-v if t.startswith('-') else v)))))
 
 
 if __name__ == '__main__':
     print("# op a b expected (generated by gen_cases.py; do not edit)")
-    for row in cases():
+    for row in cases() + powers.rows:
         print(' '.join(row))
