@@ -13,6 +13,9 @@ namespace {
 
 typedef unsigned __int128 u128;
 
+// The hot paths are inlined into each public call, so that values stay in registers.
+#define NUM_INLINE inline __attribute__((always_inline))
+
 // value = (neg ? -1 : 1) x c x 100^e; c == 0 is zero.
 struct Dec {
   bool neg;
@@ -57,58 +60,122 @@ inline u128 DivRem64(u128 n, uint64_t d, uint64_t* rem) {
 #endif
 }
 
+// Decimal digits of c (0 for 0), from its bit length: bits x log10(2) is the count or one
+// more than it.
+inline int Digits10(u128 c) {
+  uint64_t hi = (uint64_t)(c >> 64);
+  int bits = hi ? 128 - __builtin_clzll(hi) : (c ? 64 - __builtin_clzll((uint64_t)c) : 0);
+  int t = (bits * 1233) >> 12;
+  return t + 1 - (c < P10(t));
+}
+
+inline int Digits10u64(uint64_t c) {
+  static const uint64_t kP[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                  10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                  100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                  100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                  100000000000000000ULL, 1000000000000000000ULL,
+                                  10000000000000000000ULL};
+  int bits = c ? 64 - __builtin_clzll(c) : 0;
+  int t = (bits * 1233) >> 12;
+  return t + 1 - (c < kP[t]);
+}
+
 // Base-100 digits of c (0 for 0).
-int Digits100(u128 c) {
-  int n = 0;
-  while (n < 20 && c >= kPow.p[n]) n++;
-  return n;
+inline int Digits100(u128 c) { return (Digits10(c) + 1) >> 1; }
+
+// c / 100^k for k = 0..9 with constant divisors (multiplications, not divisions).
+inline uint64_t DivPow100(uint64_t c, int k) {
+  switch (k) {
+    case 0: return c;
+    case 1: return c / 100ULL;
+    case 2: return c / 10000ULL;
+    case 3: return c / 1000000ULL;
+    case 4: return c / 100000000ULL;
+    case 5: return c / 10000000000ULL;
+    case 6: return c / 1000000000000ULL;
+    case 7: return c / 100000000000000ULL;
+    case 8: return c / 10000000000000000ULL;
+    default: return c / 1000000000000000000ULL;
+  }
 }
 
-// Base-100 digits of c, known to have at least `from`.
-inline int Digits100From(u128 c, int from) {
-  int n = from;
-  while (n < 20 && c >= kPow.p[n]) n++;
-  return n;
+// Little-endian 8-byte words: the byte at the lowest address is the lowest byte of the word.
+inline uint64_t Load8(const BYTE* p) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+}
+inline void Store8(BYTE* p, uint64_t w) { memcpy(p, &w, 8); }
+
+// The eight base-100 digits of x < 10^16 as bytes, the most significant at the lowest address.
+NUM_INLINE uint64_t DigitBytes(uint64_t x) {
+  uint64_t hi = x / 100000000, lo = x % 100000000;
+  uint64_t a = hi / 10000, b = hi % 10000, c = lo / 10000, d = lo % 10000;
+  // two values below 10^4 in the 32-bit lanes of one word; v / 100 = (v x 5243) >> 19
+  uint64_t x1 = a | (c << 32), x2 = b | (d << 32);
+  const uint64_t kLane = 0x0000007F0000007FULL;
+  uint64_t q1 = ((x1 * 5243) >> 19) & kLane, q2 = ((x2 * 5243) >> 19) & kLane;
+  uint64_t r1 = x1 - q1 * 100, r2 = x2 - q2 * 100;
+  return q1 | (r1 << 8) | (q2 << 16) | (r2 << 24);
 }
 
-int Digits10(u128 c) {
-  int n = 0;
-  while (n < 39 && c >= kPow.t[n]) n++;
-  return n;
+// The value of eight digit bytes (the most significant at the lowest address).
+NUM_INLINE uint64_t DigitValue(uint64_t w) {
+  w = (w & 0x00FF00FF00FF00FFULL) * 100 + ((w >> 8) & 0x00FF00FF00FF00FFULL);
+  w = (w & 0x0000FFFF0000FFFFULL) * 10000 + ((w >> 16) & 0x0000FFFF0000FFFFULL);
+  return (w & 0xFFFFFFFFULL) * 100000000ULL + (w >> 32);
 }
 
-// Reads a value; FALSE for null. Stored bytes from outside are taken as they are: a count above
-// 12 reads as 12, a digit byte above 99 as 99, leading zero digits are harmless.
-bool Unpack(const BYTE* v, Dec* d) {
+// Whether a byte of w is above 99.
+inline bool AnyAbove99(uint64_t w) {
+  return ((w | (w + 0x1C1C1C1C1C1C1C1CULL)) & 0x8080808080808080ULL) != 0;
+}
+
+// Reads stored digits one by one, as they are: a count above 12 reads as 12, a digit byte above
+// 99 as 99, leading zero digits are harmless.
+bool UnpackSlow(const BYTE* v, Dec* d) {
   int n = v[0] & 0x0F;
-  if (n == 0) return false;
   if (n > 12) n = 12;
-  d->neg = !(v[1] & 0x80);
   int k = n - 1;
-  // the first nine digits on 64 bits (100^9 < 2^64), two at a time; the rest on 128
-  const BYTE* p = v + 2;
-  auto dig = [p](int i) -> uint64_t { return p[i] > 99 ? 99 : p[i]; };
-  uint64_t lo = 0;
-  int i = 0;
-  int k9 = k < 9 ? k : 9;
-  for (; i + 1 < k9; i += 2) lo = lo * 10000 + dig(i) * 100 + dig(i + 1);
-  if (i < k9) lo = lo * 100 + dig(i++);
-  u128 c = lo;
-  for (; i < k; i++) c = c * 100 + dig(i);
+  u128 c = 0;
+  for (int i = 0; i < k; i++) c = c * 100 + (v[2 + i] > 99 ? 99 : v[2 + i]);
+  d->neg = !(v[1] & 0x80) && c != 0;
   d->c = c;
   d->e = (v[1] & 0x7F) - 64 - k;
-  if (c == 0) d->neg = false;
   return true;
 }
 
-// Base-100 digits of a 64-bit coefficient.
-inline int Digits100u64(uint64_t c) {
-  static const uint64_t kP[10] = {1ULL, 100ULL, 10000ULL, 1000000ULL, 100000000ULL,
-                                  10000000000ULL, 1000000000000ULL, 100000000000000ULL,
-                                  10000000000000000ULL, 1000000000000000000ULL};
-  int n = 0;
-  while (n < 10 && c >= kP[n]) n++;
-  return n;
+// Reads a value; FALSE for null. Bytes after the count are not read.
+NUM_INLINE bool Unpack(const BYTE* v, Dec* d) {
+  int n = v[0] & 0x0F;
+  if (n == 0) return false;
+  int k = n - 1;                         // digit bytes
+  if (k > 11) return UnpackSlow(v, d);
+  if (k == 0) {
+    d->neg = false;
+    d->c = 0;
+    d->e = (v[1] & 0x7F) - 64;
+    return true;
+  }
+  uint64_t w = Load8(v + 2);
+  int head = k < 8 ? k : 8;
+  w <<= 8 * (8 - head);                  // drops the bytes past the count; zero digits lead
+  if (AnyAbove99(w)) return UnpackSlow(v, d);
+  uint64_t c = DigitValue(w);
+  if (k <= 8) {
+    d->c = c;
+  } else {
+    uint64_t tail = 0;
+    for (int i = 8; i < k; i++) {
+      if (v[2 + i] > 99) return UnpackSlow(v, d);
+      tail = tail * 100 + v[2 + i];
+    }
+    d->c = (u128)c * (uint64_t)P100(k - 8) + tail;
+  }
+  d->neg = !(v[1] & 0x80);
+  d->e = (v[1] & 0x7F) - 64 - k;
+  return true;
 }
 
 void WriteZero(BYTE* r) {
@@ -117,33 +184,48 @@ void WriteZero(BYTE* r) {
   r[1] = 0x80;
 }
 
-// Writes the count, sign and exponent bytes of a value of n digits (the rest of r zeroed):
-// kHeadWritten; or kHeadOverflow with r null; or kHeadZero with r zero (below the range).
-enum { kHeadWritten, kHeadOverflow, kHeadZero };
-int WriteHead(BYTE* r, int n, int exp, bool neg) {
+// Writes c x 100^e, c having exactly n base-100 digits (1..11): the digit bytes, then the count
+// without the trailing zero digits. FALSE (r null) on overflow; below the range r is zero.
+NUM_INLINE bool Pack(u128 c, int n, int e, bool neg, BYTE* r) {
+  int exp = e + n;
   if (exp > 63) {
     memset(r, 0, NUM_SIZE);
-    return kHeadOverflow;
+    return false;
   }
   if (exp < -64) {
     WriteZero(r);
-    return kHeadZero;
+    return true;
   }
   memset(r, 0, NUM_SIZE);
-  r[0] = (BYTE)(n + 1);
+  int used;
+  if (n <= 8) {
+    uint64_t w = DigitBytes((uint64_t)c) >> (8 * (8 - n));
+    Store8(r + 2, w);
+    used = 8 - __builtin_clzll(w) / 8;
+  } else {
+    // c < 10^22: c / 10^16 = (c / 2^16) / 5^16, the shifted value on 64 bits
+    uint64_t hi = (uint64_t)(c >> 16) / 152587890625ULL;
+    uint64_t lo = (uint64_t)(c - (u128)hi * 10000000000000000ULL);
+    uint64_t wh = DigitBytes(hi) >> (8 * (16 - n));
+    uint64_t wl = DigitBytes(lo);
+    Store8(r + 2, wh);
+    Store8(r + 2 + (n - 8), wl);
+    used = wl ? n - __builtin_clzll(wl) / 8 : 8 - __builtin_clzll(wh) / 8;
+  }
+  r[0] = (BYTE)(used + 1);
   r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
-  return kHeadWritten;
+  return true;
 }
 
 // Rounds d to 11 digit bytes (ties to even) and writes it. sticky means the exact value lies
 // a little above d.c (strictly between d.c and d.c + 1 units of 100^e); callers that set it
 // give at least 12 base-100 digits, so that the rounding position sees the guard digits.
-bool Finish(Dec d, bool sticky, BYTE* r) {
+NUM_INLINE bool Finish(Dec d, bool sticky, BYTE* r) {
   if (d.c == 0) {
     WriteZero(r);
     return true;
   }
-  int n = d.c <= UINT64_MAX ? 0 : Digits100From(d.c, 10);
+  int n = Digits100(d.c);
   if (n > 11) {
     int k = n - 11;
     u128 p = P100(k), q, rem;
@@ -155,61 +237,34 @@ bool Finish(Dec d, bool sticky, BYTE* r) {
       q = d.c / p;
       rem = d.c - q * p;
     }
-    u128 half = p / 2;
+    u128 half = p >> 1;
     bool up = rem > half || (rem == half && (sticky || (q & 1)));
     d.c = q + (up ? 1 : 0);
     d.e += k;
+    n = 11;
     if (d.c == kLimit) {
       d.c = P100(10);
       d.e += 1;
     }
   }
-  while (d.c > UINT64_MAX) {
-    // divisible by 100 when by 4 and by 25 (2^64 leaves 16 modulo 25): no division unless so
-    uint64_t hi = (uint64_t)(d.c >> 64), lo = (uint64_t)d.c;
-    if ((lo & 3) != 0 || ((hi % 25) * 16 + lo % 25) % 25 != 0) break;
-    uint64_t r100;
-    d.c = DivRem64(d.c, 100, &r100);
-    d.e++;
-  }
-  if (d.c <= UINT64_MAX) {
-    // the common case, all on 64 bits
-    uint64_t c = (uint64_t)d.c;
-    while (c % 100 == 0) {
-      c /= 100;
-      d.e++;
-    }
-    n = Digits100u64(c);
-    int head = WriteHead(r, n, d.e + n, d.neg);
-    if (head != kHeadWritten) return head != kHeadOverflow;
-    // four decimal digits (two digit bytes) per step
-    int i = n;
-    while (i > 1) {
-      uint32_t w = (uint32_t)(c % 10000);
-      c /= 10000;
-      r[1 + i] = (BYTE)(w % 100);
-      r[i] = (BYTE)(w / 100);
-      i -= 2;
-    }
-    if (i == 1) r[2] = (BYTE)c;
-    return true;
-  }
-  n = Digits100(d.c);
-  int head = WriteHead(r, n, d.e + n, d.neg);
-  if (head != kHeadWritten) return head != kHeadOverflow;
-  // split off the low 8 digits so that the rest is done on 64 bits
-  uint64_t low;
-  uint64_t rest = (uint64_t)DivRem64(d.c, (uint64_t)P100(8), &low);
-  int i = n;
-  for (int j = 0; j < 8; j++, low /= 100) r[1 + i--] = (BYTE)(low % 100);
-  while (i > 0) {
-    r[1 + i--] = (BYTE)(rest % 100);
-    rest /= 100;
-  }
-  return true;
+  return Pack(d.c, n, d.e, d.neg, r);
 }
 
-bool AddDec(Dec a, Dec b, BYTE* r) {
+NUM_INLINE bool AddDec(Dec a, Dec b, BYTE* r) {
+  if (a.e == b.e) {
+    // the common case: the last digits line up (zero too works here)
+    Dec s;
+    s.e = a.e;
+    if (a.neg == b.neg) {
+      s.c = a.c + b.c;
+      s.neg = a.neg;
+    } else {
+      bool aBigger = a.c >= b.c;
+      s.c = aBigger ? a.c - b.c : b.c - a.c;
+      s.neg = aBigger ? a.neg : b.neg;
+    }
+    return Finish(s, false, r);
+  }
   if (a.c == 0) return Finish(b, false, r);
   if (b.c == 0) return Finish(a, false, r);
   if (a.e < b.e) {
@@ -265,7 +320,7 @@ bool AddDec(Dec a, Dec b, BYTE* r) {
   return Finish(s, sticky, r);
 }
 
-bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
+NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
   Dec p;
   p.neg = a.neg != b.neg;
   p.e = a.e + b.e;
@@ -279,28 +334,45 @@ bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
   }
   // Split both into halves of 11 decimal digits: product = hi x 10^22 + lo.
   const uint64_t k11 = 100000000000ULL;
-  uint64_t a1 = (uint64_t)(a.c / k11), a0 = (uint64_t)(a.c % k11);
-  uint64_t b1 = (uint64_t)(b.c / k11), b0 = (uint64_t)(b.c % k11);
+  uint64_t a0, b0, m0;
+  uint64_t a1 = (uint64_t)DivRem64(a.c, k11, &a0), b1 = (uint64_t)DivRem64(b.c, k11, &b0);
   u128 p11 = (u128)a1 * b1, p00 = (u128)a0 * b0;
   u128 mid = (u128)a1 * b0 + (u128)a0 * b1;
-  u128 lo = p00 + (mid % k11) * k11;
-  u128 hi = p11 + mid / k11 + lo / kLimit;
-  lo %= kLimit;
+  u128 midHi = DivRem64(mid, k11, &m0);
+  u128 lo = p00 + (u128)m0 * k11;
+  u128 hi = p11 + midHi;
+  if (lo >= kLimit) {                    // lo is below 2 x 10^22
+    lo -= kLimit;
+    hi += 1;
+  }
   if (hi == 0) {
     p.c = lo;
     return Finish(p, false, r);
   }
   int k = Digits100(hi);                 // drop k digits: the rest has 11
-  u128 pk = P100(k);
-  u128 q = hi * P100(11 - k) + lo / pk;
-  u128 rem = lo % pk, half = pk / 2;
+  u128 q, rem;
+  if (k <= 9) {
+    uint64_t r64;
+    q = DivRem64(lo, (uint64_t)P100(k), &r64);
+    rem = r64;
+  } else {
+    // 100^k above 64 bits: by 10^18 first, then by the rest
+    uint64_t r18, r2;
+    uint64_t q18 = (uint64_t)DivRem64(lo, kPow.t[18], &r18);
+    uint64_t pk = (uint64_t)P100(k - 9);
+    q = q18 / pk;
+    r2 = q18 % pk;
+    rem = (u128)r2 * kPow.t[18] + r18;
+  }
+  q += hi * P100(11 - k);
+  u128 half = P100(k) >> 1;
   if (rem > half || (rem == half && (q & 1))) q++;
   p.c = q;
   p.e += k;
   return Finish(p, false, r);            // exact from here (q is at most 10^22)
 }
 
-bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
+NUM_INLINE bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
   if (b.c == 0) {
     memset(r, 0, NUM_SIZE);
     return false;
@@ -311,26 +383,31 @@ bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
   }
   Dec q;
   q.neg = a.neg != b.neg;
+  int da = Digits10(a.c), db = Digits10(b.c);
+  if (db <= 16) {
+    // One division: a x 100^m / b with m such that the quotient has 21 or more digits, and
+    // a x 100^m below 10^(22 + db) <= 10^38. The remainder decides the rounding exactly.
+    int m = (21 + db - da + 1) / 2;
+    if (m < 0) m = 0;
+    u128 num = a.c * P100(m);
+    uint64_t rem;
+    q.c = DivRem64(num, (uint64_t)b.c, &rem);
+    q.e = a.e - b.e - m;
+    if (q.c >= kLimit) return Finish(q, rem != 0, r);   // twelve digits: a guard digit
+    u128 twice = (u128)rem * 2;
+    if (twice > b.c || (twice == b.c && (q.c & 1))) q.c++;
+    return Finish(q, false, r);
+  }
+  // Long division, sixteen digits a step: rem < b < 10^22 keeps rem x 10^16 in 128 bits.
   q.e = a.e - b.e;
   q.c = a.c / b.c;
   u128 rem = a.c % b.c;
-  // Long division in base 100 until the quotient has 12 digits (one guard digit).
-  if (b.c <= UINT64_MAX / 100) {
-    uint64_t bc = (uint64_t)b.c, rm = (uint64_t)rem;
-    while (q.c < kLimit) {
-      rm *= 100;
-      q.c = q.c * 100 + rm / bc;
-      rm %= bc;
-      q.e--;
-    }
-    rem = rm;
-  } else {
-    while (q.c < kLimit) {
-      rem *= 100;
-      q.c = q.c * 100 + rem / b.c;
-      rem %= b.c;
-      q.e--;
-    }
+  while (q.c < kLimit) {
+    u128 t = rem * P100(8);
+    u128 qq = t / b.c;
+    rem = t - qq * b.c;
+    q.c = q.c * P100(8) + qq;
+    q.e -= 8;
   }
   return Finish(q, rem != 0, r);
 }
