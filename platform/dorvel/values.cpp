@@ -17,16 +17,6 @@
 
 namespace {
 
-// The shortest digits that read back as the double, in scientific form (the fixed form would
-// spell out digits the double does not carry).
-BOOL NumberFromDouble(BYTE* v, double r) {
-  if (!std::isfinite(r)) return FALSE;
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf - 1, r, std::chars_format::scientific);
-  *res.ptr = 0;
-  return NumFromText(v, buf);
-}
-
 // A number from a column's text; booleans read as 1 and 0.
 BOOL NumberFromText(BYTE* v, const char* s, size_t n) {
   if ((n == 1 && (s[0] == 't' || s[0] == 'f')) || (n == 4 && !strncasecmp(s, "true", 4)) ||
@@ -40,7 +30,7 @@ BOOL NumberFromText(BYTE* v, const char* s, size_t n) {
 BOOL NumberFromValue(BYTE* v, const DorValue& d) {
   switch (d.kind) {
     case dvInt: NumFromInt64(v, d.i); return TRUE;
-    case dvReal: return NumberFromDouble(v, d.r);
+    case dvReal: return NumFromDouble(v, d.r);
     case dvText: return NumberFromText(v, d.p, d.n);
     default: return FALSE;
   }
@@ -140,7 +130,7 @@ std::string DorValueText(const DorValue& v) {
     case dvReal: {
       NUMBER n;
       char buf[NUM_TEXT_MAX];
-      if (std::fabs(v.r) < 1e40 && std::fabs(v.r) > 1e-40 && NumberFromDouble(n, v.r) &&
+      if (std::fabs(v.r) < 1e40 && std::fabs(v.r) > 1e-40 && NumFromDouble(n, v.r) &&
           NumToText(n, buf, sizeof buf))
         return buf;
       char out[64];
@@ -183,7 +173,7 @@ BOOL DorBindValue(BYTE type, const BYTE* data, WORD length, int backend, DorBoun
           return TRUE;
         }
         double r = NumToDouble(v);
-        if (NumberFromDouble(back, r) && NumCompare(back, v) == 0) {
+        if (NumFromDouble(back, r) && NumCompare(back, v) == 0) {
           out->kind = dvReal;
           out->r = r;
           return TRUE;

@@ -14,6 +14,15 @@ const int64_t kMicrosPerDay = 86400000000LL;
 const int64_t kFirstDay = DatDayNumber(1, 1, 1);
 const int64_t kLastDay = DatDayNumber(9999, 12, 31);
 
+// The microseconds of a day as a number, made once.
+void MicrosPerDay(BYTE* v) {
+  static const struct PerDay {
+    NUMBER n;
+    PerDay() { NumFromInt64(n, kMicrosPerDay); }
+  } kPerDay;
+  NumCopy(v, kPerDay.n);
+}
+
 }  // namespace
 
 BOOL DatMake(BYTE* v, const DateParts* p) {
@@ -30,7 +39,7 @@ BOOL DatMake(BYTE* v, const DateParts* p) {
     return TRUE;
   }
   NumFromInt64(frac, micros);
-  NumFromInt64(perDay, kMicrosPerDay);
+  MicrosPerDay(perDay);
   NumDiv(frac, frac, perDay);
   return NumAdd(v, days, frac);
 }
@@ -42,7 +51,7 @@ BOOL DatSplit(const BYTE* v, DateParts* p) {
   int64_t n = NumToInt64(day);
   if (n < kFirstDay || n > kLastDay) return FALSE;
   NumSub(frac, v, day);
-  NumFromInt64(perDay, kMicrosPerDay);
+  MicrosPerDay(perDay);
   NumMul(frac, frac, perDay);
   NumRound(frac, frac, 0);
   int64_t micros = NumToInt64(frac);

@@ -274,11 +274,14 @@ NUM_INLINE bool AddDec(Dec a, Dec b, BYTE* r) {
   }
   int diff = a.e - b.e;
   if (diff > 8) {
-    // Left-align a, so that a shift of 8 digits leaves it at least 18 digits long.
-    while (a.c < P100(10) && diff > 0) {
-      a.c *= 100;
-      a.e--;
-      diff--;
+    // Left-align a to 11 digits (or by diff), so that a shift of 8 digits leaves it at least
+    // 18 digits long.
+    int room = 11 - Digits100(a.c);
+    int sh = room < diff ? room : diff;
+    if (sh > 0) {
+      a.c *= P100(sh);
+      a.e -= sh;
+      diff -= sh;
     }
   }
   if (diff <= 8) {
@@ -1151,7 +1154,39 @@ void NumFromULong(BYTE* r, DWORD n) { NumFromInt64(r, (int64_t)n); }
 void NumFromShort(BYTE* r, SHORT n) { NumFromInt64(r, n); }
 void NumFromWord(BYTE* r, WORD n) { NumFromInt64(r, n); }
 
+// Plain decimal text of up to 19 digits: an optional '-', digits, an optional '.' and decimals,
+// nothing else (what databases send for numbers). FALSE when the text is not of that form.
+NUM_INLINE bool PlainDecimal(BYTE* r, const char* s, int len) {
+  int i = 0;
+  bool neg = len > 0 && s[0] == '-';
+  i += neg;
+  uint64_t c = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < len; i++) {
+    unsigned d = (unsigned)(s[i] - '0');
+    if (d <= 9) {
+      c = c * 10 + d;
+      digits++;
+      decimals += point;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 19) return false;
+  Dec v;
+  v.neg = neg && c != 0;
+  v.c = c;
+  if (decimals & 1) v.c *= 10;
+  v.e = -((decimals + 1) >> 1);
+  Finish(v, false, r);
+  return true;
+}
+
 BOOL NumFromTextN(BYTE* r, const char* s, int len) {
+  if (len > 0 && len <= 21 && PlainDecimal(r, s, len)) return TRUE;
   int i = 0;
   while (i < len && IsBlank(s[i])) i++;
   while (len > i && IsBlank(s[len - 1])) len--;
