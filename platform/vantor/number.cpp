@@ -893,6 +893,29 @@ BOOL NumShift10(BYTE* r, const BYTE* src, int n) {
 }
 
 int NumCompare(const BYTE* a, const BYTE* b) {
+  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  if (na >= 2 && nb >= 2 && na <= 12 && nb <= 12 && a[2] != 0 && b[2] != 0) {
+    // Both nonzero with a leading digit: the sign and the top exponent are in byte 1, and with
+    // equal heads the digit bytes compare in order (those past a count as zeros).
+    int sa = (a[1] & 0x80) ? 1 : -1, sb = (b[1] & 0x80) ? 1 : -1;
+    if (sa != sb) return sa < sb ? -1 : 1;
+    int ea = a[1] & 0x7F, eb = b[1] & 0x7F;
+    if (ea != eb) return ea < eb ? -sa : sa;
+    int ka = na - 1, kb = nb - 1;
+    uint64_t wa = Load8(a + 2), wb = Load8(b + 2);
+    if (ka < 8) wa &= (1ULL << (8 * ka)) - 1;
+    if (kb < 8) wb &= (1ULL << (8 * kb)) - 1;
+    if (!AnyAbove99(wa | wb)) {
+      if (wa != wb) return __builtin_bswap64(wa) < __builtin_bswap64(wb) ? -sa : sa;
+      bool plain = true;
+      for (int i = 8; i < 11 && plain; i++) {
+        int da = i < ka ? a[2 + i] : 0, db = i < kb ? b[2 + i] : 0;
+        if (da > 99 || db > 99) plain = false;
+        else if (da != db) return da < db ? -sa : sa;
+      }
+      if (plain) return 0;
+    }
+  }
   Dec x, y;
   bool hx = Unpack(a, &x), hy = Unpack(b, &y);
   if (!hx || !hy) return hx == hy ? 0 : (hx ? 1 : -1);

@@ -177,6 +177,15 @@ def cases():
     add('cmp', Decimal('0.1'), Decimal('0.10'))
     add('cmp', Decimal('-1e-50'), Decimal('1e-50'))
     add('cmp', Decimal('1e20'), Decimal('99999999999999999999'))
+    # Equal heads (sign and top exponent): the digits decide, the shorter reads as zeros.
+    for a, b in (('1.5', '1.25'), ('-1.5', '-1.25'), ('1.25', '1.25000000000000000001'),
+                 ('-1.25', '-1.25000000000000000001'), ('12345678901234567890.12',
+                 '12345678901234567890.13'), ('-0.0101', '-0.01'), ('99', '99.0000000000000000001'),
+                 ('1e-128', '0'), ('-1e-128', '0'), ('0', '0'), ('5e125', '5.000000000000000000001e125'),
+                 ('1234567890123456789012', '1234567890123456789011')):
+        assert grid(Decimal(a)) == Decimal(a) and grid(Decimal(b)) == Decimal(b), (a, b)
+        add('cmp', Decimal(a), Decimal(b))
+        add('cmp', Decimal(b), Decimal(a))
     for _ in range(100):
         a = operand()
         add('shift', a, Decimal(random.choice([-3, -2, -1, 1, 2, 3, 7, -7])))
