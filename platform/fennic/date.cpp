@@ -32,16 +32,8 @@ BOOL DatMake(BYTE* v, const DateParts* p) {
   }
   int64_t micros = ((int64_t)p->hour * 3600 + p->minute * 60 + p->second) * 1000000 +
                    DatMicrosecond(p);
-  NUMBER days, frac, perDay;
-  NumFromLong(days, DatDayNumber(p->year, p->month, p->day));
-  if (micros == 0) {
-    NumCopy(v, days);
-    return TRUE;
-  }
-  NumFromInt64(frac, micros);
-  MicrosPerDay(perDay);
-  NumDiv(frac, frac, perDay);
-  return NumAdd(v, days, frac);
+  // the days plus the day's fraction (rounded to the number's precision before the sum)
+  return NumAddQuotient(v, DatDayNumber(p->year, p->month, p->day), micros, kMicrosPerDay);
 }
 
 BOOL DatSplit(const BYTE* v, DateParts* p) {

@@ -166,12 +166,12 @@ NUM_INLINE bool Unpack(const BYTE* v, Dec* d) {
   if (k <= 8) {
     d->c = c;
   } else {
-    uint64_t tail = 0;
-    for (int i = 8; i < k; i++) {
-      if (v[2 + i] > 99) return UnpackSlow(v, d);
-      tail = tail * 100 + v[2 + i];
-    }
-    d->c = (u128)c * (uint64_t)P100(k - 8) + tail;
+    // the last one to three digit bytes (12 and on are not read), as the low bytes of a word
+    uint32_t t;
+    memcpy(&t, v + 9, 4);
+    uint64_t tw = (uint64_t)(t >> 8) << (8 * (8 - (k - 8)));
+    if (AnyAbove99(tw)) return UnpackSlow(v, d);
+    d->c = (u128)c * (uint32_t)P100(k - 8) + DigitValue(tw);
   }
   d->neg = !(v[1] & 0x80);
   d->e = (v[1] & 0x7F) - 64 - k;
@@ -217,35 +217,43 @@ NUM_INLINE bool Pack(u128 c, int n, int e, bool neg, BYTE* r) {
   return true;
 }
 
-// Rounds d to 11 digit bytes (ties to even) and writes it. sticky means the exact value lies
-// a little above d.c (strictly between d.c and d.c + 1 units of 100^e); callers that set it
-// give at least 12 base-100 digits, so that the rounding position sees the guard digits.
-NUM_INLINE bool Finish(Dec d, bool sticky, BYTE* r) {
-  if (d.c == 0) {
-    WriteZero(r);
-    return true;
-  }
-  int n = Digits100(d.c);
+// Rounds d to 11 base-100 digits (ties to even) and returns their count (0 for zero). sticky
+// means the exact value lies a little above d.c (strictly between d.c and d.c + 1 units of
+// 100^e); callers that set it give at least 12 base-100 digits, so that the rounding position
+// sees the guard digits.
+NUM_INLINE int Round11(Dec* d, bool sticky) {
+  if (d->c == 0) return 0;
+  int n = d->c >> 64 ? Digits100(d->c) : (Digits10u64((uint64_t)d->c) + 1) >> 1;
   if (n > 11) {
     int k = n - 11;
     u128 p = P100(k), q, rem;
     if (k <= 9) {
       uint64_t r64;
-      q = DivRem64(d.c, (uint64_t)p, &r64);
+      q = DivRem64(d->c, (uint64_t)p, &r64);
       rem = r64;
     } else {
-      q = d.c / p;
-      rem = d.c - q * p;
+      q = d->c / p;
+      rem = d->c - q * p;
     }
     u128 half = p >> 1;
     bool up = rem > half || (rem == half && (sticky || (q & 1)));
-    d.c = q + (up ? 1 : 0);
-    d.e += k;
+    d->c = q + (up ? 1 : 0);
+    d->e += k;
     n = 11;
-    if (d.c == kLimit) {
-      d.c = P100(10);
-      d.e += 1;
+    if (d->c == kLimit) {
+      d->c = P100(10);
+      d->e += 1;
     }
+  }
+  return n;
+}
+
+// Rounds d to 11 digit bytes and writes it (see Round11 for sticky).
+NUM_INLINE bool Finish(Dec d, bool sticky, BYTE* r) {
+  int n = Round11(&d, sticky);
+  if (n == 0) {
+    WriteZero(r);
+    return true;
   }
   return Pack(d.c, n, d.e, d.neg, r);
 }
@@ -308,7 +316,11 @@ NUM_INLINE bool AddDec(Dec a, Dec b, BYTE* r) {
   diff -= 8;
   u128 bq = 0;
   bool sticky = true;
-  if (diff < 20) {
+  if (diff <= 9) {
+    uint64_t rem;
+    bq = DivRem64(b.c, (uint64_t)P100(diff), &rem);
+    sticky = rem != 0;
+  } else if (diff < 20) {
     bq = b.c / P100(diff);
     sticky = b.c % P100(diff) != 0;
   }
@@ -375,17 +387,16 @@ NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
   return Finish(p, false, r);            // exact from here (q is at most 10^22)
 }
 
-NUM_INLINE bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
-  if (b.c == 0) {
-    memset(r, 0, NUM_SIZE);
-    return false;
-  }
+// a / b for b not zero, unrounded: q and sticky as Round11 takes them.
+NUM_INLINE void Quotient(const Dec& a, const Dec& b, Dec* q, bool* sticky) {
+  q->neg = a.neg != b.neg;
+  *sticky = false;
   if (a.c == 0) {
-    WriteZero(r);
-    return true;
+    q->neg = false;
+    q->c = 0;
+    q->e = 0;
+    return;
   }
-  Dec q;
-  q.neg = a.neg != b.neg;
   int da = Digits10(a.c), db = Digits10(b.c);
   if (db <= 16) {
     // One division: a x 100^m / b with m such that the quotient has 21 or more digits, and
@@ -394,25 +405,39 @@ NUM_INLINE bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
     if (m < 0) m = 0;
     u128 num = a.c * P100(m);
     uint64_t rem;
-    q.c = DivRem64(num, (uint64_t)b.c, &rem);
-    q.e = a.e - b.e - m;
-    if (q.c >= kLimit) return Finish(q, rem != 0, r);   // twelve digits: a guard digit
+    q->c = DivRem64(num, (uint64_t)b.c, &rem);
+    q->e = a.e - b.e - m;
+    if (q->c >= kLimit) {                // twelve digits: a guard digit
+      *sticky = rem != 0;
+      return;
+    }
     u128 twice = (u128)rem * 2;
-    if (twice > b.c || (twice == b.c && (q.c & 1))) q.c++;
-    return Finish(q, false, r);
+    if (twice > b.c || (twice == b.c && (q->c & 1))) q->c++;
+    return;
   }
   // Long division, sixteen digits a step: rem < b < 10^22 keeps rem x 10^16 in 128 bits.
-  q.e = a.e - b.e;
-  q.c = a.c / b.c;
+  q->e = a.e - b.e;
+  q->c = a.c / b.c;
   u128 rem = a.c % b.c;
-  while (q.c < kLimit) {
+  while (q->c < kLimit) {
     u128 t = rem * P100(8);
     u128 qq = t / b.c;
     rem = t - qq * b.c;
-    q.c = q.c * P100(8) + qq;
-    q.e -= 8;
+    q->c = q->c * P100(8) + qq;
+    q->e -= 8;
   }
-  return Finish(q, rem != 0, r);
+  *sticky = rem != 0;
+}
+
+NUM_INLINE bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
+  if (b.c == 0) {
+    memset(r, 0, NUM_SIZE);
+    return false;
+  }
+  Dec q;
+  bool sticky;
+  Quotient(a, b, &q, &sticky);
+  return Finish(q, sticky, r);
 }
 
 // Rounds |d| to 10^-decimals: mode 0 half away from zero, 1 toward zero, 2 floor.
@@ -1080,10 +1105,25 @@ double NumToDouble(const BYTE* v) {
   if (!Unpack(v, &d) || d.c == 0) return 0.0;
   double out;
   long s = 2L * d.e;
+  u128 p;
   if (d.c < ((u128)1 << 53) && s >= -22 && s <= 22) {
     // both factors exact, so one correctly rounded operation
     double c = (double)(uint64_t)d.c;
     out = s >= 0 ? c * kExactPow10[s] : c / kExactPow10[-s];
+  } else if (s >= 0 && s <= 38 && !__builtin_mul_overflow(d.c, P10((int)s), &p)) {
+    out = (double)p;                     // an exact integer, rounded once
+  } else if (s < 0 && s >= -19) {
+    // c / 10^t: c shifted up to 128 bits gives a quotient of at least 64 bits; a remainder
+    // marks its lowest bit, far below the double's last, so that one rounding is exact
+    uint64_t hi = (uint64_t)(d.c >> 64);
+    int sh = hi ? __builtin_clzll(hi) : 64 + __builtin_clzll((uint64_t)d.c);
+    uint64_t rem;
+    u128 q = DivRem64(d.c << sh, (uint64_t)P10((int)-s), &rem);
+    q |= rem != 0;
+    uint64_t scale = (uint64_t)(1023 - sh) << 52;          // 2^-sh, exact
+    double f;
+    memcpy(&f, &scale, 8);
+    out = (double)q * f;
   } else {
     char buf[64];
     int n = U128ToDigits(d.c, buf);
@@ -1130,14 +1170,22 @@ BOOL NumFromDouble(BYTE* r, double d) {
     WriteZero(r);
     return TRUE;
   }
-  // Up to 15 significant digits: the fewest decimals k for which the integer nearest d x 10^k
-  // reads back as d. Below 10^15 two such integers are too far apart to read back as the same
-  // double, and the one nearest the scaled double is the only candidate.
+  // Up to 15 significant digits: the integer nearest d x 10^k below 10^15 that reads back as d.
+  // Below 10^15 two such integers are too far apart to read back as the same double, so the
+  // one nearest the scaled double is the only candidate, and its value is the shortest
+  // decimal's (a shorter one would be the same value with fewer zeros).
   double a = std::fabs(d);
-  for (int k = 0; k <= 22; k++) {
+  // the most decimals that keep a x 10^k below 10^15: from the binary exponent, a < 2^(x+1)
+  uint64_t bits;
+  memcpy(&bits, &a, 8);
+  int x = (int)(bits >> 52) - 1023;
+  int lg = (x + 1) * 78913;              // (x + 1) x log10(2) x 2^18
+  int up = lg >= 0 ? (lg + 262143) >> 18 : -((-lg) >> 18);   // rounded up
+  int k0 = 15 - up;
+  for (int k = k0 < 0 ? 0 : k0; k <= k0 + 1 && k <= 22; k++) {
     double p = a * kExactPow10[k];
     if (p >= 1e15) break;
-    double c = std::nearbyint(p);
+    double c = (p + 4503599627370496.0) - 4503599627370496.0;   // nearest integer (p < 2^52)
     if (c != 0 && c / kExactPow10[k] == a) {
       Dec v;
       v.neg = d < 0;
@@ -1164,12 +1212,28 @@ BOOL NumFromDouble(BYTE* r, double d) {
   return TRUE;
 }
 
-void NumFromInt64(BYTE* r, int64_t n) {
+static NUM_INLINE Dec DecFromInt64(int64_t n) {
   Dec d;
   d.neg = n < 0;
   d.c = n < 0 ? (u128)(0 - (uint64_t)n) : (u128)(uint64_t)n;
   d.e = 0;
-  Finish(d, false, r);
+  return d;
+}
+
+void NumFromInt64(BYTE* r, int64_t n) { Finish(DecFromInt64(n), false, r); }
+
+BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
+  if (den == 0) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  Dec q;
+  bool sticky;
+  Quotient(DecFromInt64(num), DecFromInt64(den), &q, &sticky);
+  int n = Round11(&q, sticky);
+  if (n > 0 && q.e + n < -64) q.c = 0;   // below the range: zero, as a stored quotient is
+  if (q.c == 0) q.e = 0;
+  return AddDec(DecFromInt64(whole), q, r);
 }
 
 void NumFromLong(BYTE* r, LONG n) { NumFromInt64(r, n); }

@@ -80,6 +80,9 @@ void NumFromULong(BYTE* r, DWORD n);
 void NumFromShort(BYTE* r, SHORT n);
 void NumFromWord(BYTE* r, WORD n);
 void NumFromInt64(BYTE* r, int64_t n);
+// r := whole + num / den, the quotient rounded first (the same bytes as NumDiv then NumAdd):
+// the date services make a Date/Time from its days and microseconds with it. den 0 fails.
+BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den);
 
 // Text. NumFromText reads plain decimal text: blanks, an optional sign, digits with an optional
 // '.' and decimals, an optional exponent (E or e, optional sign, digits), blanks; or "0x" and

@@ -1,6 +1,6 @@
 // The decimal arithmetic of the 13-byte number against the cases that gen_cases.py computed
-// with Python's decimal module (cases.txt: arithmetic, powers, doubles, text in, scientific
-// pictures), plus the byte form, null rules and conversions.
+// with Python's decimal module (cases.txt: arithmetic, powers, doubles both ways, text in,
+// scientific pictures), plus the byte form, null rules and conversions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/vantor/number.h"
 #include "platform/vantor/picture.h"
@@ -59,6 +60,11 @@ TEST(NumberCases, EveryRowOfTheIndependentTable) {
       continue;
     }
     Make(a, sa.c_str());
+    if (op == "tod") {
+      // to double: the double nearest the value, written as Python's repr
+      EXPECT_EQ(NumToDouble(a), strtod(se.c_str(), nullptr));
+      continue;
+    }
     if (op == "sci") {
       // a scientific picture; the expected text is its output
       PicRequest q;
@@ -309,6 +315,37 @@ TEST(NumberText, LexerLiteral) {
       EXPECT_EQ(Text(v), c.value);
     }
   }
+}
+
+TEST(NumberArith, QuotientSumIsDivisionThenAddition) {
+  // The date services' one-step days + microseconds / day gives the bytes of the two steps.
+  struct Case { int64_t whole, num, den; };
+  std::vector<Case> cases = {{0, 0, 7}, {45000, 1, 86400000000LL}, {-3, 1, 3}, {0, 2, 3},
+                             {1, -1, 3}, {7, 86399999999LL, 86400000000LL},
+                             {INT64_MAX, INT64_MAX, 1}, {INT64_MIN, INT64_MIN, -1},
+                             {5, 1, INT64_MAX}, {0, 1, INT64_MAX}, {123456789, 5, 10}};
+  unsigned long long x = 20261227;
+  auto next = [&x] { return x = x * 6364136223846793005ULL + 1442695040888963407ULL; };
+  for (int i = 0; i < 20000; i++) {
+    int64_t w = (int64_t)(next() >> (i % 60)) * (i % 2 ? 1 : -1);
+    int64_t n = (int64_t)(next() >> (i % 63 + 1)) * (i % 3 ? 1 : -1);
+    int64_t d = (int64_t)(next() >> (i % 50 + 14)) + 1;
+    cases.push_back({w, n, d});
+    cases.push_back({(int64_t)(next() % 3000000), (int64_t)(next() % 86400000000ULL), 86400000000LL});
+  }
+  for (const Case& c : cases) {
+    NUMBER w, n, d, q, want, got;
+    NumFromInt64(w, c.whole);
+    NumFromInt64(n, c.num);
+    NumFromInt64(d, c.den);
+    ASSERT_TRUE(NumDiv(q, n, d));
+    ASSERT_TRUE(NumAdd(want, w, q));
+    ASSERT_TRUE(NumAddQuotient(got, c.whole, c.num, c.den));
+    ASSERT_EQ(Bytes(got), Bytes(want)) << c.whole << " + " << c.num << " / " << c.den;
+  }
+  NUMBER r;
+  EXPECT_FALSE(NumAddQuotient(r, 1, 1, 0));
+  EXPECT_TRUE(NumIsNull(r));
 }
 
 TEST(NumberArith, EdgeOperations) {

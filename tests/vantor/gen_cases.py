@@ -284,6 +284,11 @@ def doubles(out):
         values.append(float(f"{random.randint(1, 10 ** digits - 1)}e{random.randint(-40, 40)}"))
     for _ in range(100):
         values.append(random.uniform(-1e6, 1e6))
+    # NumToDouble: the double nearest the value (Python's float of the decimal).
+    for _ in range(300):
+        a = operand(random.choice(['any', 'wide', 'int15']))
+        if a != 0 and grid(a) == a:
+            out.append(('tod', fmt(a), '-', repr(float(a))))
     for v in values:
         want = grid(Decimal(repr(v)))
         if want is None or abs(v) < 1e-125:
