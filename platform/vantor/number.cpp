@@ -258,81 +258,165 @@ NUM_INLINE bool Finish(Dec d, bool sticky, BYTE* r) {
   return Pack(d.c, n, d.e, d.neg, r);
 }
 
-NUM_INLINE bool AddDec(Dec a, Dec b, BYTE* r) {
-  if (a.e == b.e) {
-    // the common case: the last digits line up (zero too works here)
-    Dec s;
-    s.e = a.e;
-    if (a.neg == b.neg) {
-      s.c = a.c + b.c;
-      s.neg = a.neg;
-    } else {
-      bool aBigger = a.c >= b.c;
-      s.c = aBigger ? a.c - b.c : b.c - a.c;
-      s.neg = aBigger ? a.neg : b.neg;
-    }
-    return Finish(s, false, r);
-  }
-  if (a.c == 0) return Finish(b, false, r);
-  if (b.c == 0) return Finish(a, false, r);
-  if (a.e < b.e) {
-    Dec t = a;
-    a = b;
-    b = t;
-  }
-  int diff = a.e - b.e;
+// a + b where the last digits do not line up: the one with the higher last digit is aligned
+// down to the other, or, when b lies far below, b only decides the rounding.
+__attribute__((noinline)) bool AddApart(const Dec& x, const Dec& y, BYTE* r) {
+  if (x.c == 0) return Finish(y, false, r);
+  if (y.c == 0) return Finish(x, false, r);
+  const Dec& hi = x.e > y.e ? x : y;
+  const Dec& lo = x.e > y.e ? y : x;
+  u128 ac = hi.c, bc = lo.c;
+  int ae = hi.e, diff = hi.e - lo.e;
+  bool aneg = hi.neg, bneg = lo.neg;
   if (diff > 8) {
     // Left-align a to 11 digits (or by diff), so that a shift of 8 digits leaves it at least
     // 18 digits long.
-    int room = 11 - Digits100(a.c);
+    int room = 11 - Digits100(ac);
     int sh = room < diff ? room : diff;
     if (sh > 0) {
-      a.c *= P100(sh);
-      a.e -= sh;
+      ac *= P100(sh);
+      ae -= sh;
       diff -= sh;
     }
   }
+  Dec s;
   if (diff <= 8) {
-    a.c *= P100(diff);
-    a.e = b.e;
-    Dec s;
-    s.e = b.e;
-    if (a.neg == b.neg) {
-      s.c = a.c + b.c;
-      s.neg = a.neg;
-    } else if (a.c >= b.c) {
-      s.c = a.c - b.c;
-      s.neg = a.neg;
+    ac *= P100(diff);
+    s.e = lo.e;
+    if (aneg == bneg) {
+      s.c = ac + bc;
+      s.neg = aneg;
+    } else if (ac >= bc) {
+      s.c = ac - bc;
+      s.neg = aneg;
     } else {
-      s.c = b.c - a.c;
-      s.neg = b.neg;
+      s.c = bc - ac;
+      s.neg = bneg;
     }
     if (s.c == 0) s.neg = false;
     return Finish(s, false, r);
   }
   // b lies far below a's last digit: it only decides the rounding.
-  a.c *= P100(8);
-  a.e -= 8;
+  ac *= P100(8);
+  ae -= 8;
   diff -= 8;
   u128 bq = 0;
   bool sticky = true;
   if (diff <= 9) {
     uint64_t rem;
-    bq = DivRem64(b.c, (uint64_t)P100(diff), &rem);
+    bq = DivRem64(bc, (uint64_t)P100(diff), &rem);
     sticky = rem != 0;
   } else if (diff < 20) {
-    bq = b.c / P100(diff);
-    sticky = b.c % P100(diff) != 0;
+    bq = bc / P100(diff);
+    sticky = bc % P100(diff) != 0;
   }
-  Dec s;
-  s.e = a.e;
-  s.neg = a.neg;
-  if (a.neg == b.neg) {
-    s.c = a.c + bq;
+  s.e = ae;
+  s.neg = aneg;
+  if (aneg == bneg) {
+    s.c = ac + bq;
   } else {
-    s.c = a.c - bq - (sticky ? 1 : 0);   // a - (bq + eps) = (a - bq - 1) + (1 - eps)
+    s.c = ac - bq - (sticky ? 1 : 0);    // a - (bq + eps) = (a - bq - 1) + (1 - eps)
   }
   return Finish(s, sticky, r);
+}
+
+NUM_INLINE bool AddDec(const Dec& a, const Dec& b, BYTE* r) {
+  if (a.e != b.e) return AddApart(a, b, r);
+  // the common case: the last digits line up (zero too works here)
+  Dec s;
+  s.e = a.e;
+  if (a.neg == b.neg) {
+    s.c = a.c + b.c;
+    s.neg = a.neg;
+  } else {
+    bool aBigger = a.c >= b.c;
+    s.c = aBigger ? a.c - b.c : b.c - a.c;
+    s.neg = aBigger ? a.neg : b.neg;
+  }
+  return Finish(s, false, r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sums on the digit bytes. When the top digits of two values in the written form line up (the
+// same exponent bits), their digits are added or subtracted in place, in base 100 a byte at a
+// time, as one 128-bit word with the first digit in the top byte: 156 (256 - 100) added to
+// every byte makes a byte that reaches 100 carry into the next in plain binary addition, and
+// the bytes that did not carry give the 156 back. Exact, so nothing rounds; a sum that needs
+// a twelfth digit, or a result at the end of the range, takes the general way.
+
+const u128 kByteOnes = ((u128)0x0101010101010101ULL << 64) | 0x0101010101010101ULL;
+
+// The digit bytes of v as a word in place order (first digit in the top byte), the bytes past
+// its count zero. FALSE when a digit byte is above 99.
+NUM_INLINE bool DigitWord(const BYTE* v, int digits, u128* w) {
+  uint64_t hi = __builtin_bswap64(Load8(v + 2));          // digits 1-8
+  uint64_t lo = __builtin_bswap64(Load8(v + 5)) << 40;    // digits 9-11 (bytes 10-12)
+  if (AnyAbove99(hi) || AnyAbove99(lo)) return false;
+  u128 x = ((u128)hi << 64) | lo;
+  *w = x & ~(((u128)1 << (8 * (16 - digits))) - 1);
+  return true;
+}
+
+inline int Clz128(u128 x) {
+  uint64_t hi = (uint64_t)(x >> 64);
+  return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll((uint64_t)x);
+}
+inline int Ctz128(u128 x) {
+  uint64_t lo = (uint64_t)x;
+  return lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll((uint64_t)(x >> 64));
+}
+
+// r := a + b (or a - b with negateB) on the digit bytes; FALSE when the values are not of the
+// kind above (r is then untouched).
+NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  if (na < 2 || nb < 2 || na > 12 || nb > 12 || a[2] == 0 || b[2] == 0) return false;
+  int ea = a[1] & 0x7F;
+  if (ea != (b[1] & 0x7F)) return false;
+  u128 x, y;
+  if (!DigitWord(a, na - 1, &x) || !DigitWord(b, nb - 1, &y)) return false;
+  bool negA = !(a[1] & 0x80), negB = !(b[1] & 0x80) != negateB;
+  const u128 k156 = kByteOnes * 156;
+  u128 d;
+  int exp = ea;
+  bool neg;
+  if (negA == negB) {
+    u128 t1 = x + k156, t2 = t1 + y;
+    bool top = t2 < t1;                  // the first digits carried
+    u128 carryOut = (((t1 ^ y ^ t2) & kByteOnes) >> 8) | ((u128)top << 120);
+    d = t2 - (~carryOut & kByteOnes) * 156;
+    if (top) {
+      if ((uint8_t)(d >> 40) != 0 || exp == 127) return false;   // twelve digits, or overflow
+      d = (d >> 8) | ((u128)1 << 120);
+      exp++;
+    }
+    neg = negA;
+  } else {
+    if (x == y) {
+      WriteZero(r);
+      return true;
+    }
+    bool aBigger = x > y;
+    u128 big = aBigger ? x : y, small = aBigger ? y : x;
+    u128 t = big - small;
+    u128 borrowOut = ((big ^ small ^ t) & kByteOnes) >> 8;
+    d = t - borrowOut * 156;
+    int lead = Clz128(d) / 8;            // digits that cancelled
+    if (exp - lead < 0) return false;    // below the range
+    d <<= 8 * lead;
+    exp -= lead;
+    neg = aBigger ? negA : negB;
+  }
+  int used = 16 - Ctz128(d) / 8;
+  uint64_t hi = (uint64_t)(d >> 64), lo = (uint64_t)d;
+  memset(r, 0, NUM_SIZE);
+  Store8(r + 2, __builtin_bswap64(hi));
+  r[10] = (BYTE)(lo >> 56);
+  r[11] = (BYTE)(lo >> 48);
+  r[12] = (BYTE)(lo >> 40);
+  r[0] = (BYTE)(used + 1);
+  r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
+  return true;
 }
 
 NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
@@ -821,6 +905,7 @@ int NumCount(const BYTE* v) {
 }
 
 BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (AddDigits(r, a, b, false)) return TRUE;
   Dec x, y;
   if (!Unpack(a, &x) || !Unpack(b, &y)) {
     NumSetNull(r);
@@ -830,6 +915,7 @@ BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
 }
 
 BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (AddDigits(r, a, b, true)) return TRUE;
   Dec x, y;
   if (!Unpack(a, &x) || !Unpack(b, &y)) {
     NumSetNull(r);

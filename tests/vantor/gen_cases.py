@@ -196,7 +196,48 @@ def cases():
     doubles(out)
     texts(out)
     scientific(out)
+    aligned(add)
     return out
+
+
+def aligned(add):
+    """Sums whose top digits line up (the same top exponent): carries through runs of 99,
+    borrows through runs of 00, cancelled leading digits, a twelfth digit, the range ends."""
+    def value(digits, e100, sign):
+        # 0.d1 d2 ... (base 100) x 100^e100
+        c = 0
+        for d in digits:
+            c = c * 100 + d
+        return Decimal(sign * c).scaleb(2 * (e100 - len(digits)))
+
+    for _ in range(400):
+        k1, k2 = random.randint(1, 11), random.randint(1, 11)
+        kind = random.choice(['any', 'nines', 'zeros', 'close'])
+        def digits(k):
+            if kind == 'nines':
+                ds = [random.choice([99, 99, 98, 1, 50]) for _ in range(k)]
+            elif kind == 'zeros':
+                ds = [random.choice([0, 0, 1, 99, 50]) for _ in range(k)]
+            else:
+                ds = [random.randint(0, 99) for _ in range(k)]
+            ds[0] = ds[0] or random.randint(1, 99)
+            ds[-1] = ds[-1] or random.randint(1, 99)
+            return ds
+        d1 = digits(k1)
+        d2 = list(d1[:k2]) + [random.randint(1, 99)] * max(0, k2 - k1) if kind == 'close' else digits(k2)
+        if kind == 'close' and k2 <= k1:
+            d2[-1] = random.randint(1, 99)
+        e = random.choice([random.randint(-20, 20), 63, -64, -63, 62])
+        a = value(d1, e, random.choice([1, -1]))
+        b = value(d2, e, random.choice([1, -1]))
+        add(random.choice(['add', 'sub']), a, b)
+    for a, b in (('99', '1'), ('9999999999999999999999', '1'), ('9999999999999999999999', '0.5'),
+                 ('9.9e125', '1e124'), ('5e125', '5e125'), ('-5e125', '-5e125'),
+                 ('1.5e-128', '-1.4e-128'), ('1.01e-128', '-1e-128'), ('0.5', '0.5'),
+                 ('12.34', '-12.34'), ('1234567890123456789012', '-1234567890123456789011'),
+                 ('5000000000000000000000', '5000000000000000000000')):
+        add('add', Decimal(a), Decimal(b))
+        add('sub', Decimal(a), Decimal(b).copy_negate())
 
 
 def scientific(out):
