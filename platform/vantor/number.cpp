@@ -341,8 +341,8 @@ NUM_INLINE bool AddDec(const Dec& a, const Dec& b, BYTE* r) {
 // same exponent bits), their digits are added or subtracted in place, in base 100 a byte at a
 // time, as one 128-bit word with the first digit in the top byte: 156 (256 - 100) added to
 // every byte makes a byte that reaches 100 carry into the next in plain binary addition, and
-// the bytes that did not carry give the 156 back. Exact, so nothing rounds; a sum that needs
-// a twelfth digit, or a result at the end of the range, takes the general way.
+// the bytes that did not carry give the 156 back. Exact but for a sum that grows a twelfth
+// digit, which is rounded here; a result at the end of the range takes the general way.
 
 const u128 kByteOnes = ((u128)0x0101010101010101ULL << 64) | 0x0101010101010101ULL;
 
@@ -386,9 +386,19 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
     u128 carryOut = (((t1 ^ y ^ t2) & kByteOnes) >> 8) | ((u128)top << 120);
     d = t2 - (~carryOut & kByteOnes) * 156;
     if (top) {
-      if ((uint8_t)(d >> 40) != 0 || exp == 127) return false;   // twelve digits, or overflow
-      d = (d >> 8) | ((u128)1 << 120);
+      if (exp == 127) return false;      // overflow
+      // a new first digit 1; a twelfth digit is dropped, rounding ties to even
+      int dropped = (uint8_t)(d >> 40);
+      d = ((d >> 8) & ~((u128)0xFF << 32)) | ((u128)1 << 120);
       exp++;
+      int last = (uint8_t)(d >> 40);
+      if (dropped > 50 || (dropped == 50 && (last & 1))) {
+        // one more at the last digit, carrying through nines (the first digit 1 stays below 99)
+        const u128 one = (u128)1 << 40;
+        u128 s1 = d + k156, s2 = s1 + one;
+        u128 carried = ((s1 ^ one ^ s2) & kByteOnes) >> 8;
+        d = s2 - (~carried & kByteOnes) * 156;
+      }
     }
     neg = negA;
   } else {
