@@ -54,10 +54,13 @@ std::string DateText(const DateParts& p, bool date, bool time) {
   return out;
 }
 
+// An ASCII digit (not the locale's: this runs for every character of every fetched date).
+inline bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
 bool ReadDigits(const char* s, size_t n, size_t* i, int digits, int* out) {
   int v = 0;
   for (int k = 0; k < digits; k++) {
-    if (*i >= n || !isdigit((BYTE)s[*i])) return false;
+    if (*i >= n || !IsDigitChar(s[*i])) return false;
     v = v * 10 + (s[(*i)++] - '0');
   }
   *out = v;
@@ -79,18 +82,18 @@ bool PartsFromText(const char* s, size_t n, DateParts* p) {
       return false;
     if (i < n && (s[i] == ' ' || s[i] == 'T' || s[i] == '-')) i++;
   }
-  if (i < n && isdigit((BYTE)s[i])) {
+  if (i < n && IsDigitChar(s[i])) {
     if (!ReadDigits(s, n, &i, 2, &h)) return false;
     if (i >= n || (s[i] != ':' && s[i] != '.')) return false;
     i++;
     if (!ReadDigits(s, n, &i, 2, &mi)) return false;
-    if (i + 1 < n && (s[i] == ':' || s[i] == '.') && isdigit((BYTE)s[i + 1])) {
+    if (i + 1 < n && (s[i] == ':' || s[i] == '.') && IsDigitChar(s[i + 1])) {
       i++;
       if (!ReadDigits(s, n, &i, 2, &se)) return false;
       if (i < n && s[i] == '.') {
         i++;
         long scale = 100000;
-        while (i < n && isdigit((BYTE)s[i])) {
+        while (i < n && IsDigitChar(s[i])) {
           us += (s[i++] - '0') * scale;
           scale /= 10;
         }

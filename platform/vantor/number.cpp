@@ -1329,7 +1329,17 @@ BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
   int n = Round11(&q, sticky);
   if (n > 0 && q.e + n < -64) q.c = 0;   // below the range: zero, as a stored quotient is
   if (q.c == 0) q.e = 0;
-  return AddDec(DecFromInt64(whole), q, r);
+  Dec w = DecFromInt64(whole);
+  if (q.neg == w.neg && q.e < 0 && q.e >= -12 && w.c < 10000000) {
+    // a day and its fraction: the whole number moved up to the quotient's last digit stays
+    // below 10^31, so the sum is exact and rounds once, as the general sum does
+    Dec s;
+    s.neg = w.neg;
+    s.c = w.c * P100(-q.e) + q.c;
+    s.e = q.e;
+    return Finish(s, false, r);
+  }
+  return AddDec(w, q, r);
 }
 
 void NumFromLong(BYTE* r, LONG n) { NumFromInt64(r, n); }
