@@ -129,73 +129,45 @@ void Arithmetic(const char* label, const Operands& o) {
   }
 }
 
+// Nanoseconds per call of make(r, i), which writes a value into r from the i-th input.
+template <class Make>
+double TimeMake(long n, Make make) {
+  return Time(n, [&] {
+    NUMBER r;
+    unsigned s = 0;
+    for (long i = 0; i < n; i++) {
+      make(r, i);
+      s += r[2];
+    }
+    gCheck += s;
+  });
+}
+
+// Nanoseconds per call of read(i), which reads the i-th value.
+template <class Read>
+double TimeRead(long n, Read read) {
+  return Time(n, [&] {
+    double s = 0;
+    for (long i = 0; i < n; i++) s += (double)read(i);
+    gCheck += (unsigned)s;
+  });
+}
+
 void Conversions(const Operands& o) {
   const long n = kOps;
-  double t;
-  t = Time(n, [&] {
-    int s = 0;
-    for (long i = 0; i < n; i++) s += NumCompare(o.a[i % kPairs], o.b[(i * 7) % kPairs]);
-    gCheck += s;
-  });
-  printf("compare          %6.1f ns\n", t);
-  t = Time(n, [&] {
-    NUMBER r;
-    unsigned s = 0;
-    for (long i = 0; i < n; i++) {
-      NumFromLong(r, (LONG)o.ia[i % kPairs]);
-      s += r[2];
-    }
-    gCheck += s;
-  });
-  printf("from 32-bit      %6.1f ns\n", t);
-  t = Time(n, [&] {
-    NUMBER r;
-    unsigned s = 0;
-    for (long i = 0; i < n; i++) {
-      NumFromInt64(r, o.ia[i % kPairs]);
-      s += r[2];
-    }
-    gCheck += s;
-  });
-  printf("from 64-bit      %6.1f ns\n", t);
-  t = Time(n, [&] {
-    long s = 0;
-    for (long i = 0; i < n; i++) s += NumToLong(o.a[i % kPairs]);
-    gCheck += (unsigned)s;
-  });
-  printf("to 32-bit        %6.1f ns\n", t);
-  t = Time(n, [&] {
-    long long s = 0;
-    for (long i = 0; i < n; i++) s += NumToInt64(o.a[i % kPairs]);
-    gCheck += (unsigned)s;
-  });
-  printf("to 64-bit        %6.1f ns\n", t);
-  t = Time(n, [&] {
-    double s = 0;
-    for (long i = 0; i < n; i++) s += NumToDouble(o.a[i % kPairs]);
-    gCheck += (unsigned)s;
-  });
-  printf("to double        %6.1f ns\n", t);
-  t = Time(n, [&] {
-    NUMBER r;
-    unsigned s = 0;
-    for (long i = 0; i < n; i++) {
-      NumFromDouble(r, o.fa[i % kPairs]);
-      s += r[2];
-    }
-    gCheck += s;
-  });
-  printf("from double      %6.1f ns   (15 significant digits)\n", t);
-  t = Time(n / 10, [&] {
-    NUMBER r;
-    unsigned s = 0;
-    for (long i = 0; i < n / 10; i++) {
-      NumFromDouble(r, o.fa[i % kPairs] / 3);
-      s += r[2];
-    }
-    gCheck += s;
-  });
-  printf("from double      %6.1f ns   (17 significant digits)\n", t);
+  printf("compare          %6.1f ns\n",
+         TimeRead(n, [&](long i) { return NumCompare(o.a[i % kPairs], o.b[(i * 7) % kPairs]); }));
+  printf("from 32-bit      %6.1f ns\n",
+         TimeMake(n, [&](BYTE* r, long i) { NumFromLong(r, (LONG)o.ia[i % kPairs]); }));
+  printf("from 64-bit      %6.1f ns\n",
+         TimeMake(n, [&](BYTE* r, long i) { NumFromInt64(r, o.ia[i % kPairs]); }));
+  printf("to 32-bit        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToLong(o.a[i % kPairs]); }));
+  printf("to 64-bit        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToInt64(o.a[i % kPairs]); }));
+  printf("to double        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToDouble(o.a[i % kPairs]); }));
+  printf("from double      %6.1f ns   (15 significant digits)\n",
+         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, o.fa[i % kPairs]); }));
+  printf("from double      %6.1f ns   (17 significant digits)\n",
+         TimeMake(n / 10, [&](BYTE* r, long i) { NumFromDouble(r, o.fa[i % kPairs] / 3); }));
 }
 
 }  // namespace
