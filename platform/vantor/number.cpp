@@ -1013,30 +1013,32 @@ BOOL NumShift10(BYTE* r, const BYTE* src, int n) {
   return Finish(d, false, r);
 }
 
-int NumCompare(const BYTE* a, const BYTE* b) {
-  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  if (na >= 2 && nb >= 2 && na <= 12 && nb <= 12 && a[2] != 0 && b[2] != 0) {
-    // Both nonzero with a leading digit: the sign and the top exponent are in byte 1, and with
-    // equal heads the digit bytes compare in order (those past a count as zeros).
-    int sa = (a[1] & 0x80) ? 1 : -1, sb = (b[1] & 0x80) ? 1 : -1;
-    if (sa != sb) return sa < sb ? -1 : 1;
-    int ea = a[1] & 0x7F, eb = b[1] & 0x7F;
-    if (ea != eb) return ea < eb ? -sa : sa;
-    int ka = na - 1, kb = nb - 1;
-    uint64_t wa = Load8(a + 2), wb = Load8(b + 2);
-    if (ka < 8) wa &= (1ULL << (8 * ka)) - 1;
-    if (kb < 8) wb &= (1ULL << (8 * kb)) - 1;
-    if (!AnyAbove99(wa | wb)) {
-      if (wa != wb) return __builtin_bswap64(wa) < __builtin_bswap64(wb) ? -sa : sa;
-      bool plain = true;
-      for (int i = 8; i < 11 && plain; i++) {
-        int da = i < ka ? a[2 + i] : 0, db = i < kb ? b[2 + i] : 0;
-        if (da > 99 || db > 99) plain = false;
-        else if (da != db) return da < db ? -sa : sa;
-      }
-      if (plain) return 0;
-    }
+// The order key of a value in the written form (first digit not 0, digits 0-99; zero as
+// written): byte 1 and the digit bytes as one big-endian word, the bytes past the count zero,
+// all but the sign bit flipped for a negative value, so that keys compare as the values do.
+// FALSE for any other form.
+NUM_INLINE bool OrderKey(const BYTE* v, u128* key) {
+  int n = v[0] & 0x0F;
+  if (n < 1 || n > 12) return false;
+  if (n == 1) {
+    *key = (u128)0x80 << 120;            // zero
+    return v[1] == 0x80;
   }
+  if (v[2] == 0) return false;
+  uint64_t digits = Load8(v + 2), tail = Load8(v + 5) >> 40;   // digits 1-8, 9-11
+  if (AnyAbove99(digits) || AnyAbove99(tail)) return false;
+  uint64_t hi = __builtin_bswap64(Load8(v + 1));             // bytes 1-8
+  uint64_t lo = __builtin_bswap64(Load8(v + 5)) << 32;       // bytes 9-12
+  u128 k = ((u128)hi << 64) | lo;
+  k &= ~(((u128)1 << (8 * (16 - n))) - 1);                   // byte 1 and n - 1 digit bytes
+  if (!(v[1] & 0x80)) k ^= ~((u128)1 << 127);                // the missing digits flip too
+  *key = k;
+  return true;
+}
+
+int NumCompare(const BYTE* a, const BYTE* b) {
+  u128 ka, kb;
+  if (OrderKey(a, &ka) && OrderKey(b, &kb)) return (ka > kb) - (ka < kb);
   Dec x, y;
   bool hx = Unpack(a, &x), hy = Unpack(b, &y);
   if (!hx || !hy) return hx == hy ? 0 : (hx ? 1 : -1);
