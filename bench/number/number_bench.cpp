@@ -5,6 +5,7 @@
 // to and from 32/64-bit integers and doubles. Prints nanoseconds per operation and, for the
 // arithmetic, the ratio to the anchor (ours / anchor, lower is better). Run by
 // bench/number/run.sh next to the same loop in Python's decimal.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,11 +69,11 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The best of three runs, in nanoseconds per operation.
+// The best of `runs` runs, in nanoseconds per operation.
 template <class Op>
-double Time(long ops, Op op) {
+double Time(long ops, Op op, int runs = 3) {
   double best = 1e9;
-  for (int run = 0; run < 3; run++) {
+  for (int run = 0; run < runs; run++) {
     double t0 = Now();
     op();
     double t = (Now() - t0) * 1e9 / ops;
@@ -92,7 +93,7 @@ unsigned gCheck = 0;
 void Arithmetic(const char* label, const Operands& o) {
   static const char* kNames[] = {"add", "sub", "mul", "div"};
   for (int op = 0; op < 4; op++) {
-    double ours = Time(kOps, [&] {
+    auto ourLoop = [&] {
       NUMBER r;
       unsigned check = 0;
       for (long i = 0; i < kOps; i++) {
@@ -107,8 +108,8 @@ void Arithmetic(const char* label, const Operands& o) {
         check += r[2];
       }
       gCheck += check;
-    });
-    double anchor = Time(kOps, [&] {
+    };
+    auto anchorLoop = [&] {
       unsigned check = 0;
       for (long i = 0; i < kOps; i++) {
         const Decimal128& a = o.da[i % kPairs];
@@ -123,7 +124,13 @@ void Arithmetic(const char* label, const Operands& o) {
         check += Low(r);
       }
       gCheck += check;
-    });
+    };
+    // the loops take turns, so that a busy machine slows both alike; the best of four each
+    double ours = 1e9, anchor = 1e9;
+    for (int round = 0; round < 4; round++) {
+      ours = std::min(ours, Time(kOps, ourLoop, 1));
+      anchor = std::min(anchor, Time(kOps, anchorLoop, 1));
+    }
     printf("%s %s   number %6.1f ns   _Decimal128 %6.1f ns   ratio %.2f\n", label, kNames[op], ours,
            anchor, ours / anchor);
   }

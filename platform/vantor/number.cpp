@@ -346,6 +346,15 @@ NUM_INLINE bool AddDec(const Dec& a, const Dec& b, BYTE* r) {
 
 const u128 kByteOnes = ((u128)0x0101010101010101ULL << 64) | 0x0101010101010101ULL;
 
+// kTopBytes.m[n]: the top n bytes of a word set (n = 0..16).
+struct TopBytes {
+  u128 m[17];
+  constexpr TopBytes() : m() {
+    for (int n = 1; n <= 16; n++) m[n] = (m[n - 1] >> 8) | ((u128)0xFF << 120);
+  }
+};
+constexpr TopBytes kTopBytes;
+
 // The digit bytes of v as a word in place order (first digit in the top byte), the bytes past
 // its count zero. FALSE when a digit byte is above 99.
 NUM_INLINE bool DigitWord(const BYTE* v, int digits, u128* w) {
@@ -353,8 +362,13 @@ NUM_INLINE bool DigitWord(const BYTE* v, int digits, u128* w) {
   uint64_t lo = __builtin_bswap64(Load8(v + 5)) << 40;    // digits 9-11 (bytes 10-12)
   if (AnyAbove99(hi) || AnyAbove99(lo)) return false;
   u128 x = ((u128)hi << 64) | lo;
-  *w = x & ~(((u128)1 << (8 * (16 - digits))) - 1);
+  *w = x & kTopBytes.m[digits];
   return true;
+}
+
+// 156 times a word of byte flags (each byte 0 or 1): no byte overflows, so each half on its own.
+inline u128 Times156(u128 flags) {
+  return ((u128)((uint64_t)(flags >> 64) * 156) << 64) | (uint64_t)flags * 156;
 }
 
 inline int Clz128(u128 x) {
@@ -366,6 +380,53 @@ inline int Ctz128(u128 x) {
   return lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll((uint64_t)(x >> 64));
 }
 
+// The same on one 64-bit word, for values of at most eight digits (na, nb the count bytes).
+NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb, int exp,
+                           bool negA, bool negB) {
+  const uint64_t kOnes = 0x0101010101010101ULL;
+  uint64_t x = __builtin_bswap64(Load8(a + 2)) & (uint64_t)(kTopBytes.m[na - 1] >> 64);
+  uint64_t y = __builtin_bswap64(Load8(b + 2)) & (uint64_t)(kTopBytes.m[nb - 1] >> 64);
+  if (AnyAbove99(x) || AnyAbove99(y)) return false;
+  uint64_t d;
+  int used;
+  if (negA == negB) {
+    uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
+    bool top = t2 < t1;                  // the first digits carried
+    uint64_t carryOut = (((t1 ^ y ^ t2) & kOnes) >> 8) | ((uint64_t)top << 56);
+    d = t2 - (~carryOut & kOnes) * 156;
+    if (top) {
+      if (exp == 127) return false;      // overflow
+      memset(r, 0, NUM_SIZE);
+      r[2] = 1;                          // a new first digit; the eight move one place on
+      Store8(r + 3, __builtin_bswap64(d));
+      used = d ? 9 - __builtin_ctzll(d) / 8 : 1;
+      r[0] = (BYTE)(used + 1);
+      r[1] = (BYTE)((negA ? 0 : 0x80) | (exp + 1));
+      return true;
+    }
+  } else {
+    if (x == y) {
+      WriteZero(r);
+      return true;
+    }
+    bool aBigger = x > y;
+    uint64_t big = aBigger ? x : y, small = aBigger ? y : x;
+    uint64_t t = big - small;
+    d = t - (((big ^ small ^ t) & kOnes) >> 8) * 156;
+    int lead = __builtin_clzll(d) / 8;   // digits that cancelled
+    if (exp - lead < 0) return false;    // below the range
+    d <<= 8 * lead;
+    exp -= lead;
+    negA = aBigger ? negA : negB;
+  }
+  memset(r, 0, NUM_SIZE);
+  Store8(r + 2, __builtin_bswap64(d));
+  used = 8 - __builtin_ctzll(d) / 8;
+  r[0] = (BYTE)(used + 1);
+  r[1] = (BYTE)((negA ? 0 : 0x80) | exp);
+  return true;
+}
+
 // r := a + b (or a - b with negateB) on the digit bytes; FALSE when the values are not of the
 // kind above (r is then untouched).
 NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
@@ -373,6 +434,8 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   if (na < 2 || nb < 2 || na > 12 || nb > 12 || a[2] == 0 || b[2] == 0) return false;
   int ea = a[1] & 0x7F;
   if (ea != (b[1] & 0x7F)) return false;
+  if (na <= 9 && nb <= 9)
+    return AddDigits8(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB);
   u128 x, y;
   if (!DigitWord(a, na - 1, &x) || !DigitWord(b, nb - 1, &y)) return false;
   bool negA = !(a[1] & 0x80), negB = !(b[1] & 0x80) != negateB;
@@ -384,7 +447,7 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
     u128 t1 = x + k156, t2 = t1 + y;
     bool top = t2 < t1;                  // the first digits carried
     u128 carryOut = (((t1 ^ y ^ t2) & kByteOnes) >> 8) | ((u128)top << 120);
-    d = t2 - (~carryOut & kByteOnes) * 156;
+    d = t2 - Times156(~carryOut & kByteOnes);
     if (top) {
       if (exp == 127) return false;      // overflow
       // a new first digit 1; a twelfth digit is dropped, rounding ties to even
@@ -397,7 +460,7 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
         const u128 one = (u128)1 << 40;
         u128 s1 = d + k156, s2 = s1 + one;
         u128 carried = ((s1 ^ one ^ s2) & kByteOnes) >> 8;
-        d = s2 - (~carried & kByteOnes) * 156;
+        d = s2 - Times156(~carried & kByteOnes);
       }
     }
     neg = negA;
@@ -410,7 +473,7 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
     u128 big = aBigger ? x : y, small = aBigger ? y : x;
     u128 t = big - small;
     u128 borrowOut = ((big ^ small ^ t) & kByteOnes) >> 8;
-    d = t - borrowOut * 156;
+    d = t - Times156(borrowOut);
     int lead = Clz128(d) / 8;            // digits that cancelled
     if (exp - lead < 0) return false;    // below the range
     d <<= 8 * lead;
@@ -914,25 +977,30 @@ int NumCount(const BYTE* v) {
   return n > 12 ? 12 : n;
 }
 
-BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
-  if (AddDigits(r, a, b, false)) return TRUE;
+namespace {
+
+// a + b or a - b by way of the coefficients (kept out of line, so that the digit-byte way
+// keeps its registers).
+__attribute__((noinline)) BOOL AddGeneral(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   Dec x, y;
   if (!Unpack(a, &x) || !Unpack(b, &y)) {
     NumSetNull(r);
     return TRUE;
   }
+  if (negateB && y.c != 0) y.neg = !y.neg;
   return AddDec(x, y, r);
+}
+
+}  // namespace
+
+BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (AddDigits(r, a, b, false)) return TRUE;
+  return AddGeneral(r, a, b, false);
 }
 
 BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
   if (AddDigits(r, a, b, true)) return TRUE;
-  Dec x, y;
-  if (!Unpack(a, &x) || !Unpack(b, &y)) {
-    NumSetNull(r);
-    return TRUE;
-  }
-  if (y.c != 0) y.neg = !y.neg;
-  return AddDec(x, y, r);
+  return AddGeneral(r, a, b, true);
 }
 
 BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
@@ -1030,7 +1098,7 @@ NUM_INLINE bool OrderKey(const BYTE* v, u128* key) {
   uint64_t hi = __builtin_bswap64(Load8(v + 1));             // bytes 1-8
   uint64_t lo = __builtin_bswap64(Load8(v + 5)) << 32;       // bytes 9-12
   u128 k = ((u128)hi << 64) | lo;
-  k &= ~(((u128)1 << (8 * (16 - n))) - 1);                   // byte 1 and n - 1 digit bytes
+  k &= kTopBytes.m[n];                                       // byte 1 and n - 1 digit bytes
   if (!(v[1] & 0x80)) k ^= ~((u128)1 << 127);                // the missing digits flip too
   *key = k;
   return true;
