@@ -186,7 +186,9 @@ void WriteZero(BYTE* r) {
 
 // Writes c x 100^e, c having exactly n base-100 digits (1..11): the digit bytes, then the count
 // without the trailing zero digits. FALSE (r null) on overflow; below the range r is zero.
-NUM_INLINE bool Pack(u128 c, int n, int e, bool neg, BYTE* r) {
+// Writes hi x 100^8 + lo x 100^e: n (1..11) digits, hi holding the n - 8 first of them (0 when
+// n <= 8) and lo the eight last. FALSE (r null) on overflow; below the range r is zero.
+NUM_INLINE bool PackSplit(uint64_t hi, uint64_t lo, int n, int e, bool neg, BYTE* r) {
   int exp = e + n;
   if (exp > 63) {
     memset(r, 0, NUM_SIZE);
@@ -199,13 +201,10 @@ NUM_INLINE bool Pack(u128 c, int n, int e, bool neg, BYTE* r) {
   memset(r, 0, NUM_SIZE);
   int used;
   if (n <= 8) {
-    uint64_t w = DigitBytes((uint64_t)c) >> (8 * (8 - n));
+    uint64_t w = DigitBytes(lo) >> (8 * (8 - n));
     Store8(r + 2, w);
     used = 8 - __builtin_clzll(w) / 8;
   } else {
-    // c < 10^22: c / 10^16 = (c / 2^16) / 5^16, the shifted value on 64 bits
-    uint64_t hi = (uint64_t)(c >> 16) / 152587890625ULL;
-    uint64_t lo = (uint64_t)(c - (u128)hi * 10000000000000000ULL);
     uint64_t wh = DigitBytes(hi) >> (8 * (16 - n));
     uint64_t wl = DigitBytes(lo);
     Store8(r + 2, wh);
@@ -215,6 +214,16 @@ NUM_INLINE bool Pack(u128 c, int n, int e, bool neg, BYTE* r) {
   r[0] = (BYTE)(used + 1);
   r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
   return true;
+}
+
+// Writes c x 100^e, c having exactly n base-100 digits (1..11): the digit bytes, then the count
+// without the trailing zero digits. FALSE (r null) on overflow; below the range r is zero.
+NUM_INLINE bool Pack(u128 c, int n, int e, bool neg, BYTE* r) {
+  if (n <= 8) return PackSplit(0, (uint64_t)c, n, e, neg, r);
+  // c < 10^22: c / 10^16 = (c / 2^16) / 5^16, the shifted value on 64 bits
+  uint64_t hi = (uint64_t)(c >> 16) / 152587890625ULL;
+  uint64_t lo = (uint64_t)(c - (u128)hi * 10000000000000000ULL);
+  return PackSplit(hi, lo, n, e, neg, r);
 }
 
 // Rounds d to 11 base-100 digits (ties to even) and returns their count (0 for zero). sticky
@@ -499,6 +508,36 @@ NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
   if (a.c == 0 || b.c == 0) {
     WriteZero(r);
     return true;
+  }
+  const uint64_t k8 = 100000000ULL, k16 = 10000000000000000ULL;
+  if (a.c < k16 && b.c < k16) {
+    // Eight digits each at most: the product in four limbs of 10^8 with constant divisions
+    // only, then hi x 10^16 + lo, rounded at a digit of lo.
+    uint64_t x = (uint64_t)a.c, y = (uint64_t)b.c;
+    uint64_t x1 = x / k8, x0 = x % k8, y1 = y / k8, y0 = y % k8;
+    uint64_t p0 = x0 * y0, p1 = x1 * y0 + x0 * y1, p2 = x1 * y1;
+    uint64_t l0 = p0 % k8, t = p1 + p0 / k8;
+    uint64_t l1 = t % k8;
+    t = p2 + t / k8;
+    uint64_t hi = t, lo = l1 * k8 + l0;  // hi < 10^16
+    if (hi == 0) return PackSplit(0, lo, Digits100((u128)lo), p.e, p.neg, r);
+    int n = 8 + ((Digits10u64(hi) + 1) >> 1);
+    if (n <= 11) return PackSplit(hi, lo, n, p.e, p.neg, r);
+    int k = n - 11;                      // 1..5 digits of lo go
+    uint64_t pk = (uint64_t)P100(k), q = DivPow100(lo, k), rem = lo - q * pk;
+    uint64_t room = (uint64_t)P100(8 - k);   // q < room
+    if (rem > pk / 2 || (rem == pk / 2 && (q & 1))) {
+      if (++q == room) {
+        q = 0;
+        if (++hi == (uint64_t)P100(n - 8)) {   // 99..9 + 1: one digit more
+          return PackSplit(0, 1, 1, p.e + k + 11, p.neg, r);
+        }
+      }
+    }
+    // kept = hi x 100^(8 - k) + q: its first n - 8 - k... split again at eight digits
+    uint64_t top = DivPow100(hi, k);
+    uint64_t low = (hi - top * pk) * room + q;
+    return PackSplit(top, low, 11, p.e + k, p.neg, r);
   }
   if (a.c <= UINT64_MAX && b.c <= UINT64_MAX) {
     p.c = (u128)(uint64_t)a.c * (uint64_t)b.c;

@@ -197,7 +197,46 @@ def cases():
     texts(out)
     scientific(out)
     aligned(add)
+    products(add)
     return out
+
+
+def products(add):
+    """Products of coefficients of up to eight digits: carries through nines, and ties at the
+    rounding digit (found among products of odd numbers with powers of 2 and 5)."""
+    for _ in range(200):
+        def coeff():
+            k = random.randint(1, 8)
+            ds = [random.choice([99, 99, 50, 0, random.randint(0, 99)]) for _ in range(k)]
+            ds[0] = ds[0] or 1
+            ds[-1] = ds[-1] or 7
+            c = 0
+            for d in ds:
+                c = c * 100 + d
+            return c, k
+        (ca, ka), (cb, kb) = coeff(), coeff()
+        ea, eb = random.randint(-20, 20), random.randint(-20, 20)
+        add('mul', Decimal(random.choice([1, -1]) * ca).scaleb(2 * (ea - ka)),
+            Decimal(random.choice([1, -1]) * cb).scaleb(2 * (eb - kb)))
+    ties = 0
+    while ties < 60:
+        u, v = random.randrange(1, 10 ** 7, 2), random.randrange(1, 10 ** 7, 2)
+        i, j = random.randint(0, 30), random.randint(0, 30)
+        a, b = u * 5 ** i, v * 2 ** j
+        if a >= 10 ** 16 or b >= 10 ** 16:
+            continue
+        p = a * b
+        n = (len(str(p)) + 1) // 2           # base-100 digits
+        if n <= 11 or p % 100 ** (n - 11) != 100 ** (n - 11) // 2:
+            continue
+        ties += 1
+        add('mul', Decimal(a), Decimal(b))
+        add('mul', Decimal(-a).scaleb(-2 * random.randint(0, 10)), Decimal(b))
+    for a, b in (('9999999999999999', '9999999999999999'), ('99999999', '99999999'),
+                 ('9999999999999999', '1.0000000000000001'), ('5e125', '1.9'), ('1e-65', '1e-65'),
+                 ('999999999999', '1000000000001'), ('-99999999999999', '100000000000001'),
+                 ('9999999999999999', '1000000000000001')):
+        add('mul', Decimal(a), Decimal(b))
 
 
 def aligned(add):
