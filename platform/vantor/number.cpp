@@ -501,6 +501,36 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   return true;
 }
 
+// x x y x 100^e for coefficients of at most eight digits (below 10^16): the product in four
+// limbs of 10^8 with constant divisions only, as hi x 10^16 + lo, rounded at a digit of lo.
+NUM_INLINE bool MulSmall(uint64_t x, uint64_t y, int e, bool neg, BYTE* r) {
+  const uint64_t k8 = 100000000ULL;
+  uint64_t x1 = x / k8, x0 = x % k8, y1 = y / k8, y0 = y % k8;
+  uint64_t p0 = x0 * y0, p1 = x1 * y0 + x0 * y1, p2 = x1 * y1;
+  uint64_t l0 = p0 % k8, t = p1 + p0 / k8;
+  uint64_t l1 = t % k8;
+  t = p2 + t / k8;
+  uint64_t hi = t, lo = l1 * k8 + l0;  // hi < 10^16
+  if (hi == 0) return PackSplit(0, lo, Digits100((u128)lo), e, neg, r);
+  int n = 8 + ((Digits10u64(hi) + 1) >> 1);
+  if (n <= 11) return PackSplit(hi, lo, n, e, neg, r);
+  int k = n - 11;                      // 1..5 digits of lo go
+  uint64_t pk = (uint64_t)P100(k), q = DivPow100(lo, k), rem = lo - q * pk;
+  uint64_t room = (uint64_t)P100(8 - k);   // q < room
+  if (rem > pk / 2 || (rem == pk / 2 && (q & 1))) {
+    if (++q == room) {
+      q = 0;
+      if (++hi == (uint64_t)P100(n - 8)) {   // 99..9 + 1: one digit more
+        return PackSplit(0, 1, 1, e + k + 11, neg, r);
+      }
+    }
+  }
+  // kept = hi x 100^(8 - k) + q, eleven digits: split again at the last eight
+  uint64_t top = DivPow100(hi, k);
+  uint64_t low = (hi - top * pk) * room + q;
+  return PackSplit(top, low, 11, e + k, neg, r);
+}
+
 NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
   Dec p;
   p.neg = a.neg != b.neg;
@@ -509,36 +539,8 @@ NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
     WriteZero(r);
     return true;
   }
-  const uint64_t k8 = 100000000ULL, k16 = 10000000000000000ULL;
-  if (a.c < k16 && b.c < k16) {
-    // Eight digits each at most: the product in four limbs of 10^8 with constant divisions
-    // only, then hi x 10^16 + lo, rounded at a digit of lo.
-    uint64_t x = (uint64_t)a.c, y = (uint64_t)b.c;
-    uint64_t x1 = x / k8, x0 = x % k8, y1 = y / k8, y0 = y % k8;
-    uint64_t p0 = x0 * y0, p1 = x1 * y0 + x0 * y1, p2 = x1 * y1;
-    uint64_t l0 = p0 % k8, t = p1 + p0 / k8;
-    uint64_t l1 = t % k8;
-    t = p2 + t / k8;
-    uint64_t hi = t, lo = l1 * k8 + l0;  // hi < 10^16
-    if (hi == 0) return PackSplit(0, lo, Digits100((u128)lo), p.e, p.neg, r);
-    int n = 8 + ((Digits10u64(hi) + 1) >> 1);
-    if (n <= 11) return PackSplit(hi, lo, n, p.e, p.neg, r);
-    int k = n - 11;                      // 1..5 digits of lo go
-    uint64_t pk = (uint64_t)P100(k), q = DivPow100(lo, k), rem = lo - q * pk;
-    uint64_t room = (uint64_t)P100(8 - k);   // q < room
-    if (rem > pk / 2 || (rem == pk / 2 && (q & 1))) {
-      if (++q == room) {
-        q = 0;
-        if (++hi == (uint64_t)P100(n - 8)) {   // 99..9 + 1: one digit more
-          return PackSplit(0, 1, 1, p.e + k + 11, p.neg, r);
-        }
-      }
-    }
-    // kept = hi x 100^(8 - k) + q: its first n - 8 - k... split again at eight digits
-    uint64_t top = DivPow100(hi, k);
-    uint64_t low = (hi - top * pk) * room + q;
-    return PackSplit(top, low, 11, p.e + k, p.neg, r);
-  }
+  const uint64_t k16 = 10000000000000000ULL;
+  if (a.c < k16 && b.c < k16) return MulSmall((uint64_t)a.c, (uint64_t)b.c, p.e, p.neg, r);
   if (a.c <= UINT64_MAX && b.c <= UINT64_MAX) {
     p.c = (u128)(uint64_t)a.c * (uint64_t)b.c;
     return Finish(p, false, r);
@@ -1042,13 +1044,36 @@ BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
   return AddGeneral(r, a, b, true);
 }
 
-BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+namespace {
+
+// The coefficient of a value of one to eight digits with digit bytes 0-99; FALSE otherwise.
+NUM_INLINE bool SmallCoefficient(const BYTE* v, uint64_t* c) {
+  int n = v[0] & 0x0F;
+  if (n < 2 || n > 9) return false;
+  uint64_t w = Load8(v + 2) << (8 * (9 - n));   // the bytes past the count go; zero digits lead
+  if (AnyAbove99(w)) return false;
+  *c = DigitValue(w);
+  return true;
+}
+
+__attribute__((noinline)) BOOL MulGeneral(BYTE* r, const BYTE* a, const BYTE* b) {
   Dec x, y;
   if (!Unpack(a, &x) || !Unpack(b, &y)) {
     NumSetNull(r);
     return TRUE;
   }
   return MulDec(x, y, r);
+}
+
+}  // namespace
+
+BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+  uint64_t x, y;
+  if (SmallCoefficient(a, &x) && SmallCoefficient(b, &y) && x != 0 && y != 0) {
+    int e = (a[1] & 0x7F) - 64 - ((a[0] & 0x0F) - 1) + (b[1] & 0x7F) - 64 - ((b[0] & 0x0F) - 1);
+    return MulSmall(x, y, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
+  }
+  return MulGeneral(r, a, b);
 }
 
 BOOL NumDiv(BYTE* r, const BYTE* a, const BYTE* b) {
