@@ -100,6 +100,26 @@ inline uint64_t DivPow100(uint64_t c, int k) {
   }
 }
 
+// c / d and c % d for c below 2^96 and a constant d below 2^32, in two 64-bit steps that the
+// compiler turns into multiplications.
+template <uint64_t d>
+NUM_INLINE u128 DivSmall(u128 c, uint64_t* rem) {
+  uint64_t hi = (uint64_t)(c >> 32), lo = (uint64_t)c & 0xFFFFFFFFULL;
+  uint64_t qh = hi / d, t = ((hi % d) << 32) | lo;
+  *rem = t % d;
+  return ((u128)qh << 32) + t / d;
+}
+
+// c / 100^k and its remainder for c below 2^96 and k = 1..4.
+NUM_INLINE u128 DivSmallPow100(u128 c, int k, uint64_t* rem) {
+  switch (k) {
+    case 1: return DivSmall<100ULL>(c, rem);
+    case 2: return DivSmall<10000ULL>(c, rem);
+    case 3: return DivSmall<1000000ULL>(c, rem);
+    default: return DivSmall<100000000ULL>(c, rem);
+  }
+}
+
 // Little-endian 8-byte words: the byte at the lowest address is the lowest byte of the word.
 inline uint64_t Load8(const BYTE* p) {
   uint64_t w;
@@ -236,7 +256,11 @@ NUM_INLINE int Round11(Dec* d, bool sticky) {
   if (n > 11) {
     int k = n - 11;
     u128 p = P100(k), q, rem;
-    if (k <= 9) {
+    if (k <= 4 && (d->c >> 96) == 0) {
+      uint64_t r64;
+      q = DivSmallPow100(d->c, k, &r64);
+      rem = r64;
+    } else if (k <= 9) {
       uint64_t r64;
       q = DivRem64(d->c, (uint64_t)p, &r64);
       rem = r64;
@@ -1459,7 +1483,21 @@ BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
   }
   Dec q;
   bool sticky;
-  Quotient(DecFromInt64(num), DecFromInt64(den), &q, &sticky);
+  const int64_t kDayMicros = 86400000000LL;   // 864 x 100^4: the date services' divisor
+  if (den == kDayMicros && num != 0) {
+    // the quotient that Quotient finds, with the division by the constant 864
+    Dec a = DecFromInt64(num);
+    int m = (21 + 3 - Digits10(a.c) + 1) / 2;   // a x 100^m stays below 10^25
+    uint64_t rem;
+    q.neg = a.neg;
+    q.c = DivSmall<864>(a.c * P100(m), &rem);
+    q.e = a.e - 4 - m;
+    sticky = false;
+    if (q.c >= kLimit) sticky = rem != 0;
+    else if (2 * rem > 864 || (2 * rem == 864 && (q.c & 1))) q.c++;
+  } else {
+    Quotient(DecFromInt64(num), DecFromInt64(den), &q, &sticky);
+  }
   int n = Round11(&q, sticky);
   if (n > 0 && q.e + n < -64) q.c = 0;   // below the range: zero, as a stored quotient is
   if (q.c == 0) q.e = 0;
