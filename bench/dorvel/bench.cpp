@@ -2,7 +2,7 @@
 // timestamp) through DbcFetch into select buffers (NUMBER, NUMBER, string, Date/Time), as a ratio
 // to a plain loop that reads the same columns straight from the library: sqlite3_step for SQLite,
 // PQexec and PQgetvalue for PostgreSQL. Both client modes are timed: forward fetch and result-set
-// mode (rows kept for positioning). Run by bench/dorvel/run.sh, which starts a PostgreSQL cluster
+// mode (rows kept for positioning), each the best of three runs. Run by bench/dorvel/run.sh, which starts a PostgreSQL cluster
 // and passes its socket directory and superuser; without them only SQLite is timed.
 #include "sql/dbc.h"
 
@@ -92,6 +92,22 @@ double PostgresPlain(const std::string& conninfo, long* check) {
   return t;
 }
 
+// The best of three runs of each loop, the loops taking turns, so that a busy machine slows
+// the loops alike.
+template <class Plain>
+void Measure(Plain plain, WORD cursor, double* tPlain, double* tForward, double* tResultSet) {
+  *tPlain = *tForward = *tResultSet = 1e9;
+  long check = 0;
+  for (int run = 0; run < 3; run++) {
+    double t = plain(&check);
+    if (t < *tPlain) *tPlain = t;
+    t = ClientLoop(cursor, false, &check);
+    if (t < *tForward) *tForward = t;
+    t = ClientLoop(cursor, true, &check);
+    if (t < *tResultSet) *tResultSet = t;
+  }
+}
+
 void Report(const char* backend, double plain, double forward, double resultSet) {
   printf("%-10s plain %7.3f s   DbcFetch forward %7.3f s (x %.2f)   result-set mode %7.3f s (x %.2f)\n",
          backend, plain, forward, forward / plain, resultSet, resultSet / plain);
@@ -120,7 +136,6 @@ int main(int argc, char** argv) {
   }
   int result = 0;
   if (!DbcInit(nullptr, &result)) return 1;
-  long c1 = 0, c2 = 0, c3 = 0;
 
   WORD lite = 0;
   if (DbcConnect(&lite, "BENCH", "u", "p", 0) != 0) return 1;
@@ -128,9 +143,9 @@ int main(int argc, char** argv) {
                   "WHERE i < 1000000) SELECT i, i * 0.25, 'row number ' || i, "
                   "datetime(1700000000 + i * 60, 'unixepoch') FROM n"))
     return 1;
-  double plain = SqlitePlain(tmp + "/formidex/BENCH.db", &c1);
-  double forward = ClientLoop(lite, false, &c2);
-  double rs = ClientLoop(lite, true, &c3);
+  double plain, forward, rs;
+  std::string path = tmp + "/formidex/BENCH.db";
+  Measure([&](long* check) { return SqlitePlain(path, check); }, lite, &plain, &forward, &rs);
   Report("SQLite", plain, forward, rs);
 
   if (!pgDir.empty()) {
@@ -143,9 +158,8 @@ int main(int argc, char** argv) {
                   "timestamp '2023-11-14 22:13:20' + i * interval '1 minute' "
                   "FROM generate_series(1, 1000000) AS s(i)"))
       return 1;
-    plain = PostgresPlain("host=" + pgDir + " port=5432 dbname=fdxtest user=" + pgUser, &c1);
-    forward = ClientLoop(pg, false, &c2);
-    rs = ClientLoop(pg, true, &c3);
+    std::string conninfo = "host=" + pgDir + " port=5432 dbname=fdxtest user=" + pgUser;
+    Measure([&](long* check) { return PostgresPlain(conninfo, check); }, pg, &plain, &forward, &rs);
     Report("PostgreSQL", plain, forward, rs);
   }
   DbcExit();

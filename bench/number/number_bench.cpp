@@ -1,6 +1,11 @@
-// Speed of the 13-byte decimal: 10 million additions and 10 million multiplications of 15-digit
-// values (the same 1000 pairs as bench/number/decimal_loop.py uses), in nanoseconds per
-// operation. Run by bench/number/run.sh next to the same loop in Python's decimal.
+// Speed of the 13-byte decimal beside GCC's built-in 34-digit decimal floating point
+// (_Decimal128, the anchor), in one run: add, subtract, multiply and divide of the same 1000
+// pairs of 15-digit values (3 decimals; the pairs bench/number/decimal_loop.py uses) and of
+// 22-digit values (6 decimals), 10 million operations each; then comparison and the conversions
+// to and from 32/64-bit integers and doubles. Prints nanoseconds per operation and, for the
+// arithmetic, the ratio to the anchor (ours / anchor, lower is better). Run by
+// bench/number/run.sh next to the same loop in Python's decimal.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,54 +15,177 @@
 
 namespace {
 
+typedef float Decimal128 __attribute__((mode(TD)));   // GCC's _Decimal128 in C++
+
 const int kPairs = 1000;
 const long kOps = 10000000;
 
-// The 1000 operand pairs: 15 significant digits, 3 of them decimals, both signs.
-void MakeOperands(BYTE (*a)[NUM_SIZE], BYTE (*b)[NUM_SIZE]) {
+struct Operands {
+  BYTE a[kPairs][NUM_SIZE], b[kPairs][NUM_SIZE];
+  Decimal128 da[kPairs], db[kPairs];
+  double fa[kPairs];
+  long long ia[kPairs];
+};
+
+unsigned long long Next(unsigned long long* x) {
+  *x = *x * 6364136223846793005ULL + 1442695040888963407ULL;
+  return *x >> 20;
+}
+
+// digits significant digits with `decimals` of them after the point, both signs.
+void MakeOperands(Operands* o, int digits, int decimals) {
   unsigned long long x = 12345;
+  long long lowA = 1, lowB;
+  for (int i = 1; i < digits - 7; i++) lowA *= 10;       // 10^(digits - 8)
+  lowB = lowA;
+  long long scale = 1;
+  for (int i = 0; i < decimals; i++) scale *= 10;
   for (int i = 0; i < kPairs; i++) {
-    char t[40];
-    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-    long long ia = (long long)(100000000000000ULL + (x >> 20) % 900000000000000ULL);
-    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-    long long ib = (long long)(100000000000000ULL + (x >> 20) % 900000000000000ULL);
-    snprintf(t, sizeof t, "%s%lld.%03lld", i % 3 ? "" : "-", ia / 1000, ia % 1000);
-    NumFromText(a[i], t);
-    snprintf(t, sizeof t, "%lld.%03lld", ib / 1000, ib % 1000);
-    NumFromText(b[i], t);
+    // two parts so that 22 digits fit: hi (8 digits) x 10^(digits - 8) + lo
+    long long ha = 10000000 + (long long)(Next(&x) % 90000000), la = (long long)(Next(&x) % lowA);
+    long long hb = 10000000 + (long long)(Next(&x) % 90000000), lb = (long long)(Next(&x) % lowB);
+    char ta[64], tb[64], digitsA[40], digitsB[40];
+    snprintf(digitsA, sizeof digitsA, "%lld%0*lld", ha, digits - 8, la);
+    snprintf(digitsB, sizeof digitsB, "%lld%0*lld", hb, digits - 8, lb);
+    int ip = digits - decimals;
+    snprintf(ta, sizeof ta, "%s%.*s.%s", i % 3 ? "" : "-", ip, digitsA, digitsA + ip);
+    snprintf(tb, sizeof tb, "%.*s.%s", ip, digitsB, digitsB + ip);
+    if (!NumFromText(o->a[i], ta) || !NumFromText(o->b[i], tb)) {
+      fprintf(stderr, "bad operand %s %s\n", ta, tb);
+      exit(1);
+    }
+    // the anchor's operands: the same values, exactly (34 digits hold 22)
+    Decimal128 ca = 0, cb = 0;
+    for (const char* p = digitsA; *p; p++) ca = ca * 10 + (*p - '0');
+    for (const char* p = digitsB; *p; p++) cb = cb * 10 + (*p - '0');
+    o->da[i] = (i % 3 ? ca : -ca) / (Decimal128)scale;
+    o->db[i] = cb / (Decimal128)scale;
+    o->fa[i] = NumToDouble(o->a[i]);
+    o->ia[i] = (long long)(Next(&x) % 2000000000000LL) - 1000000000000LL;
   }
 }
 
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The best of `runs` runs, in nanoseconds per operation.
 template <class Op>
-double Time(Op op) {
-  auto t0 = std::chrono::steady_clock::now();
-  op();
-  auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(t1 - t0).count();
+double Time(long ops, Op op, int runs = 3) {
+  double best = 1e9;
+  for (int run = 0; run < runs; run++) {
+    double t0 = Now();
+    op();
+    double t = (Now() - t0) * 1e9 / ops;
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+unsigned Low(const Decimal128& d) {
+  unsigned u;
+  memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+unsigned gCheck = 0;
+
+void Arithmetic(const char* label, const Operands& o) {
+  static const char* kNames[] = {"add", "sub", "mul", "div"};
+  for (int op = 0; op < 4; op++) {
+    auto ourLoop = [&] {
+      NUMBER r;
+      unsigned check = 0;
+      for (long i = 0; i < kOps; i++) {
+        const BYTE* a = o.a[i % kPairs];
+        const BYTE* b = o.b[i % kPairs];
+        switch (op) {
+          case 0: NumAdd(r, a, b); break;
+          case 1: NumSub(r, a, b); break;
+          case 2: NumMul(r, a, b); break;
+          default: NumDiv(r, a, b); break;
+        }
+        check += r[2];
+      }
+      gCheck += check;
+    };
+    auto anchorLoop = [&] {
+      unsigned check = 0;
+      for (long i = 0; i < kOps; i++) {
+        const Decimal128& a = o.da[i % kPairs];
+        const Decimal128& b = o.db[i % kPairs];
+        Decimal128 r;
+        switch (op) {
+          case 0: r = a + b; break;
+          case 1: r = a - b; break;
+          case 2: r = a * b; break;
+          default: r = a / b; break;
+        }
+        check += Low(r);
+      }
+      gCheck += check;
+    };
+    // the loops take turns, so that a busy machine slows both alike; the best of four each
+    double ours = 1e9, anchor = 1e9;
+    for (int round = 0; round < 4; round++) {
+      ours = std::min(ours, Time(kOps, ourLoop, 1));
+      anchor = std::min(anchor, Time(kOps, anchorLoop, 1));
+    }
+    printf("%s %s   number %6.1f ns   _Decimal128 %6.1f ns   ratio %.2f\n", label, kNames[op], ours,
+           anchor, ours / anchor);
+  }
+}
+
+// Nanoseconds per call of make(r, i), which writes a value into r from the i-th input.
+template <class Make>
+double TimeMake(long n, Make make) {
+  return Time(n, [&] {
+    NUMBER r;
+    unsigned s = 0;
+    for (long i = 0; i < n; i++) {
+      make(r, i);
+      s += r[2];
+    }
+    gCheck += s;
+  });
+}
+
+// Nanoseconds per call of read(i), which reads the i-th value.
+template <class Read>
+double TimeRead(long n, Read read) {
+  return Time(n, [&] {
+    double s = 0;
+    for (long i = 0; i < n; i++) s += (double)read(i);
+    gCheck += (unsigned)s;
+  });
+}
+
+void Conversions(const Operands& o) {
+  const long n = kOps;
+  printf("compare          %6.1f ns\n",
+         TimeRead(n, [&](long i) { return NumCompare(o.a[i % kPairs], o.b[(i * 7) % kPairs]); }));
+  printf("from 32-bit      %6.1f ns\n",
+         TimeMake(n, [&](BYTE* r, long i) { NumFromLong(r, (LONG)o.ia[i % kPairs]); }));
+  printf("from 64-bit      %6.1f ns\n",
+         TimeMake(n, [&](BYTE* r, long i) { NumFromInt64(r, o.ia[i % kPairs]); }));
+  printf("to 32-bit        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToLong(o.a[i % kPairs]); }));
+  printf("to 64-bit        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToInt64(o.a[i % kPairs]); }));
+  printf("to double        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToDouble(o.a[i % kPairs]); }));
+  printf("from double      %6.1f ns   (15 significant digits)\n",
+         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, o.fa[i % kPairs]); }));
+  printf("from double      %6.1f ns   (17 significant digits)\n",
+         TimeMake(n / 10, [&](BYTE* r, long i) { NumFromDouble(r, o.fa[i % kPairs] / 3); }));
 }
 
 }  // namespace
 
 int main() {
-  static BYTE a[kPairs][NUM_SIZE], b[kPairs][NUM_SIZE];
-  MakeOperands(a, b);
-  NUMBER r;
-  unsigned check = 0;
-  double add = Time([&] {
-    for (long i = 0; i < kOps; i++) {
-      NumAdd(r, a[i % kPairs], b[i % kPairs]);
-      check += r[2];
-    }
-  });
-  double mul = Time([&] {
-    for (long i = 0; i < kOps; i++) {
-      NumMul(r, a[i % kPairs], b[i % kPairs]);
-      check += r[2];
-    }
-  });
-  printf("number add %.3f s (%.1f ns/op)\n", add, add * 1e9 / kOps);
-  printf("number mul %.3f s (%.1f ns/op)\n", mul, mul * 1e9 / kOps);
-  printf("check %u\n", check);
+  static Operands o15, o22;
+  MakeOperands(&o15, 15, 3);
+  MakeOperands(&o22, 22, 6);
+  Arithmetic("15 digits", o15);
+  Arithmetic("22 digits", o22);
+  Conversions(o15);
+  printf("check %u\n", gCheck);
   return 0;
 }

@@ -17,16 +17,6 @@
 
 namespace {
 
-// The shortest digits that read back as the double, in scientific form (the fixed form would
-// spell out digits the double does not carry).
-BOOL NumberFromDouble(BYTE* v, double r) {
-  if (!std::isfinite(r)) return FALSE;
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf - 1, r, std::chars_format::scientific);
-  *res.ptr = 0;
-  return NumFromText(v, buf);
-}
-
 // A number from a column's text; booleans read as 1 and 0.
 BOOL NumberFromText(BYTE* v, const char* s, size_t n) {
   if ((n == 1 && (s[0] == 't' || s[0] == 'f')) || (n == 4 && !strncasecmp(s, "true", 4)) ||
@@ -40,7 +30,7 @@ BOOL NumberFromText(BYTE* v, const char* s, size_t n) {
 BOOL NumberFromValue(BYTE* v, const DorValue& d) {
   switch (d.kind) {
     case dvInt: NumFromInt64(v, d.i); return TRUE;
-    case dvReal: return NumberFromDouble(v, d.r);
+    case dvReal: return NumFromDouble(v, d.r);
     case dvText: return NumberFromText(v, d.p, d.n);
     default: return FALSE;
   }
@@ -64,10 +54,13 @@ std::string DateText(const DateParts& p, bool date, bool time) {
   return out;
 }
 
+// An ASCII digit (not the locale's: this runs for every character of every fetched date).
+inline bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
 bool ReadDigits(const char* s, size_t n, size_t* i, int digits, int* out) {
   int v = 0;
   for (int k = 0; k < digits; k++) {
-    if (*i >= n || !isdigit((BYTE)s[*i])) return false;
+    if (*i >= n || !IsDigitChar(s[*i])) return false;
     v = v * 10 + (s[(*i)++] - '0');
   }
   *out = v;
@@ -89,18 +82,18 @@ bool PartsFromText(const char* s, size_t n, DateParts* p) {
       return false;
     if (i < n && (s[i] == ' ' || s[i] == 'T' || s[i] == '-')) i++;
   }
-  if (i < n && isdigit((BYTE)s[i])) {
+  if (i < n && IsDigitChar(s[i])) {
     if (!ReadDigits(s, n, &i, 2, &h)) return false;
     if (i >= n || (s[i] != ':' && s[i] != '.')) return false;
     i++;
     if (!ReadDigits(s, n, &i, 2, &mi)) return false;
-    if (i + 1 < n && (s[i] == ':' || s[i] == '.') && isdigit((BYTE)s[i + 1])) {
+    if (i + 1 < n && (s[i] == ':' || s[i] == '.') && IsDigitChar(s[i + 1])) {
       i++;
       if (!ReadDigits(s, n, &i, 2, &se)) return false;
       if (i < n && s[i] == '.') {
         i++;
         long scale = 100000;
-        while (i < n && isdigit((BYTE)s[i])) {
+        while (i < n && IsDigitChar(s[i])) {
           us += (s[i++] - '0') * scale;
           scale /= 10;
         }
@@ -140,7 +133,7 @@ std::string DorValueText(const DorValue& v) {
     case dvReal: {
       NUMBER n;
       char buf[NUM_TEXT_MAX];
-      if (std::fabs(v.r) < 1e40 && std::fabs(v.r) > 1e-40 && NumberFromDouble(n, v.r) &&
+      if (std::fabs(v.r) < 1e40 && std::fabs(v.r) > 1e-40 && NumFromDouble(n, v.r) &&
           NumToText(n, buf, sizeof buf))
         return buf;
       char out[64];
@@ -183,7 +176,7 @@ BOOL DorBindValue(BYTE type, const BYTE* data, WORD length, int backend, DorBoun
           return TRUE;
         }
         double r = NumToDouble(v);
-        if (NumberFromDouble(back, r) && NumCompare(back, v) == 0) {
+        if (NumFromDouble(back, r) && NumCompare(back, v) == 0) {
           out->kind = dvReal;
           out->r = r;
           return TRUE;

@@ -14,6 +14,15 @@ const int64_t kMicrosPerDay = 86400000000LL;
 const int64_t kFirstDay = DatDayNumber(1, 1, 1);
 const int64_t kLastDay = DatDayNumber(9999, 12, 31);
 
+// The microseconds of a day as a number, made once.
+void MicrosPerDay(BYTE* v) {
+  static const struct PerDay {
+    NUMBER n;
+    PerDay() { NumFromInt64(n, kMicrosPerDay); }
+  } kPerDay;
+  NumCopy(v, kPerDay.n);
+}
+
 }  // namespace
 
 BOOL DatMake(BYTE* v, const DateParts* p) {
@@ -23,16 +32,8 @@ BOOL DatMake(BYTE* v, const DateParts* p) {
   }
   int64_t micros = ((int64_t)p->hour * 3600 + p->minute * 60 + p->second) * 1000000 +
                    DatMicrosecond(p);
-  NUMBER days, frac, perDay;
-  NumFromLong(days, DatDayNumber(p->year, p->month, p->day));
-  if (micros == 0) {
-    NumCopy(v, days);
-    return TRUE;
-  }
-  NumFromInt64(frac, micros);
-  NumFromInt64(perDay, kMicrosPerDay);
-  NumDiv(frac, frac, perDay);
-  return NumAdd(v, days, frac);
+  // the days plus the day's fraction (rounded to the number's precision before the sum)
+  return NumAddQuotient(v, DatDayNumber(p->year, p->month, p->day), micros, kMicrosPerDay);
 }
 
 BOOL DatSplit(const BYTE* v, DateParts* p) {
@@ -42,7 +43,7 @@ BOOL DatSplit(const BYTE* v, DateParts* p) {
   int64_t n = NumToInt64(day);
   if (n < kFirstDay || n > kLastDay) return FALSE;
   NumSub(frac, v, day);
-  NumFromInt64(perDay, kMicrosPerDay);
+  MicrosPerDay(perDay);
   NumMul(frac, frac, perDay);
   NumRound(frac, frac, 0);
   int64_t micros = NumToInt64(frac);

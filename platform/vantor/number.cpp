@@ -13,6 +13,9 @@ namespace {
 
 typedef unsigned __int128 u128;
 
+// The hot paths are inlined into each public call, so that values stay in registers.
+#define NUM_INLINE inline __attribute__((always_inline))
+
 // value = (neg ? -1 : 1) x c x 100^e; c == 0 is zero.
 struct Dec {
   bool neg;
@@ -34,7 +37,10 @@ constexpr Pow100Table kPow;
 
 inline u128 P100(int k) { return kPow.p[k]; }
 inline u128 P10(int k) { return kPow.t[k]; }
-const u128 kLimit = kPow.p[11];     // 10^22: coefficients below it fit 11 digit bytes
+const u128 kLimit = kPow.p[11];
+// The powers of ten that doubles hold exactly.
+const double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};     // 10^22: coefficients below it fit 11 digit bytes
 
 // n / d and n % d for a divisor of 64 bits, with the processor's 128-by-64 division.
 inline u128 DivRem64(u128 n, uint64_t d, uint64_t* rem) {
@@ -54,58 +60,142 @@ inline u128 DivRem64(u128 n, uint64_t d, uint64_t* rem) {
 #endif
 }
 
+// Decimal digits of c (0 for 0), from its bit length: bits x log10(2) is the count or one
+// more than it.
+inline int Digits10(u128 c) {
+  uint64_t hi = (uint64_t)(c >> 64);
+  int bits = hi ? 128 - __builtin_clzll(hi) : (c ? 64 - __builtin_clzll((uint64_t)c) : 0);
+  int t = (bits * 1233) >> 12;
+  return t + 1 - (c < P10(t));
+}
+
+inline int Digits10u64(uint64_t c) {
+  static const uint64_t kP[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                  10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                  100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                  100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                  100000000000000000ULL, 1000000000000000000ULL,
+                                  10000000000000000000ULL};
+  int bits = c ? 64 - __builtin_clzll(c) : 0;
+  int t = (bits * 1233) >> 12;
+  return t + 1 - (c < kP[t]);
+}
+
 // Base-100 digits of c (0 for 0).
-int Digits100(u128 c) {
-  int n = 0;
-  while (n < 20 && c >= kPow.p[n]) n++;
-  return n;
+inline int Digits100(u128 c) { return (Digits10(c) + 1) >> 1; }
+
+// c / 100^k for k = 0..9 with constant divisors (multiplications, not divisions).
+inline uint64_t DivPow100(uint64_t c, int k) {
+  switch (k) {
+    case 0: return c;
+    case 1: return c / 100ULL;
+    case 2: return c / 10000ULL;
+    case 3: return c / 1000000ULL;
+    case 4: return c / 100000000ULL;
+    case 5: return c / 10000000000ULL;
+    case 6: return c / 1000000000000ULL;
+    case 7: return c / 100000000000000ULL;
+    case 8: return c / 10000000000000000ULL;
+    default: return c / 1000000000000000000ULL;
+  }
 }
 
-// Base-100 digits of c, known to have at least `from`.
-inline int Digits100From(u128 c, int from) {
-  int n = from;
-  while (n < 20 && c >= kPow.p[n]) n++;
-  return n;
+// c / d and c % d for c below 2^96 and a constant d below 2^32, in two 64-bit steps that the
+// compiler turns into multiplications.
+template <uint64_t d>
+NUM_INLINE u128 DivSmall(u128 c, uint64_t* rem) {
+  uint64_t hi = (uint64_t)(c >> 32), lo = (uint64_t)c & 0xFFFFFFFFULL;
+  uint64_t qh = hi / d, t = ((hi % d) << 32) | lo;
+  *rem = t % d;
+  return ((u128)qh << 32) + t / d;
 }
 
-int Digits10(u128 c) {
-  int n = 0;
-  while (n < 39 && c >= kPow.t[n]) n++;
-  return n;
+// c / 100^k and its remainder for c below 2^96 and k = 1..4.
+NUM_INLINE u128 DivSmallPow100(u128 c, int k, uint64_t* rem) {
+  switch (k) {
+    case 1: return DivSmall<100ULL>(c, rem);
+    case 2: return DivSmall<10000ULL>(c, rem);
+    case 3: return DivSmall<1000000ULL>(c, rem);
+    default: return DivSmall<100000000ULL>(c, rem);
+  }
 }
 
-// Reads a value; FALSE for null. Stored bytes from outside are taken as they are: a count above
-// 12 reads as 12, a digit byte above 99 as 99, leading zero digits are harmless.
-bool Unpack(const BYTE* v, Dec* d) {
+// Little-endian 8-byte words: the byte at the lowest address is the lowest byte of the word.
+inline uint64_t Load8(const BYTE* p) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+}
+inline void Store8(BYTE* p, uint64_t w) { memcpy(p, &w, 8); }
+
+// The eight base-100 digits of x < 10^16 as bytes, the most significant at the lowest address.
+NUM_INLINE uint64_t DigitBytes(uint64_t x) {
+  uint64_t hi = x / 100000000, lo = x % 100000000;
+  uint64_t a = hi / 10000, b = hi % 10000, c = lo / 10000, d = lo % 10000;
+  // two values below 10^4 in the 32-bit lanes of one word; v / 100 = (v x 5243) >> 19
+  uint64_t x1 = a | (c << 32), x2 = b | (d << 32);
+  const uint64_t kLane = 0x0000007F0000007FULL;
+  uint64_t q1 = ((x1 * 5243) >> 19) & kLane, q2 = ((x2 * 5243) >> 19) & kLane;
+  uint64_t r1 = x1 - q1 * 100, r2 = x2 - q2 * 100;
+  return q1 | (r1 << 8) | (q2 << 16) | (r2 << 24);
+}
+
+// The value of eight digit bytes (the most significant at the lowest address).
+NUM_INLINE uint64_t DigitValue(uint64_t w) {
+  w = (w & 0x00FF00FF00FF00FFULL) * 100 + ((w >> 8) & 0x00FF00FF00FF00FFULL);
+  w = (w & 0x0000FFFF0000FFFFULL) * 10000 + ((w >> 16) & 0x0000FFFF0000FFFFULL);
+  return (w & 0xFFFFFFFFULL) * 100000000ULL + (w >> 32);
+}
+
+// Whether a byte of w is above 99.
+inline bool AnyAbove99(uint64_t w) {
+  return ((w | (w + 0x1C1C1C1C1C1C1C1CULL)) & 0x8080808080808080ULL) != 0;
+}
+
+// Reads stored digits one by one, as they are: a count above 12 reads as 12, a digit byte above
+// 99 as 99, leading zero digits are harmless.
+bool UnpackSlow(const BYTE* v, Dec* d) {
   int n = v[0] & 0x0F;
-  if (n == 0) return false;
   if (n > 12) n = 12;
-  d->neg = !(v[1] & 0x80);
   int k = n - 1;
-  // the first nine digits on 64 bits (100^9 < 2^64), two at a time; the rest on 128
-  const BYTE* p = v + 2;
-  auto dig = [p](int i) -> uint64_t { return p[i] > 99 ? 99 : p[i]; };
-  uint64_t lo = 0;
-  int i = 0;
-  int k9 = k < 9 ? k : 9;
-  for (; i + 1 < k9; i += 2) lo = lo * 10000 + dig(i) * 100 + dig(i + 1);
-  if (i < k9) lo = lo * 100 + dig(i++);
-  u128 c = lo;
-  for (; i < k; i++) c = c * 100 + dig(i);
+  u128 c = 0;
+  for (int i = 0; i < k; i++) c = c * 100 + (v[2 + i] > 99 ? 99 : v[2 + i]);
+  d->neg = !(v[1] & 0x80) && c != 0;
   d->c = c;
   d->e = (v[1] & 0x7F) - 64 - k;
-  if (c == 0) d->neg = false;
   return true;
 }
 
-// Base-100 digits of a 64-bit coefficient.
-inline int Digits100u64(uint64_t c) {
-  static const uint64_t kP[10] = {1ULL, 100ULL, 10000ULL, 1000000ULL, 100000000ULL,
-                                  10000000000ULL, 1000000000000ULL, 100000000000000ULL,
-                                  10000000000000000ULL, 1000000000000000000ULL};
-  int n = 0;
-  while (n < 10 && c >= kP[n]) n++;
-  return n;
+// Reads a value; FALSE for null. Bytes after the count are not read.
+NUM_INLINE bool Unpack(const BYTE* v, Dec* d) {
+  int n = v[0] & 0x0F;
+  if (n == 0) return false;
+  int k = n - 1;                         // digit bytes
+  if (k > 11) return UnpackSlow(v, d);
+  if (k == 0) {
+    d->neg = false;
+    d->c = 0;
+    d->e = (v[1] & 0x7F) - 64;
+    return true;
+  }
+  uint64_t w = Load8(v + 2);
+  int head = k < 8 ? k : 8;
+  w <<= 8 * (8 - head);                  // drops the bytes past the count; zero digits lead
+  if (AnyAbove99(w)) return UnpackSlow(v, d);
+  uint64_t c = DigitValue(w);
+  if (k <= 8) {
+    d->c = c;
+  } else {
+    // the last one to three digit bytes (12 and on are not read), as the low bytes of a word
+    uint32_t t;
+    memcpy(&t, v + 9, 4);
+    uint64_t tw = (uint64_t)(t >> 8) << (8 * (8 - (k - 8)));
+    if (AnyAbove99(tw)) return UnpackSlow(v, d);
+    d->c = (u128)c * (uint32_t)P100(k - 8) + DigitValue(tw);
+  }
+  d->neg = !(v[1] & 0x80);
+  d->e = (v[1] & 0x7F) - 64 - k;
+  return true;
 }
 
 void WriteZero(BYTE* r) {
@@ -114,155 +204,358 @@ void WriteZero(BYTE* r) {
   r[1] = 0x80;
 }
 
-// Writes the count, sign and exponent bytes of a value of n digits (the rest of r zeroed):
-// kHeadWritten; or kHeadOverflow with r null; or kHeadZero with r zero (below the range).
-enum { kHeadWritten, kHeadOverflow, kHeadZero };
-int WriteHead(BYTE* r, int n, int exp, bool neg) {
+// Writes c x 100^e, c having exactly n base-100 digits (1..11): the digit bytes, then the count
+// without the trailing zero digits. FALSE (r null) on overflow; below the range r is zero.
+// Writes hi x 100^8 + lo x 100^e: n (1..11) digits, hi holding the n - 8 first of them (0 when
+// n <= 8) and lo the eight last. FALSE (r null) on overflow; below the range r is zero.
+NUM_INLINE bool PackSplit(uint64_t hi, uint64_t lo, int n, int e, bool neg, BYTE* r) {
+  int exp = e + n;
   if (exp > 63) {
     memset(r, 0, NUM_SIZE);
-    return kHeadOverflow;
+    return false;
   }
   if (exp < -64) {
     WriteZero(r);
-    return kHeadZero;
+    return true;
   }
   memset(r, 0, NUM_SIZE);
-  r[0] = (BYTE)(n + 1);
+  int used;
+  if (n <= 8) {
+    uint64_t w = DigitBytes(lo) >> (8 * (8 - n));
+    Store8(r + 2, w);
+    used = 8 - __builtin_clzll(w) / 8;
+  } else {
+    uint64_t wh = DigitBytes(hi) >> (8 * (16 - n));
+    uint64_t wl = DigitBytes(lo);
+    Store8(r + 2, wh);
+    Store8(r + 2 + (n - 8), wl);
+    used = wl ? n - __builtin_clzll(wl) / 8 : 8 - __builtin_clzll(wh) / 8;
+  }
+  r[0] = (BYTE)(used + 1);
   r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
-  return kHeadWritten;
-}
-
-// Rounds d to 11 digit bytes (ties to even) and writes it. sticky means the exact value lies
-// a little above d.c (strictly between d.c and d.c + 1 units of 100^e); callers that set it
-// give at least 12 base-100 digits, so that the rounding position sees the guard digits.
-bool Finish(Dec d, bool sticky, BYTE* r) {
-  if (d.c == 0) {
-    WriteZero(r);
-    return true;
-  }
-  int n = d.c <= UINT64_MAX ? 0 : Digits100From(d.c, 10);
-  if (n > 11) {
-    int k = n - 11;
-    u128 p = P100(k), q, rem;
-    if (k <= 9) {
-      uint64_t r64;
-      q = DivRem64(d.c, (uint64_t)p, &r64);
-      rem = r64;
-    } else {
-      q = d.c / p;
-      rem = d.c - q * p;
-    }
-    u128 half = p / 2;
-    bool up = rem > half || (rem == half && (sticky || (q & 1)));
-    d.c = q + (up ? 1 : 0);
-    d.e += k;
-    if (d.c == kLimit) {
-      d.c = P100(10);
-      d.e += 1;
-    }
-  }
-  while (d.c > UINT64_MAX) {
-    // divisible by 100 when by 4 and by 25 (2^64 leaves 16 modulo 25): no division unless so
-    uint64_t hi = (uint64_t)(d.c >> 64), lo = (uint64_t)d.c;
-    if ((lo & 3) != 0 || ((hi % 25) * 16 + lo % 25) % 25 != 0) break;
-    uint64_t r100;
-    d.c = DivRem64(d.c, 100, &r100);
-    d.e++;
-  }
-  if (d.c <= UINT64_MAX) {
-    // the common case, all on 64 bits
-    uint64_t c = (uint64_t)d.c;
-    while (c % 100 == 0) {
-      c /= 100;
-      d.e++;
-    }
-    n = Digits100u64(c);
-    int head = WriteHead(r, n, d.e + n, d.neg);
-    if (head != kHeadWritten) return head != kHeadOverflow;
-    // four decimal digits (two digit bytes) per step
-    int i = n;
-    while (i > 1) {
-      uint32_t w = (uint32_t)(c % 10000);
-      c /= 10000;
-      r[1 + i] = (BYTE)(w % 100);
-      r[i] = (BYTE)(w / 100);
-      i -= 2;
-    }
-    if (i == 1) r[2] = (BYTE)c;
-    return true;
-  }
-  n = Digits100(d.c);
-  int head = WriteHead(r, n, d.e + n, d.neg);
-  if (head != kHeadWritten) return head != kHeadOverflow;
-  // split off the low 8 digits so that the rest is done on 64 bits
-  uint64_t low;
-  uint64_t rest = (uint64_t)DivRem64(d.c, (uint64_t)P100(8), &low);
-  int i = n;
-  for (int j = 0; j < 8; j++, low /= 100) r[1 + i--] = (BYTE)(low % 100);
-  while (i > 0) {
-    r[1 + i--] = (BYTE)(rest % 100);
-    rest /= 100;
-  }
   return true;
 }
 
-bool AddDec(Dec a, Dec b, BYTE* r) {
-  if (a.c == 0) return Finish(b, false, r);
-  if (b.c == 0) return Finish(a, false, r);
-  if (a.e < b.e) {
-    Dec t = a;
-    a = b;
-    b = t;
-  }
-  int diff = a.e - b.e;
-  if (diff > 8) {
-    // Left-align a, so that a shift of 8 digits leaves it at least 18 digits long.
-    while (a.c < P100(10) && diff > 0) {
-      a.c *= 100;
-      a.e--;
-      diff--;
+// Writes c x 100^e, c having exactly n base-100 digits (1..11): the digit bytes, then the count
+// without the trailing zero digits. FALSE (r null) on overflow; below the range r is zero.
+NUM_INLINE bool Pack(u128 c, int n, int e, bool neg, BYTE* r) {
+  if (n <= 8) return PackSplit(0, (uint64_t)c, n, e, neg, r);
+  // c < 10^22: c / 10^16 = (c / 2^16) / 5^16, the shifted value on 64 bits
+  uint64_t hi = (uint64_t)(c >> 16) / 152587890625ULL;
+  uint64_t lo = (uint64_t)(c - (u128)hi * 10000000000000000ULL);
+  return PackSplit(hi, lo, n, e, neg, r);
+}
+
+// Rounds d to 11 base-100 digits (ties to even) and returns their count (0 for zero). sticky
+// means the exact value lies a little above d.c (strictly between d.c and d.c + 1 units of
+// 100^e); callers that set it give at least 12 base-100 digits, so that the rounding position
+// sees the guard digits.
+NUM_INLINE int Round11(Dec* d, bool sticky) {
+  if (d->c == 0) return 0;
+  int n = d->c >> 64 ? Digits100(d->c) : (Digits10u64((uint64_t)d->c) + 1) >> 1;
+  if (n > 11) {
+    int k = n - 11;
+    u128 p = P100(k), q, rem;
+    if (k <= 4 && (d->c >> 96) == 0) {
+      uint64_t r64;
+      q = DivSmallPow100(d->c, k, &r64);
+      rem = r64;
+    } else if (k <= 9) {
+      uint64_t r64;
+      q = DivRem64(d->c, (uint64_t)p, &r64);
+      rem = r64;
+    } else {
+      q = d->c / p;
+      rem = d->c - q * p;
+    }
+    u128 half = p >> 1;
+    bool up = rem > half || (rem == half && (sticky || (q & 1)));
+    d->c = q + (up ? 1 : 0);
+    d->e += k;
+    n = 11;
+    if (d->c == kLimit) {
+      d->c = P100(10);
+      d->e += 1;
     }
   }
+  return n;
+}
+
+// Rounds d to 11 digit bytes and writes it (see Round11 for sticky).
+NUM_INLINE bool Finish(Dec d, bool sticky, BYTE* r) {
+  int n = Round11(&d, sticky);
+  if (n == 0) {
+    WriteZero(r);
+    return true;
+  }
+  return Pack(d.c, n, d.e, d.neg, r);
+}
+
+// a + b where the last digits do not line up: the one with the higher last digit is aligned
+// down to the other, or, when b lies far below, b only decides the rounding.
+__attribute__((noinline)) bool AddApart(const Dec& x, const Dec& y, BYTE* r) {
+  if (x.c == 0) return Finish(y, false, r);
+  if (y.c == 0) return Finish(x, false, r);
+  const Dec& hi = x.e > y.e ? x : y;
+  const Dec& lo = x.e > y.e ? y : x;
+  u128 ac = hi.c, bc = lo.c;
+  int ae = hi.e, diff = hi.e - lo.e;
+  bool aneg = hi.neg, bneg = lo.neg;
+  if (diff > 8) {
+    // Left-align a to 11 digits (or by diff), so that a shift of 8 digits leaves it at least
+    // 18 digits long.
+    int room = 11 - Digits100(ac);
+    int sh = room < diff ? room : diff;
+    if (sh > 0) {
+      ac *= P100(sh);
+      ae -= sh;
+      diff -= sh;
+    }
+  }
+  Dec s;
   if (diff <= 8) {
-    a.c *= P100(diff);
-    a.e = b.e;
-    Dec s;
-    s.e = b.e;
-    if (a.neg == b.neg) {
-      s.c = a.c + b.c;
-      s.neg = a.neg;
-    } else if (a.c >= b.c) {
-      s.c = a.c - b.c;
-      s.neg = a.neg;
+    ac *= P100(diff);
+    s.e = lo.e;
+    if (aneg == bneg) {
+      s.c = ac + bc;
+      s.neg = aneg;
+    } else if (ac >= bc) {
+      s.c = ac - bc;
+      s.neg = aneg;
     } else {
-      s.c = b.c - a.c;
-      s.neg = b.neg;
+      s.c = bc - ac;
+      s.neg = bneg;
     }
     if (s.c == 0) s.neg = false;
     return Finish(s, false, r);
   }
   // b lies far below a's last digit: it only decides the rounding.
-  a.c *= P100(8);
-  a.e -= 8;
+  ac *= P100(8);
+  ae -= 8;
   diff -= 8;
   u128 bq = 0;
   bool sticky = true;
-  if (diff < 20) {
-    bq = b.c / P100(diff);
-    sticky = b.c % P100(diff) != 0;
+  if (diff <= 9) {
+    uint64_t rem;
+    bq = DivRem64(bc, (uint64_t)P100(diff), &rem);
+    sticky = rem != 0;
+  } else if (diff < 20) {
+    bq = bc / P100(diff);
+    sticky = bc % P100(diff) != 0;
   }
-  Dec s;
-  s.e = a.e;
-  s.neg = a.neg;
-  if (a.neg == b.neg) {
-    s.c = a.c + bq;
+  s.e = ae;
+  s.neg = aneg;
+  if (aneg == bneg) {
+    s.c = ac + bq;
   } else {
-    s.c = a.c - bq - (sticky ? 1 : 0);   // a - (bq + eps) = (a - bq - 1) + (1 - eps)
+    s.c = ac - bq - (sticky ? 1 : 0);    // a - (bq + eps) = (a - bq - 1) + (1 - eps)
   }
   return Finish(s, sticky, r);
 }
 
-bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
+NUM_INLINE bool AddDec(const Dec& a, const Dec& b, BYTE* r) {
+  if (a.e != b.e) return AddApart(a, b, r);
+  // the common case: the last digits line up (zero too works here)
+  Dec s;
+  s.e = a.e;
+  if (a.neg == b.neg) {
+    s.c = a.c + b.c;
+    s.neg = a.neg;
+  } else {
+    bool aBigger = a.c >= b.c;
+    s.c = aBigger ? a.c - b.c : b.c - a.c;
+    s.neg = aBigger ? a.neg : b.neg;
+  }
+  return Finish(s, false, r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sums on the digit bytes. When the top digits of two values in the written form line up (the
+// same exponent bits), their digits are added or subtracted in place, in base 100 a byte at a
+// time, as one 128-bit word with the first digit in the top byte: 156 (256 - 100) added to
+// every byte makes a byte that reaches 100 carry into the next in plain binary addition, and
+// the bytes that did not carry give the 156 back. Exact but for a sum that grows a twelfth
+// digit, which is rounded here; a result at the end of the range takes the general way.
+
+const u128 kByteOnes = ((u128)0x0101010101010101ULL << 64) | 0x0101010101010101ULL;
+
+// kTopBytes.m[n]: the top n bytes of a word set (n = 0..16).
+struct TopBytes {
+  u128 m[17];
+  constexpr TopBytes() : m() {
+    for (int n = 1; n <= 16; n++) m[n] = (m[n - 1] >> 8) | ((u128)0xFF << 120);
+  }
+};
+constexpr TopBytes kTopBytes;
+
+// The digit bytes of v as a word in place order (first digit in the top byte), the bytes past
+// its count zero. FALSE when a digit byte is above 99.
+NUM_INLINE bool DigitWord(const BYTE* v, int digits, u128* w) {
+  uint64_t hi = __builtin_bswap64(Load8(v + 2));          // digits 1-8
+  uint64_t lo = __builtin_bswap64(Load8(v + 5)) << 40;    // digits 9-11 (bytes 10-12)
+  if (AnyAbove99(hi) || AnyAbove99(lo)) return false;
+  u128 x = ((u128)hi << 64) | lo;
+  *w = x & kTopBytes.m[digits];
+  return true;
+}
+
+// 156 times a word of byte flags (each byte 0 or 1): no byte overflows, so each half on its own.
+inline u128 Times156(u128 flags) {
+  return ((u128)((uint64_t)(flags >> 64) * 156) << 64) | (uint64_t)flags * 156;
+}
+
+inline int Clz128(u128 x) {
+  uint64_t hi = (uint64_t)(x >> 64);
+  return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll((uint64_t)x);
+}
+inline int Ctz128(u128 x) {
+  uint64_t lo = (uint64_t)x;
+  return lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll((uint64_t)(x >> 64));
+}
+
+// The same on one 64-bit word, for values of at most eight digits (na, nb the count bytes).
+NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb, int exp,
+                           bool negA, bool negB) {
+  const uint64_t kOnes = 0x0101010101010101ULL;
+  uint64_t x = __builtin_bswap64(Load8(a + 2)) & (uint64_t)(kTopBytes.m[na - 1] >> 64);
+  uint64_t y = __builtin_bswap64(Load8(b + 2)) & (uint64_t)(kTopBytes.m[nb - 1] >> 64);
+  if (AnyAbove99(x) || AnyAbove99(y)) return false;
+  uint64_t d;
+  int used;
+  if (negA == negB) {
+    uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
+    bool top = t2 < t1;                  // the first digits carried
+    uint64_t carryOut = (((t1 ^ y ^ t2) & kOnes) >> 8) | ((uint64_t)top << 56);
+    d = t2 - (~carryOut & kOnes) * 156;
+    if (top) {
+      if (exp == 127) return false;      // overflow
+      memset(r, 0, NUM_SIZE);
+      r[2] = 1;                          // a new first digit; the eight move one place on
+      Store8(r + 3, __builtin_bswap64(d));
+      used = d ? 9 - __builtin_ctzll(d) / 8 : 1;
+      r[0] = (BYTE)(used + 1);
+      r[1] = (BYTE)((negA ? 0 : 0x80) | (exp + 1));
+      return true;
+    }
+  } else {
+    if (x == y) {
+      WriteZero(r);
+      return true;
+    }
+    bool aBigger = x > y;
+    uint64_t big = aBigger ? x : y, small = aBigger ? y : x;
+    uint64_t t = big - small;
+    d = t - (((big ^ small ^ t) & kOnes) >> 8) * 156;
+    int lead = __builtin_clzll(d) / 8;   // digits that cancelled
+    if (exp - lead < 0) return false;    // below the range
+    d <<= 8 * lead;
+    exp -= lead;
+    negA = aBigger ? negA : negB;
+  }
+  memset(r, 0, NUM_SIZE);
+  Store8(r + 2, __builtin_bswap64(d));
+  used = 8 - __builtin_ctzll(d) / 8;
+  r[0] = (BYTE)(used + 1);
+  r[1] = (BYTE)((negA ? 0 : 0x80) | exp);
+  return true;
+}
+
+// r := a + b (or a - b with negateB) on the digit bytes; FALSE when the values are not of the
+// kind above (r is then untouched).
+NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  if (na < 2 || nb < 2 || na > 12 || nb > 12 || a[2] == 0 || b[2] == 0) return false;
+  int ea = a[1] & 0x7F;
+  if (ea != (b[1] & 0x7F)) return false;
+  if (na <= 9 && nb <= 9)
+    return AddDigits8(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB);
+  u128 x, y;
+  if (!DigitWord(a, na - 1, &x) || !DigitWord(b, nb - 1, &y)) return false;
+  bool negA = !(a[1] & 0x80), negB = !(b[1] & 0x80) != negateB;
+  const u128 k156 = kByteOnes * 156;
+  u128 d;
+  int exp = ea;
+  bool neg;
+  if (negA == negB) {
+    u128 t1 = x + k156, t2 = t1 + y;
+    bool top = t2 < t1;                  // the first digits carried
+    u128 carryOut = (((t1 ^ y ^ t2) & kByteOnes) >> 8) | ((u128)top << 120);
+    d = t2 - Times156(~carryOut & kByteOnes);
+    if (top) {
+      if (exp == 127) return false;      // overflow
+      // a new first digit 1; a twelfth digit is dropped, rounding ties to even
+      int dropped = (uint8_t)(d >> 40);
+      d = ((d >> 8) & ~((u128)0xFF << 32)) | ((u128)1 << 120);
+      exp++;
+      int last = (uint8_t)(d >> 40);
+      if (dropped > 50 || (dropped == 50 && (last & 1))) {
+        // one more at the last digit, carrying through nines (the first digit 1 stays below 99)
+        const u128 one = (u128)1 << 40;
+        u128 s1 = d + k156, s2 = s1 + one;
+        u128 carried = ((s1 ^ one ^ s2) & kByteOnes) >> 8;
+        d = s2 - Times156(~carried & kByteOnes);
+      }
+    }
+    neg = negA;
+  } else {
+    if (x == y) {
+      WriteZero(r);
+      return true;
+    }
+    bool aBigger = x > y;
+    u128 big = aBigger ? x : y, small = aBigger ? y : x;
+    u128 t = big - small;
+    u128 borrowOut = ((big ^ small ^ t) & kByteOnes) >> 8;
+    d = t - Times156(borrowOut);
+    int lead = Clz128(d) / 8;            // digits that cancelled
+    if (exp - lead < 0) return false;    // below the range
+    d <<= 8 * lead;
+    exp -= lead;
+    neg = aBigger ? negA : negB;
+  }
+  int used = 16 - Ctz128(d) / 8;
+  uint64_t hi = (uint64_t)(d >> 64), lo = (uint64_t)d;
+  memset(r, 0, NUM_SIZE);
+  Store8(r + 2, __builtin_bswap64(hi));
+  r[10] = (BYTE)(lo >> 56);
+  r[11] = (BYTE)(lo >> 48);
+  r[12] = (BYTE)(lo >> 40);
+  r[0] = (BYTE)(used + 1);
+  r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
+  return true;
+}
+
+// x x y x 100^e for coefficients of at most eight digits (below 10^16): the product in four
+// limbs of 10^8 with constant divisions only, as hi x 10^16 + lo, rounded at a digit of lo.
+NUM_INLINE bool MulSmall(uint64_t x, uint64_t y, int e, bool neg, BYTE* r) {
+  const uint64_t k8 = 100000000ULL;
+  uint64_t x1 = x / k8, x0 = x % k8, y1 = y / k8, y0 = y % k8;
+  uint64_t p0 = x0 * y0, p1 = x1 * y0 + x0 * y1, p2 = x1 * y1;
+  uint64_t l0 = p0 % k8, t = p1 + p0 / k8;
+  uint64_t l1 = t % k8;
+  t = p2 + t / k8;
+  uint64_t hi = t, lo = l1 * k8 + l0;  // hi < 10^16
+  if (hi == 0) return PackSplit(0, lo, Digits100((u128)lo), e, neg, r);
+  int n = 8 + ((Digits10u64(hi) + 1) >> 1);
+  if (n <= 11) return PackSplit(hi, lo, n, e, neg, r);
+  int k = n - 11;                      // 1..5 digits of lo go
+  uint64_t pk = (uint64_t)P100(k), q = DivPow100(lo, k), rem = lo - q * pk;
+  uint64_t room = (uint64_t)P100(8 - k);   // q < room
+  if (rem > pk / 2 || (rem == pk / 2 && (q & 1))) {
+    if (++q == room) {
+      q = 0;
+      if (++hi == (uint64_t)P100(n - 8)) {   // 99..9 + 1: one digit more
+        return PackSplit(0, 1, 1, e + k + 11, neg, r);
+      }
+    }
+  }
+  // kept = hi x 100^(8 - k) + q, eleven digits: split again at the last eight
+  uint64_t top = DivPow100(hi, k);
+  uint64_t low = (hi - top * pk) * room + q;
+  return PackSplit(top, low, 11, e + k, neg, r);
+}
+
+NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
   Dec p;
   p.neg = a.neg != b.neg;
   p.e = a.e + b.e;
@@ -270,66 +563,103 @@ bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
     WriteZero(r);
     return true;
   }
+  const uint64_t k16 = 10000000000000000ULL;
+  if (a.c < k16 && b.c < k16) return MulSmall((uint64_t)a.c, (uint64_t)b.c, p.e, p.neg, r);
   if (a.c <= UINT64_MAX && b.c <= UINT64_MAX) {
     p.c = (u128)(uint64_t)a.c * (uint64_t)b.c;
     return Finish(p, false, r);
   }
   // Split both into halves of 11 decimal digits: product = hi x 10^22 + lo.
   const uint64_t k11 = 100000000000ULL;
-  uint64_t a1 = (uint64_t)(a.c / k11), a0 = (uint64_t)(a.c % k11);
-  uint64_t b1 = (uint64_t)(b.c / k11), b0 = (uint64_t)(b.c % k11);
+  uint64_t a0, b0, m0;
+  uint64_t a1 = (uint64_t)DivRem64(a.c, k11, &a0), b1 = (uint64_t)DivRem64(b.c, k11, &b0);
   u128 p11 = (u128)a1 * b1, p00 = (u128)a0 * b0;
   u128 mid = (u128)a1 * b0 + (u128)a0 * b1;
-  u128 lo = p00 + (mid % k11) * k11;
-  u128 hi = p11 + mid / k11 + lo / kLimit;
-  lo %= kLimit;
+  u128 midHi = DivRem64(mid, k11, &m0);
+  u128 lo = p00 + (u128)m0 * k11;
+  u128 hi = p11 + midHi;
+  if (lo >= kLimit) {                    // lo is below 2 x 10^22
+    lo -= kLimit;
+    hi += 1;
+  }
   if (hi == 0) {
     p.c = lo;
     return Finish(p, false, r);
   }
   int k = Digits100(hi);                 // drop k digits: the rest has 11
-  u128 pk = P100(k);
-  u128 q = hi * P100(11 - k) + lo / pk;
-  u128 rem = lo % pk, half = pk / 2;
+  u128 q, rem;
+  if (k <= 9) {
+    uint64_t r64;
+    q = DivRem64(lo, (uint64_t)P100(k), &r64);
+    rem = r64;
+  } else {
+    // 100^k above 64 bits: by 10^18 first, then by the rest
+    uint64_t r18, r2;
+    uint64_t q18 = (uint64_t)DivRem64(lo, kPow.t[18], &r18);
+    uint64_t pk = (uint64_t)P100(k - 9);
+    q = q18 / pk;
+    r2 = q18 % pk;
+    rem = (u128)r2 * kPow.t[18] + r18;
+  }
+  q += hi * P100(11 - k);
+  u128 half = P100(k) >> 1;
   if (rem > half || (rem == half && (q & 1))) q++;
   p.c = q;
   p.e += k;
   return Finish(p, false, r);            // exact from here (q is at most 10^22)
 }
 
-bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
+// a / b for b not zero, unrounded: q and sticky as Round11 takes them.
+NUM_INLINE void Quotient(const Dec& a, const Dec& b, Dec* q, bool* sticky) {
+  q->neg = a.neg != b.neg;
+  *sticky = false;
+  if (a.c == 0) {
+    q->neg = false;
+    q->c = 0;
+    q->e = 0;
+    return;
+  }
+  int da = Digits10(a.c), db = Digits10(b.c);
+  if (db <= 16) {
+    // One division: a x 100^m / b with m such that the quotient has 21 or more digits, and
+    // a x 100^m below 10^(22 + db) <= 10^38. The remainder decides the rounding exactly.
+    int m = (21 + db - da + 1) / 2;
+    if (m < 0) m = 0;
+    u128 num = a.c * P100(m);
+    uint64_t rem;
+    q->c = DivRem64(num, (uint64_t)b.c, &rem);
+    q->e = a.e - b.e - m;
+    if (q->c >= kLimit) {                // twelve digits: a guard digit
+      *sticky = rem != 0;
+      return;
+    }
+    u128 twice = (u128)rem * 2;
+    if (twice > b.c || (twice == b.c && (q->c & 1))) q->c++;
+    return;
+  }
+  // Long division, sixteen digits a step: rem < b < 10^22 keeps rem x 10^16 in 128 bits.
+  q->e = a.e - b.e;
+  q->c = a.c / b.c;
+  u128 rem = a.c % b.c;
+  while (q->c < kLimit) {
+    u128 t = rem * P100(8);
+    u128 qq = t / b.c;
+    rem = t - qq * b.c;
+    q->c = q->c * P100(8) + qq;
+    q->e -= 8;
+  }
+  *sticky = rem != 0;
+}
+
+NUM_INLINE bool DivDec(const Dec& a, const Dec& b, BYTE* r) {
   if (b.c == 0) {
     memset(r, 0, NUM_SIZE);
     return false;
   }
-  if (a.c == 0) {
-    WriteZero(r);
-    return true;
-  }
   Dec q;
-  q.neg = a.neg != b.neg;
-  q.e = a.e - b.e;
-  q.c = a.c / b.c;
-  u128 rem = a.c % b.c;
-  // Long division in base 100 until the quotient has 12 digits (one guard digit).
-  if (b.c <= UINT64_MAX / 100) {
-    uint64_t bc = (uint64_t)b.c, rm = (uint64_t)rem;
-    while (q.c < kLimit) {
-      rm *= 100;
-      q.c = q.c * 100 + rm / bc;
-      rm %= bc;
-      q.e--;
-    }
-    rem = rm;
-  } else {
-    while (q.c < kLimit) {
-      rem *= 100;
-      q.c = q.c * 100 + rem / b.c;
-      rem %= b.c;
-      q.e--;
-    }
-  }
-  return Finish(q, rem != 0, r);
+  bool sticky;
+  Quotient(a, b, &q, &sticky);
+  return Finish(q, sticky, r);
 }
 
 // Rounds |d| to 10^-decimals: mode 0 half away from zero, 1 toward zero, 2 floor.
@@ -497,6 +827,192 @@ int ScanDecimal(const char* s, int len, DigitSink* sink, long* exp10, bool allow
   return i;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Integer powers, rounded once. |x|^n is computed on wide numbers of W limbs (base 10^18) twice,
+// rounding every product down in one chain and up in the other, so that the exact power lies
+// between the two ends; when both ends round to the same NUMBER that is the answer, else W
+// grows. A power that needs no rounding at all comes out exact: when the exact result fits W
+// limbs so does each of its partial powers, so ties are decided on the exact value.
+
+const uint64_t kLimb = 1000000000000000000ULL;   // 10^18 = 100^9
+const int kMaxLimbs = 16;
+
+// value = l[0 .. n-1] (least significant first) x 100^e; n == 0 is zero.
+struct Wide {
+  uint64_t l[2 * kMaxLimbs + 8];
+  int n;
+  long e;
+};
+
+void WideFrom(u128 c, long e, Wide* w) {
+  w->n = 0;
+  w->e = e;
+  while (c != 0) {
+    uint64_t rem;
+    c = DivRem64(c, kLimb, &rem);
+    w->l[w->n++] = rem;
+  }
+}
+
+// One unit more at the lowest limb.
+void WideBump(Wide* w) {
+  int i = 0;
+  while (i < w->n && ++w->l[i] == kLimb) w->l[i++] = 0;
+  if (i == w->n) w->l[w->n++] = 1;
+}
+
+// Keeps the top `limbs` limbs (rounded down); returns whether the dropped part was zero.
+bool WideCut(Wide* w, int limbs) {
+  if (w->n <= limbs) return true;
+  int drop = w->n - limbs;
+  bool exact = true;
+  for (int i = 0; i < drop; i++) exact = exact && w->l[i] == 0;
+  memmove(w->l, w->l + drop, limbs * sizeof(uint64_t));
+  w->n = limbs;
+  w->e += 9L * drop;
+  return exact;
+}
+
+// The cut, rounded up when up is set; returns whether nothing was dropped.
+bool WideRound(Wide* w, int limbs, bool up) {
+  bool exact = WideCut(w, limbs);
+  if (up && !exact) {
+    WideBump(w);
+    WideCut(w, limbs);               // a carry out of the top left only zeros below
+  }
+  return exact;
+}
+
+// r := a x b, rounded to `limbs` limbs; returns whether that was exact. r may alias a or b.
+bool WideMul(const Wide& a, const Wide& b, int limbs, bool up, Wide* r) {
+  Wide t;
+  t.n = a.n + b.n;
+  t.e = a.e + b.e;
+  memset(t.l, 0, t.n * sizeof(uint64_t));
+  for (int i = 0; i < a.n; i++) {
+    uint64_t carry = 0;
+    for (int j = 0; j < b.n; j++) {
+      uint64_t lo;
+      u128 v = (u128)a.l[i] * b.l[j] + t.l[i + j] + carry;
+      carry = (uint64_t)DivRem64(v, kLimb, &lo);
+      t.l[i + j] = lo;
+    }
+    t.l[i + b.n] = carry;
+  }
+  while (t.n > 0 && t.l[t.n - 1] == 0) t.n--;
+  bool exact = WideRound(&t, limbs, up);
+  *r = t;
+  return exact;
+}
+
+// 1 / (c x 100^e) to `limbs` limbs, rounded down or up; returns whether it is exact.
+bool WideReciprocal(u128 c, long e, int limbs, bool up, Wide* r) {
+  // long division of a power of ten by c, nine digits at a time: c < 10^22 keeps rem x 10^9
+  // inside 128 bits; two leading limbs may be zero
+  const int kChunks = 2 * (limbs + 2);
+  uint64_t chunk[2 * (kMaxLimbs + 2)];
+  u128 rem = 1;
+  for (int i = 0; i < kChunks; i++) {
+    u128 t = rem * 1000000000ULL;
+    chunk[i] = (uint64_t)(t / c);
+    rem = t % c;
+  }
+  Wide w;
+  w.n = 0;
+  for (int i = kChunks - 2; i >= 0; i -= 2) w.l[w.n++] = chunk[i] * 1000000000ULL + chunk[i + 1];
+  while (w.n > 0 && w.l[w.n - 1] == 0) w.n--;
+  w.e = -e - 9L * (kChunks / 2);
+  bool exact = WideCut(&w, limbs) && rem == 0;
+  if (up && !exact) {
+    WideBump(&w);
+    WideCut(&w, limbs);
+  }
+  *r = w;
+  return exact;
+}
+
+// The top of w as a coefficient of at least 12 base-100 digits where w has them: w = t x 100^e
+// plus a rest below t's last digit (rest: whether it is not zero).
+void WideTop(const Wide& w, u128* t, long* e, bool* rest) {
+  *rest = false;
+  if (w.n <= 2) {
+    *t = w.n == 0 ? 0 : w.n == 1 ? (u128)w.l[0] : (u128)w.l[1] * kLimb + w.l[0];
+    *e = w.e;
+    return;
+  }
+  int n = w.n;
+  u128 top = (u128)w.l[n - 1] * kLimb + w.l[n - 2];
+  int below = n - 2;                 // limbs under top
+  long ex = w.e + 9L * below;
+  if (w.l[n - 1] < 1000000) {
+    // fewer than 12 digits so far: six more (three base-100 digits) from the next limb
+    uint64_t next = w.l[n - 3];
+    top = top * 1000000000000ULL + next / 1000000;
+    *rest = next % 1000000 != 0;
+    ex -= 6;
+    below--;
+  }
+  for (int i = 0; i < below && !*rest; i++) *rest = w.l[i] != 0;
+  *t = top;
+  *e = ex;
+}
+
+// The NUMBER for a value between the wide v and the next or previous one: above (v < exact) or
+// below (exact < v); exact when the value is v itself.
+enum { kAtWide, kAboveWide, kBelowWide };
+bool WideFinish(const Wide& v, int where, bool neg, BYTE* r) {
+  u128 t;
+  long e;
+  bool rest;
+  WideTop(v, &t, &e, &rest);
+  if (where == kBelowWide && !rest) t -= 1;     // t itself is above the value
+  Dec d;
+  d.neg = neg;
+  d.c = t;
+  d.e = (int)e;
+  return Finish(d, where != kAtWide || rest, r);
+}
+
+// r := +-|x|^n (|x| = c x 100^e, n >= 1), or its reciprocal; the caller has checked that the
+// result is near the range, so that every exponent stays small.
+bool PowerExact(const Dec& x, u128 n, bool reciprocal, bool neg, BYTE* r) {
+  BYTE lo[NUM_SIZE], hi[NUM_SIZE];
+  bool okLo = false;
+  for (int limbs = 4; limbs <= kMaxLimbs; limbs *= 2) {
+    Wide baseLo, baseHi, accLo, accHi;
+    bool exact;
+    if (reciprocal) {
+      exact = WideReciprocal(x.c, x.e, limbs, false, &baseLo);
+      WideReciprocal(x.c, x.e, limbs, true, &baseHi);
+    } else {
+      WideFrom(x.c, x.e, &baseLo);
+      exact = WideCut(&baseLo, limbs);
+      WideFrom(x.c, x.e, &baseHi);
+      WideRound(&baseHi, limbs, true);
+    }
+    WideFrom(1, 0, &accLo);
+    WideFrom(1, 0, &accHi);
+    for (u128 m = n; m != 0;) {
+      if (m & 1) {
+        exact = WideMul(accLo, baseLo, limbs, false, &accLo) && exact;
+        WideMul(accHi, baseHi, limbs, true, &accHi);
+      }
+      m >>= 1;
+      if (m != 0) {
+        exact = WideMul(baseLo, baseLo, limbs, false, &baseLo) && exact;
+        WideMul(baseHi, baseHi, limbs, true, &baseHi);
+      }
+    }
+    if (exact) return WideFinish(accLo, kAtWide, neg, r);
+    okLo = WideFinish(accLo, kAboveWide, neg, lo);
+    bool okHi = WideFinish(accHi, kBelowWide, neg, hi);
+    if (okLo == okHi && memcmp(lo, hi, NUM_SIZE) == 0) break;
+  }
+  // Both ends agree (or, beyond every width tried, the lower end stands).
+  memcpy(r, lo, NUM_SIZE);
+  return okLo;
+}
+
 }  // namespace
 
 BOOL NumIsNull(const BYTE* v) { return (v[0] & 0x0F) == 0; }
@@ -526,32 +1042,62 @@ int NumCount(const BYTE* v) {
   return n > 12 ? 12 : n;
 }
 
-BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
+namespace {
+
+// a + b or a - b by way of the coefficients (kept out of line, so that the digit-byte way
+// keeps its registers).
+__attribute__((noinline)) BOOL AddGeneral(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   Dec x, y;
   if (!Unpack(a, &x) || !Unpack(b, &y)) {
     NumSetNull(r);
     return TRUE;
   }
+  if (negateB && y.c != 0) y.neg = !y.neg;
   return AddDec(x, y, r);
+}
+
+}  // namespace
+
+BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (AddDigits(r, a, b, false)) return TRUE;
+  return AddGeneral(r, a, b, false);
 }
 
 BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
-  Dec x, y;
-  if (!Unpack(a, &x) || !Unpack(b, &y)) {
-    NumSetNull(r);
-    return TRUE;
-  }
-  if (y.c != 0) y.neg = !y.neg;
-  return AddDec(x, y, r);
+  if (AddDigits(r, a, b, true)) return TRUE;
+  return AddGeneral(r, a, b, true);
 }
 
-BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+namespace {
+
+// The coefficient of a value of one to eight digits with digit bytes 0-99; FALSE otherwise.
+NUM_INLINE bool SmallCoefficient(const BYTE* v, uint64_t* c) {
+  int n = v[0] & 0x0F;
+  if (n < 2 || n > 9) return false;
+  uint64_t w = Load8(v + 2) << (8 * (9 - n));   // the bytes past the count go; zero digits lead
+  if (AnyAbove99(w)) return false;
+  *c = DigitValue(w);
+  return true;
+}
+
+__attribute__((noinline)) BOOL MulGeneral(BYTE* r, const BYTE* a, const BYTE* b) {
   Dec x, y;
   if (!Unpack(a, &x) || !Unpack(b, &y)) {
     NumSetNull(r);
     return TRUE;
   }
   return MulDec(x, y, r);
+}
+
+}  // namespace
+
+BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+  uint64_t x, y;
+  if (SmallCoefficient(a, &x) && SmallCoefficient(b, &y) && x != 0 && y != 0) {
+    int e = (a[1] & 0x7F) - 64 - ((a[0] & 0x0F) - 1) + (b[1] & 0x7F) - 64 - ((b[0] & 0x0F) - 1);
+    return MulSmall(x, y, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
+  }
+  return MulGeneral(r, a, b);
 }
 
 BOOL NumDiv(BYTE* r, const BYTE* a, const BYTE* b) {
@@ -623,7 +1169,32 @@ BOOL NumShift10(BYTE* r, const BYTE* src, int n) {
   return Finish(d, false, r);
 }
 
+// The order key of a value in the written form (first digit not 0, digits 0-99; zero as
+// written): byte 1 and the digit bytes as one big-endian word, the bytes past the count zero,
+// all but the sign bit flipped for a negative value, so that keys compare as the values do.
+// FALSE for any other form.
+NUM_INLINE bool OrderKey(const BYTE* v, u128* key) {
+  int n = v[0] & 0x0F;
+  if (n < 1 || n > 12) return false;
+  if (n == 1) {
+    *key = (u128)0x80 << 120;            // zero
+    return v[1] == 0x80;
+  }
+  if (v[2] == 0) return false;
+  uint64_t digits = Load8(v + 2), tail = Load8(v + 5) >> 40;   // digits 1-8, 9-11
+  if (AnyAbove99(digits) || AnyAbove99(tail)) return false;
+  uint64_t hi = __builtin_bswap64(Load8(v + 1));             // bytes 1-8
+  uint64_t lo = __builtin_bswap64(Load8(v + 5)) << 32;       // bytes 9-12
+  u128 k = ((u128)hi << 64) | lo;
+  k &= kTopBytes.m[n];                                       // byte 1 and n - 1 digit bytes
+  if (!(v[1] & 0x80)) k ^= ~((u128)1 << 127);                // the missing digits flip too
+  *key = k;
+  return true;
+}
+
 int NumCompare(const BYTE* a, const BYTE* b) {
+  u128 ka, kb;
+  if (OrderKey(a, &ka) && OrderKey(b, &kb)) return (ka > kb) - (ka < kb);
   Dec x, y;
   bool hx = Unpack(a, &x), hy = Unpack(b, &y);
   if (!hx || !hy) return hx == hy ? 0 : (hx ? 1 : -1);
@@ -715,56 +1286,72 @@ BOOL NumPower(BYTE* r, const BYTE* xv, const BYTE* yv) {
   BYTE yint[NUM_SIZE];
   NumTruncate(yint, yv, 0);
   bool integral = NumCompare(yint, yv) == 0;
-  if (integral && NumToInt64(yv) >= -100000 && NumToInt64(yv) <= 100000) {
-    int64_t n = NumToInt64(yv);
-    if (x.c == 0) {
-      if (n < 0) {
-        NumSetNull(r);
-        return FALSE;
-      }
-      if (n == 0) NumFromLong(r, 1);
-      else WriteZero(r);
-      return TRUE;
+  if (!integral) {
+    double bx = NumToDouble(xv), by = NumToDouble(yv);
+    if (bx < 0) {
+      NumSetNull(r);
+      return FALSE;
     }
-    bool inv = n < 0;
-    uint64_t m = (uint64_t)(inv ? -n : n);
-    BYTE acc[NUM_SIZE], base[NUM_SIZE];
-    NumFromLong(acc, 1);
-    NumCopy(base, xv);
-    while (m) {
-      if (m & 1) {
-        if (!NumMul(acc, acc, base)) {
-          if (inv) { WriteZero(r); return TRUE; }
-          NumSetNull(r);
-          return FALSE;
-        }
-      }
-      m >>= 1;
-      if (m && !NumMul(base, base, base)) {
-        if (inv) { WriteZero(r); return TRUE; }
-        NumSetNull(r);
-        return FALSE;
-      }
-    }
-    if (inv) {
-      BYTE one[NUM_SIZE];
-      NumFromLong(one, 1);
-      if (NumIsZero(acc)) {
-        NumSetNull(r);
-        return FALSE;
-      }
-      return NumDiv(r, one, acc);
-    }
-    NumCopy(r, acc);
+    return NumFromDouble(r, std::pow(bx, by));
+  }
+  if (y.c == 0) {                        // x^0 = 1, 0^0 too
+    NumFromLong(r, 1);
     return TRUE;
   }
-  double bx = NumToDouble(xv), by = NumToDouble(yv);
-  if (bx < 0 && !integral) {
+  if (x.c == 0) {
+    if (y.neg) {
+      NumSetNull(r);
+      return FALSE;
+    }
+    WriteZero(r);
+    return TRUE;
+  }
+  // the parity of y decides the sign
+  bool odd;
+  if (y.e > 0) odd = false;
+  else if (y.e == 0) odd = (y.c & 1) != 0;
+  else odd = -y.e <= 19 && ((y.c / P100(-y.e)) & 1) != 0;
+  bool neg = x.neg && odd;
+  Dec ax = x;
+  ax.neg = false;
+  BYTE one[NUM_SIZE], absx[NUM_SIZE], dist[NUM_SIZE];
+  NumFromLong(one, 1);
+  Finish(ax, false, absx);
+  NumSub(dist, absx, one);
+  if (NumIsZero(dist)) {                 // |x| = 1 for any exponent
+    NumFromLong(r, neg ? -1 : 1);
+    return TRUE;
+  }
+  // Where the result lies, from logarithms: far outside the range it overflows or is zero;
+  // inside, |y| is below 10^25, so that the exponent fits 128 bits.
+  double t = NumToDouble(dist);
+  double lg = std::fabs(t) < 0.5 ? std::log1p(t) / std::log(10.0) : std::log10(NumToDouble(absx));
+  double mag = lg * NumToDouble(yv);
+  if (mag > 127) {
     NumSetNull(r);
     return FALSE;
   }
-  double p = std::pow(bx, by);
-  return NumFromDouble(r, p);
+  if (mag < -132) {
+    WriteZero(r);
+    return TRUE;
+  }
+  u128 n = y.c;
+  if (y.e >= 0) n *= P100(y.e);
+  else n /= P100(-y.e);
+  if (!y.neg) {
+    // small powers of small coefficients are exact on 128 bits
+    u128 c = 1;
+    bool fits = true;
+    for (u128 k = 0; k < n && fits; k++) fits = !__builtin_mul_overflow(c, x.c, &c);
+    if (fits) {
+      Dec p;
+      p.neg = neg;
+      p.c = c;
+      p.e = (int)(x.e * (long)n);
+      return Finish(p, false, r);
+    }
+  }
+  return PowerExact(ax, n, y.neg, neg, r);
 }
 
 double NumToDouble(const BYTE* v) {
@@ -772,13 +1359,25 @@ double NumToDouble(const BYTE* v) {
   if (!Unpack(v, &d) || d.c == 0) return 0.0;
   double out;
   long s = 2L * d.e;
+  u128 p;
   if (d.c < ((u128)1 << 53) && s >= -22 && s <= 22) {
     // both factors exact, so one correctly rounded operation
     double c = (double)(uint64_t)d.c;
-    static const double kP10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    out = s >= 0 ? c * kP10[s] : c / kP10[-s];
+    out = s >= 0 ? c * kExactPow10[s] : c / kExactPow10[-s];
+  } else if (s >= 0 && s <= 38 && !__builtin_mul_overflow(d.c, P10((int)s), &p)) {
+    out = (double)p;                     // an exact integer, rounded once
+  } else if (s < 0 && s >= -19) {
+    // c / 10^t: c shifted up to 128 bits gives a quotient of at least 64 bits; a remainder
+    // marks its lowest bit, far below the double's last, so that one rounding is exact
+    uint64_t hi = (uint64_t)(d.c >> 64);
+    int sh = hi ? __builtin_clzll(hi) : 64 + __builtin_clzll((uint64_t)d.c);
+    uint64_t rem;
+    u128 q = DivRem64(d.c << sh, (uint64_t)P10((int)-s), &rem);
+    q |= rem != 0;
+    uint64_t scale = (uint64_t)(1023 - sh) << 52;          // 2^-sh, exact
+    double f;
+    memcpy(&f, &scale, 8);
+    out = (double)q * f;
   } else {
     char buf[64];
     int n = U128ToDigits(d.c, buf);
@@ -825,8 +1424,38 @@ BOOL NumFromDouble(BYTE* r, double d) {
     WriteZero(r);
     return TRUE;
   }
+  // Up to 15 significant digits: the integer nearest d x 10^k below 10^15 that reads back as d.
+  // Below 10^15 two such integers are too far apart to read back as the same double, so the
+  // one nearest the scaled double is the only candidate, and its value is the shortest
+  // decimal's (a shorter one would be the same value with fewer zeros).
+  double a = std::fabs(d);
+  // the most decimals that keep a x 10^k below 10^15: from the binary exponent, a < 2^(x+1)
+  uint64_t bits;
+  memcpy(&bits, &a, 8);
+  int x = (int)(bits >> 52) - 1023;
+  int lg = (x + 1) * 78913;              // (x + 1) x log10(2) x 2^18
+  int up = lg >= 0 ? (lg + 262143) >> 18 : -((-lg) >> 18);   // rounded up
+  int k0 = 15 - up;
+  for (int k = k0 < 0 ? 0 : k0; k <= k0 + 1 && k <= 22; k++) {
+    double p = a * kExactPow10[k];
+    if (p >= 1e15) break;
+    double c = (p + 4503599627370496.0) - 4503599627370496.0;   // nearest integer (p < 2^52)
+    if (c != 0 && c / kExactPow10[k] == a) {
+      Dec v;
+      v.neg = d < 0;
+      v.c = (u128)(uint64_t)c;
+      if (k % 2 != 0) {
+        v.c *= 10;
+        k++;
+      }
+      v.e = -k / 2;
+      return Finish(v, false, r);
+    }
+  }
+  // Otherwise the shortest digits in scientific form (the fixed form of a large double spells
+  // out its binary tail).
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf - 1, d);
+  auto res = std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::scientific);
   *res.ptr = 0;
   BYTE t[NUM_SIZE];
   if (!NumFromText(t, buf)) {
@@ -837,12 +1466,52 @@ BOOL NumFromDouble(BYTE* r, double d) {
   return TRUE;
 }
 
-void NumFromInt64(BYTE* r, int64_t n) {
+static NUM_INLINE Dec DecFromInt64(int64_t n) {
   Dec d;
   d.neg = n < 0;
   d.c = n < 0 ? (u128)(0 - (uint64_t)n) : (u128)(uint64_t)n;
   d.e = 0;
-  Finish(d, false, r);
+  return d;
+}
+
+void NumFromInt64(BYTE* r, int64_t n) { Finish(DecFromInt64(n), false, r); }
+
+BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
+  if (den == 0) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  Dec q;
+  bool sticky;
+  const int64_t kDayMicros = 86400000000LL;   // 864 x 100^4: the date services' divisor
+  if (den == kDayMicros && num != 0) {
+    // the quotient that Quotient finds, with the division by the constant 864
+    Dec a = DecFromInt64(num);
+    int m = (21 + 3 - Digits10(a.c) + 1) / 2;   // a x 100^m stays below 10^25
+    uint64_t rem;
+    q.neg = a.neg;
+    q.c = DivSmall<864>(a.c * P100(m), &rem);
+    q.e = a.e - 4 - m;
+    sticky = false;
+    if (q.c >= kLimit) sticky = rem != 0;
+    else if (2 * rem > 864 || (2 * rem == 864 && (q.c & 1))) q.c++;
+  } else {
+    Quotient(DecFromInt64(num), DecFromInt64(den), &q, &sticky);
+  }
+  int n = Round11(&q, sticky);
+  if (n > 0 && q.e + n < -64) q.c = 0;   // below the range: zero, as a stored quotient is
+  if (q.c == 0) q.e = 0;
+  Dec w = DecFromInt64(whole);
+  if (q.neg == w.neg && q.e < 0 && q.e >= -12 && w.c < 10000000) {
+    // a day and its fraction: the whole number moved up to the quotient's last digit stays
+    // below 10^31, so the sum is exact and rounds once, as the general sum does
+    Dec s;
+    s.neg = w.neg;
+    s.c = w.c * P100(-q.e) + q.c;
+    s.e = q.e;
+    return Finish(s, false, r);
+  }
+  return AddDec(w, q, r);
 }
 
 void NumFromLong(BYTE* r, LONG n) { NumFromInt64(r, n); }
@@ -850,7 +1519,39 @@ void NumFromULong(BYTE* r, DWORD n) { NumFromInt64(r, (int64_t)n); }
 void NumFromShort(BYTE* r, SHORT n) { NumFromInt64(r, n); }
 void NumFromWord(BYTE* r, WORD n) { NumFromInt64(r, n); }
 
+// Plain decimal text of up to 19 digits: an optional '-', digits, an optional '.' and decimals,
+// nothing else (what databases send for numbers). FALSE when the text is not of that form.
+NUM_INLINE bool PlainDecimal(BYTE* r, const char* s, int len) {
+  int i = 0;
+  bool neg = len > 0 && s[0] == '-';
+  i += neg;
+  uint64_t c = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < len; i++) {
+    unsigned d = (unsigned)(s[i] - '0');
+    if (d <= 9) {
+      c = c * 10 + d;
+      digits++;
+      decimals += point;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 19) return false;
+  Dec v;
+  v.neg = neg && c != 0;
+  v.c = c;
+  if (decimals & 1) v.c *= 10;
+  v.e = -((decimals + 1) >> 1);
+  Finish(v, false, r);
+  return true;
+}
+
 BOOL NumFromTextN(BYTE* r, const char* s, int len) {
+  if (len > 0 && len <= 21 && PlainDecimal(r, s, len)) return TRUE;
   int i = 0;
   while (i < len && IsBlank(s[i])) i++;
   while (len > i && IsBlank(s[len - 1])) len--;
@@ -862,7 +1563,9 @@ BOOL NumFromTextN(BYTE* r, const char* s, int len) {
   if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
   if (i + 1 < len && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
     i += 2;
-    if (i == len || len - i > 16) return FALSE;
+    if (i == len) return FALSE;
+    while (i + 1 < len && s[i] == '0') i++;     // leading zeros are free
+    if (len - i > 16) return FALSE;              // more than 64 bits
     uint64_t v = 0;
     for (; i < len; i++) {
       char ch = s[i];

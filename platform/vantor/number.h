@@ -52,7 +52,9 @@ void NumNegate(BYTE* v);                     // in place; null and zero stay as 
 void NumAbs(BYTE* v);
 BOOL NumShift10(BYTE* r, const BYTE* src, int n);    // r := src x 10^n
 BOOL NumMod(BYTE* r, const BYTE* a, const BYTE* b);  // a - b x trunc(a / b), exact: sign of a
-BOOL NumPower(BYTE* r, const BYTE* x, const BYTE* y);// integer y exactly (rounded), else via double
+// x^y: for an integer y of any size the exact power rounded once (0^y for y < 0 fails);
+// otherwise through doubles (about 15 significant digits; a negative x fails).
+BOOL NumPower(BYTE* r, const BYTE* x, const BYTE* y);
 int NumSign(const BYTE* v);                  // -1, 0, 1 (0 for null)
 
 // -1, 0 or 1 as a is less than, equal to or greater than b; null is below every value and
@@ -78,10 +80,14 @@ void NumFromULong(BYTE* r, DWORD n);
 void NumFromShort(BYTE* r, SHORT n);
 void NumFromWord(BYTE* r, WORD n);
 void NumFromInt64(BYTE* r, int64_t n);
+// r := whole + num / den, the quotient rounded first (the same bytes as NumDiv then NumAdd):
+// the date services make a Date/Time from its days and microseconds with it. den 0 fails.
+BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den);
 
 // Text. NumFromText reads plain decimal text: blanks, an optional sign, digits with an optional
 // '.' and decimals, an optional exponent (E or e, optional sign, digits), blanks; or "0x" and
-// hexadecimal digits. An empty or blank text gives null. Anything else returns FALSE and leaves
+// hexadecimal digits, any number of leading zeros, refused when the value needs more than 64
+// bits. An empty or blank text gives null. Anything else returns FALSE and leaves
 // r unchanged. NumToText writes the general form: all significant digits, no exponent, the
 // given decimal separator, "0" before the separator when leadingZero (else ".5"); null gives
 // "". Both return FALSE when the text does not fit (NumToText needs at most NUM_TEXT_MAX bytes).

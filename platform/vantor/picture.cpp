@@ -48,22 +48,49 @@ struct Fixed {
   std::string fracDigits;  // exactly the decimals asked for
 };
 
+// The digits of 0.digits x 10^(exp10 - shift), already rounded to the decimals.
+void FixedFromDecimal(const NumDecimal& d, long shift, int decimals, Fixed* f) {
+  f->neg = d.neg;
+  f->intDigits.clear();
+  f->fracDigits.clear();
+  long exp10 = d.nDigits == 0 ? 0 : d.exp10 - shift;
+  // value = 0.digits x 10^exp10: digit i stands at the (exp10 - i)th place before the point
+  for (long i = 0; i < exp10; i++) f->intDigits += i < d.nDigits ? d.digits[i] : '0';
+  for (int j = 0; j < decimals; j++) {
+    long i = exp10 + j;
+    f->fracDigits += i >= 0 && i < d.nDigits ? d.digits[i] : '0';
+  }
+  if (f->intDigits.empty() && f->fracDigits.find_first_not_of('0') == std::string::npos)
+    f->neg = false;
+}
+
+// Rounds the digits of d half away from zero to the first `keep` of them (none: to zero or to
+// one unit at the place before the first digit). Works on the digits, so nothing overflows.
+void RoundDigits(NumDecimal* d, long keep) {
+  if (keep >= d->nDigits) return;
+  bool up = keep >= 0 && d->digits[keep] >= '5';
+  int n = keep < 0 ? 0 : (int)keep;
+  while (up && n > 0 && d->digits[n - 1] == '9') n--;    // the carry runs through the nines
+  if (up && n == 0) {
+    // every kept digit was 9 (or none was kept): one unit at the place before them
+    d->exp10 += 1;
+    d->digits[0] = '1';
+    n = 1;
+  } else if (up) {
+    d->digits[n - 1]++;
+  }
+  while (n > 0 && d->digits[n - 1] == '0') n--;
+  d->nDigits = n;
+  d->digits[n] = 0;
+  if (n == 0) d->exp10 = 0;
+}
+
 bool MakeFixed(const BYTE* v, int decimals, Fixed* f) {
   NUMBER t;
   if (!NumRound(t, v, decimals)) return false;
   NumDecimal d;
   if (!NumToDecimal(t, &d)) return false;
-  f->neg = d.neg;
-  f->intDigits.clear();
-  f->fracDigits.clear();
-  // value = 0.digits x 10^exp10: digit i stands at the (exp10 - i)th place before the point
-  for (int i = 0; i < d.exp10; i++) f->intDigits += i < d.nDigits ? d.digits[i] : '0';
-  for (int j = 0; j < decimals; j++) {
-    int i = d.exp10 + j;
-    f->fracDigits += i >= 0 && i < d.nDigits ? d.digits[i] : '0';
-  }
-  if (f->intDigits.empty() && f->fracDigits.find_first_not_of('0') == std::string::npos)
-    f->neg = false;
+  FixedFromDecimal(d, 0, decimals, f);
   return true;
 }
 
@@ -214,25 +241,19 @@ bool FormatBySection(const BYTE* value, const NSection& sec, char decSep, char t
   std::string intStr, fracStr, expStr;
   bool expNeg = false;
   if (sec.exponent) {
+    // The mantissa has k integer digits and is v x 10^-x. The value is rounded once, at the
+    // mantissa's last place, and only its digits move: scaling it first would round it twice.
     int k = sec.intPlaces > 0 ? sec.intPlaces : 1;
     long x = 0;
-    NUMBER m;
-    NumCopy(m, v);
-    if (!NumIsZero(v)) {
-      NumDecimal d;
-      NumToDecimal(v, &d);
-      x = d.exp10 - k;
-      for (int pass = 0; pass < 2; pass++) {
-        NumShift10(m, v, (int)-x);
-        NumRound(m, m, sec.fracPlaces);
-        NumDecimal md;
-        NumToDecimal(m, &md);
-        if (md.exp10 <= k) break;
-        x++;
-      }
+    NumDecimal md;
+    if (!NumToDecimal(v, &md)) return false;
+    if (md.nDigits > 0) {
+      x = md.exp10 - k;
+      RoundDigits(&md, k + sec.fracPlaces);
+      if (md.exp10 - x > k) x++;         // 9.995 became 10.00: one more in the exponent
     }
     Fixed f;
-    if (!MakeFixed(m, sec.fracPlaces, &f)) return false;
+    FixedFromDecimal(md, x, sec.fracPlaces, &f);
     intStr = f.intDigits;
     fracStr = f.fracDigits;
     expNeg = x < 0;

@@ -1,5 +1,6 @@
 // The decimal arithmetic of the 13-byte number against the cases that gen_cases.py computed
-// with Python's decimal module (cases.txt), plus the byte form, null rules and conversions.
+// with Python's decimal module (cases.txt: arithmetic, powers, doubles both ways, text in,
+// scientific pictures), plus the byte form, null rules and conversions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/vantor/number.h"
+#include "platform/vantor/picture.h"
 
 namespace {
 
@@ -42,7 +45,40 @@ TEST(NumberCases, EveryRowOfTheIndependentTable) {
     f >> op >> sa >> sb >> se;
     SCOPED_TRACE(line);
     NUMBER a, b, r, want;
+    rows++;
+    if (op == "text") {
+      // text in: the value read, or "bad" for a text that must be refused
+      NumFromLong(r, 7);
+      bool read = NumFromText(r, sa.c_str());
+      EXPECT_EQ(read, se != "bad");
+      if (se == "bad") {
+        EXPECT_EQ(NumToLong(r), 7);
+        continue;
+      }
+      Make(want, se.c_str());
+      EXPECT_EQ(Bytes(r), Bytes(want)) << Text(r) << " != " << Text(want);
+      continue;
+    }
     Make(a, sa.c_str());
+    if (op == "tod") {
+      // to double: the double nearest the value, written as Python's repr
+      EXPECT_EQ(NumToDouble(a), strtod(se.c_str(), nullptr));
+      continue;
+    }
+    if (op == "sci") {
+      // a scientific picture; the expected text is its output
+      PicRequest q;
+      PicInit(&q);
+      q.kind = PIC_NUMBER_PICTURE;
+      q.picture = "0.0#E+0#";
+      char out[80];
+      q.out = out;
+      q.outSize = sizeof out;
+      NumCopy(q.number, a);
+      ASSERT_TRUE(PicFormatNumber(&q));
+      EXPECT_EQ(std::string(out), se);
+      continue;
+    }
     if (sb != "-") Make(b, sb.c_str());
     bool ok = true;
     if (op == "add") ok = NumAdd(r, a, b);
@@ -56,8 +92,8 @@ TEST(NumberCases, EveryRowOfTheIndependentTable) {
     else if (op == "floor") ok = NumFloor(r, a);
     else if (op == "shift") ok = NumShift10(r, a, NumToLong(b));
     else if (op == "cmp") NumFromLong(r, NumCompare(a, b));
+    else if (op == "dbl") ok = NumFromDouble(r, NumToDouble(a));   // a: the double's repr
     else FAIL() << "unknown op " << op;
-    rows++;
     if (se == "null") {
       EXPECT_FALSE(ok);
       EXPECT_TRUE(NumIsNull(r));
@@ -279,6 +315,37 @@ TEST(NumberText, LexerLiteral) {
       EXPECT_EQ(Text(v), c.value);
     }
   }
+}
+
+TEST(NumberArith, QuotientSumIsDivisionThenAddition) {
+  // The date services' one-step days + microseconds / day gives the bytes of the two steps.
+  struct Case { int64_t whole, num, den; };
+  std::vector<Case> cases = {{0, 0, 7}, {45000, 1, 86400000000LL}, {-3, 1, 3}, {0, 2, 3},
+                             {1, -1, 3}, {7, 86399999999LL, 86400000000LL},
+                             {INT64_MAX, INT64_MAX, 1}, {INT64_MIN, INT64_MIN, -1},
+                             {5, 1, INT64_MAX}, {0, 1, INT64_MAX}, {123456789, 5, 10}};
+  unsigned long long x = 20261227;
+  auto next = [&x] { return x = x * 6364136223846793005ULL + 1442695040888963407ULL; };
+  for (int i = 0; i < 20000; i++) {
+    int64_t w = (int64_t)(next() >> (i % 60)) * (i % 2 ? 1 : -1);
+    int64_t n = (int64_t)(next() >> (i % 63 + 1)) * (i % 3 ? 1 : -1);
+    int64_t d = (int64_t)(next() >> (i % 50 + 14)) + 1;
+    cases.push_back({w, n, d});
+    cases.push_back({(int64_t)(next() % 3000000), (int64_t)(next() % 86400000000ULL), 86400000000LL});
+  }
+  for (const Case& c : cases) {
+    NUMBER w, n, d, q, want, got;
+    NumFromInt64(w, c.whole);
+    NumFromInt64(n, c.num);
+    NumFromInt64(d, c.den);
+    ASSERT_TRUE(NumDiv(q, n, d));
+    ASSERT_TRUE(NumAdd(want, w, q));
+    ASSERT_TRUE(NumAddQuotient(got, c.whole, c.num, c.den));
+    ASSERT_EQ(Bytes(got), Bytes(want)) << c.whole << " + " << c.num << " / " << c.den;
+  }
+  NUMBER r;
+  EXPECT_FALSE(NumAddQuotient(r, 1, 1, 0));
+  EXPECT_TRUE(NumIsNull(r));
 }
 
 TEST(NumberArith, EdgeOperations) {

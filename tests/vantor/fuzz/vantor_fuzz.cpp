@@ -1,7 +1,7 @@
 // Fuzz target for the decimal numbers, their texts, pictures and masks: the input's first 26
 // bytes are also taken as two stored numbers for every arithmetic call, and the input is split
 // at its first NUL into a text and a picture for the parse and format calls. Every call must
-// return without reading or writing outside its buffers.
+// return without reading or writing outside its buffers, and comparison must be an order.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NumDiv(r, a, b);
     NumMod(r, a, b);
     NumPower(r, a, b);
-    NumCompare(a, b);
+    // comparison is an order whatever the bytes: antisymmetric, and what subtraction says
+    int ab = NumCompare(a, b);
+    if (ab != -NumCompare(b, a) || NumCompare(a, a) != 0) __builtin_trap();
+    if (NumSub(r, a, b) && !NumIsNull(a) && !NumIsNull(b)) {
+      // (a difference below the range is zero, whatever the order)
+      if (ab == 0 ? !NumIsZero(r) : NumSign(r) == -ab) __builtin_trap();
+    }
     NumRound(r, a, (signed char)data[0]);
     NumTruncate(r, a, (signed char)data[1]);
     NumFloor(r, b);
