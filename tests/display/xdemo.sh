@@ -13,9 +13,7 @@ wait_for() {   # wait_for FILE TEXT: up to 10 s for a line in the demo's log
 }
 
 xdemo_run() {   # xdemo_run DEMO: started in the sdl2 back end, its host window in $wid
-  # Under the sanitizer build the host's display libraries (D-Bus, the X drivers SDL loads) keep
-  # memory to the end of the process: leak checking is left to the headless runs of the demo.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$1" --log "$work/live.log" \
+  FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$1" --log "$work/live.log" \
     --input-log "$work/input.log" --exit-after 60000 >"$work/demo.log" 2>&1 &
   dpid=$!
   wait_for "$work/live.log" "ready sdl2" || fail "the demo did not start in the sdl2 back end"

@@ -32,4 +32,7 @@ xvfb_start() {
   [ -e "/tmp/.X11-unix/X$disp" ] || fail "Xvfb did not start"
   export DISPLAY=":$disp"
   unset WAYLAND_DISPLAY
+  # Under the sanitizer build the host's display libraries (D-Bus, the X drivers SDL loads) keep
+  # memory to the end of the process: leak checking is left to the headless runs of the tests.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 }
