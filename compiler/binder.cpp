@@ -15,10 +15,14 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/vantor/number.h"
 
 namespace {
 
 BOOL g_fullyQualified, g_runtimeChecks, g_suppress;
+
+// Name reference flags (pnNameRefFlags).
+enum : WORD { NRF_HANDLE = 1, NRF_HANDLE_ONLY = 2 };
 
 BYTE* N(WORD node) { return PrsNodePtr(node); }
 BYTE Kind(WORD node) { return GetByte(N(node), pnKind); }
@@ -290,6 +294,31 @@ int AccessKind(WORD node, HITEM templateScope, WORD* handle, WORD* offset) {
   BYTE sc = GetByte(N(node), pnStorageClass);
   HITEM scope = GetDword(N(node), pnScopeItem);
   const SymContextItems* c = SymContext();
+  WORD given = GetWord(N(node), pnHandleQualifier);
+  if (given) {
+    if (sc == SC_LOCAL) CmpBindError(Pos(node), 3183);
+    if (GetWord(N(node), pnNameRefFlags) & NRF_HANDLE_ONLY) {
+      if (sc != SC_WINDOW) CmpBindError(Pos(node), 3147);
+      WORD v = CmpNewOperator(OP_GETITEMVIASYMANDHWND, {given}, RDC_HANDLE);
+      BYTE e[SYM_ENTRY_COPY];
+      const char* name = (const char*)N(GetWord(N(node), pnNameText));
+      SetWord(N(v), pnDataOffset, SymFindInScope(name, scope, e) ? SymCurrentNumber() : 0);
+      *handle = v;
+      return AK_IND;
+    }
+    if (sc == SC_INSTANCE) {
+      if (!IsWindowKind(ObjectKind(OutlItemType(templateScope)))) CmpBindError(Pos(node), 3164);
+      *handle = given;
+      return AK_CLSIND;
+    }
+    WORD h = given;
+    if (g_runtimeChecks) {
+      h = CmpNewOperator(OP_CHECKWINDOWHITEM, {given}, RDC_HANDLE);
+      SetDword(N(h), pnBoundItem, templateScope);
+    }
+    *handle = h;
+    return AK_IND;
+  }
   switch (sc) {
     case SC_LOCAL: return AK_FUNL;
     case SC_PARAMETER: return AK_FUNP;
@@ -325,6 +354,7 @@ WORD BuildRead(WORD node, HITEM templateScope) {
   BYTE result = 0;
   int kind = ReadKind(node, type, GetByte(n, pnDataClass), array, &result);
   if (kind < 0) {
+    if (GetWord(n, pnHandleQualifier)) CmpBindErrorStr(Pos(node), 3186, (const char*)N(GetWord(n, pnNameText)));
     WORD t = CmpNewOperator(OP_GETHITEM, {}, RDC_TEMPLATE);
     SetDword(N(t), pnBoundItem, GetDword(n, pnBoundItem));
     SetWord(N(t), pnSourcePos, (WORD)Pos(node));
@@ -345,20 +375,96 @@ WORD BuildRead(WORD node, HITEM templateScope) {
   return a;
 }
 
+bool IsTableKind(WORD kind) {
+  return kind == ITYP_TableWindow || kind == ITYP_ChildTable || kind == ITYP_LumoraTableWindow ||
+         kind == ITYP_LumoraChildTable;
+}
+
+// A table column by number: "table#n".
+WORD BindColumn(WORD node, WORD q) {
+  HITEM table = GetDword(N(q), pnBoundItem);
+  if (Kind(q) != PNK_NAME || !IsTableKind(ObjectKind(GetWord(N(q), pnSymbolType)))) CmpBindError(Pos(node), 3150);
+  WORD number = GetWord(N(node), pnNameText);
+  double v = NumToDouble(N(GetWord(N(number), pnValueOffset)));
+  if (!(v >= 1 && v <= 32767)) CmpBindError(Pos(node), 3149);
+  int n = (int)v;
+  BYTE cls = RDC_STRING;
+  int i = 0;
+  for (HITEM c = OutlGetFirstChild(OutlFindChild(table, ITYP_TableContents, FALSE)); c; c = OutlGetNextSibling(c))
+    if (OutlItemType(c) == ITYP_TableColumn && ++i == n) cls = CmpItemDataClass(c, nullptr);
+  BYTE* p = N(node);
+  SetDword(p, pnBoundItem, table);
+  SetDword(p, pnScopeItem, table);
+  SetWord(p, pnSymbolType, ITYP_TableColumn);
+  SetByte(p, pnStorageClass, SC_WINDOW);
+  SetWord(p, pnDataOffset, (WORD)(32767 + n));
+  SetByte(p, pnDataClass, cls ? cls : (BYTE)RDC_STRING);
+  SetByte(p, pnBound, 1);
+  return node;
+}
+
+// Among all symbols of the name, the window variables and child windows (storage class 3) that a
+// reference qualified by a window handle alone may mean; they must agree in type and class.
+void LookupHandleOnly(WORD node, const std::string& name, Symbol* s) {
+  int found = 0;
+  BYTE e[SYM_ENTRY_COPY];
+  for (BOOL more = SymLookupFirst(name.c_str(), e); more; more = SymLookupNext(name.c_str(), e)) {
+    if ((GetWord(e, entFlags) & SYMF_STORAGE) != SC_WINDOW) continue;
+    if (found++ == 0) {
+      memcpy(s->entry, e, SYM_ENTRY_COPY);
+      continue;
+    }
+    if (GetWord(e, entType) != s->type() || e[entClass] != s->dataClass())
+      CmpBindErrorStr(Pos(node), 3134, name.c_str());
+  }
+  if (!found) CmpBindErrorStr(Pos(node), 3135, name.c_str());
+}
+
 // Resolves a name node (with its qualifier) and applies its symbol; the constant node of a
-// folded constant, else the name node, bound, with the qualifying window in templateScope.
-WORD ResolveName(WORD node, HITEM* templateScope) {
+// folded constant, else the name node, bound, with the qualifying window in templateScope. A
+// window-handle qualifier is kept as the bound handle in the name's handle-qualifier word.
+WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
   *templateScope = 0;
-  if (Kind(node) == PNK_PARENREF) return ResolveName(GetWord(N(node), pnInner), templateScope);
-  if (GetWord(N(node), pnColumnFlag)) CmpBindError(Pos(node), 3150);
-  std::string name = NameText(node);
+  if (Kind(node) == PNK_PARENREF) return ResolveName(GetWord(N(node), pnInner), templateScope, enclosing);
   WORD qualifier = GetWord(N(node), pnQualifier);
+  WORD q = 0;
   if (qualifier) {
     HITEM inner = 0;
-    WORD q = Kind(qualifier) == PNK_NAME || Kind(qualifier) == PNK_PARENREF ? ResolveName(qualifier, &inner) : 0;
-    if (!q || Kind(q) != PNK_NAME || !ObjectKind(GetWord(N(q), pnSymbolType))) CmpBindError(Pos(node), 3144);
-    *templateScope = GetDword(N(q), pnBoundItem);
+    BYTE qk = Kind(qualifier);
+    if (qk == PNK_NAME || qk == PNK_PARENREF) {
+      q = ResolveName(qualifier, &inner, node);
+      if (Kind(q) == PNK_NAME && GetByte(N(q), pnStorageClass) != SC_MYVALUE &&
+          (ObjectKind(GetWord(N(q), pnSymbolType)) || ItypIsClassDef(GetWord(N(q), pnSymbolType))) &&
+          !(GetWord(N(q), pnRefFlags) & SYMF_ARRAY)) {
+        *templateScope = GetDword(N(q), pnBoundItem);
+        q = 0;
+      } else if (Kind(q) == PNK_CONSTANT) {
+        CmpBindError(Pos(node), 3144);
+      } else {
+        q = BuildRead(q, inner);
+      }
+    } else if (qk == PNK_SUBSCRIPT || qk == PNK_CALL) {
+      q = CmpCheckNode(qualifier, 0, FALSE);
+    } else {
+      CmpBindError(Pos(node), 3144);
+    }
+    if (q && ClassOfNode(q) != RDC_HANDLE) CmpBindError(Pos(node), 3144);
+    // A window handle qualifies the enclosing reference, or this name alone.
+    WORD target = enclosing ? enclosing : node;
+    if (q) {
+      if (GetWord(N(target), pnHandleQualifier)) CmpBindError(Pos(node), 3146);
+      SetWord(N(target), pnHandleQualifier, q);
+      SetWord(N(target), pnNameRefFlags, enclosing ? NRF_HANDLE : NRF_HANDLE | NRF_HANDLE_ONLY);
+    }
   }
+  if (GetWord(N(node), pnColumnFlag)) {
+    if (!qualifier) CmpBindError(Pos(node), 3150);
+    HITEM inner = 0;
+    WORD t = ResolveName(qualifier, &inner, 0);
+    *templateScope = 0;
+    return BindColumn(node, t);
+  }
+  std::string name = NameText(node);
   Symbol s;
   if (name == "MyValue" && !*templateScope) {
     const SymContextItems* c = SymContext();
@@ -374,7 +480,8 @@ WORD ResolveName(WORD node, HITEM* templateScope) {
     SetByte(n, pnBound, 1);
     return node;
   }
-  if (!LookupName(node, name, *templateScope, &s)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
+  if (GetWord(N(node), pnNameRefFlags) & NRF_HANDLE_ONLY) LookupHandleOnly(node, name, &s);
+  else if (!LookupName(node, name, *templateScope, &s)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
   if (s.flags() & SYMF_CONSTANT)
     if (WORD c = FoldConstant(node, s)) return c;
   ApplySymbol(node, s);
@@ -383,7 +490,7 @@ WORD ResolveName(WORD node, HITEM* templateScope) {
 
 WORD BindReference(WORD node) {
   HITEM scope = 0;
-  WORD r = ResolveName(node, &scope);
+  WORD r = ResolveName(node, &scope, 0);
   if (Kind(r) == PNK_CONSTANT) return r;
   if (GetByte(N(r), pnStorageClass) == SC_MYVALUE) {
     BYTE cls = GetByte(N(r), pnDataClass);
@@ -506,7 +613,7 @@ WORD CheckAndOr(WORD node) {
 // The bound array name of a subscript (a name node bound to an array symbol).
 WORD ArrayName(WORD subscript, HITEM* scope) {
   WORD name = GetWord(N(subscript), pnArray);
-  WORD r = ResolveName(name, scope);
+  WORD r = ResolveName(name, scope, 0);
   if (Kind(r) != PNK_NAME || !(GetWord(N(r), pnRefFlags) & SYMF_ARRAY)) CmpBindError(Pos(subscript), 3105);
   return r;
 }
@@ -576,7 +683,7 @@ WORD BindAssignment(WORD node) {
   }
   if (k != PNK_NAME && k != PNK_PARENREF) CmpBindError(Pos(target), 3013);
   HITEM scope = 0;
-  WORD name = ResolveName(target, &scope);
+  WORD name = ResolveName(target, &scope, 0);
   if (Kind(name) == PNK_CONSTANT) CmpBindError(Pos(node), 3109);
   WORD flags = GetWord(N(name), pnRefFlags);
   if (flags & SYMF_ARRAY) CmpBindError(Pos(target), 3427);
@@ -600,7 +707,7 @@ WORD BindAssignment(WORD node) {
 
 }  // namespace
 
-WORD CmpBindName(WORD node, HITEM* templateScope) { return ResolveName(node, templateScope); }
+WORD CmpBindName(WORD node, HITEM* templateScope) { return ResolveName(node, templateScope, 0); }
 WORD CmpBindAccess(WORD node, HITEM templateScope) { return BuildRead(node, templateScope); }
 BOOL CmpBindLookup(WORD node, const char* name, HITEM templateScope, BYTE* entry) {
   Symbol s;

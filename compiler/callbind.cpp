@@ -275,6 +275,9 @@ WORD CmpBindCall(WORD node) {
       for (HITEM p = OutlGetFirstChild(OutlFindChild(window, ITYP_WindowParameters, FALSE)); p; p = OutlGetNextSibling(p)) {
         Param wp = ParamOfItem(p, false);
         wp.windowParameter = true;
+        // Passed as the run time holds them: Number, string handle, window handle, Date/Time.
+        static const WORD kExt[] = {0, 31, 33, 35, 32};
+        wp.extType = wp.dataClass <= RDC_DATETIME ? kExt[wp.dataClass] : 0;
         c.params.push_back(wp);
       }
       if (c.params.size() > CMP_MAX_PARAMS) CmpBindError(Pos(node), 3153);
@@ -306,7 +309,10 @@ WORD CmpBindCall(WORD node) {
           if (GetByte(N(a), pnCheckClass) == k[0]) address = k[1];
       if (!address) CmpBindErrorWord(Pos(a), 3152, number);
       SetByte(N(a), pnOpcode, address);
-      values.push_back(a);
+      CmpSetResultClass(a, RDC_TEMPLATE);
+      BYTE size = 0;
+      WORD conv = CmpNewOperator(CmpConversionOpcode(RDC_TEMPLATE, 0, TRUE, TRUE, &size), {a}, RDC_TEMPLATE);
+      values.push_back(conv);
       copies.push_back(0);
       continue;
     }

@@ -47,6 +47,20 @@ class BinderTest : public CompilerOutlineTest {
     SymSetDeclareContext(0, 4, FALSE);
     ASSERT_EQ(SymDeclareOutlineItem(form), SYM_DECLARED);
     ASSERT_EQ(SymDeclareOutlineItem(other), SYM_DECLARED);
+    table = Insert(app, ITYP_TableWindow, "tblMain");
+    ASSERT_EQ(SymDeclareOutlineItem(table), SYM_DECLARED);
+    HITEM columns = OutlFindChild(table, ITYP_TableContents, FALSE);
+    Declare(columns, ITYP_TableColumn, "colA", table, 3);
+    Declare(columns, ITYP_TableColumn, "colB", table, 3);
+    HITEM lib = Insert(OutlFindChild(globals, ITYP_ExtFunctions, FALSE), ITYP_LibraryName, "mylib.dll");
+    HITEM noOrdinal = Insert(lib, ITYP_ExtFunName, "extNoOrdinal");
+    HITEM withOrdinal = Insert(lib, ITYP_ExtFunName, "extFive");
+    EXPECT_TRUE(AttrSetValueText(OutlFindChild(withOrdinal, ITYP_ExportOrdinal, FALSE), ATTR_OWN, "5", 0, FALSE));
+    SymSetDeclareContext(0, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(noOrdinal), SYM_DECLARED);
+    ASSERT_EQ(SymDeclareOutlineItem(withOrdinal), SYM_DECLARED);
+    Insert(OutlFindChild(other, ITYP_WindowParameters, FALSE), ITYP_NumberVar, "nArg");
+    Insert(OutlFindChild(other, ITYP_WindowParameters, FALSE), ITYP_RetStringVar, "sBack");
     ASSERT_TRUE(SymFreezeTable());
     inFunction = Insert(OutlFindChild(fn, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
     global = Insert(OutlFindChild(globals, ITYP_IntFunctions, FALSE), ITYP_IntFunName, "fnGlobal");
@@ -90,7 +104,7 @@ class BinderTest : public CompilerOutlineTest {
     return code ? "error " + std::to_string(code) : out;
   }
 
-  HITEM form = 0, other = 0, fn = 0, fnText = 0, inFunction = 0, global = 0, inGlobal = 0;
+  HITEM form = 0, other = 0, table = 0, fn = 0, fnText = 0, inFunction = 0, global = 0, inGlobal = 0;
 };
 
 struct Case {
@@ -200,6 +214,39 @@ TEST_F(BinderTest, PlaceAndSettingsDecide) {
   // Run-time checks wrap the handle that reaches another window.
   CmpSetBindSettings(FALSE, TRUE);
   EXPECT_EQ(Bind("nOther", inFunction), "58(200(128))");
+}
+
+TEST_F(BinderTest, ReferencesThroughTablesAndHandles) {
+  const Case kCases[] = {
+      // Columns by number: the n-th column, String when there is none.
+      {"tblMain#1", 0, false, "104(128)"},
+      {"tblMain#5", 0, false, "104(128)"},
+      {"tblMain#0", 0, false, "error 3149"},
+      {"tblMain#40000", 0, false, "error 3149"},
+      {"frmOther#1", 0, false, "error 3150"},
+      // Qualified by a window handle only: a window variable or child of some window.
+      {"hG.nW", 0, false, "58(199(50))"},
+      {"hG.pbOk", 0, false, "123(199(50))"},
+      {"hG.nL", 0, false, "error 3135"},
+      {"hG.nG", 0, false, "error 3135"},
+      // A window handle and a template: through the given handle.
+      {"hG.frmOther.nOther", 0, false, "58(50)"},
+      {"hG.nL.nW", 0, false, "error 3144"},
+      {"sG.nW", 0, false, "error 3144"},
+      // Calls: a field passes its window handle, external functions need their ordinal, the
+      // window-creation built-ins take the window parameters of the window they create.
+      {"KorSetFocus(dfName)", 0, false, "187(9(c0 136(126) 0))"},
+      {"extNoOrdinal()", 0, false, "error 3117"},
+      {"extFive()", 0, false, "9(c0)"},
+      {"KorCreateWindow(frmOther, hG, 1, sG)", 0, false, "187(9(c0 165(129) 0 136(50) 0 144(c1) 0 165(232) 0))"},
+      {"KorCreateWindow(frmOther, hG, 1)", 0, false, "error 3110"},
+      {"KorCreateWindow(frmOther, hG, 1, 'x')", 0, false, "error 3152"},
+      {"KorCreateWindow('frmOther', hG)", 0, false, "187(9(c0 163(c2) 240(163(c2)) 136(50) 0))"},
+      {"KorCreateWindow('frmOther', hG, 1)", 0, false, "error 3154"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Bind(c.text, inFunction), c.tree) << c.text;
+  CmpSetBindSettings(FALSE, TRUE);
+  EXPECT_EQ(Bind("hG.frmOther.nOther", inFunction), "58(200(50))");
 }
 
 TEST_F(BinderTest, TablesOfOpcodes) {
