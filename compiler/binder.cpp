@@ -76,6 +76,7 @@ void CmpSetBindSettings(BOOL fullyQualifiedReferences, BOOL runtimeReferenceChec
 }
 
 void CmpSetBindSuppress(BOOL on) { g_suppress = on; }
+BOOL CmpBindRuntimeChecks() { return g_runtimeChecks; }
 
 void CmpBindError(int position, UINT id) {
   if (!g_suppress) CmpReportError(CmpCurrentItem(), position, id);
@@ -707,7 +708,8 @@ WORD BindAssignment(WORD node) {
 
 }  // namespace
 
-WORD CmpBindName(WORD node, HITEM* templateScope) { return ResolveName(node, templateScope, 0); }
+WORD CmpBindName(WORD node, HITEM* templateScope, WORD enclosing) { return ResolveName(node, templateScope, enclosing); }
+WORD CmpWindowHandleOf(WORD node, HITEM owner) { return HandleOf(node, owner); }
 WORD CmpBindAccess(WORD node, HITEM templateScope) { return BuildRead(node, templateScope); }
 BOOL CmpBindLookup(WORD node, const char* name, HITEM templateScope, BYTE* entry) {
   Symbol s;

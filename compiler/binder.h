@@ -45,6 +45,7 @@ enum : BYTE {
 
 // The settings of the application the binder follows (Design-time Settings).
 void CmpSetBindSettings(BOOL fullyQualifiedReferences, BOOL runtimeReferenceChecks);
+BOOL CmpBindRuntimeChecks();
 
 // The size of a value slot of a data class (13 Number and Date/Time, 4 String, template and
 // object, 2 handle); a node's result class and its new slot.
@@ -58,8 +59,12 @@ HGLOBAL CmpBindParseTree(HGLOBAL tree, BYTE* dataClass, BOOL truthValue);
 // asks for (0 none), truthValue asks for a Number truth value.
 WORD CmpCheckNode(WORD node, BYTE wanted, BOOL truthValue);
 // The pieces the call binder shares: a name node resolved (and bound) with the window that
-// qualifies it, the read access of a bound name, the lookup of a name (the entry copied).
-WORD CmpBindName(WORD node, HITEM* templateScope);
+// qualifies it (a window handle in the chain goes to enclosing, when given), the read access of
+// a bound name, the lookup of a name (the entry copied).
+WORD CmpBindName(WORD node, HITEM* templateScope, WORD enclosing = 0);
+// The handle that reaches another window from the current one (wrapped in the run-time check
+// when the setting asks for it).
+WORD CmpWindowHandleOf(WORD node, HITEM owner);
 WORD CmpBindAccess(WORD node, HITEM templateScope);
 BOOL CmpBindLookup(WORD node, const char* name, HITEM templateScope, BYTE* entry);
 // Function calls: the call node bound, and the node that takes its place.

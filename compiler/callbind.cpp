@@ -16,17 +16,18 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/vantor/number.h"
 
 namespace {
 
 enum : WORD {
-  FN_CREATEWINDOW = 28, FN_MODALDIALOG = 46, FN_CREATEWINDOWFROMSTR = 546, FN_MODALDIALOGFROMSTR = 560,
+  FN_CREATEWINDOW = 28, FN_MODALDIALOG = 46, FN_SENDCLASSMESSAGE = 281, FN_SENDCLASSMESSAGENAMED = 444, FN_CREATEWINDOWFROMSTR = 546, FN_MODALDIALOGFROMSTR = 560,
   EXT_LPSTR = 34, EXT_ARRAY = 54, CMP_MAX_PARAMS = 74,
 };
 enum : BYTE {
   OP_CNVUNLOCKUNREF = 240, OP_CNVHSTRINGHSTRING = 198, OP_CNVHSTRINGSTR = 188,
   OP_CNVHANDLEHAN = 187, OP_CNVDATETIMEDAT = 186, OP_CNVTEMPLATEHITEM = 189, OP_CNVDWORDNUM = 192,
-  OP_FUNSETLATE = 216, OP_FUNSETIND = 215,
+  OP_FUNSETLATE = 216, OP_FUNSETIND = 215, OP_FUNSETCLS = 217, OP_FUNSETCLSIND = 218,
 };
 
 BYTE* N(WORD node) { return PrsNodePtr(node); }
@@ -76,6 +77,8 @@ struct Callee {
   bool lateBound = false;
   WORD symbol = 0;
   HITEM templateScope = 0;
+  HITEM scope = 0;           // the scope the function is declared in
+  WORD handle = 0;           // the window handle that qualifies the call
   std::vector<Param> params;
 };
 
@@ -106,12 +109,14 @@ Callee BindCallee(WORD call) {
   c.lateBound = GetWord(N(name), pnLateBound) != 0;
   if (qualifier) {
     HITEM inner = 0;
-    WORD q = CmpBindName(qualifier, &inner);
+    WORD q = CmpBindName(qualifier, &inner, name);
     WORD qtype = Kind(q) == PNK_NAME ? GetWord(N(q), pnSymbolType) : 0;
+    bool template_ = Kind(q) == PNK_NAME && (ClsTypeCanHaveClass(qtype) || ItypIsClassDef(qtype));
+    if (!template_) CmpBindError(Pos(name), 3165);   // a handle alone qualifies no call
     if (c.lateBound && !ItypIsClassDef(qtype)) CmpBindError(Pos(name), 3166);
-    if (!ClsTypeCanHaveClass(qtype) && !ItypIsClassDef(qtype)) CmpBindError(Pos(name), 3165);
+    c.handle = GetWord(N(name), pnHandleQualifier);
+    if (c.lateBound && !c.handle) CmpBindError(Pos(name), 3168);
     c.templateScope = GetDword(N(q), pnBoundItem);
-    if (c.lateBound) CmpBindError(Pos(name), 3168);
   } else if (c.lateBound && !SymContext()->cls) {
     CmpBindError(Pos(name), 3167);
   }
@@ -119,6 +124,7 @@ Callee BindCallee(WORD call) {
   if (!CmpBindLookup(name, text.c_str(), c.templateScope, entry)) CmpBindErrorStr(Pos(name), 3112, text.c_str());
   c.symbol = SymCurrentNumber();
   c.item = GetDword(entry, entItem);
+  c.scope = GetDword(entry, entScope);
   WORD type = GetWord(entry, entType);
   WORD flags = GetWord(entry, entFlags);
   if (type == ITYP_ExtFunName && (flags & SYMF_BUILTIN)) {
@@ -203,6 +209,86 @@ WORD Constant(const BYTE* value, BYTE size, BYTE dataClass) {
   return c;
 }
 
+WORD NumberConstant(double v) {
+  BYTE value[13];
+  NumFromDouble(value, v);
+  return Constant(value, 13, RDC_NUMBER);
+}
+
+std::string ClassText(HITEM cls) {
+  char name[64];
+  ClsGetClassName(cls, name, sizeof name);
+  return name;
+}
+
+// The class of a class-based item: the one the compile stored, else the one it names.
+HITEM ItemClass(HITEM item) {
+  if (!item) return 0;
+  HITEM cls = ClsGetItemClass(item, FALSE);
+  return cls ? cls : ClsGetItemClass(item, TRUE);
+}
+
+// The class the code being compiled runs in: the current class, else the class of the current
+// object; 0 outside both.
+HITEM CurrentClass() {
+  const SymContextItems* c = SymContext();
+  return c->cls ? c->cls : ItemClass(c->windowObject);
+}
+
+// KorSendClassMessage and KorSendClassMessageNamed: the handler of the message is found now and
+// the call passes its On item and the data offset of its class part before the message.
+void RewriteClassMessage(WORD call, Callee* c, std::vector<WORD>* args) {
+  bool named = c->number == FN_SENDCLASSMESSAGENAMED;
+  if (args->size() != (named ? 4u : 3u)) CmpBindError(Pos(call), 3110);
+  HITEM target = 0;
+  if (named) {
+    WORD name = (*args)[0];
+    if (Kind(name) == PNK_NAME) target = ClsFindClassByName((const char*)N(GetWord(N(name), pnNameText)));
+    if (!target) CmpBindErrorWord(Pos(name), 3130, 1);
+    args->erase(args->begin());
+  }
+  WORD message = CmpCheckNode((*args)[0], RDC_NUMBER, FALSE);
+  if (Kind(message) != PNK_CONSTANT || ClassOf(message) != RDC_NUMBER) CmpBindError(Pos(message), 3107);
+  (*args)[0] = message;
+  WORD number = (WORD)NumToDouble(N(GetWord(N(message), pnValueOffset)));
+  HITEM on = 0;
+  WORD offset = 0;
+  const SymContextItems* ctx = SymContext();
+  if (named) {
+    HITEM current = CurrentClass();
+    if (!current) CmpBindError(Pos(call), 3129);
+    WORD inside = 0;
+    if (!ClsBaseOffset(current, target, FALSE, &inside)) {
+      std::string a = ClassText(current), b = ClassText(target);
+      CmpBindErrorStr2(Pos(call), ctx->cls ? 3133 : 3131, a.c_str(), b.c_str());
+    }
+    if (!ClsFindMessageInClass(target, number, &on, &offset)) CmpBindError(Pos(call), 3136);
+    offset = (WORD)(offset + inside);
+  } else if (HITEM cls = ItemClass(ctx->windowObject)) {
+    if (!ClsFindMessageInClass(cls, number, &on, &offset)) CmpBindError(Pos(call), 3136);
+  } else {
+    if (!ctx->cls) CmpBindError(Pos(call), 3129);
+    HITEM foundIn = 0;
+    for (HITEM e = OutlGetFirstChild(ClsDerivedFromSection(ctx->cls)); e; e = OutlGetNextSibling(e)) {
+      HITEM base = ClsBaseOfEntry(e);
+      HITEM o = 0;
+      WORD off = 0;
+      if (!base || !ClsFindMessageInClass(base, number, &o, &off)) continue;
+      if (foundIn && o != on) {
+        std::string both = ClassText(foundIn) + ", " + ClassText(base);
+        CmpBindErrorStr(Pos(call), 2059, both.c_str());
+      }
+      BYTE b[2] = {0, 0};
+      AttrGet(e, ATAG_VAROFFSET, b, 2);
+      foundIn = base;
+      on = o;
+      offset = (WORD)(off + GetWord(b, 0));
+    }
+    if (!foundIn) CmpBindError(Pos(call), 3137);
+  }
+  args->insert(args->begin(), {NumberConstant((double)on), NumberConstant(offset)});
+}
+
 }  // namespace
 
 BYTE CmpConversionOpcode(BYTE dataClass, WORD extType, BOOL receive, BOOL windowParameter, BYTE* size) {
@@ -264,6 +350,8 @@ WORD CmpBindCall(WORD node) {
   for (WORD cell = GetWord(N(node), pnFirstArgument); cell; cell = GetWord(N(cell), pnCellNext))
     args.push_back(GetWord(N(cell), pnCellExpr));
   if (c.params.size() > CMP_MAX_PARAMS) CmpBindError(Pos(node), 3153);
+  if (c.kind == Callee::BUILTIN && (c.number == FN_SENDCLASSMESSAGE || c.number == FN_SENDCLASSMESSAGENAMED))
+    RewriteClassMessage(node, &c, &args);
   std::vector<WORD> bound(args.size());
   size_t first = 0;
   bool windowCreation = c.kind == Callee::BUILTIN && (c.number == FN_CREATEWINDOW || c.number == FN_MODALDIALOG);
@@ -370,19 +458,45 @@ WORD CmpBindCall(WORD node) {
     SetWord(r, 4, c.number);
     r[6] = (BYTE)c.resultExt;
     ref = Constant(r, 7, 0);
-  } else if (c.lateBound) {
-    std::vector<BYTE> data = {(BYTE)(GetByte(N(node), pnCallFlags) & PCF_STATEMENT ? 1 : 0), 0, 0, c.resultClass,
-                              (BYTE)args.size()};
-    SetWord(data.data(), 1, c.symbol);
-    for (WORD v : values) data.push_back((BYTE)(ClassOf(v) | ((GetWord(N(v), pnRefFlags) & SYMF_ARRAY) ? 0x80 : 0)));
-    ref = PrsNewOperatorNode(1, 0, OP_FUNSETLATE);
-    SetWord(N(ref), pnChildren, Constant(data.data(), (BYTE)data.size(), 0));
-    ClsRecordLateBoundCall(SymContext()->cls, c.symbol, c.item, 0);
   } else {
     BYTE r[5];
     SetDword(r, 0, c.item);
     r[4] = GetByte(N(node), pnCallFlags) & PCF_STATEMENT ? 1 : 0;
     ref = Constant(r, 5, 0);
+    const SymContextItems* ctx = SymContext();
+    HITEM current = CurrentClass();
+    auto check = [&](WORD h, BYTE kind) {
+      if (!CmpBindRuntimeChecks()) return h;
+      WORD w = CmpNewOperator(OP_CHECKWINDOWHITEM, {h}, RDC_HANDLE);
+      SetDword(N(w), pnBoundItem, c.templateScope);
+      SetByte(N(w), pnOperand, kind);
+      return w;
+    };
+    if (c.lateBound) {
+      std::vector<BYTE> data = {(BYTE)(r[4]), 0, 0, c.resultClass, (BYTE)args.size()};
+      SetWord(data.data(), 1, c.symbol);
+      for (WORD v : values) data.push_back((BYTE)(ClassOf(v) | ((GetWord(N(v), pnRefFlags) & SYMF_ARRAY) ? 0x80 : 0)));
+      WORD d = Constant(data.data(), (BYTE)data.size(), 0);
+      ref = c.handle ? CmpNewOperator(OP_FUNSETLATE, {d, check(c.handle, 3)}, 0) : CmpNewOperator(OP_FUNSETLATE, {d}, 0);
+      HITEM recordIn = ctx->cls ? ctx->cls : c.templateScope;
+      WORD offset = 0;
+      if (ItypIsClassDef(OutlItemType(c.scope))) ClsBaseOffset(recordIn, c.scope, FALSE, &offset);
+      ClsRecordLateBoundCall(recordIn, c.symbol, c.item, offset);
+    } else if (c.handle && ItypIsClassDef(OutlItemType(c.templateScope))) {
+      ref = CmpNewOperator(OP_FUNSETCLSIND, {ref, check(c.handle, 1)}, 0);
+    } else if (ItypIsClassDef(OutlItemType(c.scope)) && current) {
+      WORD offset = 0;
+      if (!ClsBaseOffset(current, c.scope, FALSE, &offset)) {
+        std::string a = ClassText(current), b = ClassText(c.scope);
+        CmpBindErrorStr2(Pos(node), ctx->cls ? 3133 : 3131, a.c_str(), b.c_str());
+      }
+      ref = CmpNewOperator(OP_FUNSETCLS, {ref}, 0);
+      SetWord(N(ref), pnDataOffset, offset);
+    } else if (c.scope && !ItypIsClassDef(OutlItemType(c.scope)) && c.scope != ctx->topWindow &&
+               c.scope != ctx->windowObject) {
+      WORD h = c.handle ? check(c.handle, 0) : CmpWindowHandleOf(node, c.scope);
+      ref = CmpNewOperator(OP_FUNSETIND, {ref, h}, 0);
+    }
   }
   WORD call = PrsNewOperatorNode((int)(2 * values.size() + 1), 0, external ? OP_EXTFUN : OP_INTFUN);
   SetWord(N(call), pnSourcePos, (WORD)Pos(node));

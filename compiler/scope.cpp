@@ -167,7 +167,8 @@ BOOL SymLookupInScopes(const char* name, BYTE* entry) {
     if (ItypIsClassDef(OutlItemType(scope))) {
       path.push_back(scope);
       r = SearchBases(name, scope, path, e);
-    } else if (i == g_ctx.base + 1) {
+    } else if (i == g_ctx.base + 1 || (i == g_ctx.base + 2 && !g_ctx.stack[g_ctx.base + 1])) {
+      // The outermost visible scope (above the global scope when that opens the frame).
       if (HITEM cls = ClassOfScopeItem(scope)) r = SearchClass(name, cls, path, e);
     }
     if (r < 0) return FALSE;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/binder.h"
+#include "compiler/clsmodel.h"
 #include "compiler/clsname.h"
 #include "compiler/scope.h"
 #include "compiler/symtab.h"
@@ -276,6 +277,87 @@ TEST_F(BinderTest, TablesOfOpcodes) {
   EXPECT_EQ(CmpCounterpartOpcode(147), 167);
   EXPECT_EQ(CmpCounterpartOpcode(163), 240);
   EXPECT_EQ(CmpCounterpartOpcode(162), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ClassBinderTest : public BinderTest {
+ protected:
+  void SetUp() override {
+    BinderTest::SetUp();
+    SymFreeTables();
+    ASSERT_TRUE(SymLoadSystemSymbols());
+    base = ClassDef(ITYP_ClassFormWindow, "clsBase");
+    cls = ClassDef(ITYP_ClassFormWindow, "clsForm", {"clsBase"});
+    lonely = ClassDef(ITYP_ClassFormWindow, "clsLonely");
+    Declare(OutlFindChild(base, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nB", base, 5);
+    Declare(OutlFindChild(cls, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nI", cls, 5);
+    baseFn = Insert(OutlFindChild(base, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnBase");
+    clsFn = Insert(OutlFindChild(cls, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnCls");
+    SymSetDeclareContext(base, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(baseFn), SYM_DECLARED);
+    SymSetDeclareContext(cls, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(clsFn), SYM_DECLARED);
+    SymSetDeclareContext(0, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(cls), SYM_DECLARED);
+    Declare(variables, ITYP_NumberVar, "nG", 0, 4);
+    HITEM on = Insert(OutlFindChild(base, ITYP_OnActions, FALSE), ITYP_OnMessage, "SAM_User");
+    BYTE b[2];
+    SetWord(b, 0, 5);
+    ASSERT_TRUE(AttrSet(on, ATAG_INT, b, 2));
+    based = Insert(app, ITYP_FormWindow, "frmBased");
+    ASSERT_TRUE(ClsSetItemClassName(based, "clsForm"));
+    ASSERT_TRUE(SymFreezeTable());
+    ASSERT_TRUE(ClsCheckClasses());
+    ClsResetDataSizes();
+    ASSERT_TRUE(ClsClassDataSize(cls, nullptr));
+    ASSERT_TRUE(ClsBuildAllMessageTables());
+    inClass = Insert(OutlFindChild(clsFn, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
+    inLonely = Insert(OutlFindChild(Insert(OutlFindChild(lonely, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnL"),
+                                    ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
+    HITEM bfn = Insert(OutlFindChild(based, ITYP_WindowFunctions, FALSE), ITYP_IntFunName, "fnB");
+    inBased = Insert(OutlFindChild(bfn, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
+  }
+  HITEM base = 0, cls = 0, lonely = 0, baseFn = 0, clsFn = 0, based = 0, inClass = 0, inLonely = 0, inBased = 0;
+};
+
+TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
+  struct PlaceCase {
+    const char* text;
+    HITEM place;
+    const char* tree;
+  };
+  const PlaceCase kCases[] = {
+      {"nI", inClass, "60"},
+      {"nB", inClass, "60"},
+      {"nG", inClass, "57"},
+      {"nI", inLonely, "error 3111"},
+      {"fnBase()", inClass, "100(217(c0))"},
+      {"..fnBase()", inClass, "100(216(c0))"},
+      {"fnCls()", inBased, "100(217(c0))"},
+      {"KorSendClassMessage(5, 1, 2)", inClass,
+       "183(9(c0 140(c1) 0 145(c1) 0 144(c1) 0 145(c1) 0 143(c1) 0))"},
+      {"KorSendClassMessage(6, 1, 2)", inClass, "error 3137"},
+      {"KorSendClassMessage(nG, 1, 2)", inClass, "error 3107"},
+      {"KorSendClassMessage(5, 1)", inClass, "error 3110"},
+      {"KorSendClassMessage(5, 1, 2)", inFunction, "error 3129"},
+      {"KorSendClassMessage(5, 1, 2)", inBased,
+       "183(9(c0 140(c1) 0 145(c1) 0 144(c1) 0 145(c1) 0 143(c1) 0))"},
+      {"KorSendClassMessageNamed(clsBase, 5, 1, 2)", inClass,
+       "183(9(c0 140(c1) 0 145(c1) 0 144(c1) 0 145(c1) 0 143(c1) 0))"},
+      {"KorSendClassMessageNamed(clsLonely, 5, 1, 2)", inClass, "error 3133"},
+      {"KorSendClassMessageNamed(nG, 5, 1, 2)", inClass, "error 3130"},
+      {"MyValue", inClass, "error 3140"},
+  };
+  for (const PlaceCase& c : kCases) EXPECT_EQ(Bind(c.text, c.place), c.tree) << c.text;
+  // The late-bound call was recorded for the class.
+  BYTE e[SYM_ENTRY_COPY];
+  ASSERT_TRUE(SymLookupFirst("fnBase", e));
+  HITEM fn = 0;
+  EXPECT_TRUE(ClsFindItemMessage(cls, SymCurrentNumber(), &fn, nullptr));
+  EXPECT_EQ(fn, baseFn);
 }
 
 }  // namespace

@@ -138,8 +138,13 @@ TEST_F(ScopeTest, ClassHierarchies) {
   SymPushScope(form);
   EXPECT_EQ(Found("nOnlyA"), onlyA);
   SymPopScopeFrame();
+  // Directly above the global scope it is outermost too.
+  SymResetScopes();
+  SymPushScope(form);
+  EXPECT_EQ(Found("nOnlyA"), onlyA);
   // Not at the outermost position: the window's scope alone, then the global.
   SymResetScopes();
+  SymPushScope(variables);
   SymPushScope(form);
   EXPECT_EQ(Found("nOnlyA"), global);
   ASSERT_NE(c, 0u);
