@@ -774,3 +774,11 @@ HGLOBAL CmpBindParseTree(HGLOBAL tree, BYTE* dataClass, BOOL truthValue) {
   if (dataClass) *dataClass = ClassOfNode(root);
   return out;
 }
+
+BYTE CmpGetBlockResultType(const BYTE* block, BOOL* longString) {
+  if (longString) *longString = FALSE;
+  if (!block) return 0;
+  const BYTE* root = block + GetWord(block, thRoot);
+  if (longString) *longString = (GetWord(root, pnRefFlags) & SYMF_LONGSTRING) != 0;
+  return root[pnDataClass];
+}

@@ -72,6 +72,12 @@ WORD CmpBindCall(WORD node);
 // The conversion of an argument to a parameter's external type at a call, with its slot size;
 // 0 when the class cannot be passed as that type.
 BYTE CmpConversionOpcode(BYTE dataClass, WORD extType, BOOL receive, BOOL windowParameter, BYTE* size);
+// The run time's check of a late-bound call (the data of its function-setting constant: flag,
+// word symbol, byte return class, byte argument count, a byte per argument) against the function
+// it reached: 0, or 3127 (return class), 3169 (a parameter) or 3110 (the count).
+int ClsCheckLateBoundCall(const BYTE* call, int length, HITEM function);
+// The data class of a bound tree's root and its long-string flag.
+BYTE CmpGetBlockResultType(const BYTE* block, BOOL* longString);
 // The opcode that copies a by-reference value back after the call (the put of a get, and back),
 // 0 when none.
 BYTE CmpCounterpartOpcode(BYTE opcode);

@@ -525,3 +525,18 @@ WORD CmpBindCall(WORD node) {
     default: return call;
   }
 }
+
+int ClsCheckLateBoundCall(const BYTE* call, int length, HITEM function) {
+  if (!call || length < 5) return 3110;
+  HITEM r = OutlGetFirstChild(OutlFindChild(function, ITYP_IntReturns, FALSE));
+  BYTE returns = r ? CmpTypeDataClass(OutlItemType(r), nullptr) : (BYTE)RDC_NUMBER;
+  if (returns != call[3]) return 3127;
+  int count = call[4];
+  int i = 0;
+  for (HITEM p = OutlGetFirstChild(OutlFindChild(function, ITYP_IntParameters, FALSE)); p; p = OutlGetNextSibling(p), i++) {
+    if (i >= count || 5 + i >= length) return 3110;
+    Param d = ParamOfItem(p, false);
+    if ((BYTE)(d.dataClass | (d.array ? 0x80 : 0)) != call[5 + i]) return 3169;
+  }
+  return i == count ? 0 : 3110;
+}

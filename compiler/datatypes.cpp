@@ -80,3 +80,5 @@ WORD CmpItemVarOffset(HITEM item) {
   AttrGet(item, ATAG_VAROFFSET, b, 2);
   return GetWord(b, 0);
 }
+
+BOOL CmpItemIsArray(HITEM item) { return AttrHasTag(item, ATAG_ARRAYBOUNDS); }

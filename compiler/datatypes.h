@@ -18,6 +18,8 @@ BYTE CmpTypeDataClass(WORD type, BOOL* longString);
 // and combo boxes the class that their Data Type or String Type gives.
 BYTE CmpItemDataClass(HITEM item, BOOL* longString);
 BOOL CmpIsReceiveType(WORD type);
+// TRUE when the item has array bounds (ARRAYBOUNDS).
+BOOL CmpItemIsArray(HITEM item);
 BOOL CmpIsBooleanType(WORD type);
 int CmpTypeValueSize(WORD type);
 // The VAROFFSET attribute of an item: the offset of its slot, 0 when it has none.

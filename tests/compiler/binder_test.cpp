@@ -1,6 +1,7 @@
 // The binder and the call binder: (text, place) -> bound tree or message, over an application
 // with globals, a form with variables, a field and a function, a second form, and the built-ins.
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "compiler/binder.h"
@@ -248,6 +249,24 @@ TEST_F(BinderTest, ReferencesThroughTablesAndHandles) {
   for (const Case& c : kCases) EXPECT_EQ(Bind(c.text, inFunction), c.tree) << c.text;
   CmpSetBindSettings(FALSE, TRUE);
   EXPECT_EQ(Bind("hG.frmOther.nOther", inFunction), "58(200(50))");
+}
+
+TEST_F(BinderTest, LateBoundCallCheckAndBlockResult) {
+  struct CheckCase { std::vector<BYTE> data; int result; };
+  const CheckCase kChecks[] = {
+      {{0, 0, 0, 2, 2, 1, 2}, 0},       // String fnText(Number, Receive String)
+      {{0, 0, 0, 1, 2, 1, 2}, 3127},
+      {{0, 0, 0, 2, 2, 1, 1}, 3169},
+      {{0, 0, 0, 2, 2, 0x81, 2}, 3169},
+      {{0, 0, 0, 2, 1, 1}, 3110},
+      {{0, 0, 0, 2, 3, 1, 2, 1}, 3110},
+  };
+  for (const CheckCase& c : kChecks)
+    EXPECT_EQ(ClsCheckLateBoundCall(c.data.data(), (int)c.data.size(), fnText), c.result);
+  ASSERT_EQ(Bind("sG || 'x'", inFunction), "37(64 c2)");
+  BOOL longString = TRUE;
+  EXPECT_EQ(CmpGetBlockResultType(CmpTreeArea(), &longString), 2);
+  EXPECT_FALSE(longString);
 }
 
 TEST_F(BinderTest, TablesOfOpcodes) {
