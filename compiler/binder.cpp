@@ -3,6 +3,7 @@
 #include "compiler/binder.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 namespace {
 
 BOOL g_fullyQualified, g_runtimeChecks, g_suppress;
+// Members of functional-class objects bound in the current tree: member name -> object name.
+std::map<WORD, WORD> g_members;
 
 // Name reference flags (pnNameRefFlags).
 enum : WORD { NRF_HANDLE = 1, NRF_HANDLE_ONLY = 2 };
@@ -362,7 +365,17 @@ WORD BuildRead(WORD node, HITEM templateScope) {
     return t;
   }
   WORD offset = GetWord(n, pnDataOffset), handle = 0;
-  int access = AccessKind(node, templateScope, &handle, &offset);
+  int access;
+  auto member = g_members.find(node);
+  if (member != g_members.end()) {
+    // Read where the object lives, at the object's offset plus the member's.
+    WORD object = member->second;
+    WORD objectOffset = GetWord(N(object), pnDataOffset);
+    access = AccessKind(object, templateScope, &handle, &objectOffset);
+    offset = (WORD)(offset + objectOffset);
+  } else {
+    access = AccessKind(node, templateScope, &handle, &offset);
+  }
   BYTE op = CmpAccessOpcode(kind, access);
   if (!op) CmpBindError(Pos(node), 3140);
   WORD a = handle ? CmpNewOperator(op, {handle}, result) : CmpNewOperator(op, {}, result);
@@ -434,6 +447,23 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
     BYTE qk = Kind(qualifier);
     if (qk == PNK_NAME || qk == PNK_PARENREF) {
       q = ResolveName(qualifier, &inner, node);
+      if (Kind(q) == PNK_NAME && GetWord(N(q), pnSymbolType) == ITYP_ClsObjFunction) {
+        // A member of a functional-class object: looked up in the object's class.
+        if (GetWord(N(q), pnRefFlags) & SYMF_ARRAY) CmpBindError(Pos(node), 3144);
+        HITEM object = GetDword(N(q), pnBoundItem);
+        HITEM cls = ClsGetItemClass(object, FALSE);
+        if (!cls) cls = ClsGetItemClass(object, TRUE);
+        std::string name = NameText(node);
+        Symbol m;
+        if (!cls || !LookupName(node, name, cls, &m)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
+        ApplySymbol(node, m);
+        WORD inside = 0;
+        if (m.scope() != cls) ClsBaseOffset(cls, m.scope(), FALSE, &inside);
+        SetWord(N(node), pnDataOffset, (WORD)(m.data() + inside));
+        g_members[node] = q;
+        *templateScope = inner;
+        return node;
+      }
       if (Kind(q) == PNK_NAME && GetByte(N(q), pnStorageClass) != SC_MYVALUE &&
           (ObjectKind(GetWord(N(q), pnSymbolType)) || ItypIsClassDef(GetWord(N(q), pnSymbolType))) &&
           !(GetWord(N(q), pnRefFlags) & SYMF_ARRAY)) {
@@ -769,6 +799,7 @@ WORD CmpCheckNode(WORD node, BYTE wanted, BOOL truthValue) {
 HGLOBAL CmpBindParseTree(HGLOBAL tree, BYTE* dataClass, BOOL truthValue) {
   BYTE* area = CmpTreeArea();
   if (!tree || !area) CmpThrow(3206);
+  g_members.clear();
   WORD root = CmpCheckNode(GetWord(area, thRoot), 0, truthValue);
   HGLOBAL out = EmitFinishBlock(root, GetWord(area, thTemps));
   if (dataClass) *dataClass = ClassOfNode(root);

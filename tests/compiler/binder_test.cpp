@@ -326,12 +326,25 @@ class ClassBinderTest : public BinderTest {
     BYTE b[2];
     SetWord(b, 0, 5);
     ASSERT_TRUE(AttrSet(on, ATAG_INT, b, 2));
+    fun = ClassDef(ITYP_ClassFunction, "clsFun");
+    // Laid out before the symbols are declared, as the compile does.
+    HITEM pad = Insert(OutlFindChild(fun, ITYP_InstanceVars, FALSE), ITYP_StringVar, "sPad");
+    HITEM nF = Insert(OutlFindChild(fun, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nF");
+    ASSERT_TRUE(ClsClassDataSize(fun, nullptr));
+    SymSetDeclareContext(fun, 5, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(pad), SYM_DECLARED);
+    ASSERT_EQ(SymDeclareOutlineItem(nF), SYM_DECLARED);
+    HITEM object = Insert(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_ClsObjFunction, "oThing");
+    ASSERT_TRUE(ClsSetItemClassName(object, "clsFun"));
+    SymSetDeclareContext(form, 3, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(object), SYM_DECLARED);
     based = Insert(app, ITYP_FormWindow, "frmBased");
     ASSERT_TRUE(ClsSetItemClassName(based, "clsForm"));
     ASSERT_TRUE(SymFreezeTable());
     ASSERT_TRUE(ClsCheckClasses());
     ClsResetDataSizes();
     ASSERT_TRUE(ClsClassDataSize(cls, nullptr));
+    ASSERT_TRUE(ClsClassDataSize(fun, nullptr));
     ASSERT_TRUE(ClsBuildAllMessageTables());
     inClass = Insert(OutlFindChild(clsFn, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
     inLonely = Insert(OutlFindChild(Insert(OutlFindChild(lonely, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnL"),
@@ -339,7 +352,7 @@ class ClassBinderTest : public BinderTest {
     HITEM bfn = Insert(OutlFindChild(based, ITYP_WindowFunctions, FALSE), ITYP_IntFunName, "fnB");
     inBased = Insert(OutlFindChild(bfn, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
   }
-  HITEM base = 0, cls = 0, lonely = 0, baseFn = 0, clsFn = 0, based = 0, inClass = 0, inLonely = 0, inBased = 0;
+  HITEM base = 0, cls = 0, lonely = 0, fun = 0, baseFn = 0, clsFn = 0, based = 0, inClass = 0, inLonely = 0, inBased = 0;
 };
 
 TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
@@ -369,8 +382,14 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
       {"KorSendClassMessageNamed(clsLonely, 5, 1, 2)", inClass, "error 3133"},
       {"KorSendClassMessageNamed(nG, 5, 1, 2)", inClass, "error 3130"},
       {"MyValue", inClass, "error 3140"},
+      {"oThing.nF", inFunction, "54"},
+      {"oThing.nNone", inFunction, "error 3111"},
   };
   for (const PlaceCase& c : kCases) EXPECT_EQ(Bind(c.text, c.place), c.tree) << c.text;
+  EXPECT_EQ(Bind("oThing.nF = 2", inFunction, LEX_START_SET), "68(c1)");
+  // A member is read at the object's offset plus its own (after the String before it).
+  ASSERT_EQ(Bind("oThing.nF", inFunction), "54");
+  EXPECT_EQ(GetWord(PrsNodePtr(GetWord(CmpTreeArea(), thRoot)), pnDataOffset), 4);
   // The late-bound call was recorded for the class.
   BYTE e[SYM_ENTRY_COPY];
   ASSERT_TRUE(SymLookupFirst("fnBase", e));
