@@ -656,13 +656,20 @@ WORD BindIndex(WORD subscript) {
   return index;
 }
 
-WORD BindSubscript(WORD node) {
+// The element class of a subscript, the read of its array as a handle and its bound index.
+BYTE BindElement(WORD subscript, WORD* array, WORD* index) {
   HITEM scope = 0;
-  WORD name = ArrayName(node, &scope);
+  WORD name = ArrayName(subscript, &scope);
   BYTE element = GetByte(N(name), pnDataClass);
-  if (element == RDC_OBJECT) CmpBindErrorStr(Pos(node), 3160, NameText(name).c_str());
-  WORD array = BuildRead(name, scope);
-  WORD index = BindIndex(node);
+  if (element == RDC_OBJECT) CmpBindErrorStr(Pos(subscript), 3160, NameText(name).c_str());
+  *array = BuildRead(name, scope);
+  *index = BindIndex(subscript);
+  return element;
+}
+
+WORD BindSubscript(WORD node) {
+  WORD array = 0, index = 0;
+  BYTE element = BindElement(node, &array, &index);
   BYTE op = element == RDC_STRING ? OP_GETARRAYSTR : element == RDC_HANDLE ? OP_GETARRAYHAN
           : element == RDC_DATETIME ? OP_GETARRAYDAT : OP_GETARRAYNUM;
   WORD g = CmpNewOperator(op, {array, index}, element);
@@ -698,12 +705,8 @@ WORD BindAssignment(WORD node) {
   WORD target = GetWord(N(node), pnTarget);
   BYTE k = Kind(target);
   if (k == PNK_SUBSCRIPT) {
-    HITEM scope = 0;
-    WORD name = ArrayName(target, &scope);
-    BYTE element = GetByte(N(name), pnDataClass);
-    if (element == RDC_OBJECT) CmpBindErrorStr(Pos(target), 3160, NameText(name).c_str());
-    WORD array = BuildRead(name, scope);
-    WORD index = BindIndex(target);
+    WORD array = 0, index = 0;
+    BYTE element = BindElement(target, &array, &index);
     WORD value = CmpCheckNode(GetWord(N(node), pnExpression), element, FALSE);
     if (ClassOfNode(value) != element) CmpBindError(Pos(node), 3109);
     BYTE op = element == RDC_STRING ? OP_PUTARRAYSTR : element == RDC_HANDLE ? OP_PUTARRAYHAN

@@ -115,6 +115,19 @@ BOOL ReadTable(HITEM cls, BYTE tag, WORD entrySize, std::vector<BYTE>* out) {
   return TRUE;
 }
 
+// A table attribute: the word count, then count entries of the given size (filled by the caller).
+std::vector<BYTE> TableBytes(size_t count, WORD entrySize) {
+  std::vector<BYTE> bytes(2 + count * entrySize);
+  SetWord(bytes.data(), 0, (WORD)count);
+  return bytes;
+}
+
+BOOL StoreTable(HITEM cls, BYTE tag, const std::vector<BYTE>& bytes) {
+  if (bytes.size() > 0xFFF0 || !AttrSet(cls, tag, bytes.data(), (WORD)bytes.size()))
+    return CmpReportError(cls, 0, IDS_NOMEM_ITEMDATA);
+  return TRUE;
+}
+
 }  // namespace
 
 int ClsReportBox(UINT id, ...) {
@@ -442,17 +455,14 @@ BOOL BuildTable(HITEM cls, std::vector<HITEM>& building) {
   }
   building.pop_back();
   if (!ok) return FALSE;
-  std::vector<BYTE> bytes(2 + table.size() * CLS_MSG_ENTRY);
-  SetWord(bytes.data(), 0, (WORD)table.size());
+  std::vector<BYTE> bytes = TableBytes(table.size(), CLS_MSG_ENTRY);
   for (size_t i = 0; i < table.size(); i++) {
     BYTE* p = bytes.data() + 2 + i * CLS_MSG_ENTRY;
     SetWord(p, 0, table[i].message);
     SetWord(p, 2, table[i].offset);
     SetDword(p, 4, table[i].on);
   }
-  if (bytes.size() > 0xFFF0 || !AttrSet(cls, ATAG_CLASS_MSGS, bytes.data(), (WORD)bytes.size()))
-    return CmpReportError(cls, 0, IDS_NOMEM_ITEMDATA);
-  return TRUE;
+  return StoreTable(cls, ATAG_CLASS_MSGS, bytes);
 }
 
 BOOL SearchTable(const BYTE* table, DWORD len, WORD message, HITEM* on, WORD* offset) {
@@ -583,17 +593,14 @@ std::vector<LateEntry> LateEntries(HITEM cls) {
 }
 
 BOOL StoreLate(HITEM cls, const std::vector<LateEntry>& table) {
-  std::vector<BYTE> bytes(2 + table.size() * CLS_VIRT_ENTRY);
-  SetWord(bytes.data(), 0, (WORD)table.size());
+  std::vector<BYTE> bytes = TableBytes(table.size(), CLS_VIRT_ENTRY);
   for (size_t i = 0; i < table.size(); i++) {
     BYTE* p = bytes.data() + 2 + i * CLS_VIRT_ENTRY;
     SetWord(p, 0, table[i].symbol);
     SetDword(p, 2, table[i].function);
     SetWord(p, 6, table[i].offset);
   }
-  if (bytes.size() > 0xFFF0 || !AttrSet(cls, ATAG_VIRTFUN, bytes.data(), (WORD)bytes.size()))
-    return CmpReportError(cls, 0, IDS_NOMEM_ITEMDATA);
-  return TRUE;
+  return StoreTable(cls, ATAG_VIRTFUN, bytes);
 }
 
 // The data class of a declaration and its array flag.
