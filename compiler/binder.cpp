@@ -21,6 +21,11 @@
 namespace {
 
 BOOL g_fullyQualified, g_runtimeChecks, g_suppress;
+struct SqlPseudo {
+  WORD offset;
+  BYTE dataClass;
+};
+SqlPseudo g_sqlPseudo[2] = {{0, RDC_NUMBER}, {0, RDC_NUMBER}};
 // Members of functional-class objects bound in the current tree: member name -> object name.
 std::map<WORD, WORD> g_members;
 
@@ -79,6 +84,10 @@ void CmpSetBindSettings(BOOL fullyQualifiedReferences, BOOL runtimeReferenceChec
 }
 
 void CmpSetBindSuppress(BOOL on) { g_suppress = on; }
+
+void CmpSetSqlPseudoVariable(BOOL second, WORD offset, BYTE dataClass) {
+  g_sqlPseudo[second ? 1 : 0] = {offset, dataClass};
+}
 BOOL CmpBindRuntimeChecks() { return g_runtimeChecks; }
 
 void CmpBindError(int position, UINT id) {
@@ -497,6 +506,18 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
   }
   std::string name = NameText(node);
   Symbol s;
+  if ((name == "__I" || name == "__B") && !*templateScope) {
+    // The SQL pseudo-variables: where they live is set by the SQL variable compile.
+    BYTE* n = N(node);
+    const SqlPseudo& v = g_sqlPseudo[name == "__B" ? 1 : 0];
+    SetByte(n, pnStorageClass, SC_SQL);
+    SetWord(n, pnDataOffset, v.offset);
+    SetByte(n, pnDataClass, v.dataClass);
+    SetWord(n, pnSymbolType, v.dataClass == RDC_STRING ? ITYP_StringVar : v.dataClass == RDC_DATETIME ? ITYP_DateTimeVar
+                           : v.dataClass == RDC_HANDLE ? ITYP_SqlHandleVar : ITYP_NumberVar);
+    SetByte(n, pnBound, 1);
+    return node;
+  }
   if (name == "MyValue" && !*templateScope) {
     const SymContextItems* c = SymContext();
     HITEM object = c->cls ? c->cls : c->windowObject;

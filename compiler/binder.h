@@ -46,6 +46,9 @@ enum : BYTE {
 // The settings of the application the binder follows (Design-time Settings).
 void CmpSetBindSettings(BOOL fullyQualifiedReferences, BOOL runtimeReferenceChecks);
 BOOL CmpBindRuntimeChecks();
+// Where the SQL pseudo-variables "__I" (first) and "__B" (second) live while SQL variables
+// are compiled: their data offset and class.
+void CmpSetSqlPseudoVariable(BOOL second, WORD offset, BYTE dataClass);
 
 // The size of a value slot of a data class (13 Number and Date/Time, 4 String, template and
 // object, 2 handle); a node's result class and its new slot.

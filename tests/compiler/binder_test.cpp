@@ -93,6 +93,7 @@ class BinderTest : public CompilerOutlineTest {
     for (int i = 0; i < count; i++) s += (i ? " " : "") + Dump(GetWord(n, (WORD)(pnChildren + 2 * i)));
     return s + ")";
   }
+  static WORD Child0(WORD node) { return GetWord(PrsNodePtr(node), pnChildren); }
   std::string Bind(const char* text, HITEM place, int start = LEX_START_EXPRESSION, bool truth = false) {
     SymSetContextItem(place);
     CmpNoteCurrentItem(place);
@@ -267,6 +268,26 @@ TEST_F(BinderTest, LateBoundCallCheckAndBlockResult) {
   BOOL longString = TRUE;
   EXPECT_EQ(CmpGetBlockResultType(CmpTreeArea(), &longString), 2);
   EXPECT_FALSE(longString);
+}
+
+TEST_F(BinderTest, SqlPseudoVariablesAndMyValue) {
+  CmpSetSqlPseudoVariable(FALSE, 0, 1);
+  CmpSetSqlPseudoVariable(TRUE, 13, 2);
+  EXPECT_EQ(Bind("__I", inFunction), "59");
+  EXPECT_EQ(Bind("__B", inFunction), "66");
+  EXPECT_EQ(Bind("nL = __B", inFunction, LEX_START_SET), "69(66)");   // no type check against them
+  EXPECT_EQ(GetWord(PrsNodePtr(Child0(GetWord(CmpTreeArea(), thRoot))), pnDataOffset), 13);
+  // The value of the current object: a field class's field value.
+  HITEM fieldCls = ClassDef(ITYP_ClassField, "clsField");
+  HITEM f = Insert(OutlFindChild(fieldCls, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnF");
+  HITEM stmt = Insert(OutlFindChild(f, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
+  std::string tree = Bind("MyValue", stmt);
+  EXPECT_TRUE(tree == "101" || tree == "103" || tree == "105") << tree;
+  // A pushbutton's value is its check state.
+  HITEM button = Insert(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_PushButton, "pbGo");
+  HITEM actions = OutlFindChild(button, ITYP_OnActions, FALSE);
+  HITEM on = Insert(actions, ITYP_OnMessage, "SAM_Click");
+  EXPECT_EQ(Bind("MyValue", Insert(on, ITYP_SetStmt, "x")), "122");
 }
 
 TEST_F(BinderTest, TablesOfOpcodes) {
