@@ -285,6 +285,10 @@ WORD HandleOf(WORD node, HITEM owner) {
   if (c->windowObject && owner != c->windowObject && Encloses(owner, c->windowObject)) {
     h = CmpNewOperator(OP_GETPARENTHWNDBYHITEM, {}, RDC_HANDLE);
     SetDword(N(h), pnBoundItem, owner);
+  } else if (c->windowObject && owner != c->windowObject && Encloses(c->windowObject, owner)) {
+    // A child window of the current one, reached down through the control ids.
+    h = CmpNewOperator(OP_GETFHNDCUR, {}, RDC_HANDLE);
+    SetDword(N(h), pnBoundItem, owner);
   } else if (c->mdiWindow && owner == c->mdiWindow) {
     h = CmpNewOperator(OP_GETHWNDMDI, {}, RDC_HANDLE);
   } else {
@@ -354,7 +358,8 @@ int AccessKind(WORD node, HITEM templateScope, WORD* handle, WORD* offset) {
     default: break;
   }
   HITEM owner = templateScope ? templateScope : scope;
-  if (!templateScope && (owner == c->topWindow || owner == c->windowObject)) return AK_CUR;
+  if (!templateScope && (owner == c->topWindow || owner == c->windowObject))
+    return sc == SC_WINDOW_PARAMETER && CmpIsReceiveType(GetWord(N(node), pnSymbolType)) ? AK_PTR : AK_CUR;
   *handle = HandleOf(node, owner);
   return AK_IND;
 }

@@ -40,7 +40,7 @@ int CmpPutKind(int getKind);
 // Storage classes of symbols (the low bits of their flags).
 enum : BYTE {
   SC_LOCAL = 1, SC_PARAMETER = 2, SC_WINDOW = 3, SC_GLOBAL = 4, SC_INSTANCE = 5, SC_MYVALUE = 9,
-  SC_SQL = 11,
+  SC_SQL = 11, SC_WINDOW_PARAMETER = 12,
 };
 
 // The settings of the application the binder follows (Design-time Settings).

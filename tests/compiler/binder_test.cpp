@@ -63,6 +63,10 @@ class BinderTest : public CompilerOutlineTest {
     ASSERT_EQ(SymDeclareOutlineItem(withOrdinal), SYM_DECLARED);
     Insert(OutlFindChild(other, ITYP_WindowParameters, FALSE), ITYP_NumberVar, "nArg");
     Insert(OutlFindChild(other, ITYP_WindowParameters, FALSE), ITYP_RetStringVar, "sBack");
+    HITEM child = Insert(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_ChildTable, "tblChild");
+    Declare(OutlFindChild(child, ITYP_TableContents, FALSE), ITYP_TableColumn, "colC", child, 3);
+    Declare(OutlFindChild(form, ITYP_WindowParameters, FALSE), ITYP_RetNumberVar, "nRet", form, 12);
+    Declare(OutlFindChild(form, ITYP_WindowParameters, FALSE), ITYP_NumberVar, "nIn", form, 12);
     ASSERT_TRUE(SymFreezeTable());
     inFunction = Insert(OutlFindChild(fn, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
     global = Insert(OutlFindChild(globals, ITYP_IntFunctions, FALSE), ITYP_IntFunName, "fnGlobal");
@@ -240,6 +244,11 @@ TEST_F(BinderTest, ReferencesThroughTablesAndHandles) {
       // window-creation built-ins take the window parameters of the window they create.
       {"KorSetFocus(dfName)", 0, false, "187(9(c0 136(126) 0))"},
       {"extNoOrdinal()", 0, false, "error 3117"},
+      // A child window of the current window, its receive window parameters, its parameters.
+      {"colC", 0, false, "104(126)"},
+      {"nRet", 0, false, "222"},
+      {"nIn", 0, false, "54"},
+      {"nRet = 1", LEX_START_SET, false, "226(c1)"},
       {"extFive()", 0, false, "9(c0)"},
       {"KorCreateWindow(frmOther, hG, 1, sG)", 0, false, "187(9(c0 165(129) 0 136(50) 0 144(c1) 0 165(232) 0))"},
       {"KorCreateWindow(frmOther, hG, 1)", 0, false, "error 3110"},
@@ -247,7 +256,7 @@ TEST_F(BinderTest, ReferencesThroughTablesAndHandles) {
       {"KorCreateWindow('frmOther', hG)", 0, false, "187(9(c0 163(c2) 240(163(c2)) 136(50) 0))"},
       {"KorCreateWindow('frmOther', hG, 1)", 0, false, "error 3154"},
   };
-  for (const Case& c : kCases) EXPECT_EQ(Bind(c.text, inFunction), c.tree) << c.text;
+  for (const Case& c : kCases) EXPECT_EQ(Bind(c.text, inFunction, c.start ? c.start : LEX_START_EXPRESSION), c.tree) << c.text;
   CmpSetBindSettings(FALSE, TRUE);
   EXPECT_EQ(Bind("hG.frmOther.nOther", inFunction), "58(200(50))");
 }
