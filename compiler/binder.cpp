@@ -28,6 +28,9 @@ struct SqlPseudo {
 SqlPseudo g_sqlPseudo[2] = {{0, RDC_NUMBER}, {0, RDC_NUMBER}};
 // Members of functional-class objects bound in the current tree: member name -> object name.
 std::map<WORD, WORD> g_members;
+// Members reached through an element of an array of objects: member name -> {array, index}.
+std::map<WORD, std::pair<WORD, WORD>> g_elementMembers;
+enum : BYTE { OP_ARRAYOBJECTVAR = 237, AOV_OBJECT = 0x80 };
 
 // Name reference flags (pnNameRefFlags).
 enum : WORD { NRF_HANDLE = 1, NRF_HANDLE_ONLY = 2 };
@@ -365,8 +368,16 @@ int AccessKind(WORD node, HITEM templateScope, WORD* handle, WORD* offset) {
 }
 
 // The read access of a bound name.
+WORD ElementMemberAccess(WORD node, WORD value);
+
 WORD BuildRead(WORD node, HITEM templateScope) {
   BYTE* n = N(node);
+  if (g_elementMembers.count(node)) {
+    WORD flags = GetWord(n, pnRefFlags);
+    if (flags & SYMF_ARRAY) CmpBindError(Pos(node), 3427);
+    if (GetByte(n, pnDataClass) == RDC_OBJECT) CmpBindErrorStr(Pos(node), 3160, NameText(node).c_str());
+    return ElementMemberAccess(node, 0);
+  }
   WORD type = GetWord(n, pnSymbolType);
   bool array = GetWord(n, pnRefFlags) & SYMF_ARRAY;
   BYTE result = 0;
@@ -448,6 +459,58 @@ void LookupHandleOnly(WORD node, const std::string& name, Symbol* s) {
   if (!found) CmpBindErrorStr(Pos(node), 3135, name.c_str());
 }
 
+WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing);
+BYTE BindElement(WORD subscript, WORD* array, WORD* index);
+
+// Whether a subscript indexes an array of functional-class objects.
+bool IsObjectArray(WORD subscript) {
+  HITEM scope = 0;
+  WORD name = ResolveName(GetWord(N(subscript), pnArray), &scope, 0);
+  return Kind(name) == PNK_NAME && GetByte(N(name), pnDataClass) == RDC_OBJECT &&
+         (GetWord(N(name), pnRefFlags) & SYMF_ARRAY);
+}
+
+// A member of an element of an array of objects: looked up in the objects' class; read and
+// written through the array, the index and the member's offset.
+WORD BindElementMember(WORD node, WORD subscript) {
+  HITEM scope = 0;
+  WORD arrayName = ResolveName(GetWord(N(subscript), pnArray), &scope, 0);
+  HITEM objects = GetDword(N(arrayName), pnBoundItem);
+  HITEM cls = ClsGetItemClass(objects, FALSE);
+  if (!cls) cls = ClsGetItemClass(objects, TRUE);
+  std::string name = NameText(node);
+  Symbol m;
+  if (!cls || !LookupName(node, name, cls, &m)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
+  ApplySymbol(node, m);
+  WORD inside = 0;
+  if (m.scope() != cls) ClsBaseOffset(cls, m.scope(), FALSE, &inside);
+  SetWord(N(node), pnDataOffset, (WORD)(m.data() + inside));
+  WORD array = BuildRead(arrayName, scope);
+  WORD cell = GetWord(N(subscript), pnFirstIndex);
+  WORD index = CmpCheckNode(GetWord(N(cell), pnCellExpr), RDC_NUMBER, FALSE);
+  if (ClassOfNode(index) != RDC_NUMBER) CmpBindError(Pos(index), 3106);
+  g_elementMembers[node] = {array, index};
+  return node;
+}
+
+// The OP_ARRAYOBJECTVAR node of a member of an array element, with the value to write, if any.
+WORD ElementMemberAccess(WORD node, WORD value) {
+  const auto& at = g_elementMembers[node];
+  BYTE cls = GetByte(N(node), pnDataClass);
+  BYTE offset[2];
+  SetWord(offset, 0, GetWord(N(node), pnDataOffset));
+  WORD c = PrsNewNode(pnHeaderSize, PNK_CONSTANT);
+  WORD slot = CmpTreeAlloc(2);
+  memcpy(N(slot), offset, 2);
+  SetWord(N(c), pnValueOffset, slot);
+  SetByte(N(c), pnValueSize, 2);
+  WORD a = value ? CmpNewOperator(OP_ARRAYOBJECTVAR, {at.first, at.second, c, value}, 0)
+                 : CmpNewOperator(OP_ARRAYOBJECTVAR, {at.first, at.second, c}, cls);
+  SetByte(N(a), pnOperand, (BYTE)(AOV_OBJECT | cls));
+  SetWord(N(a), pnSourcePos, (WORD)Pos(node));
+  return a;
+}
+
 // Resolves a name node (with its qualifier) and applies its symbol; the constant node of a
 // folded constant, else the name node, bound, with the qualifying window in templateScope. A
 // window-handle qualifier is kept as the bound handle in the name's handle-qualifier word.
@@ -488,6 +551,8 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
       } else {
         q = BuildRead(q, inner);
       }
+    } else if (qk == PNK_SUBSCRIPT && IsObjectArray(qualifier)) {
+      return BindElementMember(node, qualifier);
     } else if (qk == PNK_SUBSCRIPT || qk == PNK_CALL) {
       q = CmpCheckNode(qualifier, 0, FALSE);
     } else {
@@ -750,6 +815,11 @@ WORD BindAssignment(WORD node) {
   BYTE cls = GetByte(N(name), pnDataClass);
   BOOL boolean = (flags & SYMF_BOOLEAN) || CmpIsBooleanType(GetWord(N(name), pnSymbolType));
   WORD value = CmpCheckNode(GetWord(N(node), pnExpression), cls, boolean);
+  if (g_elementMembers.count(name)) {
+    if (cls == RDC_OBJECT) CmpBindErrorStr(Pos(target), 3160, NameText(name).c_str());
+    if (ClassOfNode(value) != cls) CmpBindError(Pos(node), 3109);
+    return ElementMemberAccess(name, value);
+  }
   if (ClassOfNode(value) != cls && !IsSql(name) && !IsSql(value)) CmpBindError(Pos(node), 3109);
   int put = PutKind(GetWord(N(name), pnSymbolType), cls);
   if (!put) CmpBindError(Pos(node), 3109);
@@ -829,6 +899,7 @@ HGLOBAL CmpBindParseTree(HGLOBAL tree, BYTE* dataClass, BOOL truthValue) {
   BYTE* area = CmpTreeArea();
   if (!tree || !area) CmpThrow(3206);
   g_members.clear();
+  g_elementMembers.clear();
   WORD root = CmpCheckNode(GetWord(area, thRoot), 0, truthValue);
   HGLOBAL out = EmitFinishBlock(root, GetWord(area, thTemps));
   if (dataClass) *dataClass = ClassOfNode(root);

@@ -366,8 +366,11 @@ class ClassBinderTest : public BinderTest {
     ASSERT_EQ(SymDeclareOutlineItem(nF), SYM_DECLARED);
     HITEM object = Insert(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_ClsObjFunction, "oThing");
     ASSERT_TRUE(ClsSetItemClassName(object, "clsFun"));
+    HITEM objects = Insert(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_ClsObjFunction, "aThings[5]");
+    ASSERT_TRUE(ClsSetItemClassName(objects, "clsFun"));
     SymSetDeclareContext(form, 3, FALSE);
     ASSERT_EQ(SymDeclareOutlineItem(object), SYM_DECLARED);
+    ASSERT_EQ(SymDeclareOutlineItem(objects), SYM_DECLARED);
     based = Insert(app, ITYP_FormWindow, "frmBased");
     ASSERT_TRUE(ClsSetItemClassName(based, "clsForm"));
     ASSERT_TRUE(SymFreezeTable());
@@ -417,6 +420,12 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
   };
   for (const PlaceCase& c : kCases) EXPECT_EQ(Bind(c.text, c.place), c.tree) << c.text;
   EXPECT_EQ(Bind("oThing.nF = 2", inFunction, LEX_START_SET), "68(c1)");
+  // Members of elements of an array of objects: through the array, the index and the offset.
+  EXPECT_EQ(Bind("aThings[2].nF", inFunction), "237(47 c1 c0)");
+  EXPECT_EQ(Bind("aThings[2].nF = 3", inFunction, LEX_START_SET), "237(47 c1 c0 c1)");
+  EXPECT_EQ(Bind("aThings[2].nF = 'x'", inFunction, LEX_START_SET), "error 3109");
+  EXPECT_EQ(Bind("aThings[2].nNone", inFunction), "error 3111");
+  EXPECT_EQ(Bind("aThings[2]", inFunction), "error 3160");
   // A member is read at the object's offset plus its own (after the String before it).
   ASSERT_EQ(Bind("oThing.nF", inFunction), "54");
   EXPECT_EQ(GetWord(PrsNodePtr(GetWord(CmpTreeArea(), thRoot)), pnDataOffset), 4);
