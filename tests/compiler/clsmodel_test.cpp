@@ -1,6 +1,7 @@
 // The class model: class checks, data sizes and base offsets, circular definitions (reported
 // once, four links to a box), message tables and the run time's cache, late-bound tables,
 // inherited menus and the instance-variable walk.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
 #include "tests/compiler/compiler_fixture.h"
 
 namespace {
@@ -197,8 +199,9 @@ TEST_F(ClsModelTest, MessageTables) {
   EXPECT_EQ(t, (std::vector<BYTE>{0, 0}));
 }
 
-HITEM g_windowItems[8];
-HITEM ItemOfWindow(HWND w) { return w < 8 ? g_windowItems[w] : 0; }
+std::map<HWND, HITEM> g_windowItems;
+HITEM ItemOfWindow(HWND w) { return g_windowItems.count(w) ? g_windowItems[w] : 0; }
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 TEST_F(ClsModelTest, MessageCache) {
   HITEM small = ClassDef(ITYP_ClassFormWindow, "clsSmall");
@@ -246,6 +249,25 @@ TEST_F(ClsModelTest, MessageCache) {
   // A window that is not class-based handles nothing.
   g_windowItems[4] = Insert(app, ITYP_FormWindow, "frmPlain");
   EXPECT_FALSE(ClsFindClassMessage(4, 5, &on, &offset));
+
+  // A real window: destroying it makes the cache forget it, so that its handle, used again by
+  // a window of another class, finds that class's handler.
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "ClsCacheWindow";
+  RegisterClass(&wc);
+  HWND w = CreateWindow("ClsCacheWindow", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_TRUE(w);
+  g_windowItems[w] = f1;
+  ASSERT_TRUE(ClsFindClassMessage(w, 5, &on, &offset));
+  ASSERT_TRUE(ClsFindClassMessage(w, 5, &on, &offset));
+  EXPECT_TRUE(ClsMessageCacheHit());
+  DestroyWindow(w);
+  g_windowItems[w] = f3;
+  ASSERT_TRUE(ClsFindClassMessage(w, 5, &on, &offset));
+  EXPECT_FALSE(ClsMessageCacheHit());
+  EXPECT_EQ(on, otherOn);
+  g_windowItems.clear();
 }
 
 class LateBoundTest : public ClsModelTest {
