@@ -132,7 +132,14 @@ Callee BindCallee(WORD call) {
     c.item = 0;
     BYTE list[SYM_EXT_SIZE] = {};
     FARPTR ext = (flags & SYMF_EXTENSION) ? SymExtensionOf(c.symbol) : 0;
-    if (ext) memcpy(list, FarToNative(ext), SYM_EXT_SIZE);
+    if (ext) {
+      // The frozen extension holds as many parameter pairs as its count says.
+      const BYTE* e = (const BYTE*)FarToNative(ext);
+      WORD count = GetWord(e, spCount);
+      if (count > SYM_EXT_PARAMS) count = SYM_EXT_PARAMS;
+      memcpy(list, e, spParams + 4u * count);
+      SetWord(list, spCount, count);
+    }
     else SymCatalogSignature(GetDword(entry, entData), list);
     Fill(&c, list);
   } else if (type == ITYP_ExtFunName) {
