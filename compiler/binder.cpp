@@ -56,7 +56,7 @@ const BYTE kObjectOpcodes[][3] = {
 }  // namespace
 
 // The get kinds that have a put kind, in the order of the put kinds 13, 15, ... 29.
-const int kGetKinds[] = {VK_CHECK, VK_FDAT, VK_FNUM, VK_FSTR, VK_SCROLL, VK_VDAT, VK_VHAN, VK_VNUM, VK_VSTR};
+const int kGetKinds[] = {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR};
 
 int CmpPutKind(int getKind) {
   for (int i = 0; i < 9; i++)
@@ -67,14 +67,14 @@ int CmpPutKind(int getKind) {
 BYTE CmpAccessOpcode(int valueKind, int accessKind) {
   if (accessKind == 10) accessKind = AK_PTR;
   if (accessKind < AK_FUNL || accessKind > AK_PTR) return 0;
-  bool put = valueKind > VK_VSTR;
+  bool put = valueKind > VAL_VSTR;
   int get = valueKind;
   if (put) {
     get = 0;
     for (int k : kGetKinds)
       if (CmpPutKind(k) == valueKind) get = k;
   }
-  if (get >= VK_VDAT && get <= VK_VSTR) return kVariableOpcodes[get - VK_VDAT][accessKind - 1][put ? 1 : 0];
+  if (get >= VAL_VDAT && get <= VAL_VSTR) return kVariableOpcodes[get - VAL_VDAT][accessKind - 1][put ? 1 : 0];
   if (accessKind != AK_CUR && accessKind != AK_IND) return 0;
   for (const auto& o : kObjectOpcodes)
     if (o[0] == valueKind) return accessKind == AK_CUR ? o[1] : o[2];
@@ -243,15 +243,15 @@ bool LookupName(WORD node, const std::string& name, HITEM templateScope, Symbol*
 int ReadKind(WORD node, WORD type, BYTE dataClass, bool array, BYTE* resultClass) {
   if (array) {
     *resultClass = RDC_HANDLE;
-    return VK_VHAN;
+    return VAL_VHAN;
   }
   WORD kind = ObjectKind(type);
   if (!kind) {
     switch (CmpTypeDataClass(type, nullptr)) {
-      case RDC_NUMBER: *resultClass = RDC_NUMBER; return VK_VNUM;
-      case RDC_STRING: *resultClass = RDC_STRING; return VK_VSTR;
-      case RDC_DATETIME: *resultClass = RDC_DATETIME; return VK_VDAT;
-      case RDC_HANDLE: *resultClass = RDC_HANDLE; return VK_VHAN;
+      case RDC_NUMBER: *resultClass = RDC_NUMBER; return VAL_VNUM;
+      case RDC_STRING: *resultClass = RDC_STRING; return VAL_VSTR;
+      case RDC_DATETIME: *resultClass = RDC_DATETIME; return VAL_VDAT;
+      case RDC_HANDLE: *resultClass = RDC_HANDLE; return VAL_VHAN;
       default: break;
     }
     CmpBindError(Pos(node), 3140);
@@ -259,13 +259,13 @@ int ReadKind(WORD node, WORD type, BYTE dataClass, bool array, BYTE* resultClass
   switch (kind) {
     case ITYP_PushButton: case ITYP_RadioButton: case ITYP_CheckBox: case ITYP_OptButton:
       *resultClass = RDC_NUMBER;
-      return VK_CHECK;
+      return VAL_CHECK;
     case ITYP_HorizScrollBar: case ITYP_VertScrollBar:
       *resultClass = RDC_NUMBER;
-      return VK_SCROLL;
+      return VAL_SCROLL;
     case ITYP_Pict: case ITYP_CustControl:
       *resultClass = RDC_HANDLE;
-      return VK_FHND;
+      return VAL_FHND;
     default: break;
   }
   if (IsWindowKind(kind)) {
@@ -273,9 +273,9 @@ int ReadKind(WORD node, WORD type, BYTE dataClass, bool array, BYTE* resultClass
     return -1;
   }
   switch (dataClass) {
-    case RDC_NUMBER: *resultClass = RDC_NUMBER; return VK_FNUM;
-    case RDC_STRING: *resultClass = RDC_STRING; return VK_FSTR;
-    case RDC_DATETIME: *resultClass = RDC_DATETIME; return VK_FDAT;
+    case RDC_NUMBER: *resultClass = RDC_NUMBER; return VAL_FNUM;
+    case RDC_STRING: *resultClass = RDC_STRING; return VAL_FSTR;
+    case RDC_DATETIME: *resultClass = RDC_DATETIME; return VAL_FDAT;
     default: break;
   }
   CmpBindError(Pos(node), 3140);
@@ -618,7 +618,7 @@ WORD BindReference(WORD node) {
     BYTE cls = GetByte(N(r), pnDataClass);
     BYTE result = 0;
     int kind = ReadKind(r, GetWord(N(r), pnSymbolType), cls, false, &result);
-    WORD a = CmpNewOperator(CmpAccessOpcode(kind > 0 ? kind : VK_VNUM, AK_CUR), {}, result);
+    WORD a = CmpNewOperator(CmpAccessOpcode(kind > 0 ? kind : VAL_VNUM, AK_CUR), {}, result);
     memcpy(N(a) + pnBoundItem, N(r) + pnBoundItem, pnHeaderSize - pnBoundItem);
     SetByte(N(a), pnDataClass, result);
     return a;
@@ -773,19 +773,19 @@ int PutKind(WORD type, BYTE dataClass) {
   WORD kind = ObjectKind(type);
   if (!kind) {
     switch (CmpTypeDataClass(type, nullptr)) {
-      case RDC_NUMBER: return CmpPutKind(VK_VNUM);
-      case RDC_DATETIME: return CmpPutKind(VK_VDAT);
-      case RDC_HANDLE: return CmpPutKind(VK_VHAN);
-      case RDC_STRING: return CmpPutKind(VK_VSTR);
+      case RDC_NUMBER: return CmpPutKind(VAL_VNUM);
+      case RDC_DATETIME: return CmpPutKind(VAL_VDAT);
+      case RDC_HANDLE: return CmpPutKind(VAL_VHAN);
+      case RDC_STRING: return CmpPutKind(VAL_VSTR);
       default: return 0;
     }
   }
   switch (kind) {
     case ITYP_Field: case ITYP_MultilineText: case ITYP_TableColumn: case ITYP_ComboBox: case ITYP_SpinField:
-      return dataClass == RDC_NUMBER ? CmpPutKind(VK_FNUM) : dataClass == RDC_STRING ? CmpPutKind(VK_FSTR)
-           : dataClass == RDC_DATETIME ? CmpPutKind(VK_FDAT) : 0;
-    case ITYP_RadioButton: case ITYP_CheckBox: case ITYP_OptButton: return CmpPutKind(VK_CHECK);
-    case ITYP_HorizScrollBar: case ITYP_VertScrollBar: return CmpPutKind(VK_SCROLL);
+      return dataClass == RDC_NUMBER ? CmpPutKind(VAL_FNUM) : dataClass == RDC_STRING ? CmpPutKind(VAL_FSTR)
+           : dataClass == RDC_DATETIME ? CmpPutKind(VAL_FDAT) : 0;
+    case ITYP_RadioButton: case ITYP_CheckBox: case ITYP_OptButton: return CmpPutKind(VAL_CHECK);
+    case ITYP_HorizScrollBar: case ITYP_VertScrollBar: return CmpPutKind(VAL_SCROLL);
     default: return 0;
   }
 }

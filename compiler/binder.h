@@ -27,8 +27,8 @@ enum : BYTE {
 
 // Value kinds and access kinds of CmpAccessOpcode.
 enum : int {
-  VK_CHECK = 1, VK_FDAT = 3, VK_FHND = 4, VK_FNUM = 5, VK_FSTR = 6, VK_SCROLL = 8, VK_VDAT = 9,
-  VK_VHAN = 10, VK_VNUM = 11, VK_VSTR = 12,
+  VAL_CHECK = 1, VAL_FDAT = 3, VAL_FHND = 4, VAL_FNUM = 5, VAL_FSTR = 6, VAL_SCROLL = 8, VAL_VDAT = 9,
+  VAL_VHAN = 10, VAL_VNUM = 11, VAL_VSTR = 12,
   AK_FUNL = 1, AK_FUNP = 2, AK_CUR = 3, AK_GLO = 4, AK_SQL = 5, AK_CLS = 6, AK_IND = 7,
   AK_CLSIND = 8, AK_PTR = 9,
 };

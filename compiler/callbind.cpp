@@ -102,7 +102,7 @@ void Fill(Callee* c, const BYTE* list) {
 Callee BindCallee(WORD call) {
   Callee c;
   WORD name = GetWord(N(call), pnCallee);
-  if (Kind(name) != PNK_NAME && Kind(name) != PNK_PARENREF) CmpBindError(Pos(call), 3112);
+  if (Kind(name) != PNK_NAME && Kind(name) != PNK_PARENREF) CmpBindErrorStr(Pos(call), 3112, "");
   if (Kind(name) == PNK_PARENREF) name = GetWord(N(name), pnInner);
   std::string text = (const char*)N(GetWord(N(name), pnNameText));
   WORD qualifier = GetWord(N(name), pnQualifier);
@@ -335,7 +335,7 @@ BYTE CmpConversionOpcode(BYTE dataClass, WORD extType, BOOL receive, BOOL window
 
 BYTE CmpCounterpartOpcode(BYTE op) {
   // Variable reads and writes: every get kind against its put kind.
-  for (int kind : {VK_CHECK, VK_FDAT, VK_FNUM, VK_FSTR, VK_SCROLL, VK_VDAT, VK_VHAN, VK_VNUM, VK_VSTR}) {
+  for (int kind : {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR}) {
     for (int access = AK_FUNL; access <= AK_PTR; access++) {
       BYTE get = CmpAccessOpcode(kind, access), put = CmpAccessOpcode(CmpPutKind(kind), access);
       if (get && op == get) return put;
