@@ -329,6 +329,12 @@ int AccessKind(WORD node, HITEM templateScope, WORD* handle, WORD* offset) {
     if (sc == SC_INSTANCE) {
       if (!IsWindowKind(ObjectKind(OutlItemType(templateScope)))) CmpBindError(Pos(node), 3164);
       *handle = given;
+      if (g_runtimeChecks) {
+        // The window must be of the class or derived from it.
+        *handle = CmpNewOperator(OP_CHECKWINDOWHITEM, {given}, RDC_HANDLE);
+        SetDword(N(*handle), pnBoundItem, templateScope);
+        SetByte(N(*handle), pnOperand, 3);
+      }
       return AK_CLSIND;
     }
     WORD h = given;
@@ -383,7 +389,13 @@ WORD BuildRead(WORD node, HITEM templateScope) {
   BYTE result = 0;
   int kind = ReadKind(node, type, GetByte(n, pnDataClass), array, &result);
   if (kind < 0) {
-    if (GetWord(n, pnHandleQualifier)) CmpBindErrorStr(Pos(node), 3186, (const char*)N(GetWord(n, pnNameText)));
+    if (GetWord(n, pnHandleQualifier)) {
+      // A window of an MDI window is not reached through the MDI window's handle.
+      bool mdiChild = false;
+      for (HITEM a = OutlGetParent(GetDword(n, pnBoundItem)); a; a = OutlGetParent(a))
+        mdiChild = mdiChild || OutlItemType(a) == ITYP_MDIWindow;
+      CmpBindErrorStr(Pos(node), mdiChild ? 3155 : 3186, (const char*)N(GetWord(n, pnNameText)));
+    }
     WORD t = CmpNewOperator(OP_GETHITEM, {}, RDC_TEMPLATE);
     SetDword(N(t), pnBoundItem, GetDword(n, pnBoundItem));
     SetWord(N(t), pnSourcePos, (WORD)Pos(node));

@@ -352,6 +352,9 @@ class ClassBinderTest : public BinderTest {
     SymSetDeclareContext(0, 4, FALSE);
     ASSERT_EQ(SymDeclareOutlineItem(cls), SYM_DECLARED);
     Declare(variables, ITYP_NumberVar, "nG", 0, 4);
+    Declare(variables, ITYP_WindowVar, "hG", 0, 4);
+    SymSetDeclareContext(0, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(other), SYM_DECLARED);
     HITEM on = Insert(OutlFindChild(base, ITYP_OnActions, FALSE), ITYP_OnMessage, "SAM_User");
     BYTE b[2];
     SetWord(b, 0, 5);
@@ -371,6 +374,8 @@ class ClassBinderTest : public BinderTest {
     SymSetDeclareContext(form, 3, FALSE);
     ASSERT_EQ(SymDeclareOutlineItem(object), SYM_DECLARED);
     ASSERT_EQ(SymDeclareOutlineItem(objects), SYM_DECLARED);
+    SymSetDeclareContext(0, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(fun), SYM_DECLARED);
     based = Insert(app, ITYP_FormWindow, "frmBased");
     ASSERT_TRUE(ClsSetItemClassName(based, "clsForm"));
     ASSERT_TRUE(SymFreezeTable());
@@ -420,6 +425,13 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
   };
   for (const PlaceCase& c : kCases) EXPECT_EQ(Bind(c.text, c.place), c.tree) << c.text;
   EXPECT_EQ(Bind("oThing.nF = 2", inFunction, LEX_START_SET), "68(c1)");
+  // Instance data through a window handle: the class must define a top-level window.
+  EXPECT_EQ(Bind("hG.clsForm.nI", inFunction), "209(50)");
+  EXPECT_EQ(Bind("hG.clsFun.nF", inFunction), "error 3164");
+  CmpSetBindSettings(FALSE, TRUE);
+  EXPECT_EQ(Bind("hG.clsForm.nI", inFunction), "209(200(50))");
+  CmpSetBindSettings(FALSE, FALSE);
+  EXPECT_EQ(Bind("hG.frmOther", inFunction), "error 3135");
   // Members of elements of an array of objects: through the array, the index and the offset.
   EXPECT_EQ(Bind("aThings[2].nF", inFunction), "237(47 c1 c0)");
   EXPECT_EQ(Bind("aThings[2].nF = 3", inFunction, LEX_START_SET), "237(47 c1 c0 c1)");
