@@ -474,6 +474,20 @@ void LookupHandleOnly(WORD node, const std::string& name, Symbol* s) {
 WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing);
 BYTE BindElement(WORD subscript, WORD* array, WORD* index);
 
+// A member name of a functional-class object (or of the objects of an array): looked up in the
+// class of the object's item, its data offset that inside the object's data.
+void BindMember(WORD node, HITEM object) {
+  HITEM cls = ClsGetItemClass(object, FALSE);
+  if (!cls) cls = ClsGetItemClass(object, TRUE);
+  std::string name = NameText(node);
+  Symbol m;
+  if (!cls || !LookupName(node, name, cls, &m)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
+  ApplySymbol(node, m);
+  WORD inside = 0;
+  if (m.scope() != cls) ClsBaseOffset(cls, m.scope(), FALSE, &inside);
+  SetWord(N(node), pnDataOffset, (WORD)(m.data() + inside));
+}
+
 // Whether a subscript indexes an array of functional-class objects.
 bool IsObjectArray(WORD subscript) {
   HITEM scope = 0;
@@ -487,16 +501,7 @@ bool IsObjectArray(WORD subscript) {
 WORD BindElementMember(WORD node, WORD subscript) {
   HITEM scope = 0;
   WORD arrayName = ResolveName(GetWord(N(subscript), pnArray), &scope, 0);
-  HITEM objects = GetDword(N(arrayName), pnBoundItem);
-  HITEM cls = ClsGetItemClass(objects, FALSE);
-  if (!cls) cls = ClsGetItemClass(objects, TRUE);
-  std::string name = NameText(node);
-  Symbol m;
-  if (!cls || !LookupName(node, name, cls, &m)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
-  ApplySymbol(node, m);
-  WORD inside = 0;
-  if (m.scope() != cls) ClsBaseOffset(cls, m.scope(), FALSE, &inside);
-  SetWord(N(node), pnDataOffset, (WORD)(m.data() + inside));
+  BindMember(node, GetDword(N(arrayName), pnBoundItem));
   WORD array = BuildRead(arrayName, scope);
   WORD cell = GetWord(N(subscript), pnFirstIndex);
   WORD index = CmpCheckNode(GetWord(N(cell), pnCellExpr), RDC_NUMBER, FALSE);
@@ -539,16 +544,7 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
       if (Kind(q) == PNK_NAME && GetWord(N(q), pnSymbolType) == ITYP_ClsObjFunction) {
         // A member of a functional-class object: looked up in the object's class.
         if (GetWord(N(q), pnRefFlags) & SYMF_ARRAY) CmpBindError(Pos(node), 3144);
-        HITEM object = GetDword(N(q), pnBoundItem);
-        HITEM cls = ClsGetItemClass(object, FALSE);
-        if (!cls) cls = ClsGetItemClass(object, TRUE);
-        std::string name = NameText(node);
-        Symbol m;
-        if (!cls || !LookupName(node, name, cls, &m)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
-        ApplySymbol(node, m);
-        WORD inside = 0;
-        if (m.scope() != cls) ClsBaseOffset(cls, m.scope(), FALSE, &inside);
-        SetWord(N(node), pnDataOffset, (WORD)(m.data() + inside));
+        BindMember(node, GetDword(N(q), pnBoundItem));
         g_members[node] = q;
         *templateScope = inner;
         return node;
