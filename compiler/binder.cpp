@@ -473,6 +473,7 @@ void LookupHandleOnly(WORD node, const std::string& name, Symbol* s) {
 
 WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing);
 BYTE BindElement(WORD subscript, WORD* array, WORD* index);
+WORD BindIndex(WORD subscript);
 
 // A member name of a functional-class object (or of the objects of an array): looked up in the
 // class of the object's item, its data offset that inside the object's data.
@@ -503,9 +504,7 @@ WORD BindElementMember(WORD node, WORD subscript) {
   WORD arrayName = ResolveName(GetWord(N(subscript), pnArray), &scope, 0);
   BindMember(node, GetDword(N(arrayName), pnBoundItem));
   WORD array = BuildRead(arrayName, scope);
-  WORD cell = GetWord(N(subscript), pnFirstIndex);
-  WORD index = CmpCheckNode(GetWord(N(cell), pnCellExpr), RDC_NUMBER, FALSE);
-  if (ClassOfNode(index) != RDC_NUMBER) CmpBindError(Pos(index), 3106);
+  WORD index = BindIndex(subscript);
   g_elementMembers[node] = {array, index};
   return node;
 }
@@ -847,6 +846,16 @@ WORD BindAssignment(WORD node) {
 
 WORD CmpBindName(WORD node, HITEM* templateScope, WORD enclosing) { return ResolveName(node, templateScope, enclosing); }
 WORD CmpWindowHandleOf(WORD node, HITEM owner) { return HandleOf(node, owner); }
+
+BOOL CmpBindObjectElement(WORD subscript, HITEM* objects, WORD* array, WORD* index) {
+  if (Kind(subscript) != PNK_SUBSCRIPT || !IsObjectArray(subscript)) return FALSE;
+  HITEM scope = 0;
+  WORD name = ResolveName(GetWord(N(subscript), pnArray), &scope, 0);
+  *objects = GetDword(N(name), pnBoundItem);
+  *array = BuildRead(name, scope);
+  *index = BindIndex(subscript);
+  return TRUE;
+}
 WORD CmpBindAccess(WORD node, HITEM templateScope) { return BuildRead(node, templateScope); }
 BOOL CmpBindLookup(WORD node, const char* name, HITEM templateScope, BYTE* entry) {
   Symbol s;

@@ -68,6 +68,9 @@ WORD CmpBindName(WORD node, HITEM* templateScope, WORD enclosing = 0);
 // The handle that reaches another window from the current one (wrapped in the run-time check
 // when the setting asks for it).
 WORD CmpWindowHandleOf(WORD node, HITEM owner);
+// A subscript of an array of functional-class objects: the array's item, its read as a handle
+// and the bound index; FALSE for any other subscript.
+BOOL CmpBindObjectElement(WORD subscript, HITEM* objects, WORD* array, WORD* index);
 WORD CmpBindAccess(WORD node, HITEM templateScope);
 BOOL CmpBindLookup(WORD node, const char* name, HITEM templateScope, BYTE* entry);
 // Function calls: the call node bound, and the node that takes its place.

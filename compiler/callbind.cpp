@@ -27,7 +27,8 @@ enum : WORD {
 enum : BYTE {
   OP_CNVUNLOCKUNREF = 240, OP_CNVHSTRINGHSTRING = 198, OP_CNVHSTRINGSTR = 188,
   OP_CNVHANDLEHAN = 187, OP_CNVDATETIMEDAT = 186, OP_CNVTEMPLATEHITEM = 189, OP_CNVDWORDNUM = 192,
-  OP_FUNSETLATE = 216, OP_FUNSETIND = 215, OP_FUNSETCLS = 217, OP_FUNSETCLSIND = 218,
+  OP_FUNSETLATE = 216, OP_FUNSETIND = 215, OP_FUNSETCLS = 217, OP_FUNSETCLSIND = 218, OP_INTFUNSETCLSARRAY = 239,
+  OP_INTFUNSETCLSOBJECT = 241,
 };
 
 BYTE* N(WORD node) { return PrsNodePtr(node); }
@@ -79,6 +80,8 @@ struct Callee {
   HITEM templateScope = 0;
   HITEM scope = 0;           // the scope the function is declared in
   WORD handle = 0;           // the window handle that qualifies the call
+  WORD object = 0;           // the bound name of the object whose function is called
+  WORD elementArray = 0, elementIndex = 0;   // or the array and index of its element
   std::vector<Param> params;
 };
 
@@ -107,9 +110,15 @@ Callee BindCallee(WORD call) {
   std::string text = (const char*)N(GetWord(N(name), pnNameText));
   WORD qualifier = GetWord(N(name), pnQualifier);
   c.lateBound = GetWord(N(name), pnLateBound) != 0;
-  if (qualifier) {
+  if (qualifier && Kind(qualifier) != PNK_NAME && Kind(qualifier) != PNK_PARENREF) {
+    // A function of the objects of an array, called through one element; any other value
+    // qualifying a call is a window handle alone.
+    if (c.lateBound || !CmpBindObjectElement(qualifier, &c.templateScope, &c.elementArray, &c.elementIndex))
+      CmpBindError(Pos(name), 3165);
+  } else if (qualifier) {
     HITEM inner = 0;
     WORD q = CmpBindName(qualifier, &inner, name);
+    if (Kind(q) == PNK_NAME && GetWord(N(q), pnSymbolType) == ITYP_ClsObjFunction) c.object = q;
     WORD qtype = Kind(q) == PNK_NAME ? GetWord(N(q), pnSymbolType) : 0;
     bool template_ = Kind(q) == PNK_NAME && (ClsTypeCanHaveClass(qtype) || ItypIsClassDef(qtype));
     if (!template_) CmpBindError(Pos(name), 3165);   // a handle alone qualifies no call
@@ -479,7 +488,24 @@ WORD CmpBindCall(WORD node) {
       SetByte(N(w), pnOperand, kind);
       return w;
     };
-    if (c.lateBound) {
+    WORD objectPart = 0;
+    if (c.object || c.elementArray) {
+      HITEM cls = ItemClass(c.templateScope);
+      if (cls && ItypIsClassDef(OutlItemType(c.scope))) ClsBaseOffset(cls, c.scope, FALSE, &objectPart);
+    }
+    if (c.object) {
+      // A function of a functional-class object: its data at the object's offset.
+      WORD o = CmpNewOperator(OP_INTFUNSETCLSOBJECT, {ref}, 0);
+      memcpy(N(o) + pnBoundItem, N(c.object) + pnBoundItem, pnHeaderSize - pnBoundItem);
+      SetWord(N(o), pnDataOffset, (WORD)(GetWord(N(c.object), pnDataOffset) + objectPart));
+      SetByte(N(o), pnValueSize, 0);
+      SetWord(N(o), pnValueOffset, 0);
+      ref = o;
+    } else if (c.elementArray) {
+      BYTE off[2];
+      SetWord(off, 0, objectPart);
+      ref = CmpNewOperator(OP_INTFUNSETCLSARRAY, {ref, c.elementArray, c.elementIndex, Constant(off, 2, 0)}, 0);
+    } else if (c.lateBound) {
       std::vector<BYTE> data = {(BYTE)(r[4]), 0, 0, c.resultClass, (BYTE)args.size()};
       SetWord(data.data(), 1, c.symbol);
       for (WORD v : values) data.push_back((BYTE)(ClassOf(v) | ((GetWord(N(v), pnRefFlags) & SYMF_ARRAY) ? 0x80 : 0)));

@@ -376,6 +376,10 @@ class ClassBinderTest : public BinderTest {
     ASSERT_EQ(SymDeclareOutlineItem(objects), SYM_DECLARED);
     SymSetDeclareContext(0, 4, FALSE);
     ASSERT_EQ(SymDeclareOutlineItem(fun), SYM_DECLARED);
+    HITEM funFn = Insert(OutlFindChild(fun, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnFun");
+    SymSetDeclareContext(fun, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(funFn), SYM_DECLARED);
+    Declare(variables, ITYP_NumberVar, "aN[*]", 0, 4);
     based = Insert(app, ITYP_FormWindow, "frmBased");
     ASSERT_TRUE(ClsSetItemClassName(based, "clsForm"));
     ASSERT_TRUE(SymFreezeTable());
@@ -432,6 +436,12 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
   EXPECT_EQ(Bind("hG.clsForm.nI", inFunction), "209(200(50))");
   CmpSetBindSettings(FALSE, FALSE);
   EXPECT_EQ(Bind("hG.frmOther", inFunction), "error 3135");
+  // Functions of objects: through the object, or through an element of an array of them.
+  EXPECT_EQ(Bind("oThing.fnFun()", inFunction), "100(241(c0))");
+  EXPECT_EQ(Bind("aThings[2].fnFun()", inFunction), "100(239(c0 47 c1 c0))");
+  EXPECT_EQ(Bind("aN[2].fnFun()", inFunction), "error 3165");
+  EXPECT_EQ(Bind("hG.fnCls()", inFunction), "error 3165");
+  EXPECT_EQ(Bind("oThing.fnNone()", inFunction), "error 3112");
   // Members of elements of an array of objects: through the array, the index and the offset.
   EXPECT_EQ(Bind("aThings[2].nF", inFunction), "237(47 c1 c0)");
   EXPECT_EQ(Bind("aThings[2].nF = 3", inFunction, LEX_START_SET), "237(47 c1 c0 c1)");
