@@ -3,7 +3,9 @@
 // node-offset map and the parser's stacks), the lexer (lexer.h), the parser and its parse trees
 // (parser.h, its tables generated from grammar.txt), the symbol table in its build-time and
 // frozen forms (symtab.h), the system symbols read from the catalogue resources (syscat.h), the
-// data classes of item types (datatypes.h) and the compile error reports.
+// data classes of item types (datatypes.h), the scopes (scope.h), the class names and the class
+// model (clsname.h, clsmodel.h), the binder and the call binder (binder.h) and the compile error
+// reports.
 // Called by start-up and shut-down (the work areas, the catalogue tables), the outline store
 // (uncompile, through its change notes), the development environment and the run time (which
 // parse text with the same entries). The layers above install the services the compiler needs

@@ -3,6 +3,7 @@
 #include "compiler/datatypes.h"
 
 #include "outline/attr.h"
+#include "outline/inherit.h"
 #include "outline/itype.h"
 
 namespace {
@@ -38,6 +39,8 @@ BYTE CmpTypeDataClass(WORD type, BOOL* longString) {
 
 BYTE CmpItemDataClass(HITEM item, BOOL* longString) {
   WORD type = OutlItemType(item);
+  // A class definition holds what the kind of window it defines holds.
+  if (WORD kind = ClsClassTypeToObjectType(type)) type = kind;
   WORD choiceType = 0;
   if (type == ITYP_Field || type == ITYP_TableColumn || type == ITYP_SpinField) choiceType = 57;
   if (type == ITYP_MultilineText || type == ITYP_ComboBox) choiceType = 205;
@@ -47,6 +50,8 @@ BYTE CmpItemDataClass(HITEM item, BOOL* longString) {
   }
   if (!choiceType) return CmpTypeDataClass(type, longString);
   WORD choice = AttrGetChoiceOrDefault(item, choiceType);
+  // "Class Default" that no base class filled in is the type's own default.
+  if (choice == ITYP_CLASS_DEFAULT) choice = ItypDefaultValue(choiceType);
   if (longString) *longString = choice == kChoiceLongString;
   switch (choice) {
     case kChoiceDateTime: return RDC_DATETIME;
@@ -80,3 +85,5 @@ WORD CmpItemVarOffset(HITEM item) {
   AttrGet(item, ATAG_VAROFFSET, b, 2);
   return GetWord(b, 0);
 }
+
+BOOL CmpItemIsArray(HITEM item) { return AttrHasTag(item, ATAG_ARRAYBOUNDS); }

@@ -15,9 +15,12 @@ enum : BYTE {
 // The class of an item type; longString (may be null) is set for the long-string types.
 BYTE CmpTypeDataClass(WORD type, BOOL* longString);
 // The class of an item: its type's, or for data fields, columns, spin fields, multiline fields
-// and combo boxes the class that their Data Type or String Type gives.
+// and combo boxes the class that their Data Type or String Type gives; a class definition as the
+// kind it defines.
 BYTE CmpItemDataClass(HITEM item, BOOL* longString);
 BOOL CmpIsReceiveType(WORD type);
+// TRUE when the item has array bounds (ARRAYBOUNDS).
+BOOL CmpItemIsArray(HITEM item);
 BOOL CmpIsBooleanType(WORD type);
 int CmpTypeValueSize(WORD type);
 // The VAROFFSET attribute of an item: the offset of its slot, 0 when it has none.

@@ -175,6 +175,10 @@ BOOL IsVariableKind(WORD t) {
 
 }  // namespace
 
+BOOL SymParseDeclaration(const char* text, char* name, int size, BOOL* array) {
+  return text && name && array && ParseDeclaration(text, name, size, array);
+}
+
 WORD SymHash(const char* name) {
   size_t len = name ? strlen(name) : 0;
   if (!len) return 0;
@@ -491,6 +495,7 @@ BOOL SymUpdateEntry(WORD number, const BYTE* entry) {
 }
 
 void SymSetWindowItemHook(HITEM (*itemOfWindow)(HWND window)) { g_itemOfWindow = itemOfWindow; }
+HITEM SymItemOfWindow(HWND window) { return g_itemOfWindow && window ? g_itemOfWindow(window) : 0; }
 
 LONG SymLookupWindowValue(WORD number, HWND window) {
   HITEM item = g_itemOfWindow ? g_itemOfWindow(window) : 0;

@@ -67,6 +67,9 @@ WORD SymInsert(const char* name, const BYTE* record, const BYTE* extension);
 // and whether the constant pass is declaring.
 void SymSetDeclareContext(HITEM scope, BYTE storageClass, BOOL constantPass);
 int SymDeclareOutlineItem(HITEM item);
+// The name of a variable declaration ("name" or "name[bounds]", a "!" comment after it) and
+// whether it declares an array; FALSE when the text is no declaration.
+BOOL SymParseDeclaration(const char* text, char* name, int size, BOOL* array);
 int SymDeclareItem(const char* name, HITEM item, WORD type, BOOL array);
 // The build-time record of a name in a scope (its native address, valid until the next
 // insertion), 0 when none.
@@ -94,4 +97,5 @@ BOOL SymUpdateEntry(WORD number, const BYTE* entry);
 // id, the variable kinds their slot offset, any other item its control id; -1 when not found.
 // The window's item comes through the hook that the window layer installs.
 void SymSetWindowItemHook(HITEM (*itemOfWindow)(HWND window));
+HITEM SymItemOfWindow(HWND window);   // 0 without the hook
 LONG SymLookupWindowValue(WORD number, HWND window);

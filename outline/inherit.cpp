@@ -37,7 +37,7 @@ WORD ClsClassTypeToObjectType(WORD classType) {
   return 0;
 }
 
-static HITEM ClassDefinitions() {
+HITEM ClsClassDefinitions() {
   HITEM root = OutlDocRoot();
   HITEM globals = OutlFindChild(OutlFindChild(root, ITYP_Application, FALSE), ITYP_Globals, FALSE);
   if (!globals) globals = OutlFindChild(root, ITYP_Globals, TRUE);
@@ -50,9 +50,15 @@ static std::string NameOf(HITEM item) {
   return std::string(t, len);
 }
 
+static BOOL (*g_classFinder)(const char* name, HITEM* cls);
+
+void ClsSetClassFinder(BOOL (*find)(const char* name, HITEM* cls)) { g_classFinder = find; }
+
 HITEM ClsFindClassByName(const char* name) {
   if (!name || !*name) return 0;
-  for (HITEM c = OutlGetFirstChild(ClassDefinitions()); c; c = OutlGetNextSibling(c))
+  HITEM found = 0;
+  if (g_classFinder && g_classFinder(name, &found)) return found;
+  for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c; c = OutlGetNextSibling(c))
     if (ItypIsClassDef(OutlItemType(c)) && NameOf(c) == name) return c;
   return 0;
 }
@@ -302,7 +308,7 @@ static BOOL InheritDerived(HITEM changed, OUTLITEMLIST list, WORD childType, WOR
   // Classes found derived are recomputed after the classes they derive from.
   while (grew) {
     grew = false;
-    for (HITEM c = OutlGetFirstChild(ClassDefinitions()); c; c = OutlGetNextSibling(c)) {
+    for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c; c = OutlGetNextSibling(c)) {
       if (OutlItemType(c) != type || OutlItemListHas(list, c)) continue;
       bool derived = false;
       for (int i = 0; HITEM v = AttrVisitedEntry(list, i); i++) {
@@ -359,7 +365,7 @@ BOOL AttrInheritAllClasses(WORD classType) {
   OUTLITEMLIST list = OutlItemListNew();
   if (!list) return FALSE;
   BOOL ok = TRUE;
-  for (HITEM c = OutlGetFirstChild(ClassDefinitions()); c && ok; c = OutlGetNextSibling(c)) {
+  for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c && ok; c = OutlGetNextSibling(c)) {
     WORD t = OutlItemType(c);
     if (!ItypIsClassDef(t) || (classType && t != classType) || OutlItemListHas(list, c)) continue;
     ok = AttrInheritClass(c, list);

@@ -14,7 +14,13 @@ typedef HGLOBAL OUTLITEMLIST;
 // Kinds and classes.
 WORD ClsObjectTypeToClassType(WORD objectType);   // 0 when no class defines the kind
 WORD ClsClassTypeToObjectType(WORD classType);
+// The class definition of that name (exact case), 0 when none: through the finder the class-name
+// table installs while it exists, else by walking Class Definitions.
 HITEM ClsFindClassByName(const char* name);
+// The finder answers FALSE when it cannot tell (no table, or a table of another outline).
+void ClsSetClassFinder(BOOL (*find)(const char* name, HITEM* cls));
+// Application > Global Declarations > Class Definitions of the current outline, 0 when none.
+HITEM ClsClassDefinitions();
 // The class of a class-related item: the class definition its Class: names, when that defines
 // the item's kind; 0 otherwise.
 HITEM ClsClassOfItem(HITEM item);

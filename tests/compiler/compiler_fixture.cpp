@@ -45,7 +45,7 @@ void CompilerOutlineTest::SetUp() {
   DocSetCurrent(outline);
   app = OutlInsertItem(OutlDocRoot(), 0, ITYP_Application, nullptr, TRUE, TRUE, FALSE);
   ASSERT_NE(app, 0u);
-  HITEM globals = OutlFindChild(app, ITYP_Globals, FALSE);
+  globals = OutlFindChild(app, ITYP_Globals, FALSE);
   ASSERT_NE(globals, 0u);
   variables = OutlFindChild(globals, ITYP_Variables, FALSE);
   ASSERT_NE(variables, 0u);
@@ -65,4 +65,13 @@ HITEM CompilerOutlineTest::Insert(HITEM parent, WORD type, const char* text) {
     EXPECT_TRUE(AttrSetValueText(item, ATTR_OWN, text, 0, FALSE));
   }
   return item;
+}
+
+HITEM CompilerOutlineTest::ClassDef(WORD type, const char* name, std::vector<const char*> bases) {
+  HITEM defs = OutlFindChild(globals, ITYP_ClassDefines, FALSE);
+  EXPECT_NE(defs, 0u);
+  HITEM c = Insert(defs, type, name);
+  HITEM derived = OutlFindChild(c, ITYP_DerivedFrom, FALSE);
+  for (const char* b : bases) Insert(derived, ITYP_BaseClassRef, b);
+  return c;
 }

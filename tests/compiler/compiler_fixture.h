@@ -26,7 +26,9 @@ class CompilerOutlineTest : public CompilerTest {
   void TearDown() override;
   // A new last child of parent with the text, if any.
   HITEM Insert(HITEM parent, WORD type, const char* text);
+  // A class definition under Class Definitions, derived from the named bases.
+  HITEM ClassDef(WORD type, const char* name, std::vector<const char*> bases = {});
 
   HOUTLINE outline = 0;
-  HITEM app = 0, variables = 0;
+  HITEM app = 0, globals = 0, variables = 0;
 };

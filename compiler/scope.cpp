@@ -1,0 +1,207 @@
+// Scopes: the one scope context of the program and the lookups through it.
+#include "compiler/scope.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compiler/clsmodel.h"
+#include "compiler/symtab.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/win/kernel/kernel.h"
+
+enum : UINT { IDS_REDUNDANT_INHERIT = 3148 };
+
+namespace {
+
+struct ScopeContext {
+  HITEM stack[SYM_SCOPE_DEPTH];
+  int top = -1;
+  int base = -1;
+  int savedBase = -1, savedTop = -1;
+  int savedCount = -1;      // -1 none, 0 one saved
+  HITEM current = 0;
+  SymContextItems items{};
+};
+
+ScopeContext g_ctx;
+FARPTR (*g_globalData)();
+HITEM (*g_statementItem)();
+
+}  // namespace
+
+void SymResetScopes() {
+  g_ctx.savedCount = -1;
+  g_ctx.base = -1;
+  g_ctx.top = -1;
+  SymPushScope(0);
+}
+
+BOOL SymPushScope(HITEM item) {
+  if (g_ctx.top + 1 >= SYM_SCOPE_DEPTH) return FALSE;
+  g_ctx.stack[++g_ctx.top] = item;
+  g_ctx.current = item;
+  return TRUE;
+}
+
+BOOL SymPopScope() {
+  if (g_ctx.top <= g_ctx.base) return FALSE;
+  g_ctx.top--;
+  if (g_ctx.base < g_ctx.top) g_ctx.current = g_ctx.stack[g_ctx.top];
+  return TRUE;
+}
+
+BOOL SymPushScopeFrame() {
+  if (g_ctx.savedCount >= 0) return FALSE;
+  g_ctx.savedBase = g_ctx.base;
+  g_ctx.savedTop = g_ctx.top;
+  g_ctx.savedCount++;
+  g_ctx.base = g_ctx.top;
+  return TRUE;
+}
+
+BOOL SymPopScopeFrame() {
+  if (g_ctx.savedCount < 0) return FALSE;
+  g_ctx.base = g_ctx.savedBase;
+  g_ctx.top = g_ctx.savedTop;
+  g_ctx.savedCount--;
+  if (g_ctx.base < g_ctx.top) g_ctx.current = g_ctx.stack[g_ctx.top];
+  return TRUE;
+}
+
+int SymScopeTop() { return g_ctx.top; }
+int SymScopeBase() { return g_ctx.base; }
+HITEM SymScopeEntry(int index) { return index >= 0 && index <= g_ctx.top ? g_ctx.stack[index] : 0; }
+HITEM SymCurrentScopeItem() { return g_ctx.current; }
+SymContextItems* SymContext() { return &g_ctx.items; }
+
+void SymSetContextItem(HITEM item) {
+  SymResetScopes();
+  std::vector<HITEM> owners;
+  for (HITEM a = OutlGetParent(item); a; a = OutlGetParent(a))
+    if (OutlIsScopeOwnerItem(a)) owners.push_back(a);
+  for (auto it = owners.rbegin(); it != owners.rend(); ++it)
+    if (!SymPushScope(*it)) break;
+  SymContextItems& c = g_ctx.items;
+  c = SymContextItems{};
+  if (g_ctx.top >= 1 && ItypIsClassDef(OutlItemType(g_ctx.stack[1]))) c.cls = g_ctx.stack[1];
+  for (HITEM a = item; a; a = OutlGetParent(a)) {
+    WORD t = OutlItemType(a);
+    if (!c.windowObject && OutlIsWindowOrInstanceItem(a)) c.windowObject = a;
+    if (!c.topWindow && ItypIsTopLevelKind(t)) c.topWindow = a;
+    if (t == ITYP_MDIWindow) {
+      c.mdiWindow = a;
+      break;
+    }
+  }
+}
+
+// ---- lookups ------------------------------------------------------------------------------------
+
+namespace {
+
+// The class of a class-based scope item: the one the compile stored, else the one it names.
+HITEM ClassOfScopeItem(HITEM item) {
+  if (HITEM cls = ClsGetItemClass(item, FALSE)) return cls;
+  return ClsGetItemClass(item, TRUE);
+}
+
+// Searches the bases of cls (depth first, in Derived From order, each in its own scope then its
+// bases): 1 found, 0 not found, -1 inherited through two direct bases (reported). path holds
+// the classes being searched, so that a circular derivation ends.
+int SearchBases(const char* name, HITEM cls, std::vector<HITEM>& path, BYTE* entry);
+
+int SearchClass(const char* name, HITEM cls, std::vector<HITEM>& path, BYTE* entry) {
+  if (!cls || !ItypIsClassDef(OutlItemType(cls))) return 0;
+  for (HITEM p : path)
+    if (p == cls) return 0;
+  if (SymFindInScope(name, cls, entry)) return 1;
+  path.push_back(cls);
+  int r = SearchBases(name, cls, path, entry);
+  path.pop_back();
+  return r;
+}
+
+int SearchBases(const char* name, HITEM cls, std::vector<HITEM>& path, BYTE* entry) {
+  HITEM firstBase = 0;
+  BYTE first[SYM_ENTRY_COPY];
+  for (HITEM e = OutlGetFirstChild(ClsDerivedFromSection(cls)); e; e = OutlGetNextSibling(e)) {
+    HITEM base = ClsBaseOfEntry(e);
+    BYTE got[SYM_ENTRY_COPY];
+    int r = SearchClass(name, base, path, got);
+    if (r < 0) return r;
+    if (!r) continue;
+    if (firstBase && firstBase != base) {
+      char c[64], a[64], b[64];
+      ClsGetClassName(cls, c, sizeof c);
+      ClsGetClassName(firstBase, a, sizeof a);
+      ClsGetClassName(base, b, sizeof b);
+      ClsReportBox(IDS_REDUNDANT_INHERIT, name, c, a, b);
+      return -1;
+    }
+    if (!firstBase) {
+      firstBase = base;
+      memcpy(first, got, SYM_ENTRY_COPY);
+    }
+  }
+  if (!firstBase) return 0;
+  memcpy(entry, first, SYM_ENTRY_COPY);
+  return 1;
+}
+
+}  // namespace
+
+BOOL SymLookupInScopes(const char* name, BYTE* entry) {
+  BYTE e[SYM_ENTRY_COPY];
+  if (!name || !SymLookupFirst(name, e)) return FALSE;
+  for (int i = g_ctx.top; i > g_ctx.base; i--) {
+    HITEM scope = g_ctx.stack[i];
+    if (SymFindInScope(name, scope, e)) {
+      if (entry) memcpy(entry, e, SYM_ENTRY_COPY);
+      return TRUE;
+    }
+    if (!scope) continue;
+    std::vector<HITEM> path;
+    int r = 0;
+    if (ItypIsClassDef(OutlItemType(scope))) {
+      path.push_back(scope);
+      r = SearchBases(name, scope, path, e);
+    } else if (i == g_ctx.base + 1 || (i == g_ctx.base + 2 && !g_ctx.stack[g_ctx.base + 1])) {
+      // The outermost visible scope (above the global scope when that opens the frame).
+      if (HITEM cls = ClassOfScopeItem(scope)) r = SearchClass(name, cls, path, e);
+    }
+    if (r < 0) return FALSE;
+    if (r > 0) {
+      if (entry) memcpy(entry, e, SYM_ENTRY_COPY);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL SymLookupName(const char* name, BYTE* entry) {
+  if (!SymPushScopeFrame()) return FALSE;
+  BOOL found = SymPushScope(0) && SymLookupInScopes(name, entry);
+  SymPopScopeFrame();
+  return found;
+}
+
+void SymSetRunHooks(FARPTR (*globalData)(), HITEM (*statementItem)()) {
+  g_globalData = globalData;
+  g_statementItem = statementItem;
+}
+
+FARPTR SymGetGlobalVarPtr(const char* name) {
+  BYTE e[SYM_ENTRY_COPY];
+  FARPTR data = g_globalData ? g_globalData() : 0;
+  if (!data || !SymLookupName(name, e)) return 0;
+  return data + GetDword(e, entData);
+}
+
+BOOL SymLookupInStatementScope(const char* name, BYTE* entry) {
+  HITEM item = g_statementItem ? g_statementItem() : 0;
+  if (!item) return FALSE;
+  SymSetContextItem(item);
+  return SymLookupInScopes(name, entry);
+}

@@ -1,0 +1,165 @@
+// Scopes: the stack and its saved frame (with its bounds), the context of an item, and the
+// lookup from the innermost scope out through class hierarchies.
+#include <string>
+
+#include "compiler/clsname.h"
+#include "compiler/scope.h"
+#include "compiler/symtab.h"
+#include "outline/attr.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/win/kernel/kernel.h"
+#include "tests/compiler/compiler_fixture.h"
+
+namespace {
+
+class ScopeTest : public CompilerOutlineTest {
+ protected:
+  // A declared item: inserted, then declared in scope with the storage class.
+  HITEM Declare(HITEM parent, WORD type, const char* text, HITEM scope, BYTE storage) {
+    HITEM item = Insert(parent, type, text);
+    SymSetDeclareContext(scope, storage, FALSE);
+    EXPECT_EQ(SymDeclareOutlineItem(item), SYM_DECLARED) << text;
+    return item;
+  }
+  // The item of the entry a lookup finds, 0 when none.
+  static HITEM Found(const char* name) {
+    BYTE e[SYM_ENTRY_COPY];
+    return SymLookupInScopes(name, e) ? GetDword(e, entItem) : 0;
+  }
+};
+
+TEST_F(ScopeTest, StackFrameAndTheirBounds) {
+  SymResetScopes();
+  EXPECT_EQ(SymScopeTop(), 0);
+  EXPECT_EQ(SymScopeEntry(0), 0u);
+  for (int i = 1; i < SYM_SCOPE_DEPTH; i++) EXPECT_TRUE(SymPushScope((HITEM)(0x10000 + i)));
+  EXPECT_EQ(SymCurrentScopeItem(), (HITEM)(0x10000 + 9));
+  // The eleventh entry is refused and the stack is left as it was.
+  EXPECT_FALSE(SymPushScope(0x20000));
+  EXPECT_EQ(SymScopeTop(), 9);
+  EXPECT_EQ(SymCurrentScopeItem(), (HITEM)(0x10000 + 9));
+
+  SymResetScopes();
+  SymPushScope(0x10001);
+  ASSERT_TRUE(SymPushScopeFrame());
+  EXPECT_FALSE(SymPushScopeFrame());   // one saved frame only
+  EXPECT_EQ(SymScopeBase(), 1);
+  EXPECT_FALSE(SymPopScope());         // the new frame is empty
+  EXPECT_TRUE(SymPushScope(0x10002));
+  EXPECT_TRUE(SymPopScope());
+  EXPECT_EQ(SymCurrentScopeItem(), (HITEM)0x10002);   // not changed by a pop to an empty frame
+  ASSERT_TRUE(SymPopScopeFrame());
+  EXPECT_FALSE(SymPopScopeFrame());
+  EXPECT_EQ(SymScopeBase(), -1);
+  EXPECT_EQ(SymScopeTop(), 1);
+  EXPECT_EQ(SymCurrentScopeItem(), (HITEM)0x10001);
+}
+
+TEST_F(ScopeTest, LocalsHideWindowVariablesWhichHideGlobals) {
+  HITEM form = Insert(app, ITYP_FormWindow, "frmMain");
+  HITEM fn = Insert(OutlFindChild(form, ITYP_WindowFunctions, FALSE), ITYP_IntFunName, "fnGo");
+  HITEM global = Declare(variables, ITYP_NumberVar, "nX", 0, 4);
+  HITEM onlyGlobal = Declare(variables, ITYP_StringVar, "sName", 0, 4);
+  HITEM windowVar = Declare(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nX", form, 3);
+  HITEM windowOnly = Declare(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW", form, 3);
+  HITEM local = Declare(OutlFindChild(fn, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nX", fn, 1);
+  ASSERT_TRUE(SymFreezeTable());
+
+  struct Case {
+    const char* name;
+    int depth;   // 0 global, 1 in the form, 2 in its function
+    HITEM found;
+  };
+  const Case kCases[] = {
+      {"nX", 2, local}, {"nX", 1, windowVar}, {"nX", 0, global}, {"nW", 2, windowOnly},
+      {"nW", 0, 0}, {"sName", 2, onlyGlobal}, {"nx", 2, 0}, {"nNone", 2, 0},
+  };
+  for (const Case& c : kCases) {
+    SymResetScopes();
+    if (c.depth >= 1) SymPushScope(form);
+    if (c.depth >= 2) SymPushScope(fn);
+    EXPECT_EQ(Found(c.name), c.found) << c.name << " at depth " << c.depth;
+  }
+
+  // The run time's lookup finds globals only, wherever the scopes stand, and leaves them.
+  SymResetScopes();
+  SymPushScope(form);
+  SymPushScope(fn);
+  BYTE e[SYM_ENTRY_COPY];
+  ASSERT_TRUE(SymLookupName("nX", e));
+  EXPECT_EQ(GetDword(e, entItem), global);
+  EXPECT_FALSE(SymLookupName("nW", e));
+  EXPECT_EQ(SymScopeTop(), 2);
+  EXPECT_EQ(Found("nX"), local);
+
+  // The context of an item inside the function.
+  HITEM stmt = Insert(OutlFindChild(fn, ITYP_DoActions, FALSE), ITYP_SetStmt, "nX = 1");
+  SymSetContextItem(stmt);
+  EXPECT_EQ(SymScopeTop(), 2);
+  EXPECT_EQ(SymScopeEntry(1), form);
+  EXPECT_EQ(SymScopeEntry(2), fn);
+  EXPECT_EQ(SymContext()->windowObject, form);
+  EXPECT_EQ(SymContext()->topWindow, form);
+  EXPECT_EQ(SymContext()->cls, 0u);
+  EXPECT_EQ(Found("nX"), local);
+}
+
+TEST_F(ScopeTest, ClassHierarchies) {
+  HITEM a = ClassDef(ITYP_ClassFormWindow, "clsA");
+  HITEM b = ClassDef(ITYP_ClassFormWindow, "clsB");
+  HITEM c = ClassDef(ITYP_ClassFormWindow, "clsC", {"clsA", "clsB"});
+  HITEM d = ClassDef(ITYP_ClassFormWindow, "clsD", {"clsC"});
+  HITEM aVars = OutlFindChild(a, ITYP_InstanceVars, FALSE);
+  HITEM bVars = OutlFindChild(b, ITYP_InstanceVars, FALSE);
+  HITEM inA = Declare(aVars, ITYP_NumberVar, "nShared", a, 5);
+  Declare(bVars, ITYP_NumberVar, "nShared", b, 5);
+  HITEM onlyA = Declare(aVars, ITYP_NumberVar, "nOnlyA", a, 5);
+  HITEM global = Declare(variables, ITYP_NumberVar, "nOnlyA", 0, 4);
+  HITEM form = Insert(app, ITYP_FormWindow, "frmMain");
+  ASSERT_TRUE(ClsSetItemClassName(form, "clsD"));
+  ASSERT_TRUE(SymFreezeTable());
+
+  SymResetScopes();
+  SymPushScope(a);
+  EXPECT_EQ(Found("nShared"), inA);   // its own scope
+  SymResetScopes();
+  SymPushScope(d);
+  EXPECT_EQ(Found("nOnlyA"), onlyA);  // through clsC, then clsA, before the global
+  g_boxes.clear();
+  EXPECT_EQ(Found("nShared"), 0u);     // through clsA and clsB, both direct bases of clsC
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0],
+            "Symbol, nShared, is redundantly inherited by class, clsC, from base classes, clsA and clsB.");
+
+  // A class-based window at the outermost visible position searches its class.
+  SymResetScopes();
+  ASSERT_TRUE(SymPushScopeFrame());
+  SymPushScope(form);
+  EXPECT_EQ(Found("nOnlyA"), onlyA);
+  SymPopScopeFrame();
+  // Directly above the global scope it is outermost too.
+  SymResetScopes();
+  SymPushScope(form);
+  EXPECT_EQ(Found("nOnlyA"), onlyA);
+  // Not at the outermost position: the window's scope alone, then the global.
+  SymResetScopes();
+  SymPushScope(variables);
+  SymPushScope(form);
+  EXPECT_EQ(Found("nOnlyA"), global);
+  ASSERT_NE(c, 0u);
+}
+
+TEST_F(ScopeTest, CircularBasesEndTheSearch) {
+  HITEM a = ClassDef(ITYP_ClassFunction, "clsA", {"clsB"});
+  ClassDef(ITYP_ClassFunction, "clsB", {"clsA"});
+  ASSERT_NE(a, 0u);
+  Declare(variables, ITYP_NumberVar, "nX", 0, 4);
+  ASSERT_TRUE(SymFreezeTable());
+  SymResetScopes();
+  SymPushScope(a);
+  EXPECT_NE(Found("nX"), 0u);
+  EXPECT_EQ(Found("nY"), 0u);
+}
+
+}  // namespace
