@@ -17,6 +17,7 @@
 #include "editor/edc.h"
 #include "editor/inc.h"
 #include "editor/oed.h"
+#include "editor/prefs.h"
 #include "editor/status.h"
 #include "editor/view.h"
 #include "fed/fed.h"
@@ -439,6 +440,7 @@ void DeleteFonts() {
   EdcCloseStatusDialog();
   AppFileSetProgress(nullptr);
   EdcSetDisableWindowsHook(nullptr);
+  OedSetFontMaker(nullptr);
   for (HWND* w : {&g_dialogMenu, &g_popupHandler, &g_frame}) {
     if (*w && IsWindow(*w)) DestroyWindow(*w);
     *w = 0;
@@ -517,6 +519,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   EdcSetUnattended(g_cmd.unattended);
   EdcSetBatchMode(g_cmd.batch);
   EdcInstallReadProgress();
+  OedSetFontMaker(CreateFontByFace);
   // The window system loads only its standard cursors so far; the outline's own two fall back
   // to the arrow until it loads the program's.
   g_cursors[0] = LoadCursor(g_instance, MAKEINTRESOURCE(IDC_OUTLINEDRAG));

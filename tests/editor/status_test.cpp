@@ -24,41 +24,14 @@
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
+#include "tests/editor/started.h"
 
 namespace {
 
-std::vector<std::string> g_boxes;
-int Quiet(HWND, LPCSTR text, LPCSTR, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return IDOK;
-}
-
-class Status : public ::testing::Test {
+class Status : public StartedIde {
  protected:
-  void SetUp() override {
-    ini_ = std::string(testing::TempDir()) + "status_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           std::to_string(getpid()) + ".ini";
-    remove(ini_.c_str());
-    setenv("FORMIDEX_WININI", ini_.c_str(), 1);
-    WriteProfileString("Formidex", "Showlogo", "0");
-    TstBegin();
-    CtlRegisterClasses(KrnProgramInstance());
-    prevBox_ = MsgSetBoxProc(Quiet);
-    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/newapp.apt";
-    ASSERT_TRUE(MaiStartup(0, app.c_str(), SW_SHOWNORMAL));
-    TstPump();
-  }
-  void TearDown() override {
-    MaiExitCleanup();
-    MsgSetBoxProc(prevBox_);
-    TstEnd();
-    remove(ini_.c_str());
-  }
   static int MeterPos() { return (int)SendDlgItemMessage(EdcStatusDialog(), 1205, PLX_METER_GETPOS, 0, 0); }
   static std::string Text(int id) { return TstWindowText(GetDlgItem(EdcStatusDialog(), id)); }
-  std::string ini_;
-  MsgBoxProc prevBox_ = nullptr;
 };
 
 TEST_F(Status, TheMeterAndTheCountFollowTheThrottle) {
@@ -205,7 +178,7 @@ TEST_F(Status, ReadingALargeApplicationShowsTheCountAndCancels) {
     g_steps = 0;
     g_cancelAt = cancel;
     g_countSeen.clear();
-    g_boxes.clear();
+    Boxes().clear();
     HFILE file = _lopen(path.c_str(), OF_READ);
     ASSERT_NE(file, HFILE_ERROR);
     HOUTLINE current = DocGetCurrent();
@@ -217,7 +190,7 @@ TEST_F(Status, ReadingALargeApplicationShowsTheCountAndCancels) {
     EXPECT_EQ(g_cancelShown, !c.batch) << "the -b batch mode hides the Cancel";
     if (!cancel) {
       EXPECT_NE(outline, 0);
-      EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+      EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
       EXPECT_GT(std::stoi(g_countSeen), 19500);   // one per line, shown at most 250 ms late
       EXPECT_GE(EdcProgressCount(), 20000u);
     } else {
