@@ -1,38 +1,24 @@
-// A fixture that runs the IDE's start-up on the test driver with its own WIN.INI and the
-// message boxes recorded instead of shown.
+// The IDE's start-up on the test driver (on the IDE suites' fixture: a WIN.INI of the case's
+// own), with NewApp opened and the message boxes recorded instead of shown.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "apps/fdxide/mai.h"
-#include "platform/win/controls/controls.h"
-#include "platform/win/kernel/kernel.h"
-#include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
+#include "tests/fdxide/idetest.h"
 
-class StartedIde : public ::testing::Test {
+class StartedIde : public IdeFixture {
  protected:
   static std::vector<std::string>& Boxes() {
     static std::vector<std::string> boxes;
     return boxes;
   }
   void SetUp() override {
-    ini_ = std::string(testing::TempDir()) + "started_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           std::to_string(getpid()) + ".ini";
-    remove(ini_.c_str());
-    setenv("FORMIDEX_WININI", ini_.c_str(), 1);
+    IdeFixture::SetUp();
     WriteProfileString("Formidex", "Showlogo", "0");
-    TstBegin();
-    CtlRegisterClasses(KrnProgramInstance());
     Boxes().clear();
     prevBox_ = MsgSetBoxProc([](HWND, LPCSTR text, LPCSTR, UINT) -> int {
       Boxes().push_back(text ? text : "");
@@ -45,9 +31,7 @@ class StartedIde : public ::testing::Test {
   void TearDown() override {
     MaiExitCleanup();
     MsgSetBoxProc(prevBox_);
-    TstEnd();
-    remove(ini_.c_str());
+    IdeFixture::TearDown();
   }
-  std::string ini_;
   MsgBoxProc prevBox_ = nullptr;
 };
