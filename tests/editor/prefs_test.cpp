@@ -158,7 +158,15 @@ struct Script {
   std::string shownInterval;
   std::vector<std::string> refusedBreakColor;   // BreakColor in WIN.INI after each refusal
   bool stayed = true;
+  UINT helpCommand = 0;
+  DWORD helpContext = 0;
 };
+Script* g_script;
+BOOL FakeHelp(UINT command, DWORD data) {
+  g_script->helpCommand = command;
+  g_script->helpContext = data;
+  return TRUE;
+}
 
 std::string Combo(HWND dlg, int id, int index) {
   char text[128] = "";
@@ -206,6 +214,9 @@ BOOL RunPreferences(void* ctx) {
     s.stayed = s.stayed && IsWindow(dlg);
     SetDlgItemText(dlg, b.id, keep);
   }
+  // F1 through the help filter: context 20.
+  g_script = &s;
+  SendMessage(dlg, 0x83FF, GetDlgItem(dlg, 2006), (LPARAM)FakeHelp);
   SetDlgItemText(dlg, 2006, "2.5");
   PostMessage(dlg, WM_COMMAND, IDOK, 0);
   TstSetModalScript(nullptr, nullptr);
@@ -246,6 +257,24 @@ TEST_F(StartedIde, PreferencesChecksEverythingThenWritesAndTheFrameRebuilds) {
   EXPECT_EQ(OedDisplayState().breakColour, OedEnhanceColor(4));
   EXPECT_NE(OedDisplayState().breakFont, before);
   EXPECT_EQ(PrfGetInt(IDS_KEY_SLOWANIMATE), 2500);
+  EXPECT_EQ(s.helpCommand, (UINT)HELP_CONTEXT);
+  EXPECT_EQ(s.helpContext, 20u);
+  // Cancel writes nothing.
+  TstSetModalScript(
+      [](void*) -> BOOL {
+        HWND dlg = GetActiveWindow();
+        if (!dlg || !GetDlgItem(dlg, 2014)) return FALSE;
+        Choose(dlg, 2012, "Bold");
+        SetDlgItemText(dlg, 2006, "9");
+        PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        TstSetModalScript(nullptr, nullptr);
+        return TRUE;
+      },
+      nullptr);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_PREFERENCES, 0);
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(Ini("BreakEnhancement"), "Color");
+  EXPECT_EQ(Ini("SlowAnimateInterval"), "2.5");
 }
 
 }  // namespace
