@@ -164,9 +164,7 @@ int EdcPumpStatusDialog() {
   while (g_dialog && PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
     bool paint = msg.message == WM_PAINT || msg.message == WM_PAINTICON;
     if (paint && msg.hwnd && (OedIsViewWindow(msg.hwnd) || msg.hwnd == OedEditControl())) {
-      // The views and the edit are repainted when the operation ends.
-      InvalidateRect(msg.hwnd, nullptr, FALSE);
-      break;
+      break;   // the views and the edit keep their update regions: repainted when it ends
     }
     if (!paint && (!button || msg.hwnd != button)) continue;
     if (!IsDialogMessage(g_dialog, &msg)) {
