@@ -96,6 +96,15 @@ BOOL AppFileIsRunOnly();                  // the last file read carried the run-
 BOOL AppFileRunOnlyLoaded();              // a run-only outline is loaded
 BOOL AppFileReadingConverted();           // a converted file is being read
 void AppFileSetReadingConverted(BOOL on);
+// The editor's progress display of a text file read: begin (owner, the file size) is FALSE when
+// the display cannot be made; step (the bytes read so far) is TRUE when the user abandoned the
+// read; end closes it. None installed: the read shows nothing.
+struct AppFileProgress {
+  BOOL (*begin)(HWND owner, DWORD total);
+  BOOL (*step)(DWORD position);
+  void (*end)();
+};
+const AppFileProgress* AppFileSetProgress(const AppFileProgress* progress);   // answers the previous
 // The editor's share of loading: design windows and saved views of the new current outline.
 void AppFileSetLoadHook(void (*fn)(HWND owner));
 // Whether an application runs in user mode (then a file read keeps its compiled state as it is):

@@ -34,6 +34,7 @@ constexpr DWORD kDataCap = 0x1000000;      // RESOURCE images; other tags stay b
 constexpr DWORD kSplitBytes = 4000;        // a closed Remark subtree above this gets a heap of its own
 
 AppTextErrorBoxFn g_errorBox = nullptr;
+const AppFileProgress* g_progress = nullptr;
 
 struct ErrorText {
   WORD id;
@@ -101,6 +102,7 @@ struct Entry {
 enum class Step { next, abandon };
 
 struct Reader {
+  const char* start;
   const char* p;
   const char* end;
   bool file;
@@ -725,6 +727,11 @@ bool Parse(Reader& r) {
   r.versionPending = r.file;
   std::string line;
   while (RawLine(r, line)) {
+    // The progress display of a file read: its Cancel abandons the read.
+    if (r.file && g_progress && g_progress->step((DWORD)(r.p - r.start))) {
+      EndBlock(r);
+      return false;
+    }
     if (IsCommand(line, ".data")) {
       ReadData(r, line);
       continue;
@@ -799,9 +806,15 @@ HOUTLINE AppTextParseBuffer(const char* text, size_t length, BOOL fileSource, WO
     if (fileSource) ShowBox(owner, APPTEXT_ERR_NO_MEMORY, MessageText(APPTEXT_ERR_NO_MEMORY), MB_TASKMODAL | MB_ICONHAND);
     return 0;
   }
+  const AppFileProgress* progress = fileSource ? g_progress : nullptr;
+  if (progress && !progress->begin(owner, (DWORD)std::min<size_t>(length, 0xFFFFFFFF))) {
+    DocFree(outline);
+    ShowBox(owner, APPTEXT_ERR_NO_MEMORY, MessageText(APPTEXT_ERR_NO_MEMORY), MB_TASKMODAL | MB_ICONHAND);
+    return 0;
+  }
   HOUTLINE previous = DocSetCurrent(outline);
   Reader r{};
-  r.p = text;
+  r.start = r.p = text;
   r.end = text + length;
   r.file = fileSource != FALSE;
   r.owner = owner;
@@ -810,6 +823,7 @@ HOUTLINE AppTextParseBuffer(const char* text, size_t length, BOOL fileSource, WO
   r.convert = (f & APPTEXT_CONVERT) != 0 || AppFileReadingConverted();
   r.quietVersion = (f & APPTEXT_QUIET_VERSION) != 0;
   bool ok = Parse(r);
+  if (progress) progress->end();
   if (flags) *flags = (WORD)((f & ~APPTEXT_OLDER_FOUND) | (r.olderFound ? APPTEXT_OLDER_FOUND : 0));
   if (!ok) {
     DocFree(outline);
@@ -882,6 +896,12 @@ HOUTLINE AppFileLoad(HWND owner, AppFileRef* ref) {
   if (BYTE* rec = DocRecordPtr(h)) SetWord(rec, drOutlineFlags, GetWord(rec, drOutlineFlags) & ~DOCF_MODIFIED);
   CopyRef(h, ref);
   return h;
+}
+
+const AppFileProgress* AppFileSetProgress(const AppFileProgress* progress) {
+  const AppFileProgress* previous = g_progress;
+  g_progress = progress;
+  return previous;
 }
 
 HOUTLINE AppFileLoadTextPlain(HWND owner, HFILE file) { return AppFileLoadText(owner, file, 0); }

@@ -4,6 +4,7 @@
 // window handles of the editor. The shell registers the class and creates the frame; every menu
 // command comes here and goes on to OedCommand.
 #include "editor/oed.h"
+#include "editor/status.h"
 
 #include "appfile/appfile.h"
 #include "editor/edc.h"
@@ -197,6 +198,10 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (g_menuPrompt) {
         g_menuPrompt = FALSE;
         StatusText(IDS_HELPPROMPT);
+      }
+      if (EdcStatusDialog()) {   // a long operation runs
+        SetCursor(LoadCursor(0, IDC_WAIT));
+        return TRUE;
       }
       break;
     case 0x83FF:

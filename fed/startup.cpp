@@ -4,6 +4,7 @@
 
 #include "fed/fed.h"
 #include "fed/mnu.h"
+#include "fed/palette.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
 
@@ -11,15 +12,15 @@ namespace {
 
 BOOL g_paletteRegistered, g_toolboxRegistered;
 
-// The tool palette and tool box windows: their contents come with the designer.
+// The tool box window: its contents come with the designer.
 LRESULT DesignerBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra) {
+BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra, WNDPROC proc = DesignerBoxProc) {
   WNDCLASS wc = {};
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = DesignerBoxProc;
+  wc.lpfnWndProc = proc;
   wc.cbWndExtra = extra;
   wc.hInstance = hInstance;
   wc.hCursor = LoadCursor(0, IDC_ARROW);
@@ -33,7 +34,7 @@ BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra) {
 BOOL FedRegisterPaletteClass(HINSTANCE hInstance) {
   WNDCLASS wc;
   if (g_paletteRegistered && GetClassInfo(hInstance, "FXPalette", &wc)) return TRUE;
-  g_paletteRegistered = RegisterBox(hInstance, "FXPalette", 10);
+  g_paletteRegistered = RegisterBox(hInstance, "FXPalette", 10, FedPaletteWndProc);
   return g_paletteRegistered;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the screenshots of docs/screenshots from the build: windemo's scripted scene on the
 # headless screen, once ending with the File menu open and once with the dialog box of controls;
-# the IDE on samples/forms.apt with the checked-in input of fdxide-outline.input replayed.
+# the IDE on samples/forms.apt with the checked-in input of fdxide-outline.input replayed, and
+# its Preferences dialog opened from the View menu by fdxide-preferences.input.
 # A test (tests/programs) runs it into a scratch folder and compares the pictures with those in
 # docs/, so that they never fall behind what the build draws.
 # Usage: tools/screenshots.sh [BUILD-DIR [OUT-DIR]]   (defaults: build, docs/screenshots)
@@ -10,15 +11,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 out=${2:-$root/docs/screenshots}
 demo="$build/apps/windemo/windemo"
-[ -x "$demo" ] || { echo "screenshots: $demo is not built" >&2; exit 1; }
+ide="$build/apps/fdxide/fdxide"
+for program in "$demo" "$ide"; do
+  [ -x "$program" ] || { echo "screenshots: $program is not built" >&2; exit 1; }
+done
 mkdir -p "$out" || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work/win.ini"
 "$demo" --menu-shot "$out/windemo-windows.png" --exit-after 2000 >/dev/null || exit 1
 "$demo" --screenshot "$out/windemo-dialog.png" >/dev/null || exit 1
-ide="$build/apps/fdxide/fdxide"
-[ -x "$ide" ] || { echo "screenshots: $ide is not built" >&2; exit 1; }
 "$ide" --replay "$root/docs/screenshots/fdxide-outline.input" --screenshot "$out/fdxide-outline.png" \
   --exit-after 3000 "$root/samples/forms.apt" >/dev/null || exit 1
-echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/fdxide-outline.png"
+"$ide" --replay "$root/docs/screenshots/fdxide-preferences.input" --screenshot "$out/fdxide-preferences.png" \
+  --exit-after 800 "$root/samples/forms.apt" >/dev/null || exit 1
+echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/fdxide-outline.png $out/fdxide-preferences.png"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "apps/fdxide/mai.h"
+#include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
@@ -16,6 +17,8 @@
 #include "editor/edc.h"
 #include "editor/inc.h"
 #include "editor/oed.h"
+#include "editor/prefs.h"
+#include "editor/status.h"
 #include "editor/view.h"
 #include "fed/fed.h"
 #include "fed/wob.h"
@@ -80,6 +83,7 @@ struct CommandLine {
   bool run = false;             // -r
   bool exitWindows = false;     // -x
   bool database = false;        // -d
+  bool batch = false;           // -b
   std::string rest;             // the file, or with -d the database source text
 } g_cmd;
 
@@ -139,6 +143,7 @@ void ParseCommandLine(LPCSTR cmdLine) {
           case 'r': g_cmd.run = true; break;
           case 'x': g_cmd.exitWindows = true; break;
           case 'd': g_cmd.database = true; break;
+          case 'b': g_cmd.batch = true; break;
           default: break;
         }
       }
@@ -432,6 +437,10 @@ void DeleteFonts() {
   for (HCURSOR& c : g_cursors) c = 0;
   OedDisplayState() = OedDisplay();
   OedSetDisplayRebuild(nullptr);
+  EdcCloseStatusDialog();
+  AppFileSetProgress(nullptr);
+  EdcSetDisableWindowsHook(nullptr);
+  OedSetFontMaker(nullptr);
   for (HWND* w : {&g_dialogMenu, &g_popupHandler, &g_frame}) {
     if (*w && IsWindow(*w)) DestroyWindow(*w);
     *w = 0;
@@ -506,6 +515,11 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
     CreateOutlineFonts();
     CreateEnhancementFonts();
   });
+  EdcSetDisableWindowsHook(MaiDisableOtherWindows);
+  EdcSetUnattended(g_cmd.unattended);
+  EdcSetBatchMode(g_cmd.batch);
+  EdcInstallReadProgress();
+  OedSetFontMaker(CreateFontByFace);
   // The window system loads only its standard cursors so far; the outline's own two fall back
   // to the arrow until it loads the program's.
   g_cursors[0] = LoadCursor(g_instance, MAKEINTRESOURCE(IDC_OUTLINEDRAG));
