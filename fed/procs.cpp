@@ -7,6 +7,7 @@
 // call out. Owns the suppress-field-change flag.
 #include <cstring>
 
+#include "fed/colors.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -87,20 +88,26 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, wParam != SIZE_MINIMIZED);
       break;
     case WM_ERASEBKGND:
-      if (WobIsFormClass(hwnd)) {
-        HBRUSH brush = (HBRUSH)GetClassWord(hwnd, GCW_HBRBACKGROUND);
-        if (brush) {
-          RECT rc;
-          GetClientRect(hwnd, &rc);
-          FillRect((HDC)wParam, &rc, (uintptr_t)brush <= COLOR_ENDCOLORS + 1
-                                         ? UserGetSysColorBrush((int)(uintptr_t)brush - 1) : brush);
-        }
-        *result = brush != 0;
-      }
+      if (WobIsFormClass(hwnd)) *result = ClrEraseBackground(hwnd, (HDC)wParam);
       handled = TRUE;
       break;
+    case WM_CTLCOLOR:
+      if (HBRUSH brush = ClrTableColors((HWND)LOWORD(lParam), (HDC)wParam)) {
+        *result = brush;
+        handled = TRUE;
+      }
+      break;
+    case WM_SYSCOLORCHANGE:
+      ClrSysColorChange();
+      InvalidateRect(hwnd, nullptr, TRUE);
+      break;
     case WM_SETFONT:
-      if (notFrame) WobSetObjWord(hwnd, WOW_FONT, wParam);
+      if (WobIsFormClass(hwnd)) {
+        ClrSetWindowFont(hwnd, (HFONT)wParam, LOWORD(lParam));
+        handled = TRUE;
+      } else if (notFrame) {
+        WobSetObjWord(hwnd, WOW_FONT, wParam);
+      }
       break;
     case WM_GETFONT:
       if (notFrame) {
@@ -115,6 +122,7 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       }
       break;
     case WM_NCDESTROY:
+      if (WobIsFormClass(hwnd)) ClrReleaseOwnedFonts(hwnd);
       FedDestroyWindowRecord(hwnd);
       break;
   }

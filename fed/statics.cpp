@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fed/colors.h"
 #include "fed/wspec.h"
 #include "platform/win/user/user.h"
 
@@ -151,4 +152,28 @@ void FedFreeStatics(HWND form) {
   GlobalUnlock(h);
   GlobalFree(h);
   WobSetObjLong(form, WOL_STATICS, 0);
+}
+
+void FedRefontStatics(HWND form, BOOL fRedraw) {
+  BYTE* p;
+  if (!BlockOf(form, &p)) return;
+  char pFace[kClrFaceSize];
+  int pSize;
+  WORD pStyle;
+  ClrGetWindowFontInfo(form, pFace, &pSize, &pStyle);
+  DWORD end = fsbFirst + GetDword(p, fsbUsed);
+  for (DWORD at = fsbFirst; at + fsrText <= end;) {
+    BYTE* r = p + at;
+    WORD len = GetWord(r, fsrLength);
+    if (len < 29) break;
+    if (GetWord(r, fsrKind) == kObjBkText) {
+      char face[kClrFaceSize];
+      int size;
+      WORD style;
+      ClrLookupFont(GetWord(r, fsrFont), face, &size, &style);
+      SetWord(r, fsrFont, ClrGetFont(form, kObjBkText, TRUE, face, size, style, pFace, pSize, pStyle));
+    }
+    at += len;
+  }
+  if (fRedraw) InvalidateRect(form, nullptr, TRUE);
 }

@@ -127,6 +127,8 @@ void FedStaticsExtent(HWND form, int* right, int* bottom);
 void FedLineBounds(const RECT* ends, DWORD styleLong, RECT* bounds);
 void FedStaticCounts(HWND form, WORD counts[4]);
 void FedFreeStatics(HWND form);
+// Every background text gets a font derived from the form's current font.
+void FedRefontStatics(HWND form, BOOL fRedraw);
 
 // ---- window services ---------------------------------------------------------------------
 BOOL WobShowWindow(HWND hwnd, int cmd);
