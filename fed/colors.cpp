@@ -312,7 +312,11 @@ HBRUSH ClrGetWindowColors(HWND hwnd, COLORREF* text, COLORREF* background) {
   DWORD tv, bv;
   HBRUSH brush = ClrGetWindowColorEntry(hwnd, &tv, &bv);
   BOOL formChild = WobIsFormChild(hwnd);
-  HWND ref = formChild ? GetParent(hwnd) : hwnd;
+  return ClrResolvePair(formChild ? GetParent(hwnd) : hwnd, type, formChild, tv, bv, brush, text, background);
+}
+
+HBRUSH ClrResolvePair(HWND ref, WORD type, BOOL formChild, DWORD tv, DWORD bv, HBRUSH brush, COLORREF* text,
+                      COLORREF* background) {
   if (tv == kClrDefault || bv == kClrDefault) {
     DWORD dt, db;
     HBRUSH dbrush = ClrGetTypeDefaultColors(ref, type, formChild, &dt, &db);
@@ -338,13 +342,20 @@ HBRUSH ClrGetWindowColors(HWND hwnd, COLORREF* text, COLORREF* background) {
     }
   }
   BOOL formType = type == kObjForm || type == kObjDialog || type == kObjToolBar;
-  if (formType && bv == kClrWindow && WobTestFormFlags(hwnd, WFF_3D)) {
+  if (!formChild && formType && bv == kClrWindow && WobTestFormFlags(ref, WFF_3D)) {
     bv = RGB(192, 192, 192);
     brush = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
   }
   *background = ClrResolveColor(bv, COLOR_WINDOW, 0);
   *text = ClrResolveColor(tv, COLOR_WINDOWTEXT, *background);
   return brush == 1 ? 0 : brush;
+}
+
+HBRUSH ClrIndexColors(HWND form, WORD type, WORD index, COLORREF* text, COLORREF* background) {
+  DWORD tv = kClrDefault, bv = kClrDefault;
+  HBRUSH brush = (HBRUSH)1;
+  if (!index || !ClrColorEntry(index - 1, &tv, &bv, &brush)) brush = (HBRUSH)1;
+  return ClrResolvePair(form, type, TRUE, tv, bv, brush, text, background);
 }
 
 BOOL ClrSetTypeDefaultColors(WORD type, BOOL fChildType, DWORD text, DWORD background, BOOL fApply) {

@@ -47,6 +47,12 @@ BOOL ClrSetWindowColors(HWND hwnd, DWORD text, DWORD background, BOOL fRedraw);
 HBRUSH ClrGetWindowColorEntry(HWND hwnd, DWORD* text, DWORD* background);
 // The RGB colours a window paints with, and the brush of its background (0: none of its own).
 HBRUSH ClrGetWindowColors(HWND hwnd, COLORREF* text, COLORREF* background);
+// Resolves a pair (kClrDefault parts from the type's defaults, the reference window ref (the
+// form of a form child), the 3-D look) to RGB; the brush, 0 none.
+HBRUSH ClrResolvePair(HWND ref, WORD type, BOOL fFormChild, DWORD text, DWORD background, HBRUSH brush,
+                      COLORREF* rgbText, COLORREF* rgbBackground);
+// The colours of a colour-table index (+ 1, 0 none) for a windowless static of a type on a form.
+HBRUSH ClrIndexColors(HWND form, WORD type, WORD index, COLORREF* text, COLORREF* background);
 BOOL ClrSetTypeDefaultColors(WORD type, BOOL fChildType, DWORD text, DWORD background, BOOL fApply);
 // A type's default pair (slot 44 with the window's outline key, else the defaults block);
 // the brush of the default background, 1 when none.

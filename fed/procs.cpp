@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fed/colors.h"
+#include "fed/paint.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -53,7 +54,7 @@ LRESULT ControlProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 LRESULT GraphicBaseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // Frames, lines and pictures draw on the form's surface; their own windows are see-through.
+  // The designer's selection handles (their painting comes with the designer).
   if (msg == WM_ERASEBKGND) return 1;
   if (msg == WM_NCHITTEST && WobIsRunMode(hwnd)) return HTTRANSPARENT;
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -90,6 +91,15 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_ERASEBKGND:
       if (WobIsFormClass(hwnd)) *result = ClrEraseBackground(hwnd, (HDC)wParam);
       handled = TRUE;
+      break;
+    case WM_PAINT:
+      if (WobIsFormClass(hwnd)) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        FedPaintForm(&ps.rcPaint, hdc, hwnd);
+        EndPaint(hwnd, &ps);
+        handled = TRUE;
+      }
       break;
     case WM_CTLCOLOR:
       if (HBRUSH brush = ClrTableColors((HWND)LOWORD(lParam), (HDC)wParam)) {
@@ -327,16 +337,17 @@ BOOL FedRegisterGraphicClasses(HINSTANCE hInstance) {
     UINT style;
     int extra;
     HBRUSH background;
+    WNDPROC proc;
   };
   const Def defs[3] = {
-    {"Fdx:RealFrame", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 6, (HBRUSH)(COLOR_WINDOW + 1)},
-    {"Fdx:RealLine", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 12, (HBRUSH)(COLOR_WINDOW + 1)},
-    {"Fdx:Handle", 0, 2, 0},
+    {"Fdx:RealFrame", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 6, (HBRUSH)(COLOR_WINDOW + 1), FedRealFrameWndProc},
+    {"Fdx:RealLine", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 12, (HBRUSH)(COLOR_WINDOW + 1), REALLINEWNDPROC},
+    {"Fdx:Handle", 0, 2, 0, GraphicBaseProc},
   };
   for (const Def& d : defs) {
     WNDCLASS wc = {};
     wc.style = d.style;
-    wc.lpfnWndProc = GraphicBaseProc;
+    wc.lpfnWndProc = d.proc;
     wc.cbWndExtra = d.extra;
     wc.hInstance = hInstance;
     wc.hCursor = LoadCursor(0, IDC_ARROW);

@@ -64,8 +64,9 @@ BOOL FedAddStatic(HWND form, WORD kind, int left, int top, int width, int height
   SetWord(r, fsrKind, kind);
   SetWord(r, fsrRect + 0, (WORD)left);
   SetWord(r, fsrRect + 2, (WORD)top);
-  SetWord(r, fsrRect + 4, (WORD)(kind == kObjLine ? width : left + width));
-  SetWord(r, fsrRect + 6, (WORD)(kind == kObjLine ? height : top + height));
+  // A line's rectangle holds its two end points.
+  SetWord(r, fsrRect + 4, (WORD)(left + width));
+  SetWord(r, fsrRect + 6, (WORD)(top + height));
   SetDword(r, fsrStyle, style);
   if (d) {
     SetWord(r, fsrColor, d->colorIndex);
@@ -130,7 +131,8 @@ void FedStaticsExtent(HWND form, int* right, int* bottom) {
 }
 
 void FedLineBounds(const RECT* ends, DWORD styleLong, RECT* bounds) {
-  int thickness = std::max(0, (int)(styleLong & 0xFF) - 1);
+  // The low byte holds the thickness in borders (the choice value + 1).
+  int thickness = (int)(styleLong & 0xFF);
   int grow = (thickness + 1) / 2;
   RECT rc = {std::min(ends->left, ends->right), std::min(ends->top, ends->bottom),
              std::max(ends->left, ends->right), std::max(ends->top, ends->bottom)};

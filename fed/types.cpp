@@ -185,6 +185,7 @@ const FedClassInfo* FedClassInfoOf(WORD type) {
 HCURSOR FedCursor(WORD id) { return id >= 11000 && id <= 11040 ? g.cursors[id - 11000] : 0; }
 HINSTANCE FedInstance() { return g.instance; }
 SIZE FedScreenCharSize() { return g.charSize; }
+HBITMAP FedBitmap(WORD id) { return id >= 11000 && id < 11008 ? g.bitmaps[id - 11000] : 0; }
 int FedScreenLogPixelsY() { return g.logPixelsY ? g.logPixelsY : 96; }
 BOOL FedIsMonochrome() { return g.mono; }
 WORD FedRecordHeap() { return g.recordHeap; }

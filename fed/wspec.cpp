@@ -94,7 +94,8 @@ void WobComputeWindowSpec(HOUTLINE outline, HITEM item, BOOL fMdiChild, WobWindo
       if (spec->fDefaultPosition) spec->left = spec->top = 0;
       spec->fDefaultPosition = 0;
       const FedObjTypeInfo* ti = FedTypeInfo(type);
-      if (ti && (spec->fDefaultSize || !spec->width || !spec->height)) {
+      // A line's size is the distance of its end points, 0 across a straight line.
+      if (ti && type != kObjLine && (spec->fDefaultSize || !spec->width || !spec->height)) {
         // The type's default size: form units, except the scroll bars' (pixels).
         BOOL pixels = type == kObjHScroll || type == kObjVScroll;
         int w = pixels ? ti->defWidth : WobUnitsToPixels(ti->defWidth, cs, FALSE);
