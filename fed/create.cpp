@@ -504,6 +504,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       return 0;
     }
     if (restack) WobRestackFrames(hwnd);
+    if (fRunMode && kind == kObjForm) RunInitFormPageSize(hwnd);
   }
 
   // The outermost window of the creation.

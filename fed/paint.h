@@ -72,7 +72,6 @@ typedef void (*FedGridPainter)(HWND form, HDC hdc, const RECT* update);
 void FedSetGridPainter(FedGridPainter fn);
 
 // ---- windowless labels ---------------------------------------------------------------------
-BOOL FedTranslateMnemonic(HWND form, MSG* msg);
 enum : WORD { FLS_DISABLED = 2048, FLS_VISIBLE = 4096 };
 void FedSetLabelState(HWND control, WORD kind, BOOL fSet);
 void FedSetLabelText(HWND control, const char* text);
@@ -84,3 +83,14 @@ void FedUpdateScrollRange(HWND form, BOOL fReset);
 void FedRevealRect(HWND form, int left, LONG top, int right, LONG bottom, SIZE charSize, WORD mask);
 // The amount in units that brings [nearEdge, farEdge) into [areaNear, areaFar).
 int FedRevealAmount(int nearEdge, int farEdge, int areaNear, int areaFar, int unit);
+
+// ---- page size of form windows (form units) --------------------------------------------------
+SIZE RunFormContentExtent(HWND form);
+SIZE RunFormPageSizeSpec(HWND form, WORD* computed);   // computed: bit 0 width, bit 1 height
+void RunInitFormPageSize(HWND form);                    // at creation of a run-mode form
+SIZE RunFormPageSize(HWND form, WORD* computed);
+int RunFormPageCount(HWND form);
+SIZE RunFormClientPageSize(HWND form);
+// The fillers of slots 11 and 28, installed with the run-time hooks.
+void WobFormGeometryHook(HWND form, int* pages, LONG* width, LONG* height);
+void WobFormSizeHook(HWND form, int* width, int* height);

@@ -5,6 +5,7 @@
 // procedure. Each message is offered to the run time and the designer through hook slots 0 and
 // 1 before the engine's own handling; a procedure re-checks that its window exists after every
 // call out. Owns the suppress-field-change flag.
+#include <algorithm>
 #include <cstring>
 
 #include "fed/colors.h"
@@ -12,6 +13,7 @@
 #include "fed/procs.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
+#include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -36,6 +38,54 @@ BOOL CallPreHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 BOOL IsFrameType(WORD type) { return type == kObjMdi || type == kObjAccFrame; }
+
+// Consecutive line scrolls of the horizontal bar (each scrolls further; a click on the frame
+// starts again).
+int g_lineScrolls;
+
+// WM_SIZE of a form: its scroll ranges, tiled custom controls and pictures follow the client.
+void FitToSize(HWND hwnd) {
+  FedUpdateScrollRange(hwnd, FALSE);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  BOOL repaint = FALSE;
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    WORD t = WobGetObjType(c);
+    if (t == kObjCustom && WobTestCustomFlags(c, WCF_TILE)) {
+      WobSetWindowPos(c, 0, 0, 0, client.right, client.bottom, SWP_NOACTIVATE | SWP_NOZORDER);
+    } else if (t == kObjPicture && (SendMessage(c, FGM_GETSTYLE, 0, 0) & FBS_TILE)) {
+      SendMessage(c, FGM_REFIT, 0, 0);
+      repaint = TRUE;
+    }
+  }
+  if (repaint) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// WM_HSCROLL and WM_VSCROLL: the form's own bars scroll it (line steps of the horizontal bar
+// grow while repeated); a scroll-bar control's message goes to the control in run mode.
+BOOL ScrollMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL run) {
+  HWND bar = (HWND)HIWORD(lParam);
+  if (bar) {
+    if (run) PostMessage(bar, msg, wParam, lParam);
+    return run;
+  }
+  SIZE cs = WobFormCharSize(hwnd);
+  if (msg == WM_VSCROLL) {
+    WobScrollForm(hwnd, TRUE, nullptr, 1, (int)wParam, (int16_t)LOWORD(lParam), cs.cy);
+    return TRUE;
+  }
+  if (wParam == SB_LINEUP || wParam == SB_LINEDOWN) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    g_lineScrolls++;
+    int n = cs.cx > 0 ? std::min(g_lineScrolls, (rc.right / 3) / cs.cx) : 1;
+    WobScrollForm(hwnd, TRUE, nullptr, 0, wParam == SB_LINEUP ? 50 : 51, std::max(1, n), cs.cx);
+  } else {
+    WobScrollForm(hwnd, TRUE, nullptr, 0, (int)wParam, (int16_t)LOWORD(lParam), cs.cx);
+  }
+  return TRUE;
+}
+
 
 // Lays the client pane of an accessory frame over its client area (the tool bar and status bar
 // come with the frame's accessories).
@@ -85,8 +135,37 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, FALSE);
       break;
     case WM_SIZE:
+      if (notFrame && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)) FitToSize(hwnd);
+      if (!IsWindow(hwnd)) return TRUE;
       if (run && notFrame)
         if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, wParam != SIZE_MINIMIZED);
+      break;
+    case WM_NCLBUTTONDOWN:
+      g_lineScrolls = 0;
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_NEXT || wParam == VK_PRIOR) {
+        WobScrollByKey(hwnd, TRUE, wParam == VK_NEXT, WobFormCharSize(hwnd));
+        handled = TRUE;
+      }
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (notFrame) handled = ScrollMessage(hwnd, msg, wParam, lParam, run);
+      break;
+    case PLX_QUERY:
+      if (notFrame) {
+        WORD kind = HIWORD(lParam);
+        HWND control = (HWND)wParam;
+        if (kind == 0 || kind == 2 || kind == 3 || kind == 11) {
+          COLORREF t, b;
+          if (HBRUSH brush = ClrGetWindowColors(control, &t, &b)) {
+            PlxSetTextColor(control, -1, t);
+            PlxSetBrush(control, brush);
+          }
+        }
+        handled = TRUE;
+      }
       break;
     case WM_ERASEBKGND:
       if (WobIsFormClass(hwnd)) *result = ClrEraseBackground(hwnd, (HDC)wParam);

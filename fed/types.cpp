@@ -377,6 +377,7 @@ void FedDestroyWindowRecord(HWND hwnd) {
   for (const char* prop : kProps)
     if (RemoveProp(hwnd, prop)) any = TRUE;
   if (any) RemoveProp(hwnd, "FedCursorFlags");
+  RemoveProp(hwnd, "FedScrollBars");
   WobClearCaches();
 }
 

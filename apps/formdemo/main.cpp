@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
   MSG m;
   while (GetMessage(&m, 0, 0, 0)) {
     HWND active = GetActiveWindow();
+    // Alt+letter: the mnemonics of the windowless labels of the form that has the key.
+    HWND form = m.hwnd;
+    while (form && !WobIsFormClass(form)) form = GetParent(form);
+    if (form && FedTranslateMnemonic(form, &m)) continue;
     if (active && IsDialogMessage(active, &m)) continue;
     TranslateMessage(&m);
     DispatchMessage(&m);
