@@ -27,7 +27,8 @@ SIZE RunFormContentExtent(HWND form) {
   BOOL run = WobIsRunMode(form);
   int right = 0, bottom = 0;
   for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(c) || (!run && !WobIsEngineWindow(c))) continue;
+    // The style bit: the form itself may not be shown yet.
+    if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE) || (!run && !WobIsEngineWindow(c))) continue;
     RECT rc;
     WobGetRectInParent(c, &rc);
     right = std::max(right, (int)rc.right + origin.x);

@@ -57,7 +57,8 @@ int FedRevealAmount(int nearEdge, int farEdge, int areaNear, int areaFar, int un
 
 void FedRevealRect(HWND form, int left, LONG top, int right, LONG bottom, SIZE cs, WORD mask) {
   if (right <= left || bottom <= top || cs.cx <= 0 || cs.cy <= 0) return;
-  BYTE bars = (BYTE)(HIWORD(GetWindowLong(form, GWL_STYLE)) >> 8) & (BYTE)mask & 0x30;
+  // The bars' style bits (0x10 horizontal, 0x20 vertical in the style's high word) against the mask.
+  BYTE bars = (BYTE)(HIWORD(GetWindowLong(form, GWL_STYLE)) & 0xFF) & (BYTE)mask & 0x30;
   if (!bars) return;
   RECT client;
   GetClientRect(form, &client);
