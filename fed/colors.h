@@ -126,3 +126,15 @@ SIZE WobGetFormCharSize(HWND hwnd);
 // ---- custom cursors ----------------------------------------------------------------------------
 // Kind 1 window cursor, 2 drag-drop, 3 no-drop; FALSE for another kind.
 BOOL FedSetWindowCursor(HWND hwnd, HCURSOR cursor, int kind, BOOL fIcon);
+
+// ---- Window Defaults (slots 43-45) -------------------------------------------------------------
+// The Window Defaults entry of an object type in the outline of a key (0 none); *fChild the
+// type is a child type.
+HITEM FedFindWindowDefaults(WORD key, WORD objType, BOOL* fChild);
+BOOL FedTypeDefaultColors(WORD key, WORD objType, COLORREF* text, COLORREF* background);
+BOOL FedTypeDefaultFont(WORD key, WORD objType, char* face, int* points, WORD* style);
+WORD WobFontKeyHook(HWND hwnd);
+// Sets the entry's colours and font as its type's defaults (and, unless fNoRefresh, re-applies
+// them to the live windows of the type).
+BOOL FedApplyWindowDefaults(HOUTLINE outline, HITEM entry, BOOL fNoRefresh, BOOL fApply);
+void FedInstallWindowDefaultHooks();   // slots 43, 44, 45 (with the run-time hooks)
