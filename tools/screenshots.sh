@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the screenshots of docs/screenshots from the build: windemo's scripted scene on the
-# headless screen, once ending with the File menu open and once with the dialog box of controls.
+# headless screen, once ending with the File menu open and once with the dialog box of controls;
+# formdemo's control gallery (samples/gallery.apt) as the form engine draws it.
 # A test (tests/programs) runs it into a scratch folder and compares the pictures with those in
 # docs/, so that they never fall behind what the build draws.
 # Usage: tools/screenshots.sh [BUILD-DIR [OUT-DIR]]   (defaults: build, docs/screenshots)
@@ -9,11 +10,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 out=${2:-$root/docs/screenshots}
 demo="$build/apps/windemo/windemo"
+forms="$build/apps/formdemo/formdemo"
 [ -x "$demo" ] || { echo "screenshots: $demo is not built" >&2; exit 1; }
+[ -x "$forms" ] || { echo "screenshots: $forms is not built" >&2; exit 1; }
 mkdir -p "$out" || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work/win.ini"
 "$demo" --menu-shot "$out/windemo-windows.png" --exit-after 2000 >/dev/null || exit 1
 "$demo" --screenshot "$out/windemo-dialog.png" >/dev/null || exit 1
-echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png"
+(cd "$root/samples" && "$forms" gallery.apt --screenshot "$out/formdemo-gallery.png" >/dev/null) || exit 1
+echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/formdemo-gallery.png"
