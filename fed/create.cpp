@@ -141,7 +141,7 @@ void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, 
   int points;
   WORD style;
   WobGetItemFont(outline, item, face, &points, &style, FALSE);
-  if (face[0] || points || !(style & CFS_NOTGIVEN) || WobIsFormChild(hwnd)) ClrSetChildFont(hwnd, face, points, style, FALSE, FALSE);
+  ClrSetChildFont(hwnd, face, points, style, FALSE, FALSE);
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ int WobGetItemFont(HOUTLINE outline, HITEM item, char* face, int* points, WORD* 
   WobOutlineScope in(outline);
   face[0] = 0;
   *points = 0;
-  *style = 0;
+  *style = 1;   // not given
   WORD type = OutlItemType(item);
   WORD nameType = ITYP_FontName, sizeType = ITYP_FontSize, enhType = ITYP_FontEnh;
   if (fDefaults) {

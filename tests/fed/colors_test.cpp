@@ -275,3 +275,49 @@ TEST_F(Colors, WindowCursorsAreKeptAsPropertiesPlusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+class WindowDefaults : public FedItemTest {};
+
+TEST_F(WindowDefaults, EntriesGiveTheirTypesColoursAndTypeFontsReachTheChildren) {
+  BOOL child = FALSE;
+  HITEM fieldDefs = FedFindWindowDefaults(outline_, kObjField, &child);
+  ASSERT_NE(fieldDefs, 0u);
+  EXPECT_TRUE(child);
+  Set(fieldDefs, ITYP_BkgdColorCDefs, "Yellow");
+  Set(fieldDefs, ITYP_TextColorCDefs, "Blue");
+  HITEM formDefs = FedFindWindowDefaults(outline_, kObjForm, &child);
+  ASSERT_NE(formDefs, 0u);
+  EXPECT_FALSE(child);
+  EXPECT_EQ(FedFindWindowDefaults(outline_, kObjColumn, &child), 0u);
+  // A type's default font from the defaults block when the outline's entry sets none.
+  FedSetHookT<FH_DEFFONT>(nullptr);
+  ASSERT_TRUE(ClrSetTypeDefaultFont(kObjForm, FALSE, "Courier New", 12, CFS_NOTGIVEN, FALSE));
+  HITEM item = Window(ITYP_FormWindow, "frm", {{ITYP_WindowLeft, "0.1\""}, {ITYP_WindowTop, "0.1\""},
+                                               {ITYP_WindowWidth, "3\""}, {ITYP_WindowHeight, "2\""}});
+  Child(item, ITYP_Field, "df", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "0.2\""}, {ITYP_WindowWidth, "1\""}});
+  HWND form = WobCreateItemWindow(outline_, item, 0, TRUE, nullptr);
+  ASSERT_NE(form, 0);
+  HWND field = GetWindow(form, GW_CHILD);
+  COLORREF t, b;
+  ClrGetWindowColors(field, &t, &b);
+  EXPECT_EQ(b, RGB(255, 255, 0));
+  EXPECT_EQ(t, RGB(0, 0, 255));
+  // The form takes its type's font; the field inherits it.
+  LOGFONT lf = {};
+  GetObject((HFONT)SendMessage(form, WM_GETFONT, 0, 0), sizeof lf, &lf);
+  EXPECT_STREQ(lf.lfFaceName, "Courier New");
+  EXPECT_EQ(lf.lfHeight, -(int)WobPointsToPixels(0, 12));
+  GetObject((HFONT)SendMessage(field, WM_GETFONT, 0, 0), sizeof lf, &lf);
+  EXPECT_EQ(lf.lfHeight, -(int)WobPointsToPixels(0, 12));
+  DestroyWindow(form);
+  // Applying an entry makes its colours the type's defaults of the table.
+  EXPECT_TRUE(FedApplyWindowDefaults(outline_, fieldDefs, TRUE, FALSE));
+  FedSetHookT<FH_DEFCOLORS>(nullptr);
+  DWORD dt, db;
+  ClrGetTypeDefaultColors(0, kObjField, TRUE, &dt, &db);
+  EXPECT_EQ(db, RGB(255, 255, 0));
+}
+
+}  // namespace
