@@ -43,11 +43,37 @@ HBRUSH GraphicColors(HDC hdc, COLORREF text, COLORREF background, HBRUSH brush) 
   return brush;
 }
 
+// The colours of the statics' colour indexes, resolved once per painting (a form's statics
+// share few pairs, and resolving one reads the type defaults of the outline).
+struct ResolvedColors {
+  WORD kind, index;
+  COLORREF text, background;
+  HBRUSH brush;
+};
+std::vector<ResolvedColors> g_resolved;
+HWND g_resolvedForm;
+
+HBRUSH StaticColors(HWND form, WORD kind, WORD index, COLORREF* t, COLORREF* b) {
+  if (g_resolvedForm != form) {
+    g_resolved.clear();
+    g_resolvedForm = form;
+  }
+  for (const ResolvedColors& c : g_resolved)
+    if (c.kind == kind && c.index == index) {
+      *t = c.text;
+      *b = c.background;
+      return c.brush;
+    }
+  HBRUSH brush = ClrIndexColors(form, kind, index, t, b);
+  g_resolved.push_back({kind, index, *t, *b, brush});
+  return brush;
+}
+
 void DrawStaticGraphic(HWND form, HDC hdc, const BYTE* r, const RECT* rc) {
   if (!(GetDword(r, fsrStyle) & WS_VISIBLE)) return;
   WORD kind = GetWord(r, fsrKind);
   COLORREF t, b;
-  HBRUSH brush = ClrIndexColors(form, kind, GetWord(r, fsrColor), &t, &b);
+  HBRUSH brush = StaticColors(form, kind, GetWord(r, fsrColor), &t, &b);
   GraphicColors(hdc, t, b, brush);
   if (brush) ClrAlignBrush(form, hdc, brush);
   DWORD style = StaticStyleLong(r);
@@ -63,7 +89,18 @@ struct LayerObject {
   HWND window;
   const BYTE* record;
   RECT rect;
+  RECT bounds;   // what its painting covers (a line's bounding rectangle)
 };
+
+inline bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+LayerObject Layered(HWND window, const BYTE* record, const RECT& rc) {
+  LayerObject o = {window, record, rc, rc};
+  if (record && GetWord(record, fsrKind) == kObjLine) FedLineBounds(&rc, StaticStyleLong(record), &o.bounds);
+  return o;
+}
 
 BOOL IsOpaque(const LayerObject& o) {
   if (o.window) {
@@ -109,17 +146,17 @@ std::vector<LayerObject> GraphicLayer(HWND form, BOOL run) {
   auto addKeyed = [&](HWND key) {
     for (size_t i = 0; i < records.size(); i++)
       if (!placed[i] && GetWord(records[i].r, fsrZKey) == key) {
-        layer.push_back({0, records[i].r, records[i].rc});
+        layer.push_back(Layered(0, records[i].r, records[i].rc));
         placed[i] = true;
       }
   };
   addKeyed(0);
   for (HWND w : windows) {
-    layer.push_back({w, nullptr, ChildRect(w)});
+    layer.push_back(Layered(w, nullptr, ChildRect(w)));
     addKeyed(w);
   }
   for (size_t i = 0; i < records.size(); i++)   // keys of windows that are gone: on top
-    if (!placed[i]) layer.push_back({0, records[i].r, records[i].rc});
+    if (!placed[i]) layer.push_back(Layered(0, records[i].r, records[i].rc));
   return layer;
 }
 
@@ -133,20 +170,39 @@ void PaintGraphicLayer(HWND form, HDC hdc, const RECT* update) {
   for (; stop >= 0; stop--) {
     const LayerObject& o = layer[stop];
     if (!IsOpaque(o)) break;
-    RECT hit;
-    if (!IntersectRect(&hit, &o.rect, update)) continue;
+    if (!Overlap(o.bounds, *update)) continue;
     DrawObject(form, hdc, 0, o);
     BOOL shown = o.window ? IsWindowVisible(o.window) : (GetDword(o.record, fsrStyle) & WS_VISIBLE) != 0;
-    if (shown) ExcludeClipRect(hdc, o.rect.left, o.rect.top, o.rect.right, o.rect.bottom);
+    // Cutting it from the clip only matters where something below would paint over it.
+    BOOL covers = FALSE;
+    for (int i = 0; i < stop && shown && !covers; i++) covers = Overlap(o.rect, layer[i].bounds);
+    if (covers) ExcludeClipRect(hdc, o.rect.left, o.rect.top, o.rect.right, o.rect.bottom);
   }
   // The rest from the bottom up, so that transparent corners and lines show what lies below.
-  for (int i = 0; i <= stop; i++) {
-    RECT hit, bounds = layer[i].rect;
-    if (layer[i].record && GetWord(layer[i].record, fsrKind) == kObjLine)
-      FedLineBounds(&layer[i].rect, StaticStyleLong(layer[i].record), &bounds);
-    if (IntersectRect(&hit, &bounds, update)) DrawObject(form, hdc, 0, layer[i]);
-  }
+  for (int i = 0; i <= stop; i++)
+    if (Overlap(layer[i].bounds, *update)) DrawObject(form, hdc, 0, layer[i]);
   RestoreDC(hdc, saved);
+}
+
+// Keeps the graphic layer off the background texts: the texts that meet a graphic object are
+// cut from the clip (the others cannot be painted over).
+void ExcludeLabelsUnderGraphics(HWND form, HDC hdc) {
+  std::vector<LayerObject> layer = GraphicLayer(form, WobIsRunMode(form));
+  struct Ctx {
+    HDC hdc;
+    const std::vector<LayerObject>* layer;
+  } ctx = {hdc, &layer};
+  FedWalkStatics(form, [](HWND, const BYTE* r, const RECT* rc, void* data) -> BOOL {
+    Ctx* c = (Ctx*)data;
+    if (GetWord(r, fsrKind) != kObjBkText || !(GetDword(r, fsrStyle) & WS_VISIBLE)) return TRUE;
+    for (const LayerObject& o : *c->layer) {
+      if (Overlap(*rc, o.bounds)) {
+        ExcludeClipRect(c->hdc, rc->left, rc->top, rc->right, rc->bottom);
+        break;
+      }
+    }
+    return TRUE;
+  }, &ctx, FALSE);
 }
 
 void PaintLabels(HWND form, HDC hdc, const RECT* update) {
@@ -161,7 +217,7 @@ void PaintLabels(HWND form, HDC hdc, const RECT* update) {
     DWORD style = GetDword(r, fsrStyle);
     if (!(style & WS_VISIBLE)) return TRUE;
     COLORREF t, b;
-    HBRUSH brush = ClrIndexColors(form, kObjBkText, GetWord(r, fsrColor), &t, &b);
+    HBRUSH brush = StaticColors(form, kObjBkText, GetWord(r, fsrColor), &t, &b);
     if (!GetWord(r, fsrColor) && !brush) {
       t = GetSysColor(COLOR_WINDOWTEXT);
       b = GetSysColor(COLOR_WINDOW);
@@ -365,6 +421,7 @@ void WobPaintParentArea(BOOL fErase, const RECT* rect, HWND graphic) {
 }
 
 void FedPaintForm(const RECT* update, HDC hdc, HWND form) {
+  g_resolvedForm = 0;   // colours may have changed since the last painting
   BOOL hasGraphics = FALSE;
   HWND backdrop = WobFindBackdrop(form, &hasGraphics);
   BOOL run = WobIsRunMode(form);
@@ -381,7 +438,7 @@ void FedPaintForm(const RECT* update, HDC hdc, HWND form) {
   WORD counts[4];
   FedStaticCounts(form, counts);
   if (hasGraphics || counts[2] || counts[3]) {
-    FedExcludeStatics(form, hdc, 4);
+    ExcludeLabelsUnderGraphics(form, hdc);
     PaintGraphicLayer(form, hdc, update);
   }
   RestoreDC(hdc, saved);
