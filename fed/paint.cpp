@@ -11,6 +11,7 @@
 #include "fed/paint.h"
 #include "fed/procs.h"
 #include "fed/wspec.h"
+#include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
@@ -573,4 +574,21 @@ LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void FedPaint3dFrame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_NCPAINT:
+      PlxDrawBorder3d(hwnd);
+      break;
+    case WM_SHOWWINDOW:
+      if (!wParam) PlxEraseBorder3d(hwnd);
+      break;
+    case WM_WINDOWPOSCHANGING: {
+      const WINDOWPOS* wp = (const WINDOWPOS*)lParam;
+      const UINT all = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW;
+      if (!wp || (wp->flags & all) != all) PlxEraseBorder3d(hwnd);
+      break;
+    }
+  }
 }

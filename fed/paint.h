@@ -53,6 +53,9 @@ void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rect, DWORD style, HBRUSH brus
 // A static's text in its style (alignment, word wrap, prefix); disabled texts grey.
 void FedDrawStaticText(HDC hdc, const char* text, RECT* rect, DWORD style);
 void WobPaintBkText(HWND hwnd, HDC hdc);
+// The 3-D frame of a field, list or combo box on a form with the 3-D look (WM_NCPAINT draws it;
+// hiding, moving and sizing take it away).
+void FedPaint3dFrame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- the form surface --------------------------------------------------------------------
 void FedPaintForm(const RECT* update, HDC hdc, HWND form);

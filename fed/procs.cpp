@@ -331,9 +331,25 @@ LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   auto post = FedHook<FH_POSTMESSAGE>();
   if (post && post(&result, hwnd, msg, wParam, lParam)) return result;
   if (!IsWindow(hwnd)) return 0;
+  // A disabled label window on a grey-text background stays readable.
+  if (type == kObjBkText && msg == WM_PAINT && !IsWindowEnabled(hwnd)) {
+    COLORREF t, b;
+    ClrGetWindowColors(hwnd, &t, &b);
+    if (b == GetSysColor(COLOR_GRAYTEXT)) {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      WobPaintBkText(hwnd, hdc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+  }
+  BOOL frame3d = (type == kObjField || type == kObjMultiline || type == kObjListBox || type == kObjComboBox ||
+                  type == kObjSpin) && WobIsFormChild(hwnd) && WobTestFormFlags(GetParent(hwnd), WFF_3D);
+  if (frame3d && msg != WM_NCPAINT) FedPaint3dFrame(hwnd, msg, wParam, lParam);
   WNDPROC base = BaseProc(hwnd);
   WORD instance = msg == WM_NCDESTROY ? GetWindowWord(hwnd, GWW_HINSTANCE) : 0;
   result = CallWindowProc(base, hwnd, msg, wParam, lParam);
+  if (frame3d && msg == WM_NCPAINT && IsWindow(hwnd)) FedPaint3dFrame(hwnd, msg, wParam, lParam);
   // The designer hears of a destroyed field, with its text segment and type.
   if (msg == WM_NCDESTROY && (type == kObjField || type == kObjMultiline))
     FedNotify(hwnd, FNC_FIELDDESTROYED, 0, instance, 0, type);
