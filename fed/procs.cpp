@@ -180,12 +180,19 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         handled = TRUE;
       }
       break;
-    case WM_CTLCOLOR:
-      if (HBRUSH brush = ClrTableColors((HWND)LOWORD(lParam), (HDC)wParam)) {
+    case WM_CTLCOLOR: {
+      if (!notFrame) break;
+      HWND control = (HWND)LOWORD(lParam);
+      // A design-mode drop-down list keeps the system colours; a combo box's list (the combo
+      // has its edit, id 1001) takes the form's own.
+      if (!run && WobIsComboListClass(control)) break;
+      if (HIWORD(lParam) == CTLCOLOR_LISTBOX && GetDlgItem(control, 1001)) control = hwnd;
+      if (HBRUSH brush = ClrTableColors(control, (HDC)wParam)) {
         *result = brush;
         handled = TRUE;
       }
       break;
+    }
     case WM_SYSCOLORCHANGE:
       ClrSysColorChange();
       InvalidateRect(hwnd, nullptr, TRUE);
