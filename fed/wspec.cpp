@@ -346,10 +346,14 @@ void WobRestackFrames(HWND form) {
     WobOutlineScope in(outline);
     contents = OutlFindChild(formItem, ItypChildListType(OutlItemType(formItem)), FALSE);
   }
-  // The graphic windows go under the controls in item order: a later item lies over an earlier
-  // one (a picture drawn inside a frame shows above it).
-  std::vector<HWND> order;
+  // The graphic windows go under the controls in item order, a later item over an earlier one
+  // (a picture drawn inside a frame shows above it), the objects that fill the form forming the
+  // lowest layer in their own order.
+  std::vector<HWND> fills, others;
   for (HWND w = contents ? WobNextGraphicWindow(form, 0, 5, contents) : 0; w; w = WobNextGraphicWindow(form, w, 2, 0))
-    order.push_back(w);
-  for (HWND w : order) SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    (WobIsFormFillObject(w) ? fills : others).push_back(w);
+  fills.insert(fills.end(), others.begin(), others.end());
+  // Sent to the bottom from the top down, so that the first ends lowest.
+  for (auto it = fills.rbegin(); it != fills.rend(); ++it)
+    SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

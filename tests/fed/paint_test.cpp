@@ -164,3 +164,35 @@ TEST_F(Paint, AFrameOfThicknessZeroDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class Restack : public FedItemTest {};
+
+TEST_F(Restack, GraphicWindowsLieUnderTheControlsInItemOrder) {
+  HITEM item = Window(ITYP_FormWindow, "frm", {{ITYP_WindowLeft, "0.1\""}, {ITYP_WindowTop, "0.1\""},
+                                               {ITYP_WindowWidth, "4\""}, {ITYP_WindowHeight, "3\""}});
+  Child(item, ITYP_Pict, "picA", {{ITYP_WindowLeft, "0.1\""}, {ITYP_WindowTop, "0.1\""}});
+  Child(item, ITYP_Frame, nullptr, {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "0.2\""}, {ITYP_WindowWidth, "1\""}});
+  Child(item, ITYP_Field, "dfB", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "2\""}, {ITYP_WindowWidth, "1\""}});
+  Child(item, ITYP_Frame, nullptr, {{ITYP_WindowLeft, "0.3\""}, {ITYP_WindowTop, "0.3\""}, {ITYP_WindowWidth, "1\""}});
+  Child(item, ITYP_Pict, "picD", {{ITYP_WindowLeft, "0.1\""}, {ITYP_WindowTop, "0.1\""}});
+  HWND form = WobCreateItemWindow(outline_, item, 0, FALSE, nullptr);
+  ASSERT_NE(form, 0);
+  std::string order;   // from the bottom up
+  HWND last = GetWindow(GetWindow(form, GW_CHILD), GW_HWNDLAST);
+  for (HWND c = last; c; c = GetWindow(c, GW_HWNDPREV)) {
+    WORD t = WobGetObjType(c);
+    order += t == kObjPicture ? (WobIsFormFillObject(c) ? "P" : "p") : t == kObjFrame ? "F" : "c";
+  }
+  EXPECT_EQ(order, "pFFpc");   // in item order under the controls
+  // picA lowest.
+  HWND a = 0, d = 0;
+  for (HWND c = last; c; c = GetWindow(c, GW_HWNDPREV))
+    if (WobGetObjType(c) == kObjPicture) (a ? d : a) = c;
+  EXPECT_EQ(WobWindowItem(a), OutlGetFirstChild(OutlFindChild(item, ItypChildListType(ITYP_FormWindow), FALSE)));
+  (void)d;
+  DestroyWindow(form);
+}
+
+}  // namespace
