@@ -5,6 +5,7 @@
 // Owns the caret target and the pending show request.
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/paint.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -120,7 +121,7 @@ void OedScrollCaretIntoView() {
   const OedDisplay& d = OedDisplayState();
   SIZE unit = {d.charWidth, d.lineHeight};
   const RECT& t = g_target.rc;
-  WobScrollIntoView(view, t.left, t.top, t.right, t.bottom, unit, g_target.both ? 0x30 : 0x20);
+  FedRevealRect(view, t.left, t.top, t.right, t.bottom, unit, g_target.both ? 0x30 : 0x20);
   UpdateWindow(view);
 }
 

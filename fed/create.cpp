@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fed/colors.h"
+#include "fed/paint.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -76,6 +78,71 @@ struct EndOfCall {
     g.creating = FALSE;
   }
 };
+
+// An item's colour attribute as a colour value; kClrDefault when the item has none.
+DWORD ItemColor(HOUTLINE outline, HITEM item, WORD attr) {
+  if (!ItypHasAttrType(OutlItemType(item), attr) && !OutlFindChild(item, attr, TRUE)) return kClrDefault;
+  return AttrColorToRgb(AttrCacheGetWord(outline, item, attr));
+}
+
+// The text (border, line) colour attribute of a kind.
+WORD TextColorAttr(WORD kind) {
+  return kind == kObjFrame || kind == kObjPicture ? ITYP_BorderColor : kind == kObjLine ? ITYP_LineColor : ITYP_TextColor;
+}
+
+// The border long of a frame or picture: thickness + 1, rounded corners, the border style (a
+// frame whose item has no Border Style is plain when Border? is Yes).
+DWORD FrameBorderLong(HOUTLINE outline, HITEM item, WORD kind) {
+  DWORD style = (AttrCacheGetWord(outline, item, ITYP_BorderThick) + 1) & 0x0F;
+  if (AttrCacheGetWord(outline, item, ITYP_Corners) == 1) style |= FBS_ROUND;
+  WORD border = 0;
+  if (ItypHasAttrType(OutlItemType(item), ITYP_BorderStyle) || OutlFindChild(item, ITYP_BorderStyle, TRUE))
+    border = AttrCacheGetWord(outline, item, ITYP_BorderStyle);
+  else if (AttrCacheGetWord(outline, item, ITYP_Border) == kYes)
+    border = 1;
+  switch (border) {
+    case 1: style |= FBS_PLAIN; break;
+    case 2: style |= FBS_RAISED; break;
+    case 3: style |= FBS_SUNKEN; break;
+    case 4: style |= FBS_SHADOW; break;
+  }
+  if (kind == kObjPicture) {
+    style |= FBS_PICTURE;
+    if (AttrCacheGetWord(outline, item, ITYP_TileToParent) == kYes) style |= FBS_TILE;
+    if (AttrCacheGetWord(outline, item, ITYP_PictEditable) == kYes) style |= FBS_EDITABLE;
+  }
+  return style;
+}
+
+// The style long of a line: thickness + 1, solid or etched.
+DWORD LineStyleLong(HOUTLINE outline, HITEM item) {
+  DWORD style = (AttrCacheGetWord(outline, item, ITYP_LineThick) + 1) & 0xFF;
+  WORD kind = AttrCacheGetWord(outline, item, ITYP_LineStyle);
+  if (kind == 2) style |= 0x10000;
+  else style |= 0x200;
+  return style;
+}
+
+// The item's colours and font on its window (not MDI windows): a text colour, and a
+// background when the item has Background Color; the font from the item's attributes.
+void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, BOOL fRunMode) {
+  WORD type = OutlItemType(item);
+  WORD textAttr = TextColorAttr(kind);
+  BOOL hasText = ItypHasAttrType(type, textAttr) || OutlFindChild(item, textAttr, TRUE);
+  BOOL hasBack = ItypHasAttrType(type, ITYP_BkgdColor) || OutlFindChild(item, ITYP_BkgdColor, TRUE);
+  if (hasText || hasBack) {
+    DWORD text = ItemColor(outline, item, textAttr);
+    if (fRunMode && (kind == kObjField || kind == kObjMultiline) && (GetWindowLong(hwnd, GWL_STYLE) & ES_MULTILINE) &&
+        AttrCacheGetWord(outline, item, ITYP_Format) == 5)
+      text = kClrOther;
+    ClrSetWindowColors(hwnd, text, hasBack ? ItemColor(outline, item, ITYP_BkgdColor) : kClrDefault, FALSE);
+  }
+  char face[kClrFaceSize];
+  int points;
+  WORD style;
+  WobGetItemFont(outline, item, face, &points, &style, FALSE);
+  ClrSetChildFont(hwnd, face, points, style, FALSE, FALSE);
+}
 
 }  // namespace
 
@@ -239,12 +306,26 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     DWORD sstyle = style | (IsVisibleItem(outline, item) ? (DWORD)WS_VISIBLE : 0u);
     FedStaticDesc d = {};
     char text[256] = "";
+    DWORD fore = ItemColor(outline, item, TextColorAttr(kind));
+    DWORD back = kind == kObjLine ? kClrDefault : ItemColor(outline, item, ITYP_BkgdColor);
+    if (fore != kClrDefault || back != kClrDefault) {
+      int index = ClrFindColorEntry(fore, back, FALSE);
+      if (index < 0) return Fail(parent);
+      d.colorIndex = (WORD)(index + 1);
+    }
     if (kind == kObjBkText) {
       AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
       d.text = text;
       d.control = g.lastChild;
+      char face[kClrFaceSize], pFace[kClrFaceSize];
+      int points, pPoints;
+      WORD fstyle, pStyle;
+      WobGetItemFont(outline, item, face, &points, &fstyle, FALSE);
+      ClrGetWindowFontInfo(parent, pFace, &pPoints, &pStyle);
+      d.font = ClrGetFont(parent, kObjBkText, TRUE, face, points, fstyle, pFace, pPoints, pStyle);
     } else {
       d.zKey = g.lastFrame;
+      d.styleLong = kind == kObjLine ? LineStyleLong(outline, item) : FrameBorderLong(outline, item, kind);
     }
     return FedAddStatic(parent, kind, x, y, cx, cy, sstyle, &d) ? kWobNoWindow : 0;
   }
@@ -279,6 +360,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if (WobFormDisplayStyle(outline, item) == 2)
       WobSetFormFlags(hwnd, WFF_3D | WFF_3DGRID | (kind == kObjToolBar ? WFF_THICKBORDER : 0), TRUE);
   }
+  // Colours and font.
+  if (kind != kObjMdi) ApplyItemColorsAndFont(outline, item, hwnd, kind, fRunMode);
   // List boxes take their exact rectangle; a dialog's owning MDI child.
   if (kind == kObjListBox) SetWindowPos(hwnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
   if (kind == kObjDialog && parent) {
@@ -301,6 +384,15 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     case kObjFrame:
     case kObjPicture:
     case kObjLine:
+      if (kind == kObjLine) {
+        SendMessage(hwnd, FGM_SETSTYLE, 0, LineStyleLong(outline, item));
+        RECT ends = {x, y, x + cx, y + cy};
+        SendMessage(hwnd, FGM_SETPOINTS, 0, (LPARAM)&ends);
+      } else {
+        SendMessage(hwnd, FGM_SETSTYLE, 0, FrameBorderLong(outline, item, kind));
+        RECT rc = {x, y, x + cx, y + cy};
+        SendMessage(hwnd, FGM_REFIT, 0, (LPARAM)&rc);
+      }
       if (kind != kObjLine) g.lastFrame = hwnd;
       if (!formChild && parent) WobRestackFrames(parent);
       break;
@@ -412,6 +504,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       return 0;
     }
     if (restack) WobRestackFrames(hwnd);
+    if (fRunMode && kind == kObjForm) RunInitFormPageSize(hwnd);
   }
 
   // The outermost window of the creation.

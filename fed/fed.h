@@ -71,6 +71,8 @@ void FedShutdownEx(BOOL fForce);
 // The instance the engine registered its classes with.
 HINSTANCE FedInstance();
 // Display facts kept at start-up.
+// Bitmaps 11000-11007 loaded at start-up (0 outside).
+HBITMAP FedBitmap(WORD id);
 SIZE FedScreenCharSize();            // average character width and height of the display font
 int FedScreenLogPixelsY();
 BOOL FedIsMonochrome();

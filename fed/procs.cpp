@@ -5,11 +5,15 @@
 // procedure. Each message is offered to the run time and the designer through hook slots 0 and
 // 1 before the engine's own handling; a procedure re-checks that its window exists after every
 // call out. Owns the suppress-field-change flag.
+#include <algorithm>
 #include <cstring>
 
+#include "fed/colors.h"
+#include "fed/paint.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
+#include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -35,6 +39,54 @@ BOOL CallPreHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 BOOL IsFrameType(WORD type) { return type == kObjMdi || type == kObjAccFrame; }
 
+// Consecutive line scrolls of the horizontal bar (each scrolls further; a click on the frame
+// starts again).
+int g_lineScrolls;
+
+// WM_SIZE of a form: its scroll ranges, tiled custom controls and pictures follow the client.
+void FitToSize(HWND hwnd) {
+  FedUpdateScrollRange(hwnd, FALSE);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  BOOL repaint = FALSE;
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    WORD t = WobGetObjType(c);
+    if (t == kObjCustom && WobTestCustomFlags(c, WCF_TILE)) {
+      WobSetWindowPos(c, 0, 0, 0, client.right, client.bottom, SWP_NOACTIVATE | SWP_NOZORDER);
+    } else if (t == kObjPicture && (SendMessage(c, FGM_GETSTYLE, 0, 0) & FBS_TILE)) {
+      SendMessage(c, FGM_REFIT, 0, 0);
+      repaint = TRUE;
+    }
+  }
+  if (repaint) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// WM_HSCROLL and WM_VSCROLL: the form's own bars scroll it (line steps of the horizontal bar
+// grow while repeated); a scroll-bar control's message goes to the control in run mode.
+BOOL ScrollMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL run) {
+  HWND bar = (HWND)HIWORD(lParam);
+  if (bar) {
+    if (run) PostMessage(bar, msg, wParam, lParam);
+    return run;
+  }
+  SIZE cs = WobFormCharSize(hwnd);
+  if (msg == WM_VSCROLL) {
+    WobScrollForm(hwnd, TRUE, nullptr, 1, (int)wParam, (int16_t)LOWORD(lParam), cs.cy);
+    return TRUE;
+  }
+  if (wParam == SB_LINEUP || wParam == SB_LINEDOWN) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    g_lineScrolls++;
+    int n = cs.cx > 0 ? std::min(g_lineScrolls, (rc.right / 3) / cs.cx) : 1;
+    WobScrollForm(hwnd, TRUE, nullptr, 0, wParam == SB_LINEUP ? 50 : 51, std::max(1, n), cs.cx);
+  } else {
+    WobScrollForm(hwnd, TRUE, nullptr, 0, (int)wParam, (int16_t)LOWORD(lParam), cs.cx);
+  }
+  return TRUE;
+}
+
+
 // Lays the client pane of an accessory frame over its client area (the tool bar and status bar
 // come with the frame's accessories).
 void PlaceClientPane(HWND frame) {
@@ -52,7 +104,7 @@ LRESULT ControlProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 LRESULT GraphicBaseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // Frames, lines and pictures draw on the form's surface; their own windows are see-through.
+  // The designer's selection handles (their painting comes with the designer).
   if (msg == WM_ERASEBKGND) return 1;
   if (msg == WM_NCHITTEST && WobIsRunMode(hwnd)) return HTTRANSPARENT;
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -83,24 +135,75 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, FALSE);
       break;
     case WM_SIZE:
+      if (notFrame && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)) FitToSize(hwnd);
+      if (!IsWindow(hwnd)) return TRUE;
       if (run && notFrame)
         if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, wParam != SIZE_MINIMIZED);
       break;
-    case WM_ERASEBKGND:
-      if (WobIsFormClass(hwnd)) {
-        HBRUSH brush = (HBRUSH)GetClassWord(hwnd, GCW_HBRBACKGROUND);
-        if (brush) {
-          RECT rc;
-          GetClientRect(hwnd, &rc);
-          FillRect((HDC)wParam, &rc, (uintptr_t)brush <= COLOR_ENDCOLORS + 1
-                                         ? UserGetSysColorBrush((int)(uintptr_t)brush - 1) : brush);
-        }
-        *result = brush != 0;
+    case WM_NCLBUTTONDOWN:
+      g_lineScrolls = 0;
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_NEXT || wParam == VK_PRIOR) {
+        WobScrollByKey(hwnd, TRUE, wParam == VK_NEXT, WobFormCharSize(hwnd));
+        handled = TRUE;
       }
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (notFrame) handled = ScrollMessage(hwnd, msg, wParam, lParam, run);
+      break;
+    case PLX_QUERY:
+      if (notFrame) {
+        WORD kind = HIWORD(lParam);
+        HWND control = (HWND)wParam;
+        if (kind == 0 || kind == 2 || kind == 3 || kind == 11) {
+          COLORREF t, b;
+          if (HBRUSH brush = ClrGetWindowColors(control, &t, &b)) {
+            PlxSetTextColor(control, -1, t);
+            PlxSetBrush(control, brush);
+          }
+        }
+        handled = TRUE;
+      }
+      break;
+    case WM_ERASEBKGND:
+      if (WobIsFormClass(hwnd)) *result = ClrEraseBackground(hwnd, (HDC)wParam);
       handled = TRUE;
       break;
+    case WM_PAINT:
+      if (WobIsFormClass(hwnd)) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        FedPaintForm(&ps.rcPaint, hdc, hwnd);
+        EndPaint(hwnd, &ps);
+        handled = TRUE;
+      }
+      break;
+    case WM_CTLCOLOR: {
+      if (!notFrame) break;
+      HWND control = (HWND)LOWORD(lParam);
+      // A design-mode drop-down list keeps the system colours; a combo box's list (the combo
+      // has its edit, id 1001) takes the form's own.
+      if (!run && WobIsComboListClass(control)) break;
+      if (HIWORD(lParam) == CTLCOLOR_LISTBOX && GetDlgItem(control, 1001)) control = hwnd;
+      if (HBRUSH brush = ClrTableColors(control, (HDC)wParam)) {
+        *result = brush;
+        handled = TRUE;
+      }
+      break;
+    }
+    case WM_SYSCOLORCHANGE:
+      ClrSysColorChange();
+      InvalidateRect(hwnd, nullptr, TRUE);
+      break;
     case WM_SETFONT:
-      if (notFrame) WobSetObjWord(hwnd, WOW_FONT, wParam);
+      if (WobIsFormClass(hwnd)) {
+        ClrSetWindowFont(hwnd, (HFONT)wParam, LOWORD(lParam));
+        handled = TRUE;
+      } else if (notFrame) {
+        WobSetObjWord(hwnd, WOW_FONT, wParam);
+      }
       break;
     case WM_GETFONT:
       if (notFrame) {
@@ -115,6 +218,7 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       }
       break;
     case WM_NCDESTROY:
+      if (WobIsFormClass(hwnd)) ClrReleaseOwnedFonts(hwnd);
       FedDestroyWindowRecord(hwnd);
       break;
   }
@@ -234,9 +338,25 @@ LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   auto post = FedHook<FH_POSTMESSAGE>();
   if (post && post(&result, hwnd, msg, wParam, lParam)) return result;
   if (!IsWindow(hwnd)) return 0;
+  // A disabled label window on a grey-text background stays readable.
+  if (type == kObjBkText && msg == WM_PAINT && !IsWindowEnabled(hwnd)) {
+    COLORREF t, b;
+    ClrGetWindowColors(hwnd, &t, &b);
+    if (b == GetSysColor(COLOR_GRAYTEXT)) {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      WobPaintBkText(hwnd, hdc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+  }
+  BOOL frame3d = (type == kObjField || type == kObjMultiline || type == kObjListBox || type == kObjComboBox ||
+                  type == kObjSpin) && WobIsFormChild(hwnd) && WobTestFormFlags(GetParent(hwnd), WFF_3D);
+  if (frame3d && msg != WM_NCPAINT) FedPaint3dFrame(hwnd, msg, wParam, lParam);
   WNDPROC base = BaseProc(hwnd);
   WORD instance = msg == WM_NCDESTROY ? GetWindowWord(hwnd, GWW_HINSTANCE) : 0;
   result = CallWindowProc(base, hwnd, msg, wParam, lParam);
+  if (frame3d && msg == WM_NCPAINT && IsWindow(hwnd)) FedPaint3dFrame(hwnd, msg, wParam, lParam);
   // The designer hears of a destroyed field, with its text segment and type.
   if (msg == WM_NCDESTROY && (type == kObjField || type == kObjMultiline))
     FedNotify(hwnd, FNC_FIELDDESTROYED, 0, instance, 0, type);
@@ -319,16 +439,17 @@ BOOL FedRegisterGraphicClasses(HINSTANCE hInstance) {
     UINT style;
     int extra;
     HBRUSH background;
+    WNDPROC proc;
   };
   const Def defs[3] = {
-    {"Fdx:RealFrame", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 6, (HBRUSH)(COLOR_WINDOW + 1)},
-    {"Fdx:RealLine", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 12, (HBRUSH)(COLOR_WINDOW + 1)},
-    {"Fdx:Handle", 0, 2, 0},
+    {"Fdx:RealFrame", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 6, (HBRUSH)(COLOR_WINDOW + 1), FedRealFrameWndProc},
+    {"Fdx:RealLine", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 12, (HBRUSH)(COLOR_WINDOW + 1), REALLINEWNDPROC},
+    {"Fdx:Handle", 0, 2, 0, GraphicBaseProc},
   };
   for (const Def& d : defs) {
     WNDCLASS wc = {};
     wc.style = d.style;
-    wc.lpfnWndProc = GraphicBaseProc;
+    wc.lpfnWndProc = d.proc;
     wc.cbWndExtra = d.extra;
     wc.hInstance = hInstance;
     wc.hCursor = LoadCursor(0, IDC_ARROW);

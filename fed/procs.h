@@ -30,6 +30,9 @@ LRESULT WobErrorWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // "Fdx:RealFrame" and "Fdx:RealLine" (the base classes of frames, pictures and lines) and the
 // designer's "Fdx:Handle"; TRUE when all three are registered.
 BOOL FedRegisterGraphicClasses(HINSTANCE hInstance);
+// The procedures of "Fdx:RealLine" and "Fdx:RealFrame" (fed/paint.cpp).
+LRESULT REALLINEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Raised while the data-field procedure changes a field's text itself: the form swallows the
 // field's EN_CHANGE meanwhile.

@@ -1,6 +1,9 @@
 // The run time's hook fillers that the engine itself supplies. The pre-message filler of slot 0
 // binds every engine window to its item at WM_NCCREATE (the run time's handling of the other
-// messages joins it); WobInstallRuntimeHooks sets it at the layer's start-up.
+// messages joins it); slots 11 and 28 give forms their page size, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
+// them at the layer's start-up.
+#include "fed/colors.h"
+#include "fed/paint.h"
 #include "fed/wspec.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
@@ -19,4 +22,9 @@ BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM lPar
   return TRUE;
 }
 
-void WobInstallRuntimeHooks() { FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook); }
+void WobInstallRuntimeHooks() {
+  FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook);
+  FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
+  FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);
+  FedInstallWindowDefaultHooks();
+}

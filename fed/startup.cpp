@@ -83,8 +83,6 @@ BOOL FedRegisterStatusBarClass(HINSTANCE hInstance, LPCSTR className) {
   return RegisterClass(&wc) != 0;
 }
 
-BOOL FedTranslateMnemonic(HWND, MSG*) { return FALSE; }
-
 BOOL MnuTranslateAccelerator(MSG*) { return FALSE; }
 
 BOOL MnuTranslateMnemonic(MSG*) { return FALSE; }

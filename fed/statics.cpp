@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fed/colors.h"
 #include "fed/wspec.h"
 #include "platform/win/user/user.h"
 
@@ -63,8 +64,9 @@ BOOL FedAddStatic(HWND form, WORD kind, int left, int top, int width, int height
   SetWord(r, fsrKind, kind);
   SetWord(r, fsrRect + 0, (WORD)left);
   SetWord(r, fsrRect + 2, (WORD)top);
-  SetWord(r, fsrRect + 4, (WORD)(kind == kObjLine ? width : left + width));
-  SetWord(r, fsrRect + 6, (WORD)(kind == kObjLine ? height : top + height));
+  // A line's rectangle holds its two end points.
+  SetWord(r, fsrRect + 4, (WORD)(left + width));
+  SetWord(r, fsrRect + 6, (WORD)(top + height));
   SetDword(r, fsrStyle, style);
   if (d) {
     SetWord(r, fsrColor, d->colorIndex);
@@ -129,7 +131,8 @@ void FedStaticsExtent(HWND form, int* right, int* bottom) {
 }
 
 void FedLineBounds(const RECT* ends, DWORD styleLong, RECT* bounds) {
-  int thickness = std::max(0, (int)(styleLong & 0xFF) - 1);
+  // The low byte holds the thickness in borders (the choice value + 1).
+  int thickness = (int)(styleLong & 0xFF);
   int grow = (thickness + 1) / 2;
   RECT rc = {std::min(ends->left, ends->right), std::min(ends->top, ends->bottom),
              std::max(ends->left, ends->right), std::max(ends->top, ends->bottom)};
@@ -151,4 +154,28 @@ void FedFreeStatics(HWND form) {
   GlobalUnlock(h);
   GlobalFree(h);
   WobSetObjLong(form, WOL_STATICS, 0);
+}
+
+void FedRefontStatics(HWND form, BOOL fRedraw) {
+  BYTE* p;
+  if (!BlockOf(form, &p)) return;
+  char pFace[kClrFaceSize];
+  int pSize;
+  WORD pStyle;
+  ClrGetWindowFontInfo(form, pFace, &pSize, &pStyle);
+  DWORD end = fsbFirst + GetDword(p, fsbUsed);
+  for (DWORD at = fsbFirst; at + fsrText <= end;) {
+    BYTE* r = p + at;
+    WORD len = GetWord(r, fsrLength);
+    if (len < 29) break;
+    if (GetWord(r, fsrKind) == kObjBkText) {
+      char face[kClrFaceSize];
+      int size;
+      WORD style;
+      ClrLookupFont(GetWord(r, fsrFont), face, &size, &style);
+      SetWord(r, fsrFont, ClrGetFont(form, kObjBkText, TRUE, face, size, style, pFace, pSize, pStyle));
+    }
+    at += len;
+  }
+  if (fRedraw) InvalidateRect(form, nullptr, TRUE);
 }

@@ -8,6 +8,7 @@
 #include "outline/winlookup.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
+#include "fed/colors.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -115,7 +116,6 @@ struct Engine {
   UINT classStyles[23];
   HBITMAP bitmaps[8];
   WORD recordHeap, pictureHeap;
-  HGLOBAL typeDefaults, colorTable, fontTable;
   BOOL designMade;
   BOOL registeringCustom;
 } g;
@@ -185,6 +185,7 @@ const FedClassInfo* FedClassInfoOf(WORD type) {
 HCURSOR FedCursor(WORD id) { return id >= 11000 && id <= 11040 ? g.cursors[id - 11000] : 0; }
 HINSTANCE FedInstance() { return g.instance; }
 SIZE FedScreenCharSize() { return g.charSize; }
+HBITMAP FedBitmap(WORD id) { return id >= 11000 && id < 11008 ? g.bitmaps[id - 11000] : 0; }
 int FedScreenLogPixelsY() { return g.logPixelsY ? g.logPixelsY : 96; }
 BOOL FedIsMonochrome() { return g.mono; }
 WORD FedRecordHeap() { return g.recordHeap; }
@@ -376,6 +377,7 @@ void FedDestroyWindowRecord(HWND hwnd) {
   for (const char* prop : kProps)
     if (RemoveProp(hwnd, prop)) any = TRUE;
   if (any) RemoveProp(hwnd, "FedCursorFlags");
+  RemoveProp(hwnd, "FedScrollBars");
   WobClearCaches();
 }
 
@@ -422,10 +424,7 @@ BOOL FedStartup(HINSTANCE hInstance, HINSTANCE hPrevInstance, int) {
   g.recordHeap = MemSubHeapCreate(16, 2056);
   g.pictureHeap = MemSubHeapCreate(16, 2056);
   if (!g.recordHeap || !g.pictureHeap) return FALSE;
-  g.typeDefaults = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 116);
-  g.colorTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 50);
-  g.fontTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 385);
-  if (!g.typeDefaults || !g.colorTable || !g.fontTable) return FALSE;
+  if (!ClrStartup()) return FALSE;
   if (!hPrevInstance) {
     for (FedObjTypeInfo& info : g.types) {
       info.toolCursor = (WORD)CursorOfId(info.toolCursor);
@@ -447,10 +446,7 @@ void FedShutdownEx(BOOL) {
   if (g.recordHeap) MemSubHeapDestroy(g.recordHeap);
   if (g.pictureHeap) MemSubHeapDestroy(g.pictureHeap);
   g.recordHeap = g.pictureHeap = 0;
-  for (HGLOBAL* b : {&g.typeDefaults, &g.colorTable, &g.fontTable}) {
-    if (*b) GlobalFree(*b);
-    *b = 0;
-  }
+  ClrShutdown();
   FedClearHooks();
   WobClearCaches();
   OutlSetWindowLookup(nullptr);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fed/paint.h"
 #include "fed/wspec.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
@@ -263,41 +264,12 @@ int WobScrollByKey(HWND form, BOOL fCheckType, BOOL fForward, SIZE cs) {
   return WobScrollForm(form, fCheckType, nullptr, ctrl ? 0 : 1, code, 0, ctrl ? cs.cx : cs.cy);
 }
 
-void WobScrollIntoView(HWND form, int left, int top, int right, int bottom, SIZE cs, WORD mask) {
-  if (right <= left || bottom <= top || cs.cx <= 0 || cs.cy <= 0) return;
-  DWORD style = (DWORD)GetWindowLong(form, GWL_STYLE);
-  RECT client;
-  GetClientRect(form, &client);
-  struct Axis { BOOL on; int bar, lo, hi, farEdge, nearEdge, areaLo, areaHi, unit; };
-  Axis axes[2] = {
-    {(mask & 0x10) && (style & WS_HSCROLL), SB_HORZ, 0, 0, right, left, client.left, client.right, cs.cx},
-    {(mask & 0x20) && (style & WS_VSCROLL), SB_VERT, 0, 0, bottom, top, client.top, client.bottom, cs.cy},
-  };
-  int moved[2] = {0, 0};
-  for (int i = 0; i < 2; i++) {
-    Axis& a = axes[i];
-    if (!a.on) continue;
-    int amount = a.farEdge <= a.areaHi ? 0 : a.farEdge - a.areaHi;
-    amount = std::min(amount, a.nearEdge - a.areaLo);
-    if (!amount) continue;
-    amount = amount > 0 ? (amount + a.unit - 1) / a.unit : (amount - (a.unit - 1)) / a.unit;
-    WobGetScrollRange(form, a.bar, &a.lo, &a.hi);
-    if (a.hi == 32767) continue;
-    int pos = GetScrollPos(form, a.bar);
-    int to = std::clamp(pos + amount, a.lo, a.hi);
-    if (to == pos) continue;
-    SetScrollPos(form, a.bar, to, TRUE);
-    moved[i] = (to - pos) * a.unit;
-  }
-  if (moved[0] || moved[1]) ScrollWindow(form, -moved[0], -moved[1], nullptr, nullptr);
-}
-
 void FedRevealFocus(HWND control) {
   HWND form = GetParent(control);
   if (!form) return;
   RECT rc;
   WobGetObjectRect(control, &rc);
-  WobScrollIntoView(form, rc.left, rc.top, rc.right, rc.bottom, WobFormCharSize(form), 0x30);
+  FedRevealRect(form, rc.left, rc.top, rc.right, rc.bottom, WobFormCharSize(form), 0x30);
 }
 
 // ---- MDI client ------------------------------------------------------------------------------

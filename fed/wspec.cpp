@@ -94,7 +94,8 @@ void WobComputeWindowSpec(HOUTLINE outline, HITEM item, BOOL fMdiChild, WobWindo
       if (spec->fDefaultPosition) spec->left = spec->top = 0;
       spec->fDefaultPosition = 0;
       const FedObjTypeInfo* ti = FedTypeInfo(type);
-      if (ti && (spec->fDefaultSize || !spec->width || !spec->height)) {
+      // A line's size is the distance of its end points, 0 across a straight line.
+      if (ti && type != kObjLine && (spec->fDefaultSize || !spec->width || !spec->height)) {
         // The type's default size: form units, except the scroll bars' (pixels).
         BOOL pixels = type == kObjHScroll || type == kObjVScroll;
         int w = pixels ? ti->defWidth : WobUnitsToPixels(ti->defWidth, cs, FALSE);
@@ -204,7 +205,7 @@ int WobGetItemFont(HOUTLINE outline, HITEM item, char* face, int* points, WORD* 
   WobOutlineScope in(outline);
   face[0] = 0;
   *points = 0;
-  *style = 0;
+  *style = 1;   // not given
   WORD type = OutlItemType(item);
   WORD nameType = ITYP_FontName, sizeType = ITYP_FontSize, enhType = ITYP_FontEnh;
   if (fDefaults) {
@@ -345,10 +346,14 @@ void WobRestackFrames(HWND form) {
     WobOutlineScope in(outline);
     contents = OutlFindChild(formItem, ItypChildListType(OutlItemType(formItem)), FALSE);
   }
-  // The graphic windows go under the controls in item order: a later item lies over an earlier
-  // one (a picture drawn inside a frame shows above it).
-  std::vector<HWND> order;
+  // The graphic windows go under the controls in item order, a later item over an earlier one
+  // (a picture drawn inside a frame shows above it), the objects that fill the form forming the
+  // lowest layer in their own order.
+  std::vector<HWND> fills, others;
   for (HWND w = contents ? WobNextGraphicWindow(form, 0, 5, contents) : 0; w; w = WobNextGraphicWindow(form, w, 2, 0))
-    order.push_back(w);
-  for (HWND w : order) SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    (WobIsFormFillObject(w) ? fills : others).push_back(w);
+  fills.insert(fills.end(), others.begin(), others.end());
+  // Sent to the bottom from the top down, so that the first ends lowest.
+  for (auto it = fills.rbegin(); it != fills.rend(); ++it)
+    SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

@@ -127,6 +127,8 @@ void FedStaticsExtent(HWND form, int* right, int* bottom);
 void FedLineBounds(const RECT* ends, DWORD styleLong, RECT* bounds);
 void FedStaticCounts(HWND form, WORD counts[4]);
 void FedFreeStatics(HWND form);
+// Every background text gets a font derived from the form's current font.
+void FedRefontStatics(HWND form, BOOL fRedraw);
 
 // ---- window services ---------------------------------------------------------------------
 BOOL WobShowWindow(HWND hwnd, int cmd);
@@ -148,7 +150,6 @@ BOOL WobGetScrollOrigin(HWND form, int kind, POINT* origin);
 void WobGetScrollRange(HWND hwnd, int bar, int* minimum, int* maximum);
 int WobScrollForm(HWND hwnd, BOOL fCheckType, const RECT* clip, int bar, int code, int amount, int unit);
 int WobScrollByKey(HWND form, BOOL fCheckType, BOOL fForward, SIZE charSize);
-void WobScrollIntoView(HWND form, int left, int top, int right, int bottom, SIZE charSize, WORD mask);
 void FedRevealFocus(HWND control);
 HWND WobCreateMdiClient(HWND frame);
 BOOL WobMdiMenuIconDblClick(HWND frame, HWND client, int hitCode, POINT screen);

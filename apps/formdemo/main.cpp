@@ -27,12 +27,25 @@
 namespace {
 
 std::vector<HWND> g_windows;
+FILE* g_log;   // --log: the display back end once started, then each control that takes the focus
+
+// Writes one line to the log.
+void Log(const char* line) {
+  if (!g_log) return;
+  fprintf(g_log, "%s\n", line);
+  fflush(g_log);
+}
 
 void QuitTimer(HWND, UINT, UINT, DWORD) { PostQuitMessage(0); }
 
 // Without an application's actions a window closes when asked to: the demo's post-message hook
 // destroys a form or dialog box on WM_CLOSE (the base dialog procedure would only cancel).
 BOOL CloseOnRequest(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_SETFOCUS && !WobIsFormClass(hwnd) && GetDlgCtrlID(hwnd)) {
+    char line[32];
+    snprintf(line, sizeof line, "focus %d", GetDlgCtrlID(hwnd));
+    Log(line);
+  }
   if (msg != WM_CLOSE || !WobIsFormClass(hwnd)) return FALSE;
   HWND outer = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
   if (WobIsMdiChild(outer)) SendMessage(GetParent(outer), WM_MDIDESTROY, (WPARAM)outer, 0);
@@ -69,9 +82,10 @@ bool AnyWindowLeft() {
 }
 
 const char kUsage[] =
-    "usage: formdemo FILE.apt [--screenshot FILE] [--exit-after MS]\n"
+    "usage: formdemo FILE.apt [--screenshot FILE] [--log FILE] [--exit-after MS]\n"
     "Makes the windows the application FILE.apt creates at start, from its outline alone.\n"
     "  --screenshot FILE  write a PNG picture of the screen to FILE, then end\n"
+    "  --log FILE         write what the form engine's windows report to FILE\n"
     "  --exit-after MS    end after MS milliseconds\n"
     "  --help             show this text\n";
 
@@ -91,6 +105,12 @@ int main(int argc, char** argv) {
     if (a == "--help") return Usage(true);
     if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
+    } else if (a == "--log" && i + 1 < argc) {
+      g_log = fopen(argv[++i], "w");
+      if (!g_log) {
+        fprintf(stderr, "formdemo: cannot write the log %s\n", argv[i]);
+        return 1;
+      }
     } else if (a == "--exit-after" && i + 1 < argc) {
       exitAfter = atol(argv[++i]);
     } else if (!file && a[0] != '-') {
@@ -138,9 +158,16 @@ int main(int argc, char** argv) {
   if (exitAfter < 0 && headless) exitAfter = 500;
   if (exitAfter >= 0) SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), QuitTimer);
 
+  char ready[32];
+  snprintf(ready, sizeof ready, "ready %s", backEnd);
+  Log(ready);
   MSG m;
   while (GetMessage(&m, 0, 0, 0)) {
     HWND active = GetActiveWindow();
+    // Alt+letter: the mnemonics of the windowless labels of the form that has the key.
+    HWND form = m.hwnd;
+    while (form && !WobIsFormClass(form)) form = GetParent(form);
+    if (form && FedTranslateMnemonic(form, &m)) continue;
     if (active && IsDialogMessage(active, &m)) continue;
     TranslateMessage(&m);
     DispatchMessage(&m);
@@ -166,5 +193,6 @@ int main(int argc, char** argv) {
   WobTerminate();
   FedShutdown();
   DisplayClose();
+  if (g_log) fclose(g_log);
   return rc;
 }

@@ -59,9 +59,10 @@ class Gallery : public FedItemTest {
   void Build() {
     AttrSetValueText(app_, ATTR_OWN, "Control gallery of the form engine", 0, FALSE);
     HITEM f = Top(ITYP_FormWindow, "frmGallery", "Control Gallery", "0.1\"", "0.1\"", "7.8\"", "4.6\"");
-    Ctl(f, ITYP_BkgdText, "&Name:", nullptr, "0.2\"", "0.2\"", nullptr, nullptr, {{ITYP_TextColor, "Dark Red"}});
+    Ctl(f, ITYP_BkgdText, "&Name:", nullptr, "0.2\"", "0.2\"", "0.8\"", "0.2\"", {{ITYP_TextColor, "Dark Red"}});
     Ctl(f, ITYP_Field, "dfName", nullptr, "1.0\"", "0.2\"", "2.0\"", nullptr, {{ITYP_Border, "Yes"}});
-    Ctl(f, ITYP_BkgdText, "N&otes:", nullptr, "0.2\"", "0.5\"");
+    Ctl(f, ITYP_BkgdText, "N&otes:", nullptr, "0.2\"", "0.5\"", "0.8\"", "0.2\"",
+        {{ITYP_FontName, "$Times New Roman"}, {ITYP_FontSize, "=12"}, {ITYP_FontEnh, "Italic"}});
     Ctl(f, ITYP_MultilineText, "mlNotes", nullptr, "1.0\"", "0.5\"", "2.0\"", "0.6\"",
         {{ITYP_Border, "Yes"}, {ITYP_VertScroll, "Yes"}});
     Ctl(f, ITYP_PushButton, "pbOk", "&OK", "0.2\"", "1.3\"", "1.0\"", nullptr, {{ITYP_KbdButton, "Enter"}});
@@ -96,7 +97,7 @@ class Gallery : public FedItemTest {
       snprintf(left, sizeof left, "%d.%d\"", (33 + 8 * i) / 10, (33 + 8 * i) % 10);
       Ctl(f, ITYP_Frame, nullptr, nullptr, left, "2.4\"", "0.7\"", "0.5\"",
           {{ITYP_Border, i == 0 ? "No" : "Yes"}, {ITYP_BorderThick, kThick[i]}, {ITYP_Corners, i == 2 ? "Round" : "Square"},
-           {ITYP_BorderColor, kColours[i]}, {ITYP_BkgdColor, i == 3 ? "Maize" : "Default"}});
+           {ITYP_BorderColor, kColours[i]}, {ITYP_BkgdColor, i == 3 || i == 0 ? "Maize" : "Default"}});
     }
     Ctl(f, ITYP_Line, nullptr, nullptr, "0.1\"", "3.25\"", "7.5\"", "3.25\"", {{ITYP_LineStyle, "Solid"}, {ITYP_LineThick, "3"}});
     Ctl(f, ITYP_Line, nullptr, nullptr, "0.1\"", "3.35\"", "7.5\"", "3.35\"", {{ITYP_LineStyle, "Etched"}});
@@ -107,7 +108,9 @@ class Gallery : public FedItemTest {
     Ctl(f, ITYP_OptButton, "obRight", "Ri&ght", "2.3\"", "3.6\"", "0.8\"", "0.3\"", {{ITYP_ButtonStyle, "Radio"}});
     Ctl(f, ITYP_OptButton, "obBold", "Bol&d", "3.3\"", "3.6\"", "0.8\"", "0.3\"", {{ITYP_ButtonStyle, "Check"}});
     Ctl(f, ITYP_CustControl, "Custom", nullptr, "4.3\"", "3.6\"", "1.2\"", "0.3\"", {{ITYP_CustBorder, "Yes"}});
-    Ctl(f, ITYP_BkgdText, "Right-aligned label", nullptr, "5.6\"", "3.6\"", "1.8\"", nullptr, {{ITYP_Justify, "Right"}});
+    Ctl(f, ITYP_BkgdText, "Right-aligned label", nullptr, "5.6\"", "3.6\"", "1.8\"", "0.25\"",
+        {{ITYP_Justify, "Right"}, {ITYP_FontName, "$Arial"}, {ITYP_FontSize, "=10"}, {ITYP_FontEnh, "Bold"},
+         {ITYP_TextColor, "Blue"}});
 
     HITEM d = Top(ITYP_FormWindow, "frm3D", "Three-Dimensional Form", "8.1\"", "0.1\"", "4.5\"", "2.4\"",
                   {{ITYP_FormDispStyle, "Etched"}});
@@ -120,7 +123,8 @@ class Gallery : public FedItemTest {
 
     HITEM dlg = Top(ITYP_DialogBox, "dlgAbout", "About the Gallery", "8.1\"", "2.8\"", "4.5\"", "1.8\"",
                     {{ITYP_DialogType, "Modeless"}, {ITYP_AccesoriesEnabledNo, "Yes"}});
-    Ctl(dlg, ITYP_BkgdText, "A sample of our own.", nullptr, "0.2\"", "0.2\"", "3.0\"");
+    Ctl(dlg, ITYP_BkgdText, "A sample of our own.", nullptr, "0.2\"", "0.2\"", "3.0\"", "0.3\"",
+        {{ITYP_FontName, "$Courier New"}, {ITYP_FontSize, "=14"}});
     Ctl(dlg, ITYP_PushButton, "pbClose", "Close", "1.6\"", "0.8\"", "1.2\"", nullptr, {{ITYP_KbdButton, "Enter"}});
 
     HITEM mdi = Top(ITYP_MDIWindow, "mdiMain", "MDI Window", "0.1\"", "4.9\"", "7.8\"", "3.0\"");

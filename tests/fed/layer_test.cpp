@@ -73,7 +73,7 @@ TEST_F(FedTest, StaticsStayLinkedWhenTheirBlockGrows) {
   FedStaticDesc frame = {0, nullptr, 0, 0, 0x0102, 0};
   ASSERT_TRUE(FedAddStatic(form, kObjFrame, 10, 30, 100, 50, WS_VISIBLE, &frame));
   FedStaticDesc line = {0, nullptr, 0, 0, 0x0005, 0};
-  ASSERT_TRUE(FedAddStatic(form, kObjLine, 0, 90, 200, 90, WS_VISIBLE, &line));
+  ASSERT_TRUE(FedAddStatic(form, kObjLine, 0, 90, 200, 0, WS_VISIBLE, &line));
   Seen fwd;
   EXPECT_TRUE(FedWalkStatics(form, Collect, &fwd, FALSE));
   EXPECT_EQ(fwd.kinds, "12:&Name: 16: 17: ");
@@ -95,12 +95,12 @@ TEST_F(FedTest, StaticsStayLinkedWhenTheirBlockGrows) {
   EXPECT_EQ(counts[3], 1);
   int right = 0, bottom = 0;
   FedStaticsExtent(form, &right, &bottom);
-  EXPECT_EQ(right, 202);   // the line's bounds: thickness 4 grows it by 2
+  EXPECT_EQ(right, 203);   // the line's bounds: 5 borders thick grows it by 3
   EXPECT_EQ(bottom, 149);
   RECT ends = {10, 10, 0, 20}, rc;
-  FedLineBounds(&ends, 0x0001, &rc);   // thickness 0
-  EXPECT_EQ(rc.left, 0);
-  EXPECT_EQ(rc.bottom, 20);
+  FedLineBounds(&ends, 0x0001, &rc);   // one border thick: one pixel on each side
+  EXPECT_EQ(rc.left, -1);
+  EXPECT_EQ(rc.bottom, 21);
   DestroyWindow(form);   // frees the block with the record
 }
 
