@@ -2,8 +2,8 @@
 // column titles and the rows of the pane; from left to right the columns side by side. This
 // file holds the view's record, its geometry and scroll ranges, its painting, the scroller that
 // every movement goes through, scrolling rows and columns into view, and its answers to the
-// mouse, the keyboard and the scroll bars. Row header, locked columns and the split window are
-// not shown by this view yet (their width counts as 0).
+// mouse, the keyboard and the scroll bars. From left to right the optional row header (width W),
+// the locked columns, which never scroll sideways, and the scrolling columns.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -24,15 +24,69 @@ Geo GeoOf(HWND table) {
   TblListViewData* v = p ? TblListData(p) : nullptr;
   Geo g{p, v, 0, 0, 0, 0, 0};
   if (p) g.R = p->wRowHeight, g.cw = p->wCharWidth, g.bx = p->wBorderWidth, g.by = p->wBorderHeight;
+  if (p && (p->wRowHeaderFlags & TBL_RowHdr_Visible)) g.W = p->wRowHeaderWidth;
   return g;
 }
 
 bool Visible(const TblColumn& c) { return (c.dwFlags & COL_Visible) != 0; }
 
+// One visible column as it lies on the screen: its index, display position, left edge (after
+// the horizontal offset) and width; locked columns do not move with the offset.
+struct Place {
+  int index, k, left, width;
+  bool locked;
+};
+
+// The visible columns in display order with their places.
+std::vector<Place> Places(const Geo& g) {
+  std::vector<Place> out;
+  WORD* order = TblOrder(g.p);
+  int x = g.W;
+  for (int k = 0; k < g.p->nColumns; k++) {
+    const TblColumn& c = TblColumns(g.p)[order[k]];
+    bool locked = k < g.p->nLockedColumns;
+    if (k == g.p->nLockedColumns) x = g.W + g.v->cxLocked - g.v->nHorzOffset;
+    if (!Visible(c)) continue;
+    out.push_back({order[k], k, x, c.wWidth, locked});
+    x += c.wWidth;
+  }
+  return out;
+}
+
+// x of the left edge of the scrolling columns' area.
+int ScrollLeft(const Geo& g) { return g.W + g.v->cxLocked; }
+
+// Whether a column's right edge lies where it can be seen: a scrolling column's edge hidden
+// under the locked columns or the row header does not count.
+bool EdgeShown(const Geo& g, const Place& c) {
+  int edge = c.left + c.width;
+  return c.locked ? edge >= g.W : edge >= ScrollLeft(g);
+}
+
+// The column under x, or -1: the locked columns first, then the scrolling ones right of them.
+int ColumnAt(const Geo& g, int x) {
+  for (const Place& c : Places(g)) {
+    if (!c.locked && x < ScrollLeft(g)) continue;
+    if (x >= c.left && x < c.left + c.width) return c.index;
+  }
+  return -1;
+}
+
+// The column whose right edge is within 4 pixels left or 2 right of x, or -1.
+int EdgeAt(const Geo& g, int x) {
+  for (const Place& c : Places(g)) {
+    int edge = c.left + c.width;
+    if (EdgeShown(g, c) && x >= edge - 4 && x <= edge + 2) return c.index;
+  }
+  return -1;
+}
+
 int Pos(TblInstance* p, int row) { return TblRowToPos(p->lpRowStore, row); }
 
 int HeaderHeight(TblInstance* p) {
   int lines = 1;
+  if (p->wRowHeaderFlags & TBL_RowHdr_Visible)
+    lines = std::max(lines, TblCountTextLines(TblRowHeaderTitle(p)));
   for (int i = 0; i < p->nColumns; i++)
     if (Visible(TblColumns(p)[i])) lines = std::max(lines, TblCountTextLines(TblColumnTitle(p, i)));
   return (p->wExtLeading + p->wFontHeight) * (lines - 1) + p->wRowHeight;
@@ -47,7 +101,7 @@ std::vector<Stop> Stops(TblInstance* p, int avail) {
   std::vector<Stop> stops;
   int x = 0, cw2 = 2 * p->wCharWidth, step = std::max(avail - cw2, 1);
   WORD* order = TblOrder(p);
-  for (int k = 0; k < p->nColumns; k++) {
+  for (int k = p->nLockedColumns; k < p->nColumns; k++) {
     const TblColumn& c = TblColumns(p)[order[k]];
     if (!Visible(c)) continue;
     int w = c.wWidth;
@@ -65,10 +119,12 @@ std::vector<Stop> Stops(TblInstance* p, int avail) {
   return stops;
 }
 
+// The total width of the visible scrolling columns.
 int TotalWidth(TblInstance* p) {
   int s = 0;
-  for (int i = 0; i < p->nColumns; i++)
-    if (Visible(TblColumns(p)[i])) s += TblColumns(p)[i].wWidth;
+  WORD* order = TblOrder(p);
+  for (int k = p->nLockedColumns; k < p->nColumns; k++)
+    if (Visible(TblColumns(p)[order[k]])) s += TblColumns(p)[order[k]].wWidth;
   return s;
 }
 
@@ -216,8 +272,10 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
         g.v->cyHeader = (WORD)h;
         InvalidateRect(table, nullptr, TRUE);
       } else {
-        int i = TblColumnIndex(g.p, w1);
-        if (i >= 0) {
+        int i = (short)w1 == -1 ? -1 : TblColumnIndex(g.p, w1);
+        if ((short)w1 == -1)
+          Invalidate(table, 0, 0, g.W, g.v->cyClient, TRUE);
+        else if (i >= 0) {
           int x = TblListViewColumnX(g.p, g.v, i) - g.v->nHorzOffset;
           Invalidate(table, x, 0, x + TblColumns(g.p)[i].wWidth, g.v->cyHeader - g.by, TRUE);
         }
@@ -227,6 +285,7 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
     case 3:
     case 14:
       g.v->cyHeader = (WORD)HeaderHeight(g.p);
+      TblListViewLockColumns(table);
       TblListViewHorzRange(table);
       if (code == 14) TblListViewVertRange(table);
       InvalidateRect(table, nullptr, TRUE);
@@ -234,6 +293,7 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
     case 4:
     case 7:
     case 9:
+      TblListViewLockColumns(table);
       TblListViewHorzRange(table);
       InvalidateRect(table, nullptr, TRUE);
       break;
@@ -242,8 +302,11 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
       InvalidateContextCell(table, w1);
       break;
     case 8:
-    case 10:
+      TblListViewLockColumns(table);
       InvalidateRect(table, nullptr, TRUE);
+      break;
+    case 10:
+      if (TblListViewLockColumns(table)) InvalidateRect(table, nullptr, TRUE);
       break;
     case 11:
       TblListViewVertRange(table);
@@ -277,38 +340,21 @@ LRESULT OpFlagsChanged(HWND table, WORD mask, BOOL) {
   return 0;
 }
 
-int ColumnAt(const Geo& g, int x) {
-  WORD* order = TblOrder(g.p);
-  int left = g.W - g.v->nHorzOffset;
-  for (int k = 0; k < g.p->nColumns; k++) {
-    const TblColumn& c = TblColumns(g.p)[order[k]];
-    if (!Visible(c)) continue;
-    if (x >= left && x < left + c.wWidth) return order[k];
-    left += c.wWidth;
-  }
-  return -1;
-}
-
 int OpHitTest(HWND table, WORD mask, int y, int x) {
   Geo g = GeoOf(table);
   if (!g.v) return 0;
   bool header = y >= 0 && y < g.v->cyHeader;
-  WORD* order = TblOrder(g.p);
-  int edgeHit = 0;
-  int left = g.W - g.v->nHorzOffset;
-  for (int k = 0; k < g.p->nColumns; k++) {
-    const TblColumn& c = TblColumns(g.p)[order[k]];
-    if (!Visible(c)) continue;
-    left += c.wWidth;
-    if (left >= g.W && x >= left - 4 && x <= left + 2) edgeHit = 1;
-  }
-  if ((mask & 1) && (g.p->wFlags1 & F1_SizableCols) && header && edgeHit) return 1;
+  bool rowHeaderEdge = g.W && std::abs(x - g.W) <= 3;
+  if ((mask & 16) && g.W && (g.p->wRowHeaderFlags & TBL_RowHdr_Sizable) && header && rowHeaderEdge)
+    return 16;
+  int edge = x >= g.W ? EdgeAt(g, x) : -1;
+  if ((mask & 1) && (g.p->wFlags1 & F1_SizableCols) && header && edge >= 0) return 1;
   if ((mask & 2) && (g.p->wFlags1 & F1_MovableCols) && header && y >= g.v->cyHeader - 6 &&
       x >= g.W && ColumnAt(g, x) >= 0)
     return 2;
   if ((mask & 8) && (g.p->wFlags1 & F1_SelectableCols) && header) return 8;
-  if ((mask & 4) && (g.p->wFlags1 & F1_ColumnInsert) && !header &&
-      (edgeHit || std::abs(x - g.W) <= 3))
+  // The row header's edge counts only while the row header is shown, as in the header band.
+  if ((mask & 4) && (g.p->wFlags1 & F1_ColumnInsert) && !header && (edge >= 0 || rowHeaderEdge))
     return 4;
   return 0;
 }
@@ -322,8 +368,8 @@ void OpMetrics(HWND table, WORD* rec) {
   Geo g = GeoOf(table);
   if (!g.v) return;
   rec[0] = g.v->cyHeader;
-  rec[8] = g.v->cyClient;
-  rec[9] = 0;
+  rec[8] = g.v->ySplitBar;
+  rec[9] = g.v->cySplitBar;
   rec[10] = g.v->cxLocked;
 }
 
@@ -354,6 +400,7 @@ LRESULT OpColumnFlagsChanged(HWND table, int column, DWORD mask, BOOL, DWORD old
                  COL_InvisibleText)) {
     TblListViewHorzRange(table);
     if (changed & COL_Visible) g.v->cyHeader = (WORD)HeaderHeight(g.p);
+    TblListViewLockColumns(table);
     InvalidateRect(table, nullptr, TRUE);
   } else if (Visible(TblColumns(g.p)[i]) && (changed & (COL_Grayed | COL_Selected))) {
     InvalidateRect(table, nullptr, TRUE);
@@ -438,6 +485,32 @@ void DrawTitle(HDC hdc, TblInstance* p, int index, int x, int width, int cyHeade
   RestoreDC(hdc, save);
 }
 
+// The raised edge of a grayed header cell: a highlight line inside its left border.
+void RaisedEdge(HDC hdc, int x, int y, int cx, int cy) {
+  HBRUSH hi = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
+  TblFillWithBrushColour(hdc, x, y, cx, cy, hi);
+  DeleteObject(hi);
+}
+
+// The row-header cell of the row whose data is locked: the owner's edit mark (hook 22) or the
+// cell of the row-header column.
+void PaintRowHeaderCell(HWND table, const Geo& g, HDC hdc, int row, WORD flags, const BYTE* data,
+                        UINT size, int y) {
+  BOOL grayed = (g.p->wFlags2 & F2_GrayedHeaders) != 0;
+  RECT cell{0, y, g.W - g.bx, y + g.R - g.by};
+  if (grayed)  // moved up by one border, then shrunk by two borders on each side
+    cell = RECT{2 * g.bx, y + g.by, g.W - 3 * g.bx, y + g.R - 4 * g.by};
+  if (g.p->wRowHeaderFlags & TBL_RowHdr_MarkEdits) {
+    if (auto hook = TblHook<TBLROWMARKHOOK>(g.p, TBL_HookRowMark))
+      hook(table, hdc, (WORD)TblRowToFetch(g.p->lpRowStore, row), flags, &cell);
+  } else if ((g.p->wRowHeaderFlags & TBL_RowHdr_ShowColumn) && g.p->idRowHeaderColumn != 0xFFFF) {
+    int i = TblColumnIndex(g.p, g.p->idRowHeaderColumn);
+    if (i >= 0)
+      TblDrawCell(table, g.p, i, data, size, 0, y, g.W - 1, g.R,
+                  (g.p->wRowHeaderFlags & TBL_RowHdr_ShareColor) != 0, FALSE);
+  }
+}
+
 void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
   Geo g = GeoOf(table);
   if (!g.v) return;
@@ -447,50 +520,73 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
   int ox = 0, oy = 0;
   OpOrigin(table, 0, &ox, &oy);
   SetBrushOrg(hdc, (-ox) & 7, (-oy) & 7);
-  int cyH = g.v->cyHeader;
+  int cyH = g.v->cyHeader, W = g.W;
   BOOL grayed = (g.p->wFlags2 & F2_GrayedHeaders) != 0;
+  HBRUSH face = grayed ? CreateSolidBrush(GetSysColor(COLOR_BTNFACE)) : 0;
   if (pr.top < cyH) {
     RECT r{pr.left, 0, pr.right, cyH};
-    HBRUSH face = grayed ? CreateSolidBrush(GetSysColor(COLOR_BTNFACE)) : 0;
     FillRect(hdc, &r, face ? face : brush);
-    if (face) {
-      DeleteObject(face);
-      TblFillWithBrushColour(hdc, pr.left, 0, pr.right - pr.left, g.by, brush);
-    }
+    if (face) TblFillWithBrushColour(hdc, pr.left, 0, pr.right - pr.left, g.by, brush);
   }
+  if (W && pr.left < W && pr.bottom > cyH) {
+    RECT r{pr.left, cyH, W, pr.bottom};
+    FillRect(hdc, &r, face ? face : brush);
+    if (face) TblFillWithBrushColour(hdc, 0, cyH, g.bx, pr.bottom - cyH, brush);
+  }
+  if (face) DeleteObject(face);
   if (!(g.p->wFlags1 & F1_EditorDying) && pr.bottom > cyH) {
-    RECT r{std::max<int>(pr.left, g.W), std::max<int>(pr.top, cyH), pr.right, pr.bottom};
+    RECT r{std::max<int>(pr.left, W), std::max<int>(pr.top, cyH), pr.right, pr.bottom};
     FillRect(hdc, &r, brush);
   }
   // Titles and vertical lines.
   HGDIOBJ oldBrush = SelectObject(hdc, g.p->hbrPattern);
-  WORD* order = TblOrder(g.p);
-  int x = g.W - g.v->nHorzOffset;
-  int lastVisible = -1;
-  for (int k = 0; k < g.p->nColumns; k++)
-    if (Visible(TblColumns(g.p)[order[k]])) lastVisible = k;
-  if (g.v->nHorzOffset == 0 && lastVisible >= 0) TblPatBlt(hdc, g.W, 0, g.bx, cyH, BLACKNESS);
-  for (int k = 0; k < g.p->nColumns; k++) {
-    int i = order[k];
-    const TblColumn& c = TblColumns(g.p)[i];
-    if (!Visible(c)) continue;
-    if (x > pr.right) break;
-    int right = x + c.wWidth - g.bx;
-    if (right + g.bx >= pr.left) {
-      if (pr.top < cyH) DrawTitle(hdc, g.p, i, x, c.wWidth, cyH, g.bx);
-      if (grayed && pr.top < cyH) {  // a raised edge inside the cell's left border
-        HBRUSH hi = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
-        TblFillWithBrushColour(hdc, x + g.bx, g.by, g.bx, cyH - 2 * g.by, hi);
-        DeleteObject(hi);
-      }
-      TblPatBlt(hdc, right, 0, g.bx, cyH, BLACKNESS);
-      if (!(k == lastVisible && (g.p->wFlags2 & F2_SuppressLastColLine))) {
-        SelectObject(hdc, g.p->hbrPattern);
-        PatBlt(hdc, right, cyH, g.bx, g.v->cyClient - cyH, PATCOPY);
-      }
+  int save = SaveDC(hdc);
+  if (W) {  // the table title, the row header's right edge, then the row header is left alone
+    if (pr.top < cyH) {
+      LPCSTR t = TblRowHeaderTitle(g.p);
+      int y = 2 * g.bx, len;
+      BOOL more;
+      int inner = SaveDC(hdc);
+      IntersectClipRect(hdc, 0, 0, W, cyH);
+      do {
+        LPCSTR line = t;
+        t = TblNextTextLine(t, &len, &more);
+        SIZE sz{};
+        GetTextExtentPoint(hdc, line, len, &sz);
+        TextOut(hdc, (W - std::min<int>(sz.cx, W - g.cw)) / 2 + 1, y, line, len);
+        y += g.p->wExtLeading + g.p->wFontHeight;
+      } while (more);
+      RestoreDC(hdc, inner);
     }
-    x += c.wWidth;
+    TblPatBlt(hdc, W - g.bx, 0, g.bx, g.v->cyClient, BLACKNESS);
+    ExcludeClipRect(hdc, 0, 0, W, g.v->cyClient);
   }
+  std::vector<Place> places = Places(g);
+  int lastVisible = places.empty() ? -1 : places.back().k;
+  bool excluded = false;
+  if (g.v->nHorzOffset == 0 && !places.empty())
+    TblPatBlt(hdc, ScrollLeft(g), 0, g.bx, cyH, BLACKNESS);
+  for (const Place& c : places) {
+    if (!c.locked && !excluded) {  // the scrolling columns never paint over the locked ones
+      if (g.v->cxLocked) ExcludeClipRect(hdc, W, 0, ScrollLeft(g), g.v->cyClient);
+      excluded = true;
+    }
+    int x = c.left;
+    if (x > pr.right) break;
+    int right = x + c.width - g.bx;
+    if (right + g.bx < pr.left) continue;
+    if (pr.top < cyH) DrawTitle(hdc, g.p, c.index, x, c.width, cyH, g.bx);
+    if (grayed && pr.top < cyH) RaisedEdge(hdc, x + g.bx, g.by, g.bx, cyH - 2 * g.by);
+    TblPatBlt(hdc, right, 0, g.bx, cyH, BLACKNESS);
+    bool lastLocked = c.locked && c.k + 1 >= g.p->nLockedColumns;
+    if (lastLocked) {  // the locking line: solid, one border wider than a grid line
+      TblPatBlt(hdc, right, cyH, 2 * g.bx, g.v->cyClient - cyH, BLACKNESS);
+    } else if (!(c.k == lastVisible && (g.p->wFlags2 & F2_SuppressLastColLine))) {
+      SelectObject(hdc, g.p->hbrPattern);
+      PatBlt(hdc, right, cyH, g.bx, g.v->cyClient - cyH, PATCOPY);
+    }
+  }
+  RestoreDC(hdc, save);
   TblSetColours(table, hdc);
   TblPatBlt(hdc, 0, cyH - g.by, g.v->cxClient, g.by, BLACKNESS);
   // Rows of the pane.
@@ -504,8 +600,10 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
       lastPos = top + k;
       if (!(g.p->wFlags2 & F2_SuppressRowLines)) {
         SelectObject(hdc, g.p->hbrPattern);
-        PatBlt(hdc, g.W, y + g.R - g.by, g.v->cxClient - g.W, g.by, PATCOPY);
+        PatBlt(hdc, W, y + g.R - g.by, g.v->cxClient - W, g.by, PATCOPY);
+        if (W) TblPatBlt(hdc, 0, y + g.R - g.by, W, g.by, BLACKNESS);
       }
+      if (W && grayed) RaisedEdge(hdc, g.bx, y, W - 2 * g.bx, g.by);
     }
   }
   SelectObject(hdc, oldBrush);
@@ -535,18 +633,24 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
     UINT size = TblRowDataSize(p->lpRowStore, row);
     g = GeoOf(table);
     int y = cyH + (pos - p->nTopRow) * g.R + 2 * g.bx;
-    int cx = g.W - g.v->nHorzOffset;
-    order = TblOrder(p);
-    for (int k = 0; k < p->nColumns; k++) {
-      int i = order[k];
-      const TblColumn& c = TblColumns(p)[i];
-      if (!Visible(c)) continue;
-      if (cx > pr.right) break;
-      if (cx + c.wWidth >= pr.left)
-        TblDrawCell(table, p, i, data, size, cx, y, c.wWidth - g.bx, g.R, TRUE, FALSE);
-      cx += c.wWidth;
+    int rowSave = SaveDC(hdc);
+    if (g.W && pr.left < g.W) PaintRowHeaderCell(table, g, hdc, row, f, data, size, y);
+    if (g.W) ExcludeClipRect(hdc, 0, 0, g.W, g.v->cyClient);
+    excluded = false;
+    for (const Place& c : Places(g)) {
+      if (!c.locked && !excluded) {
+        if (g.v->cxLocked) ExcludeClipRect(hdc, g.W, 0, ScrollLeft(g), g.v->cyClient);
+        excluded = true;
+      }
+      if (c.left > pr.right) {
+        if (c.locked) continue;
+        break;
+      }
+      if (c.left + c.width >= pr.left)
+        TblDrawCell(table, p, c.index, data, size, c.left, y, c.width - g.bx, g.R, TRUE, FALSE);
     }
     TblUnlockRowData(p->lpRowStore, row);
+    RestoreDC(hdc, rowSave);
     if (f & ROW_Selected) OpInvertRow(table, hdc, row);
     pos++;
   }
@@ -559,14 +663,39 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
 
 TblListViewData* TblListData(TblInstance* p) { return p->lpListViewData ? p->pListView : nullptr; }
 
-int TblListViewColumnX(TblInstance* p, TblListViewData*, int index) {
-  int W = 0, x = W;
+int TblListViewColumnX(TblInstance* p, TblListViewData* v, int index) {
+  int W = (p->wRowHeaderFlags & TBL_RowHdr_Visible) ? p->wRowHeaderWidth : 0;
+  int x = W + v->nHorzOffset;  // locked columns stay put once the offset is taken off
   WORD* order = TblOrder(p);
   for (int k = 0; k < p->nColumns; k++) {
+    if (k == p->nLockedColumns) x = W + v->cxLocked;
     if (order[k] == index) return x;
     if (Visible(TblColumns(p)[order[k]])) x += TblColumns(p)[order[k]].wWidth;
   }
   return x;
+}
+
+BOOL TblListViewLockColumns(HWND table) {
+  Geo g = GeoOf(table);
+  if (!g.v) return FALSE;
+  int n = std::min<int>(g.p->nLockedWanted, g.p->nColumns), width = 0;
+  int room = g.v->cxClient - 2 * g.cw - g.W;
+  WORD* order = TblOrder(g.p);
+  for (int k = 0; k < n; k++) {
+    const TblColumn& c = TblColumns(g.p)[order[k]];
+    if (!Visible(c)) continue;
+    if (width + c.wWidth > room) {
+      n = k;
+      break;
+    }
+    width += c.wWidth;
+  }
+  if (width) width += g.bx;  // the locking line
+  g.p->nLockedColumns = (WORD)n;
+  if (width == g.v->cxLocked) return FALSE;
+  g.v->cxLocked = (WORD)width;
+  TblListViewHorzRange(table);
+  return TRUE;
 }
 
 BOOL TblListViewCreate(HWND table, int previous, FARPTR* data) {
@@ -808,7 +937,9 @@ BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode) {
   if (kind == 3 && column) {
     int i = (int)GetWindowWord(column, GWW_ID) - TBL_ColumnIdBase;
     if (i < 0 || i >= g.p->nColumns || !Visible(TblColumns(g.p)[i])) return FALSE;
-    int x0 = TblListViewColumnX(g.p, g.v, i) - g.W, w = TblColumns(g.p)[i].wWidth, A = Avail(g);
+    if (TblColumnPosition(g.p, i) < g.p->nLockedColumns) return TRUE;  // locked: always in view
+    int x0 = TblListViewColumnX(g.p, g.v, i) - ScrollLeft(g), w = TblColumns(g.p)[i].wWidth;
+    int A = Avail(g);
     int off = g.v->nHorzOffset, target = -1;
     if (!(g.p->wFlags2 & F2_HScrollByCols)) {
       if (x0 < off || w > A)
@@ -948,29 +1079,23 @@ void EndMoving(HWND table, int x) {
 }
 
 bool StartSizing(HWND table, const Geo& g, int x) {
-  if (!(g.p->wFlags1 & F1_SizableCols)) return false;
-  WORD* order = TblOrder(g.p);
-  int left = g.W - g.v->nHorzOffset;
-  for (int k = 0; k < g.p->nColumns; k++) {
-    const TblColumn& c = TblColumns(g.p)[order[k]];
-    if (!Visible(c)) continue;
-    int edge = left + c.wWidth;
-    if (edge >= g.W && x >= edge - 4 && x <= edge + 2) {
-      if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
-      g_drag.state = 1;
-      g_drag.column = order[k];
-      g_drag.x = edge - g.bx;
-      g_drag.grab = g_drag.x - x;
-      g_drag.minX = std::max(left + 2 * g.cw, g.W);
-      g_drag.height = g.v->cyClient;
-      SetCapture(table);
-      g_drag.dc = GetDC(table);
-      DragLine(table, g_drag.x);
-      return true;
-    }
-    left = edge;
-  }
-  return false;
+  if (!(g.p->wFlags1 & F1_SizableCols) || x < g.W) return false;
+  int index = EdgeAt(g, x);
+  if (index < 0) return false;
+  if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
+  Geo h = GeoOf(table);
+  int left = TblListViewColumnX(h.p, h.v, index) - h.v->nHorzOffset;
+  int edge = left + TblColumns(h.p)[index].wWidth;
+  g_drag.state = 1;
+  g_drag.column = index;
+  g_drag.x = edge - h.bx;
+  g_drag.grab = g_drag.x - x;
+  g_drag.minX = std::max(left + 2 * h.cw, h.W);
+  g_drag.height = h.v->cyClient;
+  SetCapture(table);
+  g_drag.dc = GetDC(table);
+  DragLine(table, g_drag.x);
+  return true;
 }
 
 void MoveSizing(HWND table, int x) {
@@ -1185,15 +1310,9 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
     // A press at a column's edge below the header asks the owner for a column after it (at the
     // row header's edge, before the first column).
     int asked = -1;
-    if (std::abs(x - g.W) <= 3) asked = 0x8FFF;
-    WORD* order = TblOrder(g.p);
-    int left = g.W - g.v->nHorzOffset;
-    for (int k = 0; k < g.p->nColumns && asked < 0; k++) {
-      const TblColumn& c = TblColumns(g.p)[order[k]];
-      if (!Visible(c)) continue;
-      left += c.wWidth;
-      if (left >= g.W && x >= left - 4 && x <= left + 2) asked = TBL_ColumnIdBase + order[k];
-    }
+    if (g.W && std::abs(x - g.W) <= 3) asked = 0x8FFF;
+    int edge = x >= g.W ? EdgeAt(g, x) : -1;
+    if (asked < 0 && edge >= 0) asked = TBL_ColumnIdBase + edge;
     if (asked >= 0 && TblAskColumnInsert(table, asked)) return;
     g = GeoOf(table);
   }
@@ -1310,6 +1429,7 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
         g.p->nFetchAhead = (WORD)(PaneRows(g) + 2);  // the visible rows (PaneRows + 1), one more
         TblExtendOpenRange(table);
       }
+      TblListViewLockColumns(table);
       TblListViewHorzRange(table);
       TblListViewVertRange(table);
       return FALSE;

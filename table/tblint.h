@@ -365,5 +365,7 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
 void TblListViewVertRange(HWND table);
 void TblListViewHorzRange(HWND table);
 int TblListViewColumnX(TblInstance* p, TblListViewData* v, int index);
+// Lowers the locked columns in effect to those that fit; TRUE when the locked width changed.
+BOOL TblListViewLockColumns(HWND table);
 BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM, LPARAM);
 BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode);

@@ -294,7 +294,7 @@ TEST_F(ListViewTest, APressAtAColumnEdgeAsksForAColumn) {
     int x;
     int position;
   };
-  const Case kCases[] = {{"after Name", 180, 2}, {"after Id", 59, 1}, {"before the first", 1, 0}};
+  const Case kCases[] = {{"after Name", 180, 2}, {"after Id", 59, 1}, {"hidden row header", 1, -1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     g_insertAt = -1;
@@ -302,6 +302,14 @@ TEST_F(ListViewTest, APressAtAColumnEdgeAsksForAColumn) {
     TstClick(p.x, p.y);
     EXPECT_EQ(g_insertAt, c.position);
   }
+  // The place before the first column is at the edge of a visible row header.
+  Send(TBL_SetRowHdrWidth, 30);
+  Send(TBL_SetRowHdrFlags, TBL_RowHdr_Visible, 1);
+  g_insertAt = -1;
+  POINT before = RowPoint(3, 31);
+  TstClick(before.x, before.y);
+  EXPECT_EQ(g_insertAt, 0);
+  Send(TBL_SetRowHdrFlags, TBL_RowHdr_Visible, 0);
   // Away from the edges the press selects the row as usual.
   g_insertAt = -1;
   POINT p = RowPoint(3, 100);
