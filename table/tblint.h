@@ -246,6 +246,12 @@ BOOL TblDeleteRow(HWND table, int row, BOOL keepNumbering, BOOL repaint, BOOL fr
 BOOL TblSetRowFlags(HWND table, int row, WORD flags, BOOL set);
 BOOL TblRowHasFlags(HWND table, int row, WORD flags);
 BOOL TblSelectRow(HWND table, int row, int scrollMode, BOOL keepAll, BOOL extend, int select);
+// The split window: on or off with the rows wanted (1088), the rows it shows (1097), its bar,
+// and the focus moved to the other pane's last focus row (1113).
+BOOL TblDefineSplitWindow(HWND table, BOOL on, int rows);
+int TblGetSplitRows(HWND table);
+BOOL TblMoveSplitBar(HWND table, int y);
+BOOL TblSwitchPane(HWND table);
 void TblClearSelection(HWND table, int what);
 BOOL TblSetContextRow(HWND table, int row, BOOL noFetch = FALSE);
 BOOL TblPrepareRow(HWND table, int row);

@@ -193,10 +193,12 @@ LRESULT Notify(HWND, WORD code, int id) {
   return 0;
 }
 
-// Hook 22: the row header's mark: the row's number, and a triangle for a selected row.
+// Hook 22: the row header's mark: the row's number ("new" in the split window), and a
+// triangle for a selected row.
 void RowMark(HWND, HDC hdc, WORD row, WORD flags, RECT* rc) {
   char text[12];
-  int n = snprintf(text, sizeof text, "%d", (short)row + 1);
+  int n = (short)row < 0 ? snprintf(text, sizeof text, "new")  // a row of the split window
+                         : snprintf(text, sizeof text, "%d", (short)row + 1);
   TextOut(hdc, rc->left + 12, rc->top, text, n);
   if (flags & ROW_Selected) {
     int y = rc->top + 2, h = std::max<int>(4, (rc->bottom - rc->top) - 6);
@@ -243,6 +245,14 @@ bool SetView(UINT id, bool on) {
       break;
     case kViewSplit:
       ok = (BOOL)SendMessage(g_table, TBL_DefineSplit, on, on ? 3 : 0);
+      if (ok && on && !SendMessage(g_table, TBL_GetSplitRows, 0, 0)) {
+        // The split window holds the rows the user adds; the first one is ready.
+        LRESULT row = SendMessage(g_table, TBL_InsertRow, 0, MAKELONG(TBL_MinRow, 0));
+        if ((WORD)row != (WORD)TBL_TempRow && SendMessage(g_table, TBL_SetContextRow, 0, row)) {
+          SendMessage(g_table, TBL_SetCellText, 1, (LPARAM) "(new row)");
+          SendMessage(g_table, TBL_SetRowFlags, ROW_New, MAKELONG(row, 1));
+        }
+      }
       break;
     case kViewGrayed:
       ok = (BOOL)SendMessage(g_table, TBL_SetTableFlags, TBL_Flag_GrayedHeaders, on);

@@ -1,6 +1,8 @@
 // The table suites' host, owner and creation record.
 #include "fixture.h"
 
+#include "platform/win/controls/controls.h"
+
 #include <cstring>
 
 std::vector<WORD> TableTest::notes;
@@ -69,6 +71,7 @@ LONG TableTest::CountHook(HWND) { return rowCount; }
 
 void TableTest::SetUp() {
   TstBegin();
+  ASSERT_TRUE(CtlRegisterClasses(KrnProgramInstance()));  // the split window's scroll bars
   ASSERT_TRUE(TblRegisterTableClasses(KrnProgramInstance(), 0));
   notes.clear();
   fetched.clear();
