@@ -794,7 +794,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
     ExcludeClipRect(hdc, 0, 0, W, g.v->cyClient);
   }
   std::vector<Place> places = Places(g);
-  int lastVisible = places.empty() ? -1 : places.back().k, lastLocked = -1;
+  int lastLocked = -1;
   for (const Place& c : places)
     if (c.locked) lastLocked = c.k;
   bool excluded = false;
@@ -814,7 +814,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
     TblPatBlt(hdc, right, 0, g.bx, cyH, BLACKNESS);
     if (c.k == lastLocked) {  // the locking line: solid, one border wider than a grid line
       TblPatBlt(hdc, right, cyH, 2 * g.bx, g.v->cyClient - cyH, BLACKNESS);
-    } else if (!(c.k == lastVisible && (g.p->wFlags2 & F2_SuppressLastColLine))) {
+    } else if (!((g.p->wFlags2 & F2_SuppressLastColLine) && TblIsLastVisibleColumn(table, c.index))) {
       SelectObject(hdc, g.p->hbrPattern);
       PatBlt(hdc, right, cyH, g.bx, g.v->cyClient - cyH, PATCOPY);
     }
@@ -1159,7 +1159,7 @@ BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode) {
   if (kind == 3 && column) {
     int i = (int)GetWindowWord(column, GWW_ID) - TBL_ColumnIdBase;
     if (i < 0 || i >= g.p->nColumns || !Visible(TblColumns(g.p)[i])) return FALSE;
-    if (TblColumnPosition(g.p, i) < g.p->nLockedColumns) return TRUE;  // locked: always in view
+    if (TblIsLockedColumn(table, i)) return TRUE;  // locked: always in view
     int x0 = TblListViewColumnX(g.p, g.v, i) - ScrollLeft(g), w = TblColumns(g.p)[i].wWidth;
     int A = Avail(g);
     int off = g.v->nHorzOffset, target = -1;
@@ -1216,6 +1216,23 @@ struct Drag {
 };
 Drag g_drag;
 
+// Starts a drag when no other runs (one capture at a time, shared by all tables).
+bool BeginDrag(HWND table, int state) {
+  if (g_drag.state || GetCapture()) return false;
+  g_drag.state = state;
+  SetCapture(table);
+  g_drag.dc = GetDC(table);
+  return true;
+}
+
+void EndDrag(HWND table) {
+  if (g_drag.dc) ReleaseDC(table, g_drag.dc);
+  g_drag.dc = 0;
+  g_drag.state = 0;
+  ReleaseCapture();
+}
+
+
 void DragLine(HWND, int x) { PatBlt(g_drag.dc, x, 0, 1, g_drag.height, DSTINVERT); }
 
 // A press on a column's right edge in the header band, with sizable columns: the sizing line
@@ -1257,12 +1274,16 @@ bool StartMoving(HWND table, const Geo& g, int x, int y) {
   if (col < 0 || x < g.W) return false;
   if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
   Geo h = GeoOf(table);
-  g_drag.state = 2;
+  if (!(h.p->wFlags1 & F1_Active) && (h.p->wFlags1 & F1_SelectableCols)) {
+    // In design mode the column moved is selected first.
+    TblSelectColumn(table, TBL_ColumnIdBase + col, -1, FALSE, FALSE, 1);
+    TblNotify(table, TblColumns(TblInst(table))[col].hwnd, TBN_HeaderClick);
+    h = GeoOf(table);
+  }
+  if (!BeginDrag(table, 2)) return true;
   g_drag.column = col;
   g_drag.x = TblListViewColumnX(h.p, h.v, col) - h.v->nHorzOffset;
   g_drag.grab = g_drag.x - x;
-  SetCapture(table);
-  g_drag.dc = GetDC(table);
   DragOutline(table, g_drag.x);
   return true;
 }
@@ -1290,9 +1311,7 @@ void MoveMoving(HWND table, int x) {
 
 void EndMoving(HWND table, int x) {
   DragOutline(table, g_drag.x);
-  ReleaseDC(table, g_drag.dc);
-  g_drag.state = 0;
-  ReleaseCapture();
+  EndDrag(table);
   Geo g = GeoOf(table);
   int pos = g.v->nHorzPos;
   int target = ColumnAt(g, std::clamp(x, g.W, g.v->cxClient - 1));
@@ -1312,14 +1331,12 @@ bool StartSizing(HWND table, const Geo& g, int x) {
   Geo h = GeoOf(table);
   int left = TblListViewColumnX(h.p, h.v, index) - h.v->nHorzOffset;
   int edge = left + TblColumns(h.p)[index].wWidth;
-  g_drag.state = 1;
+  if (!BeginDrag(table, 1)) return true;
   g_drag.column = index;
   g_drag.x = edge - h.bx;
   g_drag.grab = g_drag.x - x;
   g_drag.minX = std::max(left + 2 * h.cw, h.W);
   g_drag.height = h.v->cyClient;
-  SetCapture(table);
-  g_drag.dc = GetDC(table);
   DragLine(table, g_drag.x);
   return true;
 }
@@ -1327,7 +1344,7 @@ bool StartSizing(HWND table, const Geo& g, int x) {
 void MoveSizing(HWND table, int x) {
   Geo g = GeoOf(table);
   if (g_drag.state == 1 && (g.p->wFlags2 & F2_AutoScroll) && x >= g.v->cxClient - 1 &&
-      TblColumnPosition(g.p, g_drag.column) >= g.p->nLockedColumns) {
+      !TblIsLockedColumn(table, g_drag.column)) {
     int change = AutoScroll(table, 1, x, DragLine);
     g_drag.minX = std::max(g_drag.minX - change, g.W);
     x = g.v->cxClient - 3;
@@ -1342,9 +1359,7 @@ void MoveSizing(HWND table, int x) {
 
 void EndSizing(HWND table) {
   DragLine(table, g_drag.x);
-  ReleaseDC(table, g_drag.dc);
-  g_drag.state = 0;
-  ReleaseCapture();
+  EndDrag(table);
   Geo g = GeoOf(table);
   int left = TblListViewColumnX(g.p, g.v, g_drag.column) - g.v->nHorzOffset;
   int pos = g.v->nHorzPos;
@@ -1365,22 +1380,6 @@ void SplitOutline(HWND table, int y) {
 void SplitLimits(const Geo& g, int* lo, int* hi) {
   *lo = g.v->cyHeader + g.R, *hi = g.v->cyClient - g.v->cySplitBar - g.R;
   if (*hi < *lo) *lo = *hi = std::max<int>(g.v->cyHeader, std::min<int>(*lo, g.v->cyClient - g.v->cySplitBar));
-}
-
-// Starts a drag when no other runs (one capture at a time, shared by all tables).
-bool BeginDrag(HWND table, int state) {
-  if (g_drag.state || GetCapture()) return false;
-  g_drag.state = state;
-  SetCapture(table);
-  g_drag.dc = GetDC(table);
-  return true;
-}
-
-void EndDrag(HWND table) {
-  if (g_drag.dc) ReleaseDC(table, g_drag.dc);
-  g_drag.dc = 0;
-  g_drag.state = 0;
-  ReleaseCapture();
 }
 
 void StartSplitDrag(HWND table, const Geo& g, int y) {
@@ -1487,8 +1486,7 @@ void EndRows(HWND table, int y) {
       TblSetFocusCell(table, g_drag.end, 0, 0, 0, FALSE, &refused);
     }
   }
-  g_drag.state = 0;
-  ReleaseCapture();
+  EndDrag(table);
 }
 BOOL g_inVScroll;
 
@@ -1598,6 +1596,21 @@ void KeyDown(HWND table, WPARAM vk) {
   }
 }
 
+// A row drag from the row pressed: selecting (state 4) when the row is now selected or with
+// single selection, else deselecting (state 5).
+void StartRowDrag(HWND table, int row) {
+  TblInstance* p = TblInst(table);
+  WORD f = 0;
+  TblStoreGetRowFlags(p->lpRowStore, row, &f);
+  if (!BeginDrag(table, (p->wFlags2 & F2_SingleSelection) || (f & ROW_Selected) ? 4 : 5)) return;
+  ReleaseDC(table, g_drag.dc);  // row drags draw no feedback
+  g_drag.dc = 0;
+  g_drag.anchor = g_drag.end = row;
+  g_drag.pane = row < 0;
+  g_drag.moves = 0;
+  g_drag.time = GetTickCount();
+}
+
 void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
   if (g_drag.state) return;  // a drag runs (in this table or another): no second one
   Geo g = GeoOf(table);
@@ -1614,6 +1627,7 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
   }
   int col = ColumnAt(g, x);
   HWND colWnd = col >= 0 ? TblColumns(g.p)[col].hwnd : 0;
+  bool corner = header && x < g.W, rowHeader = !header && x < g.W && !InSplitBar(g, y);
   if (msg == WM_LBUTTONDBLCLK) {
     if (header && col >= 0 && (g.p->wFlags1 & F1_HeaderDblClk) &&
         !(TblColumns(g.p)[col].dwFlags & COL_NoHeaderToggle)) {
@@ -1622,16 +1636,31 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
       TblNotify(table, colWnd, TBN_HeaderToggled);
       return;
     }
-    TblNotify(table, colWnd, header && col >= 0 ? TBN_HeaderDblClk : TBN_Activated);
+    if (rowHeader && PaneRowAt(g, y) == g.p->nFocusRow) {
+      TblNotify(table, 0, TBN_RowHeaderDblClk);
+      return;
+    }
+    TblNotify(table, colWnd,
+              corner ? TBN_CornerDblClk : header && col >= 0 ? TBN_HeaderDblClk : TBN_Activated);
     return;
   }
   if (msg == WM_RBUTTONDOWN) {
-    if (!header && (g.p->wFlags1 & F1_RightSelects) && (g.p->wFlags1 & F1_Active)) {
-      TblSelectRow(table, PaneRowAt(g, y), TBL_AutoScroll, (keys & MK_CONTROL) != 0,
-                   (keys & MK_SHIFT) != 0, 1);
-      TblNotify(table, 0, TBN_RowSelected);
+    if (!header && !InSplitBar(g, y) && (g.p->wFlags1 & F1_RightSelects) &&
+        (g.p->wFlags1 & F1_Active)) {
+      int row = PaneRowAt(g, y);
+      if (row != TBL_TempRow && (row < 0 || row <= g.p->nLastRow) &&
+          TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0,
+                       (keys & MK_SHIFT) != 0, 1)) {
+        if (GetKeyState(VK_RBUTTON) < 0) StartRowDrag(table, row);
+        TblNotify(table, 0, TBN_RowSelected);
+      }
     }
-    TblNotify(table, colWnd, header && col >= 0 ? TBN_HeaderRightClick : TBN_RightClick);
+    g = GeoOf(table);
+    colWnd = col >= 0 ? TblColumns(g.p)[col].hwnd : 0;
+    TblNotify(table, colWnd,
+              corner                    ? TBN_CornerRightClick
+              : header && col >= 0      ? TBN_HeaderRightClick
+                                        : TBN_RightClick);
     return;
   }
   if (msg == WM_LBUTTONDOWN && !header && !InSplitBar(g, y) && (g.p->wFlags1 & F1_ColumnInsert)) {
@@ -1654,7 +1683,13 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
     return;
   }
   if (!(g.p->wFlags1 & F1_Active)) return;
-  if (header) {  // the focus stays on its row, without a cell (cell editing comes later)
+  if (header) {
+    if (corner) {
+      TblNotify(table, 0, TBN_CornerClick);
+      return;
+    }
+    if (g.p->wFlags1 & F1_SelectableCols) return;
+    // The focus stays on its row, without a cell (cell editing comes later).
     BOOL refused;
     TblSetFocusCell(table, g.p->nFocusRow, 0, 0, 0x7FFF, FALSE, &refused);
     return;
@@ -1664,17 +1699,8 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
   if (!TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0,
                     1))
     return;
-  if (GetKeyState(VK_LBUTTON) < 0) {  // the button is still down: a row drag starts
-    TblInstance* p = TblInst(table);
-    WORD f = 0;
-    TblStoreGetRowFlags(p->lpRowStore, row, &f);
-    g_drag.state = (p->wFlags2 & F2_SingleSelection) || (f & ROW_Selected) ? 4 : 5;
-    g_drag.anchor = g_drag.end = row;
-    g_drag.pane = row < 0;
-    g_drag.moves = 0;
-    g_drag.time = GetTickCount();
-    SetCapture(table);
-  }
+  if (GetKeyState(VK_LBUTTON) < 0) StartRowDrag(table, row);  // the button is still down
+  if (rowHeader) TblNotify(table, 0, TBN_RowHeaderClick);
   TblNotify(table, 0, TBN_RowSelected);
 }
 
@@ -1732,6 +1758,9 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
       if (g_drag.state == 4 || g_drag.state == 5) MoveRows(table, (short)HIWORD(lParam), &move);
       return FALSE;
     }
+    case WM_RBUTTONUP:
+      if (g_drag.state == 4 || g_drag.state == 5) EndRows(table, (short)HIWORD(lParam));
+      return FALSE;
     case WM_LBUTTONUP:
       if (g_drag.state == 1) EndSizing(table);
       if (g_drag.state == 6) EndRowHeaderSizing(table);
@@ -1740,10 +1769,7 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
       if (g_drag.state == 4 || g_drag.state == 5) EndRows(table, (short)HIWORD(lParam));
       return FALSE;
     case WM_KILLFOCUS:
-      if (g_drag.state == 4 || g_drag.state == 5) {  // a row drag is cancelled
-        g_drag.state = 0;
-        ReleaseCapture();
-      }
+      if (g_drag.state == 4 || g_drag.state == 5) EndDrag(table);  // a row drag is cancelled
       return FALSE;
     default:
       return FALSE;

@@ -290,6 +290,10 @@ BOOL TblSetColumnWidth(HWND table, int column, int width);
 BOOL TblSetColumnFlags(HWND table, int column, DWORD mask, BOOL set);
 BOOL TblSelectColumn(HWND table, int column, int scroll, BOOL keepAll, BOOL extend, int select);
 int TblColumnPosition(TblInstance* p, int index);
+// Whether the column (index or id) is one of the locked columns in effect; whether it is
+// visible with no visible column after it in display order.
+BOOL TblIsLockedColumn(HWND table, int column);
+BOOL TblIsLastVisibleColumn(HWND table, int column);
 BOOL TblDestroyColumns(HWND table);
 // Asks the owner (hook 19, else WM_USER + 1 to the parent) for a column after the column, or
 // before the first for 0x8FFF; the owner's answer.
