@@ -1211,6 +1211,7 @@ struct Drag {
   int anchor;  // row drags: the row pressed
   int end;     // row drags: the row the selection has reached
   bool pane;   // row drags: the drag runs in the split window
+  bool moved;  // row drags: the mouse moved at all
   int moves;   // row drags: moves acted on
   DWORD time;  // row drags: when the press happened
 };
@@ -1437,7 +1438,8 @@ void EndRowHeaderSizing(HWND table) {
 void MoveRows(HWND table, int y, const MSG* move) {
   Geo g = GeoOf(table);
   MSG m;
-  if (PeekMessage(&m, table, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) return;
+  // A release already queued makes the move moot, except for the one made at the release.
+  if (move && PeekMessage(&m, table, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) return;
   Pane n = PaneOf(g, g_drag.pane);
   int top = n.top, rows = PaneRows(g, n) + 1;
   int pos = y < n.y0 ? top - 1 : std::min((y - n.y0) / g.R + top, top + rows);
@@ -1478,7 +1480,7 @@ void MoveRows(HWND table, int y, const MSG* move) {
 }
 
 void EndRows(HWND table, int y) {
-  if (g_drag.moves) {
+  if (g_drag.moved) {  // one more move at the release point, even when every move was dropped
     MoveRows(table, y, nullptr);
     TblInstance* p = TblInst(table);
     if (g_drag.end != p->nFocusRow) {
@@ -1608,6 +1610,7 @@ void StartRowDrag(HWND table, int row) {
   g_drag.anchor = g_drag.end = row;
   g_drag.pane = row < 0;
   g_drag.moves = 0;
+  g_drag.moved = false;
   g_drag.time = GetTickCount();
 }
 
@@ -1755,7 +1758,10 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
       if (g_drag.state == 1 || g_drag.state == 6) MoveSizing(table, (short)LOWORD(lParam));
       if (g_drag.state == 2) MoveMoving(table, (short)LOWORD(lParam));
       if (g_drag.state == 3) MoveSplitDrag(table, (short)HIWORD(lParam));
-      if (g_drag.state == 4 || g_drag.state == 5) MoveRows(table, (short)HIWORD(lParam), &move);
+      if (g_drag.state == 4 || g_drag.state == 5) {
+        g_drag.moved = true;
+        MoveRows(table, (short)HIWORD(lParam), &move);
+      }
       return FALSE;
     }
     case WM_RBUTTONUP:

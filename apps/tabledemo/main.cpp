@@ -137,6 +137,17 @@ void ShowStatus() {
   char old[160];
   GetWindowText(g_status, old, sizeof old);
   if (strcmp(old, text)) SetWindowText(g_status, text);
+  // The row header's width and the split bar, as the user drags them.
+  WORD m[11] = {};
+  SendMessage(g_table, TBL_GetMetrics, 0, (LPARAM)m);
+  int header = SendMessage(g_table, TBL_GetRowHdrFlags, TBL_RowHdr_Visible, 0)
+                   ? (int)SendMessage(g_table, TBL_GetRowHdrWidth, 0, 0)
+                   : 0;
+  static int s_header = -1, s_bar = -1;
+  if (header != s_header || m[8] != s_bar) {
+    s_header = header, s_bar = m[8];
+    DemoLog("view rowheader %d splitbar %d", header, s_bar);
+  }
   static int s_focus = -2, s_top = -2;
   if (focus != s_focus || (short)scroll[0] != s_top) {
     s_focus = focus, s_top = (short)scroll[0];
@@ -184,7 +195,8 @@ const char* NotificationText(WORD code) {
 // Hook 10: every notification updates the status line; column and header ones are logged.
 LRESULT Notify(HWND, WORD code, int id) {
   if (const char* text = NotificationText(code)) {
-    int column = id >= TBL_ColumnIdBase ? id - TBL_ColumnIdBase : -1;
+    WORD control = (WORD)id;  // a column window's control id, 0x8000 + its index
+    int column = control >= TBL_ColumnIdBase && id != -1 ? control - TBL_ColumnIdBase : -1;
     int width = column >= 0 ? (int)SendMessage(g_table, TBL_GetColumnWidth, column, 0) : 0;
     snprintf(g_event, sizeof g_event, "%s %d", text, column);
     DemoLog("notify %s column %d width %d", text, column, width);
@@ -471,6 +483,18 @@ int main(int argc, char** argv) {
   SendMessage(g_table, TBL_GetMetrics, 0, (LPARAM)m);
   DemoLog("geometry %d %d %d %d header %d row %d", (int)tl.x, (int)tl.y, (int)(tl.x + rc.right),
           (int)(tl.y + rc.bottom), m[0], m[1]);
+  // The right edges of the first columns in display order, on the screen.
+  char edges[160] = "";
+  int x = tl.x + (SendMessage(g_table, TBL_GetRowHdrFlags, TBL_RowHdr_Visible, 0)
+                      ? (int)SendMessage(g_table, TBL_GetRowHdrWidth, 0, 0)
+                      : 0);
+  for (int k = 0, n = 0; k < 5; k++) {
+    int c = (int)SendMessage(g_table, TBL_ColumnAtPos, k, 0);
+    if (c < 0) break;
+    x += (int)SendMessage(g_table, TBL_GetColumnWidth, c, 0);
+    n += snprintf(edges + n, sizeof edges - n, " %d", x);
+  }
+  DemoLog("edges%s", edges);
   DemoLog("ready %s", run.backEnd);
   if (run.replay) {
     if (!DemoStartReplay(run)) return 1;

@@ -144,3 +144,32 @@ TEST_F(DragTest, ASecondTableStartsNoDragWhileOneRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DragTest, ARowDragQueuedAtOnceEndsOnTheReleaseRow) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 40));
+  Send(TBL_SetRowHdrWidth, 40);
+  Send(TBL_SetRowHdrFlags, TBL_RowHdr_Visible, 1);
+  ASSERT_TRUE(Send(TBL_DefineSplit, 1, 2));
+  UpdateWindow(table);
+  int hdr = Metric(0), R = Metric(1);
+  auto at = [&](int row) { return TstClientToScreen(table, 200, hdr + row * R + R / 2); };
+  POINT a = at(2), b = at(6), c = at(4);
+  // Every move and the release are queued before the press is handled: the moves find the
+  // release waiting and are dropped, and the release still carries the drag to its row.
+  TstMouseMove(a.x, a.y);
+  TstPump();
+  UserQueueMouseInput(WM_LBUTTONDOWN, a.x, a.y);
+  UserQueueMouseInput(WM_MOUSEMOVE, b.x, b.y);
+  UserQueueMouseInput(WM_MOUSEMOVE, c.x, c.y);
+  UserQueueMouseInput(WM_LBUTTONUP, c.x, c.y);
+  TstPump();
+  EXPECT_EQ((short)Send(TBL_GetFocusRow), 4);
+  for (int r = 2; r <= 4; r++) EXPECT_TRUE(Send(TBL_RowHasFlags, ROW_Selected, r)) << r;
+  EXPECT_FALSE(Send(TBL_RowHasFlags, ROW_Selected, 5));
+  EXPECT_FALSE(GetCapture());
+}
+
+}  // namespace
