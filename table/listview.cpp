@@ -174,6 +174,14 @@ Pane PaneOf(const Geo& g, bool split) {
   return n;
 }
 
+// The split bar's range: a row left in each pane; in a window too short for that, one row below
+// the header (the split window shrinks).
+void SplitLimits(const Geo& g, int* lo, int* hi) {
+  *lo = g.v->cyHeader + g.R, *hi = g.v->cyClient - g.v->cySplitBar - g.R;
+  if (*hi < *lo)  // never above the header nor below the client area
+    *lo = *hi = std::max<int>(g.v->cyHeader, std::min<int>(*lo, g.v->cyClient - g.v->cySplitBar));
+}
+
 // Split rows are negative; every other row belongs to the upper pane.
 Pane PaneOfRow(const Geo& g, int row) { return PaneOf(g, row < 0); }
 
@@ -462,9 +470,9 @@ int OpPaneRows(HWND table, int pane) {
 BOOL OpMoveSplitBar(HWND table, int y) {
   Geo g = GeoOf(table);
   if (!g.v || !IsSplit(g)) return FALSE;
-  int lo = g.v->cyHeader + g.R, hi = g.v->cyClient - g.v->cySplitBar - g.R;
-  y = lo <= hi ? std::clamp(y, lo, hi)
-               : std::max<int>(g.v->cyHeader, std::min<int>(lo, g.v->cyClient - g.v->cySplitBar));
+  int lo, hi;
+  SplitLimits(g, &lo, &hi);
+  y = std::clamp(y, lo, hi);
   g.v->ySplitBar = (WORD)y;
   g.v->ySplitRows = (WORD)(y + g.v->cySplitBar);
   g.v->cySplit = (WORD)(g.v->cyClient - y);
@@ -1236,6 +1244,14 @@ void EndDrag(HWND table) {
 
 void DragLine(HWND, int x) { PatBlt(g_drag.dc, x, 0, 1, g_drag.height, DSTINVERT); }
 
+// Moves the drag's feedback (drawn by inversion) to a new place.
+void MoveFeedback(HWND table, int to, void (*feedback)(HWND, int)) {
+  if (to == g_drag.x) return;
+  feedback(table, g_drag.x);
+  g_drag.x = to;
+  feedback(table, g_drag.x);
+}
+
 // A press on a column's right edge in the header band, with sizable columns: the sizing line
 // appears at the edge and follows the mouse until the button is let go.
 // With the automatic-scrolling style a drag at the window's edge scrolls the view by one
@@ -1303,11 +1319,7 @@ void MoveMoving(HWND table, int x) {
     }
     g = GeoOf(table);
   }
-  int nx = std::clamp(x + g_drag.grab, -w, g.v->cxClient - 1);
-  if (nx == g_drag.x) return;
-  DragOutline(table, g_drag.x);
-  g_drag.x = nx;
-  DragOutline(table, g_drag.x);
+  MoveFeedback(table, std::clamp(x + g_drag.grab, -w, g.v->cxClient - 1), DragOutline);
 }
 
 void EndMoving(HWND table, int x) {
@@ -1352,10 +1364,7 @@ void MoveSizing(HWND table, int x) {
   }
   int nx = std::max(x + g_drag.grab, g_drag.minX);
   if (g_drag.state == 6) nx = std::min(nx, g_drag.maxX);
-  if (nx == g_drag.x) return;
-  DragLine(table, g_drag.x);
-  g_drag.x = nx;
-  DragLine(table, g_drag.x);
+  MoveFeedback(table, nx, DragLine);
 }
 
 void EndSizing(HWND table) {
@@ -1376,12 +1385,6 @@ void SplitOutline(HWND table, int y) {
   PatBlt(g_drag.dc, 0, y, g.v->cxClient, g.v->cySplitBar, DSTINVERT);
 }
 
-// The split bar's range: a row left in each pane; in a window too short for that, one row below
-// the header (the split window shrinks).
-void SplitLimits(const Geo& g, int* lo, int* hi) {
-  *lo = g.v->cyHeader + g.R, *hi = g.v->cyClient - g.v->cySplitBar - g.R;
-  if (*hi < *lo) *lo = *hi = std::max<int>(g.v->cyHeader, std::min<int>(*lo, g.v->cyClient - g.v->cySplitBar));
-}
 
 void StartSplitDrag(HWND table, const Geo& g, int y) {
   if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return;
@@ -1397,11 +1400,7 @@ void MoveSplitDrag(HWND table, int y) {
   Geo g = GeoOf(table);
   int lo, hi;
   SplitLimits(g, &lo, &hi);
-  int ny = std::clamp(y + g_drag.grab, lo, hi);
-  if (ny == g_drag.x) return;
-  SplitOutline(table, g_drag.x);
-  g_drag.x = ny;
-  SplitOutline(table, g_drag.x);
+  MoveFeedback(table, std::clamp(y + g_drag.grab, lo, hi), SplitOutline);
 }
 
 void EndSplitDrag(HWND table) {

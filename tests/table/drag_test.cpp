@@ -7,12 +7,6 @@ namespace {
 
 class DragTest : public TableTest {
  protected:
-  WORD Metric(int k) {
-    WORD m[11] = {};
-    Send(TBL_GetMetrics, 0, (LPARAM)m);
-    return m[k];
-  }
-  TblInstance* Inst() { return TblInst(table); }
   HCURSOR CursorAt(int x, int y) {
     POINT pt = TstClientToScreen(table, x, y);
     TstMouseMove(pt.x, pt.y);

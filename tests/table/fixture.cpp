@@ -69,6 +69,9 @@ int TableTest::FetchHook(int, HWND t, LONG row) {
 
 LONG TableTest::CountHook(HWND) { return rowCount; }
 
+int g_validation = 1;
+int ValidationAnswer(HWND, int, int, int, int) { return g_validation; }
+
 void TableTest::SetUp() {
   TstBegin();
   ASSERT_TRUE(CtlRegisterClasses(KrnProgramInstance()));  // the split window's scroll bars

@@ -9,12 +9,6 @@ namespace {
 
 class LayoutTest : public TableTest {
  protected:
-  WORD Metric(int k) {
-    WORD m[11] = {};
-    Send(TBL_GetMetrics, 0, (LPARAM)m);
-    return m[k];
-  }
-  TblInstance* Inst() { return TblInst(table); }
   int HitAt(WORD mask, int x, int y) { return (int)Send(TBL_HitTest, mask, MAKELONG(x, y)); }
   // The pixels of a client rectangle as one string, for comparing two paintings.
   std::string Pixels(int x0, int y0, int x1, int y1) {
@@ -203,13 +197,10 @@ TEST_F(LayoutTest, TheTableTitleCountsInTheHeaderHeight) {
   EXPECT_STREQ(buf, "Row\r\nNo");
 }
 
-int g_validation = 1;
-int ValidateHook(HWND, int, int, int, int) { return g_validation; }
-
 TEST_F(LayoutTest, RowHeaderChangesRefusedByValidationChangeNothing) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
-  Send(TBL_SetHook, TBL_HookValidate, (LPARAM)KrnProc(ValidateHook));
+  Send(TBL_SetHook, TBL_HookValidate, (LPARAM)KrnProc(ValidationAnswer));
   g_validation = 1;
   ASSERT_TRUE(Send(TBL_SetFocusRow, 0, 3));
   ShowRowHeader(40);

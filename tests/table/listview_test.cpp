@@ -15,11 +15,6 @@ class ListViewTest : public TableTest {
     Scroll(top, first, last);
     return top;
   }
-  WORD Metric(int k) {
-    WORD m[11] = {};
-    Send(TBL_GetMetrics, 0, (LPARAM)m);
-    return m[k];
-  }
   // Screen point of a row slot's middle (rows counted from the top of the pane).
   POINT RowPoint(int slot, int x = 30) {
     return TstClientToScreen(table, x, Metric(0) + slot * Metric(1) + Metric(1) / 2);

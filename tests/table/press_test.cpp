@@ -9,11 +9,6 @@ namespace {
 
 class PressTest : public TableTest {
  protected:
-  WORD Metric(int k) {
-    WORD m[11] = {};
-    Send(TBL_GetMetrics, 0, (LPARAM)m);
-    return m[k];
-  }
   bool Heard(WORD code) { return std::find(notes.begin(), notes.end(), code) != notes.end(); }
   void Press(UINT msg, int x, int y, WPARAM keys = 0) {
     notes.clear();

@@ -9,12 +9,6 @@ namespace {
 
 class SplitTest : public TableTest {
  protected:
-  WORD Metric(int k) {
-    WORD m[11] = {};
-    Send(TBL_GetMetrics, 0, (LPARAM)m);
-    return m[k];
-  }
-  TblInstance* Inst() { return TblInst(table); }
   int ClientHeight() {
     RECT rc;
     GetClientRect(table, &rc);
