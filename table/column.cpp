@@ -156,6 +156,22 @@ int TblColumnPosition(TblInstance* p, int index) {
   return -1;
 }
 
+BOOL TblIsLockedColumn(HWND table, int column) {
+  TblInstance* p = TblInst(table);
+  int i = p ? TblColumnIndex(p, column) : -1;
+  return i >= 0 && p->nLockedColumns && TblColumnPosition(p, i) < p->nLockedColumns;
+}
+
+BOOL TblIsLastVisibleColumn(HWND table, int column) {
+  TblInstance* p = TblInst(table);
+  int i = p ? TblColumnIndex(p, column) : -1;
+  if (i < 0 || !(TblColumns(p)[i].dwFlags & COL_Visible)) return FALSE;
+  WORD* order = TblOrder(p);
+  for (int k = TblColumnPosition(p, i) + 1; k < p->nColumns; k++)
+    if (TblColumns(p)[order[k]].dwFlags & COL_Visible) return FALSE;
+  return TRUE;
+}
+
 BOOL TblAddColumn(HWND table, int position, const BYTE* def) {
   TblInstance* p = TblInst(table);
   if (!p || !def) return FALSE;

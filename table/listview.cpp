@@ -2,8 +2,8 @@
 // column titles and the rows of the pane; from left to right the columns side by side. This
 // file holds the view's record, its geometry and scroll ranges, its painting, the scroller that
 // every movement goes through, scrolling rows and columns into view, and its answers to the
-// mouse, the keyboard and the scroll bars. Row header, locked columns and the split window are
-// not shown by this view yet (their width counts as 0).
+// mouse, the keyboard and the scroll bars. From left to right the optional row header (width W),
+// the locked columns, which never scroll sideways, and the scrolling columns.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -24,15 +24,69 @@ Geo GeoOf(HWND table) {
   TblListViewData* v = p ? TblListData(p) : nullptr;
   Geo g{p, v, 0, 0, 0, 0, 0};
   if (p) g.R = p->wRowHeight, g.cw = p->wCharWidth, g.bx = p->wBorderWidth, g.by = p->wBorderHeight;
+  if (p && (p->wRowHeaderFlags & TBL_RowHdr_Visible)) g.W = p->wRowHeaderWidth;
   return g;
 }
 
 bool Visible(const TblColumn& c) { return (c.dwFlags & COL_Visible) != 0; }
 
+// One visible column as it lies on the screen: its index, display position, left edge (after
+// the horizontal offset) and width; locked columns do not move with the offset.
+struct Place {
+  int index, k, left, width;
+  bool locked;
+};
+
+// The visible columns in display order with their places.
+std::vector<Place> Places(const Geo& g) {
+  std::vector<Place> out;
+  WORD* order = TblOrder(g.p);
+  int x = g.W;
+  for (int k = 0; k < g.p->nColumns; k++) {
+    const TblColumn& c = TblColumns(g.p)[order[k]];
+    bool locked = k < g.p->nLockedColumns;
+    if (k == g.p->nLockedColumns) x = g.W + g.v->cxLocked - g.v->nHorzOffset;
+    if (!Visible(c)) continue;
+    out.push_back({order[k], k, x, c.wWidth, locked});
+    x += c.wWidth;
+  }
+  return out;
+}
+
+// x of the left edge of the scrolling columns' area.
+int ScrollLeft(const Geo& g) { return g.W + g.v->cxLocked; }
+
+// Whether a column's right edge lies where it can be seen: a scrolling column's edge hidden
+// under the locked columns or the row header does not count.
+bool EdgeShown(const Geo& g, const Place& c) {
+  int edge = c.left + c.width;
+  return c.locked ? edge >= g.W : edge >= ScrollLeft(g);
+}
+
+// The column under x, or -1: the locked columns first, then the scrolling ones right of them.
+int ColumnAt(const Geo& g, int x) {
+  for (const Place& c : Places(g)) {
+    if (!c.locked && x < ScrollLeft(g)) continue;
+    if (x >= c.left && x < c.left + c.width) return c.index;
+  }
+  return -1;
+}
+
+// The column whose right edge is within 4 pixels left or 2 right of x, or -1.
+int EdgeAt(const Geo& g, int x) {
+  for (const Place& c : Places(g)) {
+    int edge = c.left + c.width;
+    if (EdgeShown(g, c) && x >= edge - 4 && x <= edge + 2) return c.index;
+  }
+  return -1;
+}
+
 int Pos(TblInstance* p, int row) { return TblRowToPos(p->lpRowStore, row); }
 
 int HeaderHeight(TblInstance* p) {
   int lines = 1;
+  if (p->wRowHeaderFlags & TBL_RowHdr_Visible)
+    lines = std::max(lines, TblCountTextLines(TblRowHeaderTitle(p)));
   for (int i = 0; i < p->nColumns; i++)
     if (Visible(TblColumns(p)[i])) lines = std::max(lines, TblCountTextLines(TblColumnTitle(p, i)));
   return (p->wExtLeading + p->wFontHeight) * (lines - 1) + p->wRowHeight;
@@ -47,7 +101,7 @@ std::vector<Stop> Stops(TblInstance* p, int avail) {
   std::vector<Stop> stops;
   int x = 0, cw2 = 2 * p->wCharWidth, step = std::max(avail - cw2, 1);
   WORD* order = TblOrder(p);
-  for (int k = 0; k < p->nColumns; k++) {
+  for (int k = p->nLockedColumns; k < p->nColumns; k++) {
     const TblColumn& c = TblColumns(p)[order[k]];
     if (!Visible(c)) continue;
     int w = c.wWidth;
@@ -65,10 +119,12 @@ std::vector<Stop> Stops(TblInstance* p, int avail) {
   return stops;
 }
 
+// The total width of the visible scrolling columns.
 int TotalWidth(TblInstance* p) {
   int s = 0;
-  for (int i = 0; i < p->nColumns; i++)
-    if (Visible(TblColumns(p)[i])) s += TblColumns(p)[i].wWidth;
+  WORD* order = TblOrder(p);
+  for (int k = p->nLockedColumns; k < p->nColumns; k++)
+    if (Visible(TblColumns(p)[order[k]])) s += TblColumns(p)[order[k]].wWidth;
   return s;
 }
 
@@ -93,10 +149,61 @@ int OffsetOf(const Geo& g, int pos) {
   return off;
 }
 
-int PaneRows(const Geo& g) { return (g.v->cyClient - g.v->cyHeader + 1) / std::max(g.R, 1) - 1; }
+bool IsSplit(const Geo& g) { return (g.p->wFlags1 & F1_Split) && g.v->hwndSplitBar; }
 
-// y of the slot of a row of the upper pane.
-int SlotTop(const Geo& g, int row) { return g.v->cyHeader + (Pos(g.p, row) - g.p->nTopRow) * g.R; }
+// One pane of rows: the upper pane, or the split window below the split bar.
+struct Pane {
+  bool split;
+  int y0, y1;         // the rows' first y and the pane's bottom
+  int top;            // top position
+  int first, last;    // the pane's row range
+  HWND bar;           // its scroll bar control, 0 for the window's own bar
+};
+
+Pane PaneOf(const Geo& g, bool split) {
+  Pane n{};
+  n.split = split && IsSplit(g);
+  if (n.split) {
+    n.y0 = g.v->ySplitRows, n.y1 = g.v->cyClient, n.top = g.p->nSplitTop;
+    n.first = g.p->nSplitFirst, n.last = g.p->nSplitLast, n.bar = g.v->hwndSplitBar;
+  } else {
+    n.y0 = g.v->cyHeader, n.y1 = IsSplit(g) ? g.v->ySplitBar : g.v->cyClient;
+    n.top = g.p->nTopRow, n.first = g.p->nFirstRow, n.last = g.p->nLastRow;
+    n.bar = IsSplit(g) ? g.v->hwndUpperBar : 0;
+  }
+  return n;
+}
+
+// The split bar's range: a row left in each pane; in a window too short for that, one row below
+// the header (the split window shrinks).
+void SplitLimits(const Geo& g, int* lo, int* hi) {
+  *lo = g.v->cyHeader + g.R, *hi = g.v->cyClient - g.v->cySplitBar - g.R;
+  if (*hi < *lo)  // never above the header nor below the client area
+    *lo = *hi = std::max<int>(g.v->cyHeader, std::min<int>(*lo, g.v->cyClient - g.v->cySplitBar));
+}
+
+// Split rows are negative; every other row belongs to the upper pane.
+Pane PaneOfRow(const Geo& g, int row) { return PaneOf(g, row < 0); }
+
+int PaneRows(const Geo& g, const Pane& n) {
+  if (n.split) return (g.v->cyClient - g.v->ySplitRows) / std::max(g.R, 1) - 1;
+  return (n.y1 - g.v->cyHeader + 1) / std::max(g.R, 1) - 1;
+}
+int PaneRows(const Geo& g) { return PaneRows(g, PaneOf(g, false)); }
+
+// y of the slot of a row in its pane.
+int SlotTop(const Geo& g, int row) {
+  Pane n = PaneOfRow(g, row);
+  return n.y0 + (Pos(g.p, row) - n.top) * g.R;
+}
+
+// Whether a row's slot lies within its pane's visible rows (one more for a cut-off last row).
+bool InView(const Geo& g, int row) {
+  if (row < 0 && !IsSplit(g)) return false;
+  Pane n = PaneOfRow(g, row);
+  int pos = Pos(g.p, row);
+  return pos >= n.top && pos <= n.top + PaneRows(g, n) + 1;
+}
 
 void Invalidate(HWND table, int l, int t, int r, int b, BOOL erase) {
   RECT rc{l, t, r, b};
@@ -107,6 +214,15 @@ BOOL Busy(const Geo& g) {
   return g.p->hdcPaint || (g.p->wFlags2 & F2_Fetching) || (g.v->wFlags & LV_Creating);
 }
 
+// The scroll position of a pane's bar: the control's, or the window's vertical bar.
+int BarPos(HWND table, HWND bar) { return bar ? GetScrollPos(bar, SB_CTL) : GetScrollPos(table, SB_VERT); }
+void SetBarPos(HWND table, HWND bar, int pos, BOOL redraw) {
+  if (bar)
+    SetScrollPos(bar, SB_CTL, pos, redraw);
+  else
+    SetScrollPos(table, SB_VERT, pos, redraw);
+}
+
 // --- the view operations --------------------------------------------------------------------
 
 BOOL OpLeave(HWND) { return TRUE; }
@@ -115,11 +231,10 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush);
 
 BOOL OpDrawFocusFrame(HWND table, HDC hdc) {
   Geo g = GeoOf(table);
-  if (!g.v || !g.p->lpRowStore || g.p->nFocusRow < 0) return TRUE;
-  int pos = Pos(g.p, g.p->nFocusRow);
-  if (pos < g.p->nTopRow || pos > g.p->nTopRow + PaneRows(g) + 1) return TRUE;
+  if (!g.v || !g.p->lpRowStore || !InView(g, g.p->nFocusRow)) return TRUE;
+  Pane n = PaneOfRow(g, g.p->nFocusRow);
   int top = SlotTop(g, g.p->nFocusRow);
-  if (top < g.v->cyHeader - 2 * g.by) return TRUE;
+  if (top < n.y0 - 2 * g.by) return TRUE;
   int t = 3 * g.by;
   RECT bars[2] = {{0, top, g.v->cxClient, top + t}, {0, top + g.R - t, g.v->cxClient, top + g.R}};
   if (g.p->hdcPaint && hdc != g.p->hdcPaint) {
@@ -128,7 +243,7 @@ BOOL OpDrawFocusFrame(HWND table, HDC hdc) {
   }
   HDC dc = hdc ? hdc : GetDC(table);
   int save = SaveDC(dc);
-  IntersectClipRect(dc, 0, g.v->cyHeader, g.v->cxClient, g.v->cyClient);
+  IntersectClipRect(dc, 0, n.y0, g.v->cxClient, n.y1);
   for (RECT& r : bars) PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
   RestoreDC(dc, save);
   if (!hdc) ReleaseDC(table, dc);
@@ -142,8 +257,13 @@ int OpInvalidateRows(HWND table, int first, int last, int mode, BOOL erase) {
   if (first == TBL_MinRow && last == TBL_MaxRow) {
     y0 = g.v->cyHeader, y1 = 30000;
   } else {
-    y0 = first == TBL_MinRow || first < 0 ? g.v->cyHeader : SlotTop(g, first);
-    y1 = last == TBL_MaxRow ? 30000 : SlotTop(g, last) + g.R;
+    bool upper = first >= 0 || (last >= 0 && last != TBL_MaxRow) || !IsSplit(g);
+    Pane n = PaneOf(g, !upper);
+    y0 = first == TBL_MinRow || (upper && first < 0) ? n.y0 : n.y0 + (Pos(g.p, first) - n.top) * g.R;
+    y1 = last == TBL_MaxRow || (!upper && last >= 0) ? 30000
+                                                     : n.y0 + (Pos(g.p, last) - n.top + 1) * g.R;
+    y0 = std::max(y0, n.y0);
+    if (upper && IsSplit(g)) y1 = std::min(y1, n.y1);
   }
   y0 = std::max(y0, (int)g.v->cyHeader);
   y1 = std::min(y1, 30000);
@@ -157,9 +277,8 @@ int OpInvalidateRows(HWND table, int first, int last, int mode, BOOL erase) {
 
 BOOL OpInvertRow(HWND table, HDC hdc, int row) {
   Geo g = GeoOf(table);
-  if (!g.v || row < 0) return TRUE;
-  int pos = Pos(g.p, row);
-  if (pos < g.p->nTopRow || pos > g.p->nTopRow + PaneRows(g) + 1) return TRUE;
+  if (!g.v || row == TBL_TempRow || !InView(g, row)) return TRUE;
+  Pane n = PaneOfRow(g, row);
   int top = SlotTop(g, row);
   if (g.p->hdcPaint && hdc != g.p->hdcPaint) {
     Invalidate(table, 0, top, g.v->cxClient, top + g.R - g.by, FALSE);
@@ -167,7 +286,7 @@ BOOL OpInvertRow(HWND table, HDC hdc, int row) {
   }
   HDC dc = hdc ? hdc : GetDC(table);
   int save = SaveDC(dc);
-  IntersectClipRect(dc, 0, g.v->cyHeader, g.v->cxClient, g.v->cyClient);
+  IntersectClipRect(dc, 0, n.y0, g.v->cxClient, n.y1);
   PatBlt(dc, 0, top, g.v->cxClient, g.R - g.by, DSTINVERT);
   RestoreDC(dc, save);
   if (!hdc) ReleaseDC(table, dc);
@@ -188,19 +307,25 @@ BOOL OpCellRect(HWND table, int row, int column, RECT* rc, LONG* style) {
 }
 
 void ContextY(const Geo& g) {
-  if (g.p->nContextRow >= 0 && g.p->nContextRow != TBL_MaxRow)
-    g.v->yContext = (short)SlotTop(g, g.p->nContextRow) + 2 * g.bx;
+  int r = g.p->nContextRow;
+  if (r != TBL_TempRow && r != TBL_MaxRow && (r >= 0 || IsSplit(g)))
+    g.v->yContext = (short)(SlotTop(g, r) + 2 * g.bx);
 }
 
 void InvalidateContextCell(HWND table, int column) {
   Geo g = GeoOf(table);
   int i = TblColumnIndex(g.p, column);
-  if (i < 0 || !Visible(TblColumns(g.p)[i]) || g.p->nContextRow < 0) return;
-  int pos = Pos(g.p, g.p->nContextRow);
-  if (pos < g.p->nTopRow || pos > g.p->nTopRow + PaneRows(g) + 1) return;  // not in view
+  if (i < 0 || !Visible(TblColumns(g.p)[i]) || g.p->nContextRow == TBL_TempRow) return;
+  if (!InView(g, g.p->nContextRow)) return;
   int x = TblListViewColumnX(g.p, g.v, i) - g.v->nHorzOffset;
   int y = SlotTop(g, g.p->nContextRow) + 2 * g.bx;
   Invalidate(table, x, y, x + TblColumns(g.p)[i].wWidth - g.by, y + g.p->wFontHeight, TRUE);
+  if (g.W && (g.p->wRowHeaderFlags & TBL_RowHdr_ShowColumn) &&
+      !(g.p->wRowHeaderFlags & TBL_RowHdr_MarkEdits) &&
+      TblColumnIndex(g.p, g.p->idRowHeaderColumn) == i) {  // the row header shows it too
+    if (!Busy(g)) UpdateWindow(table);
+    Invalidate(table, 0, y, g.W, y + g.p->wFontHeight, TRUE);
+  }
 }
 
 void OpUpdate(HWND table, int code, int w1, int, int, int) {
@@ -216,8 +341,10 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
         g.v->cyHeader = (WORD)h;
         InvalidateRect(table, nullptr, TRUE);
       } else {
-        int i = TblColumnIndex(g.p, w1);
-        if (i >= 0) {
+        int i = (short)w1 == -1 ? -1 : TblColumnIndex(g.p, w1);
+        if ((short)w1 == -1)
+          Invalidate(table, 0, 0, g.W, g.v->cyClient, TRUE);
+        else if (i >= 0) {
           int x = TblListViewColumnX(g.p, g.v, i) - g.v->nHorzOffset;
           Invalidate(table, x, 0, x + TblColumns(g.p)[i].wWidth, g.v->cyHeader - g.by, TRUE);
         }
@@ -227,6 +354,7 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
     case 3:
     case 14:
       g.v->cyHeader = (WORD)HeaderHeight(g.p);
+      TblListViewLockColumns(table);
       TblListViewHorzRange(table);
       if (code == 14) TblListViewVertRange(table);
       InvalidateRect(table, nullptr, TRUE);
@@ -234,6 +362,7 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
     case 4:
     case 7:
     case 9:
+      TblListViewLockColumns(table);
       TblListViewHorzRange(table);
       InvalidateRect(table, nullptr, TRUE);
       break;
@@ -242,8 +371,11 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
       InvalidateContextCell(table, w1);
       break;
     case 8:
-    case 10:
+      TblListViewLockColumns(table);
       InvalidateRect(table, nullptr, TRUE);
+      break;
+    case 10:
+      if (TblListViewLockColumns(table)) InvalidateRect(table, nullptr, TRUE);
       break;
     case 11:
       TblListViewVertRange(table);
@@ -259,7 +391,13 @@ LRESULT OpResetScroll(HWND table) {
   g.v->yContext = 0;
   g.v->nHorzPos = g.v->nHorzOffset = 0;
   SetScrollPos(table, SB_HORZ, 0, TRUE);
-  SetScrollPos(table, SB_VERT, 0, TRUE);
+  if (!IsSplit(g)) {
+    SetScrollPos(table, SB_VERT, 0, TRUE);
+    return 0;
+  }
+  SetScrollPos(g.v->hwndUpperBar, SB_CTL, 0, TRUE);
+  SetScrollPos(g.v->hwndSplitBar, SB_CTL, TBL_MinSplitRow + 2, TRUE);
+  g.p->nSplitFirst = (short)(TBL_MinSplitRow + 2), g.p->nSplitLast = (short)(TBL_MinSplitRow + 1);
   return 0;
 }
 
@@ -277,38 +415,21 @@ LRESULT OpFlagsChanged(HWND table, WORD mask, BOOL) {
   return 0;
 }
 
-int ColumnAt(const Geo& g, int x) {
-  WORD* order = TblOrder(g.p);
-  int left = g.W - g.v->nHorzOffset;
-  for (int k = 0; k < g.p->nColumns; k++) {
-    const TblColumn& c = TblColumns(g.p)[order[k]];
-    if (!Visible(c)) continue;
-    if (x >= left && x < left + c.wWidth) return order[k];
-    left += c.wWidth;
-  }
-  return -1;
-}
-
 int OpHitTest(HWND table, WORD mask, int y, int x) {
   Geo g = GeoOf(table);
   if (!g.v) return 0;
   bool header = y >= 0 && y < g.v->cyHeader;
-  WORD* order = TblOrder(g.p);
-  int edgeHit = 0;
-  int left = g.W - g.v->nHorzOffset;
-  for (int k = 0; k < g.p->nColumns; k++) {
-    const TblColumn& c = TblColumns(g.p)[order[k]];
-    if (!Visible(c)) continue;
-    left += c.wWidth;
-    if (left >= g.W && x >= left - 4 && x <= left + 2) edgeHit = 1;
-  }
-  if ((mask & 1) && (g.p->wFlags1 & F1_SizableCols) && header && edgeHit) return 1;
+  bool rowHeaderEdge = g.W && std::abs(x - g.W) <= 3;
+  if ((mask & 16) && g.W && (g.p->wRowHeaderFlags & TBL_RowHdr_Sizable) && header && rowHeaderEdge)
+    return 16;
+  int edge = x >= g.W ? EdgeAt(g, x) : -1;
+  if ((mask & 1) && (g.p->wFlags1 & F1_SizableCols) && header && edge >= 0) return 1;
   if ((mask & 2) && (g.p->wFlags1 & F1_MovableCols) && header && y >= g.v->cyHeader - 6 &&
       x >= g.W && ColumnAt(g, x) >= 0)
     return 2;
   if ((mask & 8) && (g.p->wFlags1 & F1_SelectableCols) && header) return 8;
-  if ((mask & 4) && (g.p->wFlags1 & F1_ColumnInsert) && !header &&
-      (edgeHit || std::abs(x - g.W) <= 3))
+  // The row header's edge counts only while the row header is shown, as in the header band.
+  if ((mask & 4) && (g.p->wFlags1 & F1_ColumnInsert) && !header && (edge >= 0 || rowHeaderEdge))
     return 4;
   return 0;
 }
@@ -322,24 +443,102 @@ void OpMetrics(HWND table, WORD* rec) {
   Geo g = GeoOf(table);
   if (!g.v) return;
   rec[0] = g.v->cyHeader;
-  rec[8] = g.v->cyClient;
-  rec[9] = 0;
+  rec[8] = g.v->ySplitBar;
+  rec[9] = g.v->cySplitBar;
   rec[10] = g.v->cxLocked;
 }
 
-void OpOrigin(HWND table, int, int* x, int* y) {
+void OpOrigin(HWND table, int pane, int* x, int* y) {
   Geo g = GeoOf(table);
   if (!g.v) return;
   *x = g.v->nHorzOffset;
-  *y = GetScrollPos(table, SB_VERT) * g.p->wFontHeight;
+  if (!IsSplit(g))
+    *y = GetScrollPos(table, SB_VERT) * g.p->wFontHeight;
+  else
+    *y = GetScrollPos(pane == 1 ? g.v->hwndSplitBar : g.v->hwndUpperBar, SB_CTL) *
+         g.p->wFontHeight;
 }
 
-BOOL OpSplit(HWND, int) { return FALSE; }
-BOOL OpMoveSplitBar(HWND, int) { return FALSE; }
-int OpPaneRows(HWND table, int) {
+int OpPaneRows(HWND table, int pane) {
   Geo g = GeoOf(table);
-  return g.v ? PaneRows(g) : 1;
+  return g.v ? PaneRows(g, PaneOf(g, pane == 1)) : 1;
 }
+
+// Puts the split bar at y, kept so that each pane has a row. In a window too short for that
+// the bar goes one row below the header and the split window shrinks, never above the header
+// nor below the client area.
+BOOL OpMoveSplitBar(HWND table, int y) {
+  Geo g = GeoOf(table);
+  if (!g.v || !IsSplit(g)) return FALSE;
+  int lo, hi;
+  SplitLimits(g, &lo, &hi);
+  y = std::clamp(y, lo, hi);
+  g.v->ySplitBar = (WORD)y;
+  g.v->ySplitRows = (WORD)(y + g.v->cySplitBar);
+  g.v->cySplit = (WORD)(g.v->cyClient - y);
+  InvalidateRect(table, nullptr, TRUE);
+  SendMessage(table, WM_SIZE, SIZE_RESTORED, MAKELONG(g.v->cxClient + g.v->cxBar, g.v->cyClient));
+  return TRUE;
+}
+
+// The two pane scroll bars at the right edge, ids 256 (upper pane) and 512 (split window).
+BOOL CreateSplitBars(HWND table, TblListViewData* v) {
+  RECT rc;
+  GetClientRect(table, &rc);
+  DWORD style = WS_CHILD | SBS_VERT | SBS_RIGHTALIGN;
+  v->cySplitBar = (WORD)GetSystemMetrics(SM_CYFRAME);
+  TblInstance* p = TblInst(table);
+  // Right-aligned bars of the standard width; the control here takes the rectangle as given.
+  int cx = GetSystemMetrics(SM_CXVSCROLL), x = std::max(0, (int)rc.right - cx);
+  v->hwndUpperBar = CreateWindow("scrollbar", nullptr, style, x, 0, rc.right - x, rc.bottom, table,
+                                 (HMENU)256, p->hInstance, nullptr);
+  if (!v->hwndUpperBar) return FALSE;
+  v->hwndSplitBar = CreateWindow("scrollbar", nullptr, style, x, 0, rc.right - x, rc.bottom, table,
+                                 (HMENU)512, p->hInstance, nullptr);
+  if (!v->hwndSplitBar) {
+    DestroyWindow(v->hwndUpperBar);
+    v->hwndUpperBar = 0;
+    return FALSE;
+  }
+  RECT bar;
+  GetWindowRect(v->hwndUpperBar, &bar);
+  v->cxBar = (WORD)(bar.right - bar.left);
+  return TRUE;
+}
+
+BOOL OpSplit(HWND table, int rows) {
+  Geo g = GeoOf(table);
+  if (!g.v) return FALSE;
+  TblListViewData* v = g.v;
+  BOOL on = (g.p->wFlags1 & F1_Split) != 0;
+  v->nSplitWanted = (WORD)rows;
+  RECT rc;
+  GetClientRect(table, &rc);
+  if (on && !v->hwndSplitBar) {
+    if (!CreateSplitBars(table, v)) return FALSE;
+    v->wFlags |= LV_SplitSetUp;
+    SetScrollRange(table, SB_VERT, 0, 0, TRUE);  // the panes have bars of their own
+    GetClientRect(table, &rc);
+    g = GeoOf(table);
+    v = g.v;
+    v->cxClient = (WORD)(rc.right - v->cxBar), v->cyClient = (WORD)rc.bottom;
+    TblMoveSplitBar(table, rc.bottom - std::max(rows, 1) * g.R - v->cySplitBar);
+    ShowWindow(v->hwndUpperBar, SW_SHOW);
+    ShowWindow(v->hwndSplitBar, SW_SHOW);
+  } else if (!on && v->hwndSplitBar) {
+    DestroyWindow(v->hwndUpperBar);
+    DestroyWindow(v->hwndSplitBar);
+    g = GeoOf(table);
+    v = g.v;
+    v->hwndUpperBar = v->hwndSplitBar = 0;
+    v->cxBar = 0;
+    v->wFlags &= (WORD)~LV_SplitSetUp;
+    InvalidateRect(table, nullptr, TRUE);
+    SendMessage(table, WM_SIZE, SIZE_RESTORED, MAKELONG(rc.right, rc.bottom));
+  }
+  return TRUE;
+}
+
 BOOL OpCreateEditorClip(HWND, int, HWND* clip, RECT*) {
   *clip = 0;  // without row header, locked columns or split window the editor needs none
   return TRUE;
@@ -354,6 +553,7 @@ LRESULT OpColumnFlagsChanged(HWND table, int column, DWORD mask, BOOL, DWORD old
                  COL_InvisibleText)) {
     TblListViewHorzRange(table);
     if (changed & COL_Visible) g.v->cyHeader = (WORD)HeaderHeight(g.p);
+    TblListViewLockColumns(table);
     InvalidateRect(table, nullptr, TRUE);
   } else if (Visible(TblColumns(g.p)[i]) && (changed & (COL_Grayed | COL_Selected))) {
     InvalidateRect(table, nullptr, TRUE);
@@ -438,87 +638,78 @@ void DrawTitle(HDC hdc, TblInstance* p, int index, int x, int width, int cyHeade
   RestoreDC(hdc, save);
 }
 
-void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
-  Geo g = GeoOf(table);
-  if (!g.v) return;
-  HDC hdc = ps->hdc;
-  const RECT& pr = ps->rcPaint;
-  SetBkMode(hdc, TRANSPARENT);
-  int ox = 0, oy = 0;
-  OpOrigin(table, 0, &ox, &oy);
-  SetBrushOrg(hdc, (-ox) & 7, (-oy) & 7);
-  int cyH = g.v->cyHeader;
+// The raised edge of a grayed header cell: a highlight line inside its left border.
+void RaisedEdge(HDC hdc, int x, int y, int cx, int cy) {
+  HBRUSH hi = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
+  TblFillWithBrushColour(hdc, x, y, cx, cy, hi);
+  DeleteObject(hi);
+}
+
+// The row-header cell of the row whose data is locked: the owner's edit mark (hook 22) or the
+// cell of the row-header column.
+void PaintRowHeaderCell(HWND table, const Geo& g, HDC hdc, int row, WORD flags, const BYTE* data,
+                        UINT size, int y) {
   BOOL grayed = (g.p->wFlags2 & F2_GrayedHeaders) != 0;
-  if (pr.top < cyH) {
-    RECT r{pr.left, 0, pr.right, cyH};
-    HBRUSH face = grayed ? CreateSolidBrush(GetSysColor(COLOR_BTNFACE)) : 0;
-    FillRect(hdc, &r, face ? face : brush);
-    if (face) {
-      DeleteObject(face);
-      TblFillWithBrushColour(hdc, pr.left, 0, pr.right - pr.left, g.by, brush);
-    }
+  RECT cell{0, y, g.W - g.bx, y + g.R - g.by};
+  if (grayed)  // moved up by one border, then shrunk by two borders on each side
+    cell = RECT{2 * g.bx, y + g.by, g.W - 3 * g.bx, y + g.R - 4 * g.by};
+  if (g.p->wRowHeaderFlags & TBL_RowHdr_MarkEdits) {
+    if (auto hook = TblHook<TBLROWMARKHOOK>(g.p, TBL_HookRowMark))
+      hook(table, hdc, (WORD)TblRowToFetch(g.p->lpRowStore, row), flags, &cell);
+  } else if ((g.p->wRowHeaderFlags & TBL_RowHdr_ShowColumn) && g.p->idRowHeaderColumn != 0xFFFF) {
+    int i = TblColumnIndex(g.p, g.p->idRowHeaderColumn);
+    if (i >= 0)
+      TblDrawCell(table, g.p, i, data, size, 0, y, g.W - 1, g.R,
+                  (g.p->wRowHeaderFlags & TBL_RowHdr_ShareColor) != 0, FALSE);
   }
-  if (!(g.p->wFlags1 & F1_EditorDying) && pr.bottom > cyH) {
-    RECT r{std::max<int>(pr.left, g.W), std::max<int>(pr.top, cyH), pr.right, pr.bottom};
-    FillRect(hdc, &r, brush);
-  }
-  // Titles and vertical lines.
+}
+
+// The rows of one pane that meet the paint rectangle: their lines, then their cells, the row
+// header's cells and the inverted selection.
+void PaintPane(HWND table, HDC hdc, const RECT& paint, bool split) {
+  Geo g = GeoOf(table);
+  Pane n = PaneOf(g, split);
+  int save = SaveDC(hdc);
+  IntersectClipRect(hdc, 0, n.y0, g.v->cxClient, n.y1);
+  RECT pr = paint;
+  pr.top = std::max<int>(pr.top, n.y0), pr.bottom = std::min<int>(pr.bottom, n.y1);
+  int W = g.W, y0 = n.y0;
+  BOOL grayed = (g.p->wFlags2 & F2_GrayedHeaders) != 0;
+  int top = n.top, firstPos = INT32_MIN, lastPos = INT32_MIN;
   HGDIOBJ oldBrush = SelectObject(hdc, g.p->hbrPattern);
-  WORD* order = TblOrder(g.p);
-  int x = g.W - g.v->nHorzOffset;
-  int lastVisible = -1;
-  for (int k = 0; k < g.p->nColumns; k++)
-    if (Visible(TblColumns(g.p)[order[k]])) lastVisible = k;
-  if (g.v->nHorzOffset == 0 && lastVisible >= 0) TblPatBlt(hdc, g.W, 0, g.bx, cyH, BLACKNESS);
-  for (int k = 0; k < g.p->nColumns; k++) {
-    int i = order[k];
-    const TblColumn& c = TblColumns(g.p)[i];
-    if (!Visible(c)) continue;
-    if (x > pr.right) break;
-    int right = x + c.wWidth - g.bx;
-    if (right + g.bx >= pr.left) {
-      if (pr.top < cyH) DrawTitle(hdc, g.p, i, x, c.wWidth, cyH, g.bx);
-      if (grayed && pr.top < cyH) {  // a raised edge inside the cell's left border
-        HBRUSH hi = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
-        TblFillWithBrushColour(hdc, x + g.bx, g.by, g.bx, cyH - 2 * g.by, hi);
-        DeleteObject(hi);
-      }
-      TblPatBlt(hdc, right, 0, g.bx, cyH, BLACKNESS);
-      if (!(k == lastVisible && (g.p->wFlags2 & F2_SuppressLastColLine))) {
-        SelectObject(hdc, g.p->hbrPattern);
-        PatBlt(hdc, right, cyH, g.bx, g.v->cyClient - cyH, PATCOPY);
-      }
-    }
-    x += c.wWidth;
-  }
-  TblSetColours(table, hdc);
-  TblPatBlt(hdc, 0, cyH - g.by, g.v->cxClient, g.by, BLACKNESS);
-  // Rows of the pane.
-  g = GeoOf(table);
-  int top = g.p->nTopRow, firstPos = -1, lastPos = -1;
-  for (int k = 0;; k++) {
-    int y = cyH + k * g.R;
-    if (y >= pr.bottom + g.R || y >= g.v->cyClient) break;
+  for (int k = 0; pr.top < pr.bottom; k++) {
+    int y = y0 + k * g.R;
+    if (y >= pr.bottom + g.R || y >= n.y1) break;
     if (y + g.R > pr.top && y < pr.bottom) {
-      if (firstPos < 0) firstPos = top + k;
+      if (firstPos == INT32_MIN) firstPos = top + k;
       lastPos = top + k;
       if (!(g.p->wFlags2 & F2_SuppressRowLines)) {
         SelectObject(hdc, g.p->hbrPattern);
-        PatBlt(hdc, g.W, y + g.R - g.by, g.v->cxClient - g.W, g.by, PATCOPY);
+        PatBlt(hdc, W, y + g.R - g.by, g.v->cxClient - W, g.by, PATCOPY);
+        if (W) TblPatBlt(hdc, 0, y + g.R - g.by, W, g.by, BLACKNESS);
       }
+      if (W && grayed) RaisedEdge(hdc, g.bx, y, W - 2 * g.bx, g.by);
     }
   }
   SelectObject(hdc, oldBrush);
-  if (!(g.p->wFlags1 & F1_Active) || firstPos < 0 || !g.p->lpRowStore) return;
+  if (!(g.p->wFlags1 & F1_Active) || firstPos == INT32_MIN || !g.p->lpRowStore) {
+    RestoreDC(hdc, save);
+    return;
+  }
   int savedContext = TblRowToFetch(g.p->lpRowStore, g.p->nContextRow);
   int first = TblPosToRow(g.p->lpRowStore, firstPos), last = TblPosToRow(g.p->lpRowStore, lastPos);
-  TblClampRows(table, TRUE, &first, &last);
+  if (split) {
+    first = std::max(first, n.first), last = std::min(last, n.last);
+  } else {
+    TblClampRows(table, TRUE, &first, &last);
+  }
   int posFirst = Pos(TblInst(table), first), posLast = lastPos;
+  if (split && first > last) posLast = posFirst - 1;  // no split rows in view
   for (int pos = posFirst; pos <= posLast;) {
     TblInstance* p = TblInst(table);
-    if (!p || !p->lpRowStore) return;
+    if (!p || !p->lpRowStore) break;
     int row = TblPosToRow(p->lpRowStore, pos);
-    if (row > p->nLastRow && !(p->wFlags2 & F2_CountOpen)) break;
+    if (split ? row > p->nSplitLast : row > p->nLastRow && !(p->wFlags2 & F2_CountOpen)) break;
     int got = TblFetchRow(table, TblRowToFetch(p->lpRowStore, row));
     if (got == TBL_NoMoreRows) break;
     if (got == TBL_RowDeleted) continue;  // the same position once more
@@ -534,23 +725,127 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
     if (!TblLockRowData(p->lpRowStore, row, &data)) break;
     UINT size = TblRowDataSize(p->lpRowStore, row);
     g = GeoOf(table);
-    int y = cyH + (pos - p->nTopRow) * g.R + 2 * g.bx;
-    int cx = g.W - g.v->nHorzOffset;
-    order = TblOrder(p);
-    for (int k = 0; k < p->nColumns; k++) {
-      int i = order[k];
-      const TblColumn& c = TblColumns(p)[i];
-      if (!Visible(c)) continue;
-      if (cx > pr.right) break;
-      if (cx + c.wWidth >= pr.left)
-        TblDrawCell(table, p, i, data, size, cx, y, c.wWidth - g.bx, g.R, TRUE, FALSE);
-      cx += c.wWidth;
+    int y = y0 + (pos - top) * g.R + 2 * g.bx;
+    int rowSave = SaveDC(hdc);
+    if (g.W && pr.left < g.W) PaintRowHeaderCell(table, g, hdc, row, f, data, size, y);
+    if (g.W) ExcludeClipRect(hdc, 0, 0, g.W, g.v->cyClient);
+    bool excluded = false;
+    for (const Place& c : Places(g)) {
+      if (!c.locked && !excluded) {
+        if (g.v->cxLocked) ExcludeClipRect(hdc, g.W, 0, ScrollLeft(g), g.v->cyClient);
+        excluded = true;
+      }
+      if (c.left > pr.right) {
+        if (c.locked) continue;
+        break;
+      }
+      if (c.left + c.width >= pr.left)
+        TblDrawCell(table, p, c.index, data, size, c.left, y, c.width - g.bx, g.R, TRUE, FALSE);
     }
     TblUnlockRowData(p->lpRowStore, row);
+    RestoreDC(hdc, rowSave);
     if (f & ROW_Selected) OpInvertRow(table, hdc, row);
     pos++;
   }
   TblSetContextRow(table, savedContext, TRUE);
+  RestoreDC(hdc, save);
+}
+
+void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
+  Geo g = GeoOf(table);
+  if (!g.v) return;
+  HDC hdc = ps->hdc;
+  const RECT& pr = ps->rcPaint;
+  SetBkMode(hdc, TRANSPARENT);
+  int ox = 0, oy = 0;
+  OpOrigin(table, 0, &ox, &oy);
+  SetBrushOrg(hdc, (-ox) & 7, (-oy) & 7);
+  int cyH = g.v->cyHeader, W = g.W;
+  BOOL grayed = (g.p->wFlags2 & F2_GrayedHeaders) != 0;
+  HBRUSH face = grayed ? CreateSolidBrush(GetSysColor(COLOR_BTNFACE)) : 0;
+  if (pr.top < cyH) {
+    RECT r{pr.left, 0, pr.right, cyH};
+    FillRect(hdc, &r, face ? face : brush);
+    if (face) TblFillWithBrushColour(hdc, pr.left, 0, pr.right - pr.left, g.by, brush);
+  }
+  if (W && pr.left < W && pr.bottom > cyH) {
+    RECT r{pr.left, cyH, W, pr.bottom};
+    FillRect(hdc, &r, face ? face : brush);
+    if (face) TblFillWithBrushColour(hdc, 0, cyH, g.bx, pr.bottom - cyH, brush);
+  }
+  if (face) DeleteObject(face);
+  if (!(g.p->wFlags1 & F1_EditorDying) && pr.bottom > cyH) {
+    RECT r{std::max<int>(pr.left, W), std::max<int>(pr.top, cyH), pr.right, pr.bottom};
+    FillRect(hdc, &r, brush);
+  }
+  // Titles and vertical lines.
+  HGDIOBJ oldBrush = SelectObject(hdc, g.p->hbrPattern);
+  int save = SaveDC(hdc);
+  if (W) {  // the table title, the row header's right edge, then the row header is left alone
+    if (pr.top < cyH) {
+      LPCSTR t = TblRowHeaderTitle(g.p);
+      int y = 2 * g.bx, len;
+      BOOL more;
+      int inner = SaveDC(hdc);
+      IntersectClipRect(hdc, 0, 0, W, cyH);
+      do {
+        LPCSTR line = t;
+        t = TblNextTextLine(t, &len, &more);
+        SIZE sz{};
+        GetTextExtentPoint(hdc, line, len, &sz);
+        TextOut(hdc, (W - std::min<int>(sz.cx, W - g.cw)) / 2 + 1, y, line, len);
+        y += g.p->wExtLeading + g.p->wFontHeight;
+      } while (more);
+      RestoreDC(hdc, inner);
+    }
+    TblPatBlt(hdc, W - g.bx, 0, g.bx, g.v->cyClient, BLACKNESS);
+    ExcludeClipRect(hdc, 0, 0, W, g.v->cyClient);
+  }
+  std::vector<Place> places = Places(g);
+  int lastLocked = -1;
+  for (const Place& c : places)
+    if (c.locked) lastLocked = c.k;
+  bool excluded = false;
+  if (g.v->nHorzOffset == 0 && !places.empty())
+    TblPatBlt(hdc, ScrollLeft(g), 0, g.bx, cyH, BLACKNESS);
+  for (const Place& c : places) {
+    if (!c.locked && !excluded) {  // the scrolling columns never paint over the locked ones
+      if (g.v->cxLocked) ExcludeClipRect(hdc, W, 0, ScrollLeft(g), g.v->cyClient);
+      excluded = true;
+    }
+    int x = c.left;
+    if (x > pr.right) break;
+    int right = x + c.width - g.bx;
+    if (right + g.bx < pr.left) continue;
+    if (pr.top < cyH) DrawTitle(hdc, g.p, c.index, x, c.width, cyH, g.bx);
+    if (grayed && pr.top < cyH) RaisedEdge(hdc, x + g.bx, g.by, g.bx, cyH - 2 * g.by);
+    TblPatBlt(hdc, right, 0, g.bx, cyH, BLACKNESS);
+    if (c.k == lastLocked) {  // the locking line: solid, one border wider than a grid line
+      TblPatBlt(hdc, right, cyH, 2 * g.bx, g.v->cyClient - cyH, BLACKNESS);
+    } else if (!((g.p->wFlags2 & F2_SuppressLastColLine) && TblIsLastVisibleColumn(table, c.index))) {
+      SelectObject(hdc, g.p->hbrPattern);
+      PatBlt(hdc, right, cyH, g.bx, g.v->cyClient - cyH, PATCOPY);
+    }
+  }
+  RestoreDC(hdc, save);
+  TblSetColours(table, hdc);
+  TblPatBlt(hdc, 0, cyH - g.by, g.v->cxClient, g.by, BLACKNESS);
+  SelectObject(hdc, oldBrush);
+  // Rows of the upper pane; when split, the split bar and the rows of the split window.
+  PaintPane(table, hdc, pr, false);
+  g = GeoOf(table);
+  if (g.v && IsSplit(g)) {
+    int y = g.v->ySplitBar, h = g.v->cySplitBar;
+    if (y < pr.bottom && y + h > pr.top) {
+      TblPatBlt(hdc, 0, y, g.v->cxClient, g.by, BLACKNESS);
+      HBRUSH bar = CreateSolidBrush(GetSysColor(COLOR_ACTIVEBORDER));
+      RECT r{0, y + g.by, g.v->cxClient, y + h - g.by};
+      FillRect(hdc, &r, bar);
+      DeleteObject(bar);
+      TblPatBlt(hdc, 0, y + h - g.by, g.v->cxClient, g.by, BLACKNESS);
+    }
+    PaintPane(table, hdc, pr, true);
+  }
 }
 
 }  // namespace
@@ -559,14 +854,39 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
 
 TblListViewData* TblListData(TblInstance* p) { return p->lpListViewData ? p->pListView : nullptr; }
 
-int TblListViewColumnX(TblInstance* p, TblListViewData*, int index) {
-  int W = 0, x = W;
+int TblListViewColumnX(TblInstance* p, TblListViewData* v, int index) {
+  int W = (p->wRowHeaderFlags & TBL_RowHdr_Visible) ? p->wRowHeaderWidth : 0;
+  int x = W + v->nHorzOffset;  // locked columns stay put once the offset is taken off
   WORD* order = TblOrder(p);
   for (int k = 0; k < p->nColumns; k++) {
+    if (k == p->nLockedColumns) x = W + v->cxLocked;
     if (order[k] == index) return x;
     if (Visible(TblColumns(p)[order[k]])) x += TblColumns(p)[order[k]].wWidth;
   }
   return x;
+}
+
+BOOL TblListViewLockColumns(HWND table) {
+  Geo g = GeoOf(table);
+  if (!g.v) return FALSE;
+  int n = std::min<int>(g.p->nLockedWanted, g.p->nColumns), width = 0;
+  int room = g.v->cxClient - 2 * g.cw - g.W;
+  WORD* order = TblOrder(g.p);
+  for (int k = 0; k < n; k++) {
+    const TblColumn& c = TblColumns(g.p)[order[k]];
+    if (!Visible(c)) continue;
+    if (width + c.wWidth > room) {
+      n = k;
+      break;
+    }
+    width += c.wWidth;
+  }
+  if (width) width += g.bx;  // the locking line
+  g.p->nLockedColumns = (WORD)n;
+  if (width == g.v->cxLocked) return FALSE;
+  g.v->cxLocked = (WORD)width;
+  TblListViewHorzRange(table);
+  return TRUE;
 }
 
 BOOL TblListViewCreate(HWND table, int previous, FARPTR* data) {
@@ -600,37 +920,70 @@ BOOL TblListViewDestroy(HWND table, FARPTR* data) {
   return TRUE;
 }
 
+namespace {
+
+void SetBarRange(HWND table, HWND bar, int lo, int hi, BOOL redraw) {
+  if (bar)
+    SetScrollRange(bar, SB_CTL, lo, hi, redraw);
+  else
+    SetScrollRange(table, SB_VERT, lo, hi, redraw);
+}
+
+// The split window's range: its split rows, the top kept within them.
+void SplitRange(HWND table) {
+  Geo g = GeoOf(table);
+  if (!IsSplit(g)) return;
+  Pane n = PaneOf(g, true);
+  int height = g.v->cyClient - g.v->ySplitRows;
+  int firstPos = n.first, lastPos = n.last >= n.first ? Pos(g.p, n.last) : n.first - 1;
+  int largest = std::max(lastPos - height / std::max(g.R, 1) + 1, firstPos);
+  int top = std::max(std::min(BarPos(table, n.bar), largest), firstPos);
+  SetScrollRange(n.bar, SB_CTL, firstPos, largest, top == n.top);
+  g = GeoOf(table);
+  if (top != g.p->nSplitTop) {
+    g.p->nSplitTop = (short)top;
+    if (g.p->nContextRow < 0) ContextY(g);
+    SetScrollPos(n.bar, SB_CTL, top, TRUE);
+    if (!g.p->hdcPaint) OpInvalidateRows(table, n.first, n.last, 1, TRUE);
+  }
+}
+
+}  // namespace
+
 void TblListViewVertRange(HWND table) {
   Geo g = GeoOf(table);
   if (!g.v || !g.p->lpRowStore) return;
-  int pane = g.v->cyClient + g.by - g.v->cyHeader;
+  Pane n = PaneOf(g, false);
+  bool split = IsSplit(g);
+  int pane = (split ? g.v->ySplitBar : g.v->cyClient) + g.by - g.v->cyHeader;
   int first = g.p->nFirstRow;
   int lastPos = g.p->nLastRow >= first ? Pos(g.p, g.p->nLastRow) : first;
   int largest = std::max(lastPos - pane / std::max(g.R, 1) - first + 1, first);
   int oldTop = g.p->nTopRow;
-  int top = std::min((int)GetScrollPos(table, SB_VERT), largest);
+  int top = std::min(BarPos(table, n.bar), largest);
   top = std::max(top, first);
   int rangeEnd = largest;
-  if (largest == first && (g.p->wFlags1 & F1_ShowVScroll)) rangeEnd = 0x7FFF;
+  if (largest == first && (split || (g.p->wFlags1 & F1_ShowVScroll))) rangeEnd = 0x7FFF;
   BOOL open = (g.p->wFlags2 & F2_CountOpen) != 0;
   LONG style = GetWindowLong(table, GWL_STYLE);
-  SetScrollRange(table, SB_VERT, first, rangeEnd, top == oldTop && !open);
+  SetBarRange(table, n.bar, first, rangeEnd, top == oldTop && !open);
   g = GeoOf(table);
   if (((style ^ GetWindowLong(table, GWL_STYLE)) & WS_VSCROLL) && g.p->hdcPaint)
     InvalidateRect(table, nullptr, TRUE);
   if (top != oldTop) {
     if (!(g.v->wFlags & LV_Creating)) {
       g.p->nTopRow = (short)top;
-      ContextY(g);
+      if (g.p->nContextRow >= 0) ContextY(g);
       OpInvalidateRows(table, TBL_MinRow, TBL_MaxRow, 1, TRUE);
     }
-    SetScrollPos(table, SB_VERT, top, !open);
+    SetBarPos(table, n.bar, top, !open);
   }
   if (open) {
     MSG m;
     if (!PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_NOREMOVE))
       PostMessage(table, TBL_RedrawThumb, 0, 0);
   }
+  if (split) SplitRange(table);
 }
 
 void TblListViewHorzRange(HWND table) {
@@ -651,7 +1004,11 @@ void TblListViewHorzRange(HWND table) {
 BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int pos) {
   Geo g = GeoOf(table);
   if (!g.v) return FALSE;
-  int current = vertical ? g.p->nTopRow : g.v->nHorzPos;
+  bool split = IsSplit(g);
+  if (vertical && split && !control) control = g.v->hwndUpperBar;
+  bool lower = vertical && split && control == g.v->hwndSplitBar;  // the split window scrolls
+  Pane n = PaneOf(g, lower);
+  int current = vertical ? n.top : g.v->nHorzPos;
   int bar = vertical ? SB_VERT : SB_HORZ;
   LONG style = GetWindowLong(table, GWL_STYLE);
   int lo = 0, hi = 0;
@@ -662,8 +1019,8 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
   if (hi == 0x7FFF) return FALSE;  // nothing to scroll
   RECT rc;
   if (vertical) {
-    if (!(style & WS_VSCROLL)) return FALSE;
-    rc = RECT{0, g.v->cyHeader, g.v->cxClient, g.v->cyClient};
+    if (!(style & WS_VSCROLL) && !split) return FALSE;
+    rc = RECT{0, n.y0, g.v->cxClient, n.y1};
   } else {
     if (!(style & WS_HSCROLL) && code != 52 && code != 53) return FALSE;
     rc = RECT{std::max(0, g.W + g.v->cxLocked - 1), 0, g.v->cxClient, g.v->cyClient};
@@ -730,11 +1087,11 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
     default:
       return FALSE;
   }
-  if (vertical && move > 0 && (g.p->wFlags2 & F2_CountOpen)) {
+  if (vertical && !lower && move > 0 && (g.p->wFlags2 & F2_CountOpen)) {
     if (move >= 30000)
       TblGetLastRow(table);
     else
-      TblFetchUpTo(table, TblPosToRow(g.p->lpRowStore, current + move + PaneRows(g)));
+      TblFetchUpTo(table, TblPosToRow(g.p->lpRowStore, current + move + PaneRows(g, n)));
     g = GeoOf(table);
     if (control)
       GetScrollRange(control, SB_CTL, &lo, &hi);
@@ -765,7 +1122,7 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
   if (auto hook = TblHook<TBLSCROLLHOOK>(g.p, TBL_HookScroll)) scroll = hook(table, pair, &rc);
   g = GeoOf(table);
   if (vertical) {
-    g.p->nTopRow = (short)target;
+    (lower ? g.p->nSplitTop : g.p->nTopRow) = (short)target;
     ContextY(g);
   } else {
     g.v->nHorzPos = (WORD)target;
@@ -791,24 +1148,28 @@ BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode) {
         !TblFetchUpTo(table, row))
       return FALSE;
     g = GeoOf(table);
-    if (!TblInRange(g.p, row) || row < 0) return FALSE;
-    int pos = Pos(g.p, row), T = g.p->nTopRow, L = T + PaneRows(g);
+    if (!TblInRange(g.p, row) || (row < 0 && !IsSplit(g))) return FALSE;
+    Pane n = PaneOfRow(g, row);
+    int rows = PaneRows(g, n);
+    int pos = Pos(g.p, row), T = n.top, L = T + rows;
     int newTop = T;
     if (sub == TBL_ScrollTop)
       newTop = pos;
     else if (sub == TBL_ScrollBottom)
-      newTop = pos - PaneRows(g);
+      newTop = pos - rows;
     else if (pos < T)
       newTop = pos;
     else if (pos > L)
-      newTop = pos - PaneRows(g);
-    if (newTop != T) TblListViewScroll(table, 0, TRUE, SB_THUMBPOSITION, newTop);
+      newTop = pos - rows;
+    if (newTop != T) TblListViewScroll(table, n.bar, TRUE, SB_THUMBPOSITION, newTop);
     return TRUE;
   }
   if (kind == 3 && column) {
     int i = (int)GetWindowWord(column, GWW_ID) - TBL_ColumnIdBase;
     if (i < 0 || i >= g.p->nColumns || !Visible(TblColumns(g.p)[i])) return FALSE;
-    int x0 = TblListViewColumnX(g.p, g.v, i) - g.W, w = TblColumns(g.p)[i].wWidth, A = Avail(g);
+    if (TblIsLockedColumn(table, i)) return TRUE;  // locked: always in view
+    int x0 = TblListViewColumnX(g.p, g.v, i) - ScrollLeft(g), w = TblColumns(g.p)[i].wWidth;
+    int A = Avail(g);
     int off = g.v->nHorzOffset, target = -1;
     if (!(g.p->wFlags2 & F2_HScrollByCols)) {
       if (x0 < off || w > A)
@@ -843,23 +1204,53 @@ namespace {
 
 int g_scrollRepeat;  // WM_HSCROLL messages since the last press on the non-client area
 
-// The drag in progress, shared by all tables (one window holds the capture): sizing a column.
+// The drag in progress, shared by all tables: one window holds the capture, and no table
+// starts a drag while another one runs.
 struct Drag {
-  int state;   // 0 none, 1 sizing a column, 2 moving a column, 4/5 (de)selecting rows
+  int state;   // 0 none, 1 sizing a column, 2 moving a column, 3 moving the split bar,
+               // 4/5 (de)selecting rows, 6 sizing the row header
   HDC dc;      // window DC of the feedback
   int x;       // x of the sizing line
   int grab;    // line x less the mouse x at the press
   int column;  // the column being sized
   int minX;    // the line's smallest x
+  int maxX;    // sizing the row header: the line's largest x
   int height;  // the line's height
   int anchor;  // row drags: the row pressed
   int end;     // row drags: the row the selection has reached
+  bool pane;   // row drags: the drag runs in the split window
+  bool moved;  // row drags: the mouse moved at all
   int moves;   // row drags: moves acted on
   DWORD time;  // row drags: when the press happened
 };
 Drag g_drag;
 
+// Starts a drag when no other runs (one capture at a time, shared by all tables).
+bool BeginDrag(HWND table, int state) {
+  if (g_drag.state || GetCapture()) return false;
+  g_drag.state = state;
+  SetCapture(table);
+  g_drag.dc = GetDC(table);
+  return true;
+}
+
+void EndDrag(HWND table) {
+  if (g_drag.dc) ReleaseDC(table, g_drag.dc);
+  g_drag.dc = 0;
+  g_drag.state = 0;
+  ReleaseCapture();
+}
+
+
 void DragLine(HWND, int x) { PatBlt(g_drag.dc, x, 0, 1, g_drag.height, DSTINVERT); }
+
+// Moves the drag's feedback (drawn by inversion) to a new place.
+void MoveFeedback(HWND table, int to, void (*feedback)(HWND, int)) {
+  if (to == g_drag.x) return;
+  feedback(table, g_drag.x);
+  g_drag.x = to;
+  feedback(table, g_drag.x);
+}
 
 // A press on a column's right edge in the header band, with sizable columns: the sizing line
 // appears at the edge and follows the mouse until the button is let go.
@@ -900,12 +1291,16 @@ bool StartMoving(HWND table, const Geo& g, int x, int y) {
   if (col < 0 || x < g.W) return false;
   if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
   Geo h = GeoOf(table);
-  g_drag.state = 2;
+  if (!(h.p->wFlags1 & F1_Active) && (h.p->wFlags1 & F1_SelectableCols)) {
+    // In design mode the column moved is selected first.
+    TblSelectColumn(table, TBL_ColumnIdBase + col, -1, FALSE, FALSE, 1);
+    TblNotify(table, TblColumns(TblInst(table))[col].hwnd, TBN_HeaderClick);
+    h = GeoOf(table);
+  }
+  if (!BeginDrag(table, 2)) return true;
   g_drag.column = col;
   g_drag.x = TblListViewColumnX(h.p, h.v, col) - h.v->nHorzOffset;
   g_drag.grab = g_drag.x - x;
-  SetCapture(table);
-  g_drag.dc = GetDC(table);
   DragOutline(table, g_drag.x);
   return true;
 }
@@ -924,18 +1319,12 @@ void MoveMoving(HWND table, int x) {
     }
     g = GeoOf(table);
   }
-  int nx = std::clamp(x + g_drag.grab, -w, g.v->cxClient - 1);
-  if (nx == g_drag.x) return;
-  DragOutline(table, g_drag.x);
-  g_drag.x = nx;
-  DragOutline(table, g_drag.x);
+  MoveFeedback(table, std::clamp(x + g_drag.grab, -w, g.v->cxClient - 1), DragOutline);
 }
 
 void EndMoving(HWND table, int x) {
   DragOutline(table, g_drag.x);
-  ReleaseDC(table, g_drag.dc);
-  g_drag.state = 0;
-  ReleaseCapture();
+  EndDrag(table);
   Geo g = GeoOf(table);
   int pos = g.v->nHorzPos;
   int target = ColumnAt(g, std::clamp(x, g.W, g.v->cxClient - 1));
@@ -948,50 +1337,39 @@ void EndMoving(HWND table, int x) {
 }
 
 bool StartSizing(HWND table, const Geo& g, int x) {
-  if (!(g.p->wFlags1 & F1_SizableCols)) return false;
-  WORD* order = TblOrder(g.p);
-  int left = g.W - g.v->nHorzOffset;
-  for (int k = 0; k < g.p->nColumns; k++) {
-    const TblColumn& c = TblColumns(g.p)[order[k]];
-    if (!Visible(c)) continue;
-    int edge = left + c.wWidth;
-    if (edge >= g.W && x >= edge - 4 && x <= edge + 2) {
-      if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
-      g_drag.state = 1;
-      g_drag.column = order[k];
-      g_drag.x = edge - g.bx;
-      g_drag.grab = g_drag.x - x;
-      g_drag.minX = std::max(left + 2 * g.cw, g.W);
-      g_drag.height = g.v->cyClient;
-      SetCapture(table);
-      g_drag.dc = GetDC(table);
-      DragLine(table, g_drag.x);
-      return true;
-    }
-    left = edge;
-  }
-  return false;
+  if (!(g.p->wFlags1 & F1_SizableCols) || x < g.W) return false;
+  int index = EdgeAt(g, x);
+  if (index < 0) return false;
+  if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return true;
+  Geo h = GeoOf(table);
+  int left = TblListViewColumnX(h.p, h.v, index) - h.v->nHorzOffset;
+  int edge = left + TblColumns(h.p)[index].wWidth;
+  if (!BeginDrag(table, 1)) return true;
+  g_drag.column = index;
+  g_drag.x = edge - h.bx;
+  g_drag.grab = g_drag.x - x;
+  g_drag.minX = std::max(left + 2 * h.cw, h.W);
+  g_drag.height = h.v->cyClient;
+  DragLine(table, g_drag.x);
+  return true;
 }
 
 void MoveSizing(HWND table, int x) {
   Geo g = GeoOf(table);
-  if ((g.p->wFlags2 & F2_AutoScroll) && x >= g.v->cxClient - 1) {
+  if (g_drag.state == 1 && (g.p->wFlags2 & F2_AutoScroll) && x >= g.v->cxClient - 1 &&
+      !TblIsLockedColumn(table, g_drag.column)) {
     int change = AutoScroll(table, 1, x, DragLine);
     g_drag.minX = std::max(g_drag.minX - change, g.W);
     x = g.v->cxClient - 3;
   }
   int nx = std::max(x + g_drag.grab, g_drag.minX);
-  if (nx == g_drag.x) return;
-  DragLine(table, g_drag.x);
-  g_drag.x = nx;
-  DragLine(table, g_drag.x);
+  if (g_drag.state == 6) nx = std::min(nx, g_drag.maxX);
+  MoveFeedback(table, nx, DragLine);
 }
 
 void EndSizing(HWND table) {
   DragLine(table, g_drag.x);
-  ReleaseDC(table, g_drag.dc);
-  g_drag.state = 0;
-  ReleaseCapture();
+  EndDrag(table);
   Geo g = GeoOf(table);
   int left = TblListViewColumnX(g.p, g.v, g_drag.column) - g.v->nHorzOffset;
   int pos = g.v->nHorzPos;
@@ -1001,16 +1379,71 @@ void EndSizing(HWND table) {
   if (g.v->nHorzPos != pos) TblListViewScroll(table, 0, FALSE, 53, pos);
 }
 
+// The split bar's outline, inverted, while it is dragged (state 3).
+void SplitOutline(HWND table, int y) {
+  Geo g = GeoOf(table);
+  PatBlt(g_drag.dc, 0, y, g.v->cxClient, g.v->cySplitBar, DSTINVERT);
+}
+
+
+void StartSplitDrag(HWND table, const Geo& g, int y) {
+  if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return;
+  Geo h = GeoOf(table);
+  if (!BeginDrag(table, 3)) return;
+  g_drag.x = h.v->ySplitBar;
+  g_drag.grab = g_drag.x - y;
+  (void)g;
+  SplitOutline(table, g_drag.x);
+}
+
+void MoveSplitDrag(HWND table, int y) {
+  Geo g = GeoOf(table);
+  int lo, hi;
+  SplitLimits(g, &lo, &hi);
+  MoveFeedback(table, std::clamp(y + g_drag.grab, lo, hi), SplitOutline);
+}
+
+void EndSplitDrag(HWND table) {
+  SplitOutline(table, g_drag.x);
+  int y = g_drag.x;
+  EndDrag(table);
+  TblMoveSplitBar(table, y);
+}
+
+// Sizing the row header at its edge in the header band (state 6): the line stays within
+// 2cw … client width − 2cw − 1, and the row header takes its x as the new width.
+void StartRowHeaderSizing(HWND table, int x) {
+  if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return;
+  Geo g = GeoOf(table);
+  if (!BeginDrag(table, 6)) return;
+  g_drag.x = g.W - g.bx;
+  g_drag.grab = g_drag.x - x;
+  g_drag.minX = 2 * g.cw;
+  g_drag.maxX = g.v->cxClient - 2 * g.cw - 1;
+  g_drag.height = g.v->cyClient;
+  DragLine(table, g_drag.x);
+}
+
+void EndRowHeaderSizing(HWND table) {
+  DragLine(table, g_drag.x);
+  int x = g_drag.x;
+  EndDrag(table);
+  SendMessage(table, TBL_SetRowHdrWidth, (WPARAM)x, 0);
+  UpdateWindow(table);
+}
+
 // A row drag: each move selects (state 4) or deselects (state 5) the rows on the way from the
 // end row to the row under the mouse; rows left behind towards the anchor lose their selection.
 void MoveRows(HWND table, int y, const MSG* move) {
   Geo g = GeoOf(table);
   MSG m;
-  if (PeekMessage(&m, table, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) return;
-  int top = g.p->nTopRow, rows = PaneRows(g) + 1;
-  int pos = y < g.v->cyHeader ? top - 1 : std::min((y - g.v->cyHeader) / g.R + top, top + rows);
-  int first = Pos(g.p, g.p->nFirstRow), last = Pos(g.p, g.p->nLastRow);
-  if (last < first) return;
+  // A release already queued makes the move moot, except for the one made at the release.
+  if (move && PeekMessage(&m, table, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) return;
+  Pane n = PaneOf(g, g_drag.pane);
+  int top = n.top, rows = PaneRows(g, n) + 1;
+  int pos = y < n.y0 ? top - 1 : std::min((y - n.y0) / g.R + top, top + rows);
+  if (n.last < n.first) return;
+  int first = Pos(g.p, n.first), last = Pos(g.p, n.last);
   int r = TblPosToRow(g.p->lpRowStore, std::clamp(pos, first, last));
   if (r == g_drag.end) return;
   bool visible = pos >= top && pos < top + rows;
@@ -1040,13 +1473,13 @@ void MoveRows(HWND table, int y, const MSG* move) {
   g_drag.moves++;
   g = GeoOf(table);
   // While the view scrolls the selection keeps growing with the mouse at rest outside the pane.
-  if (g.p->nTopRow != top && move &&
+  if (PaneOf(g, g_drag.pane).top != top && move &&
       !PeekMessage(&m, table, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE))
     PostMessage(table, WM_MOUSEMOVE, move->wParam, move->lParam);
 }
 
 void EndRows(HWND table, int y) {
-  if (g_drag.moves) {
+  if (g_drag.moved) {  // one more move at the release point, even when every move was dropped
     MoveRows(table, y, nullptr);
     TblInstance* p = TblInst(table);
     if (g_drag.end != p->nFocusRow) {
@@ -1054,22 +1487,30 @@ void EndRows(HWND table, int y) {
       TblSetFocusCell(table, g_drag.end, 0, 0, 0, FALSE, &refused);
     }
   }
-  g_drag.state = 0;
-  ReleaseCapture();
+  EndDrag(table);
 }
 BOOL g_inVScroll;
 
+// The pane under y: the split window below the split bar, else the upper pane.
+bool InSplitPane(const Geo& g, int y) { return IsSplit(g) && y >= g.v->ySplitRows; }
+bool InSplitBar(const Geo& g, int y) {
+  return IsSplit(g) && y >= g.v->ySplitBar && y < g.v->ySplitRows;
+}
+
+// The row under y in its pane, or TBL_TempRow when the pane has no row there.
 int PaneRowAt(const Geo& g, int y) {
-  return TblPosToRow(g.p->lpRowStore, (y - g.v->cyHeader) / std::max(g.R, 1) + g.p->nTopRow);
+  Pane n = PaneOf(g, InSplitPane(g, y));
+  int row = TblPosToRow(g.p->lpRowStore, std::max(0, y - n.y0) / std::max(g.R, 1) + n.top);
+  return n.split && (row > n.last || row < n.first) ? TBL_TempRow : row;
 }
 
 void KeyDown(HWND table, WPARAM vk) {
   Geo g = GeoOf(table);
   BOOL ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
   TblInstance* p = g.p;
-  int firstPos = Pos(p, p->nFirstRow),
-      lastPos = p->nLastRow >= p->nFirstRow ? Pos(p, p->nLastRow) : -1;
-  int focusPos = Pos(p, p->nFocusRow), rows = PaneRows(g) + 1;
+  Pane n = PaneOfRow(g, p->nFocusRow);  // the keys move within the focus row's pane
+  int firstPos = Pos(p, n.first), lastPos = n.last >= n.first ? Pos(p, n.last) : firstPos - 1;
+  int focusPos = Pos(p, p->nFocusRow), rows = PaneRows(g, n) + 1;
   int target = focusPos, mode = TBL_AutoScroll;
   BOOL select = TRUE, range = FALSE;
   switch (vk) {
@@ -1087,13 +1528,13 @@ void KeyDown(HWND table, WPARAM vk) {
         TblNotify(table, 0, TBN_RowSelected);
       return;
     case VK_PRIOR:
-      target = p->nTopRow - (rows - 1);
+      target = n.top - (rows - 1);
       mode = TBL_ScrollTop, range = TRUE;
       break;
     case VK_NEXT: {
-      target = p->nTopRow + rows - 1;
+      target = n.top + rows - 1;
       mode = TBL_ScrollTop, range = TRUE;
-      if (p->wFlags2 & F2_CountOpen) {
+      if (!n.split && (p->wFlags2 & F2_CountOpen)) {
         int row = TblPosToRow(p->lpRowStore, target);
         if (!TblFetchUpTo(table, row)) {
           TblGetLastRow(table);
@@ -1104,9 +1545,11 @@ void KeyDown(HWND table, WPARAM vk) {
       break;
     }
     case VK_END:
-      if (p->wFlags2 & F2_CountOpen) TblGetLastRow(table);
-      p = TblInst(table);
-      lastPos = p->nLastRow >= p->nFirstRow ? Pos(p, p->nLastRow) : -1;
+      if (!n.split) {
+        if (p->wFlags2 & F2_CountOpen) TblGetLastRow(table);
+        p = TblInst(table);
+        lastPos = p->nLastRow >= p->nFirstRow ? Pos(p, p->nLastRow) : -1;
+      }
       target = lastPos, mode = TBL_ScrollBottom, range = TRUE;
       break;
     case VK_HOME:
@@ -1154,13 +1597,39 @@ void KeyDown(HWND table, WPARAM vk) {
   }
 }
 
+// A row drag from the row pressed: selecting (state 4) when the row is now selected or with
+// single selection, else deselecting (state 5).
+void StartRowDrag(HWND table, int row) {
+  TblInstance* p = TblInst(table);
+  WORD f = 0;
+  TblStoreGetRowFlags(p->lpRowStore, row, &f);
+  if (!BeginDrag(table, (p->wFlags2 & F2_SingleSelection) || (f & ROW_Selected) ? 4 : 5)) return;
+  ReleaseDC(table, g_drag.dc);  // row drags draw no feedback
+  g_drag.dc = 0;
+  g_drag.anchor = g_drag.end = row;
+  g_drag.pane = row < 0;
+  g_drag.moves = 0;
+  g_drag.moved = false;
+  g_drag.time = GetTickCount();
+}
+
 void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
+  if (g_drag.state) return;  // a drag runs (in this table or another): no second one
   Geo g = GeoOf(table);
   bool header = y < g.v->cyHeader;
+  if (msg == WM_LBUTTONDOWN && header && OpHitTest(table, 16, y, x)) {
+    StartRowHeaderSizing(table, x);
+    return;
+  }
   if (msg == WM_LBUTTONDOWN && header && (StartSizing(table, g, x) || StartMoving(table, g, x, y)))
     return;
+  if (msg == WM_LBUTTONDOWN && InSplitBar(g, y) && (g.p->wFlags2 & F2_MovableSplit)) {
+    StartSplitDrag(table, g, y);
+    return;
+  }
   int col = ColumnAt(g, x);
   HWND colWnd = col >= 0 ? TblColumns(g.p)[col].hwnd : 0;
+  bool corner = header && x < g.W, rowHeader = !header && x < g.W && !InSplitBar(g, y);
   if (msg == WM_LBUTTONDBLCLK) {
     if (header && col >= 0 && (g.p->wFlags1 & F1_HeaderDblClk) &&
         !(TblColumns(g.p)[col].dwFlags & COL_NoHeaderToggle)) {
@@ -1169,31 +1638,40 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
       TblNotify(table, colWnd, TBN_HeaderToggled);
       return;
     }
-    TblNotify(table, colWnd, header && col >= 0 ? TBN_HeaderDblClk : TBN_Activated);
+    if (rowHeader && PaneRowAt(g, y) == g.p->nFocusRow) {
+      TblNotify(table, 0, TBN_RowHeaderDblClk);
+      return;
+    }
+    TblNotify(table, colWnd,
+              corner ? TBN_CornerDblClk : header && col >= 0 ? TBN_HeaderDblClk : TBN_Activated);
     return;
   }
   if (msg == WM_RBUTTONDOWN) {
-    if (!header && (g.p->wFlags1 & F1_RightSelects) && (g.p->wFlags1 & F1_Active)) {
-      TblSelectRow(table, PaneRowAt(g, y), TBL_AutoScroll, (keys & MK_CONTROL) != 0,
-                   (keys & MK_SHIFT) != 0, 1);
-      TblNotify(table, 0, TBN_RowSelected);
+    if (!header && !InSplitBar(g, y) && (g.p->wFlags1 & F1_RightSelects) &&
+        (g.p->wFlags1 & F1_Active)) {
+      int row = PaneRowAt(g, y);
+      if (row != TBL_TempRow && (row < 0 || row <= g.p->nLastRow) &&
+          TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0,
+                       (keys & MK_SHIFT) != 0, 1)) {
+        if (GetKeyState(VK_RBUTTON) < 0) StartRowDrag(table, row);
+        TblNotify(table, 0, TBN_RowSelected);
+      }
     }
-    TblNotify(table, colWnd, header && col >= 0 ? TBN_HeaderRightClick : TBN_RightClick);
+    g = GeoOf(table);
+    colWnd = col >= 0 ? TblColumns(g.p)[col].hwnd : 0;
+    TblNotify(table, colWnd,
+              corner                    ? TBN_CornerRightClick
+              : header && col >= 0      ? TBN_HeaderRightClick
+                                        : TBN_RightClick);
     return;
   }
-  if (msg == WM_LBUTTONDOWN && !header && (g.p->wFlags1 & F1_ColumnInsert)) {
+  if (msg == WM_LBUTTONDOWN && !header && !InSplitBar(g, y) && (g.p->wFlags1 & F1_ColumnInsert)) {
     // A press at a column's edge below the header asks the owner for a column after it (at the
     // row header's edge, before the first column).
     int asked = -1;
-    if (std::abs(x - g.W) <= 3) asked = 0x8FFF;
-    WORD* order = TblOrder(g.p);
-    int left = g.W - g.v->nHorzOffset;
-    for (int k = 0; k < g.p->nColumns && asked < 0; k++) {
-      const TblColumn& c = TblColumns(g.p)[order[k]];
-      if (!Visible(c)) continue;
-      left += c.wWidth;
-      if (left >= g.W && x >= left - 4 && x <= left + 2) asked = TBL_ColumnIdBase + order[k];
-    }
+    if (g.W && std::abs(x - g.W) <= 3) asked = 0x8FFF;
+    int edge = x >= g.W ? EdgeAt(g, x) : -1;
+    if (asked < 0 && edge >= 0) asked = TBL_ColumnIdBase + edge;
     if (asked >= 0 && TblAskColumnInsert(table, asked)) return;
     g = GeoOf(table);
   }
@@ -1207,50 +1685,52 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
     return;
   }
   if (!(g.p->wFlags1 & F1_Active)) return;
-  if (header) {  // the focus stays on its row, without a cell (cell editing comes later)
+  if (header) {
+    if (corner) {
+      TblNotify(table, 0, TBN_CornerClick);
+      return;
+    }
+    if (g.p->wFlags1 & F1_SelectableCols) return;
+    // The focus stays on its row, without a cell (cell editing comes later).
     BOOL refused;
     TblSetFocusCell(table, g.p->nFocusRow, 0, 0, 0x7FFF, FALSE, &refused);
     return;
   }
   int row = PaneRowAt(g, y);
-  if (row > g.p->nLastRow) return;
+  if (row == TBL_TempRow || (row >= 0 && row > g.p->nLastRow)) return;
   if (!TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0,
                     1))
     return;
-  if (GetKeyState(VK_LBUTTON) < 0) {  // the button is still down: a row drag starts
-    TblInstance* p = TblInst(table);
-    WORD f = 0;
-    TblStoreGetRowFlags(p->lpRowStore, row, &f);
-    g_drag.state = (p->wFlags2 & F2_SingleSelection) || (f & ROW_Selected) ? 4 : 5;
-    g_drag.anchor = g_drag.end = row;
-    g_drag.moves = 0;
-    g_drag.time = GetTickCount();
-    SetCapture(table);
-  }
+  if (GetKeyState(VK_LBUTTON) < 0) StartRowDrag(table, row);  // the button is still down
+  if (rowHeader) TblNotify(table, 0, TBN_RowHeaderClick);
   TblNotify(table, 0, TBN_RowSelected);
 }
 
-BOOL SetCursorFor(HWND table, int x, int y) {
+// The cursor for a place of the client area.
+HCURSOR CursorAt(HWND table, int x, int y) {
   Geo g = GeoOf(table);
-  HCURSOR cur;
+  if (InSplitBar(g, y)) return (g.p->wFlags2 & F2_MovableSplit) ? g.p->hcurSplit : g.p->hcurArrow;
   if (y < g.v->cyHeader) {
-    cur = OpHitTest(table, 1, y, x)   ? g.p->hcurSize
-          : OpHitTest(table, 2, y, x) ? g.p->hcurMove
-                                      : g.p->hcurArrow;
-  } else if (OpHitTest(table, 4, y, x)) {
-    cur = g.p->hcurInsert;
-  } else {
-    int col = ColumnAt(g, x);
-    if (col >= 0 && (TblColumns(g.p)[col].dwFlags & COL_Editable)) {
-      BYTE t = TblColumns(g.p)[col].bCellType;
-      cur = t == TBL_CellBitmap                            ? g.p->hcurBitmapCell
-            : t == TBL_CellText || t == TBL_CellOwnerDrawn ? g.p->hcurIBeam
-                                                           : g.p->hcurArrow;
-    } else {
-      cur = g.p->hcurCell;
-    }
+    if (OpHitTest(table, 16 | 1, y, x)) return g.p->hcurSize;
+    return OpHitTest(table, 2, y, x) ? g.p->hcurMove : g.p->hcurArrow;
   }
-  SetCursor(cur);
+  if (OpHitTest(table, 4, y, x)) return g.p->hcurInsert;
+  // A point in the row header counts as over the first column.
+  int col = x < g.W ? -1 : ColumnAt(g, x);
+  if (x < g.W) {
+    std::vector<Place> places = Places(g);
+    if (!places.empty()) col = places.front().index;
+  }
+  if (col < 0 || !(TblColumns(g.p)[col].dwFlags & COL_Editable)) return g.p->hcurCell;
+  if (x < g.W) return g.p->hcurArrow;
+  BYTE t = TblColumns(g.p)[col].bCellType;
+  return t == TBL_CellBitmap                            ? g.p->hcurBitmapCell
+         : t == TBL_CellText || t == TBL_CellOwnerDrawn ? g.p->hcurIBeam
+                                                        : g.p->hcurArrow;
+}
+
+BOOL SetCursorFor(HWND table, int x, int y) {
+  SetCursor(CursorAt(table, x, y));
   return TRUE;
 }
 
@@ -1260,6 +1740,7 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
   switch (msg) {  // the view's messages; the rest go on to the core at once
     case WM_CREATE:
     case WM_SIZE:
+    case WM_GETMINMAXINFO:
     case WM_SETCURSOR:
     case WM_NCLBUTTONDOWN:
     case WM_HSCROLL:
@@ -1273,21 +1754,27 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
       break;
     case WM_MOUSEMOVE: {  // a drag's own handling; the core then goes on
       MSG move{table, msg, wParam, lParam, 0, {0, 0}};
-      if (g_drag.state == 1) MoveSizing(table, (short)LOWORD(lParam));
+      if (g_drag.state == 1 || g_drag.state == 6) MoveSizing(table, (short)LOWORD(lParam));
       if (g_drag.state == 2) MoveMoving(table, (short)LOWORD(lParam));
-      if (g_drag.state == 4 || g_drag.state == 5) MoveRows(table, (short)HIWORD(lParam), &move);
+      if (g_drag.state == 3) MoveSplitDrag(table, (short)HIWORD(lParam));
+      if (g_drag.state == 4 || g_drag.state == 5) {
+        g_drag.moved = true;
+        MoveRows(table, (short)HIWORD(lParam), &move);
+      }
       return FALSE;
     }
+    case WM_RBUTTONUP:
+      if (g_drag.state == 4 || g_drag.state == 5) EndRows(table, (short)HIWORD(lParam));
+      return FALSE;
     case WM_LBUTTONUP:
       if (g_drag.state == 1) EndSizing(table);
+      if (g_drag.state == 6) EndRowHeaderSizing(table);
       if (g_drag.state == 2) EndMoving(table, (short)LOWORD(lParam));
+      if (g_drag.state == 3) EndSplitDrag(table);
       if (g_drag.state == 4 || g_drag.state == 5) EndRows(table, (short)HIWORD(lParam));
       return FALSE;
     case WM_KILLFOCUS:
-      if (g_drag.state == 4 || g_drag.state == 5) {  // a row drag is cancelled
-        g_drag.state = 0;
-        ReleaseCapture();
-      }
+      if (g_drag.state == 4 || g_drag.state == 5) EndDrag(table);  // a row drag is cancelled
       return FALSE;
     default:
       return FALSE;
@@ -1304,15 +1791,42 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
         return FALSE;
       RECT rc;
       GetClientRect(table, &rc);
-      g.v->cxClient = (WORD)rc.right, g.v->cyClient = (WORD)rc.bottom;
+      g.v->cxClient = (WORD)(rc.right - (g.v->hwndUpperBar ? g.v->cxBar : 0));
+      g.v->cyClient = (WORD)rc.bottom;
       if (msg == WM_CREATE) return FALSE;
+      if (IsSplit(g)) {  // the split window keeps its height
+        TblListViewData* v = g.v;
+        if ((g.p->wFlags2 & F2_MovableSplit) && v->cyClient - v->cySplit < v->cyHeader + g.R)
+          v->cySplit = (WORD)std::max(0, (v->cyClient - v->cyHeader) / 2);
+        int y = std::max<int>(v->cyHeader, v->cyClient - v->cySplit);
+        v->ySplitBar = (WORD)y;
+        v->ySplitRows = (WORD)(y + v->cySplitBar);
+        MoveWindow(v->hwndUpperBar, v->cxClient, 0, v->cxBar, v->ySplitBar, TRUE);
+        MoveWindow(v->hwndSplitBar, v->cxClient, v->ySplitRows, v->cxBar,
+                   std::max(0, v->cyClient - v->ySplitRows), TRUE);
+        g = GeoOf(table);
+      }
       if (g.p->wFlags2 & F2_CountOpen) {
         g.p->nFetchAhead = (WORD)(PaneRows(g) + 2);  // the visible rows (PaneRows + 1), one more
         TblExtendOpenRange(table);
       }
+      TblListViewLockColumns(table);
       TblListViewHorzRange(table);
       TblListViewVertRange(table);
       return FALSE;
+    }
+    case WM_GETMINMAXINFO: {
+      *result = TblDefWindowProc(table, g.p, msg, wParam, lParam);
+      g = GeoOf(table);
+      if (g.W && lParam) {  // room for the row header and two characters of a column
+        RECT w, c;
+        GetWindowRect(table, &w);
+        GetClientRect(table, &c);
+        int frame = (w.right - w.left) - c.right;
+        auto* mm = (MINMAXINFO*)lParam;
+        mm->ptMinTrackSize.x = 2 * g.cw + g.W + frame + g.v->cxBar + 1;
+      }
+      return TRUE;
     }
     case WM_SETCURSOR: {
       LRESULT r = TblDefWindowProc(table, g.p, msg, wParam, lParam);
@@ -1320,7 +1834,7 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
         *result = r;
         return TRUE;
       }
-      if ((HWND)wParam != table || LOWORD(lParam) != HTCLIENT) return FALSE;
+      if ((HWND)wParam != table || LOWORD(lParam) != HTCLIENT || g_drag.state) return FALSE;
       POINT pt;
       GetCursorPos(&pt);
       ScreenToClient(table, &pt);
@@ -1344,9 +1858,15 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
     case WM_VSCROLL: {
       if (g_inVScroll) return FALSE;
       int code = (int)wParam, pos = (short)LOWORD(lParam);
-      if ((g.p->wFlags2 & F2_CountOpen) && code == SB_THUMBPOSITION) {
+      HWND control = (HWND)HIWORD(lParam);  // a pane's scroll bar, or 0
+      if (control != g.v->hwndUpperBar && control != g.v->hwndSplitBar) control = 0;
+      if ((g.p->wFlags2 & F2_CountOpen) && code == SB_THUMBPOSITION &&
+          control != g.v->hwndSplitBar) {
         int lo, hi;
-        GetScrollRange(table, SB_VERT, &lo, &hi);
+        if (control)
+          GetScrollRange(control, SB_CTL, &lo, &hi);
+        else
+          GetScrollRange(table, SB_VERT, &lo, &hi);
         if (pos >= hi) code = SB_BOTTOM;
       }
       HCURSOR old = 0;
@@ -1355,7 +1875,7 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
            code == SB_BOTTOM))
         old = SetCursor(LoadCursor(0, IDC_WAIT));
       g_inVScroll = TRUE;
-      TblListViewScroll(table, 0, TRUE, code, pos);
+      TblListViewScroll(table, control, TRUE, code, pos);
       g_inVScroll = FALSE;
       UpdateWindow(table);
       if (old) SetCursor(old);
@@ -1365,7 +1885,8 @@ BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LP
       MSG m;
       while (PeekMessage(&m, table, TBL_RedrawThumb, TBL_RedrawThumb, PM_REMOVE)) {
       }
-      SetScrollPos(table, SB_VERT, GetScrollPos(table, SB_VERT), TRUE);
+      HWND bar = IsSplit(g) ? g.v->hwndUpperBar : 0;
+      SetBarPos(table, bar, BarPos(table, bar), TRUE);
       return TRUE;
     }
     case WM_LBUTTONDOWN:

@@ -419,7 +419,14 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
     case TBL_GetTableFlags:
       return TblGetTableFlags(p, (WORD)wParam);
     case TBL_GetSplitRows:
-      return 0;  // the table has no split window
+      return TblGetSplitRows(table);
+    case TBL_DefineSplit:
+      return TblDefineSplitWindow(table, wParam == 1, lo);
+    case TBL_SwitchPane: {
+      BOOL ok = TblSwitchPane(table);
+      TblDefWindowProc(table, TblInst(table), WM_COMMAND, wParam, lParam);  // on as WM_COMMAND
+      return ok;
+    }
     case TBL_SetFillChar:
       p->chFill = (BYTE)wParam;
       return TRUE;

@@ -661,3 +661,47 @@ int TblFetchTempRow(HWND table, LONG row) {
   if ((p = TblInst(table))) p->wFlags2 &= (WORD)~F2_Fetching;
   return answer;
 }
+
+// --- the split window ------------------------------------------------------------------------
+
+BOOL TblDefineSplitWindow(HWND table, BOOL on, int rows) {
+  if (!TblEndEdit(table)) return FALSE;
+  TblInstance* p = TblInst(table);
+  if (((p->wFlags1 & F1_Split) != 0) == (on != 0)) return TRUE;
+  if (on) {
+    p->wFlags1 |= F1_Split;
+    p->nSplitTop = p->nSplitFirst = TBL_MinSplitRow;
+    p->nSplitLast = TBL_MinSplitRow - 1;
+  } else {
+    p->wFlags1 &= (WORD)~F1_Split;
+  }
+  p->nSplitRowsWanted = (WORD)rows;
+  if (p->ops.split && !p->ops.split(table, rows)) {
+    if ((p = TblInst(table))) p->wFlags1 &= (WORD)~F1_Split;  // no pane bars: not split
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int TblGetSplitRows(HWND table) {
+  TblInstance* p = TblInst(table);
+  if (!(p->wFlags1 & F1_Split)) return 0;
+  int rows = TblViewPaneRows(table, 1) + 1;
+  int shown = p->nSplitLast - p->nSplitTop + 1;
+  return std::max(0, std::min(rows, shown));
+}
+
+BOOL TblMoveSplitBar(HWND table, int y) {
+  TblInstance* p = TblInst(table);
+  if (!(p->wFlags1 & F1_Split) || !p->ops.moveSplitBar) return FALSE;
+  return p->ops.moveSplitBar(table, y);
+}
+
+BOOL TblSwitchPane(HWND table) {
+  TblInstance* p = TblInst(table);
+  if (!(p->wFlags1 & F1_Split)) return FALSE;
+  int row = p->nFocusRow < 0 ? p->nMainFocusRow : p->nSplitFocusRow;
+  if (!TblSelectRow(table, row, TBL_AutoScroll, FALSE, FALSE, 1)) return FALSE;
+  TblNotify(table, 0, TBN_RowSelected);
+  return TRUE;
+}

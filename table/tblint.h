@@ -246,6 +246,12 @@ BOOL TblDeleteRow(HWND table, int row, BOOL keepNumbering, BOOL repaint, BOOL fr
 BOOL TblSetRowFlags(HWND table, int row, WORD flags, BOOL set);
 BOOL TblRowHasFlags(HWND table, int row, WORD flags);
 BOOL TblSelectRow(HWND table, int row, int scrollMode, BOOL keepAll, BOOL extend, int select);
+// The split window: on or off with the rows wanted (1088), the rows it shows (1097), its bar,
+// and the focus moved to the other pane's last focus row (1113).
+BOOL TblDefineSplitWindow(HWND table, BOOL on, int rows);
+int TblGetSplitRows(HWND table);
+BOOL TblMoveSplitBar(HWND table, int y);
+BOOL TblSwitchPane(HWND table);
 void TblClearSelection(HWND table, int what);
 BOOL TblSetContextRow(HWND table, int row, BOOL noFetch = FALSE);
 BOOL TblPrepareRow(HWND table, int row);
@@ -284,6 +290,10 @@ BOOL TblSetColumnWidth(HWND table, int column, int width);
 BOOL TblSetColumnFlags(HWND table, int column, DWORD mask, BOOL set);
 BOOL TblSelectColumn(HWND table, int column, int scroll, BOOL keepAll, BOOL extend, int select);
 int TblColumnPosition(TblInstance* p, int index);
+// Whether the column (index or id) is one of the locked columns in effect; whether it is
+// visible with no visible column after it in display order.
+BOOL TblIsLockedColumn(HWND table, int column);
+BOOL TblIsLastVisibleColumn(HWND table, int column);
 BOOL TblDestroyColumns(HWND table);
 // Asks the owner (hook 19, else WM_USER + 1 to the parent) for a column after the column, or
 // before the first for 0x8FFF; the owner's answer.
@@ -365,5 +375,7 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
 void TblListViewVertRange(HWND table);
 void TblListViewHorzRange(HWND table);
 int TblListViewColumnX(TblInstance* p, TblListViewData* v, int index);
+// Lowers the locked columns in effect to those that fit; TRUE when the locked width changed.
+BOOL TblListViewLockColumns(HWND table);
 BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM, LPARAM);
 BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode);

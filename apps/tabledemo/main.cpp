@@ -7,10 +7,13 @@
 // row and the rows in memory. The row store keeps 400 rows and discards far ones, which are
 // fetched again when they come back into view. The table numbers at most 32,752 main rows; a
 // longer result shows its first 32,752 rows and the status line says so.
+// A View menu shows a row header with the owner's marks (hook 22), two locked columns, a split
+// window of three rows, grayed headers and scrolling by columns; --view turns them on at start.
+// Column and header notifications show in the status line and go to the log.
 // On the headless screen a short scene runs (Page Down, End and a Shift-click), then a screenshot
 // is written.
-//   tabledemo [--make-db N] [--no-scene] [--screenshot FILE] [--exit-after MS] [--log FILE]
-//             [--input-log FILE] [--replay FILE]
+//   tabledemo [--make-db N] [--no-scene] [--view LIST] [--screenshot FILE] [--exit-after MS]
+//             [--log FILE] [--input-log FILE] [--replay FILE]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/menu/menu.h"
 #include "sql/dbc.h"
 #include "table/table.h"
 
@@ -113,6 +117,8 @@ LONG RowCount(HWND) {
   return n;
 }
 
+char g_event[48];  // the last column or header notification
+
 // The status line: the focus row, the rows and the rows in memory; changes of the focus row
 // and the top row go to the log.
 void ShowStatus() {
@@ -125,11 +131,23 @@ void ShowStatus() {
   int n = snprintf(text, sizeof text, "Row %d of %d   rows in memory: %d", focus + 1, last + 1,
                    TblRowsInMemory(g_table));
   if (g_resultRows > last + 1)
-    snprintf(text + n, sizeof text - n, "   (the table shows the first %d of %ld rows)", last + 1,
-             (long)g_resultRows);
+    n += snprintf(text + n, sizeof text - n, "   (the table shows the first %d of %ld rows)",
+                  last + 1, (long)g_resultRows);
+  if (g_event[0] && n < (int)sizeof text) snprintf(text + n, sizeof text - n, "   %s", g_event);
   char old[160];
   GetWindowText(g_status, old, sizeof old);
   if (strcmp(old, text)) SetWindowText(g_status, text);
+  // The row header's width and the split bar, as the user drags them.
+  WORD m[11] = {};
+  SendMessage(g_table, TBL_GetMetrics, 0, (LPARAM)m);
+  int header = SendMessage(g_table, TBL_GetRowHdrFlags, TBL_RowHdr_Visible, 0)
+                   ? (int)SendMessage(g_table, TBL_GetRowHdrWidth, 0, 0)
+                   : 0;
+  static int s_header = -1, s_bar = -1;
+  if (header != s_header || m[8] != s_bar) {
+    s_header = header, s_bar = m[8];
+    DemoLog("view rowheader %d splitbar %d", header, s_bar);
+  }
   static int s_focus = -2, s_top = -2;
   if (focus != s_focus || (short)scroll[0] != s_top) {
     s_focus = focus, s_top = (short)scroll[0];
@@ -146,14 +164,131 @@ bool FollowTable(MSG* m) {
   return true;
 }
 
-// Hook 10: every notification updates the status line.
-LRESULT Notify(HWND, WORD code, int) {
-  if (code == TBN_FocusRow || code == TBN_RowSelected) ShowStatus();
+// The column and header notifications, in words for the status line's second part.
+const char* NotificationText(WORD code) {
+  switch (code) {
+    case TBN_ColumnWidth:
+      return "column width";
+    case TBN_ColumnMoved:
+      return "column moved";
+    case TBN_ColumnSelected:
+      return "column selected";
+    case TBN_ColumnDeselected:
+      return "column deselected";
+    case TBN_HeaderToggled:
+      return "header toggled";
+    case TBN_HeaderClick:
+      return "header click";
+    case TBN_HeaderDblClk:
+      return "header double click";
+    case TBN_HeaderRightClick:
+      return "header right click";
+    case TBN_RowHeaderClick:
+      return "row header click";
+    case TBN_CornerClick:
+      return "corner click";
+    default:
+      return nullptr;
+  }
+}
+
+// Hook 10: every notification updates the status line; column and header ones are logged.
+LRESULT Notify(HWND, WORD code, int id) {
+  if (const char* text = NotificationText(code)) {
+    WORD control = (WORD)id;  // a column window's control id, 0x8000 + its index
+    int column = control >= TBL_ColumnIdBase && id != -1 ? control - TBL_ColumnIdBase : -1;
+    int width = column >= 0 ? (int)SendMessage(g_table, TBL_GetColumnWidth, column, 0) : 0;
+    snprintf(g_event, sizeof g_event, "%s %d", text, column);
+    DemoLog("notify %s column %d width %d", text, column, width);
+  }
+  ShowStatus();
   return 0;
+}
+
+// Hook 22: the row header's mark: the row's number ("new" in the split window), and a
+// triangle for a selected row.
+void RowMark(HWND, HDC hdc, WORD row, WORD flags, RECT* rc) {
+  char text[12];
+  int n = (short)row < 0 ? snprintf(text, sizeof text, "new")  // a row of the split window
+                         : snprintf(text, sizeof text, "%d", (short)row + 1);
+  TextOut(hdc, rc->left + 12, rc->top, text, n);
+  if (flags & ROW_Selected) {
+    int y = rc->top + 2, h = std::max<int>(4, (rc->bottom - rc->top) - 6);
+    for (int i = 0; i < h / 2; i++) PatBlt(hdc, rc->left + 2 + i, y + i, 1, h - 2 * i, BLACKNESS);
+  }
+}
+
+// The View menu: each item turns one way of showing the table on or off.
+enum ViewItem : UINT {
+  kViewRowHeader = 100,
+  kViewLocked,
+  kViewSplit,
+  kViewGrayed,
+  kViewColumnScroll,
+};
+struct ViewEntry {
+  UINT id;
+  const char* name;  // for --view
+  const char* text;  // in the menu
+};
+const ViewEntry kViews[] = {
+    {kViewRowHeader, "rowheader", "&Row Header"},
+    {kViewLocked, "locked", "&Locked Columns"},
+    {kViewSplit, "split", "&Split Window"},
+    {kViewGrayed, "grayed", "&Grayed Headers"},
+    {kViewColumnScroll, "columns", "Scroll by &Columns"},
+};
+HMENU g_viewMenu;
+bool g_view[8];
+
+bool SetView(UINT id, bool on) {
+  BOOL ok = TRUE;
+  switch (id) {
+    case kViewRowHeader:
+      if (on) {
+        SendMessage(g_table, TBL_SetRowHdrTitle, 0, (LPARAM) "Row");
+        SendMessage(g_table, TBL_SetRowHdrWidth, 60, 0);
+      }
+      ok = (BOOL)SendMessage(g_table, TBL_SetRowHdrFlags,
+                             TBL_RowHdr_Visible | TBL_RowHdr_MarkEdits | TBL_RowHdr_Sizable, on);
+      break;
+    case kViewLocked:
+      ok = (BOOL)SendMessage(g_table, TBL_SetLockedColumns, on ? 2 : 0, 0);
+      break;
+    case kViewSplit:
+      ok = (BOOL)SendMessage(g_table, TBL_DefineSplit, on, on ? 3 : 0);
+      if (ok && on && !SendMessage(g_table, TBL_GetSplitRows, 0, 0)) {
+        // The split window holds the rows the user adds; the first one is ready.
+        LRESULT row = SendMessage(g_table, TBL_InsertRow, 0, MAKELONG(TBL_MinRow, 0));
+        if ((WORD)row != (WORD)TBL_TempRow && SendMessage(g_table, TBL_SetContextRow, 0, row)) {
+          SendMessage(g_table, TBL_SetCellText, 1, (LPARAM) "(new row)");
+          SendMessage(g_table, TBL_SetRowFlags, ROW_New, MAKELONG(row, 1));
+        }
+      }
+      break;
+    case kViewGrayed:
+      ok = (BOOL)SendMessage(g_table, TBL_SetTableFlags, TBL_Flag_GrayedHeaders, on);
+      break;
+    case kViewColumnScroll:
+      ok = (BOOL)SendMessage(g_table, TBL_SetTableFlags, TBL_Flag_HScrollByCols, on);
+      break;
+    default:
+      return false;
+  }
+  if (!ok) return false;
+  g_view[id - kViewRowHeader] = on;
+  if (g_viewMenu) CheckMenuItem(g_viewMenu, id, on ? MF_CHECKED : MF_UNCHECKED);
+  return true;
 }
 
 LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_COMMAND:
+      if (wParam >= kViewRowHeader && wParam <= kViewColumnScroll) {
+        SetView((UINT)wParam, !g_view[wParam - kViewRowHeader]);
+        return 0;
+      }
+      break;
     case WM_SIZE:
       if (g_table) {
         int cx = LOWORD(lParam), cy = HIWORD(lParam);
@@ -183,7 +318,9 @@ HGLOBAL MakeRecord(const std::vector<std::string>& titles, const std::vector<WOR
   SetWord(rec, tcpColumns, (WORD)n);
   SetWord(rec, tcpRowsWanted, 400);
   SetWord(rec, tcpViewKind, TBL_ViewColumns);
-  SetWord(rec, tcpStyle1, TBL_Style1_Active | TBL_Style1_Discardable | TBL_Style1_SizableCols);
+  SetWord(rec, tcpStyle1,
+          TBL_Style1_Active | TBL_Style1_Discardable | TBL_Style1_SizableCols |
+              TBL_Style1_MovableCols | TBL_Style1_SelectableCols | TBL_Style1_MovableSplit);
   SetWord(rec, tcpRowHdrColumn, 0xFFFF);
   size_t at = tcpColumnDefs + n * tcdSize;
   for (size_t i = 0; i < n; i++) {
@@ -241,6 +378,7 @@ bool OpenTable(HINSTANCE inst) {
   SendMessage(g_table, TBL_SetHook, TBL_HookFetchRow, (LPARAM)KrnProc(FetchRow));
   SendMessage(g_table, TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(RowCount));
   SendMessage(g_table, TBL_SetHook, TBL_HookNotify, (LPARAM)KrnProc(Notify));
+  SendMessage(g_table, TBL_SetHook, TBL_HookRowMark, (LPARAM)KrnProc(RowMark));
   SendMessage(g_table, TBL_FillWindow, 0, 0);
   SendMessage(g_table, TBL_SetFocusRow, 0, 0);
   SetFocus(g_table);
@@ -274,11 +412,12 @@ void QueueScene() {
 }
 
 const char kUsage[] =
-    "usage: tabledemo [--make-db [N]] [--no-scene] [--screenshot FILE] [--exit-after MS]\n"
-    "                 [--log FILE] [--input-log FILE] [--replay FILE]\n"
+    "usage: tabledemo [--make-db [N]] [--no-scene] [--view LIST] [--screenshot FILE]\n"
+    "                 [--exit-after MS] [--log FILE] [--input-log FILE] [--replay FILE]\n"
     "Shows the SQLite table TBLDEMO in a table window, its rows fetched as the user scrolls.\n"
     "  --make-db [N]      write the database TBLDEMO with N rows (100,000) and end\n"
     "  --no-scene         no scripted scene on the headless screen\n"
+    "  --view LIST        turn on View menu settings: rowheader,locked,split,grayed,columns\n"
     "  --screenshot FILE  write a PNG picture of the screen to FILE at the end\n"
     "  --exit-after MS    end after MS milliseconds (2000 on the headless screen)\n"
     "  --log FILE         write the focus row and the top row to FILE as they change\n"
@@ -291,11 +430,14 @@ int main(int argc, char** argv) {
   DemoRun run{"tabledemo"};
   long makeRows = -1;
   bool scene = true;
+  std::string views;
   for (int i = 1; i < argc; i++) {
     if (DemoTakeOption(run, argc, argv, i)) continue;
     if (!strcmp(argv[i], "--make-db")) {
       makeRows = 100000;
       if (i + 1 < argc && argv[i + 1][0] != '-') makeRows = atol(argv[++i]);
+    } else if (!strcmp(argv[i], "--view") && i + 1 < argc) {
+      views = argv[++i];
     } else if (!strcmp(argv[i], "--no-scene")) {
       scene = false;
     } else if (!strcmp(argv[i], "--help")) {
@@ -323,6 +465,14 @@ int main(int argc, char** argv) {
                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 30, 640, 480, 0, 0,
                         inst, nullptr);
   if (!g_main || !OpenTable(inst)) return 1;
+  HMENU bar = CreateMenu();
+  g_viewMenu = CreatePopupMenu();
+  for (const ViewEntry& v : kViews) AppendMenu(g_viewMenu, MF_STRING, v.id, v.text);
+  AppendMenu(bar, MF_POPUP, g_viewMenu, "&View");
+  SetMenu(g_main, bar);
+  for (const ViewEntry& v : kViews)
+    if (strstr(views.c_str(), v.name) && !SetView(v.id, true))
+      fprintf(stderr, "tabledemo: the view setting %s could not be made\n", v.name);
   UpdateWindow(g_main);
   // Where the table lies on the screen, for the scripts that drive it.
   RECT rc;
@@ -333,6 +483,18 @@ int main(int argc, char** argv) {
   SendMessage(g_table, TBL_GetMetrics, 0, (LPARAM)m);
   DemoLog("geometry %d %d %d %d header %d row %d", (int)tl.x, (int)tl.y, (int)(tl.x + rc.right),
           (int)(tl.y + rc.bottom), m[0], m[1]);
+  // The right edges of the first columns in display order, on the screen.
+  char edges[160] = "";
+  int x = tl.x + (SendMessage(g_table, TBL_GetRowHdrFlags, TBL_RowHdr_Visible, 0)
+                      ? (int)SendMessage(g_table, TBL_GetRowHdrWidth, 0, 0)
+                      : 0);
+  for (int k = 0, n = 0; k < 5; k++) {
+    int c = (int)SendMessage(g_table, TBL_ColumnAtPos, k, 0);
+    if (c < 0) break;
+    x += (int)SendMessage(g_table, TBL_GetColumnWidth, c, 0);
+    n += snprintf(edges + n, sizeof edges - n, " %d", x);
+  }
+  DemoLog("edges%s", edges);
   DemoLog("ready %s", run.backEnd);
   if (run.replay) {
     if (!DemoStartReplay(run)) return 1;

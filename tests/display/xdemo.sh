@@ -12,9 +12,9 @@ wait_for() {   # wait_for FILE TEXT: up to 10 s for a line in the demo's log
   return 1
 }
 
-xdemo_run() {   # xdemo_run DEMO: started in the sdl2 back end, its host window in $wid
+xdemo_run() {   # xdemo_run DEMO [OPTION...]: started in the sdl2 back end, its host window in $wid
   FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$1" --log "$work/live.log" \
-    --input-log "$work/input.log" --exit-after 60000 >"$work/demo.log" 2>&1 &
+    --input-log "$work/input.log" --exit-after 60000 "${@:2}" >"$work/demo.log" 2>&1 &
   dpid=$!
   wait_for "$work/live.log" "ready sdl2" || fail "the demo did not start in the sdl2 back end"
   wid=$(xdotool search --name '^Formidex$' 2>/dev/null | head -1)
@@ -28,9 +28,9 @@ xdemo_capture() {   # the host window into host.png, then the demo ends
   dpid=""
 }
 
-xdemo_replay() {   # xdemo_replay DEMO: the same input headless; its log in replay.log
+xdemo_replay() {   # xdemo_replay DEMO [OPTION...]: the same input headless; its log in replay.log
   FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 "$1" --replay "$work/input.log" \
-    --screenshot "$work/replay.png" --exit-after 100 --log "$work/replay.log" >/dev/null ||
+    --screenshot "$work/replay.png" --exit-after 100 --log "$work/replay.log" "${@:2}" >/dev/null ||
     fail "the headless replay failed"
 }
 

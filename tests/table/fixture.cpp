@@ -1,6 +1,8 @@
 // The table suites' host, owner and creation record.
 #include "fixture.h"
 
+#include "platform/win/controls/controls.h"
+
 #include <cstring>
 
 std::vector<WORD> TableTest::notes;
@@ -67,8 +69,12 @@ int TableTest::FetchHook(int, HWND t, LONG row) {
 
 LONG TableTest::CountHook(HWND) { return rowCount; }
 
+int g_validation = 1;
+int ValidationAnswer(HWND, int, int, int, int) { return g_validation; }
+
 void TableTest::SetUp() {
   TstBegin();
+  ASSERT_TRUE(CtlRegisterClasses(KrnProgramInstance()));  // the split window's scroll bars
   ASSERT_TRUE(TblRegisterTableClasses(KrnProgramInstance(), 0));
   notes.clear();
   fetched.clear();

@@ -26,6 +26,10 @@ struct Record {
   ~Record();
 };
 
+// A validation hook (slot 20) that answers g_validation.
+extern int g_validation;
+int ValidationAnswer(HWND, int, int, int, int);
+
 class TableTest : public ::testing::Test {
  protected:
   static std::vector<WORD> notes;    // notification codes the host received
@@ -48,6 +52,14 @@ class TableTest : public ::testing::Test {
                  int cy = 300, WORD style1 = TBL_Style1_Active, WORD style2 = 0, WORD rows = 0);
   std::vector<ColumnSpec> ThreeColumns();
   LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessage(table, msg, w, l); }
+  // Word k of the metrics record (message 1078): 0 header height, 1 row height, 2 character
+  // width, 4 border width, 8 split bar top, 9 split bar height, 10 locked width.
+  WORD Metric(int k) {
+    WORD m[11] = {};
+    Send(TBL_GetMetrics, 0, (LPARAM)m);
+    return m[k];
+  }
+  TblInstance* Inst() { return TblInst(table); }
   std::string Cell(int row, int column);
   void Scroll(int& top, int& first, int& last);
 };

@@ -15,11 +15,6 @@ class ListViewTest : public TableTest {
     Scroll(top, first, last);
     return top;
   }
-  WORD Metric(int k) {
-    WORD m[11] = {};
-    Send(TBL_GetMetrics, 0, (LPARAM)m);
-    return m[k];
-  }
   // Screen point of a row slot's middle (rows counted from the top of the pane).
   POINT RowPoint(int slot, int x = 30) {
     return TstClientToScreen(table, x, Metric(0) + slot * Metric(1) + Metric(1) / 2);
@@ -294,7 +289,7 @@ TEST_F(ListViewTest, APressAtAColumnEdgeAsksForAColumn) {
     int x;
     int position;
   };
-  const Case kCases[] = {{"after Name", 180, 2}, {"after Id", 59, 1}, {"before the first", 1, 0}};
+  const Case kCases[] = {{"after Name", 180, 2}, {"after Id", 59, 1}, {"hidden row header", 1, -1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     g_insertAt = -1;
@@ -302,6 +297,14 @@ TEST_F(ListViewTest, APressAtAColumnEdgeAsksForAColumn) {
     TstClick(p.x, p.y);
     EXPECT_EQ(g_insertAt, c.position);
   }
+  // The place before the first column is at the edge of a visible row header.
+  Send(TBL_SetRowHdrWidth, 30);
+  Send(TBL_SetRowHdrFlags, TBL_RowHdr_Visible, 1);
+  g_insertAt = -1;
+  POINT before = RowPoint(3, 31);
+  TstClick(before.x, before.y);
+  EXPECT_EQ(g_insertAt, 0);
+  Send(TBL_SetRowHdrFlags, TBL_RowHdr_Visible, 0);
   // Away from the edges the press selects the row as usual.
   g_insertAt = -1;
   POINT p = RowPoint(3, 100);

@@ -3,7 +3,10 @@
 # tabledemo in the sdl2 back end and drives it through X (xdotool): the scroll bar's arrow and
 # page area, a thumb drag, Page Down, End, Home, a row press and a Shift press. Checks the
 # demo's log of focus and top rows, then replays the same input on the headless screen and
-# compares both logs and the host window's pixels with the headless screen.
+# compares both logs and the host window's pixels with the headless screen. A second run shows
+# the row header and the split window and drags a column edge, a column grip onto another
+# place, the row header's edge and the split bar, drags over rows and back towards the anchor,
+# and Shift-clicks a header, each checked in the log and then against the replay.
 # Usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO
 set -u
 demo=${1:?usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO}
@@ -56,4 +59,51 @@ xdemo_replay "$demo"
 diff <(grep -v '^ready' "$work/live.log") <(grep -v '^ready' "$work/replay.log") >"$work/diff.log" ||
   fail "the replay's log differs from the live one"
 xdemo_same_pixels
-echo "tabledemo under X: scroll bar, keys, row presses, log and pixels agree"
+
+# --- the second run: row header, split window, drags ---
+rm -f "$work/live.log" "$work/replay.log" "$work/input.log" "$work/host.png" "$work/replay.png"
+xdemo_run "$demo" --view rowheader,split
+read -r left top right bottom header row < <(sed -n 's/^geometry \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\) header \([0-9]*\) row \([0-9]*\)$/\1 \2 \3 \4 \5 \6/p' "$work/live.log")
+read -r e1 e2 e3 e4 e5 < <(sed -n 's/^edges //p' "$work/live.log")
+[ -n "${e4:-}" ] || fail "the demo did not tell its column edges"
+splitbar=$(sed -n 's/^view rowheader 60 splitbar \([0-9]*\)$/\1/p' "$work/live.log" | tail -1)
+[ -n "$splitbar" ] || fail "the split window was not shown"
+has() { for _ in $(seq 100); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+drag() {   # drag X1 Y1 X2 Y2 [X3 Y3]: press, move in steps (on to the third point), release
+  xdotool mousemove --window "$wid" "$1" "$2" && sleep 0.2
+  xdotool mousedown 1 && sleep 0.2
+  local x=$1 y=$2
+  for p in "$3 $4" ${5:+"$5 $6"}; do
+    set -- $p
+    for i in 1 2 3 4; do
+      xdotool mousemove --window "$wid" $((x + ($1 - x) * i / 4)) $((y + ($2 - y) * i / 4)); sleep 0.1
+    done
+    x=$1 y=$2
+  done
+  xdotool mouseup 1
+  sleep 0.8
+}
+band=$((top + 5)) grip=$((top + header - 3))
+drag $((e1 - 1)) "$band" $((e1 + 29)) "$band"                   # the edge of "id": 30 wider
+has "$work/live.log" "^notify column width column 0 width 122$" || fail "the column edge drag did not size the column"
+drag $(((e1 + 30 + e2 + 30) / 2)) "$grip" $(((e3 + 30 + e4 + 30) / 2)) "$grip"   # "name" onto "amount"
+has "$work/live.log" "^notify column moved column 1 " || fail "the grip drag did not move the column"
+drag $((left + 60)) "$band" $((left + 90)) "$band"             # the row header's edge
+has "$work/live.log" "^view rowheader 89 splitbar $splitbar$" || fail "the row-header edge drag did not size it"
+drag $((left + 200)) $((top + splitbar + 2)) $((left + 200)) $((top + splitbar + 2 - 2 * row))
+has "$work/live.log" "^view rowheader 89 splitbar $((splitbar - 2 * row))$" || fail "the split bar did not move"
+r() { echo $((top + header + $1 * row + row / 2)); }
+drag $((left + 300)) "$(r 2)" $((left + 300)) "$(r 6)" $((left + 300)) "$(r 4)"   # rows 2-6, back to 4
+has "$work/live.log" "^state focus 4 top 0$" || fail "the row drag did not end on row 4"
+xdotool mousemove --window "$wid" $((left + 89 + 40)) "$band" && sleep 0.2
+xdotool keydown shift
+xdotool click 1 && sleep 0.7
+xdotool keyup shift
+has "$work/live.log" "^notify column selected column 0 " || fail "the Shift-click did not select the header's column"
+sleep 0.5
+xdemo_capture
+xdemo_replay "$demo" --view rowheader,split
+diff <(grep -v '^ready' "$work/live.log") <(grep -v '^ready' "$work/replay.log") >"$work/diff.log" ||
+  fail "the second replay's log differs from the live one"
+xdemo_same_pixels
+echo "tabledemo under X: scroll bar, keys, row presses, column, row-header and split-bar drags, log and pixels agree"

@@ -468,13 +468,10 @@ TEST_F(TableTest, RangesNeverLowerTheFirstRow) {
   EXPECT_EQ(last, 10);
 }
 
-int g_validation = 1;
-int ValidateHook(HWND, int, int, int, int) { return g_validation; }
-
 TEST_F(TableTest, ValidationRefusesARowChange) {
   ASSERT_TRUE(MakeTable(ThreeColumns()));
   Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
-  Send(TBL_SetHook, TBL_HookValidate, (LPARAM)KrnProc(ValidateHook));
+  Send(TBL_SetHook, TBL_HookValidate, (LPARAM)KrnProc(ValidationAnswer));
   g_validation = 1;
   ASSERT_TRUE(Send(TBL_SetFocusRow, 0, 3));
   g_validation = 0;
