@@ -17,6 +17,7 @@
 #include "appfile/appfile.h"
 #include "apps/fdxide/mai.h"
 #include "editor/edc.h"
+#include "editor/edit.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "outline/attr.h"
@@ -27,6 +28,7 @@
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
@@ -173,7 +175,11 @@ TEST_F(Ide, TheSelectionIsInvertedInTheActiveViewOnly) {
   // The form's row: 5 in the main view, 1 in its own.
   OedActivateView(main_);
   TstPump();
-  ClickRow(main_, 5);
+  // A press on the bullet selects (one on the text would edit the line).
+  int bulletX = 0, textX = 0;
+  OedRowXPositions(0, 1, FALSE, &bulletX, &textX);
+  POINT bullet = RowPoint(main_, 5, bulletX + 2);
+  TstClick(bullet.x, bullet.y);
   EXPECT_TRUE(OutlIsSelected(form));
   // The top pixel line of a row lies above its glyphs: window colour, or black when inverted.
   auto inverted = [&](HWND view, int row) {
@@ -947,3 +953,168 @@ TEST_F(Ide, TitlesAndPatterns) {
 }
 
 }  // namespace
+
+// ---- in-place editing -------------------------------------------------------------------------
+
+namespace {
+
+HITEM FindByValue(WORD type, const char* value) {
+  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it)) {
+    if (OutlItemType(it) != type) continue;
+    char buf[256];
+    AttrCopyValueText(it, ITYP_OWN_VALUE, buf, sizeof buf);
+    if (strcmp(buf, value) == 0) return it;
+  }
+  return 0;
+}
+std::string Value(HITEM item) {
+  char buf[512];
+  AttrCopyValueText(item, ITYP_OWN_VALUE, buf, sizeof buf);
+  return buf;
+}
+std::vector<UINT> g_asked;
+int g_answer = IDOK;
+int AnswerBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_boxes.push_back(text ? text : "");
+  return g_answer;
+}
+// Replaces the whole text of the open edit by text.
+void Retype(const char* text) {
+  HWND edit = OedEditControl();
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+  TstType(text);
+}
+
+}  // namespace
+
+TEST_F(Ide, TabEditsAStatementAndEnterCommitsIt) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  TstPump();
+  Key(VK_TAB);
+  HWND edit = OedEditControl();
+  ASSERT_NE(edit, 0);
+  EXPECT_EQ(OedEditedItem(), set);
+  // The keyword is edited with the value.
+  EXPECT_EQ(TstWindowText(edit), "Set sGreeting = 'Welcome'");
+  Retype("Set sGreeting = 'Hello'");
+  Key(VK_RETURN);
+  EXPECT_EQ(OedEditControl(), 0);
+  EXPECT_EQ(OedEditedItem(), 0);
+  EXPECT_EQ(Value(set), "sGreeting = 'Hello'");
+  EXPECT_TRUE(g_boxes.empty());
+  // Esc commits as well; an unmodified edit leaves the item alone.
+  Key(VK_TAB);
+  ASSERT_NE(OedEditControl(), 0);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(OedEditControl(), 0);
+  EXPECT_EQ(Value(set), "sGreeting = 'Hello'");
+}
+
+TEST_F(Ide, AClickOnTheTextPutsTheCaretUnderThePointer) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  TstPump();
+  RECT label, value;
+  ASSERT_TRUE(OedItemRects(main_, set, &label, &value, FALSE));
+  const OedDisplay& d = OedDisplayState();
+  // A press a few characters into the line: the caret lands under the pointer.
+  int x = value.left + 5 * d.charWidth + 1;
+  POINT p = TstClientToScreen(main_, x, value.top + d.lineHeight / 2);
+  TstClick(p.x, p.y);
+  HWND edit = OedEditControl();
+  ASSERT_NE(edit, 0);
+  DWORD sel = (DWORD)SendMessage(edit, EM_GETSEL, 0, 0);
+  EXPECT_EQ(LOWORD(sel), HIWORD(sel));
+  EXPECT_GE(LOWORD(sel), 5);
+  EXPECT_LE(LOWORD(sel), 7);
+  TstType("X");
+  Key(VK_RETURN);
+  std::string expected = "sGreeting = 'Welcome'";
+  expected.insert(LOWORD(sel) - 4, "X");
+  EXPECT_EQ(Value(set), expected);
+}
+
+TEST_F(Ide, TypedTextsGiveOutcomeAndType) {
+  Open(Sample("forms.apt"));
+  MsgSetBoxProc(AnswerBox);
+  struct Case {
+    const char* text;
+    int answer;              // to the box, if one comes
+    int outcome;
+    WORD type;
+    const char* value;
+    UINT box;                // 0 when none
+  } cases[] = {
+      {"Set sGreeting = 'Hi'", IDOK, OED_PARSE_OK, ITYP_SetStmt, "sGreeting = 'Hi'", 0},
+      {"Call SalQuit()", IDOK, OED_PARSE_OK, ITYP_FunctionCall, "SalQuit()", 0},
+      {"Frobnicate 3", IDYES, OED_PARSE_OK, ITYP_Remark, "Frobnicate 3", 2014},
+      {"Frobnicate 3", IDNO, OED_PARSE_DROP, ITYP_SetStmt, "sGreeting = 'Welcome'", 2014},
+      {"Frobnicate 3", IDCANCEL, OED_PARSE_KEEP, ITYP_SetStmt, "sGreeting = 'Welcome'", 2014},
+  };
+  char expected[256];
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " answered " + std::to_string(c.answer));
+    if (OutlItemType(set) != ITYP_SetStmt) OutlSetItemType(set, ITYP_SetStmt);
+    AttrSetValueText(set, ITYP_OWN_VALUE, "sGreeting = 'Welcome'", 1, TRUE);
+    OedSelectAndShow(set, TRUE, 0, FALSE);
+    ASSERT_TRUE(OedEditItemAll(main_, set));
+    g_boxes.clear();
+    g_answer = c.answer;
+    HITEM item = set;
+    WORD type = OutlItemType(set);
+    std::string text = c.text;
+    BOOL typeChanged = FALSE, classChanged = FALSE;
+    EXPECT_EQ(OedParseItemText(&item, &type, text.data(), 1, &typeChanged, &classChanged, TRUE, TRUE),
+              c.outcome);
+    EXPECT_EQ(OutlItemType(item), c.type);
+    EXPECT_EQ(Value(item), c.value);
+    if (c.box) {
+      ASSERT_EQ(g_boxes.size(), 1u);
+      LoadString(KrnProgramInstance(), c.box, expected, sizeof expected);
+      EXPECT_EQ(g_boxes[0], expected);
+    } else {
+      EXPECT_TRUE(g_boxes.empty());
+    }
+    SendMessage(OedEditControl(), EM_SETMODIFY, FALSE, 0);
+    EXPECT_TRUE(EdcCommitPendingEdit(FALSE));
+    if (OutlItemType(item) != ITYP_SetStmt) OutlSetItemType(item, ITYP_SetStmt);
+  }
+}
+
+TEST_F(Ide, AStatementKeywordChangedKeepsTheChildren) {
+  Open(Sample("forms.apt"));
+  HITEM ifItem = FindByValue(ITYP_IfStmt, "dfName = ''");
+  ASSERT_NE(ifItem, 0);
+  HITEM child = OutlGetFirstChildRaw(ifItem);
+  ASSERT_NE(child, 0);
+  ASSERT_TRUE(OedSetItemText(ifItem, ITYP_OWN_VALUE, "While dfName = ''", 1) == FALSE);
+  // Non-interactively a type change is not accepted; interactively it is.
+  OedSelectAndShow(ifItem, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedEditItemAll(main_, ifItem));
+  Retype("While dfName = ''");
+  Key(VK_RETURN);
+  EXPECT_EQ(OutlItemType(ifItem), ITYP_WhileStmt);
+  EXPECT_EQ(Value(ifItem), "dfName = ''");
+  EXPECT_EQ(OutlGetFirstChildRaw(ifItem), child);
+}
+
+TEST_F(Ide, BlanknessReadsTheWholeText) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedEditItemAll(main_, set));
+  SetWindowText(OedEditControl(), " \r\n  ");
+  EXPECT_TRUE(OedEditTextIsBlank());
+  SetWindowText(OedEditControl(), (std::string(100, ' ') + "x").c_str());
+  EXPECT_FALSE(OedEditTextIsBlank());
+  SendMessage(OedEditControl(), EM_SETMODIFY, FALSE, 0);
+  EXPECT_TRUE(EdcCommitPendingEdit(FALSE));
+}
