@@ -95,4 +95,3 @@ void OedFreeViewBitmaps() {
   g_iconStrip = 0;
 }
 
-BOOL OedFileSaveAs(int) { return FALSE; }

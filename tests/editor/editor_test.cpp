@@ -5,6 +5,7 @@
 // binary file, and damaged records), the file dialog stack, titles and patterns.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "appfile/appfile.h"
+#include "appfile/textwrite.h"
 #include "apps/fdxide/mai.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
@@ -425,7 +427,7 @@ TEST_F(Ide, TheMenuState) {
   EXPECT_FALSE(gray(IDM_OPEN));
   EXPECT_FALSE(gray(IDM_ABOUT));
   EXPECT_TRUE(gray(IDM_CUT));        // not part of the program yet
-  EXPECT_TRUE(gray(IDM_SAVE));
+  EXPECT_FALSE(gray(IDM_SAVE));      // Save and Save As are part of it
   HWND formView = OedCreateView("frmCustomer", Find(App(), ITYP_FormWindow));
   SendMessage(frame, WM_INITMENU, (WPARAM)menu, 0);
   EXPECT_FALSE(gray(IDM_CLOSEALL));
@@ -1117,4 +1119,157 @@ TEST_F(Ide, BlanknessReadsTheWholeText) {
   EXPECT_FALSE(OedEditTextIsBlank());
   SendMessage(OedEditControl(), EM_SETMODIFY, FALSE, 0);
   EXPECT_TRUE(EdcCommitPendingEdit(FALSE));
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::string s;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+  }
+  return s;
+}
+std::string Scratch(const char* name) {
+  return std::string(testing::TempDir()) + "e2_" + std::to_string(getpid()) + "_" + name;
+}
+BOOL Modified() { return (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED) != 0; }
+
+// The save dialog answered by script: the name typed into the File Name edit, the form chosen.
+struct SaveScript {
+  std::string name;
+  int form;   // 1 Normal, 2 Text, 3 Indented Text
+  int runs = 0;
+};
+BOOL SaveAs(void* ctx) {
+  auto* s = (SaveScript*)ctx;
+  HWND dlg = GetActiveWindow();
+  if (!dlg || !GetDlgItem(dlg, edt1)) return FALSE;
+  s->runs++;
+  SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, s->form - 1, 0);
+  SendMessage(dlg, WM_COMMAND, cmb1, MAKELONG(GetDlgItem(dlg, cmb1), CBN_SELCHANGE));
+  SetDlgItemText(dlg, edt1, s->name.c_str());
+  PostMessage(dlg, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+TEST_F(Ide, EachFormIsSavedEditedAndReadBack) {
+  for (int form = 1; form <= 3; form++) {
+    SCOPED_TRACE(form);
+    std::string target = Scratch(form == 1 ? "saved.app" : form == 2 ? "saved.apt" : "indented.apt");
+    remove(target.c_str());
+    if (!started_) {
+      Open(Sample("forms.apt"));
+    } else {
+      ASSERT_EQ(OedFileOpen(Sample("forms.apt").c_str(), 0, 0), 1);
+    }
+    HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+    ASSERT_NE(set, 0);
+    OedSelectAndShow(set, TRUE, 0, FALSE);
+    ASSERT_TRUE(OedEditItemAll(OedMainView(), set));
+    Retype("Set sGreeting = 'Saved'");
+    Key(VK_RETURN);
+    EXPECT_TRUE(Modified());
+    SaveScript script{target, form};
+    TstSetModalScript(SaveAs, &script);
+    EXPECT_TRUE(OedFileSaveAs(TRUE));
+    TstSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(script.runs, 1);
+    EXPECT_FALSE(Modified());
+    EXPECT_EQ(Title(), "Formidex - " + target.substr(target.find_last_of('/') + 1));
+    std::string text = form == 1 ? "" : AppTextWriteString(form == 3);
+    std::string disk = ReadFile(target);
+    ASSERT_FALSE(disk.empty());
+    if (form != 1) {
+      EXPECT_EQ(disk, text);
+    }
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+    // Read back: the edited value is there.
+    ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+    EXPECT_NE(FindByValue(ITYP_SetStmt, "sGreeting = 'Saved'"), 0);
+    EXPECT_EQ(FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'"), 0);
+    remove(target.c_str());
+  }
+}
+
+TEST_F(Ide, TheSaveQuery) {
+  Open(Sample("forms.apt"));
+  std::string target = Scratch("query.apt");
+  {
+    // Save onto the file by name: Save without the dialog writes there.
+    std::string text = ReadFile(Sample("forms.apt"));
+    FILE* f = fopen(target.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+  ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Asked'", 1));
+  ASSERT_TRUE(Modified());
+  MsgSetBoxProc(AnswerBox);
+  // Cancel: the application stays, nothing is opened.
+  g_answer = IDCANCEL;
+  g_boxes.clear();
+  EXPECT_EQ(OedFileOpen(Sample("forms.apt").c_str(), 0, 0), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  std::string title = target.substr(target.find_last_of('/') + 1);
+  EXPECT_EQ(g_boxes[0], title + " has changed.  Save current changes?");
+  EXPECT_NE(FindByValue(ITYP_SetStmt, "sGreeting = 'Asked'"), 0);
+  // A read-only target: Save shows 2035 and writes nothing.
+  chmod(target.c_str(), 0444);
+  g_boxes.clear();
+  std::string before = ReadFile(target);
+  if (access(target.c_str(), W_OK) != 0) {   // not when the tests run with every right
+    EXPECT_FALSE(OedFileSaveAs(FALSE));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], title + " does not have write access.");
+    EXPECT_EQ(ReadFile(target), before);
+  }
+  chmod(target.c_str(), 0644);
+  // Yes saves onto the file and goes on; No goes on without saving.
+  g_answer = IDYES;
+  g_boxes.clear();
+  EXPECT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+  EXPECT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(ReadFile(target).find("Set sGreeting = 'Asked'"), std::string::npos);
+  set = FindByValue(ITYP_SetStmt, "sGreeting = 'Asked'");
+  ASSERT_NE(set, 0);
+  ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Dropped'", 1));
+  g_answer = IDNO;
+  EXPECT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+  EXPECT_NE(FindByValue(ITYP_SetStmt, "sGreeting = 'Asked'"), 0);
+  remove(target.c_str());
+}
+
+TEST_F(Ide, AFailedSaveKeepsTheOldFile) {
+  Open(Sample("forms.apt"));
+  // The outline's folder goes away after opening: no temporary file can be made beside it.
+  std::string dir = Scratch("gone");
+  mkdir(dir.c_str(), 0755);
+  std::string target = dir + "/gone.apt";
+  {
+    std::string text = ReadFile(Sample("forms.apt"));
+    FILE* f = fopen(target.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+  ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Lost?'", 1));
+  remove(target.c_str());
+  rmdir(dir.c_str());
+  g_boxes.clear();
+  EXPECT_FALSE(OedFileSaveAs(FALSE));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Error creating file gone.apt.");
+  // The outline keeps its name and its changes.
+  EXPECT_EQ(Title(), "Formidex - gone.apt");
+  EXPECT_TRUE(Modified());
 }
