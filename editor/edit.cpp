@@ -366,11 +366,18 @@ void OedEditCaretRect(int mode) {
   GetWindowRect(edit, &rc);
   MapWindowPoints(0, view, (POINT*)&rc, 2);
   EdcClearScrollTarget();
-  if (mode == 0) {
-    POINT c;
-    GetCaretPos(&c);
-    MapWindowPoints(edit, view, &c, 1);
-    RECT r = {c.x, c.y, c.x + 2, c.y + OedDisplayState().lineHeight};
+  if (mode != -1) {
+    // The line of the caret, from the start of the edit to the caret's column.
+    const OedDisplay& d = OedDisplayState();
+    DWORD sel = (DWORD)CallEdit(edit, EM_GETSEL, 0, 0);
+    int at = mode == 0 ? HIWORD(sel) : LOWORD(sel);
+    int line = (int)CallEdit(edit, EM_LINEFROMCHAR, at, 0);
+    int column = at - (int)CallEdit(edit, EM_LINEINDEX, line, 0);
+    if (line < 0) line = 0;
+    if (column < 0) column = 0;
+    int top = rc.top + line * d.lineHeight;
+    RECT r = {rc.left, top, rc.left + (column + 1) * d.charWidth, top + d.lineHeight};
+    if (r.right > rc.right) r.right = rc.right;
     EdcUnionScrollTarget(view, &r);
   } else {
     EdcUnionScrollTarget(view, &rc);
