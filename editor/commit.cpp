@@ -53,7 +53,7 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
   WORD newType = type;
   BOOL lineEdit = type == itemType || type == ATTR_OWN;
   if (type == ATTR_OWN) type = newType = itemType;
-  if (lineEdit && OutlIsChildAllowed(item)) {
+  if (lineEdit && (OutlIsChildAllowed(item) || itemType == ITYP_Insert)) {
     WORD matched = 0;
     const char* rest = ItypMatchLine(&matched, OutlGetParent(item), text);
     if (!rest || !matched) {

@@ -572,9 +572,10 @@ BOOL OedCommitEdit(BOOL end, BOOL reselect) {
     CallEdit(edit, EM_FMTLINES, 0, 0);
   }
   BOOL gone = !IsWindow(edit);
-  if (apply) {
-    if (editType != OutlItemType(item) && !typeChanged) OedNoteAttributeEdit(item, editType);
-    else if (!OedApplyItemEdit(item, oldType, apply, typeChanged, classChanged)) return gone;
+  if (editType != OutlItemType(item) && !typeChanged) {
+    if (apply) OedNoteAttributeEdit(item, editType);
+  } else if (!OedApplyItemEdit(item, oldType, apply, typeChanged, classChanged)) {
+    return gone;
   }
   if (gone) {
     if (hadFocus && view && IsWindow(view)) SetFocus(view);

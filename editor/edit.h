@@ -57,3 +57,8 @@ BOOL OedSetItemText(HITEM item, WORD type, const char* text, int lines);
 void OedNoteAttributeEdit(HITEM item, WORD attrType);
 // A message about item: the item is brought into view first.
 int OedEditMessageBox(HITEM item, WORD unused, UINT stringId, UINT style, ...);
+
+// Insert Line: mode 0 after item (not between fixed children), 1 as its first child, 2 after it
+// without the fixed-child test. The new Insert line is edited at once, in insert mode.
+BOOL OedInsertLine(HITEM item, int mode);
+BOOL OedCanInsertLine(HITEM item);

@@ -1273,3 +1273,44 @@ TEST_F(Ide, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(Title(), "Formidex - gone.apt");
   EXPECT_TRUE(Modified());
 }
+
+TEST_F(Ide, InsertLineEditsANewLineAndAnEmptyOneGoes) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  TstPump();
+  // After the statement: a new line in insert mode, typed into and committed.
+  SendMessage(OedFrameWindow(), WM_COMMAND, 509, 0);
+  HITEM line = OutlGetNextSiblingRaw(set);
+  ASSERT_NE(line, 0);
+  EXPECT_EQ(OutlItemType(line), ITYP_Insert);
+  EXPECT_EQ(OedEditedItem(), line);
+  TstType("Set sGreeting = 'Again'");
+  // Enter in insert mode commits and posts Insert Line: the next new line follows.
+  Key(VK_RETURN);
+  EXPECT_EQ(OutlItemType(line), ITYP_SetStmt);
+  EXPECT_EQ(Value(line), "sGreeting = 'Again'");
+  HITEM next = OutlGetNextSiblingRaw(line);
+  ASSERT_NE(next, 0);
+  EXPECT_EQ(OedEditedItem(), next);
+  // Esc on the empty new line removes it.
+  Key(VK_ESCAPE);
+  EXPECT_EQ(OutlGetNextSiblingRaw(line), 0);
+  EXPECT_EQ(OedEditControl(), 0);
+  // Expand One Level on a line without children starts its first child where one is allowed.
+  HITEM on = OutlGetParent(line);
+  OedSelectAndShow(line, TRUE, 0, FALSE);
+  EXPECT_FALSE(OedExpandCollapse(1));          // a Set statement takes no child line
+  EXPECT_EQ(OutlGetFirstChildRaw(line), 0);
+  EdcClearSelection();
+  OedBeginRowUpdate();
+  OutlDeleteTree(line, FALSE);
+  OutlDeleteTree(set, FALSE);
+  OedEndRowUpdate(1);
+  ASSERT_EQ(OutlGetFirstChildRaw(on), 0);
+  OedSelectAndShow(on, TRUE, 0, FALSE);
+  EXPECT_TRUE(OedExpandCollapse(1));
+  ASSERT_NE(OutlGetFirstChildRaw(on), 0);
+  EXPECT_EQ(OedEditedItem(), OutlGetFirstChildRaw(on));
+}
