@@ -1138,6 +1138,15 @@ std::string ReadFile(const std::string& path) {
 std::string Scratch(const char* name) {
   return std::string(testing::TempDir()) + "e2_" + std::to_string(getpid()) + "_" + name;
 }
+// Opens a copy of forms.apt written to target.
+void OpenCopy(const std::string& target) {
+  std::string text = ReadFile(Sample("forms.apt"));
+  FILE* f = fopen(target.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+}
 BOOL Modified() { return (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED) != 0; }
 
 // The save dialog answered by script: the name typed into the File Name edit, the form chosen.
@@ -1202,14 +1211,8 @@ TEST_F(Ide, EachFormIsSavedEditedAndReadBack) {
 TEST_F(Ide, TheSaveQuery) {
   Open(Sample("forms.apt"));
   std::string target = Scratch("query.apt");
-  {
-    // Save onto the file by name: Save without the dialog writes there.
-    std::string text = ReadFile(Sample("forms.apt"));
-    FILE* f = fopen(target.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-  }
-  ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+  // Save without the dialog writes onto the file the outline came from.
+  OpenCopy(target);
   HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
   ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Asked'", 1));
   ASSERT_TRUE(Modified());
@@ -1254,13 +1257,7 @@ TEST_F(Ide, AFailedSaveKeepsTheOldFile) {
   std::string dir = Scratch("gone");
   mkdir(dir.c_str(), 0755);
   std::string target = dir + "/gone.apt";
-  {
-    std::string text = ReadFile(Sample("forms.apt"));
-    FILE* f = fopen(target.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-  }
-  ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+  OpenCopy(target);
   HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
   ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Lost?'", 1));
   remove(target.c_str());
