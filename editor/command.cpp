@@ -36,7 +36,7 @@ const UINT kNotBuilt[] = {
     223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 503, 505, 506, 511, 516,
     517, 518, 521, 522, 523, 524, 525, 526, 527, 528, 580, 581, 582, 583, 588, 589,
     600, 602, 606, 608, 609, 741, 754, 755, 756, 761, 762, 763, 764, 765, 772, 800, 801, 802,
-    803, 804, 806, 807, 808, 809, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
+    803, 804, 806, 807, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
     830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
 };
 
@@ -137,6 +137,8 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       OedFileOpen("", 0, 0);
       return 1;
     case IDM_SAVE: OedFileSaveAs(FALSE); return 1;
+    case IDM_COMMENT: OedCommentItems(TRUE); return 1;
+    case IDM_UNCOMMENT: OedCommentItems(FALSE); return 1;
     case 509: {
       // Insert Line: after the first selected item, or after the line being edited.
       HITEM item = OedEditedItem() ? OedEditedItem() : OutlNextSelected(OutlDocRoot());

@@ -62,3 +62,5 @@ int OedEditMessageBox(HITEM item, WORD unused, UINT stringId, UINT style, ...);
 // without the fixed-child test. The new Insert line is edited at once, in insert mode.
 BOOL OedInsertLine(HITEM item, int mode);
 BOOL OedCanInsertLine(HITEM item);
+// Comment (TRUE) or Uncomment the selected lines; TRUE when a line changed.
+BOOL OedCommentItems(BOOL comment);

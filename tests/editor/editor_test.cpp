@@ -1311,3 +1311,18 @@ TEST_F(Ide, InsertLineEditsANewLineAndAnEmptyOneGoes) {
   ASSERT_NE(OutlGetFirstChildRaw(on), 0);
   EXPECT_EQ(OedEditedItem(), OutlGetFirstChildRaw(on));
 }
+
+TEST_F(Ide, CommentAndUncommentASelectedLine) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMMENT, 0);
+  EXPECT_EQ(OutlItemType(set), ITYP_Remark);
+  EXPECT_EQ(Value(set), "Set sGreeting = 'Welcome'");
+  EXPECT_TRUE(OutlIsSelected(set));
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_UNCOMMENT, 0);
+  EXPECT_EQ(OutlItemType(set), ITYP_SetStmt);
+  EXPECT_EQ(Value(set), "sGreeting = 'Welcome'");
+  EXPECT_TRUE(g_boxes.empty());
+}
