@@ -221,8 +221,9 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       OedInvalidateAllViews();
       break;
     case WM_QUERYENDSESSION:
-      return TRUE;   // nothing is edited yet that a save query would keep
+      return OedQuerySave();
     case WM_CLOSE: {
+      if (DocCurRecord() && !OedQuerySave()) return 0;
       for (HWND* box : {&g_optionsBox, &g_toolsBox}) {
         if (*box && IsWindow(*box)) DestroyWindow(*box);
         *box = 0;

@@ -94,7 +94,19 @@ UINT DLGFILEOPENHOOKPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 int DlgFileDialogDepth();
 // The file layer's load hook: the views of the outline just read.
 void OedAfterLoad(HWND owner);
+// The save dialog: as the open dialog, without opening (flags 2 and 4 do not apply); its check
+// box starts checked when it has a text.
+BOOL DlgGetSaveFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
+                        int filterCount, int* filterIndex, DWORD helpContext, LPCSTR templateName,
+                        LPCSTR checkText, BOOL* checkState, UINT flags);
+// Save (withDialog 0; an untitled outline gets the dialog) and Save As: Normal, Text or Indented
+// Text onto the target, which is replaced whole or not at all. TRUE when saved.
 BOOL OedFileSaveAs(int withDialog);
+// Before New, Open, closing and the end of the session: 2006 for a changed outline (Yes saves).
+// FALSE when the user cancelled.
+BOOL OedQuerySave();
+// The running application is stopped in the debugger (there is no debugger yet: FALSE).
+BOOL OedCheckStopped();
 
 // Program-wide windows: the frame and its MDI client (set by the frame), the Outline Options
 // box, the Tools palette and the in-place item editor (set by their openers; 0 when closed).

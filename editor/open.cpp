@@ -130,11 +130,16 @@ UINT DLGFILEOPENHOOKPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
   return 0;
 }
 
-BOOL DlgGetOpenFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
-                        int filterCount, int* filterIndex, DWORD helpContext, AppFileRef* opened,
-                        LPCSTR cancelText, LPCSTR templateName, LPCSTR checkText, BOOL* checkState,
-                        UINT flags) {
+namespace {
+
+// The open and the save dialog: one record on the stack each, the filter block, the default
+// extension and the hook.
+BOOL FileDialog(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
+                int filterCount, int* filterIndex, DWORD helpContext, AppFileRef* opened,
+                LPCSTR cancelText, LPCSTR templateName, LPCSTR checkText, BOOL* checkState,
+                UINT flags, BOOL save) {
   if (g_depth >= 2 || !name || !path) return FALSE;
+  if (save) flags &= ~(kFlagOpenFile | kFlagEmptyName);
   FileDialogRecord* r = &g_records[g_depth++];
   memset(r, 0, sizeof *r);
   BOOL result = FALSE;
@@ -169,7 +174,9 @@ BOOL DlgGetOpenFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const 
   r->openAtOnce = FALSE;
   r->helpContext = helpContext;
   r->checkText = checkText;
-  r->checkState = checkState ? *checkState : FALSE;
+  // The save dialog's box starts checked whenever it has a text; the open dialog's in the caller's
+  // state.
+  r->checkState = save ? checkText != nullptr : checkState ? *checkState : FALSE;
   r->emptyAllowed = (flags & kFlagEmptyName) != 0;
   r->cancelText = cancelText;
   lstrcpyn(r->file, name, sizeof r->file);
@@ -184,14 +191,16 @@ BOOL DlgGetOpenFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const 
   o.lpstrFileTitle = r->title;
   o.nMaxFileTitle = sizeof r->title;
   o.lpstrTitle = title;
-  o.Flags = OFN_SHAREAWARE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  o.Flags = save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE
+               : OFN_SHAREAWARE | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK |
+                     OFN_ENABLETEMPLATE;
   if (!checkText) o.Flags |= OFN_HIDEREADONLY;
   if (flags & kFlagNoChangeDir) o.Flags |= OFN_NOCHANGEDIR;
   o.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
   o.lCustData = (LPARAM)cancelText;
   o.lpfnHook = DLGFILEOPENHOOKPROC;
   o.lpTemplateName = templateName ? templateName : "FILEOPEN";
-  if (GetOpenFileName(&o)) {
+  if (save ? GetSaveFileName(&o) : GetOpenFileName(&o)) {
     result = TRUE;
     if (r->emptyChosen) {
       name[0] = path[0] = 0;
@@ -215,6 +224,23 @@ BOOL DlgGetOpenFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const 
   memset(r, 0, sizeof *r);
   g_depth--;
   return result;
+}
+
+}  // namespace
+
+BOOL DlgGetOpenFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
+                        int filterCount, int* filterIndex, DWORD helpContext, AppFileRef* opened,
+                        LPCSTR cancelText, LPCSTR templateName, LPCSTR checkText, BOOL* checkState,
+                        UINT flags) {
+  return FileDialog(name, path, owner, title, filters, filterCount, filterIndex, helpContext, opened,
+                    cancelText, templateName, checkText, checkState, flags, FALSE);
+}
+
+BOOL DlgGetSaveFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
+                        int filterCount, int* filterIndex, DWORD helpContext, LPCSTR templateName,
+                        LPCSTR checkText, BOOL* checkState, UINT flags) {
+  return FileDialog(name, path, owner, title, filters, filterCount, filterIndex, helpContext, nullptr,
+                    nullptr, templateName, checkText, checkState, flags, TRUE);
 }
 
 int DlgFileDialogDepth() { return g_depth; }
@@ -283,6 +309,7 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
 }
 
 int OedFileOpen(LPCSTR name, int untitled, int fromNewApp) {
+  if (DocCurRecord() && !OedQuerySave()) return 1;
   char a[16] = "", t[16] = "";
   EdcGetExtension(0, a);
   EdcGetExtension(5, t);

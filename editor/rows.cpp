@@ -7,6 +7,7 @@
 
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "editor/edit.h"
 #include "fed/wspec.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
@@ -343,7 +344,8 @@ LRESULT OedViewKey(HWND view, WPARAM vk) {
   GetClientRect(view, &rc);
   switch (key) {
     case VK_TAB:
-      target = base;   // in-place editing comes with the item editor
+      if (base && OedItemUnderRoot(root, base) && OedEditItemAll(view, base)) return 1;
+      target = base;
       break;
     case VK_CLEAR:
       if (HITEM first = OutlNextSelected(OutlDocRoot())) {
@@ -462,8 +464,11 @@ void OedViewMouse(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     OedSelectAndShow(item, !shift, 0, TRUE);
     return;
   }
-  // In-place editing right of the label comes with the item editor; until then a press there
-  // selects as a press on the label does.
+  // A press on the text of an editable line edits it with the caret under the pointer.
+  if (msg == WM_LBUTTONDOWN && !shift && pt.x >= label.right && pt.x < value.right &&
+      EditingAllowed(item) && ItypOwnValueTag(OutlItemType(item))) {
+    if (OedBeginItemEdit(view, item, -1, -1, &pt, TRUE, TRUE, TRUE, TRUE)) return;
+  }
   EdcClearScrollTarget();
   EdcSelectItem(item, TRUE, TRUE, !shift, 0);
   EdcScrollTargetIntoView(0);

@@ -5,6 +5,7 @@
 // Owns the caret target and the pending show request.
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "editor/edit.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
@@ -208,9 +209,9 @@ BOOL OedExpandCollapse(int mode) {
   HITEM item = OutlNextSelected(OutlDocRoot());
   if (!item) return FALSE;
   if (mode == 1 && !OutlGetFirstDisplayedChild(item)) {
-    // A new first child line comes with line insertion; an item without children stays.
-    MessageBeep(0);
-    return FALSE;
+    // One level on a line without children starts a new first child line.
+    if (WobIsUserMode()) return FALSE;
+    return OedInsertLine(item, 1);
   }
   OedBeginRowUpdate();
   OutlUpdateSelectedRowCounts(mode);

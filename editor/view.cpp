@@ -8,6 +8,7 @@
 
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "editor/edit.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -658,6 +659,12 @@ LRESULT OEDCHILDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_MDIACTIVATE:
       Activate(hwnd, wParam != 0);
+      break;
+    case WM_COMMAND:
+      if (HIWORD((DWORD)lParam) == EN_UPDATE && (HWND)LOWORD((DWORD)lParam) == OedEditControl()) {
+        OedEditResize(hwnd);
+        return 0;
+      }
       break;
     case 0x83FF:   // F1 through the help filter
       OedHelp();

@@ -2,6 +2,7 @@
 // as the program needs them before the chooser and the item editor come; the in-place editor's
 // text buffer; the item-type icon strip. The shell registers the classes.
 #include "editor/oed.h"
+#include "editor/edit.h"
 
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
@@ -45,6 +46,24 @@ BOOL OedAllocTextBuffer() {
   return TRUE;
 }
 
+char* OedGrowTextBuffer(DWORD size, DWORD* have) {
+  if (have) *have = 0;
+  if (!g_textBuffer && !OedAllocTextBuffer()) return nullptr;
+  DWORD now = GlobalSize(g_textBuffer);
+  if (size > now) {
+    GlobalUnlock(g_textBuffer);
+    // A block that cannot grow stays as it was; the caller compares the size.
+    if (HGLOBAL grown = GlobalReAlloc(g_textBuffer, size, GMEM_MOVEABLE)) g_textBuffer = grown;
+    GlobalLock(g_textBuffer);
+    now = GlobalSize(g_textBuffer);
+  }
+  if (have) *have = now;
+  // The block stays locked from its allocation; this lock only reads the address.
+  char* p = (char*)GlobalLock(g_textBuffer);
+  GlobalUnlock(g_textBuffer);
+  return p;
+}
+
 void OedFreeTextBuffer() {
   if (!g_textBuffer) return;
   GlobalUnlock(g_textBuffer);
@@ -76,4 +95,3 @@ void OedFreeViewBitmaps() {
   g_iconStrip = 0;
 }
 
-BOOL OedFileSaveAs(int) { return FALSE; }

@@ -25,8 +25,9 @@ const char* g_shot;
 const char* g_replay;
 int g_shotStatus;
 
-// The --exit-after timer: the picture is taken as the screen is, then the frame is closed, which
-// ends the program as a user's close does.
+// The --exit-after timer: the picture is taken as the screen is, then the frame is destroyed,
+// which ends the program; the save query of a user's close is skipped, since nobody is there to
+// answer it.
 void ExitAfterTimer(HWND, UINT, UINT id, DWORD) {
   KillTimer(0, id);
   if (g_shot) {
@@ -40,7 +41,7 @@ void ExitAfterTimer(HWND, UINT, UINT id, DWORD) {
     }
     g_shot = nullptr;
   }
-  if (HWND frame = OedFrameWindow()) PostMessage(frame, WM_CLOSE, 0, 0);
+  if (HWND frame = OedFrameWindow()) DestroyWindow(frame);
   else PostQuitMessage(0);
 }
 

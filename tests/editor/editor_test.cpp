@@ -5,6 +5,7 @@
 // binary file, and damaged records), the file dialog stack, titles and patterns.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "appfile/appfile.h"
+#include "appfile/textwrite.h"
 #include "apps/fdxide/mai.h"
 #include "editor/edc.h"
+#include "editor/edit.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "outline/attr.h"
@@ -27,6 +30,7 @@
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
@@ -173,7 +177,11 @@ TEST_F(Ide, TheSelectionIsInvertedInTheActiveViewOnly) {
   // The form's row: 5 in the main view, 1 in its own.
   OedActivateView(main_);
   TstPump();
-  ClickRow(main_, 5);
+  // A press on the bullet selects (one on the text would edit the line).
+  int bulletX = 0, textX = 0;
+  OedRowXPositions(0, 1, FALSE, &bulletX, &textX);
+  POINT bullet = RowPoint(main_, 5, bulletX + 2);
+  TstClick(bullet.x, bullet.y);
   EXPECT_TRUE(OutlIsSelected(form));
   // The top pixel line of a row lies above its glyphs: window colour, or black when inverted.
   auto inverted = [&](HWND view, int row) {
@@ -419,7 +427,7 @@ TEST_F(Ide, TheMenuState) {
   EXPECT_FALSE(gray(IDM_OPEN));
   EXPECT_FALSE(gray(IDM_ABOUT));
   EXPECT_TRUE(gray(IDM_CUT));        // not part of the program yet
-  EXPECT_TRUE(gray(IDM_SAVE));
+  EXPECT_FALSE(gray(IDM_SAVE));      // Save and Save As are part of it
   HWND formView = OedCreateView("frmCustomer", Find(App(), ITYP_FormWindow));
   SendMessage(frame, WM_INITMENU, (WPARAM)menu, 0);
   EXPECT_FALSE(gray(IDM_CLOSEALL));
@@ -947,3 +955,374 @@ TEST_F(Ide, TitlesAndPatterns) {
 }
 
 }  // namespace
+
+// ---- in-place editing -------------------------------------------------------------------------
+
+namespace {
+
+HITEM FindByValue(WORD type, const char* value) {
+  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it)) {
+    if (OutlItemType(it) != type) continue;
+    char buf[256];
+    AttrCopyValueText(it, ITYP_OWN_VALUE, buf, sizeof buf);
+    if (strcmp(buf, value) == 0) return it;
+  }
+  return 0;
+}
+std::string Value(HITEM item) {
+  char buf[512];
+  AttrCopyValueText(item, ITYP_OWN_VALUE, buf, sizeof buf);
+  return buf;
+}
+std::vector<UINT> g_asked;
+int g_answer = IDOK;
+int AnswerBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_boxes.push_back(text ? text : "");
+  return g_answer;
+}
+// Replaces the whole text of the open edit by text.
+void Retype(const char* text) {
+  HWND edit = OedEditControl();
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+  TstType(text);
+}
+
+}  // namespace
+
+TEST_F(Ide, TabEditsAStatementAndEnterCommitsIt) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  TstPump();
+  Key(VK_TAB);
+  HWND edit = OedEditControl();
+  ASSERT_NE(edit, 0);
+  EXPECT_EQ(OedEditedItem(), set);
+  // The keyword is edited with the value.
+  EXPECT_EQ(TstWindowText(edit), "Set sGreeting = 'Welcome'");
+  Retype("Set sGreeting = 'Hello'");
+  Key(VK_RETURN);
+  EXPECT_EQ(OedEditControl(), 0);
+  EXPECT_EQ(OedEditedItem(), 0);
+  EXPECT_EQ(Value(set), "sGreeting = 'Hello'");
+  EXPECT_TRUE(g_boxes.empty());
+  // Esc commits as well; an unmodified edit leaves the item alone.
+  Key(VK_TAB);
+  ASSERT_NE(OedEditControl(), 0);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(OedEditControl(), 0);
+  EXPECT_EQ(Value(set), "sGreeting = 'Hello'");
+}
+
+TEST_F(Ide, AClickOnTheTextPutsTheCaretUnderThePointer) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  TstPump();
+  RECT label, value;
+  ASSERT_TRUE(OedItemRects(main_, set, &label, &value, FALSE));
+  const OedDisplay& d = OedDisplayState();
+  // A press a few characters into the line: the caret lands under the pointer.
+  int x = value.left + 5 * d.charWidth + 1;
+  POINT p = TstClientToScreen(main_, x, value.top + d.lineHeight / 2);
+  TstClick(p.x, p.y);
+  HWND edit = OedEditControl();
+  ASSERT_NE(edit, 0);
+  DWORD sel = (DWORD)SendMessage(edit, EM_GETSEL, 0, 0);
+  EXPECT_EQ(LOWORD(sel), HIWORD(sel));
+  EXPECT_GE(LOWORD(sel), 5);
+  EXPECT_LE(LOWORD(sel), 7);
+  TstType("X");
+  Key(VK_RETURN);
+  std::string expected = "sGreeting = 'Welcome'";
+  expected.insert(LOWORD(sel) - 4, "X");
+  EXPECT_EQ(Value(set), expected);
+}
+
+TEST_F(Ide, TypedTextsGiveOutcomeAndType) {
+  Open(Sample("forms.apt"));
+  MsgSetBoxProc(AnswerBox);
+  struct Case {
+    const char* text;
+    int answer;              // to the box, if one comes
+    int outcome;
+    WORD type;
+    const char* value;
+    UINT box;                // 0 when none
+  } cases[] = {
+      {"Set sGreeting = 'Hi'", IDOK, OED_PARSE_OK, ITYP_SetStmt, "sGreeting = 'Hi'", 0},
+      {"Call SalQuit()", IDOK, OED_PARSE_OK, ITYP_FunctionCall, "SalQuit()", 0},
+      {"Frobnicate 3", IDYES, OED_PARSE_OK, ITYP_Remark, "Frobnicate 3", 2014},
+      {"Frobnicate 3", IDNO, OED_PARSE_DROP, ITYP_SetStmt, "sGreeting = 'Welcome'", 2014},
+      {"Frobnicate 3", IDCANCEL, OED_PARSE_KEEP, ITYP_SetStmt, "sGreeting = 'Welcome'", 2014},
+  };
+  char expected[256];
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " answered " + std::to_string(c.answer));
+    if (OutlItemType(set) != ITYP_SetStmt) OutlSetItemType(set, ITYP_SetStmt);
+    AttrSetValueText(set, ITYP_OWN_VALUE, "sGreeting = 'Welcome'", 1, TRUE);
+    OedSelectAndShow(set, TRUE, 0, FALSE);
+    ASSERT_TRUE(OedEditItemAll(main_, set));
+    g_boxes.clear();
+    g_answer = c.answer;
+    HITEM item = set;
+    WORD type = OutlItemType(set);
+    std::string text = c.text;
+    BOOL typeChanged = FALSE, classChanged = FALSE;
+    EXPECT_EQ(OedParseItemText(&item, &type, text.data(), 1, &typeChanged, &classChanged, TRUE, TRUE),
+              c.outcome);
+    EXPECT_EQ(OutlItemType(item), c.type);
+    EXPECT_EQ(Value(item), c.value);
+    if (c.box) {
+      ASSERT_EQ(g_boxes.size(), 1u);
+      LoadString(KrnProgramInstance(), c.box, expected, sizeof expected);
+      EXPECT_EQ(g_boxes[0], expected);
+    } else {
+      EXPECT_TRUE(g_boxes.empty());
+    }
+    SendMessage(OedEditControl(), EM_SETMODIFY, FALSE, 0);
+    EXPECT_TRUE(EdcCommitPendingEdit(FALSE));
+    if (OutlItemType(item) != ITYP_SetStmt) OutlSetItemType(item, ITYP_SetStmt);
+  }
+}
+
+TEST_F(Ide, AStatementKeywordChangedKeepsTheChildren) {
+  Open(Sample("forms.apt"));
+  HITEM ifItem = FindByValue(ITYP_IfStmt, "dfName = ''");
+  ASSERT_NE(ifItem, 0);
+  HITEM child = OutlGetFirstChildRaw(ifItem);
+  ASSERT_NE(child, 0);
+  ASSERT_TRUE(OedSetItemText(ifItem, ITYP_OWN_VALUE, "While dfName = ''", 1) == FALSE);
+  // Non-interactively a type change is not accepted; interactively it is.
+  OedSelectAndShow(ifItem, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedEditItemAll(main_, ifItem));
+  Retype("While dfName = ''");
+  Key(VK_RETURN);
+  EXPECT_EQ(OutlItemType(ifItem), ITYP_WhileStmt);
+  EXPECT_EQ(Value(ifItem), "dfName = ''");
+  EXPECT_EQ(OutlGetFirstChildRaw(ifItem), child);
+}
+
+TEST_F(Ide, BlanknessReadsTheWholeText) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedEditItemAll(main_, set));
+  SetWindowText(OedEditControl(), " \r\n  ");
+  EXPECT_TRUE(OedEditTextIsBlank());
+  SetWindowText(OedEditControl(), (std::string(100, ' ') + "x").c_str());
+  EXPECT_FALSE(OedEditTextIsBlank());
+  SendMessage(OedEditControl(), EM_SETMODIFY, FALSE, 0);
+  EXPECT_TRUE(EdcCommitPendingEdit(FALSE));
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::string s;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+  }
+  return s;
+}
+std::string Scratch(const char* name) {
+  return std::string(testing::TempDir()) + "e2_" + std::to_string(getpid()) + "_" + name;
+}
+// Opens a copy of forms.apt written to target.
+void OpenCopy(const std::string& target) {
+  std::string text = ReadFile(Sample("forms.apt"));
+  FILE* f = fopen(target.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+}
+BOOL Modified() { return (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED) != 0; }
+
+// The save dialog answered by script: the name typed into the File Name edit, the form chosen.
+struct SaveScript {
+  std::string name;
+  int form;   // 1 Normal, 2 Text, 3 Indented Text
+  int runs = 0;
+};
+BOOL SaveAs(void* ctx) {
+  auto* s = (SaveScript*)ctx;
+  HWND dlg = GetActiveWindow();
+  if (!dlg || !GetDlgItem(dlg, edt1)) return FALSE;
+  s->runs++;
+  SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, s->form - 1, 0);
+  SendMessage(dlg, WM_COMMAND, cmb1, MAKELONG(GetDlgItem(dlg, cmb1), CBN_SELCHANGE));
+  SetDlgItemText(dlg, edt1, s->name.c_str());
+  PostMessage(dlg, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+TEST_F(Ide, EachFormIsSavedEditedAndReadBack) {
+  for (int form = 1; form <= 3; form++) {
+    SCOPED_TRACE(form);
+    std::string target = Scratch(form == 1 ? "saved.app" : form == 2 ? "saved.apt" : "indented.apt");
+    remove(target.c_str());
+    if (!started_) {
+      Open(Sample("forms.apt"));
+    } else {
+      ASSERT_EQ(OedFileOpen(Sample("forms.apt").c_str(), 0, 0), 1);
+    }
+    HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+    ASSERT_NE(set, 0);
+    OedSelectAndShow(set, TRUE, 0, FALSE);
+    ASSERT_TRUE(OedEditItemAll(OedMainView(), set));
+    Retype("Set sGreeting = 'Saved'");
+    Key(VK_RETURN);
+    EXPECT_TRUE(Modified());
+    SaveScript script{target, form};
+    TstSetModalScript(SaveAs, &script);
+    EXPECT_TRUE(OedFileSaveAs(TRUE));
+    TstSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(script.runs, 1);
+    EXPECT_FALSE(Modified());
+    EXPECT_EQ(Title(), "Formidex - " + target.substr(target.find_last_of('/') + 1));
+    std::string text = form == 1 ? "" : AppTextWriteString(form == 3);
+    std::string disk = ReadFile(target);
+    ASSERT_FALSE(disk.empty());
+    if (form != 1) {
+      EXPECT_EQ(disk, text);
+    }
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+    // Read back: the edited value is there.
+    ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+    EXPECT_NE(FindByValue(ITYP_SetStmt, "sGreeting = 'Saved'"), 0);
+    EXPECT_EQ(FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'"), 0);
+    remove(target.c_str());
+  }
+}
+
+TEST_F(Ide, TheSaveQuery) {
+  Open(Sample("forms.apt"));
+  std::string target = Scratch("query.apt");
+  // Save without the dialog writes onto the file the outline came from.
+  OpenCopy(target);
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Asked'", 1));
+  ASSERT_TRUE(Modified());
+  MsgSetBoxProc(AnswerBox);
+  // Cancel: the application stays, nothing is opened.
+  g_answer = IDCANCEL;
+  g_boxes.clear();
+  EXPECT_EQ(OedFileOpen(Sample("forms.apt").c_str(), 0, 0), 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  std::string title = target.substr(target.find_last_of('/') + 1);
+  EXPECT_EQ(g_boxes[0], title + " has changed.  Save current changes?");
+  EXPECT_NE(FindByValue(ITYP_SetStmt, "sGreeting = 'Asked'"), 0);
+  // A read-only target: Save shows 2035 and writes nothing.
+  chmod(target.c_str(), 0444);
+  g_boxes.clear();
+  std::string before = ReadFile(target);
+  if (access(target.c_str(), W_OK) != 0) {   // not when the tests run with every right
+    EXPECT_FALSE(OedFileSaveAs(FALSE));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], title + " does not have write access.");
+    EXPECT_EQ(ReadFile(target), before);
+  }
+  chmod(target.c_str(), 0644);
+  // Yes saves onto the file and goes on; No goes on without saving.
+  g_answer = IDYES;
+  g_boxes.clear();
+  EXPECT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+  EXPECT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(ReadFile(target).find("Set sGreeting = 'Asked'"), std::string::npos);
+  set = FindByValue(ITYP_SetStmt, "sGreeting = 'Asked'");
+  ASSERT_NE(set, 0);
+  ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Dropped'", 1));
+  g_answer = IDNO;
+  EXPECT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
+  EXPECT_NE(FindByValue(ITYP_SetStmt, "sGreeting = 'Asked'"), 0);
+  remove(target.c_str());
+}
+
+TEST_F(Ide, AFailedSaveKeepsTheOldFile) {
+  Open(Sample("forms.apt"));
+  // The outline's folder goes away after opening: no temporary file can be made beside it.
+  std::string dir = Scratch("gone");
+  mkdir(dir.c_str(), 0755);
+  std::string target = dir + "/gone.apt";
+  OpenCopy(target);
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Lost?'", 1));
+  remove(target.c_str());
+  rmdir(dir.c_str());
+  g_boxes.clear();
+  EXPECT_FALSE(OedFileSaveAs(FALSE));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Error creating file gone.apt.");
+  // The outline keeps its name and its changes.
+  EXPECT_EQ(Title(), "Formidex - gone.apt");
+  EXPECT_TRUE(Modified());
+}
+
+TEST_F(Ide, InsertLineEditsANewLineAndAnEmptyOneGoes) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  TstPump();
+  // After the statement: a new line in insert mode, typed into and committed.
+  SendMessage(OedFrameWindow(), WM_COMMAND, 509, 0);
+  HITEM line = OutlGetNextSiblingRaw(set);
+  ASSERT_NE(line, 0);
+  EXPECT_EQ(OutlItemType(line), ITYP_Insert);
+  EXPECT_EQ(OedEditedItem(), line);
+  TstType("Set sGreeting = 'Again'");
+  // Enter in insert mode commits and posts Insert Line: the next new line follows.
+  Key(VK_RETURN);
+  EXPECT_EQ(OutlItemType(line), ITYP_SetStmt);
+  EXPECT_EQ(Value(line), "sGreeting = 'Again'");
+  HITEM next = OutlGetNextSiblingRaw(line);
+  ASSERT_NE(next, 0);
+  EXPECT_EQ(OedEditedItem(), next);
+  // Esc on the empty new line removes it.
+  Key(VK_ESCAPE);
+  EXPECT_EQ(OutlGetNextSiblingRaw(line), 0);
+  EXPECT_EQ(OedEditControl(), 0);
+  // Expand One Level on a line without children starts its first child where one is allowed.
+  HITEM on = OutlGetParent(line);
+  OedSelectAndShow(line, TRUE, 0, FALSE);
+  EXPECT_FALSE(OedExpandCollapse(1));          // a Set statement takes no child line
+  EXPECT_EQ(OutlGetFirstChildRaw(line), 0);
+  EdcClearSelection();
+  OedBeginRowUpdate();
+  OutlDeleteTree(line, FALSE);
+  OutlDeleteTree(set, FALSE);
+  OedEndRowUpdate(1);
+  ASSERT_EQ(OutlGetFirstChildRaw(on), 0);
+  OedSelectAndShow(on, TRUE, 0, FALSE);
+  EXPECT_TRUE(OedExpandCollapse(1));
+  ASSERT_NE(OutlGetFirstChildRaw(on), 0);
+  EXPECT_EQ(OedEditedItem(), OutlGetFirstChildRaw(on));
+}
+
+TEST_F(Ide, CommentAndUncommentASelectedLine) {
+  Open(Sample("forms.apt"));
+  HITEM set = FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMMENT, 0);
+  EXPECT_EQ(OutlItemType(set), ITYP_Remark);
+  EXPECT_EQ(Value(set), "Set sGreeting = 'Welcome'");
+  EXPECT_TRUE(OutlIsSelected(set));
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_UNCOMMENT, 0);
+  EXPECT_EQ(OutlItemType(set), ITYP_SetStmt);
+  EXPECT_EQ(Value(set), "sGreeting = 'Welcome'");
+  EXPECT_TRUE(g_boxes.empty());
+}
