@@ -56,12 +56,12 @@ void MarkSubtree(HITEM top, bool on) {
   for (HITEM item = top; item;) {
     if (BYTE* p = Item(item))
       p[oiFlags] = on ? (BYTE)(p[oiFlags] | OIF_MARKED) : (BYTE)(p[oiFlags] & ~OIF_MARKED);
-    HITEM next = OutlGetFirstChild(item);
+    HITEM next = OutlGetFirstChildRaw(item);
     if (next) {
       item = next;
       continue;
     }
-    while (item != top && !(next = OutlGetNextSibling(item))) item = OutlGetParent(item);
+    while (item != top && !(next = OutlGetNextSiblingRaw(item))) item = OutlGetParent(item);
     item = item == top ? 0 : next;
   }
 }
@@ -201,8 +201,9 @@ BOOL OutlToggleSelection(HITEM item) {
 HITEM OutlNextSelected(HITEM item) {
   HITEM parent = OutlSelectionParent();
   if (!parent) return 0;
-  HITEM c = item == OutlDocRoot() || !item ? OutlGetFirstChild(parent) : OutlGetNextSibling(item);
-  for (; c; c = OutlGetNextSibling(c))
+  // Every line can be selected, comment and text lines too: the walk passes over none of them.
+  HITEM c = item == OutlDocRoot() || !item ? OutlGetFirstChildRaw(parent) : OutlGetNextSiblingRaw(item);
+  for (; c; c = OutlGetNextSiblingRaw(c))
     if (OutlIsSelected(c)) return c;
   return 0;
 }

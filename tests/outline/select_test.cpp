@@ -74,6 +74,20 @@ TEST_F(Select, SiblingsJoinOtherParentsAreRefused) {
   EXPECT_EQ(OutlSelectionParent(), globals);
 }
 
+TEST_F(Select, CommentLinesAreSelectedLikeAnyLine) {
+  HITEM a = Add(variables, ITYP_NumberVar), remark = Add(variables, ITYP_Remark);
+  HITEM c = Add(variables, ITYP_NumberVar);
+  ASSERT_TRUE(OutlToggleSelection(a));
+  ASSERT_TRUE(OutlToggleSelection(remark));
+  ASSERT_TRUE(OutlToggleSelection(c));
+  EXPECT_EQ(OutlNextSelected(a), remark);
+  EXPECT_EQ(OutlNextSelected(remark), c);
+  EXPECT_EQ(OutlCountSelected(root), 3);
+  OutlUnselectAll();
+  EXPECT_FALSE(OutlIsSelected(remark));
+  EXPECT_EQ(OutlSelectionParent(), 0u);
+}
+
 TEST_F(Select, ASelectedSubtreeKeepsItsChildren) {
   HITEM fn = Add(functions, ITYP_IntFunName);
   ASSERT_NE(fn, 0u);
