@@ -99,13 +99,7 @@ printf '[Formidex]\nShowlogo=0\n' >"$ini"
 FORMIDEX_WININI="$ini" FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$ide" \
   >"$work/ide.log" 2>&1 &
 dpid=$!
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --name '^Formidex$' 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "fdxide's host window was not found"
+xvfb_find_window '^Formidex$' "fdxide's host window"
 sleep 1
 
 pixel() {   # pixel FILE X Y: "R,G,B"

@@ -36,3 +36,13 @@ xvfb_start() {
   # memory to the end of the process: leak checking is left to the headless runs of the tests.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 }
+
+xvfb_find_window() {   # xvfb_find_window PATTERN WHAT: up to 10 s for a host window named so, in $wid
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$wid" ] && return 0
+    sleep 0.1
+  done
+  fail "$2 was not found"
+}

@@ -16,13 +16,7 @@ FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$ide" --exit-after 60000 "$work/
   >"$work/ide.log" 2>&1 &
 ipid=$!
 dpid=$ipid
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --name '^Formidex' 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "the IDE's host window was not found"
+xvfb_find_window '^Formidex' "the IDE's host window"
 sleep 1
 
 # Double clicks on the bullets of Global Declarations, Application Actions and On KOM_AppStartup.
