@@ -159,9 +159,14 @@ BOOL TblSetCellText(HWND table, int column, LPCSTR text) {
   BYTE type = c.bCellType;
   if ((type == TBL_CellText || type == TBL_CellOwnerDrawn) && p->hwndEditor &&
       p->nFocusRow == p->nContextRow && p->idFocusColumn == TBL_ColumnIdBase + index) {
-    SetWindowText(p->hwndEditor, text ? text : "");
-    SendMessage(p->hwndEditor, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
-    p->wFlags2 |= F2_TextReplaced;
+    HWND ed = p->hwndEditor;
+    p->wFlags3 |= F3_SettingEditor;  // not the user's change: the row is not marked edited
+    SetWindowText(ed, text ? text : "");
+    SendMessage(ed, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+    if ((p = TblInst(table))) {
+      p->wFlags3 &= (WORD)~F3_SettingEditor;
+      p->wFlags2 |= F2_TextReplaced;
+    }
     return TRUE;
   }
   BOOL ok;

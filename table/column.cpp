@@ -60,6 +60,20 @@ void TblFillColumn(TblInstance* p, HWND table, int index, const BYTE* def) {
   (void)w;
 }
 
+namespace {
+
+// The messages a column window hands to the editor open on its cell (the edit messages in their
+// Win16 numbers).
+bool ForEditor(UINT msg) {
+  if ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST))
+    return true;
+  if (msg >= WM_CUT && msg <= WM_CLEAR) return true;
+  UINT k = msg - WM_USER;
+  return msg >= WM_USER && (k <= 6 || (k >= 8 && k <= 14) || (k >= 17 && k <= 26));
+}
+
+}  // namespace
+
 LRESULT COLUMNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) SetClassLong(hwnd, 0, TBL_SignatureColumn);
   HWND table = GetParent(hwnd);
@@ -75,6 +89,12 @@ LRESULT COLUMNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   int id = TBL_ColumnIdBase + index;
   TblColumn& c = TblColumns(p)[index];
+  // A column window can be driven like the edit control of its focus cell: keys, the mouse,
+  // the clipboard and the edit messages go to the editor open on it.
+  if (active && p->hwndEditor && p->idFocusColumn == id && c.bCellType == TBL_CellText &&
+      ForEditor(msg) && !((msg == EM_GETMODIFY || msg == EM_SETMODIFY) &&
+                          p->nFocusRow != p->nContextRow))
+    return SendMessage(p->hwndEditor, msg, wParam, lParam);
   switch (msg) {
     case WM_DESTROY:
       if (auto hook = TblHook<TBLCOLUMNDESTROYHOOK>(p, TBL_HookColumnDestroy)) hook(hwnd, 0);
@@ -142,11 +162,6 @@ LRESULT COLUMNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
-}
-
-// The window of bitmap and owner-drawn cells that have the focus; opened with cell editing.
-LRESULT CELLLONGWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 int TblColumnPosition(TblInstance* p, int index) {

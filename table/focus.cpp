@@ -1,7 +1,7 @@
 // The focus of a table: the focus row (and, when a cell is edited, the focus column), the
 // focus frame drawn by the view through inversion, the owner's validation hook asked before the
-// focus leaves a cell or a row, and the end of an edit. Cell editing itself (the editor window
-// over a cell) is not part of this file.
+// focus leaves a cell or a row, moving the focus cell, and the end of an edit. The editor
+// windows themselves are in editor.cpp.
 #include "table/tblint.h"
 
 namespace {
@@ -42,6 +42,7 @@ BOOL TblCheckRowChange(HWND table, int oldRow, int newRow) {
   auto hook = TblHook<TBLVALIDATEHOOK>(p, TBL_HookValidate);
   if (!hook) return TRUE;
   int context = p->nContextRow;
+  if (oldRow != -1 && p->lpRowStore) p->nContextRow = (short)oldRow;
   int answer = hook(table, 0, ToOwner(p, oldRow), 0, ToOwner(p, newRow));
   if ((p = TblInst(table))) {
     p->wLastValidation = (WORD)answer;
@@ -89,11 +90,17 @@ void TblCloseEditor(HWND table) {
   }
 }
 
-BOOL TblSetFocusCell(HWND table, int r, HWND column, int, int, BOOL, BOOL* refused,
+BOOL TblSetFocusCell(HWND table, int r, HWND column, int x, int y, BOOL click, BOOL* refused,
                      BOOL fromSelect) {
   *refused = FALSE;
   TblInstance* p = TblInst(table);
-  if (!p->lpRowStore || column) return FALSE;  // focus on cells comes with cell editing
+  if (!p->lpRowStore) return FALSE;
+  int col = 0;  // the column's id
+  if (column) {
+    if (!IsWindow(column) || GetParent(column) != table) return FALSE;
+    col = (short)GetWindowWord(column, GWW_ID);
+    if (!TblGetColumn(table, &col)) return FALSE;
+  }
   WORD f = 0;
   TblStoreGetRowFlags(p->lpRowStore, r, &f);
   if (f & ROW_Hidden) return FALSE;
@@ -103,28 +110,96 @@ BOOL TblSetFocusCell(HWND table, int r, HWND column, int, int, BOOL, BOOL* refus
     if (!(p->wFlags2 & F2_EndingEdit)) SetFocus(table);
     return FALSE;
   }
+  // A column that cannot be edited hands on to the next editable one; without one the row is
+  // selected and no editor opens.
+  BOOL rowSelection = FALSE;
+  if (col && !(TblGetColumn(table, &col)->dwFlags & COL_Editable)) {
+    int row = r, next = TblEditableFrom(table, &row, col);
+    if (next) {
+      col = next, r = row;
+    } else {
+      TblSetRowFlags(table, TblRowToFetch(TblInst(table)->lpRowStore, r), ROW_Selected, TRUE);
+      rowSelection = TRUE;
+    }
+  }
+  p = TblInst(table);
   if (TblFetchRow(table, TblRowToFetch(p->lpRowStore, r)) != TBL_RowFetched) return FALSE;
   p = TblInst(table);
-  if (!TblCheckCellChange(table, p->nFocusRow, p->idFocusColumn, r, 0)) {
+  if (!TblCheckCellChange(table, p->nFocusRow, p->idFocusColumn, r, rowSelection ? 0 : col)) {
+    *refused = TRUE;
+    return FALSE;
+  }
+  // The row change is asked before the editor closes, so that a refusal keeps the editor and
+  // its text (the owner reads the edited text through the context row meanwhile).
+  p = TblInst(table);
+  if (r != p->nFocusRow && !fromSelect && !TblCheckRowChange(table, p->nFocusRow, r)) {
     *refused = TRUE;
     return FALSE;
   }
   p = TblInst(table);
-  if (p->hwndEditor) TblCloseEditor(table);
+  if (p->hwndEditor) {
+    if (p->nFocusRow == r && p->idFocusColumn == col && !rowSelection) {
+      HWND ed = p->hwndEditor;
+      if (p->hwndEditorClip) ShowWindow(p->hwndEditorClip, SW_SHOWNA);
+      ShowWindow(ed, SW_SHOWNA);
+      SetFocus(ed);
+      if (x >= 0 && IsWindow(ed)) SendMessage(ed, EM_SETSEL, 0, MAKELONG(x, y));
+      return TRUE;
+    }
+    int old = p->nFocusRow;
+    if (old != r) TblSetContextRow(table, TblRowToFetch(p->lpRowStore, old));
+    TblCloseEditor(table);
+    p = TblInst(table);
+    if (old != r) TblSetContextRow(table, TblRowToFetch(p->lpRowStore, r));
+  }
   p = TblInst(table);
   if (r != p->nFocusRow) {
-    if (!fromSelect && !TblCheckRowChange(table, p->nFocusRow, r)) return FALSE;
     TblShowFocus(table, 0, 0);
     TblSetFocusRow(table, r);
   }
-  TblScrollIntoView(table, r, 0, TBL_AutoScroll);
-  if (GetFocus() == table) TblShowFocus(table, 0, 1);
+  // Scrolling the cell into view moves the text under the mouse: the click point follows, and
+  // so does the pointer, so that it stays over the same place of the text.
+  int pane = r < 0 ? 1 : 0, x0, y0, x1, y1;
+  TblViewOrigin(table, pane, &x0, &y0);
+  TblScrollIntoView(table, r, rowSelection ? 0 : column ? TblGetColumn(table, &col)->hwnd : 0,
+                    TBL_AutoScroll);
+  TblViewOrigin(table, pane, &x1, &y1);
+  int dx = x1 - x0, dy = y1 - y0, k = 0;
+  if (click && col && !rowSelection) {
+    k = TblCellTextOffset(table, r, col);
+    if (dx || dy || k) x -= dx + k, y -= dy;
+    if (dx || dy) {
+      POINT pt;
+      GetCursorPos(&pt);
+      SetCursorPos(pt.x - dx, pt.y - dy);
+    }
+  }
   p = TblInst(table);
+  if (GetFocus() == table || (col && !rowSelection)) TblShowFocus(table, 0, 1);
+  p = TblInst(table);
+  if (col && !rowSelection) {
+    BYTE type = TblGetColumn(table, &col)->bCellType;
+    if (type == TBL_CellText) {
+      if (TblOpenCellEditor(table, r, col, x, y, click) && k && (p = TblInst(table)) &&
+          p->hwndEditor && IsWindow(p->hwndEditor)) {
+        // The pointer goes to the caret, where the clicked text now shows; its height stays
+        // over the clicked row.
+        POINT caret, pt;
+        GetCaretPos(&caret);
+        ClientToScreen(p->hwndEditor, &caret);
+        GetCursorPos(&pt);
+        SetCursorPos(caret.x, pt.y);
+      }
+    } else if (type == TBL_CellBitmap || type == TBL_CellOwnerDrawn) {
+      TblOpenLongCell(table, r, col, click);
+    }
+    return TRUE;
+  }
   if (GetFocus() != table && !(p->wFlags2 & F2_EndingEdit)) SetFocus(table);
   return TRUE;
 }
 
-BOOL TblFocusRowMessage(HWND table, int owner) {
+BOOL TblFocusCellMessage(HWND table, int owner, HWND column, int start, int end) {
   TblInstance* p = TblInst(table);
   if (!p->lpRowStore || TblIsFetchRowDiscarded(p->lpRowStore, owner)) return FALSE;
   int row = TblRowFromFetch(p->lpRowStore, owner);
@@ -132,16 +207,20 @@ BOOL TblFocusRowMessage(HWND table, int owner) {
   TblStoreGetRowFlags(p->lpRowStore, row, &f);
   if (f & ROW_Hidden) return FALSE;
   BOOL refused;
-  if (!TblSetFocusCell(table, row, 0, -1, -1, FALSE, &refused)) return FALSE;
+  if (!TblSetFocusCell(table, row, column, start, end, FALSE, &refused)) return FALSE;
   return TblSetContextRow(table, owner);
+}
+
+BOOL TblFocusRowMessage(HWND table, int owner) {
+  return TblFocusCellMessage(table, owner, 0, -1, -1);
 }
 
 BOOL TblEndEdit(HWND table) {
   TblInstance* p = TblInst(table);
   if (!p || !p->idFocusColumn) return TRUE;
+  int column = p->idFocusColumn;
   if (!TblFocusRowMessage(table, TblRowToFetch(p->lpRowStore, p->nFocusRow))) return FALSE;
   p = TblInst(table);
-  int column = p->idFocusColumn;
   if (!p->hdcPaint && !(p->wFlags2 & F2_Fetching)) UpdateWindow(table);
   TblSelectRow(table, p->nFocusRow, -1, FALSE, FALSE, 1);
   p = TblInst(table);

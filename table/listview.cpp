@@ -293,6 +293,15 @@ BOOL OpInvertRow(HWND table, HDC hdc, int row) {
   return TRUE;
 }
 
+// Where the editor of a column's cell in a row may show: below the header (in a split table,
+// its own pane), right of the row header and, for a column that is not locked, right of the
+// locked columns.
+RECT EditorArea(const Geo& g, int index, int row) {
+  Pane n = PaneOfRow(g, row);
+  int left = g.W + (TblColumnPosition(g.p, index) < g.p->nLockedColumns ? 0 : g.v->cxLocked);
+  return RECT{left, n.y0, g.v->cxClient, n.y1};
+}
+
 BOOL OpCellRect(HWND table, int row, int column, RECT* rc, LONG* style) {
   Geo g = GeoOf(table);
   int i = TblColumnIndex(g.p, column);
@@ -301,6 +310,8 @@ BOOL OpCellRect(HWND table, int row, int column, RECT* rc, LONG* style) {
   int y = SlotTop(g, row) + 2 * g.bx;
   *rc = RECT{x, y, x + TblColumns(g.p)[i].wWidth - g.bx, y + g.p->wFontHeight};
   *style = ES_AUTOHSCROLL;
+  RECT area = EditorArea(g, i, row), seen;
+  if (!InView(g, row) || !IntersectRect(&seen, rc, &area)) return FALSE;
   InvalidateRect(table, rc, FALSE);
   if (!Busy(g)) UpdateWindow(table);
   return TRUE;
@@ -539,10 +550,55 @@ BOOL OpSplit(HWND table, int rows) {
   return TRUE;
 }
 
-BOOL OpCreateEditorClip(HWND, int, HWND* clip, RECT*) {
-  *clip = 0;  // without row header, locked columns or split window the editor needs none
+// The editor's clip window, with a row header, locked columns or a split window; the rectangle
+// becomes relative to it. Without them the editor needs none.
+BOOL OpCreateEditorClip(HWND table, int column, HWND* clip, RECT* rc) {
+  Geo g = GeoOf(table);
+  *clip = 0;
+  if (!g.v || (!g.W && !IsSplit(g) && !g.p->nLockedColumns)) return TRUE;
+  char cls[32];
+  wsprintf(cls, "%s:ListClip", g.p->szClassPrefix);
+  int index = TblColumnIndex(g.p, column);
+  int left = EditorArea(g, index, g.p->nFocusRow).left;
+  RECT c = *rc;
+  c.left = std::min<int>(std::max<int>(c.left, left), c.right);
+  *clip = CreateWindow(cls, nullptr, WS_CHILD | WS_CLIPSIBLINGS, c.left, c.top,
+                       c.right - c.left, c.bottom - c.top, table, (HMENU)1024,
+                       TblInst(table)->hInstance, nullptr);
+  if (!*clip) return FALSE;
+  OffsetRect(rc, -c.left, -c.top);
   return TRUE;
 }
+
+bool g_reclipping;  // the clip window is being moved by the re-clip itself
+
+}  // namespace
+
+void TblListViewReclip(HWND table) {
+  Geo g = GeoOf(table);
+  if (g_reclipping || !g.v || !g.p->hwndEditor || !g.p->hwndEditorClip) return;
+  HWND ed = g.p->hwndEditor, clip = g.p->hwndEditorClip;
+  RECT e, now, inClip;
+  GetWindowRect(ed, &e);
+  MapWindowPoints(0, table, (POINT*)&e, 2);
+  GetWindowRect(clip, &now);
+  MapWindowPoints(0, table, (POINT*)&now, 2);
+  GetWindowRect(ed, &inClip);
+  MapWindowPoints(0, clip, (POINT*)&inClip, 2);
+  RECT a = EditorArea(g, TblColumnIndex(g.p, g.p->idFocusColumn), g.p->nFocusRow);
+  // The part that may show, never of negative size; the editor keeps its place on the screen.
+  RECT c{std::max(e.left, a.left), std::max(e.top, a.top), 0, 0};
+  c.right = std::max(c.left, std::min(e.right, a.right));
+  c.bottom = std::max(c.top, std::min(e.bottom, a.bottom));
+  POINT off{e.left - c.left, e.top - c.top};
+  if (EqualRect(&now, &c) && inClip.left == off.x && inClip.top == off.y) return;
+  g_reclipping = true;
+  MoveWindow(clip, c.left, c.top, c.right - c.left, c.bottom - c.top, TRUE);
+  MoveWindow(ed, off.x, off.y, e.right - e.left, e.bottom - e.top, TRUE);
+  g_reclipping = false;
+}
+
+namespace {
 
 LRESULT OpColumnFlagsChanged(HWND table, int column, DWORD mask, BOOL, DWORD old) {
   Geo g = GeoOf(table);
@@ -1079,6 +1135,7 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
       g.v->nHorzOffset = (WORD)off;
       ScrollWindow(table, dx, 0, &rc, &rc);
       if (!Busy(g)) UpdateWindow(table);
+      if (g.p->hwndEditor) TblPlaceEditor(table);
       return TRUE;
     }
     case 53:
@@ -1135,6 +1192,7 @@ BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int po
       ScrollWindow(table, pair[0], pair[1], &rc, &rc);
   }
   if (!Busy(g)) UpdateWindow(table);
+  if (TblInst(table)->hwndEditor) TblPlaceEditor(table);  // child windows do not move with it
   if (frame) TblShowFocus(table, 0, 1);
   return TRUE;
 }
@@ -1163,6 +1221,30 @@ BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode) {
       newTop = pos - rows;
     if (newTop != T) TblListViewScroll(table, n.bar, TRUE, SB_THUMBPOSITION, newTop);
     return TRUE;
+  }
+  if (kind == 1) {  // the editor's caret
+    HWND ed = g.p->hwndEditor;
+    if (!ed || GetFocus() != ed || !column) return FALSE;
+    int i = (int)GetWindowWord(column, GWW_ID) - TBL_ColumnIdBase;
+    if (i < 0 || i >= g.p->nColumns || TblIsLockedColumn(table, i)) return TRUE;
+    POINT caret;
+    GetCaretPos(&caret);
+    MapWindowPoints(ed, table, &caret, 1);
+    int left = ScrollLeft(g), right = g.v->cxClient;
+    if (caret.x >= left && caret.x <= right) return TRUE;
+    bool back = caret.x < left;
+    RECT er;
+    GetWindowRect(ed, &er);
+    if (er.right - er.left > Avail(g)) {
+      if (g.p->wFlags2 & F2_HScrollByCols) {
+        TblListViewScroll(table, 0, FALSE, back ? SB_LINEUP : SB_LINEDOWN, 0);
+      } else {
+        int d = (back ? left - caret.x : caret.x - right) / std::max(g.cw, 1);
+        TblListViewScroll(table, 0, FALSE, back ? 50 : 51, std::max(d + 1, 4));
+      }
+      return TRUE;
+    }
+    return TblListScrollIntoView(table, row, column, MAKELONG(TBL_AutoScroll, 3));
   }
   if (kind == 3 && column) {
     int i = (int)GetWindowWord(column, GWW_ID) - TBL_ColumnIdBase;
@@ -1515,9 +1597,21 @@ void KeyDown(HWND table, WPARAM vk) {
   BOOL select = TRUE, range = FALSE;
   switch (vk) {
     case VK_INSERT:
-    case VK_TAB:
+    case VK_TAB: {
+      // The focus goes to the first editable column, unless Shift or Ctrl is down or, for
+      // Insert, the table says that Insert does not edit.
+      int column = ctrl || shift || (vk == VK_INSERT && (p->wFlags1 & F1_NoInsertEdit))
+                       ? 0
+                       : TblFirstEditableColumn(table);
+      BOOL refused;
+      if (column) {
+        TblSetFocusCell(table, p->nFocusRow, TblColumns(p)[column - TBL_ColumnIdBase].hwnd, -1,
+                        -1, FALSE, &refused);
+        return;
+      }
       TblSelectRow(table, p->nFocusRow, -1, FALSE, FALSE, 1);
       return;
+    }
     case VK_SPACE:
       if (p->wFlags2 & F2_SingleSelection) return;
       TblSetRowFlags(
@@ -1691,13 +1785,26 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
       return;
     }
     if (g.p->wFlags1 & F1_SelectableCols) return;
-    // The focus stays on its row, without a cell (cell editing comes later).
+    // Over an editable column the focus row's cell of that column is edited; over any other
+    // the focus stays on its row without a cell.
     BOOL refused;
+    if (col >= 0 && (TblColumns(g.p)[col].dwFlags & COL_Editable)) {
+      if (TblSetFocusCell(table, g.p->nFocusRow, colWnd, -1, -1, FALSE, &refused))
+        TblNotify(table, 0, TBN_RowSelected);
+      return;
+    }
     TblSetFocusCell(table, g.p->nFocusRow, 0, 0, 0x7FFF, FALSE, &refused);
     return;
   }
   int row = PaneRowAt(g, y);
   if (row == TBL_TempRow || (row >= 0 && row > g.p->nLastRow)) return;
+  if (!rowHeader && !InSplitBar(g, y) && col >= 0 &&
+      (TblColumns(g.p)[col].dwFlags & COL_Editable)) {
+    BOOL refused;  // an editable cell: edited at the point pressed
+    if (TblSetFocusCell(table, row, colWnd, x, y, TRUE, &refused))
+      TblNotify(table, 0, TBN_RowSelected);
+    return;
+  }
   if (!TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0,
                     1))
     return;

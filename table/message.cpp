@@ -92,8 +92,57 @@ void OnSetFocus(HWND table, HWND from) {
     if (!TblCheckCellChange(table, -1, 0, p->nFocusRow, col)) return;
     p = TblInst(table);
   }
-  if (!p->idFocusColumn || !p->hwndEditor) TblShowFocus(table, 0, 1);
+  if (!p->idFocusColumn || !p->hwndEditor) {
+    TblShowFocus(table, 0, 1);
+  } else if (from != p->hwndEditor) {
+    // The editor gets the focus back through its column window, unless it just gave it away.
+    int column = p->idFocusColumn;
+    if (TblColumn* c = TblGetColumn(table, &column)) SetFocus(c->hwnd);
+  }
   TblNotify(table, 0, TBN_SetFocus);
+}
+
+// WM_COMMAND: the editor's EN_CHANGE marks the focus cell's row edited.
+void OnCommand(HWND table, LPARAM lParam) {
+  TblInstance* p = TblInst(table);
+  if (!p->hwndEditor || (HWND)LOWORD(lParam) != p->hwndEditor || HIWORD(lParam) != EN_CHANGE ||
+      (p->wFlags3 & F3_SettingEditor))
+    return;
+  p->wFlags1 |= F1_RowEdited;
+  int owner = OwnerRow(p, p->nFocusRow);
+  BOOL was = TblRowHasFlags(table, owner, ROW_Edited);
+  TblSetRowFlags(table, owner, ROW_Edited, TRUE);
+  p = TblInst(table);
+  int column = p->idFocusColumn;
+  TblColumn* c = TblGetColumn(table, &column);
+  TblNotify(table, c ? c->hwnd : 0, TBN_Changed);
+  if (!was) TblNotify(table, c ? c->hwnd : 0, TBN_RowEdited);
+}
+
+// WM_CTLCOLOR of the list view's editor: the table's colours and the focus cell's text colour.
+LRESULT OnCtlColour(HWND table, WPARAM wParam, LPARAM lParam) {
+  TblInstance* p = TblInst(table);
+  LRESULT result = TblDefWindowProc(table, p, WM_CTLCOLOR, wParam, lParam);
+  p = TblInst(table);
+  if (!p || !p->hwndEditor || (HWND)LOWORD(lParam) != p->hwndEditor) return result;
+  if (p->nViewKind == TBL_ViewForm || p->nViewKind == TBL_ViewField) return 0;
+  HDC hdc = (HDC)wParam;
+  if (HBRUSH brush = TblSetColours(table, hdc)) result = (LRESULT)brush;
+  p = TblInst(table);
+  int context = p->nContextRow;
+  p->nContextRow = p->nFocusRow;  // the focus row is fetched; its cell's own colour counts
+  COLORREF colour = TblCellTextColour(table, p->idFocusColumn);
+  if ((p = TblInst(table))) p->nContextRow = (short)context;
+  if (colour != GetSysColor(COLOR_WINDOWTEXT)) SetTextColor(hdc, colour);
+  return result;
+}
+
+// WM_SIZE with an editor: it is told its client size and put over the focus cell again.
+void OnSize(HWND table, WPARAM type) {
+  TblInstance* p = TblInst(table);
+  if (!p->hwndEditor || type == SIZE_MINIMIZED || type == SIZE_MAXSHOW || type == SIZE_MAXHIDE)
+    return;
+  TblPlaceEditor(table);
 }
 
 }  // namespace
@@ -371,9 +420,9 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
     case TBL_SetContextRow:
       return TblSetContextRow(table, lo);
     case TBL_SetFocusCell:
-      // The focus on a row without cell; cell editing does not exist yet.
-      if (!rec || rec[1]) return FALSE;
-      return TblFocusRowMessage(table, (short)rec[0]);
+      if (!rec) return FALSE;
+      return TblFocusCellMessage(table, (short)rec[0], (HWND)rec[1], (short)rec[2],
+                                 (short)rec[3]);
     case TBL_SetFocusRow:
       return TblFocusRowMessage(table, lo);
     case TBL_SetRowFlags:
@@ -464,6 +513,14 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
       break;
     case WM_SETFOCUS:
       OnSetFocus(table, (HWND)wParam);
+      break;
+    case WM_COMMAND:
+      OnCommand(table, lParam);
+      break;
+    case WM_CTLCOLOR:
+      return OnCtlColour(table, wParam, lParam);
+    case WM_SIZE:
+      OnSize(table, wParam);
       break;
     case WM_KILLFOCUS: {
       HWND to = (HWND)wParam;

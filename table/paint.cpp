@@ -103,6 +103,31 @@ void TblPatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
   SelectObject(hdc, old);
 }
 
+void TblDrawBitmap(HDC hdc, int x, int y, int cx, int cy, HBITMAP bitmap, BOOL invert) {
+  HDC mem = CreateCompatibleDC(hdc);
+  SetMapMode(mem, GetMapMode(hdc));
+  BITMAP info{};
+  GetObject(bitmap, sizeof info, &info);
+  POINT size{info.bmWidth, info.bmHeight};
+  DPtoLP(hdc, &size, 1);
+  // With invert the image is drawn through a copy combined with the pattern, so that the
+  // shared bitmap stays as it is.
+  HBITMAP copy = invert ? CreateCompatibleBitmap(hdc, info.bmWidth, info.bmHeight) : 0;
+  HGDIOBJ old = SelectObject(mem, copy ? copy : bitmap);
+  if (copy) {
+    HDC src = CreateCompatibleDC(hdc);
+    HGDIOBJ o2 = SelectObject(src, bitmap);
+    BitBlt(mem, 0, 0, info.bmWidth, info.bmHeight, src, 0, 0, SRCCOPY);
+    SelectObject(src, o2);
+    DeleteDC(src);
+    PatBlt(mem, 0, 0, info.bmWidth, info.bmHeight, 0xFA0089);
+  }
+  StretchBlt(hdc, x, y, cx, cy, mem, 0, 0, size.x, size.y, invert ? 0xB8074A : SRCAND);
+  SelectObject(mem, old);
+  if (copy) DeleteObject(copy);
+  DeleteDC(mem);
+}
+
 void TblFillWithBrushColour(HDC hdc, int x, int y, int cx, int cy, HBRUSH brush) {
   LOGBRUSH lb{};
   GetObject(brush, sizeof lb, &lb);
@@ -179,14 +204,7 @@ BOOL TblDrawCell(HWND table, TblInstance* p, int index, const BYTE* data, UINT s
   RECT rc{x, y, x + width, y + height};
   if (c.bCellType == TBL_CellBitmap) {
     HBITMAP bm = len && (BYTE)t[0] == 18 ? p->hbmFull : p->hbmEmpty;
-    HDC mem = CreateCompatibleDC(hdc);
-    BITMAP info{};
-    GetObject(bm, sizeof info, &info);
-    HGDIOBJ old = SelectObject(mem, bm);
-    StretchBlt(hdc, x + p->wHalfChar, y, width - 2 * p->wHalfChar, p->wFontHeight, mem, 0, 0,
-               info.bmWidth, info.bmHeight, SRCAND);
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    TblDrawBitmap(hdc, x + p->wHalfChar, y, width - 2 * p->wHalfChar, p->wFontHeight, bm, FALSE);
     return TRUE;
   }
   if (c.bCellType == TBL_CellOwnerDrawn) {

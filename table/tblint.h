@@ -49,6 +49,7 @@ enum : WORD {
   F3_AutoLayout = 1 << 0,
   F3_List1 = 1 << 1,
   F3_List2 = 1 << 2,
+  F3_SettingEditor = 1 << 3,  // the table itself sets the editor's text: no EN_CHANGE mark
 };
 
 // The 23 view operations, in table order.
@@ -277,6 +278,28 @@ BOOL TblCheckCellChange(HWND table, int oldRow, int oldColumn, int newRow, int n
 BOOL TblCheckRowChange(HWND table, int oldRow, int newRow);
 void TblCloseEditor(HWND table);
 BOOL TblFocusRowMessage(HWND table, int ownerRow);
+BOOL TblFocusCellMessage(HWND table, int ownerRow, HWND column, int start, int end);
+
+// ---------------------------------------------------------------------------------------------
+// Editing in place (editor.cpp)
+LRESULT CELLEDITWNDPROC(HWND, UINT, WPARAM, LPARAM);
+// The focus cell's rectangle for its editor (table coordinates, inset by half a character);
+// FALSE when the cell is not visible (the rectangle is filled all the same).
+BOOL TblGetCellRect(HWND table, int row, int column, RECT* rc, LONG* style);
+int TblCellTextOffset(HWND table, int row, int column);
+HWND TblCreateEditorWindow(HWND table, int column, LPCSTR cls, LPCSTR caption, DWORD style,
+                           RECT* rc);
+BOOL TblOpenCellEditor(HWND table, int row, int column, int x, int y, BOOL click);
+BOOL TblOpenLongCell(HWND table, int row, int column, BOOL click);
+// The next editable cell from the focus cell (the row may change); 0 when the Tab left the rows.
+int TblNextEditableColumn(HWND table, int* row, BOOL backward);
+int TblFirstEditableColumn(HWND table);  // the first visible editable column in display order
+// The first editable column from column on (the row may change); 0 for none in the set's rows.
+int TblEditableFrom(HWND table, int* row, int column);
+BOOL TblTakeRadioFocus();  // whether a radio-button cell is to take the focus (and forget it)
+// Puts the editor (or its clip window) over the focus cell again and shows or hides it by
+// whether the cell can be seen.
+void TblPlaceEditor(HWND table);
 
 // ---------------------------------------------------------------------------------------------
 // Columns (column.cpp) and cells (cell.cpp)
@@ -342,6 +365,8 @@ LPCSTR TblNextTextLine(LPCSTR text, int* length, BOOL* lineBreak);
 int TblCountTextLines(LPCSTR text);
 void TblClampRows(HWND table, BOOL main, int* first, int* last);
 void TblDeleteSharedBrush();
+// Stretches the whole bitmap into the rectangle (with invert, as the inverse over the pattern).
+void TblDrawBitmap(HDC hdc, int x, int y, int cx, int cy, HBITMAP bitmap, BOOL invert);
 
 // ---------------------------------------------------------------------------------------------
 // Views (view.cpp, listview.cpp, listinput.cpp)
@@ -379,3 +404,5 @@ int TblListViewColumnX(TblInstance* p, TblListViewData* v, int index);
 BOOL TblListViewLockColumns(HWND table);
 BOOL TblListViewMessage(LRESULT* result, HWND table, UINT msg, WPARAM, LPARAM);
 BOOL TblListScrollIntoView(HWND table, int row, HWND column, LONG mode);
+// The list clip window takes the part of the editor that may show; the editor stays in place.
+void TblListViewReclip(HWND table);

@@ -31,10 +31,14 @@ BOOL RegisterClip(HINSTANCE inst, LPCSTR prefix, LPCSTR suffix, WNDPROC proc) {
   return RegisterClass(&wc) != 0;
 }
 
-// The clip windows hold the cell editor; they pass colours and commands to the table.
-LRESULT ClipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+// The clip windows hold the cell editor; they pass colours and commands to the table. The list
+// clip re-clips when it moves.
+LRESULT ClipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL list) {
   HWND table = GetParent(hwnd);
   switch (msg) {
+    case WM_MOVE:
+      if (list) TblListViewReclip(table);
+      return 0;
     case WM_DESTROY:
       if (TblInstance* p = TblInst(table)) p->hwndEditorClip = 0;
       return 0;
@@ -54,10 +58,10 @@ LRESULT ClipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 LRESULT TBLLISTCLIPWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ClipProc(hwnd, msg, wParam, lParam);
+  return ClipProc(hwnd, msg, wParam, lParam, TRUE);
 }
 LRESULT TBLFORMCLIPWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ClipProc(hwnd, msg, wParam, lParam);
+  return ClipProc(hwnd, msg, wParam, lParam, FALSE);
 }
 
 BOOL TblFormViewRegister(HINSTANCE inst, HINSTANCE prev, LPCSTR prefix, TBLVIEWCREATE* create,
