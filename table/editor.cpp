@@ -305,11 +305,18 @@ BOOL TblOpenCellEditor(HWND table, int row, int column, int x, int y, BOOL click
     POINT pt{x, y};
     MapWindowPoints(table, ed, &pt, 1);
     SendMessage(ed, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(pt.x, pt.y));
+    // The moves pending before the release are dropped, and the release is taken; the input
+    // after them stays where it is.
     MSG m;
-    while (PeekMessage(&m, 0, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
-    }
     bool up = GetKeyState(VK_LBUTTON) >= 0;
-    if (PeekMessage(&m, 0, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) up = true;
+    while (PeekMessage(&m, 0, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE) &&
+           m.message != WM_LBUTTONDOWN) {
+      PeekMessage(&m, 0, m.message, m.message, PM_REMOVE);
+      if (m.message == WM_LBUTTONUP) {
+        up = true;
+        break;
+      }
+    }
     if (up && IsWindow(ed)) SendMessage(ed, WM_LBUTTONUP, 0, MAKELONG(pt.x, pt.y));
     if (IsWindow(ed)) ValidateRect(ed, nullptr);
   } else {

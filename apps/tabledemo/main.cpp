@@ -10,19 +10,27 @@
 // A View menu shows a row header with the owner's marks (hook 22), two locked columns, a split
 // window of three rows, grayed headers and scrolling by columns; --view turns them on at start.
 // Column and header notifications show in the status line and go to the log.
-// On the headless screen a short scene runs (Page Down, End and a Shift-click), then a screenshot
+// Name, city (upper case) and amount are edited in place; id is protected. A validation hook
+// refuses an amount that is not a number, and writes an edited row back to the database with a
+// bound UPDATE when the focus leaves the row. A gauge column (a bitmap cell: full from an amount
+// of 300 on) and an owner-drawn bar column show the amount.
+// On the headless screen a short scene runs (Page Down, End and a Shift-click; with --edit-scene
+// an amount edited and the view scrolled sideways under it), then a screenshot
 // is written.
-//   tabledemo [--make-db N] [--no-scene] [--view LIST] [--screenshot FILE] [--exit-after MS]
+//   tabledemo [--make-db N] [--no-scene | --edit-scene] [--view LIST] [--screenshot FILE]
+//             [--exit-after MS]
 //             [--log FILE] [--input-log FILE] [--replay FILE]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "apps/demorun/demorun.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/menu/menu.h"
@@ -37,20 +45,29 @@ const char kDatabase[] = "TBLDEMO";
 const char kUser[] = "sysadm";
 const char kSelect[] = "SELECT id, name, city, amount, date FROM TBLDEMO ORDER BY id";
 
-WORD g_cursor;
+// The columns of the select, then the two the demo adds.
+enum Column { kId, kName, kCity, kAmount, kDate, kGauge, kBar, kColumns };
+constexpr int kSelected = kDate + 1;
+constexpr int kFullGauge = 300;  // amounts from here on show a full gauge
+constexpr double kBarScale = 1000;  // the amount of a bar across the whole cell
+
+WORD g_cursor, g_update;  // the result set's cursor; the cursor of the UPDATE
 HWND g_main, g_table, g_status;
+// The rows written back: the result set shows the rows as they were selected, so the values
+// written are shown in their place when such a row is fetched again.
+std::map<LONG, std::vector<std::string>> g_written;
 LONG g_resultRows = -1;                    // rows of the result set, -1 unknown
 std::vector<std::vector<char>> g_buffers;  // one select buffer per column
 
 bool Run(WORD c, const char* sql) { return DbcCompile(c, sql, 0) && DbcExecute(c); }
 
-bool Connect() {
+bool Connect(WORD* cursor = &g_cursor) {
   int result = -1;
-  if (!DbcInit(nullptr, &result)) {
+  if (cursor == &g_cursor && !DbcInit(nullptr, &result)) {
     fprintf(stderr, "tabledemo: the database client did not start (%d)\n", result);
     return false;
   }
-  if (DbcConnect(&g_cursor, kDatabase, kUser, "", 0) != 0) {
+  if (DbcConnect(cursor, kDatabase, kUser, "", 0) != 0) {
     fprintf(stderr, "tabledemo: cannot connect to %s\n", kDatabase);
     return false;
   }
@@ -97,16 +114,119 @@ int MakeDatabase(long n) {
   return 0;
 }
 
+// The gauge and the bar of the context row follow its amount.
+void ShowAmount(HWND table, const char* amount) {
+  double v = atof(amount);
+  SendMessage(table, TBL_SetCellText, kGauge, (LPARAM)(uintptr_t)(v >= kFullGauge ? 10002 : 10003));
+  SendMessage(table, TBL_SetCellText, kBar, (LPARAM)amount);
+}
+
 // Hook 9: position the result set on the row and write its cells.
 int FetchRow(int, HWND table, LONG row) {
   if (DbcFetchRowAt(g_cursor, row) != 0 || DbcFetch(g_cursor) != 0) return TBL_NoMoreRows;
+  auto written = g_written.find(row);
   for (size_t c = 0; c < g_buffers.size(); c++) {
     BYTE len = 0, status = 0;
     DbcGetFetchedLength(g_cursor, (WORD)(c + 1), &len, &status);
     const char* text = status == dorStatusNull ? "" : g_buffers[c].data();
+    if (written != g_written.end() && c >= kName && c <= kAmount)
+      text = written->second[c - kName].c_str();
     SendMessage(table, TBL_SetCellText, (WPARAM)c, (LPARAM)text);
+    if (c == kAmount) ShowAmount(table, text);
   }
   return TBL_RowFetched;
+}
+
+// The text of a cell of the context row (the editor's text while it is edited).
+std::string ContextText(HWND table, int column) {
+  static HGLOBAL s_buffer;  // a far buffer for message 1064
+  constexpr WORD kSize = 256;
+  if (!s_buffer) s_buffer = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kSize);
+  char* p = (char*)GlobalLock(s_buffer);
+  FARPTR fp = NativeToFar(p);
+  WORD rec[5] = {0, (WORD)column, LOWORD(fp), HIWORD(fp), kSize};
+  SendMessage(table, TBL_GetCellText, 0, (LPARAM)rec);
+  std::string text = p;
+  GlobalUnlock(s_buffer);
+  return text;
+}
+
+// An amount: a number with at most two decimals, or nothing.
+bool IsAmount(const std::string& text) {
+  if (text.empty()) return true;
+  char* end = nullptr;
+  strtod(text.c_str(), &end);
+  return end && *end == 0 && text.find_first_not_of("0123456789.-") == std::string::npos;
+}
+
+LONG g_savedRow = -1;  // written back; its marks are cleared once the focus has left it
+
+// Writes the edited row (the context row, in the owner's numbers) back: a bound UPDATE of its
+// name, city and amount, by its id.
+bool WriteBack(HWND table, LONG row) {
+  std::vector<std::string> v = {ContextText(table, kName), ContextText(table, kCity),
+                                ContextText(table, kAmount)};
+  std::string id = ContextText(table, kId);
+  bool ok = DbcCompile(g_update, "UPDATE TBLDEMO SET name = :1, city = :2, amount = :3 WHERE id = :4",
+                       0);
+  for (int k = 0; k < 3 && ok; k++)
+    ok = DbcBind(g_update, (WORD)(k + 1), v[k].c_str(), (WORD)(v[k].size() + 1), 0, dorTypeString);
+  ok = ok && DbcBind(g_update, 4, id.c_str(), (WORD)(id.size() + 1), 0, dorTypeString) &&
+       DbcExecute(g_update) && DbcCommit(g_update);
+  if (!ok) {
+    WORD error = 0;
+    DbcLastError(g_update, &error);
+    char text[96];
+    snprintf(text, sizeof text, "Row %ld could not be saved (error %u).", (long)row + 1, error);
+    MessageBox(g_main, text, "Formidex Table Demo", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  g_written[row] = v;
+  ShowAmount(table, v[2].c_str());
+  DemoLog("saved row %ld id %s name %s city %s amount %s", (long)row, id.c_str(), v[0].c_str(),
+          v[1].c_str(), v[2].c_str());
+  return true;
+}
+
+// Hook 20: the owner's validation. Leaving the amount's cell asks for a number; leaving an
+// edited row writes it back.
+int Validate(HWND table, int oldColumn, int oldRow, int newColumn, int newRow) {
+  if (oldRow < 0) return 1;  // entering from no cell
+  if (oldColumn == TBL_ColumnIdBase + kAmount && (oldColumn != newColumn || oldRow != newRow) &&
+      !IsAmount(ContextText(table, kAmount))) {
+    DemoLog("refused amount %s row %d", ContextText(table, kAmount).c_str(), oldRow);
+    MessageBox(g_main, "The amount must be a number.", "Formidex Table Demo",
+               MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  if (oldColumn == 0 && newColumn == 0 && oldRow != newRow &&
+      SendMessage(table, TBL_RowHasFlags, ROW_Edited, MAKELONG(oldRow, 0))) {
+    if (!WriteBack(table, oldRow)) return 0;
+    g_savedRow = oldRow;
+  }
+  return 1;
+}
+
+bool g_editScene;  // the editing scene waits for its editor
+constexpr UINT kSceneStep = WM_USER + 100;
+void SceneStep(int step);
+void QueueEditSceneTyping();
+
+// Hook 25: an editor opened; where its caret is, for the scripts.
+void EditorOpened(HWND editor, LONG columnAndRow) {
+  if (g_editScene) QueueEditSceneTyping();
+  DemoLog("editor column %d row %d caret %d", (int)LOWORD(columnAndRow) - TBL_ColumnIdBase,
+          (int)(short)HIWORD(columnAndRow), (int)LOWORD(SendMessage(editor, EM_GETSEL, 0, 0)));
+}
+
+// Hook 27: the bar column: a bar as long as the amount's share of 1,000.
+void DrawBar(HWND table, int, int column, HDC hdc, RECT* rc) {
+  double v = atof(ContextText(table, column - TBL_ColumnIdBase).c_str());
+  int w = (int)((rc->right - rc->left - 4) * std::min(1.0, std::max(0.0, v / kBarScale)));
+  HBRUSH brush = CreateSolidBrush(v >= kFullGauge ? RGB(0, 128, 0) : RGB(0, 0, 192));
+  RECT bar{rc->left + 2, rc->top + 3, rc->left + 2 + w, rc->bottom - 3};
+  FillRect(hdc, &bar, brush);
+  DeleteObject(brush);
 }
 
 // Hook 24: the result set's row count.
@@ -193,7 +313,22 @@ const char* NotificationText(WORD code) {
 }
 
 // Hook 10: every notification updates the status line; column and header ones are logged.
-LRESULT Notify(HWND, WORD code, int id) {
+LRESULT Notify(HWND table, WORD code, int id) {
+  if (code == TBN_FocusRow && g_savedRow >= 0) {  // the saved row is no longer edited
+    SendMessage(table, TBL_SetRowFlags, ROW_Edited, MAKELONG(g_savedRow, 0));
+    SendMessage(table, TBL_PaintRowHeaders, TRUE, MAKELONG(g_savedRow, g_savedRow));
+    g_savedRow = -1;
+  }
+  if (code == TBN_RowEdited) {  // the row header's mark shows it
+    int focus = (short)SendMessage(table, TBL_GetFocusRow, 0, 0);
+    SendMessage(table, TBL_PaintRowHeaders, TRUE, MAKELONG(focus, focus));
+  }
+  if (code == TBN_CaretMoved) {
+    WORD rec[2] = {};
+    SendMessage(table, TBL_GetFocus, 0, (LPARAM)rec);
+    if (rec[1]) DemoLog("caret %d", (int)LOWORD(SendMessage((HWND)rec[1], EM_GETSEL, 0, 0)));
+  }
+  if (code == TBN_EditEnded) DemoLog("edit ended");
   if (const char* text = NotificationText(code)) {
     WORD control = (WORD)id;  // a column window's control id, 0x8000 + its index
     int column = control >= TBL_ColumnIdBase && id != -1 ? control - TBL_ColumnIdBase : -1;
@@ -212,6 +347,7 @@ void RowMark(HWND, HDC hdc, WORD row, WORD flags, RECT* rc) {
   int n = (short)row < 0 ? snprintf(text, sizeof text, "new")  // a row of the split window
                          : snprintf(text, sizeof text, "%d", (short)row + 1);
   TextOut(hdc, rc->left + 12, rc->top, text, n);
+  if (flags & ROW_Edited) TextOut(hdc, rc->right - 12, rc->top, "*", 1);  // edited, not saved
   if (flags & ROW_Selected) {
     int y = rc->top + 2, h = std::max<int>(4, (rc->bottom - rc->top) - 6);
     for (int i = 0; i < h / 2; i++) PatBlt(hdc, rc->left + 2 + i, y + i, 1, h - 2 * i, BLACKNESS);
@@ -283,6 +419,9 @@ bool SetView(UINT id, bool on) {
 
 LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case kSceneStep:
+      SceneStep((int)wParam);
+      return 0;
     case WM_COMMAND:
       if (wParam >= kViewRowHeader && wParam <= kViewColumnScroll) {
         SetView((UINT)wParam, !g_view[wParam - kViewRowHeader]);
@@ -309,7 +448,7 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // The creation record: one global block, the titles behind the column definitions.
 HGLOBAL MakeRecord(const std::vector<std::string>& titles, const std::vector<WORD>& widths,
-                   const std::vector<DWORD>& flags) {
+                   const std::vector<DWORD>& flags, const std::vector<BYTE>& types) {
   size_t n = titles.size(), size = tcpColumnDefs + n * tcdSize;
   for (const std::string& t : titles) size += t.size() + 1;
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
@@ -328,6 +467,7 @@ HGLOBAL MakeRecord(const std::vector<std::string>& titles, const std::vector<WOR
     SetWord(d, tcdWidth, widths[i]);
     SetWord(d, tcdMaxLength, 255);
     SetDword(d, tcdFlags, flags[i]);
+    SetByte(d, tcdCellType, types[i]);
     memcpy(rec + at, titles[i].c_str(), titles[i].size() + 1);
     SetDword(d, tcdTitle, NativeToFar(rec + at));
     at += titles[i].size() + 1;
@@ -358,7 +498,21 @@ bool OpenTable(HINSTANCE inst) {
     g_buffers.emplace_back(256);
     DbcSetSelectBuffer(g_cursor, c, dorTypeString, g_buffers.back().data(), 255);
   }
-  HGLOBAL rec = MakeRecord(titles, widths, flags);
+  if (count != kSelected) {
+    fprintf(stderr, "tabledemo: the table TBLDEMO has %d columns, not %d\n", count, kSelected);
+    return false;
+  }
+  flags[kId] |= COL_Editable | COL_Protected;
+  flags[kName] |= COL_Editable;
+  flags[kCity] |= COL_Editable | COL_Uppercase;
+  flags[kAmount] |= COL_Editable | COL_RightJustify;
+  std::vector<BYTE> types(kColumns, TBL_CellText);
+  titles.push_back("gauge"), widths.push_back(72), flags.push_back(COL_Visible);
+  types[kGauge] = TBL_CellBitmap;
+  titles.push_back("bar"), widths.push_back(90), flags.push_back(COL_Visible);
+  types[kBar] = TBL_CellOwnerDrawn;
+  if (!Connect(&g_update)) return false;
+  HGLOBAL rec = MakeRecord(titles, widths, flags, types);
   if (!rec) return false;
   RECT rc;
   GetClientRect(g_main, &rc);
@@ -379,6 +533,9 @@ bool OpenTable(HINSTANCE inst) {
   SendMessage(g_table, TBL_SetHook, TBL_HookRowCount, (LPARAM)KrnProc(RowCount));
   SendMessage(g_table, TBL_SetHook, TBL_HookNotify, (LPARAM)KrnProc(Notify));
   SendMessage(g_table, TBL_SetHook, TBL_HookRowMark, (LPARAM)KrnProc(RowMark));
+  SendMessage(g_table, TBL_SetHook, TBL_HookValidate, (LPARAM)KrnProc(Validate));
+  SendMessage(g_table, TBL_SetHook, TBL_HookEditorCreated, (LPARAM)KrnProc(EditorOpened));
+  SendMessage(g_table, TBL_SetHook, TBL_HookOwnerDraw, (LPARAM)KrnProc(DrawBar));
   SendMessage(g_table, TBL_FillWindow, 0, 0);
   SendMessage(g_table, TBL_SetFocusRow, 0, 0);
   SetFocus(g_table);
@@ -411,12 +568,54 @@ void QueueScene() {
   UserQueueKeyInput(VK_SHIFT, FALSE, 0);
 }
 
+// The editing scene: a click into the amount of the fourth row (a column that scrolls), a digit
+// typed, then the view scrolled right step by step until the cell slides under the locked
+// columns: the editor moves with its cell and is cut off at the locked columns.
+void QueueEditScene() {
+  RECT rc;
+  GetWindowRect(g_table, &rc);
+  WORD m[11] = {};
+  SendMessage(g_table, TBL_GetMetrics, 0, (LPARAM)m);
+  int x = rc.left, row = rc.top + m[0] + m[1] * 3 + m[1] / 2;
+  if (SendMessage(g_table, TBL_GetRowHdrFlags, TBL_RowHdr_Visible, 0))
+    x += (int)SendMessage(g_table, TBL_GetRowHdrWidth, 0, 0);
+  for (int k = 0; k <= kAmount; k++) {
+    int c = (int)SendMessage(g_table, TBL_ColumnAtPos, k, 0);
+    x += (int)SendMessage(g_table, TBL_GetColumnWidth, c, 0);
+  }
+  x -= 6;  // at the end of the right-justified amount
+  UserQueueMouseInput(WM_MOUSEMOVE, x, row);
+  UserQueueMouseInput(WM_LBUTTONDOWN, x, row);
+  UserQueueMouseInput(WM_LBUTTONUP, x, row);
+  g_editScene = true;  // the rest when the editor is open (input goes where the focus was)
+}
+
+void QueueEditSceneTyping() {
+  g_editScene = false;
+  UserQueueKeyInput('5', TRUE, '5');
+  UserQueueKeyInput('5', FALSE, 0);
+  PostMessage(g_main, kSceneStep, 0, 0);
+}
+
+// One step of the scene's scrolling, until the editor is cut off at the locked columns.
+void SceneStep(int step) {
+  HWND editor = GetFocus(), clip = GetParent(editor);
+  RECT e, c;
+  GetWindowRect(editor, &e);
+  GetWindowRect(clip, &c);
+  if (clip == g_table || e.left + 8 < c.left || step > 60) return;
+  SendMessage(g_table, WM_HSCROLL, SB_LINEDOWN, 0);
+  PostMessage(g_main, kSceneStep, step + 1, 0);
+}
+
 const char kUsage[] =
-    "usage: tabledemo [--make-db [N]] [--no-scene] [--view LIST] [--screenshot FILE]\n"
+    "usage: tabledemo [--make-db [N]] [--no-scene | --edit-scene] [--view LIST]\n"
+    "                 [--screenshot FILE]\n"
     "                 [--exit-after MS] [--log FILE] [--input-log FILE] [--replay FILE]\n"
     "Shows the SQLite table TBLDEMO in a table window, its rows fetched as the user scrolls.\n"
     "  --make-db [N]      write the database TBLDEMO with N rows (100,000) and end\n"
     "  --no-scene         no scripted scene on the headless screen\n"
+    "  --edit-scene       the headless scene edits an amount and scrolls the editor sideways\n"
     "  --view LIST        turn on View menu settings: rowheader,locked,split,grayed,columns\n"
     "  --screenshot FILE  write a PNG picture of the screen to FILE at the end\n"
     "  --exit-after MS    end after MS milliseconds (2000 on the headless screen)\n"
@@ -429,7 +628,7 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   DemoRun run{"tabledemo"};
   long makeRows = -1;
-  bool scene = true;
+  bool scene = true, editScene = false;
   std::string views;
   for (int i = 1; i < argc; i++) {
     if (DemoTakeOption(run, argc, argv, i)) continue;
@@ -440,6 +639,8 @@ int main(int argc, char** argv) {
       views = argv[++i];
     } else if (!strcmp(argv[i], "--no-scene")) {
       scene = false;
+    } else if (!strcmp(argv[i], "--edit-scene")) {
+      editScene = true;
     } else if (!strcmp(argv[i], "--help")) {
       return DemoUsage(kUsage, true);
     } else {
@@ -498,10 +699,13 @@ int main(int argc, char** argv) {
   DemoLog("ready %s", run.backEnd);
   if (run.replay) {
     if (!DemoStartReplay(run)) return 1;
+  } else if (run.headless && editScene) {
+    QueueEditScene();
   } else if (run.headless && scene) {
     QueueScene();
   }
   int code = DemoLoop(run, FollowTable);
+  DbcDisconnect(g_update);
   DbcDisconnect(g_cursor);
   DbcExit();
   return code;

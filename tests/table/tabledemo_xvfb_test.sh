@@ -6,7 +6,10 @@
 # compares both logs and the host window's pixels with the headless screen. A second run shows
 # the row header and the split window and drags a column edge, a column grip onto another
 # place, the row header's edge and the split bar, drags over rows and back towards the anchor,
-# and Shift-clicks a header, each checked in the log and then against the replay.
+# and Shift-clicks a header, each checked in the log and then against the replay. A third run
+# edits cells in place: a click on a name (the caret at the end of its text), typing, Tab to the
+# city, Escape, a click on the right-justified amount, an amount that is no number refused with
+# a message box, then the row left: the row is written back, and SQLite holds the new values.
 # Usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO
 set -u
 demo=${1:?usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO}
@@ -93,7 +96,7 @@ has "$work/live.log" "^view rowheader 89 splitbar $splitbar$" || fail "the row-h
 drag $((left + 200)) $((top + splitbar + 2)) $((left + 200)) $((top + splitbar + 2 - 2 * row))
 has "$work/live.log" "^view rowheader 89 splitbar $((splitbar - 2 * row))$" || fail "the split bar did not move"
 r() { echo $((top + header + $1 * row + row / 2)); }
-drag $((left + 300)) "$(r 2)" $((left + 300)) "$(r 6)" $((left + 300)) "$(r 4)"   # rows 2-6, back to 4
+drag $((left + 30)) "$(r 2)" $((left + 30)) "$(r 6)" $((left + 30)) "$(r 4)"   # rows 2-6 by the row header, back to 4
 has "$work/live.log" "^state focus 4 top 0$" || fail "the row drag did not end on row 4"
 xdotool mousemove --window "$wid" $((left + 89 + 40)) "$band" && sleep 0.2
 xdotool keydown shift
@@ -106,4 +109,42 @@ xdemo_replay "$demo" --view rowheader,split
 diff <(grep -v '^ready' "$work/live.log") <(grep -v '^ready' "$work/replay.log") >"$work/diff.log" ||
   fail "the second replay's log differs from the live one"
 xdemo_same_pixels
-echo "tabledemo under X: scroll bar, keys, row presses, column, row-header and split-bar drags, log and pixels agree"
+
+# --- the third run: cells edited in place and written back to the database ---
+db="$XDG_DATA_HOME/formidex/TBLDEMO.db"
+[ -f "$db" ] || fail "the demo database is not at $db"
+cp "$db" "$work/before.db"
+rm -f "$work/live.log" "$work/replay.log" "$work/input.log" "$work/host.png" "$work/replay.png"
+xdemo_run "$demo"
+read -r left top right bottom header row < <(sed -n 's/^geometry \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\) header \([0-9]*\) row \([0-9]*\)$/\1 \2 \3 \4 \5 \6/p' "$work/live.log")
+read -r e1 e2 e3 e4 e5 < <(sed -n 's/^edges //p' "$work/live.log")
+r() { echo $((top + header + $1 * row + row / 2)); }
+click $((e2 - 10)) "$(r 2)"                       # right of "Clara 1": the caret at its end
+has "$work/live.log" "^editor column 1 row 2 caret 7$" || fail "a click on the name did not open its editor at the end"
+xdotool type --delay 80 X && sleep 0.3
+xdotool key Tab && sleep 0.5                      # on to the city, its text selected
+has "$work/live.log" "^editor column 2 row 2 caret 0$" || fail "Tab did not move the edit to the city"
+xdotool type --delay 80 oslo && sleep 0.3
+xdotool key Escape && sleep 0.5
+has "$work/live.log" "^edit ended$" || fail "Escape did not end the edit"
+click $((e4 - 8)) "$(r 2)"                        # the right-justified amount, at its end
+has "$work/live.log" "^editor column 3 row 2 caret 5$" || fail "a click on the amount did not put the caret under the mouse"
+xdotool type --delay 80 x && sleep 0.3
+xdotool key Tab && sleep 0.8                      # refused: a message box, the edit stays
+has "$work/live.log" "^refused amount 74.26x row 2$" || fail "the amount that is no number was not refused"
+grep -q "^saved row" "$work/live.log" && fail "a row was written back before its amount was right"
+xdotool key Return && sleep 0.5                   # the box closes; the amount is still edited
+xdotool key BackSpace && sleep 0.3
+xdotool key Down && sleep 0.8                     # leaving the row writes it back
+has "$work/live.log" "^saved row 2 id 3 name Clara 1X city OSLO amount 74.26$" ||
+  fail "leaving the edited row did not write it back"
+xdotool key Escape && sleep 0.5
+got=$(sqlite3 "$db" "SELECT name || '|' || city || '|' || amount FROM TBLDEMO WHERE id = 3")
+[ "$got" = "Clara 1X|OSLO|74.26" ] || fail "the database holds '$got' for the edited row"
+xdemo_capture
+cp "$work/before.db" "$db"                         # the replay edits the same rows again
+xdemo_replay "$demo"
+diff <(grep -v '^ready' "$work/live.log") <(grep -v '^ready' "$work/replay.log") >"$work/diff.log" ||
+  fail "the third replay's log differs from the live one"
+xdemo_same_pixels
+echo "tabledemo under X: scroll bar, keys, row presses, column, row-header and split-bar drags, editing written back, log and pixels agree"

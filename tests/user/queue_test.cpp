@@ -141,6 +141,22 @@ TEST_F(Queue, TranslateMessageMakesCharsBetweenDownAndUp) {
   EXPECT_EQ(got, want);
 }
 
+// A peek for mouse messages leaves queued keys alone: they go to the window that has the focus
+// when they are retrieved, not when the peek ran.
+TEST_F(Queue, AMousePeekLeavesQueuedKeysForTheLaterFocus) {
+  HWND child = Make("C", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, a);
+  SetFocus(a);
+  UserQueueKeyInput('K', TRUE, 'k');
+  UserQueueKeyInput('K', FALSE, 0);
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, 0, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE));
+  SetFocus(child);
+  ClearLog();
+  TstPump();
+  EXPECT_EQ(Count(WM_KEYDOWN, "C"), 1);
+  EXPECT_EQ(Count(WM_KEYDOWN, "A"), 0);
+}
+
 TEST_F(Queue, AltKeysBecomeSystemKeys) {
   SetFocus(a);
   ClearLog();

@@ -109,6 +109,17 @@ bool InRange(UINT msg, UINT lo, UINT hi) {
   return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi);
 }
 
+// Whether a raw event can become a message of the filter's range: keys become WM_KEY* or
+// WM_SYSKEY*, mouse events client or non-client mouse messages. A raw event that cannot is left
+// raw, so that it is given to a window only when it is retrieved (the focus or the capture may
+// have changed by then).
+bool CanMatch(UINT raw, UINT lo, UINT hi) {
+  if (lo == 0 && hi == 0) return true;
+  auto meets = [&](UINT a, UINT b) { return a <= hi && b >= lo; };
+  if (raw >= WM_KEYFIRST && raw <= WM_KEYLAST) return meets(WM_KEYFIRST, WM_KEYLAST);
+  return meets(WM_MOUSEFIRST, WM_MOUSELAST) || meets(WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK);
+}
+
 bool ForWindow(HWND h, HWND filter) { return !filter || h == filter || IsChild(filter, h); }
 
 int ButtonVk(UINT msg) {
@@ -348,6 +359,10 @@ BOOL UserInputPending() { return !g_input.empty(); }
 bool UsrPeekInput(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
   for (size_t i = 0; i < g_input.size();) {
     RawInput& r = g_input[i];
+    if (!r.converted && !CanMatch(r.msg, lo, hi)) {
+      i++;
+      continue;
+    }
     if (!r.converted) {
       RawInput copy = r;
       bool ok = Convert(copy);
