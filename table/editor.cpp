@@ -17,7 +17,6 @@ constexpr UINT kEditorResize = 1223;  // the table tells the editor its new clie
 
 WNDPROC g_editClass;   // the "edit" class's procedure, from the first editor on
 DWORD g_longClickTick;  // when a long-cell window was opened by a click, 0 otherwise
-BOOL g_radioFocus;      // a radio-button cell is to get the focus at its next display
 
 WNDPROC AsWndProc(FARPROC f) { return reinterpret_cast<WNDPROC>(reinterpret_cast<void (*)()>(f)); }
 
@@ -185,6 +184,25 @@ void EditorDestroyed(HWND table, HWND editor, WNDPROC base) {
   if ((p = TblInst(table))) p->idFocusColumn = 0;
 }
 
+// The new editor window takes the focus cell: its row becomes the focus row, its column the
+// focus column, and it gets the input focus. FALSE when it is gone after that.
+bool TakeFocusCell(HWND table, int row, int column, HWND w) {
+  TblInstance* p = TblInst(table);
+  if (p->nFocusRow != row) TblSetFocusRow(table, row);
+  p = TblInst(table);
+  p->idFocusColumn = (WORD)column;
+  p->hwndEditor = w;
+  if (p->hwndEditorClip) TblListViewReclip(table);
+  SetFocus(w);
+  return IsWindow(w) && TblInst(table);
+}
+
+void ShowEditor(HWND table, HWND w) {
+  TblInstance* p = TblInst(table);
+  if (p->hwndEditorClip) ShowWindow(p->hwndEditorClip, SW_SHOWNA);
+  ShowWindow(w, SW_SHOWNA);
+}
+
 }  // namespace
 
 BOOL TblGetCellRect(HWND table, int row, int column, RECT* rc, LONG* style) {
@@ -245,14 +263,6 @@ BOOL TblOpenCellEditor(HWND table, int row, int column, int x, int y, BOOL click
   TblInstance* p = TblInst(table);
   TblColumn* c = TblGetColumn(table, &column);
   if (!c) return FALSE;
-  if ((p->nViewKind == TBL_ViewForm || p->nViewKind == TBL_ViewField) &&
-      (c->dwFlags & (COL_RadioButtons | COL_CheckBox))) {
-    if (c->dwFlags & COL_RadioButtons)
-      g_radioFocus = TRUE;
-    else if (c->hwndButton)
-      SetFocus(c->hwndButton);
-    return TRUE;
-  }
   RECT rc;
   LONG viewStyle = 0;
   if (!TblGetCellRect(table, row, column, &rc, &viewStyle)) return FALSE;
@@ -293,14 +303,7 @@ BOOL TblOpenCellEditor(HWND table, int row, int column, int x, int y, BOOL click
   SendMessage(ed, WM_SIZE, SIZE_RESTORED, MAKELONG(client.right, client.bottom));
   SendMessage(ed, EM_SETRECTNP, 0, (LPARAM)&client);
   SendMessage(ed, EM_LIMITTEXT, limit, 0);
-  p = TblInst(table);
-  if (p->nFocusRow != row) TblSetFocusRow(table, row);
-  p = TblInst(table);
-  p->idFocusColumn = (WORD)column;
-  p->hwndEditor = ed;
-  if (p->hwndEditorClip) TblListViewReclip(table);
-  SetFocus(ed);
-  if (!IsWindow(ed)) return TRUE;  // a hook destroyed it
+  if (!TakeFocusCell(table, row, column, ed)) return TRUE;  // a hook destroyed it
   if (click) {
     POINT pt{x, y};
     MapWindowPoints(table, ed, &pt, 1);
@@ -329,8 +332,7 @@ BOOL TblOpenCellEditor(HWND table, int row, int column, int x, int y, BOOL click
   if (auto hook = TblHook<TBLEDITORHOOK>(p, TBL_HookEditorCreated))
     hook(ed, MAKELONG(column, owner));
   if (!IsWindow(ed) || !(p = TblInst(table))) return TRUE;
-  if (p->hwndEditorClip) ShowWindow(p->hwndEditorClip, SW_SHOWNA);
-  ShowWindow(ed, SW_SHOWNA);
+  ShowEditor(table, ed);
   UpdateWindow(ed);
   return TRUE;
 }
@@ -344,17 +346,9 @@ BOOL TblOpenLongCell(HWND table, int row, int column, BOOL click) {
   wsprintf(cls, "%s:Long", p->szClassPrefix);
   HWND w = TblCreateEditorWindow(table, column, cls, "", WS_CHILD, &rc);
   if (!w) return FALSE;
-  p = TblInst(table);
-  if (p->nFocusRow != row) TblSetFocusRow(table, row);
-  p = TblInst(table);
-  p->idFocusColumn = (WORD)column;
-  p->hwndEditor = w;
-  if (p->hwndEditorClip) TblListViewReclip(table);
-  SetFocus(w);
-  if (!IsWindow(w) || !(p = TblInst(table))) return TRUE;
+  if (!TakeFocusCell(table, row, column, w)) return TRUE;
   ValidateRect(w, nullptr);
-  if (p->hwndEditorClip) ShowWindow(p->hwndEditorClip, SW_SHOWNA);
-  ShowWindow(w, SW_SHOWNA);
+  ShowEditor(table, w);
   if (click) g_longClickTick = std::max<DWORD>(GetTickCount(), 1);
   return TRUE;
 }
@@ -401,20 +395,12 @@ int TblEditableFrom(HWND table, int* row, int column) {
   return id;
 }
 
-BOOL TblTakeRadioFocus() {
-  BOOL was = g_radioFocus;
-  g_radioFocus = FALSE;
-  return was;
-}
 
 LRESULT CELLEDITWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND table = TableOf(hwnd);
   TblInstance* p = TblInst(table);
   WNDPROC base = p && p->lpfnEditClass ? AsWndProc(p->lpfnEditClass) : g_editClass;
-  if (!p || p->hwndEditor != hwnd) {
-    if (msg == WM_DESTROY && p) EditorDestroyed(table, hwnd, base);
-    return CallWindowProc(base, hwnd, msg, wParam, lParam);
-  }
+  if (!p || p->hwndEditor != hwnd) return CallWindowProc(base, hwnd, msg, wParam, lParam);
   int column = p->idFocusColumn;
   TblColumn* c = column ? TblGetColumn(table, &column) : nullptr;
   if (c) {

@@ -296,7 +296,6 @@ int TblNextEditableColumn(HWND table, int* row, BOOL backward);
 int TblFirstEditableColumn(HWND table);  // the first visible editable column in display order
 // The first editable column from column on (the row may change); 0 for none in the set's rows.
 int TblEditableFrom(HWND table, int* row, int column);
-BOOL TblTakeRadioFocus();  // whether a radio-button cell is to take the focus (and forget it)
 // Puts the editor (or its clip window) over the focus cell again and shows or hides it by
 // whether the cell can be seen.
 void TblPlaceEditor(HWND table);

@@ -19,6 +19,14 @@ BOOL EndTab(HWND) {
 LONG g_opened;  // hook 25: the column id and row of the last editor made
 void EditorMade(HWND, LONG columnAndRow) { g_opened = columnAndRow; }
 
+int g_hookChars;  // hook 29 takes the editor's characters and counts them
+BOOL EditorMessage(LRESULT* result, HWND, HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_CHAR) return FALSE;
+  g_hookChars++;
+  *result = 0;
+  return TRUE;
+}
+
 class EditTest : public TableTest {
  protected:
   // Id (protected, right-justified), Name and City editable, Note read only.
@@ -355,6 +363,73 @@ TEST_F(EditTest, BitmapCellsGetTheLongCellWindow) {
   char ecls[32];
   GetClassName(Editor(), ecls, sizeof ecls);
   EXPECT_STRCASEEQ(ecls, "edit");
+}
+
+TEST_F(EditTest, TheEditorTakesTheCellsColourAndOffersItsMessagesToHook29) {
+  Open();
+  ASSERT_TRUE(Send(TBL_SetContextRow, 0, 1));
+  SendMessage(Column(1), TBL_SetCellColour, 0, RGB(255, 0, 0));
+  ClickCell(170, 1);
+  ASSERT_TRUE(Editor());
+  UpdateWindow(Editor());
+  RECT r = TstWindowRect(Editor());
+  int red = 0;
+  for (int y = r.top; y < r.bottom; y++)
+    for (int x = r.left; x < r.right; x++) red += TstScreenPixel(x, y) == RGB(255, 0, 0);
+  EXPECT_GT(red, 10) << "the editor shows the cell's own colour";
+  Send(TBL_SetHook, TBL_HookEditorMessage, (LPARAM)KrnProc(EditorMessage));
+  g_hookChars = 0;
+  TstType("ab");
+  EXPECT_EQ(g_hookChars, 2);
+  EXPECT_EQ(EditorText(), "r1c1") << "the hook answered the characters itself";
+}
+
+TEST_F(EditTest, ASecondPressOnALongCellActivatesIt) {
+  std::vector<ColumnSpec> cols = {{"Drawn", 80, COL_Visible | COL_Editable, TBL_CellOwnerDrawn}};
+  ASSERT_TRUE(MakeTable(cols));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 2));
+  SetFocus(table);
+  UpdateWindow(table);
+  TstDoubleClick(At(40, RowY(1)).x, At(40, RowY(1)).y);
+  EXPECT_TRUE(Noted(TBN_Activated)) << "the press that opened it and the next one make a double click";
+  notes.clear();
+  TstRunClock(GetDoubleClickTime() + 50);
+  ClickCell(40, 1);
+  EXPECT_FALSE(Noted(TBN_Activated)) << "a press long after is no double click";
+  TstKey(VK_DOWN);
+  EXPECT_EQ(Inst()->nFocusRow, 2);
+  EXPECT_EQ(FocusColumn(), 0);
+}
+
+TEST_F(EditTest, AnEditorInTheUpperPaneStaysAboveTheSplitBar) {
+  ASSERT_TRUE(MakeTable(Columns(), 10, 10, 400, 300));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 49));
+  SetFocus(table);
+  ASSERT_TRUE(Send(TBL_DefineSplit, 1, 3));
+  Send(TBL_InsertRow, 0, MAKELONG(TBL_MinRow, 0));
+  UpdateWindow(table);
+  int barTop = Metric(8), R = Metric(1);
+  int lastRow = (barTop - Metric(0)) / R - 1;  // the last whole row above the bar
+  ClickCell(170, lastRow);
+  ASSERT_TRUE(Editor());
+  HWND clip = Inst()->hwndEditorClip;
+  ASSERT_TRUE(clip) << "a split table puts the editor in a clip window";
+  // Its row moves up as the pane scrolls, and no part of the editor shows in the split window.
+  POINT bar = At(0, barTop);
+  EXPECT_LE(TstWindowRect(clip).bottom, bar.y);
+  int top = TstWindowRect(Editor()).top;
+  SendMessage(table, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(TstWindowRect(Editor()).top, top - R) << "the editor follows its cell";
+  EXPECT_LE(TstWindowRect(clip).bottom, bar.y);
+  SendMessage(table, WM_SIZE, SIZE_RESTORED, MAKELONG(400, 300));  // a new size keeps it over its cell
+  EXPECT_LE(TstWindowRect(clip).bottom, bar.y);
+  // Down walks the upper pane's rows only; into the split window with 1054.
+  TstKey(VK_DOWN);
+  EXPECT_EQ(Inst()->nFocusRow, lastRow + 1);
+  WORD rec[4] = {(WORD)TBL_MinSplitRow, (WORD)Column(1), 0, 0xFFFF};
+  ASSERT_TRUE(Send(TBL_SetFocusCell, 0, (LPARAM)rec));
+  EXPECT_EQ(Inst()->nFocusRow, TBL_MinSplitRow);
+  EXPECT_GE(TstWindowRect(Inst()->hwndEditorClip).top, At(0, Metric(8) + Metric(9)).y);
 }
 
 }  // namespace
