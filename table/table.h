@@ -5,8 +5,10 @@
 //
 // The table owns: its window classes (the table classes, prefix + ":Column", ":Long",
 // ":ListClip", ":FormClip"), the instance record of each table window (in a sub-heap of its
-// own), the column windows, the row store with the row data, the deferred-fetch queue, and the
-// resources it loads (icon 10001, cursors 10001-10010, bitmaps 10001-10003).
+// own), the column windows, the row store with the row data, the deferred-fetch queue, the
+// windows that edit the focus cell in place (an "edit" control it subclasses, or the long-cell
+// window of bitmap and owner-drawn cells, in a clip window), and the resources it loads (icon
+// 10001, cursors 10001-10010, bitmaps 10001-10003).
 //
 // Who calls it: the form engine's start-up calls TblRegisterTableClasses once; owners (the
 // form engine's table glue, the language's table built-ins, the tools, the table demo) create
