@@ -275,7 +275,9 @@ BOOL TblOpenCellEditor(HWND table, int row, int column, int x, int y, BOOL click
   c = TblGetColumn(table, &column);
   DWORD f = c->dwFlags;
   DWORD style = WS_CHILD | ES_MULTILINE | (DWORD)viewStyle;
-  if (f & COL_InvisibleText) style |= ES_PASSWORD;
+  // Hidden text: a single-line editor, since an edit control hides the text of single-line
+  // editors only.
+  if (f & COL_InvisibleText) style = (style | ES_PASSWORD) & ~(DWORD)ES_MULTILINE;
   if (p->wFlags2 & F2_NoHideSel) style |= ES_NOHIDESEL;
   if (f & COL_Uppercase) style |= ES_UPPERCASE;
   if (f & COL_Lowercase) style |= ES_LOWERCASE;

@@ -167,6 +167,49 @@ TEST_F(EditTest, ACaretLandsUnderTheMouseInRightJustifiedText) {
   EXPECT_EQ(cursor.y, At(0, RowY(0)).y) << "and stays over the clicked row";
 }
 
+// The editor's style from the column's flags: case, hidden text, and the cell's alignment only
+// while the text fits (and the table does not ask for left-justified editors).
+TEST_F(EditTest, TheEditorsStyleFollowsTheColumn) {
+  struct Case {
+    DWORD flags;
+    WORD width;
+    WORD tableFlags;
+    DWORD want, refused;
+  } cases[] = {
+      {COL_Uppercase, 100, 0, ES_UPPERCASE, ES_LOWERCASE | ES_PASSWORD},
+      {COL_Lowercase, 100, 0, ES_LOWERCASE, ES_UPPERCASE},
+      {COL_InvisibleText, 100, 0, ES_PASSWORD, 0},
+      {COL_RightJustify, 100, 0, ES_RIGHT, ES_CENTER},
+      {COL_CenterJustify, 100, 0, ES_CENTER, ES_RIGHT},
+      {COL_RightJustify | COL_CenterJustify, 100, 0, 0, ES_RIGHT | ES_CENTER},
+      {COL_RightJustify, 24, 0, 0, ES_RIGHT},  // "r0c0" does not fit
+      {COL_RightJustify, 100, TBL_Flag_EditLeftJustify, 0, ES_RIGHT},
+      {0, 100, TBL_Flag_NoHideSel, ES_NOHIDESEL | ES_MULTILINE | ES_AUTOHSCROLL, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.flags << " " << k.tableFlags);
+    if (table) DestroyWindow(table);
+    ASSERT_TRUE(MakeTable({{"A", k.width, COL_Visible | COL_Editable | k.flags}}));
+    Send(TBL_SetRowRange, 0, MAKELONG(0, 1));
+    if (k.tableFlags) Send(TBL_SetTableFlags, k.tableFlags, 1);
+    WORD rec[4] = {0, (WORD)Column(0), 0, 0xFFFF};
+    ASSERT_TRUE(Send(TBL_SetFocusCell, 0, (LPARAM)rec));
+    ASSERT_TRUE(Editor());
+    DWORD style = GetWindowLong(Editor(), GWL_STYLE);
+    EXPECT_EQ(style & k.want, k.want);
+    EXPECT_EQ(style & k.refused, 0u);
+    if (k.flags & COL_InvisibleText) {  // the text is never shown
+      EXPECT_EQ(SendMessage(Editor(), EM_GETPASSWORDCHAR, 0, 0), ' ');
+      UpdateWindow(Editor());
+      RECT r = TstWindowRect(Editor());
+      int ink = 0;
+      for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) ink += TstScreenPixel(x, y) == RGB(0, 0, 0);
+      EXPECT_LE(ink, r.bottom - r.top) << "no more than the caret";
+    }
+  }
+}
+
 TEST_F(EditTest, TabOffTheLastCellAsksTheEndOfTableHook) {
   Open(2);
   ClickCell(200, 1);  // City of the last row
