@@ -1,0 +1,324 @@
+// The Outline Options box on the headless screen: opened with F2, its item lists for a selected
+// line (conditions, templates, classes, message names), its value lists while a statement, an
+// On or Case line or a choice is edited, the Add of both modes, the owner-drawn entries and the
+// type icons of the shared item lists.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "apps/fdxide/mai.h"
+#include "editor/edit.h"
+#include "editor/itemlist.h"
+#include "editor/oed.h"
+#include "editor/options.h"
+#include "editor/view.h"
+#include "outline/attr.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "shell/msgbox.h"
+#include "tests/fdxide/idetest.h"
+
+namespace {
+
+std::vector<std::string> g_boxes;
+
+void Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) MaiProcessMessage(&msg);
+}
+void Key(int vk, BYTE ch = 0) {
+  TstKeyDown(vk, ch);
+  Pump();
+  TstKeyUp(vk);
+  Pump();
+}
+
+HITEM FindByValue(WORD type, const char* value) {
+  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it)) {
+    if (OutlItemType(it) != type) continue;
+    char buf[256];
+    AttrCopyValueText(it, ITYP_OWN_VALUE, buf, sizeof buf);
+    if (strcmp(buf, value) == 0) return it;
+  }
+  return 0;
+}
+
+std::vector<std::string> Entries(int id) {
+  HWND list = GetDlgItem(OedOptionsBox(), id);
+  std::vector<std::string> out;
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++) {
+    char text[512];
+    SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+    out.push_back(text);
+  }
+  return out;
+}
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  for (const std::string& x : v)
+    if (x == s) return true;
+  return false;
+}
+
+class OptionsBox : public IdeFixture {
+ protected:
+  void SetUp() override {
+    IdeFixture::SetUp();
+    WriteProfileString("Formidex", "Showlogo", "0");
+    g_boxes.clear();
+    prev_ = MsgSetBoxProc([](HWND, LPCSTR text, LPCSTR, UINT) -> int {
+      g_boxes.push_back(text ? text : "");
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    if (started_) MaiExitCleanup();
+    OedSetOptFlags(OPT_INITIAL);
+    MsgSetBoxProc(prev_);
+    IdeFixture::TearDown();
+  }
+  void Open(const std::string& file) {
+    ASSERT_TRUE(MaiStartup(0, file.c_str(), SW_SHOWNORMAL)) << (g_boxes.empty() ? "" : g_boxes[0]);
+    started_ = true;
+    TstPump();
+  }
+  void OpenBox() {
+    Key(VK_F2);
+    ASSERT_NE(OedOptionsBox(), 0);
+    Pump();
+  }
+  // Selects an item in the outline, which then has the focus.
+  void Select(HITEM item) {
+    SetActiveWindow(OedFrameWindow());
+    OedSelectAndShow(item, TRUE, 0, FALSE);
+    if (HWND view = OedActiveView()) SetFocus(view);
+    Pump();
+  }
+  MsgBoxProc prev_ = nullptr;
+  bool started_ = false;
+};
+
+std::string Sample(const char* name) { return std::string(FDX_SOURCE_DIR) + "/samples/" + name; }
+
+// forms.apt with a few more names: an application constant that is a message and one that is
+// not, an internal function with two parameters and a description, and in the form a function
+// whose actions set a local variable and select on it, a window parameter and a window variable.
+std::string NamesFixture() {
+  std::ifstream in(Sample("forms.apt"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto after = [&](const std::string& line, const std::string& add) {
+    size_t at = text.find("\n" + line + "\r\n");
+    EXPECT_NE(at, std::string::npos) << line;
+    std::string crlf;
+    for (char c : add) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    if (at != std::string::npos) text.insert(at + line.size() + 3, crlf);
+  };
+  after("\t\t\tUser", "\t\t\t\tNumber: KOM_Refresh = 0x4001\n\t\t\t\tNumber: nMaxRows = 100\n");
+  after("\t\tInternal Functions",
+        "\t\t\tFunction: fnTotal\n\t\t\t\tDescription: Adds up\n\t\t\t\tReturns\n\t\t\t\tParameters\n"
+        "\t\t\t\t\tNumber: nA\n\t\t\t\t\tString: sB\n\t\t\t\tStatic Variables\n\t\t\t\tLocal variables\n"
+        "\t\t\t\tActions\n");
+  after("\t\tFunctions",
+        "\t\t\tFunction: fnInit\n\t\t\t\tDescription:\n\t\t\t\tReturns\n\t\t\t\tParameters\n"
+        "\t\t\t\tStatic Variables\n\t\t\t\tLocal variables\n\t\t\t\t\tNumber: i\n\t\t\t\tActions\n"
+        "\t\t\t\t\tSet i = 1\n\t\t\t\t\tSelect Case i\n\t\t\t\t\t\tCase 1\n");
+  after("\t\tWindow Parameters", "\t\t\tNumber: nParam\n");
+  after("\t\tWindow Variables", "\t\t\tString: sName\n");
+  std::string path = std::string(testing::TempDir()) + "options_names_" + std::to_string(getpid()) + ".apt";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+}  // namespace
+
+// Edits item in place, the outline having the focus.
+#define EDIT(item)                    \
+  do {                                \
+    Select(item);                     \
+    Key(VK_TAB);                      \
+    ASSERT_NE(OedEditControl(), 0);   \
+    Pump();                           \
+  } while (0)
+
+void ChooseCategory(int combo, WORD bit) {
+  HWND box = OedOptionsBox(), c = GetDlgItem(box, combo);
+  int n = (int)SendMessage(c, CB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++)
+    if ((WORD)SendMessage(c, CB_GETITEMDATA, (WPARAM)i, 0) == bit) SendMessage(c, CB_SETCURSEL, (WPARAM)i, 0);
+  SendMessage(box, WM_COMMAND, (WPARAM)combo, MAKELONG((WORD)(uintptr_t)c, CBN_SELCHANGE));
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& v, const char* prefix) {
+  std::vector<std::string> out;
+  for (const std::string& x : v)
+    if (x.compare(0, strlen(prefix), prefix) == 0) out.push_back(x);
+  return out;
+}
+
+TEST_F(OptionsBox, F2OpensTheBoxAndItsItemListsFollowTheSelection) {
+  Open(Sample("forms.apt"));
+  OpenBox();
+  HWND box = OedOptionsBox();
+  EXPECT_EQ(TstWindowText(box), "Formidex - Outline Options");
+  EXPECT_EQ(GetProp(box, "FX:OptionsBox"), (HANDLE)1);
+  // A form: beside it the top-level windows; it takes no lines of its own.
+  HITEM form = FindByValue(ITYP_FormWindow, "frmCustomer");
+  ASSERT_NE(form, 0);
+  Select(form);
+  EXPECT_EQ(Entries(kOptLeftList),
+            (std::vector<std::string>{"Dialog Box", "Form Window", "Lumora Table Window", "MDI Window", "Table Window"}));
+  EXPECT_TRUE(Entries(kOptRightList).empty());
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(box, kOptRightAdd)));
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptLeftAdd)), "Add &Same Level");
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptLeftSearch)), "Dialog Box");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(box, kOptLeftCombo)));
+  // A push button's Message Actions: "On" and the messages a push button receives.
+  HITEM save = FindByValue(ITYP_PushButton, "pbSave");
+  HITEM actions = OutlFindChild(save, ITYP_OnActions, FALSE);
+  ASSERT_NE(actions, 0);
+  Select(actions);
+  std::vector<std::string> right = Entries(kOptRightList);
+  EXPECT_TRUE(Has(right, "On"));
+  EXPECT_TRUE(Has(right, "On KOM_Click"));
+  EXPECT_TRUE(Has(right, "On KOM_User"));
+  EXPECT_FALSE(Has(right, "On KOM_SqlError"));    // Application Actions only
+  EXPECT_FALSE(Has(right, "On KOM_Validate"));    // fields only
+  EXPECT_FALSE(Has(right, "On KOM_Close"));       // windows only
+  // Two items selected: nothing to offer.
+  Select(save);
+  EXPECT_FALSE(Entries(kOptLeftList).empty());
+  EdcToggleItemSelectionCur(FindByValue(ITYP_PushButton, "pbClose"), 0, TRUE);
+  Pump();
+  EXPECT_EQ(OutlCountSelected(OutlDocRoot()), 2);
+  EXPECT_TRUE(Entries(kOptLeftList).empty());
+  EXPECT_TRUE(Entries(kOptRightList).empty());
+  // Closed, it is forgotten; F2 opens it again.
+  SendMessage(box, WM_CLOSE, 0, 0);
+  EXPECT_EQ(OedOptionsBox(), 0);
+  OpenBox();
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST(OptionsRules, WhichAddableEntriesAreOffered) {
+  ASSERT_TRUE(ItypLoad());
+  struct Case {
+    const char* name;
+    WORD type;
+    BYTE condition;
+    BOOL hasValue;
+    int value;
+    BOOL templates;
+    BOOL offered;
+  };
+  const Case kCases[] = {
+      {"plain entry", ITYP_SetStmt, 0, TRUE, 7, FALSE, TRUE},
+      {"condition met", ITYP_SetStmt, 3, TRUE, 3, FALSE, TRUE},
+      {"condition not met", ITYP_SetStmt, 3, TRUE, 2, FALSE, FALSE},
+      {"condition, parent without value", ITYP_SetStmt, 3, FALSE, 0, FALSE, TRUE},
+      {"database include never", ITYP_DBInclude, 0, FALSE, 0, TRUE, FALSE},
+      {"nameless type", ITYP_TextItem, 0, FALSE, 0, FALSE, FALSE},
+      {"template type", ITYP_TplOnMethod, 0, FALSE, 0, FALSE, FALSE},
+      {"template type with -w", ITYP_TplOnMethod, 0, FALSE, 0, TRUE, TRUE},
+      {"last template type with -w", ITYP_TplOnIfStmt, 0, FALSE, 0, TRUE, TRUE},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OedSetOfferTemplates(c.templates);
+    EXPECT_EQ(OedOptOffersEntry(c.type, c.condition, c.hasValue, c.value), c.offered);
+  }
+  OedSetOfferTemplates(FALSE);
+}
+
+TEST(OptionsRules, TheDescriptionKeyWrapsTo1) {
+  OedOptSetDescriptionKey(29999);
+  EXPECT_EQ(OedOptNextDescriptionKey(), 30000);
+  EXPECT_EQ(OedOptNextDescriptionKey(), 1);
+  EXPECT_EQ(OedOptNextDescriptionKey(), 2);
+}
+
+TEST(OptionsRules, ParameterTemplates) {
+  struct Case {
+    const char* name;
+    std::vector<WORD> params;
+    const char* text;
+    int start, end;
+  };
+  const Case kCases[] = {
+      {"none: caret between the blanks", {}, "(  )", 2, 2},
+      {"one", {ITYP_ExtString}, "( String )", 2, 8},
+      {"receive and return kinds", {ITYP_ExtRetNumber, ITYP_RetWindowVar, ITYP_ExtTemplate}, "( Number, Window_Handle, Template )", 2, 33},
+      {"unnamed kinds", {ITYP_ExtLongString, ITYP_ExtRetLongString}, "( ???, ??? )", 2, 10},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int start = -1, end = -1;
+    EXPECT_EQ(OedOptTemplate(c.params, &start, &end), c.text);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+  }
+  // A long list stops before the template passes 399 characters.
+  std::vector<WORD> many(200, ITYP_ExtWindow);
+  std::string t = OedOptTemplate(many, nullptr, nullptr);
+  EXPECT_LE(t.size(), 401u);
+  EXPECT_GT(t.size(), 380u);
+  EXPECT_EQ(t.substr(t.size() - 2), " )");
+}
+
+TEST_F(OptionsBox, ValueListsOfAStatementInAFormFunction) {
+  std::string path = NamesFixture();
+  Open(path);
+  OpenBox();
+  HWND box = OedOptionsBox();
+  HITEM set = FindByValue(ITYP_SetStmt, "i = 1");
+  ASSERT_NE(set, 0);
+  EDIT(set);
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptLeftAdd)), "Set to &Function");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(box, kOptLeftCombo)));
+  // Functions: the form's own with its path, the internal ones and the built-ins.
+  std::vector<std::string> left = Entries(kOptLeftList);
+  EXPECT_TRUE(Has(left, "fnInit\tfrmCustomer"));
+  EXPECT_TRUE(Has(left, "fnTotal"));
+  EXPECT_TRUE(Has(left, "KorMessageBox"));
+  struct Category {
+    WORD bit;
+    const char* button;
+    std::vector<std::string> names;
+  };
+  const Category kCategories[] = {
+      {OPT_VARIABLES, "Set to &Variable", {"i\tfrmCustomer.fnInit", "sGreeting", "sName\tfrmCustomer"}},
+      {OPT_WINDOWS, "Set to &Window", {"dfCity\tfrmCustomer", "dfName\tfrmCustomer", "frmCustomer",
+                                       "pbClose\tfrmCustomer", "pbSave\tfrmCustomer"}},
+      {OPT_PARAMETERS, "Set to &Parameter", {"nParam\tfrmCustomer"}},
+  };
+  for (const Category& c : kCategories) {
+    SCOPED_TRACE(c.button);
+    ChooseCategory(kOptRightCombo, c.bit);
+    EXPECT_EQ(Entries(kOptRightList), c.names);
+    EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptRightAdd)), c.button);
+  }
+  // Constants: the application's (only names) and the system's.
+  ChooseCategory(kOptRightCombo, OPT_CONSTANTS);
+  std::vector<std::string> constants = Entries(kOptRightList);
+  EXPECT_TRUE(Has(constants, "nMaxRows"));
+  EXPECT_TRUE(Has(constants, "KOM_Refresh"));
+  EXPECT_TRUE(Has(constants, "KOM_Click"));
+  // List Globals off: only the names of the enclosing scopes stay.
+  SendMessage(box, WM_COMMAND, kOptGlobals, 0);
+  EXPECT_FALSE(OedOptFlags() & OPT_GLOBALS);
+  EXPECT_EQ(Entries(kOptLeftList), (std::vector<std::string>{"fnInit\tfrmCustomer"}));
+  EXPECT_TRUE(Entries(kOptRightList).empty());
+  remove(path.c_str());
+}
