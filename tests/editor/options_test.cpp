@@ -322,3 +322,134 @@ TEST_F(OptionsBox, ValueListsOfAStatementInAFormFunction) {
   EXPECT_TRUE(Entries(kOptRightList).empty());
   remove(path.c_str());
 }
+
+TEST_F(OptionsBox, AddSameLevelMakesTheChosenItemAfterTheSelectedOne) {
+  Open(Sample("forms.apt"));
+  OpenBox();
+  HWND box = OedOptionsBox();
+  HITEM form = FindByValue(ITYP_FormWindow, "frmCustomer");
+  ASSERT_NE(form, 0);
+  // Out of the way of the outline's first lines; a click on the form's line selects it.
+  SetWindowPos(box, 0, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetActiveWindow(OedFrameWindow());
+  HWND view = OedActiveView();
+  RECT label, value;
+  ASSERT_TRUE(OedItemRects(view, form, &label, &value, FALSE));
+  POINT at = TstClientToScreen(view, label.left + 4, (label.top + label.bottom) / 2);
+  TstClick(at.x, at.y);
+  Pump();
+  ASSERT_TRUE(OutlIsSelected(form));
+  // "Form Window" in the left list, then Add Same Level.
+  HWND list = GetDlgItem(box, kOptLeftList);
+  LRESULT index = SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM)"Form Window");
+  ASSERT_GE(index, 0);
+  RECT r;
+  SendMessage(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
+  POINT p = TstClientToScreen(list, r.left + 30, (r.top + r.bottom) / 2);
+  TstClick(p.x, p.y);
+  Pump();
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), index);
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptLeftSearch)), "Form Window");
+  RECT b = TstWindowRect(GetDlgItem(box, kOptLeftAdd));
+  TstClick((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  Pump();
+  HITEM added = OutlGetNextSibling(form);
+  ASSERT_NE(added, 0);
+  EXPECT_EQ(OutlItemType(added), ITYP_FormWindow);
+  // The new form needs its name: it is opened for editing, and the box offers values.
+  EXPECT_EQ(OedEditedItem(), added);
+  EXPECT_NE(OutlFindChild(added, ITYP_FormContents, FALSE), 0);
+  // A window's name has nothing to choose from.
+  EXPECT_FALSE(IsWindowEnabled(list));
+  EXPECT_TRUE(Entries(kOptLeftList).empty());
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+// The edit's text and its selection.
+std::string EditText() { return TstWindowText(OedEditControl()); }
+std::pair<int, int> EditSelection() {
+  DWORD sel = (DWORD)SendMessage(OedEditControl(), EM_GETSEL, 0, 0);
+  return {LOWORD(sel), HIWORD(sel)};
+}
+void AddFrom(int listId, const char* entry) {
+  HWND box = OedOptionsBox(), list = GetDlgItem(box, listId);
+  LRESULT i = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)entry);
+  ASSERT_GE(i, 0) << entry;
+  SendMessage(list, LB_SETCURSEL, (WPARAM)i, 0);
+  SendMessage(box, WM_COMMAND, listId == kOptLeftList ? kOptLeftAdd : kOptRightAdd, 0);
+  Pump();
+}
+
+TEST_F(OptionsBox, AddWritesNamesAndFunctionTemplatesIntoTheEdit) {
+  std::string path = NamesFixture();
+  Open(path);
+  OpenBox();
+  HITEM set = FindByValue(ITYP_SetStmt, "i = 1");
+  EDIT(set);
+  // The whole value is selected: a variable replaces it.
+  SendMessage(OedEditControl(), EM_SETSEL, 0, MAKELONG(4, 5));
+  ChooseCategory(kOptRightCombo, OPT_VARIABLES);
+  AddFrom(kOptRightList, "sName\tfrmCustomer");
+  EXPECT_EQ(EditText(), "Set sName = 1");
+  EXPECT_EQ(GetFocus(), OedEditControl());
+  // A function without parameters: the caret between the two blanks.
+  int end = (int)EditText().size();
+  SendMessage(OedEditControl(), EM_SETSEL, 0, MAKELONG(end - 1, end));
+  AddFrom(kOptLeftList, "KorGetVersion");
+  EXPECT_EQ(EditText(), "Set sName = KorGetVersion(  )");
+  EXPECT_EQ(EditSelection(), std::make_pair(end - 1 + 15, end - 1 + 15));
+  // With parameters: their type names, selected; the catalogue's and the outline's.
+  SendMessage(OedEditControl(), EM_SETSEL, 0, MAKELONG(12, 29));
+  AddFrom(kOptLeftList, "fnTotal");
+  EXPECT_EQ(EditText(), "Set sName = fnTotal( Number, String )");
+  EXPECT_EQ(EditSelection(), std::make_pair(21, 35));
+  SendMessage(OedEditControl(), EM_SETSEL, 0, MAKELONG(12, 37));
+  AddFrom(kOptLeftList, "KorMessageBox");
+  EXPECT_EQ(EditText(), "Set sName = KorMessageBox( String, String, Number )");
+  Key(VK_RETURN);
+  EXPECT_EQ(FindByValue(ITYP_SetStmt, "sName = KorMessageBox( String, String, Number )"), set);
+  remove(path.c_str());
+}
+
+TEST_F(OptionsBox, ACaseLineOffersConstants) {
+  std::string path = NamesFixture();
+  Open(path);
+  OpenBox();
+  HWND box = OedOptionsBox();
+  HITEM line = FindByValue(ITYP_JumpCase, "1");
+  ASSERT_NE(line, 0);
+  EDIT(line);
+  EXPECT_TRUE(Entries(kOptLeftList).empty());
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(box, kOptLeftList)));
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptRightAdd)), "Set to &Constant");
+  std::vector<std::string> right = Entries(kOptRightList);
+  EXPECT_TRUE(Has(right, "nMaxRows"));
+  EXPECT_TRUE(Has(right, "KOM_Click"));
+  AddFrom(kOptRightList, "nMaxRows");
+  EXPECT_EQ(EditText(), "Case nMaxRows");
+  remove(path.c_str());
+}
+
+TEST_F(OptionsBox, AChoiceListOffersItsChoicesInOrder) {
+  Open(Sample("forms.apt"));
+  OpenBox();
+  HWND box = OedOptionsBox();
+  HITEM type = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_OutlineState, 0});
+  ASSERT_NE(type, 0);
+  Select(type);
+  ASSERT_TRUE(OedEditItemAll(OedActiveView(), type));
+  Pump();
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptLeftAdd)), "&Set Item Value");
+  std::vector<std::string> expected;
+  for (const ItypChoice* e = ItypEnumList(ItypValueKind(ITYP_OutlineState)); e; e = ItypEnumNext(e))
+    if (e->name && *e->name) expected.push_back(e->name);
+  ASSERT_GT(expected.size(), 2u);
+  EXPECT_EQ(Entries(kOptLeftList), expected);
+  EXPECT_TRUE(Entries(kOptRightList).empty());
+  AddFrom(kOptLeftList, expected[1].c_str());
+  EXPECT_EQ(EditText(), expected[1]);   // a line without children edits its value alone
+  Key(VK_RETURN);
+  char buf[64];
+  AttrCopyValueText(type, ITYP_OWN_VALUE, buf, sizeof buf);
+  EXPECT_EQ(buf, expected[1]);
+}
