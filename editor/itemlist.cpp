@@ -160,8 +160,11 @@ BOOL MakeImageAndMask() {
     if (src) DeleteDC(src);
     return FALSE;
   }
-  g_image = CreateCompatibleBitmap(g_imageDC, bm.bmWidth, bm.bmHeight);
-  g_mask = CreateCompatibleBitmap(g_maskDC, bm.bmWidth, bm.bmHeight);
+  // Colour bitmaps of the screen's depth (a new memory DC holds a monochrome one).
+  HDC screen = GetDC(0);
+  g_image = CreateCompatibleBitmap(screen, bm.bmWidth, bm.bmHeight);
+  g_mask = CreateCompatibleBitmap(screen, bm.bmWidth, bm.bmHeight);
+  ReleaseDC(0, screen);
   if (!g_image || !g_mask) {
     DeleteDC(src);
     return FALSE;

@@ -453,3 +453,150 @@ TEST_F(OptionsBox, AChoiceListOffersItsChoicesInOrder) {
   AttrCopyValueText(type, ITYP_OWN_VALUE, buf, sizeof buf);
   EXPECT_EQ(buf, expected[1]);
 }
+
+TEST(TypeIcons, OriginsOnTheGrid) {
+  ASSERT_TRUE(ItypLoad());
+  struct Case {
+    const char* name;
+    WORD type, parent;
+    POINT at;
+  };
+  const Case kCases[] = {
+      {"form window", ITYP_FormWindow, ITYP_Application, {153, 149}},
+      {"table window", ITYP_TableWindow, ITYP_Application, {153, 131}},
+      {"child table", ITYP_ChildTable, ITYP_FormContents, {153, 131}},
+      {"data field", ITYP_Field, ITYP_FormContents, {153, 113}},
+      {"multiline field", ITYP_MultilineText, ITYP_FormContents, {153, 77}},
+      {"radio button", ITYP_RadioButton, ITYP_FormContents, {153, 203}},
+      {"check box", ITYP_CheckBox, ITYP_FormContents, {153, 185}},
+      {"resources", ITYP_Resources, ITYP_Globals, {210, 23}},
+      {"application description", ITYP_Application, 0, {40, 5}},
+      {"a variable", ITYP_NumberVar, ITYP_Variables, {78, 95}},
+      {"a parameter", ITYP_NumberVar, ITYP_IntParameters, {191, 95}},
+      {"an external parameter", ITYP_ExtNumber, ITYP_ExtParameters, {191, 95}},
+      {"a user constant", ITYP_NumberVar, ITYP_UserConstants, {97, 95}},
+      {"a system constant", ITYP_StringVar, ITYP_SystemConstants, {97, 131}},
+      {"a type without an icon", ITYP_WindowLeft, ITYP_OptionsPosition, {0, 23}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    POINT p = OedTypeIconCell(c.type, c.parent);
+    EXPECT_EQ(p.x, c.at.x);
+    EXPECT_EQ(p.y, c.at.y);
+  }
+  POINT included = {};
+  OedIncludedIconCell(&included);
+  EXPECT_EQ(included.x, 2);
+  EXPECT_EQ(included.y, 5);
+}
+
+// Pixels of a memory DC into which one entry was drawn.
+struct Drawn {
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  HGDIOBJ old = 0;
+  Drawn() {
+    HDC screen = GetDC(0);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, 240, 20);
+    ReleaseDC(0, screen);
+    old = SelectObject(dc, bitmap);
+  }
+  ~Drawn() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  int Count(COLORREF c, int x0 = 0, int x1 = 240) const {
+    int n = 0;
+    for (int y = 0; y < 20; y++)
+      for (int x = x0; x < x1; x++) n += GetPixel(dc, x, y) == c;
+    return n;
+  }
+};
+DRAWITEMSTRUCT DrawRequest(HDC dc, UINT id, DWORD data, UINT state) {
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = 0;
+  dis.CtlID = id;
+  dis.itemID = 0;
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = state;
+  dis.hDC = dc;
+  dis.rcItem = RECT{0, 0, 240, 20};
+  dis.itemData = data;
+  return dis;
+}
+
+TEST_F(OptionsBox, OwnerDrawnEntries) {
+  Open(Sample("forms.apt"));
+  OpenBox();
+  HWND list = GetDlgItem(OedOptionsBox(), kOptLeftList);
+  COLORREF gray = GetSysColor(COLOR_GRAYTEXT), text = GetSysColor(COLOR_WINDOWTEXT);
+  ASSERT_NE(gray, text);
+  // A disabled entry is written in gray, an enabled one in its colour; the icon comes first.
+  OedListEntry e;
+  e.text = "Constants";
+  e.colour = text;
+  e.icons = 1;
+  e.icon[0] = OedTypeIconCell(ITYP_FormWindow, 0);
+  for (BOOL disabled : {TRUE, FALSE}) {
+    SCOPED_TRACE(disabled ? "disabled" : "enabled");
+    Drawn d;
+    DRAWITEMSTRUCT dis = DrawRequest(d.dc, kOptLeftList, 0, 0);
+    e.disabled = disabled;
+    ASSERT_TRUE(OedDrawListEntry(list, WM_DRAWITEM, (LPARAM)&dis, &e));
+    int textX = 1 + kOedIconWidth + 3;
+    EXPECT_EQ(d.Count(gray, textX) > 0, disabled != FALSE);
+    EXPECT_EQ(d.Count(text, textX) > 0, disabled == FALSE);
+    // The form icon's navy title bar, through the mask onto the window colour.
+    EXPECT_GT(d.Count(RGB(0, 0, 128), 0, textX), 10);
+    EXPECT_EQ(d.Count(RGB(255, 0, 255)), 0);
+  }
+  // List Globals off grays "Kor Functions", "Constants" and "Resources" in the combos.
+  HWND box = OedOptionsBox();
+  struct Case {
+    int combo;
+    WORD bit;
+    BOOL grayWithoutGlobals;
+  };
+  const Case kCases[] = {{kOptLeftCombo, OPT_KOR_FUNCTIONS, TRUE}, {kOptLeftCombo, OPT_USER_FUNCTIONS, FALSE},
+                         {kOptRightCombo, OPT_CONSTANTS, TRUE},    {kOptRightCombo, OPT_RESOURCES, TRUE},
+                         {kOptRightCombo, OPT_VARIABLES, FALSE},   {kOptRightCombo, OPT_WINDOWS, FALSE}};
+  HITEM set = FindByValue(ITYP_SetStmt, "dfName = sGreeting");
+  EDIT(set);   // the combos are enabled while a statement is edited
+  SendMessage(box, WM_COMMAND, kOptGlobals, 0);
+  ASSERT_FALSE(OedOptFlags() & OPT_GLOBALS);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bit);
+    Drawn d;
+    DRAWITEMSTRUCT dis = DrawRequest(d.dc, (UINT)c.combo, c.bit, 0);
+    SendMessage(box, WM_DRAWITEM, 0, (LPARAM)&dis);
+    EXPECT_EQ(d.Count(gray) > 0, c.grayWithoutGlobals);
+  }
+}
+
+TEST_F(OptionsBox, EveryIconOfTheLookupIsDrawnInTheStrip) {
+  Open(Sample("forms.apt"));
+  HBITMAP strip = LoadBitmap(KrnProgramInstance(), MAKEINTRESOURCE(125));
+  ASSERT_NE(strip, 0);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, strip);
+  auto drawn = [&](POINT p) {
+    int n = 0;
+    for (int y = p.y; y < p.y + kOedIconHeight; y++)
+      for (int x = p.x; x < p.x + kOedIconWidth; x++) n += GetPixel(dc, x, y) != RGB(255, 0, 255);
+    return n;
+  };
+  for (WORD t = 1; t <= ITYP_MAX_TYPE; t++) {
+    for (WORD parent : {(WORD)0, (WORD)ITYP_IntParameters, (WORD)ITYP_UserConstants}) {
+      POINT p = OedTypeIconCell(t, parent);
+      if (p.x == 0 && p.y == 23) continue;
+      EXPECT_GT(drawn(p), 20) << "type " << t << " at " << p.x << "," << p.y;
+    }
+  }
+  POINT cells[] = {OedTypeIconOrigin(OutlDocRoot()), OedBuiltinIconCell(), {2, 5}};
+  for (POINT p : cells) EXPECT_GT(drawn(p), 10) << p.x << "," << p.y;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(strip);
+}
