@@ -19,6 +19,8 @@ HITEM OptItemReference(BOOL left);
 int OptTabStop(BOOL left);
 FARPTR OptDescriptions(BOOL left);
 
+// Enables or disables a control of the box; its frame is drawn again for the new state.
+void OptEnable(HWND control, BOOL enable);
 // Filling: an entry with the description of source (LB_ADDSTRING, or appended in list order);
 // the index, -1 when the list is full.
 int OptAddEntry(HWND list, const std::string& text, WORD data, HITEM source, BOOL append);

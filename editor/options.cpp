@@ -250,11 +250,11 @@ void Layout(HWND box) {
     GetWindowRect(label, &lr);
     int labelWidth = lr.right - lr.left;
     MoveWindow(label, h.left, y + 3, labelWidth, rowHeight - 3, TRUE);
+    // The combo's window is its face; its list keeps the height it was made with.
     HWND combo = GetDlgItem(box, h.combo);
-    int entry = (int)SendMessage(combo, CB_GETITEMHEIGHT, 0, 0);
-    int count = (int)SendMessage(combo, CB_GETCOUNT, 0, 0);
-    if (entry <= 0) entry = rowHeight;
-    MoveWindow(combo, h.left + labelWidth + 2, y, w - labelWidth - 2, entry * count + entry / 3 + rowHeight, TRUE);
+    RECT cr;
+    GetWindowRect(combo, &cr);
+    MoveWindow(combo, h.left + labelWidth + 2, y, w - labelWidth - 2, cr.bottom - cr.top, TRUE);
     y += rowHeight + margin;
     MoveWindow(GetDlgItem(box, h.search), h.left, y, w, rowHeight, TRUE);
     y += rowHeight + margin;
@@ -360,6 +360,12 @@ WORD OedOptNextDescriptionKey() {
 void OedOptSetDescriptionKey(WORD last) { UpdateDescriptionCounter(last); }
 
 FARPTR OptDescriptions(BOOL left) { return g_descriptions[left ? 0 : 1]; }
+
+void OptEnable(HWND control, BOOL enable) {
+  if (!control || (IsWindowEnabled(control) != FALSE) == (enable != FALSE)) return;
+  EnableWindow(control, enable);
+  RedrawWindow(control, nullptr, 0, RDW_INVALIDATE | RDW_FRAME);
+}
 
 HITEM OptItemReference(BOOL left) {
   if (OptInValueMode()) return OedEditedItem();
@@ -477,11 +483,11 @@ void OedOptFillItemList(HWND list) {
   }
   int count = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
   if (count > 0) SendMessage(list, LB_SETCURSEL, 0, 0);
-  EnableWindow(list, TRUE);
-  EnableWindow(GetDlgItem(box, left ? kOptLeftSearch : kOptRightSearch), count > 0);
-  EnableWindow(GetDlgItem(box, left ? kOptLeftAdd : kOptRightAdd), count > 0);
-  EnableWindow(GetDlgItem(box, left ? kOptLeftCombo : kOptRightCombo), FALSE);
-  EnableWindow(GetDlgItem(box, left ? kOptLeftLabel : kOptRightLabel), FALSE);
+  OptEnable(list, TRUE);
+  OptEnable(GetDlgItem(box, left ? kOptLeftSearch : kOptRightSearch), count > 0);
+  OptEnable(GetDlgItem(box, left ? kOptLeftAdd : kOptRightAdd), count > 0);
+  OptEnable(GetDlgItem(box, left ? kOptLeftCombo : kOptRightCombo), FALSE);
+  OptEnable(GetDlgItem(box, left ? kOptLeftLabel : kOptRightLabel), FALSE);
   EdcSetWindowTextId(GetDlgItem(box, left ? kOptLeftAdd : kOptRightAdd), left ? 2019 : 2054);
   OptSelectionCopied(box, list);
 }

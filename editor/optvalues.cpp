@@ -283,15 +283,15 @@ void Finish(HWND box, HWND list, BOOL left) {
   int count = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
   if (count > 0) SendMessage(list, LB_SETCURSEL, 0, 0);
   OptSelectionCopied(box, list);
-  EnableWindow(list, TRUE);
-  EnableWindow(GetDlgItem(box, left ? kOptLeftSearch : kOptRightSearch), count > 0);
-  EnableWindow(GetDlgItem(box, left ? kOptLeftAdd : kOptRightAdd), count > 0);
+  OptEnable(list, TRUE);
+  OptEnable(GetDlgItem(box, left ? kOptLeftSearch : kOptRightSearch), count > 0);
+  OptEnable(GetDlgItem(box, left ? kOptLeftAdd : kOptRightAdd), count > 0);
 }
 
 void Lock(HWND box, BOOL left) {
-  EnableWindow(GetDlgItem(box, left ? kOptLeftList : kOptRightList), FALSE);
-  EnableWindow(GetDlgItem(box, left ? kOptLeftSearch : kOptRightSearch), FALSE);
-  EnableWindow(GetDlgItem(box, left ? kOptLeftAdd : kOptRightAdd), FALSE);
+  OptEnable(GetDlgItem(box, left ? kOptLeftList : kOptRightList), FALSE);
+  OptEnable(GetDlgItem(box, left ? kOptLeftSearch : kOptRightSearch), FALSE);
+  OptEnable(GetDlgItem(box, left ? kOptLeftAdd : kOptRightAdd), FALSE);
 }
 
 UINT RightButtonText(WORD flags) {
@@ -455,7 +455,7 @@ void OedOptFillValueLists(BOOL fLeft, BOOL fRight) {
   WORD type = OedEditType();
   BOOL statement = OptEditingStatement(), messages = FALSE;
   for (int id : {kOptLeftCombo, kOptRightCombo, kOptLeftLabel, kOptRightLabel})
-    EnableWindow(GetDlgItem(box, id), statement);
+    OptEnable(GetDlgItem(box, id), statement);
   InvalidateRect(GetDlgItem(box, kOptLeftCombo), nullptr, TRUE);
   InvalidateRect(GetDlgItem(box, kOptRightCombo), nullptr, TRUE);
   HWND leftAdd = GetDlgItem(box, kOptLeftAdd), rightAdd = GetDlgItem(box, kOptRightAdd);
