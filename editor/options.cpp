@@ -46,6 +46,7 @@ WORD g_flags = OPT_INITIAL;
 BOOL g_offerTemplates;
 BOOL g_refreshPosted;
 BOOL g_copying;               // a selection copies its name into the search edit
+BOOL g_placed;                // the box stands where it was put: moves are stored from now on
 WORD g_descriptionKey;
 FARPTR g_descriptions[2];     // [0] left list, [1] right list
 void (*g_addModeless)(HWND);
@@ -75,7 +76,7 @@ HITEM PositionItem() {
 // The box position in "Options Box Location": Left and Top as COORD values of the design font.
 void SavePosition(HWND box) {
   HITEM item = PositionItem();
-  if (!item || IsIconic(box) || WobIsUserMode()) return;
+  if (!g_placed || !item || IsIconic(box) || WobIsUserMode()) return;
   RECT r;
   GetWindowRect(box, &r);
   SIZE cs = AttrDesignCharSize();
@@ -87,18 +88,30 @@ void SavePosition(HWND box) {
   for (const auto& p : parts) {
     HITEM child = OutlFindChild(item, p.type, FALSE);
     if (!child) continue;
+    // A value in inches: LIST 0 (not "Default") and the COORD.
     BYTE units[4], list[2] = {0, 0};
     SetDword(units, 0, (DWORD)WobPixelsToUnits(p.pixels, cs, p.vertical));
-    AttrSet(child, ATAG_COORD, units, 4);
     AttrSet(child, ATAG_LIST, list, 2);
+    AttrSet(child, ATAG_COORD, units, 4);
   }
+}
+
+// One coordinate of "Options Box Location" in pixels; FALSE for "Default".
+BOOL ReadCoordinate(HITEM item, WORD type, BOOL vertical, int* pixels) {
+  HITEM child = item ? OutlFindChild(item, type, FALSE) : 0;
+  BYTE list[2] = {1, 0}, units[4] = {};
+  if (!child || !AttrGet(child, ATAG_LIST, list, 2) || GetWord(list, 0) != 0) return FALSE;
+  if (!AttrGet(child, ATAG_COORD, units, 4)) return FALSE;
+  *pixels = WobUnitsToPixels((LONG)GetDword(units, 0), AttrDesignCharSize(), vertical);
+  return TRUE;
 }
 
 BOOL PlaceFromPosition(HWND box) {
   HITEM item = PositionItem();
-  AttrWindowRect r;
-  if (!item || !AttrGetWindowRect(item, &r, AttrDesignCharSize()) || r.posDefault) return FALSE;
-  SetWindowPos(box, 0, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  int left = 0, top = 0;
+  if (!ReadCoordinate(item, ITYP_WindowLeft, FALSE, &left) || !ReadCoordinate(item, ITYP_WindowTop, TRUE, &top))
+    return FALSE;
+  SetWindowPos(box, 0, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
 }
 
@@ -611,6 +624,7 @@ BOOL ITEMBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (g_removeModeless) g_removeModeless(dlg);
       OedSetOptionsBox(0);
       g_refreshPosted = FALSE;
+      g_placed = FALSE;
       return FALSE;
     case WM_NCDESTROY:
       for (FARPTR& d : g_descriptions) {
@@ -723,6 +737,7 @@ BOOL OedOpenOptionsBox() {
     return FALSE;
   }
   PlaceFromPosition(box);
+  g_placed = TRUE;
   ShowWindow(box, SW_SHOW);
   return TRUE;
 }

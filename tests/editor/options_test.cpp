@@ -24,8 +24,10 @@
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/resource.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
@@ -599,4 +601,59 @@ TEST_F(OptionsBox, EveryIconOfTheLookupIsDrawnInTheStrip) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(strip);
+}
+
+TEST_F(OptionsBox, TheSwitchesTheirKeysAndThePlaceOfTheBox) {
+  Open(Sample("forms.apt"));
+  OpenBox();
+  HWND box = OedOptionsBox();
+  HMENU sys = GetSystemMenu(box, FALSE);
+  ASSERT_NE(sys, 0);
+  auto state = [&](UINT id) { return GetMenuState(sys, id, MF_BYCOMMAND); };
+  // Outside a statement the switches are grayed and their keys do nothing.
+  Select(FindByValue(ITYP_FormWindow, "frmCustomer"));
+  Pump();
+  for (UINT id : {kOptStandard, kOptClass, kOptBoth, kOptGlobals}) EXPECT_TRUE(state(id) & MF_GRAYED) << id;
+  EXPECT_TRUE(state(kOptGlobals) & MF_CHECKED);
+  EXPECT_TRUE(state(kOptBoth) & MF_CHECKED);
+  SendMessage(box, WM_SYSCOMMAND, kOptGlobals, 0);
+  EXPECT_EQ(OedOptFlags(), OPT_INITIAL);
+  // While a statement is edited: Ctrl+S in the box picks Standard, Ctrl+G turns the globals off.
+  HITEM set = FindByValue(ITYP_SetStmt, "dfName = sGreeting");
+  EDIT(set);
+  EXPECT_FALSE(state(kOptGlobals) & MF_GRAYED);
+  SetActiveWindow(box);
+  SetFocus(GetDlgItem(box, kOptRightList));
+  TstKeyDown(VK_CONTROL);
+  Key('S', 0);
+  Key('G', 0);
+  TstKeyUp(VK_CONTROL);
+  Pump();
+  EXPECT_EQ(OedOptFlags() & (OPT_STANDARD | OPT_CLASS | OPT_BOTH), OPT_STANDARD);
+  EXPECT_FALSE(OedOptFlags() & OPT_GLOBALS);
+  EXPECT_TRUE(state(kOptStandard) & MF_CHECKED);
+  EXPECT_FALSE(state(kOptBoth) & MF_CHECKED);
+  EXPECT_FALSE(state(kOptGlobals) & MF_CHECKED);
+  // Typing in a search edit selects the first entry that begins with the text.
+  SendMessage(box, WM_SYSCOMMAND, kOptGlobals, 0);
+  ASSERT_TRUE(OedOptFlags() & OPT_GLOBALS);
+  HWND search = GetDlgItem(box, kOptLeftSearch), list = GetDlgItem(box, kOptLeftList);
+  SetFocus(search);
+  SendMessage(search, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+  TstType("KorMessageBo");
+  Pump();
+  LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+  char text[64] = "";
+  SendMessage(list, LB_GETTEXT, (WPARAM)sel, (LPARAM)text);
+  EXPECT_STREQ(text, "KorMessageBox");
+  EXPECT_EQ(LOWORD((DWORD)SendMessage(box, DM_GETDEFID, 0, 0)), kOptLeftAdd);
+  // Moved, the box keeps its place in the outline and opens there again.
+  EdcCommitPendingEdit(TRUE);
+  SetWindowPos(box, 0, 400, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SendMessage(box, WM_CLOSE, 0, 0);
+  OpenBox();
+  RECT r = TstWindowRect(OedOptionsBox());
+  EXPECT_NEAR(r.left, 400, 1);
+  EXPECT_NEAR(r.top, 200, 1);
+  EXPECT_TRUE(g_boxes.empty());
 }
