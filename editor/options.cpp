@@ -544,7 +544,7 @@ BOOL AddItem(HWND box, HWND list, int index) {
   BOOL ok = item != 0;
   if (ok && kind == OPT_KIND_USER_CLASS) ok = OutlSetItemClass(item, name.c_str());
   if (ok && (kind == OPT_KIND_BASE_CLASS || kind == OPT_KIND_NAMED_MENU || kind == OPT_KIND_MESSAGE))
-    ok = OedSetItemText(item, type, name.c_str(), 1);
+    ok = AttrSetValueText(item, ATTR_OWN, name.c_str(), 0, TRUE);
   if (ok) {
     OutlRecountRows(FALSE);
     if (g_itemInserted && !g_itemInserted(item)) ok = FALSE;

@@ -20,6 +20,7 @@
 #include "editor/options.h"
 #include "editor/view.h"
 #include "outline/attr.h"
+#include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -56,6 +57,12 @@ HITEM FindByValue(WORD type, const char* value) {
     if (strcmp(buf, value) == 0) return it;
   }
   return 0;
+}
+
+std::string Value(HITEM item) {
+  char buf[512];
+  AttrCopyValueText(item, ITYP_OWN_VALUE, buf, sizeof buf);
+  return buf;
 }
 
 std::vector<std::string> Entries(int id) {
@@ -163,11 +170,20 @@ void ChooseCategory(int combo, WORD bit) {
   SendMessage(box, WM_COMMAND, (WPARAM)combo, MAKELONG((WORD)(uintptr_t)c, CBN_SELCHANGE));
 }
 
-std::vector<std::string> Starting(const std::vector<std::string>& v, const char* prefix) {
-  std::vector<std::string> out;
-  for (const std::string& x : v)
-    if (x.compare(0, strlen(prefix), prefix) == 0) out.push_back(x);
-  return out;
+
+// The edit's text and its selection.
+std::string EditText() { return TstWindowText(OedEditControl()); }
+std::pair<int, int> EditSelection() {
+  DWORD sel = (DWORD)SendMessage(OedEditControl(), EM_GETSEL, 0, 0);
+  return {LOWORD(sel), HIWORD(sel)};
+}
+void AddFrom(int listId, const char* entry) {
+  HWND box = OedOptionsBox(), list = GetDlgItem(box, listId);
+  LRESULT i = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)entry);
+  ASSERT_GE(i, 0) << entry;
+  SendMessage(list, LB_SETCURSEL, (WPARAM)i, 0);
+  SendMessage(box, WM_COMMAND, listId == kOptLeftList ? kOptLeftAdd : kOptRightAdd, 0);
+  Pump();
 }
 
 TEST_F(OptionsBox, F2OpensTheBoxAndItsItemListsFollowTheSelection) {
@@ -199,6 +215,12 @@ TEST_F(OptionsBox, F2OpensTheBoxAndItsItemListsFollowTheSelection) {
   EXPECT_FALSE(Has(right, "On KOM_SqlError"));    // Application Actions only
   EXPECT_FALSE(Has(right, "On KOM_Validate"));    // fields only
   EXPECT_FALSE(Has(right, "On KOM_Close"));       // windows only
+  // Added, a message entry makes its On line, selected.
+  AddFrom(kOptRightList, "On KOM_SetFocus");
+  HITEM on = OutlGetLastChildRaw(actions);
+  EXPECT_EQ(OutlItemType(on), ITYP_OnMessage);
+  EXPECT_EQ(Value(on), "KOM_SetFocus");
+  EXPECT_TRUE(OutlIsSelected(on));
   // Two items selected: nothing to offer.
   Select(save);
   EXPECT_FALSE(Entries(kOptLeftList).empty());
@@ -365,21 +387,6 @@ TEST_F(OptionsBox, AddSameLevelMakesTheChosenItemAfterTheSelectedOne) {
   EXPECT_FALSE(IsWindowEnabled(list));
   EXPECT_TRUE(Entries(kOptLeftList).empty());
   EXPECT_TRUE(g_boxes.empty());
-}
-
-// The edit's text and its selection.
-std::string EditText() { return TstWindowText(OedEditControl()); }
-std::pair<int, int> EditSelection() {
-  DWORD sel = (DWORD)SendMessage(OedEditControl(), EM_GETSEL, 0, 0);
-  return {LOWORD(sel), HIWORD(sel)};
-}
-void AddFrom(int listId, const char* entry) {
-  HWND box = OedOptionsBox(), list = GetDlgItem(box, listId);
-  LRESULT i = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)entry);
-  ASSERT_GE(i, 0) << entry;
-  SendMessage(list, LB_SETCURSEL, (WPARAM)i, 0);
-  SendMessage(box, WM_COMMAND, listId == kOptLeftList ? kOptLeftAdd : kOptRightAdd, 0);
-  Pump();
 }
 
 TEST_F(OptionsBox, AddWritesNamesAndFunctionTemplatesIntoTheEdit) {
@@ -656,4 +663,72 @@ TEST_F(OptionsBox, TheSwitchesTheirKeysAndThePlaceOfTheBox) {
   EXPECT_NEAR(r.left, 400, 1);
   EXPECT_NEAR(r.top, 200, 1);
   EXPECT_TRUE(g_boxes.empty());
+}
+
+HITEM InsertNamed(HITEM parent, WORD type, const char* name) {
+  HITEM item = OutlInsertItem(parent, OutlGetLastChildRaw(parent), type, nullptr, TRUE, TRUE, FALSE);
+  EXPECT_NE(item, 0) << name;
+  if (item) {
+    EXPECT_TRUE(AttrSetValueText(item, ATTR_OWN, name, 0, FALSE)) << name;
+  }
+  return item;
+}
+
+TEST_F(OptionsBox, ClassesNamedMenusAndBaseClasses) {
+  Open(Sample("forms.apt"));
+  HITEM defs = OutlFindPath(0, {ITYP_Application, ITYP_Globals, ITYP_ClassDefines, 0});
+  ASSERT_NE(defs, 0);
+  OedBeginRowUpdate();
+  HITEM clsForm = InsertNamed(defs, ITYP_ClassFormWindow, "clsForm");
+  AttrSetValueText(OutlFindChild(clsForm, ITYP_Description, FALSE), ATTR_OWN, "The house form", 0, FALSE);
+  HITEM clsOther = InsertNamed(defs, ITYP_ClassFormWindow, "clsOther");
+  InsertNamed(defs, ITYP_ClassFunction, "fcHelper");
+  InsertNamed(defs, ITYP_ClassDialogBox, "clsDlg");
+  HITEM form = FindByValue(ITYP_FormWindow, "frmCustomer");
+  InsertNamed(OutlFindChild(form, ITYP_NamedPopupMenuList, FALSE), ITYP_NamedPopupMenu, "mnuEdit");
+  InsertNamed(OutlFindPath(0, {ITYP_Application, ITYP_Globals, ITYP_NamedPopupMenuList, 0}), ITYP_NamedPopupMenu,
+              "mnuGlobal");
+  OedEndRowUpdate(1);
+  OpenBox();
+  HWND box = OedOptionsBox();
+  // Beside a form: the window classes by name, with their descriptions.
+  Select(form);
+  std::vector<std::string> left = Entries(kOptLeftList);
+  EXPECT_TRUE(Has(left, "clsForm") && Has(left, "clsOther") && Has(left, "clsDlg"));
+  EXPECT_FALSE(Has(left, "fcHelper"));
+  HWND list = GetDlgItem(box, kOptLeftList);
+  LRESULT at = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"clsForm");
+  SendMessage(list, LB_SETCURSEL, (WPARAM)at, 0);
+  SendMessage(box, WM_COMMAND, kOptLeftList, MAKELONG((WORD)(uintptr_t)list, LBN_SELCHANGE));
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptStatusBar)), "The house form");
+  at = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"Form Window");
+  SendMessage(list, LB_SETCURSEL, (WPARAM)at, 0);
+  SendMessage(box, WM_COMMAND, kOptLeftList, MAKELONG((WORD)(uintptr_t)list, LBN_SELCHANGE));
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptStatusBar)), "");
+  // Added, a class entry makes a form of that class.
+  AddFrom(kOptLeftList, "clsForm");
+  HITEM added = OutlGetNextSibling(form);
+  ASSERT_NE(added, 0);
+  EXPECT_EQ(OutlItemType(added), ITYP_FormWindow);
+  EXPECT_EQ(ClsClassOfItem(added), clsForm);
+  EdcCommitPendingEdit(TRUE);
+  // Under a class's Derived From: the functional classes and those of its own kind, but itself.
+  Select(OutlFindChild(clsOther, ITYP_DerivedFrom, FALSE));
+  std::vector<std::string> right = Entries(kOptRightList);
+  EXPECT_TRUE(Has(right, "Class"));
+  EXPECT_TRUE(Has(right, "clsForm"));
+  EXPECT_TRUE(Has(right, "fcHelper"));
+  EXPECT_FALSE(Has(right, "clsOther"));
+  EXPECT_FALSE(Has(right, "clsDlg"));
+  AddFrom(kOptRightList, "clsForm");
+  HITEM base = OutlGetFirstChild(OutlFindChild(clsOther, ITYP_DerivedFrom, FALSE));
+  ASSERT_NE(base, 0);
+  EXPECT_EQ(OutlItemType(base), ITYP_BaseClassRef);
+  EXPECT_EQ(Value(base), "clsForm");
+  // In the form's menu: the named menus it can see, its own and the global ones.
+  Select(OutlFindChild(form, ITYP_Menu, FALSE));
+  right = Entries(kOptRightList);
+  EXPECT_TRUE(Has(right, "mnuEdit"));
+  EXPECT_TRUE(Has(right, "mnuGlobal"));
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
