@@ -702,6 +702,9 @@ BOOL ITEMBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
           }
           return TRUE;
       }
+      // The box's other keys (moving lines, User Mode) are the frame's commands.
+      if (HIWORD((DWORD)lParam) == 1 && OedFrameWindow())
+        return (BOOL)SendMessage(OedFrameWindow(), WM_COMMAND, wParam, lParam);
       return FALSE;
     }
     case kHelpMessage: {

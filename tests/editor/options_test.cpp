@@ -732,3 +732,21 @@ TEST_F(OptionsBox, ClassesNamedMenusAndBaseClasses) {
   EXPECT_TRUE(Has(right, "mnuGlobal"));
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
+
+std::vector<std::pair<UINT, DWORD>> g_help;
+BOOL RecordHelp(UINT command, DWORD data) {
+  g_help.push_back({command, data});
+  return TRUE;
+}
+
+TEST_F(OptionsBox, HelpWithoutAnEntryShowsTheBoxTopic) {
+  Open(Sample("forms.apt"));
+  OpenBox();
+  HWND box = OedOptionsBox();
+  g_help.clear();
+  SetFocus(GetDlgItem(box, kOptLeftAdd));
+  SendMessage(box, 0x83FF, (WPARAM)GetFocus(), (LPARAM)&RecordHelp);
+  ASSERT_EQ(g_help.size(), 1u);
+  EXPECT_EQ(g_help[0].first, (UINT)HELP_CONTEXT);
+  EXPECT_EQ(g_help[0].second, 6u);
+}
