@@ -32,6 +32,7 @@
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
+#include "tests/editor/items.h"
 #include "tests/fdxide/idetest.h"
 
 namespace {
@@ -47,22 +48,6 @@ void Key(int vk, BYTE ch = 0) {
   Pump();
   TstKeyUp(vk);
   Pump();
-}
-
-HITEM FindByValue(WORD type, const char* value) {
-  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it)) {
-    if (OutlItemType(it) != type) continue;
-    char buf[256];
-    AttrCopyValueText(it, ITYP_OWN_VALUE, buf, sizeof buf);
-    if (strcmp(buf, value) == 0) return it;
-  }
-  return 0;
-}
-
-std::string Value(HITEM item) {
-  char buf[512];
-  AttrCopyValueText(item, ITYP_OWN_VALUE, buf, sizeof buf);
-  return buf;
 }
 
 std::vector<std::string> Entries(int id) {
