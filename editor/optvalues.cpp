@@ -556,11 +556,12 @@ BOOL OptAddValue(HWND box, HWND list, int index) {
     int choice = ItypLookupChoice(n, name.c_str(), &typed);
     std::string shown = name;
     BYTE tag = ItypEnumFreeTag(n);
-    if (choice == 0 && !ItypEnumIsExtensible(n) &&
+    if (index == 0 && !ItypEnumIsExtensible(n) &&
         (tag == ITAG_INT || tag == ITAG_COORD || tag == ITAG_WINSTYLE)) {
       // A typed number that is none of the entries is kept: the first entry puts it back.
       std::string value = EditValue(edit, item);
-      if (ItypLookupChoice(n, value.c_str(), &typed) < 0) {
+      BOOL number = FALSE;
+      if (ItypLookupChoice(n, value.c_str(), &number) < 0 || number) {
         char buf[32] = "";
         LONG units = 0;
         DWORD hex = 0;

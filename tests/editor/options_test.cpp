@@ -735,3 +735,29 @@ TEST_F(OptionsBox, HelpWithoutAnEntryShowsTheBoxTopic) {
   EXPECT_EQ(g_help[0].first, (UINT)HELP_CONTEXT);
   EXPECT_EQ(g_help[0].second, 6u);
 }
+
+TEST_F(OptionsBox, TheNumberEntryOfAClosedListKeepsTheTypedNumber) {
+  Open(Sample("forms.apt"));
+  OpenBox();
+  HITEM field = FindByValue(ITYP_Field, "dfName");
+  HITEM length = 0;
+  for (HITEM c = OutlGetFirstChild(field); c; c = OutlGetNextSibling(c))
+    if (OutlItemType(c) == ITYP_DataLength) length = c;
+  ASSERT_NE(length, 0);
+  ASSERT_EQ(Value(length), "40");
+  Select(length);
+  ASSERT_TRUE(OedEditItemAll(OedActiveView(), length));
+  Pump();
+  std::vector<std::string> left = Entries(kOptLeftList);
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(left[0], "(Number)");
+  EXPECT_TRUE(Has(left, "Default"));
+  // "(Number)" stands for the number typed: 40 stays.
+  AddFrom(kOptLeftList, "(Number)");
+  EXPECT_EQ(EditText(), "40");
+  AddFrom(kOptLeftList, "Default");
+  EXPECT_EQ(EditText(), "Default");
+  // Once an entry is shown, "(Number)" is that entry's text.
+  AddFrom(kOptLeftList, "(Number)");
+  EXPECT_EQ(EditText(), "(Number)");
+}
