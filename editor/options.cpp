@@ -47,6 +47,7 @@ BOOL g_offerTemplates;
 BOOL g_refreshPosted;
 BOOL g_copying;               // a selection copies its name into the search edit
 BOOL g_placed;                // the box stands where it was put: moves are stored from now on
+void (*g_previousChangeHook)();
 WORD g_descriptionKey;
 FARPTR g_descriptions[2];     // [0] left list, [1] right list
 void (*g_addModeless)(HWND);
@@ -597,6 +598,7 @@ BOOL ITEMBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       FillCategoryCombo(GetDlgItem(dlg, kOptRightCombo), kRightCategories, 6, g_flags & OPT_RIGHT_MASK);
       if (g_addModeless) g_addModeless(dlg);
       OedSetOptionsBox(dlg);
+      g_previousChangeHook = OutlSetItemChangeHook(OedRefreshOptionsBox);
       OedOptRefresh();
       for (int id : {kOptLeftList, kOptRightList})
         SendDlgItemMessage(dlg, id, LB_SETHORIZONTALEXTENT, 400, 0);
@@ -621,6 +623,7 @@ BOOL ITEMBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_DESTROY:
       RemoveProp(dlg, kBoxProperty);
+      OutlSetItemChangeHook(g_previousChangeHook);
       if (g_removeModeless) g_removeModeless(dlg);
       OedSetOptionsBox(0);
       g_refreshPosted = FALSE;

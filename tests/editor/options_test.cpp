@@ -22,6 +22,7 @@
 #include "outline/attr.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
+#include "outline/notify.h"
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/controls/controls.h"
@@ -715,6 +716,14 @@ TEST_F(OptionsBox, ClassesNamedMenusAndBaseClasses) {
   right = Entries(kOptRightList);
   EXPECT_TRUE(Has(right, "mnuEdit"));
   EXPECT_TRUE(Has(right, "mnuGlobal"));
+  // A change to the outline refreshes the box, the selection staying as it was.
+  HITEM menu = FindByValue(ITYP_NamedPopupMenu, "mnuEdit");
+  ASSERT_TRUE(AttrSetValueText(menu, ATTR_OWN, "mnuFile", 0, FALSE));
+  OutlNoteItemChange(ATTR_OWN, menu, ITYP_NamedPopupMenu, FALSE);
+  Pump();
+  right = Entries(kOptRightList);
+  EXPECT_TRUE(Has(right, "mnuFile"));
+  EXPECT_FALSE(Has(right, "mnuEdit"));
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
 
