@@ -237,9 +237,16 @@ BOOL FillNames(HWND list, BOOL left, HITEM item) {
     }
   }
   if (flags & (OPT_CLASS | OPT_BOTH)) {
-    for (HITEM s : scopes)
-      if ((ItypIsClassDef(OutlItemType(s)) || OutlIsClassItem(s)) && !AddInheritedNames(list, left, s, 16))
-        return FALSE;
+    for (HITEM s : scopes) {
+      if (ItypIsClassDef(OutlItemType(s))) {
+        if (!AddInheritedNames(list, left, s, 16)) return FALSE;
+      } else if (HITEM cls = ClsClassOfItem(s)) {
+        // An item bound to a class: the class's own names, then those along its chain.
+        char name[256];
+        ClsGetClassName(cls, name, sizeof name);
+        if (!AddScopeNames(list, left, cls, name, FALSE) || !AddInheritedNames(list, left, cls, 16)) return FALSE;
+      }
+    }
   }
   return TRUE;
 }

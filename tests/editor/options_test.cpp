@@ -724,6 +724,19 @@ TEST_F(OptionsBox, ClassesNamedMenusAndBaseClasses) {
   right = Entries(kOptRightList);
   EXPECT_TRUE(Has(right, "mnuFile"));
   EXPECT_FALSE(Has(right, "mnuEdit"));
+  // A statement of a form bound to clsOther sees what clsOther inherits from clsForm.
+  OedBeginRowUpdate();
+  InsertNamed(OutlFindChild(clsForm, ITYP_ClassVars, FALSE), ITYP_NumberVar, "nClassVar");
+  InsertNamed(OutlFindChild(clsForm, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnClass");
+  OedEndRowUpdate(1);
+  ASSERT_TRUE(OutlSetItemClass(form, "clsOther"));
+  EDIT(FindByValue(ITYP_SetStmt, "dfName = sGreeting"));
+  ChooseCategory(kOptRightCombo, OPT_VARIABLES);
+  EXPECT_TRUE(Has(Entries(kOptRightList), "nClassVar\tclsForm"));
+  EXPECT_TRUE(Has(Entries(kOptLeftList), "fnClass\tclsForm"));
+  // Standard alone leaves the class's names out.
+  SendMessage(box, WM_COMMAND, kOptStandard, 0);
+  EXPECT_FALSE(Has(Entries(kOptRightList), "nClassVar\tclsForm"));
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
 
