@@ -737,6 +737,10 @@ TEST_F(OptionsBox, ClassesNamedMenusAndBaseClasses) {
   // Standard alone leaves the class's names out.
   SendMessage(box, WM_COMMAND, kOptStandard, 0);
   EXPECT_FALSE(Has(Entries(kOptRightList), "nClassVar\tclsForm"));
+  // Editing the Class: line offers the classes it may name.
+  EDIT(base);
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kOptRightAdd)), "Set to &Class");
+  EXPECT_EQ(Entries(kOptRightList), (std::vector<std::string>{"clsForm", "fcHelper"}));
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
 
