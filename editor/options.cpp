@@ -4,12 +4,11 @@
 // the Add of both modes. The value lists of in-place editing are in optvalues.cpp.
 #include "editor/options.h"
 
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "compiler/clsname.h"
-#include "compiler/syscat.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
 #include "editor/itemlist.h"
@@ -345,8 +344,6 @@ BOOL DrawEntry(HWND box, UINT msg, LPARAM info) {
   return OedDrawListEntry(ctl, msg, info, &e);
 }
 
-void UpdateDescriptionCounter(WORD key) { g_descriptionKey = key; }
-
 }  // namespace
 
 // ---- program-wide state -----------------------------------------------------------------------
@@ -371,7 +368,7 @@ WORD OedOptNextDescriptionKey() {
   g_descriptionKey = g_descriptionKey >= kMaxDescriptionKey ? 1 : (WORD)(g_descriptionKey + 1);
   return g_descriptionKey;
 }
-void OedOptSetDescriptionKey(WORD last) { UpdateDescriptionCounter(last); }
+void OedOptSetDescriptionKey(WORD last) { g_descriptionKey = last; }
 
 FARPTR OptDescriptions(BOOL left) { return g_descriptions[left ? 0 : 1]; }
 

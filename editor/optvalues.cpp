@@ -4,6 +4,7 @@
 // outermost inwards with its path in a second column, and those inherited from classes), the
 // constants of On and Case lines, named menus and classes; and the Add that writes the chosen
 // value into the edit control (a function with its parameter template).
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
