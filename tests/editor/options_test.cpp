@@ -787,3 +787,18 @@ TEST_F(OptionsBox, TheNumberEntryOfAClosedListKeepsTheTypedNumber) {
   AddFrom(kOptLeftList, "(Number)");
   EXPECT_EQ(EditText(), "(Number)");
 }
+
+TEST_F(OptionsBox, TemplateTypesOnlyWithTheWSwitch) {
+  for (bool w : {false, true}) {
+    SCOPED_TRACE(w ? "-w" : "without -w");
+    Open((w ? "-w " : "") + Sample("forms.apt"));
+    OpenBox();
+    Select(FindByValue(ITYP_SetStmt, "sGreeting = 'Welcome'"));
+    std::vector<std::string> left = Entries(kOptLeftList);
+    EXPECT_TRUE(Has(left, "Set"));
+    EXPECT_EQ(Has(left, "TplSet"), w);
+    EXPECT_EQ(Has(left, "TplIf"), w);
+    MaiExitCleanup();
+    started_ = false;
+  }
+}
