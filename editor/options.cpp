@@ -77,7 +77,7 @@ HITEM PositionItem() {
 void SavePosition(HWND box) {
   HITEM item = PositionItem();
   if (!g_placed || !item || IsIconic(box) || WobIsUserMode()) return;
-  RECT r;
+  RECT r = {0, 0, 0, 0};
   GetWindowRect(box, &r);
   SIZE cs = AttrDesignCharSize();
   const struct {
@@ -226,7 +226,8 @@ void MakeDefault(HWND box, int button) {
 // label and combo on top, the search edit, the list and the Add button, not smaller than the
 // size marker.
 void Layout(HWND box) {
-  RECT client;
+  if (!GetDlgItem(box, kOptLeftSearch) || !GetDlgItem(box, kOptLeftAdd)) return;   // still being made
+  RECT client = {0, 0, 0, 0};
   GetClientRect(box, &client);
   RECT marker = {0, 0, 0, 0};
   if (HWND m = GetDlgItem(box, kOptSizeMarker)) {
@@ -241,10 +242,10 @@ void Layout(HWND box) {
   int middle = width / 2;
   if (HWND divider = GetDlgItem(box, kOptDivider)) MoveWindow(divider, middle, 0, 1, height - statusHeight, TRUE);
   const int margin = 4;
-  RECT edit;
+  RECT edit = {0, 0, 0, 0};
   GetWindowRect(GetDlgItem(box, kOptLeftSearch), &edit);
   int rowHeight = edit.bottom - edit.top > 0 ? edit.bottom - edit.top : 20;
-  RECT button;
+  RECT button = {0, 0, 0, 0};
   GetWindowRect(GetDlgItem(box, kOptLeftAdd), &button);
   int buttonHeight = button.bottom - button.top > 0 ? button.bottom - button.top : 24;
   struct Half {
@@ -259,13 +260,13 @@ void Layout(HWND box) {
     if (w < 8) w = 8;
     int y = margin;
     HWND label = GetDlgItem(box, h.label);
-    RECT lr;
+    RECT lr = {0, 0, 0, 0};
     GetWindowRect(label, &lr);
     int labelWidth = lr.right - lr.left;
     MoveWindow(label, h.left, y + 3, labelWidth, rowHeight - 3, TRUE);
     // The combo's window is its face; its list keeps the height it was made with.
     HWND combo = GetDlgItem(box, h.combo);
-    RECT cr;
+    RECT cr = {0, 0, 0, 0};
     GetWindowRect(combo, &cr);
     MoveWindow(combo, h.left + labelWidth + 2, y, w - labelWidth - 2, cr.bottom - cr.top, TRUE);
     y += rowHeight + margin;
