@@ -4,6 +4,7 @@
 // window handles of the editor. The shell registers the class and creates the frame; every menu
 // command comes here and goes on to OedCommand.
 #include "editor/oed.h"
+#include "editor/options.h"
 #include "editor/status.h"
 
 #include "appfile/appfile.h"
@@ -122,7 +123,10 @@ HWND OedToolsBox() { return g_toolsBox; }
 HWND OedEditControl() { return g_editControl; }
 void OedSetOptionsBox(HWND hwnd) { g_optionsBox = hwnd; }
 void OedSetToolsBox(HWND hwnd) { g_toolsBox = hwnd; }
-void OedSetEditControl(HWND hwnd) { g_editControl = hwnd; }
+void OedSetEditControl(HWND hwnd) {
+  g_editControl = hwnd;
+  OedRefreshOptionsBox();   // editing started or ended: the box changes mode
+}
 DWORD OedObjectClient() { return g_objectClient; }
 void OedSetObjectClient(DWORD client) { g_objectClient = client; }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/itemlist.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "outline/attr.h"
@@ -23,7 +24,6 @@ enum : int {
   kSearchEdit = 5205, kRootList = 5203, kDescription = 5206,
   kPromptText = 5301, kViewList = 5302, kActivate = 5303,
 };
-constexpr int kIndent = 12;   // pixels per level of an entry
 BOOL g_copying;               // a selection copies its text into the search edit
 HITEM g_promptRoot;
 
@@ -95,19 +95,13 @@ void SelectByText(HWND dlg) {
   }
 }
 
+// The entry's icon and text (the list's own, indented by the root's level).
 void DrawEntry(const DRAWITEMSTRUCT* dis) {
   if (dis->itemID == (UINT)-1) return;
-  HWND list = dis->hwndItem;
-  std::string text = ListText(list, (int)dis->itemID);
   int level = 0;
   OedClassifyViewRoot((HITEM)dis->itemData, &level, nullptr);
-  BOOL sel = (dis->itemState & ODS_SELECTED) != 0;
-  HBRUSH back = CreateSolidBrush(GetSysColor(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  FillRect(dis->hDC, &dis->rcItem, back);
-  DeleteObject(back);
-  SetBkMode(dis->hDC, TRANSPARENT);
-  SetTextColor(dis->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  TextOut(dis->hDC, dis->rcItem.left + 2 + level * kIndent, dis->rcItem.top, text.c_str(), (int)text.size());
+  OedDrawItemListEntry(dis->hwndItem, WM_DRAWITEM, (LPARAM)dis, (HITEM)dis->itemData, level,
+                       OED_ITEMLIST_OWNTEXT);
 }
 
 int Prompt(HWND owner, HITEM root);
@@ -167,16 +161,8 @@ BOOL OEDDLGFNNEWVIEW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
     case WM_MEASUREITEM:
-      if (MEASUREITEMSTRUCT* mis = (MEASUREITEMSTRUCT*)lParam) {
-        HDC dc = GetDC(dlg);
-        HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessage(dlg, WM_GETFONT, 0, 0));
-        TEXTMETRIC tm;
-        GetTextMetrics(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(dlg, dc);
-        mis->itemHeight = (UINT)(tm.tmHeight > 0 ? tm.tmHeight : 16);
-      }
-      return TRUE;
+      // The list is measured while the dialog makes it: the dialog's font is the list's.
+      return OedDrawItemListEntry(dlg, WM_MEASUREITEM, lParam, 0, 0, 0);
     case WM_DRAWITEM:
       if (wParam == kRootList) DrawEntry((const DRAWITEMSTRUCT*)lParam);
       return TRUE;

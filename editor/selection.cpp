@@ -4,6 +4,7 @@
 // shows it, the frame's show request, and expand/collapse of the selection.
 // Owns the caret target and the pending show request.
 #include "editor/oed.h"
+#include "editor/options.h"
 #include "editor/view.h"
 #include "editor/edit.h"
 #include "fed/paint.h"
@@ -57,6 +58,7 @@ BOOL EdcCommitPendingEdit(BOOL reselect) {
 }
 
 BOOL OedToggleItemSelection(HITEM item, int) {
+  OedRefreshOptionsBox();
   HWND active = OedActiveView();
   if (active) UpdateWindow(active);
   if (!OutlToggleSelection(item)) return FALSE;
@@ -90,7 +92,10 @@ BOOL EdcSelectItem(HITEM item, BOOL toggle, BOOL design, BOOL clearOthers, int e
       OedToggleItemSelection(s, extra);
       s = next;
     }
-    if (OutlSelectionParent()) OutlUnselectAll();   // a whole-outline selection ends here
+    if (OutlSelectionParent()) {                    // a whole-outline selection ends here
+      OutlUnselectAll();
+      OedRefreshOptionsBox();
+    }
   }
   if (item && toggle) return EdcToggleItemSelectionCur(item, extra, design);
   return TRUE;

@@ -1,6 +1,6 @@
 // The hidden attribute-chooser and popup-handler windows and the attribute-editing popup, as far
 // as the program needs them before the chooser and the item editor come; the in-place editor's
-// text buffer; the item-type icon strip. The shell registers the classes.
+// text buffer. The shell registers the classes.
 #include "editor/oed.h"
 #include "editor/edit.h"
 
@@ -12,9 +12,6 @@
 
 namespace {
 HGLOBAL g_textBuffer;
-HDC g_iconDC;
-HBITMAP g_iconStrip;
-HGDIOBJ g_iconOld;
 UINT g_popupCommand;
 }  // namespace
 
@@ -70,28 +67,3 @@ void OedFreeTextBuffer() {
   GlobalFree(g_textBuffer);
   g_textBuffer = 0;
 }
-
-BOOL OedLoadViewBitmaps(HINSTANCE hInstance) {
-  if (g_iconDC) return TRUE;
-  g_iconStrip = LoadBitmap(hInstance, MAKEINTRESOURCE(IDB_ITEMTYPEICONS));
-  if (!g_iconStrip) return FALSE;
-  g_iconDC = CreateCompatibleDC(0);
-  if (!g_iconDC) {
-    DeleteObject(g_iconStrip);
-    g_iconStrip = 0;
-    return FALSE;
-  }
-  g_iconOld = SelectObject(g_iconDC, g_iconStrip);
-  return TRUE;
-}
-
-void OedFreeViewBitmaps() {
-  if (g_iconDC) {
-    SelectObject(g_iconDC, g_iconOld);
-    DeleteDC(g_iconDC);
-  }
-  if (g_iconStrip) DeleteObject(g_iconStrip);
-  g_iconDC = 0;
-  g_iconStrip = 0;
-}
-

@@ -82,8 +82,17 @@ BOOL OutlNoteSubtreeChange(HITEM firstChild) {
   return FALSE;
 }
 
+static void (*g_changeHook)() = nullptr;
+
+void (*OutlSetItemChangeHook(void (*fn)()))() {
+  void (*previous)() = g_changeHook;
+  g_changeHook = fn;
+  return previous;
+}
+
 void OutlNoteItemChange(WORD type, HITEM item, WORD itemType, BOOL subtree) {
   if (!DocCurRecord()) return;
+  if (g_changeHook) g_changeHook();
   if (!item) {
     SetModified();
     return;

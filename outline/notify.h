@@ -10,6 +10,9 @@
 typedef HGLOBAL OUTLITEMLIST;
 
 void OutlNoteItemChange(WORD type, HITEM item, WORD itemType, BOOL subtree);
+// Told of every change note (the editor's floating boxes follow the outline); answers the hook
+// it replaces.
+void (*OutlSetItemChangeHook(void (*fn)()))();
 BOOL OutlNoteTypeChange(WORD attrType, HITEM item, WORD itemType);
 BOOL OutlNoteSubtreeChange(HITEM firstChild);
 BOOL OutlTypeAffectsCode(WORD type);    // 1 for code-neutral types

@@ -111,26 +111,122 @@ def small_bitmap(n, w=16, h=16):
     return cv
 
 
-def item_strip(cells=64):
-    """The item-type icons: cells of 15 x 14 pixels side by side."""
-    cv = Canvas(15 * cells, 14, (255, 255, 255))
-    for i in range(cells):
-        x = i * 15
-        colour = PALETTE16[1 + i % 14]
-        kind = i % 4
-        if kind == 0:
-            cv.rect(x + 3, x and 3 or 3, x + 12, 11, colour)
-        elif kind == 1:
-            cv.frame(x + 2, 2, x + 13, 12, colour)
-            cv.rect(x + 2, 2, x + 13, 4, colour)
-        elif kind == 2:
-            for d in range(5):
-                cv.rect(x + 7 - d, 2 + d, x + 8 + d, 3 + d, colour)
-                cv.rect(x + 7 - d, 11 - d, x + 8 + d, 12 - d, colour)
-        else:
-            cv.rect(x + 3, 4, x + 12, 5, colour)
-            cv.rect(x + 3, 7, x + 12, 8, colour)
-            cv.rect(x + 3, 10, x + 9, 11, colour)
+SMALL = {  # 3 x 5 letters for the item-type icons
+    'A': "010101111101101", 'B': "110101110101110", 'C': "011100100100011",
+    'D': "110101101101110", 'E': "111100110100111", 'F': "111100110100100",
+    'G': "011100101101011", 'H': "101101111101101", 'I': "111010010010111",
+    'K': "101101110101101", 'L': "100100100100111", 'M': "101111111101101",
+    'N': "110101101101101", 'O': "010101101101010", 'P': "110101110100100",
+    'Q': "010101101110011", 'R': "110101110101101", 'S': "011100010001110",
+    'T': "111010010010010", 'U': "101101101101111", 'V': "101101101101010",
+    'W': "101101111111101", 'X': "101101010101101", 'Y': "101101010010010",
+    '#': "101111101111101", '-': "000000111000000", '!': "010010010000010",
+}
+
+KEY = (255, 0, 255)  # transparent in the item-type icons
+GRID_X = [2, 21, 40, 59, 78, 97, 116, 135, 153, 172, 191, 210]
+
+# The cells of the item-type grid by column: row n (at y = 23 + 18 n) and its letters. The
+# editor's type table (editor/itemlist.cpp) points into these cells.
+DATA_TYPES = ['B', 'D', 'F', 'L', 'N', 'Q', 'S', 'W', 'V', 'T']
+CONTROLS = ['PB', 'GB', 'BT', 'ML', 'TC', 'DF', 'TW', 'FW', 'DB', 'CK', 'RB', 'LB', 'CO', 'FR',
+            'LN', 'PI', 'MD', 'OB', 'SF', 'CC', 'HS', 'VS', 'LT', 'LC']
+GRID = {
+    2: ['GD', 'LI', 'CN', 'SC', 'EF', 'IF', 'CD', 'FN', 'FM', 'NM', 'DS', 'DE', 'CT', 'MA',
+        None, None, 'WP', 'PA', 'RE', 'DF'],
+    21: ['IF', 'EI', 'EL', 'SE', 'CA', 'RT', 'LP', 'WH', 'BR', 'SC', 'CS', 'DF', 'ON', 'SQ', '!',
+         'AA', 'TX'],
+    40: ['F', 'XF', 'BF', 'CI', 'CL'],
+    59: ['MN', 'PM', 'MI', '-', 'WM', 'CO', 'RO', 'NP', 'MR'],
+    78: DATA_TYPES, 97: DATA_TYPES, 191: DATA_TYPES,
+    116: ['WV', 'CV', 'IV', 'LV', 'SV'],
+    135: ['WD', '#', 'DT'],
+    153: CONTROLS + ['TB'],
+    172: CONTROLS + ['FC'],
+    210: ['RS', 'FI', 'DB', 'LN', 'BM', 'IC', 'CU', 'RF', 'SI'],
+}
+
+
+def letters(cv, x, y, s, c):
+    """Up to two small letters centred in the 16 x 16 cell at (x, y), from its row y + 6."""
+    w = len(s) * 4 - 1
+    lx = x + (16 - w) // 2
+    for ch in s:
+        bits = SMALL[ch]
+        for i, bit in enumerate(bits):
+            if bit == '1':
+                cv.put(lx + i % 3, y + 6 + i // 3, c)
+        lx += 4
+
+
+def type_icon(cv, col, x, y, text):
+    """One item-type icon: a shape for its column's kind of item and its letters."""
+    black, white = (0, 0, 0), (255, 255, 255)
+    if col == 2:      # sections: a folder
+        cv.rect(x + 1, y + 3, x + 7, y + 5, (192, 160, 0))
+        cv.rect(x + 1, y + 4, x + 15, y + 14, (255, 224, 96))
+        cv.frame(x + 1, y + 4, x + 15, y + 14, (128, 96, 0))
+        letters(cv, x, y + 1, text, black)
+    elif col == 21:   # statements: a page with a green margin
+        cv.rect(x + 2, y + 1, x + 14, y + 15, white)
+        cv.frame(x + 2, y + 1, x + 14, y + 15, (0, 96, 0))
+        cv.rect(x + 3, y + 2, x + 5, y + 14, (0, 160, 0))
+        letters(cv, x + 1, y, text, black)
+    elif col in (40, 59):   # functions: a blue box; menus: a gray bar with a rule
+        fill = (0, 64, 192) if col == 40 else (96, 96, 96)
+        cv.rect(x + 1, y + 2, x + 15, y + 14, fill)
+        if col == 59:
+            cv.rect(x + 1, y + 4, x + 15, y + 5, white)
+        letters(cv, x, y, text, white)
+    elif col in (78, 97, 191):   # data types: a diamond, a square for constants, a disc for parameters
+        fill = {78: (0, 160, 160), 97: (128, 0, 128), 191: (224, 112, 0)}[col]
+        for d in range(8):
+            if col == 78:
+                cv.rect(x + 7 - d, y + 1 + d, x + 9 + d, y + 2 + d, fill)
+                cv.rect(x + 7 - d, y + 14 - d, x + 9 + d, y + 15 - d, fill)
+            elif col == 191:
+                half = [3, 5, 6, 7, 7, 7, 7, 7][d]
+                cv.rect(x + 8 - half, y + 1 + d, x + 8 + half, y + 2 + d, fill)
+                cv.rect(x + 8 - half, y + 14 - d, x + 8 + half, y + 15 - d, fill)
+        if col == 97:
+            cv.rect(x + 2, y + 2, x + 14, y + 14, fill)
+        letters(cv, x, y - 1, text, white)
+    elif col in (116, 135):   # declarations: a green box; settings: a gray panel
+        fill = (0, 128, 64) if col == 116 else (160, 160, 160)
+        cv.rect(x + 1, y + 2, x + 15, y + 14, fill)
+        cv.frame(x + 1, y + 2, x + 15, y + 14, black)
+        letters(cv, x, y, text, white if col == 116 else black)
+    elif col in (153, 172):   # windows and controls: a window, with a purple title for classes
+        cv.rect(x + 1, y + 1, x + 15, y + 15, white)
+        cv.frame(x + 1, y + 1, x + 15, y + 15, black)
+        cv.rect(x + 1, y + 1, x + 15, y + 5, (0, 0, 128) if col == 153 else (128, 0, 128))
+        letters(cv, x, y + 2, text, black)
+    else:             # libraries and resources: a brown book
+        cv.rect(x + 2, y + 1, x + 14, y + 15, (128, 64, 0))
+        cv.rect(x + 12, y + 2, x + 14, y + 14, (240, 224, 192))
+        letters(cv, x - 1, y, text, white)
+
+
+def item_grid():
+    """The item-type icons: 16 x 16 cells on the grid of columns GRID_X and rows at 23 + 18 n,
+    with a top row at y = 5 for the included marker (x 2), the document root (21) and the
+    Application Description (40). Pixels of KEY are transparent."""
+    cv = Canvas(GRID_X[-1] + 16, 23 + 18 * 24 + 16, KEY)
+    for col, cells in GRID.items():
+        for n, text in enumerate(cells):
+            if text:
+                type_icon(cv, col, col, 23 + 18 * n, text)
+    # the included marker: a red chain link in the lower right of its cell
+    cv.frame(2 + 8, 5 + 8, 2 + 15, 5 + 15, (192, 0, 0))
+    cv.frame(2 + 9, 5 + 9, 2 + 14, 5 + 14, (192, 0, 0))
+    # the document root: a globe; the Application Description: a framed "A"
+    for d in range(7):
+        half = [3, 5, 6, 6, 6, 5, 3][d]
+        cv.rect(21 + 8 - half, 5 + 1 + 2 * d, 21 + 8 + half, 5 + 3 + 2 * d, (0, 96, 192))
+    cv.rect(21 + 2, 5 + 7, 21 + 14, 5 + 8, (96, 192, 96))
+    cv.rect(40 + 1, 5 + 1, 40 + 15, 5 + 15, (255, 255, 192))
+    cv.frame(40 + 1, 5 + 1, 40 + 15, 5 + 15, (0, 0, 128))
+    letters(cv, 40, 5, 'A', (0, 0, 128))
     return cv
 
 
@@ -288,7 +384,7 @@ def main():
     write_bmp('fdx_logo.bmp', logo())
     for n in [100] + list(range(104, 112)) + list(range(113, 117)) + list(range(120, 125)):
         write_bmp('fdx_bmp%d.bmp' % n, small_bitmap(n))
-    write_bmp('fdx_bmp125.bmp', item_strip())
+    write_bmp('fdx_bmp125.bmp', item_grid())
     write_bmp('fdx_toolup.bmp', tool_strip(False))
     write_bmp('fdx_tooldown.bmp', tool_strip(True))
     for n in [1] + list(range(11, 27)):

@@ -17,6 +17,7 @@
 #include "editor/edc.h"
 #include "editor/inc.h"
 #include "editor/oed.h"
+#include "editor/options.h"
 #include "editor/prefs.h"
 #include "editor/status.h"
 #include "editor/view.h"
@@ -84,6 +85,7 @@ struct CommandLine {
   bool exitWindows = false;     // -x
   bool database = false;        // -d
   bool batch = false;           // -b
+  bool templates = false;       // -w: the Options box offers the template item types
   std::string rest;             // the file, or with -d the database source text
 } g_cmd;
 
@@ -144,6 +146,7 @@ void ParseCommandLine(LPCSTR cmdLine) {
           case 'x': g_cmd.exitWindows = true; break;
           case 'd': g_cmd.database = true; break;
           case 'b': g_cmd.batch = true; break;
+          case 'w': g_cmd.templates = true; break;
           default: break;
         }
       }
@@ -518,6 +521,8 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   EdcSetDisableWindowsHook(MaiDisableOtherWindows);
   EdcSetUnattended(g_cmd.unattended);
   EdcSetBatchMode(g_cmd.batch);
+  OedSetOfferTemplates(g_cmd.templates);
+  OedSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
   EdcInstallReadProgress();
   OedSetFontMaker(CreateFontByFace);
   // The window system loads only its standard cursors so far; the outline's own two fall back

@@ -37,6 +37,7 @@
 #include "resources/fdxids.h"
 #include "shell/msgbox.h"
 #include "shell/prefs.h"
+#include "tests/editor/items.h"
 
 namespace {
 
@@ -960,20 +961,6 @@ TEST_F(Ide, TitlesAndPatterns) {
 
 namespace {
 
-HITEM FindByValue(WORD type, const char* value) {
-  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it)) {
-    if (OutlItemType(it) != type) continue;
-    char buf[256];
-    AttrCopyValueText(it, ITYP_OWN_VALUE, buf, sizeof buf);
-    if (strcmp(buf, value) == 0) return it;
-  }
-  return 0;
-}
-std::string Value(HITEM item) {
-  char buf[512];
-  AttrCopyValueText(item, ITYP_OWN_VALUE, buf, sizeof buf);
-  return buf;
-}
 std::vector<UINT> g_asked;
 int g_answer = IDOK;
 int AnswerBox(HWND, LPCSTR text, LPCSTR, UINT) {
