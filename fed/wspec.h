@@ -86,6 +86,11 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam);
 // installation, done by WobInitialize.
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void WobInstallRuntimeHooks();
+// Slot 21: 2 the editable flag, 3 the maximum data length (1000 for a multiline field, 100 for
+// others when not set), 4 the justification (0 left, 1 centre, 2 any other). Slot 22: the
+// program's icon of the window's kind, IDI_APPLICATION for a window without item.
+LONG WobObjectQueryHook(HWND hwnd, WORD query);
+HICON WobIconHook(HWND hwnd);
 // The next design-mode control id starts again at 4097.
 void WobResetDesignIds();
 // The application variable "bStaticsAsWindows" (the run time sets the reader).

@@ -224,7 +224,7 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
   EXPECT_EQ(WobGetComboOwner(WobGetComboList(dropList)), dropList);
   EXPECT_EQ(GetWindowProc(WobGetComboEdit(dropDown)), FEDCOMBOEDITWNDPROC);
   EXPECT_EQ(GetWindowProc(WobGetComboList(dropDown)), FEDCOMBOLISTBOXWNDPROC);
-  // Keys in the edit part reach the run time's hook first, then the edit.
+  // Keys in the edit part reach the run time's hook first, as the combo box's, then the edit.
   static HWND keyWindow;
   keyWindow = 0;
   FedSetHookT<FH_PREMESSAGE>([](LRESULT*, HWND hwnd, UINT msg, WPARAM, LPARAM) -> BOOL {
@@ -233,7 +233,7 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
   });
   SetFocus(WobGetComboEdit(dropDown));
   TstType("Fri");
-  EXPECT_EQ(keyWindow, WobGetComboEdit(dropDown));
+  EXPECT_EQ(keyWindow, dropDown);
   EXPECT_EQ(TstWindowText(dropDown), "Fri");
   WobInstallRuntimeHooks();
   // Fields keep their texts in their form's local heap, a run-mode multiline field in its own.
