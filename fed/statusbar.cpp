@@ -242,6 +242,11 @@ LRESULT STABSTATUSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
       const char* name = cs && cs->lpszName ? cs->lpszName : "";
       if (char* block = (char*)LocalLock(r->textBlock)) strcpy(block, name);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      r->width = client.right;
+      r->height = client.bottom;
+      r->half = r->height / 2;
       LayoutIndicators(hwnd, r);
       return 0;
     }
