@@ -4,8 +4,8 @@
 // their items. On the headless screen it draws them, saves a screenshot on request and ends; in
 // the sdl2 back end it runs until every window is closed (a window closes when asked to).
 // With --trace-events it prints what the engine reports to the run time: every event, every
-// validation of a field (--refuse NAME makes the next validation of that field fail, once per
-// --refuse) and every drag step (list and combo boxes let a held press start a drag).
+// validation of a field (--refuse NAME makes the next validation of that field fail once the
+// windows are up, once per --refuse) and every drag step (list and combo boxes let a held press start a drag).
 //   formdemo FILE.apt [--screenshot FILE] [--log FILE] [--trace-events] [--refuse NAME]...
 //            [--exit-after MS]
 #include <cstdio>
@@ -61,7 +61,8 @@ BOOL CloseOnRequest(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM) {
 
 // ---- --trace-events ------------------------------------------------------------------------
 
-std::vector<std::string> g_refusals;   // names whose next validation fails
+std::vector<std::string> g_refusals;   // names whose next validation fails, once the windows are up
+bool g_running;
 
 // The item name of an engine window, else "#id".
 std::string NameOf(HWND hwnd) {
@@ -90,7 +91,7 @@ LONG TraceEvent(HWND hwnd, WORD code, WORD flags, LONG value) {
 
 int TraceValidate(HWND field, HWND takeover, WORD, WORD) {
   std::string name = NameOf(field);
-  for (size_t i = 0; i < g_refusals.size(); i++) {
+  for (size_t i = 0; g_running && i < g_refusals.size(); i++) {
     if (g_refusals[i] != name) continue;
     g_refusals.erase(g_refusals.begin() + (long)i);
     Trace("Validate " + name + " for " + NameOf(takeover) + ": refused");
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
   char ready[32];
   snprintf(ready, sizeof ready, "ready %s", backEnd);
   Log(ready);
+  g_running = true;
   MSG m;
   while (GetMessage(&m, 0, 0, 0)) {
     HWND active = GetActiveWindow();
