@@ -80,8 +80,9 @@ BOOL FedIsEditable(HWND hwnd, WORD type);
 // message (result stored); they may call FedControlPostProc themselves.
 BOOL FedRunControlMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // The front end's input messages of a top-level window (drag tracking, the run-mode mouse, the
-// modal frame's system menu, cursors, combo lists closed, notifications, the tool bar's
-// non-client area): TRUE when answered (result stored).
+// modal frame's system menu, cursors, the icon of a minimized window and its drag icon, combo
+// lists closed, notifications, the tool bar's non-client area): TRUE when answered (result
+// stored).
 BOOL FedTopRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL run);
 // The run-mode steps of a combo box's edit and list children; TRUE when answered.
 BOOL FedComboChildMessage(BOOL fEdit, HWND combo, HWND child, WNDPROC own, UINT msg, WPARAM wParam, LPARAM lParam,

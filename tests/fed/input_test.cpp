@@ -311,6 +311,13 @@ TEST_F(DragTest, AHeldPressDragsFromAToBAndBack) {
   EXPECT_EQ(src, a_);
   EXPECT_EQ(value, MAKELONG(20, 35));
   EXPECT_TRUE(FedIsDragSource(a_));
+  // The source shows the drop cursor, or the no-drop one while the target refuses.
+  SendMessage(a_, WM_SETCURSOR, a_, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), FedCursor(11039));
+  EXPECT_TRUE(FedDragSetDropAllowed(FALSE));
+  EXPECT_EQ(GetCursor(), FedCursor(11040));
+  EXPECT_FALSE(FedDragCanDrop());
+  FedDragSetDropAllowed(TRUE);
   POINT q = Screen(b_, 30, 30);
   for (POINT m : {POINT{p.x + 5, p.y}, q, POINT{q.x + 5, q.y}, p, POINT{p.x, p.y + 5}}) {
     TstMouseMove(m.x, m.y);
@@ -327,6 +334,11 @@ TEST_F(DragTest, AHeldPressDragsFromAToBAndBack) {
   EXPECT_EQ(Folded(), want);
   EXPECT_FALSE(FedDragActive());
   EXPECT_EQ(GetCapture(), (HWND)0);
+  // Afterwards the list has its own run-mode cursor again, the form the arrow.
+  SendMessage(a_, WM_SETCURSOR, a_, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), (HCURSOR)FedTypeInfo(kObjListBox)->runCursor);
+  SendMessage(form_, WM_SETCURSOR, form_, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), FedCursor(11009));
 }
 
 TEST_F(DragTest, MovingAtOnceGivesTheListItsPressAndTheRightButtonDrops) {
@@ -368,6 +380,16 @@ TEST_F(InputTest, ToolBarButtonsActWithoutTakingTheFocus) {
   // It never becomes the default button.
   SendMessage(tool, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   EXPECT_EQ(GetWindowLong(tool, GWL_STYLE) & 0x0F, (LONG)BS_PUSHBUTTON);
+  // Docked at the top, its separator runs along its bottom edge in the window-frame colour;
+  // its client area keeps clear of it.
+  ShowWindow(form_, SW_HIDE);   // shown again: the frames of its new children are drawn
+  ShowWindow(form_, SW_SHOW);
+  TstPump();
+  RECT wr = TstWindowRect(bar);
+  EXPECT_EQ(TstScreenPixel(wr.left + 100, wr.bottom - 1), GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_NE(TstScreenPixel(wr.left + 100, wr.bottom - 3), GetSysColor(COLOR_WINDOWFRAME));
+  RECT cr = TstClientRectOnScreen(bar);
+  EXPECT_EQ(cr.bottom, wr.bottom - GetSystemMetrics(SM_CYBORDER));
 }
 
 TEST_F(InputTest, TabWalksTheSingleLineFieldsAndStaysInAMultilineOne) {
