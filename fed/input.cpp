@@ -311,6 +311,17 @@ BOOL FieldMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
         SetScrollPos(hwnd, SB_HORZ, 0, FALSE);
       }
       return FALSE;
+    case WM_PAINT: {
+      // A disabled single-line field keeps the normal colour of its text.
+      if (multi || IsWindowEnabled(hwnd)) return FALSE;
+      WNDPROC base = Base(hwnd, type);
+      CallWindowProc(base, hwnd, WM_ENABLE, TRUE, 0);
+      *result = FedControlPostProc(type, hwnd, msg, wParam, lParam);
+      if (!IsWindow(hwnd)) return TRUE;
+      CallWindowProc(base, hwnd, WM_ENABLE, FALSE, 0);
+      ValidateRect(hwnd, nullptr);
+      return TRUE;
+    }
     case WM_SETTEXT:
       FedSetSuppressFieldChange(TRUE);
       *result = FedControlPostProc(type, hwnd, msg, wParam, lParam);

@@ -141,6 +141,34 @@ TEST_F(InputTest, TypingIsAnEditButTheEngineSettingATextIsNot) {
   EXPECT_EQ(g_events[0].code, FEV_ANYEDIT);
 }
 
+TEST_F(InputTest, ADisabledFieldKeepsItsTextColourAndANonEditableComboSelectsByText) {
+  HWND field = At(form_, kObjField, 10, 10, 120, 20, WS_BORDER, 101);
+  SetWindowText(field, "WWWW");
+  EnableWindow(field, FALSE);
+  ShowWindow(form_, SW_HIDE);
+  ShowWindow(form_, SW_SHOW);
+  TstPump();
+  RECT rc = TstClientRectOnScreen(field);
+  int ink = 0, grey = 0;
+  for (int y = rc.top; y < rc.bottom; y++)
+    for (int x = rc.left; x < rc.right; x++) {
+      COLORREF c = TstScreenPixel(x, y);
+      ink += c == GetSysColor(COLOR_WINDOWTEXT);
+      grey += c == GetSysColor(COLOR_GRAYTEXT);
+    }
+  EXPECT_GT(ink, 10);
+  EXPECT_EQ(grey, 0);
+  // A combo box the user may not edit takes a text as the first item that begins with it.
+  HWND combo = At(form_, kObjComboBox, 150, 10, 100, 80, CBS_DROPDOWNLIST, 102);
+  for (const char* s : {"Apples", "Pears", "Plums"}) SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)s);
+  SetWindowText(combo, "P");
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(TstWindowText(combo), "Pears");
+  char two[3] = "xx";
+  EXPECT_EQ(SendMessage(combo, WM_GETTEXT, 3, (LPARAM)two), 2);
+  EXPECT_STREQ(two, "Pe");
+}
+
 TEST_F(InputTest, ScrollEventsMoveTheThumbAndReportTheEnds) {
   HWND bar = At(form_, kObjHScroll, 10, 10, 150, 16, 0, 101);
   const struct {
