@@ -132,14 +132,26 @@ void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, 
       text = kClrOther;
     ClrSetWindowColors(hwnd, text, hasBack ? ItemColor(outline, item, ITYP_BkgdColor) : kClrDefault, FALSE);
   }
+  WobApplyItemFont(hwnd, outline, item, fRunMode, FALSE);
+}
+
+}  // namespace
+
+void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL, BOOL fRedraw) {
   char face[kClrFaceSize];
   int points;
   WORD style;
   WobGetItemFont(outline, item, face, &points, &style, FALSE);
-  ClrSetChildFont(hwnd, face, points, style, FALSE, FALSE);
+  ClrSetChildFont(hwnd, face, points, style, fRedraw, FALSE);
 }
 
-}  // namespace
+void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw) {
+  HITEM item = WobWindowItem(hwnd);
+  if (!item) return;
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  WobOutlineScope in(outline);
+  WobApplyItemFont(hwnd, outline, item, WobIsRunMode(hwnd), fRedraw);
+}
 
 void WobResetDesignIds() { g.designId = 4096; }
 void WobSetStaticsAsWindowsReader(BOOL (*fn)()) { g_staticsReader = fn; }

@@ -78,6 +78,10 @@ HWND WobNextGraphicWindow(HWND form, HWND hwnd, int code, HITEM item);
 constexpr HWND kWobNoWindow = 0xFFFF;
 HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void* params);
 BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* params);
+// The item's font (face, size, style; what it leaves unset from the parent or the type's
+// defaults) on its window; Cur: the window's own item, outline and mode.
+void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL fRunMode, BOOL fRedraw);
+void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw);
 void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd);
 // The creation parameters in a WM_NCCREATE creation record (an MDI child's inside its
 // MDICREATESTRUCT); 0 for a window made without them.
