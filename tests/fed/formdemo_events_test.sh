@@ -10,11 +10,6 @@ samples=${2:?usage: formdemo_events_test.sh PATH-TO-FORMDEMO SAMPLES-DIR}
 source "$(dirname "$0")/../display/xvfb.sh"
 xvfb_start xdotool
 
-wait_for() {   # wait_for FILE TEXT: up to 10 s for a line in the file
-  for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
-
 cd "$samples" || fail "no samples folder"
 FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$demo" gallery.apt --log "$work/live.log" --trace-events \
   --refuse dfName --exit-after 60000 >"$work/events.log" 2>"$work/demo.log" &
