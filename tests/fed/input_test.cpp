@@ -114,6 +114,19 @@ TEST_F(InputTest, NotificationsBecomeEvents) {
   EXPECT_EQ(g_events, focus);
 }
 
+TEST_F(InputTest, OptionButtonsActAsTheirKind) {
+  HWND left = At(form_, kObjOption, 5, 5, 80, 20, BS_RADIOBUTTON | WS_GROUP, 101);
+  HWND right = At(form_, kObjOption, 5, 30, 80, 20, BS_RADIOBUTTON, 102);
+  HWND bold = At(form_, kObjOption, 5, 55, 80, 20, BS_CHECKBOX | WS_GROUP, 103);
+  SendMessage(left, BM_SETCHECK, 1, 0);
+  for (HWND b : {bold, bold, right}) SendMessage(form_, WM_COMMAND, GetDlgCtrlID(b), MAKELPARAM(b, BN_CLICKED));
+  std::vector<Step> want = {{FEV_CLICK, bold, 0, 0}, {FEV_CLICK, bold, 0, 0}, {FEV_CLICK, right, 0, 0}};
+  EXPECT_EQ(g_events, want);
+  EXPECT_EQ(SendMessage(bold, BM_GETCHECK, 0, 0), 0);   // toggled twice
+  EXPECT_EQ(SendMessage(left, BM_GETCHECK, 0, 0), 0);
+  EXPECT_EQ(SendMessage(right, BM_GETCHECK, 0, 0), 1);
+}
+
 TEST_F(InputTest, ADoubleClickOnAListItemIsOneClickThenDoubleClick) {
   HWND list = At(form_, kObjListBox, 10, 10, 120, 100, LBS_NOTIFY, 101);
   Fill(list, 5);
