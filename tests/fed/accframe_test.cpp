@@ -94,6 +94,20 @@ TEST_F(AccFrameTest, TheToolBarDocksOnItsSideAndThePaneTakesTheRest) {
   EXPECT_FALSE(WobApplyAccessoryAttributes(form));
 }
 
+TEST_F(AccFrameTest, AnMdiWindowsClientStaysBelowItsToolBar) {
+  HITEM mdi = Item(ITYP_MDIWindow, "mdi");
+  HWND frame = Make(mdi);
+  HWND bar = GetDlgItem(frame, kIdToolBar), client = WobGetMdiClient(frame);
+  ASSERT_TRUE(bar && client);
+  EXPECT_TRUE(GetDlgItem(frame, kIdStatusBar));
+  // Sized again: the frame's default handling does not lay the client over the tool bar.
+  SetWindowPos(frame, 0, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+  RECT rc = InFrame(client);
+  EXPECT_EQ(rc.top, InFrame(bar).bottom - GetSystemMetrics(SM_CYBORDER));
+  RECT status = InFrame(GetDlgItem(frame, kIdStatusBar));
+  EXPECT_EQ(rc.bottom, status.top + GetSystemMetrics(SM_CYBORDER));
+}
+
 class StatusBarTest : public FedTest {
  protected:
   HWND Bar(WORD flags, const char* text = "Ready") {

@@ -5,6 +5,7 @@
 
 #include "fed/input.h"
 #include "fed_fixture.h"
+#include "platform/win/menu/menu.h"
 
 namespace {
 
@@ -448,6 +449,29 @@ TEST_F(InputTest, TabWalksTheSingleLineFieldsAndStaysInAMultilineOne) {
   TstKeyUp(VK_SHIFT);
   TstPump();
   EXPECT_EQ(GetFocus(), m);
+}
+
+TEST_F(InputTest, AModalFrameKeepsMoveAndCloseAndObjectsAnswerQueries) {
+  HWND modal = Top(kObjForm, TRUE, nullptr, WS_OVERLAPPEDWINDOW | DS_MODALFRAME);
+  HMENU sys = GetSystemMenu(modal, FALSE);
+  ASSERT_TRUE(sys);
+  ASSERT_EQ(GetMenuItemCount(sys), 2);
+  EXPECT_EQ(GetMenuItemID(sys, 0), (UINT)SC_MOVE);
+  EXPECT_EQ(GetMenuItemID(sys, 1), (UINT)SC_CLOSE);
+  EXPECT_EQ(GetMenuItemCount(GetSystemMenu(form_, FALSE)), 9);
+  // Slot 21: the editable flag, the text limit (defaults by kind) and the justification.
+  HWND field = At(form_, kObjField, 5, 5, 60, 20, 0, 101);
+  HWND multi = At(form_, kObjMultiline, 5, 30, 60, 40, ES_MULTILINE, 102);
+  WobSetExtWord(field, WXW_DATALENGTH, 0xFFFF);
+  WobSetExtWord(multi, WXW_DATALENGTH, 0xFFFF);
+  EXPECT_EQ(FedQueryObject(field, FQ_TEXTLIMIT), 100);
+  EXPECT_EQ(FedQueryObject(multi, FQ_TEXTLIMIT), 1000);
+  WobSetExtWord(field, WXW_DATALENGTH, 12);
+  EXPECT_EQ(FedQueryObject(field, FQ_TEXTLIMIT), 12);
+  EXPECT_EQ(FedQueryObject(field, FQ_EDITABLE), 0);
+  WobSetExtWord(field, WXW_EDITABLE, 1);
+  EXPECT_EQ(FedQueryObject(field, FQ_EDITABLE), 1);
+  EXPECT_EQ(FedQueryObject(field, FQ_JUSTIFY), 0);   // no item: left
 }
 
 TEST_F(InputTest, EditCommandsAskTheFocusedField) {
