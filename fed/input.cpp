@@ -354,6 +354,11 @@ BOOL ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       return TRUE;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
+      if (!dropList && msg == WM_GETTEXT) {
+        *result = FedControlPostProc(kObjComboBox, hwnd, msg, wParam, lParam);
+        if (*result == -1) *result = 0;
+        return TRUE;
+      }
       if (!dropList) return FALSE;
       HWND list = WobGetComboList(hwnd);
       int sel = list ? (int)SendMessage(list, LB_GETCURSEL, 0, 0) : LB_ERR;

@@ -452,6 +452,7 @@ LRESULT ComboChildProc(WNDPROC prev, BOOL edit, HWND hwnd, UINT msg, WPARAM wPar
   if (!combo || !IsWindow(combo)) return CallWindowProc(own, hwnd, msg, wParam, lParam);
   if (WobIsRunMode(combo) && FedComboChildMessage(edit, combo, hwnd, own, msg, wParam, lParam, &result)) return result;
   if (!IsWindow(hwnd)) return 0;
+  if (!edit && msg == WM_NCDESTROY) RemoveProp(hwnd, "FedCombo");
   return CallWindowProc(own, hwnd, msg, wParam, lParam);
 }
 }  // namespace

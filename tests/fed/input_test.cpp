@@ -383,6 +383,30 @@ TEST_F(DragTest, AHeldPressDragsFromAToBAndBack) {
   EXPECT_EQ(GetCursor(), FedCursor(11009));
 }
 
+TEST_F(DragTest, TheSourceShowsItsOrdinaryCursorWhileTheDropIsReported) {
+  static HCURSOR atDrop, atEnd;
+  atDrop = atEnd = 0;
+  FedSetHookT<FH_DRAGDROP>([](WORD code, HWND source, WORD, WORD, HWND, DWORD) -> LONG {
+    if (code == FDS_CANAUTOSTART) return 1;
+    if (code == FDS_DROP || code == FDS_END) {
+      FedSetObjectCursor(source);
+      (code == FDS_DROP ? atDrop : atEnd) = GetCursor();
+    }
+    return 1;
+  });
+  POINT p = Screen(a_, 20, 5);
+  TstMouseDown(p.x, p.y);
+  TstRunClock(GetDoubleClickTime() + 20);
+  ASSERT_TRUE(FedDragActive());
+  FedSetObjectCursor(a_);
+  EXPECT_EQ(GetCursor(), FedCursor(11039));
+  TstMouseUp(p.x, p.y);
+  TstPump();
+  HCURSOR own = (HCURSOR)FedTypeInfo(kObjListBox)->runCursor;
+  EXPECT_EQ(atDrop, own);
+  EXPECT_EQ(atEnd, own);
+}
+
 TEST_F(DragTest, MovingAtOnceGivesTheListItsPressAndTheRightButtonDrops) {
   POINT p = Screen(a_, 20, 5);
   TstMouseDown(p.x, p.y);
