@@ -242,7 +242,7 @@ BOOL ToolBarRule(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, L
       HWND before = g_toolBarPress;
       g_toolBarPress = hwnd;
       *result = CallWindowProc(Base(hwnd, type), hwnd, msg, wParam, lParam);
-      if (focus && IsWindow(focus)) SetFocus(focus);
+      if (!focus || IsWindow(focus)) SetFocus(focus);
       g_toolBarPress = before;
       return TRUE;
     }
