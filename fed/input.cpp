@@ -388,6 +388,22 @@ BOOL ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       if (WobGetComboList(hwnd) || !(dropList || (GetWindowLong(hwnd, GWL_STYLE) & 3) == CBS_DROPDOWN)) return FALSE;
       *result = -1;
       return TRUE;
+    case WM_PAINT: {
+      if (!dropList) return FALSE;
+      *result = FedControlPostProc(kObjComboBox, hwnd, msg, wParam, lParam);
+      // While the list is down, a line along the face's top, left and bottom edges.
+      HWND list = IsWindow(hwnd) ? WobGetComboList(hwnd) : 0;
+      if (!list || !IsWindowVisible(list)) return TRUE;
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      HDC hdc = GetDC(hwnd);
+      HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+      RECT edges[3] = {{0, 0, rc.right, 1}, {0, 0, 1, rc.bottom}, {0, rc.bottom - 1, rc.right, rc.bottom}};
+      for (const RECT& e : edges) FillRect(hdc, &e, frame);
+      DeleteObject(frame);
+      ReleaseDC(hwnd, hdc);
+      return TRUE;
+    }
     case WM_MOVE:
       *result = FedControlPostProc(kObjComboBox, hwnd, msg, wParam, lParam);
       if (IsWindow(hwnd)) SendMessage(hwnd, CB_SHOWDROPDOWN, FALSE, 0);

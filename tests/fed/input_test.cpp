@@ -181,6 +181,15 @@ TEST_F(InputTest, ADisabledFieldKeepsItsTextColourAndANonEditableComboSelectsByT
   char two[3] = "xx";
   EXPECT_EQ(SendMessage(combo, WM_GETTEXT, 3, (LPARAM)two), 2);
   EXPECT_STREQ(two, "Pe");
+  // Dropped, its face has a line along the left edge.
+  RECT face = TstClientRectOnScreen(combo);
+  int mid = (face.top + face.bottom) / 2;
+  EXPECT_NE(TstScreenPixel(face.left, mid), GetSysColor(COLOR_WINDOWFRAME));
+  SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  InvalidateRect(combo, nullptr, TRUE);
+  TstPump();
+  EXPECT_EQ(TstScreenPixel(face.left, mid), GetSysColor(COLOR_WINDOWFRAME));
+  SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 TEST_F(InputTest, ScrollEventsMoveTheThumbAndReportTheEnds) {
