@@ -397,8 +397,20 @@ LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
       return 0;
     }
   }
-  BOOL frame3d = (type == kObjField || type == kObjMultiline || type == kObjListBox || type == kObjComboBox ||
-                  type == kObjSpin) && WobIsFormChild(hwnd) && WobTestFormFlags(GetParent(hwnd), WFF_3D);
+  // The 3-D frame of a control with a border on a 3-D form; a combo box's covers its list too.
+  BOOL frame3d = (msg == WM_NCPAINT || msg == WM_SHOWWINDOW || msg == WM_WINDOWPOSCHANGING) && WobIsFormChild(hwnd) &&
+                 WobTestFormFlags(GetParent(hwnd), WFF_3D) && WobHas3dBorder(hwnd, type);
+  if (frame3d && type == kObjComboBox) {
+    if (msg == WM_NCPAINT) {
+      PlxDrawComboBorder3d(hwnd);
+      return 0;
+    }
+    const WINDOWPOS* wp = msg == WM_WINDOWPOSCHANGING ? (const WINDOWPOS*)lParam : nullptr;
+    const UINT still = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW;
+    if ((msg == WM_SHOWWINDOW && !wParam) || (msg == WM_WINDOWPOSCHANGING && (!wp || (wp->flags & still) != still)))
+      PlxEraseComboBorder3d(hwnd);
+    frame3d = FALSE;
+  }
   if (frame3d && msg != WM_NCPAINT) FedPaint3dFrame(hwnd, msg, wParam, lParam);
   WNDPROC base = BaseProc(hwnd);
   WORD instance = msg == WM_NCDESTROY ? GetWindowWord(hwnd, GWW_HINSTANCE) : 0;

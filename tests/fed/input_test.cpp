@@ -192,6 +192,24 @@ TEST_F(InputTest, ADisabledFieldKeepsItsTextColourAndANonEditableComboSelectsByT
   SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+TEST_F(InputTest, OnA3dFormOnlyControlsWithABorderGetTheFrame) {
+  WobSetFormFlags(form_, WFF_3D, TRUE);
+  HWND bordered = At(form_, kObjField, 20, 20, 100, 20, WS_BORDER, 101);
+  HWND plain = At(form_, kObjField, 20, 60, 100, 20, 0, 102);
+  HWND combo = At(form_, kObjComboBox, 20, 100, 100, 80, CBS_DROPDOWNLIST, 103);
+  ShowWindow(form_, SW_HIDE);
+  ShowWindow(form_, SW_SHOW);
+  TstPump();
+  RECT far = TstClientRectOnScreen(form_);
+  COLORREF back = TstScreenPixel(far.right - 5, far.bottom - 5);
+  for (HWND w : {bordered, plain, combo}) {
+    RECT rc = TstWindowRect(w);
+    COLORREF outside = TstScreenPixel(rc.left - 1, (rc.top + rc.bottom) / 2);
+    if (w == plain) EXPECT_EQ(outside, back);
+    else EXPECT_NE(outside, back) << GetDlgCtrlID(w);
+  }
+}
+
 TEST_F(InputTest, ScrollEventsMoveTheThumbAndReportTheEnds) {
   HWND bar = At(form_, kObjHScroll, 10, 10, 150, 16, 0, 101);
   const struct {
@@ -485,7 +503,7 @@ TEST_F(InputTest, TabWalksTheSingleLineFieldsAndStaysInAMultilineOne) {
 }
 
 TEST_F(InputTest, AModalFrameKeepsMoveAndCloseAndObjectsAnswerQueries) {
-  HWND modal = Top(kObjForm, TRUE, nullptr, WS_OVERLAPPEDWINDOW | DS_MODALFRAME);
+  HWND modal = Top(kObjForm, TRUE, nullptr, (DWORD)WS_OVERLAPPEDWINDOW | (DWORD)DS_MODALFRAME);
   HMENU sys = GetSystemMenu(modal, FALSE);
   ASSERT_TRUE(sys);
   ASSERT_EQ(GetMenuItemCount(sys), 2);
