@@ -2,7 +2,8 @@
 # Events for real: formdemo shows the control gallery in the sdl2 back end on a virtual X display
 # and prints what the engine reports (--trace-events); a field's first validation is refused
 # (--refuse dfName). Clicks, typing, Tab, a held press on a list item and a tool-bar button are
-# given with xdotool and the printed lines compared with the expected ones.
+# given with xdotool and the printed lines compared with the expected ones; a scroll-bar arrow
+# reports its code and position.
 # Usage: formdemo_events_test.sh PATH-TO-FORMDEMO SAMPLES-DIR
 set -u
 demo=${1:?usage: formdemo_events_test.sh PATH-TO-FORMDEMO SAMPLES-DIR}
@@ -59,4 +60,7 @@ grep -q "^Click lbCities" "$work/events.log" && fail "the held press also clicke
 # The dialog's tool-bar button acts but the focus stays where it was.
 expect "KillFocus pbOk" "Click pbHelp"
 step "tool-bar button" "$work/want.txt" mousemove --window "$wid" 688 312 click 1
+# The scroll bar's right arrow: one line on, reported with the code and the new position.
+expect "SetFocus hsbVolume" "ScrollBar hsbVolume 1 1"
+step "scroll bar" "$work/want.txt" mousemove --window "$wid" 429 233 click 1
 echo "formdemo: events, validation and drag steps as expected"
