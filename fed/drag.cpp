@@ -212,9 +212,9 @@ BOOL FedDragEnd() {
   if (!g_drag.source) return FALSE;
   BOOL ending = g_drag.ending;
   Report(FDS_END, 0, 0);
-  ReleaseCapture();
   g_drag = {};
   g_drag.ending = ending;
+  ReleaseCapture();
   return TRUE;
 }
 

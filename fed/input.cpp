@@ -612,7 +612,8 @@ BOOL FedTopRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
       }
       return FALSE;
     case WM_ACTIVATE:
-      if (run && WobIsMdiOrAccType(type) && LOWORD(wParam) == WA_INACTIVE) DeactivatePane(ClientPaneOf(hwnd), HIWORD(lParam));
+      if (run && WobIsMdiOrAccType(type) && LOWORD(wParam) == WA_INACTIVE)
+        DeactivatePane(ClientPaneOf(hwnd), HIWORD(lParam));
       return FALSE;
     case WM_SETCURSOR: {
       if (!run) return FALSE;

@@ -1,8 +1,9 @@
 // The status bar "Fdx:StatusBar": one line of text on a button-face background under a 3-D top
 // edge and, when its flags ask for them, the key indicators CAPS, NUM and SCRL in recessed boxes
-// at its right end, checked every 300 ms. Its record is a fixed local block (window word 0)
-// holding the sizes, colours, brushes, indicator places, the key state shown, the font and the
-// text's movable block. Accessory frames and the development environment's frame use it.
+// at its right end, checked every 300 ms. Its record is a fixed local block (window word 0) of
+// the program's default heap holding the sizes, colours, brushes, indicator places, the key
+// state shown, the font and the text's movable block. Accessory frames and the development
+// environment's frame use it.
 #include <algorithm>
 #include <cstring>
 
@@ -231,6 +232,8 @@ LRESULT SetText(HWND hwnd, StatusRecord* r, const char* text) {
 }  // namespace
 
 LRESULT STABSTATUSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The record and text live in the program's default heap, whatever heap the caller selected.
+  KrnLocalHeapScope heap(0);
   if (msg == WM_NCCREATE) {
     if (!Create(hwnd, (const CREATESTRUCT*)lParam)) return FALSE;
     return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -108,7 +108,8 @@ LONG TraceDrag(WORD code, HWND source, WORD srcHigh, WORD srcLow, HWND target, D
     if (type != kObjListBox && type != kObjComboBox) return 0;
   }
   std::string line = std::string("Drag") + (code < 8 ? kSteps[code] : "?") + " " + NameOf(source);
-  if (code == FDS_START || code == FDS_CANAUTOSTART) line += " " + std::to_string(srcLow) + "," + std::to_string(srcHigh);
+  if (code == FDS_START || code == FDS_CANAUTOSTART)
+    line += " " + std::to_string(srcLow) + "," + std::to_string(srcHigh);
   if (target) line += " " + NameOf(target);
   Trace(line);
   return 1;

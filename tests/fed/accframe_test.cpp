@@ -112,7 +112,8 @@ class StatusBarTest : public FedTest {
  protected:
   HWND Bar(WORD flags, const char* text = "Ready") {
     EXPECT_TRUE(FedRegisterStatusBarClass(KrnProgramInstance(), "Fdx:StatusBar"));
-    parent_ = CreateWindow("Static", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 60, 0, 0, KrnProgramInstance(), nullptr);
+    parent_ = CreateWindow("Static", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 60, 0, 0,
+                           KrnProgramInstance(), nullptr);
     flags_ = flags;
     HWND bar = CreateWindow("Fdx:StatusBar", text, WS_CHILD | WS_VISIBLE, 0, 30, 400, 20, parent_, (HMENU)1,
                             KrnProgramInstance(), &flags_);
