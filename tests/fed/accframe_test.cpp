@@ -3,6 +3,7 @@
 
 #include "fed/accframe.h"
 #include "fed_fixture.h"
+#include "shell/subheap.h"
 
 namespace {
 
@@ -154,6 +155,21 @@ TEST_F(StatusBarTest, TextsComeAndGoWithoutWritingBeforeTheBuffer) {
   EXPECT_EQ(TstWindowText(bar), "A much longer text than before");
   SendMessage(bar, WM_USER + 1, 5, 0);
   EXPECT_EQ(SendMessage(bar, WM_USER + 2, 0, 0), 5);
+  // Made and given texts while other local heaps are selected, it keeps its own.
+  WORD other = MemSubHeapCreate(16, 256);
+  ASSERT_NE(other, 0);
+  HWND second;
+  {
+    KrnLocalHeapScope in(other);
+    second = Bar(0, "made in another heap");
+  }
+  SetWindowText(second, "read in the default heap");
+  {
+    KrnLocalHeapScope in(other);
+    EXPECT_EQ(TstWindowText(second), "read in the default heap");
+  }
+  DestroyWindow(second);
+  MemSubHeapDestroy(other);
 }
 
 TEST_F(StatusBarTest, CapsLockShowsWithinATimerTickAndTextsStopAtTheIndicators) {
