@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fed/colors.h"
 #include "fed/input.h"
 #include "fed_fixture.h"
 #include "platform/win/menu/menu.h"
@@ -208,6 +209,30 @@ TEST_F(InputTest, OnA3dFormOnlyControlsWithABorderGetTheFrame) {
     if (w == plain) EXPECT_EQ(outside, back);
     else EXPECT_NE(outside, back) << GetDlgCtrlID(w);
   }
+  // A position change that changes nothing keeps the frame; a move takes it along.
+  RECT rc = TstWindowRect(bordered);
+  POINT edge = {rc.left - 1, (rc.top + rc.bottom) / 2};
+  SetWindowPos(bordered, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+  TstPump();
+  EXPECT_NE(TstScreenPixel(edge.x, edge.y), back);
+  SetWindowPos(bordered, 0, 200, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  TstPump();
+  EXPECT_EQ(TstScreenPixel(edge.x, edge.y), back);
+  RECT moved = TstWindowRect(bordered);
+  EXPECT_NE(TstScreenPixel(moved.left - 1, (moved.top + moved.bottom) / 2), back);
+}
+
+TEST_F(InputTest, AMinimizedFormShowsItsIconNotItsSurface) {
+  ClrSetWindowColors(form_, kClrDefault, RGB(255, 0, 255), FALSE);
+  At(form_, kObjField, 2, 2, 100, 20, WS_BORDER, 101);
+  ShowWindow(form_, SW_MINIMIZE);
+  TstPump();
+  RECT rc = TstWindowRect(form_);
+  int surface = 0;
+  for (int y = rc.top; y < rc.bottom; y++)
+    for (int x = rc.left; x < rc.right; x++) surface += TstScreenPixel(x, y) == RGB(255, 0, 255);
+  EXPECT_EQ(surface, 0);
+  EXPECT_TRUE(IsIconic(form_));
 }
 
 TEST_F(InputTest, ScrollEventsMoveTheThumbAndReportTheEnds) {
