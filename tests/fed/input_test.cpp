@@ -104,7 +104,6 @@ TEST_F(InputTest, NotificationsBecomeEvents) {
   EXPECT_EQ(SendMessage(radio2, BM_GETCHECK, 0, 0), 1);
   EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 1);
   // The combo box's focus notifications are its focus events.
-  std::vector<Step> seen;
   FedSetHookT<FH_EVENT>([](HWND hwnd, WORD code, WORD, LONG) -> LONG {
     g_events.push_back({code, hwnd, 0, 0});
     return 0;
