@@ -458,6 +458,31 @@ TEST_F(DragTest, TheSourceShowsItsOrdinaryCursorWhileTheDropIsReported) {
   EXPECT_EQ(atEnd, own);
 }
 
+TEST_F(DragTest, AHeldPressOnAComboBoxListDragsTheComboBoxWithTheItemSelected) {
+  FedSetHookT<FH_DRAGDROP>([](WORD code, HWND source, WORD, WORD, HWND target, DWORD) -> LONG {
+    if (code == FDS_CANAUTOSTART) return WobGetObjType(source) == kObjComboBox;
+    g_drags.push_back({code, source, (LONG)target, 0});
+    return 1;
+  });
+  DestroyWindow(b_);
+  HWND combo = At(form_, kObjComboBox, 150, 10, 120, 100, CBS_SIMPLE, 103);
+  for (const char* s : {"Apples", "Pears", "Plums"}) SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)s);
+  HWND list = WobGetComboList(combo);
+  ASSERT_TRUE(list && IsWindowVisible(list));
+  RECT item;
+  SendMessage(list, LB_GETITEMRECT, 1, (LPARAM)&item);
+  POINT p = Screen(list, item.left + 5, (item.top + item.bottom) / 2);
+  TstMouseDown(p.x, p.y);
+  TstRunClock(GetDoubleClickTime() + 20);
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+  HWND src = 0;
+  ASSERT_TRUE(FedDragGetSource(&src, nullptr));
+  EXPECT_EQ(src, combo);
+  TstMouseUp(p.x, p.y);
+  TstPump();
+  EXPECT_EQ(g_drags.back().code, FDS_END);
+}
+
 TEST_F(DragTest, MovingAtOnceGivesTheListItsPressAndTheRightButtonDrops) {
   POINT p = Screen(a_, 20, 5);
   TstMouseDown(p.x, p.y);
