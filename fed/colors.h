@@ -137,4 +137,7 @@ WORD WobFontKeyHook(HWND hwnd);
 // Sets the entry's colours and font as its type's defaults (and, unless fNoRefresh, re-applies
 // them to the live windows of the type).
 BOOL FedApplyWindowDefaults(HOUTLINE outline, HITEM entry, BOOL fNoRefresh, BOOL fApply);
+// After an item was inserted under Window Defaults: every entry of the current outline's
+// Window Defaults applied again.
+void WobReapplyWindowDefaults(HWND hwnd);
 void FedInstallWindowDefaultHooks();   // slots 43, 44, 45 (with the run-time hooks)

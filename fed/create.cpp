@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fed/accframe.h"
 #include "fed/colors.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
@@ -49,12 +50,6 @@ BOOL IsVisibleItem(HOUTLINE outline, HITEM item) {
   WORD v = AttrFlagCacheTest(ITYP_ChildVisible) == 1 ? AttrCacheGetWord(outline, item, ITYP_ChildVisible)
                                                     : AttrCacheGetWord(outline, item, ITYP_Visible);
   return v == kYes;
-}
-
-// Accessories Enabled? (either of its two item types) is Yes.
-BOOL AccessoriesEnabled(HITEM item) {
-  return AttrGetChoiceOrDefault(item, ITYP_AccesoriesEnabledYes) == kYes ||
-         AttrGetChoiceOrDefault(item, ITYP_AccesoriesEnabledNo) == kYes;
 }
 
 // A run-mode top-level position beyond the screen is folded back onto it.
@@ -137,14 +132,26 @@ void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, 
       text = kClrOther;
     ClrSetWindowColors(hwnd, text, hasBack ? ItemColor(outline, item, ITYP_BkgdColor) : kClrDefault, FALSE);
   }
+  WobApplyItemFont(hwnd, outline, item, fRunMode, FALSE);
+}
+
+}  // namespace
+
+void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL, BOOL fRedraw) {
   char face[kClrFaceSize];
   int points;
   WORD style;
   WobGetItemFont(outline, item, face, &points, &style, FALSE);
-  ClrSetChildFont(hwnd, face, points, style, FALSE, FALSE);
+  ClrSetChildFont(hwnd, face, points, style, fRedraw, FALSE);
 }
 
-}  // namespace
+void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw) {
+  HITEM item = WobWindowItem(hwnd);
+  if (!item) return;
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  WobOutlineScope in(outline);
+  WobApplyItemFont(hwnd, outline, item, WobIsRunMode(hwnd), fRedraw);
+}
 
 void WobResetDesignIds() { g.designId = 4096; }
 void WobSetStaticsAsWindowsReader(BOOL (*fn)()) { g_staticsReader = fn; }
@@ -282,7 +289,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   HWND frame = 0;
   HWND createParent = mdiChild ? mdiClient : parent;
   WobCreateParams frameParams = {kObjAccFrame, params.flags, &ref};
-  if ((kind == kObjForm || kind == kObjDialog) && AccessoriesEnabled(item)) {
+  if ((kind == kObjForm || kind == kObjDialog) && WobAccessoriesEnabled(outline, item)) {
     DWORD fs = style & ~(WS_VSCROLL | WS_HSCROLL);
     if (mdiChild) {
       MDICREATESTRUCT mcs = {"Fdx:AccFrame", "", inst, x, y, cx, cy, fs & ~WS_MAXIMIZE, (LPARAM)&frameParams};

@@ -219,7 +219,9 @@ HLOCAL WobLocalReAlloc(HLOCAL handle, UINT bytes, UINT flags);
 HGLOBAL WobGlobalAlloc(UINT flags, DWORD bytes);
 
 // ---- classes of every program --------------------------------------------------------------
-// "Fdx:StatusBar" (and any other name): one line of text on a button-face background.
+// "Fdx:StatusBar" (and any other name): one line of text on a button-face background, with the
+// CAPS, NUM and SCRL indicators when its creation flags (a pointer to a word) have bit 0;
+// message 1025 sets the flags, 1026 answers them. Registering it again does nothing.
 BOOL FedRegisterStatusBarClass(HINSTANCE hInstance, LPCSTR className);
 LRESULT STABSTATUSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // "FXPalette" and "FXToolbox", once; a second call does nothing.

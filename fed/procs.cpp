@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fed/colors.h"
+#include "fed/input.h"
 #include "fed/paint.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
@@ -38,6 +39,12 @@ BOOL CallPreHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 BOOL IsFrameType(WORD type) { return type == kObjMdi || type == kObjAccFrame; }
+
+// The messages an input mask may handle (1042 and 1062 are the engine's own text messages).
+BOOL IsMaskedMessage(UINT msg) {
+  return msg == WM_SETTEXT || msg == WM_KEYDOWN || msg == WM_CHAR || msg == WM_PASTE || msg == WM_CLEAR ||
+         msg == 1042 || msg == 1062;
+}
 
 // Consecutive line scrolls of the horizontal bar (each scrolls further; a click on the frame
 // starts again).
@@ -97,9 +104,19 @@ void PlaceClientPane(HWND frame) {
   SetWindowPos(pane, 0, 0, 0, rc.right, rc.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A form pane keeps its dialog focus while its frame is deactivated or minimized.
+void ActivatePaneInactive(HWND frame, BOOL iconic) {
+  HWND pane = GetDlgItem(frame, kIdClientPane);
+  if (pane && WobIsFormClass(pane)) DefDlgProc(pane, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(0, iconic));
+}
+
 LRESULT ControlProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (FedControlPreProc(&result, hwnd, msg, wParam, lParam)) return result;
+  if (type == kObjGroup && msg == WM_SETFOCUS) return 0;   // a group box never takes the focus
+  if (msg != WM_NCCREATE && WobIsRunMode(hwnd) && FedRunControlMessage(type, hwnd, msg, wParam, lParam, &result))
+    return result;
+  if (!IsWindow(hwnd)) return 0;
   return FedControlPostProc(type, hwnd, msg, wParam, lParam);
 }
 
@@ -124,8 +141,9 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   *fRunMode = run;
   WORD type = WobGetObjType(hwnd);
   BOOL notFrame = !IsFrameType(type);
-  BOOL handled = FALSE;
-  switch (msg) {
+  BOOL handled = FedTopRunMessage(result, hwnd, msg, wParam, lParam, run);
+  if (!IsWindow(hwnd)) return TRUE;
+  if (!handled) switch (msg) {
     case WM_CREATE:
       if (run && notFrame)
         if (auto fn = FedHook<FH_MODELESS>()) fn(hwnd, TRUE);
@@ -303,7 +321,16 @@ LRESULT FedAccFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (mdiChild) return DefMDIChildProc(hwnd, msg, wParam, lParam);
       break;
     case WM_SYSCOMMAND:
-      if (mdiChild) return DefMDIChildProc(hwnd, msg, wParam, lParam);
+      if (mdiChild) {
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) ActivatePaneInactive(hwnd, FALSE);
+        return DefMDIChildProc(hwnd, msg, wParam, lParam);
+      }
+      break;
+    case WM_MDIACTIVATE:
+      if (mdiChild && run && !wParam) ActivatePaneInactive(hwnd, IsIconic(hwnd));
+      break;
+    case WM_ACTIVATE:
+      if (!mdiChild && run && LOWORD(wParam) == WA_INACTIVE) ActivatePaneInactive(hwnd, HIWORD(lParam));
       break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -315,6 +342,11 @@ BOOL FedControlPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPAR
   *result = 0;
   if (msg == WM_NCCREATE && !FedIsRegisteringCustom() && !FedCreateWindowRecord(hwnd, WobCreateParamsOf(lParam)))
     return TRUE;
+  if (IsMaskedMessage(msg)) {
+    WORD type = WobGetObjType(hwnd);
+    if ((type == kObjField || type == kObjSpin) && FedInputMaskKey(result, hwnd, hwnd, msg, wParam, lParam, kObjField))
+      return TRUE;
+  }
   return CallPreHook(result, hwnd, msg, wParam, lParam);
 }
 
@@ -323,10 +355,25 @@ LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   if (run) {
     switch (msg) {
       case WM_SETFOCUS:
-        if (type != kObjComboBox) FedPostEvent(hwnd, FEV_SETFOCUS, 0, 0);
+        if (!WobIsGraphicType(type) || (SendMessage(hwnd, FGM_GETSTYLE, 0, 0) & FBS_EDITABLE)) FedRevealFocus(hwnd);
+        if (IsWindow(hwnd) && type != kObjComboBox) FedPostEvent(hwnd, FEV_SETFOCUS, 0, 0);
         break;
       case WM_KILLFOCUS:
+        FedSetFocusLost(TRUE);
         if (type != kObjComboBox) FedPostEvent(hwnd, FEV_KILLFOCUS, 0, 0);
+        break;
+      case WM_SETCURSOR:
+        if (CallWindowProc(BaseProc(hwnd), hwnd, msg, wParam, lParam)) return 1;
+        if ((type == kObjComboBox && (HWND)wParam != hwnd) || type == kObjCustom) return 0;
+        if (LOWORD(lParam) == HTCLIENT) FedSetObjectCursor(hwnd);
+        else SetCursor(LoadCursor(0, IDC_ARROW));
+        return 1;
+      case WM_KEYDOWN:
+        if (wParam == VK_NEXT || wParam == VK_PRIOR) {
+          HWND form = GetParent(hwnd);
+          WobScrollByKey(form, TRUE, wParam == VK_NEXT, WobFormCharSize(form));
+          return 0;
+        }
         break;
       case WM_NCCREATE:
         if (UINT style = FedClassStyle(hwnd)) SetClassWord(hwnd, GCW_STYLE, (WORD)style);
@@ -350,8 +397,20 @@ LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
       return 0;
     }
   }
-  BOOL frame3d = (type == kObjField || type == kObjMultiline || type == kObjListBox || type == kObjComboBox ||
-                  type == kObjSpin) && WobIsFormChild(hwnd) && WobTestFormFlags(GetParent(hwnd), WFF_3D);
+  // The 3-D frame of a control with a border on a 3-D form; a combo box's covers its list too.
+  BOOL frame3d = (msg == WM_NCPAINT || msg == WM_SHOWWINDOW || msg == WM_WINDOWPOSCHANGING) && WobIsFormChild(hwnd) &&
+                 WobTestFormFlags(GetParent(hwnd), WFF_3D) && WobHas3dBorder(hwnd, type);
+  if (frame3d && type == kObjComboBox) {
+    if (msg == WM_NCPAINT) {
+      PlxDrawComboBorder3d(hwnd);
+      return 0;
+    }
+    const WINDOWPOS* wp = msg == WM_WINDOWPOSCHANGING ? (const WINDOWPOS*)lParam : nullptr;
+    const UINT still = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW;
+    if ((msg == WM_SHOWWINDOW && !wParam) || (msg == WM_WINDOWPOSCHANGING && (!wp || (wp->flags & still) != still)))
+      PlxEraseComboBorder3d(hwnd);
+    frame3d = FALSE;
+  }
   if (frame3d && msg != WM_NCPAINT) FedPaint3dFrame(hwnd, msg, wParam, lParam);
   WNDPROC base = BaseProc(hwnd);
   WORD instance = msg == WM_NCDESTROY ? GetWindowWord(hwnd, GWW_HINSTANCE) : 0;
@@ -393,19 +452,20 @@ CONTROL_PROC(WNDPROCCUSTCONTROL, kObjCustom)
 namespace {
 WNDPROC g_comboEditPrev, g_comboListPrev;
 
-// The combo's children offer their keys (edit) and mouse messages (both) to the run time's
-// pre-message hook before their own procedure.
-LRESULT ComboChildProc(WNDPROC prev, BOOL keys, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+// The combo's children: the edit applies the combo's input mask; in run mode keys (edit) and
+// mouse messages (both) are offered to the run time as the combo box's, then its own steps.
+LRESULT ComboChildProc(WNDPROC prev, BOOL edit, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WNDPROC own = prev ? prev : DefWindowProc;
   HWND combo = WobGetComboOwner(hwnd);
   if (!combo) combo = GetParent(hwnd);
-  BOOL offered = (msg >= WM_MOUSEMOVE && msg <= 0x0209) || (keys && msg >= WM_KEYDOWN && msg <= 0x0108);
-  if (offered && WobIsRunMode(combo)) {
-    LRESULT result = 0;
-    auto pre = FedHook<FH_PREMESSAGE>();
-    if (pre && pre(&result, hwnd, msg, wParam, lParam)) return result;
-    if (!IsWindow(hwnd)) return 0;
-  }
-  return CallWindowProc(prev ? prev : DefWindowProc, hwnd, msg, wParam, lParam);
+  LRESULT result = 0;
+  if (edit && combo && IsMaskedMessage(msg) && FedInputMaskKey(&result, combo, hwnd, msg, wParam, lParam, kObjField))
+    return result;
+  if (!combo || !IsWindow(combo)) return CallWindowProc(own, hwnd, msg, wParam, lParam);
+  if (WobIsRunMode(combo) && FedComboChildMessage(edit, combo, hwnd, own, msg, wParam, lParam, &result)) return result;
+  if (!IsWindow(hwnd)) return 0;
+  if (!edit && msg == WM_NCDESTROY) RemoveProp(hwnd, "FedCombo");
+  return CallWindowProc(own, hwnd, msg, wParam, lParam);
 }
 }  // namespace
 

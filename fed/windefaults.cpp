@@ -84,6 +84,14 @@ BOOL FedApplyWindowDefaults(HOUTLINE outline, HITEM entry, BOOL fNoRefresh, BOOL
   return ClrSetTypeDefaultFont(type, child, face, points, style, !fNoRefresh);
 }
 
+void WobReapplyWindowDefaults(HWND) {
+  HITEM root = OutlDocRoot();
+  HITEM app = root ? OutlFindChild(root, ITYP_Application, FALSE) : 0;
+  HITEM defs = app ? OutlFindPath(app, {ITYP_Globals, ITYP_WindowDefs, 0}) : 0;
+  for (HITEM entry = defs ? OutlGetFirstChild(defs) : 0; entry; entry = OutlGetNextSibling(entry))
+    FedApplyWindowDefaults(DocGetCurrent(), entry, FALSE, TRUE);
+}
+
 void FedInstallWindowDefaultHooks() {
   FedSetHookT<FH_FONTKEY>(WobFontKeyHook);
   FedSetHookT<FH_DEFCOLORS>(FedTypeDefaultColors);

@@ -78,6 +78,10 @@ HWND WobNextGraphicWindow(HWND form, HWND hwnd, int code, HITEM item);
 constexpr HWND kWobNoWindow = 0xFFFF;
 HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void* params);
 BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* params);
+// The item's font (face, size, style; what it leaves unset from the parent or the type's
+// defaults) on its window; Cur: the window's own item, outline and mode.
+void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL fRunMode, BOOL fRedraw);
+void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw);
 void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd);
 // The creation parameters in a WM_NCCREATE creation record (an MDI child's inside its
 // MDICREATESTRUCT); 0 for a window made without them.
@@ -86,6 +90,11 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam);
 // installation, done by WobInitialize.
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void WobInstallRuntimeHooks();
+// Slot 21: 2 the editable flag, 3 the maximum data length (1000 for a multiline field, 100 for
+// others when not set), 4 the justification (0 left, 1 centre, 2 any other). Slot 22: the
+// program's icon of the window's kind, IDI_APPLICATION for a window without item.
+LONG WobObjectQueryHook(HWND hwnd, WORD query);
+HICON WobIconHook(HWND hwnd);
 // The next design-mode control id starts again at 4097.
 void WobResetDesignIds();
 // The application variable "bStaticsAsWindows" (the run time sets the reader).

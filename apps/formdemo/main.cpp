@@ -3,7 +3,11 @@
 // dialog boxes and MDI windows with their controls, placed, styled, numbered and filled from
 // their items. On the headless screen it draws them, saves a screenshot on request and ends; in
 // the sdl2 back end it runs until every window is closed (a window closes when asked to).
-//   formdemo FILE.apt [--screenshot FILE] [--exit-after MS]
+// With --trace-events it prints what the engine reports to the run time: every event, every
+// validation of a field (--refuse NAME makes the next validation of that field fail once the
+// windows are up, once per --refuse) and every drag step (list and combo boxes let a held press start a drag).
+//   formdemo FILE.apt [--screenshot FILE] [--log FILE] [--trace-events] [--refuse NAME]...
+//            [--exit-after MS]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +16,7 @@
 
 #include "appfile/textread.h"
 #include "compiler/ctlids.h"
+#include "fed/input.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
@@ -54,6 +59,62 @@ BOOL CloseOnRequest(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM) {
   return TRUE;
 }
 
+// ---- --trace-events ------------------------------------------------------------------------
+
+std::vector<std::string> g_refusals;   // names whose next validation fails, once the windows are up
+bool g_running;
+
+// The item name of an engine window, else "#id".
+std::string NameOf(HWND hwnd) {
+  char name[128] = "";
+  if (HITEM item = hwnd ? WobWindowItem(hwnd) : 0) AttrCopyValueText(item, ATTR_OWN, name, sizeof name);
+  if (!name[0]) snprintf(name, sizeof name, "#%d", hwnd ? GetDlgCtrlID(hwnd) : 0);
+  return name;
+}
+
+void Trace(const std::string& line) {
+  printf("%s\n", line.c_str());
+  fflush(stdout);
+}
+
+LONG TraceEvent(HWND hwnd, WORD code, WORD flags, LONG value) {
+  static const char* const kNames[15] = {"Event0", "Click", "DoubleClick", "AnyEdit", "DropDown", "KillFocus",
+                                         "SetFocus", "RowHeaderClick", "RowHeaderDoubleClick", "CornerClick",
+                                         "CornerDoubleClick", "CaptionDoubleClick", "ColumnSelect", "CacheFull",
+                                         "ScrollBar"};
+  std::string line = code < 15 ? kNames[code] : "Event" + std::to_string(code);
+  line += " " + NameOf(hwnd);
+  if (code == FEV_SCROLLBAR || flags || value) line += " " + std::to_string(flags) + " " + std::to_string(value);
+  Trace(line);
+  return 0;
+}
+
+int TraceValidate(HWND field, HWND takeover, WORD, WORD) {
+  std::string name = NameOf(field);
+  for (size_t i = 0; g_running && i < g_refusals.size(); i++) {
+    if (g_refusals[i] != name) continue;
+    g_refusals.erase(g_refusals.begin() + (long)i);
+    Trace("Validate " + name + " for " + NameOf(takeover) + ": refused");
+    return 0;
+  }
+  Trace("Validate " + name + " for " + NameOf(takeover));
+  return 1;
+}
+
+LONG TraceDrag(WORD code, HWND source, WORD srcHigh, WORD srcLow, HWND target, DWORD) {
+  static const char* const kSteps[8] = {"", "Start", "Enter", "Move", "Exit", "Drop", "CanAutoStart", "End"};
+  if (code == FDS_CANAUTOSTART) {
+    WORD type = WobGetObjType(source);
+    if (type != kObjListBox && type != kObjComboBox) return 0;
+  }
+  std::string line = std::string("Drag") + (code < 8 ? kSteps[code] : "?") + " " + NameOf(source);
+  if (code == FDS_START || code == FDS_CANAUTOSTART)
+    line += " " + std::to_string(srcLow) + "," + std::to_string(srcHigh);
+  if (target) line += " " + NameOf(target);
+  Trace(line);
+  return 1;
+}
+
 // Run-mode windows of the application: each top-level window item made automatically at run
 // time (Automatically Created at Runtime? Yes).
 int CreateAutoWindows(HOUTLINE outline) {
@@ -86,6 +147,8 @@ const char kUsage[] =
     "Makes the windows the application FILE.apt creates at start, from its outline alone.\n"
     "  --screenshot FILE  write a PNG picture of the screen to FILE, then end\n"
     "  --log FILE         write what the form engine's windows report to FILE\n"
+    "  --trace-events     print every event, validation and drag step of the windows\n"
+    "  --refuse NAME      the next validation of the field NAME fails (repeat for more)\n"
     "  --exit-after MS    end after MS milliseconds\n"
     "  --help             show this text\n";
 
@@ -100,6 +163,7 @@ int main(int argc, char** argv) {
   const char* file = nullptr;
   const char* shot = nullptr;
   long exitAfter = -1;
+  bool trace = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     if (a == "--help") return Usage(true);
@@ -111,6 +175,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "formdemo: cannot write the log %s\n", argv[i]);
         return 1;
       }
+    } else if (a == "--trace-events") {
+      trace = true;
+    } else if (a == "--refuse" && i + 1 < argc) {
+      g_refusals.push_back(argv[++i]);
     } else if (a == "--exit-after" && i + 1 < argc) {
       exitAfter = atol(argv[++i]);
     } else if (!file && a[0] != '-') {
@@ -140,6 +208,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   FedSetHookT<FH_POSTMESSAGE>(CloseOnRequest);
+  if (trace) {
+    FedSetHookT<FH_EVENT>(TraceEvent);
+    FedSetHookT<FH_VALIDATE>(TraceValidate);
+    FedSetHookT<FH_DRAGDROP>(TraceDrag);
+  }
   WORD flags = 0;
   HOUTLINE outline = AppTextParseBuffer(text.data(), text.size(), TRUE, &flags);
   if (!outline) {
@@ -161,6 +234,7 @@ int main(int argc, char** argv) {
   char ready[32];
   snprintf(ready, sizeof ready, "ready %s", backEnd);
   Log(ready);
+  g_running = true;
   MSG m;
   while (GetMessage(&m, 0, 0, 0)) {
     HWND active = GetActiveWindow();

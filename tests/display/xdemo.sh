@@ -7,11 +7,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 xdemo_start_x() { xvfb_start xdotool import compare; }
 
-wait_for() {   # wait_for FILE TEXT: up to 10 s for a line in the demo's log
-  for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
-
 xdemo_run() {   # xdemo_run DEMO [OPTION...]: started in the sdl2 back end, its host window in $wid
   FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$1" --log "$work/live.log" \
     --input-log "$work/input.log" --exit-after 60000 "${@:2}" >"$work/demo.log" 2>&1 &

@@ -1,6 +1,7 @@
 # Shared by the scripts that drive programs under a real X server: a scratch folder ($work), a
 # virtual display started on a free number (DISPLAY set, $xpid), cleanup of both and of the
-# program under test ($dpid) on exit, and fail, which prints the logs of $work and exits.
+# program under test ($dpid) on exit, fail, which prints the logs of $work and exits, and
+# wait_for, which waits for a line in a log.
 # Sourced, not run; the caller lists the tools it needs: xvfb_start TOOL...
 work=$(mktemp -d)
 xpid=""
@@ -45,4 +46,9 @@ xvfb_find_window() {   # xvfb_find_window PATTERN WHAT: up to 10 s for a host wi
     sleep 0.1
   done
   fail "$2 was not found"
+}
+
+wait_for() {   # wait_for FILE TEXT: up to 10 s for the line TEXT in FILE
+  for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
 }

@@ -318,6 +318,14 @@ TEST_F(WindowDefaults, EntriesGiveTheirTypesColoursAndTypeFontsReachTheChildren)
   DWORD dt, db;
   ClrGetTypeDefaultColors(0, kObjField, TRUE, &dt, &db);
   EXPECT_EQ(db, RGB(255, 255, 0));
+  // Every entry applied again after a change under Window Defaults.
+  Set(fieldDefs, ITYP_BkgdColorCDefs, "Red");
+  Set(formDefs, ITYP_BkgdColorTDefs, "Green");
+  WobReapplyWindowDefaults(0);
+  ClrGetTypeDefaultColors(0, kObjField, TRUE, &dt, &db);
+  EXPECT_EQ(db, RGB(255, 0, 0));
+  ClrGetTypeDefaultColors(0, kObjForm, FALSE, &dt, &db);
+  EXPECT_EQ(db, RGB(0, 255, 0));
 }
 
 }  // namespace

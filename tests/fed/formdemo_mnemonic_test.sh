@@ -9,11 +9,6 @@ samples=${2:?usage: formdemo_mnemonic_test.sh PATH-TO-FORMDEMO SAMPLES-DIR}
 source "$(dirname "$0")/../display/xvfb.sh"
 xvfb_start xdotool
 
-wait_for() {   # wait_for FILE TEXT: up to 10 s for a line in the log
-  for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-  return 1
-}
-
 cd "$samples" || fail "no samples folder"
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
 FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$demo" gallery.apt --log "$work/live.log" \

@@ -112,8 +112,10 @@ class Gallery : public FedItemTest {
         {{ITYP_Justify, "Right"}, {ITYP_FontName, "$Arial"}, {ITYP_FontSize, "=10"}, {ITYP_FontEnh, "Bold"},
          {ITYP_TextColor, "Blue"}});
 
-    HITEM d = Top(ITYP_FormWindow, "frm3D", "Three-Dimensional Form", "8.1\"", "0.1\"", "4.5\"", "2.4\"",
-                  {{ITYP_FormDispStyle, "Etched"}});
+    // In an accessory frame with the status bar and its key indicators, the tool bar hidden.
+    HITEM d = Top(ITYP_FormWindow, "frm3D", "Three-Dimensional Form", "8.1\"", "0.1\"", "4.5\"", "2.6\"",
+                  {{ITYP_FormDispStyle, "Etched"}, {ITYP_AccesoriesEnabledNo, "Yes"}});
+    Set(OutlFindChild(d, ITYP_FormToolBar, FALSE), ITYP_FormToolBarVisible, "No");
     Ctl(d, ITYP_GroupBox, "Options", nullptr, "0.1\"", "0.1\"", "2.0\"", "1.5\"");
     Ctl(d, ITYP_CheckBox, "&Sound", nullptr, "0.2\"", "0.35\"", "1.6\"");
     Ctl(d, ITYP_RadioButton, "O&n", nullptr, "0.2\"", "0.65\"", "1.6\"");
@@ -121,8 +123,12 @@ class Gallery : public FedItemTest {
     Ctl(d, ITYP_Field, "df3d", nullptr, "2.3\"", "0.2\"", "1.8\"", nullptr, {{ITYP_Border, "Yes"}, {ITYP_BkgdColor, "Yellow"}});
     Ctl(d, ITYP_PushButton, "pb3d", "&Apply", "2.3\"", "0.6\"", "1.0\"");
 
-    HITEM dlg = Top(ITYP_DialogBox, "dlgAbout", "About the Gallery", "8.1\"", "2.8\"", "4.5\"", "1.8\"",
+    // A tool bar with a button that acts without taking the focus, and a status bar.
+    HITEM dlg = Top(ITYP_DialogBox, "dlgAbout", "About the Gallery", "8.1\"", "2.9\"", "4.5\"", "2.4\"",
                     {{ITYP_DialogType, "Modeless"}, {ITYP_AccesoriesEnabledNo, "Yes"}});
+    HITEM tools = OutlFindChild(dlg, ITYP_FormToolBar, FALSE);
+    Set(tools, ITYP_FormToolBarSize, "0.4\"");
+    Ctl(tools, ITYP_PushButton, "pbHelp", "&Help", "0.1\"", "0.05\"", "0.8\"");
     Ctl(dlg, ITYP_BkgdText, "A sample of our own.", nullptr, "0.2\"", "0.2\"", "3.0\"", "0.3\"",
         {{ITYP_FontName, "$Courier New"}, {ITYP_FontSize, "=14"}});
     Ctl(dlg, ITYP_PushButton, "pbClose", "Close", "1.6\"", "0.8\"", "1.2\"", nullptr, {{ITYP_KbdButton, "Enter"}});
@@ -224,7 +230,7 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
   EXPECT_EQ(WobGetComboOwner(WobGetComboList(dropList)), dropList);
   EXPECT_EQ(GetWindowProc(WobGetComboEdit(dropDown)), FEDCOMBOEDITWNDPROC);
   EXPECT_EQ(GetWindowProc(WobGetComboList(dropDown)), FEDCOMBOLISTBOXWNDPROC);
-  // Keys in the edit part reach the run time's hook first, then the edit.
+  // Keys in the edit part reach the run time's hook first, as the combo box's, then the edit.
   static HWND keyWindow;
   keyWindow = 0;
   FedSetHookT<FH_PREMESSAGE>([](LRESULT*, HWND hwnd, UINT msg, WPARAM, LPARAM) -> BOOL {
@@ -233,7 +239,7 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
   });
   SetFocus(WobGetComboEdit(dropDown));
   TstType("Fri");
-  EXPECT_EQ(keyWindow, WobGetComboEdit(dropDown));
+  EXPECT_EQ(keyWindow, dropDown);
   EXPECT_EQ(TstWindowText(dropDown), "Fri");
   WobInstallRuntimeHooks();
   // Fields keep their texts in their form's local heap, a run-mode multiline field in its own.

@@ -22,6 +22,7 @@ struct Combo {
   int faceH = 20;   // height of the edit or face
   int listH = 100;  // height of the dropped list
   bool dropped = false, focus = false, extendedUI = false;
+  bool setting = false;   // the combo box sets its edit's text: no edit notifications
   WNDPROC editProc = nullptr;
   DWORD listScroll = WS_VSCROLL;
 };
@@ -47,12 +48,21 @@ std::string ListText(const Combo* c, int i) {
   return s;
 }
 
+// A text put into the edit by the combo box itself (not by the user): its EN_CHANGE and
+// EN_UPDATE are not passed on as CBN_EDITCHANGE / CBN_EDITUPDATE.
+LRESULT SetEditText(HWND hwnd, Combo* c, WPARAM wParam, LPARAM lParam) {
+  c->setting = true;
+  LRESULT r = SendMessage(c->edit, WM_SETTEXT, wParam, lParam);
+  if ((c = g_combos.Get(hwnd))) c->setting = false;
+  return r;
+}
+
 // The edit (or the face) shows the list's selection.
 void SyncEdit(HWND hwnd, Combo* c) {
   int i = (int)SendMessage(c->list, LB_GETCURSEL, 0, 0);
   if (c->edit) {
     std::string s = i >= 0 ? ListText(c, i) : "";
-    SendMessage(c->edit, WM_SETTEXT, 0, (LPARAM)s.c_str());
+    SetEditText(hwnd, c, 0, (LPARAM)s.c_str());
     if ((c = g_combos.Get(hwnd)) && c->edit)
       SendMessage(c->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
   } else {
@@ -363,8 +373,8 @@ LRESULT CtlComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       WORD code = HIWORD(lParam);
       if (from == c->edit) {
         switch (code) {
-          case EN_CHANGE: CtlNotifyParent(hwnd, CBN_EDITCHANGE); break;
-          case EN_UPDATE: CtlNotifyParent(hwnd, CBN_EDITUPDATE); break;
+          case EN_CHANGE: if (!c->setting) CtlNotifyParent(hwnd, CBN_EDITCHANGE); break;
+          case EN_UPDATE: if (!c->setting) CtlNotifyParent(hwnd, CBN_EDITUPDATE); break;
           case EN_SETFOCUS:
             if (!c->focus) {
               c->focus = true;
@@ -408,7 +418,7 @@ LRESULT CtlComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SETTEXT:
-      if (c->edit) return SendMessage(c->edit, WM_SETTEXT, wParam, lParam);
+      if (c->edit) return SetEditText(hwnd, c, wParam, lParam);
       return CB_ERR;
     case WM_GETTEXT:
       if (c->edit) return SendMessage(c->edit, WM_GETTEXT, wParam, lParam);
@@ -444,7 +454,7 @@ LRESULT CtlComboWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_RESETCONTENT:
       SendMessage(c->list, LB_RESETCONTENT, 0, 0);
       if ((c = g_combos.Get(hwnd)) && c->edit)
-        SendMessage(c->edit, WM_SETTEXT, 0, (LPARAM) "");
+        SetEditText(hwnd, c, 0, (LPARAM) "");
       else
         InvalidateRect(hwnd, nullptr, TRUE);
       return CB_OKAY;
