@@ -1,10 +1,11 @@
 // The run time's hook fillers that the engine itself supplies. The pre-message filler of slot 0
 // binds every engine window to its item at WM_NCCREATE (the run time's handling of the other
-// messages joins it); slots 11 and 28 give forms their page size, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
-// them at the layer's start-up.
+// messages joins it); slots 11 and 28 give forms their page size, 31 the default printer's
+// strings, 43-45 the Window Defaults. WobInstallRuntimeHooks sets them at the layer's start-up.
 #include "fed/colors.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
+#include "platform/vantor/printer.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
 
@@ -26,5 +27,6 @@ void WobInstallRuntimeHooks() {
   FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);
+  FedSetHookT<FH_PRINTERSTRINGS>(VtrGetDefaultPrinter);
   FedInstallWindowDefaultHooks();
 }

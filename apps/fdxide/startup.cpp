@@ -47,6 +47,7 @@
 #include "shell/mem.h"
 #include "shell/msgbox.h"
 #include "shell/prefs.h"
+#include "shell/print.h"
 #include "sql/dbc.h"
 
 namespace {
@@ -440,6 +441,7 @@ void DeleteFonts() {
   OedDisplayState() = OedDisplay();
   OedSetDisplayRebuild(nullptr);
   OedSetExitCleanup(nullptr);
+  PrnSetHooks(nullptr);
   EdcCloseStatusDialog();
   AppFileSetProgress(nullptr);
   EdcSetDisableWindowsHook(nullptr);
@@ -524,6 +526,9 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
     MaiRemoveHelpFilter();
     std::exit(0);
   });
+  static const PrnHooks kPrintHooks = {MaiDisableOtherWindows, MaiProcessMessage, MaiWaitMessage,
+                                      MaiAddModeless, MaiRemoveModeless, EdcFileName};
+  PrnSetHooks(&kPrintHooks);
   EdcSetDisableWindowsHook(MaiDisableOtherWindows);
   EdcSetUnattended(g_cmd.unattended);
   EdcSetBatchMode(g_cmd.batch);
