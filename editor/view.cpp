@@ -157,7 +157,7 @@ void CopyCreation(HWND hwnd, const CREATESTRUCT* cs) {
   const OedViewCreate* c = mcs ? (const OedViewCreate*)mcs->lParam : nullptr;
   OedView* v = OedViewRecord(hwnd);
   SetScrollPos(hwnd, SB_HORZ, 0, FALSE);
-  SetScrollPos(hwnd, SB_VERT, 0, FALSE);
+  OedSetViewTop(hwnd, 0, FALSE);
   if (v && c) {
     v->flags = c->flags & 7;
     v->rootType = c->rootType;
@@ -167,7 +167,7 @@ void CopyCreation(HWND hwnd, const CREATESTRUCT* cs) {
   OedSyncViewScrollRanges(hwnd);
   if (c) {
     SetScrollPos(hwnd, SB_HORZ, c->hpos, TRUE);
-    SetScrollPos(hwnd, SB_VERT, c->vpos, TRUE);
+    OedSetViewTop(hwnd, c->vpos, TRUE);
   }
 }
 
@@ -441,7 +441,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
   HGDIOBJ memOld = GetCurrentObject(mem, OBJ_BITMAP);
   HBITMAP memSel = 0;
   int lh = g_display.lineHeight > 0 ? g_display.lineHeight : 16;
-  int hpos = GetScrollPos(view, SB_HORZ), vpos = GetScrollPos(view, SB_VERT);
+  int hpos = GetScrollPos(view, SB_HORZ), vpos = OedViewTop(view);
   int k = (paint->top - origin) / lh;
   int offset = 0;
   HITEM item = clipboard ? OutlItemAtRow(k + vpos + 1, &offset) : ItemAtRow(view, k + vpos + 1, &offset);
@@ -505,7 +505,7 @@ void OedPaintItemRows(HWND view, HITEM item, int) {
   int row = OutlGetVisibleRow(item);
   if (row == 0x7FFF) return;
   int lh = g_display.lineHeight;
-  int top = (row - GetScrollPos(view, SB_VERT) - 1) * lh;
+  int top = (row - OedViewTop(view) - 1) * lh;
   RECT client;
   GetClientRect(view, &client);
   RECT rc = {0, top, client.right, top + OutlGetOwnRows(item) * lh};
@@ -526,7 +526,7 @@ BOOL OedItemRectsAt(HWND view, HITEM item, int row, RECT* label, RECT* value, RE
   SelectObject(hdc, old);
   ReleaseDC(view, hdc);
   int lh = g_display.lineHeight, cw = g_display.charWidth, hpos = GetScrollPos(view, SB_HORZ);
-  int top = (row - GetScrollPos(view, SB_VERT) - 1) * lh;
+  int top = (row - OedViewTop(view) - 1) * lh;
   BOOL offersChooser = OedCanCustomizeItem(item);
   int bulletX, textX;
   OedRowXPositions(hpos, t.level, offersChooser, &bulletX, &textX);
