@@ -3,6 +3,7 @@
 // notifications of removed and renamed items, the key table, the mouse zones with the drag
 // selection (auto-scrolled by a timer while the pointer stays outside), the horizontal
 // acceleration and the cursors. Owns the bracket state, the drag state and the acceleration.
+#include <cstring>
 #include <cstdlib>
 
 #include "editor/oed.h"
@@ -78,16 +79,25 @@ int RowOfBar(const OedView* v, int pos) {
   return v->vfirst + (int)(((long long)pos * (v->vlast - v->vfirst) + kBarMax / 2) / kBarMax);
 }
 
-// Moves the contents by change rows (already within the range).
+// Moves the contents by change rows (already within the range). A page or more repaints the whole
+// view over its own pixels (nothing else can come between the two updates); less moves the rows
+// that stay and leaves where their painting ended unknown.
 void MoveRows(HWND view, OedView* v, int change) {
   UpdateWindow(view);
   OedSetViewTop(view, v->vtop + change, TRUE);
   RECT client;
   GetClientRect(view, &client);
-  long long dy = -(long long)D().lineHeight * change;
-  if (dy >= client.bottom || -dy >= client.bottom) InvalidateRect(view, nullptr, FALSE);
-  else ScrollWindow(view, 0, (int)dy, nullptr, nullptr);
+  int lh = D().lineHeight;
+  int whole = lh > 0 ? client.bottom / lh : 0;
+  if (change >= whole || -change >= whole) {
+    InvalidateRect(view, nullptr, FALSE);
+    v->samePixels = TRUE;
+  } else {
+    ScrollWindow(view, 0, -lh * change, nullptr, nullptr);
+    memset(v->rowEnd, 0, sizeof v->rowEnd);
+  }
   UpdateWindow(view);
+  v->samePixels = FALSE;
 }
 
 int ScrollToRow(HWND view, int row) {

@@ -152,6 +152,19 @@ void Blank(HDC hdc, int left, int top, int right, int bottom) {
   FillRect(hdc, &rc, brush);
 }
 
+// Where the blank right of a row's text (ending at end) has to end: at the right edge, or, when
+// the row's pixels are the ones last painted there, at the old text's end. Notes the row's new end
+// when the row lies wholly in a paint across the whole width (else its end is unknown).
+int RowBlankEnd(OedView* v, int ry, int end, int right, int lh, const RECT* paint, BOOL whole, BOOL same) {
+  int index = ry >= 0 && lh > 0 ? ry / lh : -1;
+  if (!v || index < 0 || index >= (int)(sizeof v->rowEnd / sizeof v->rowEnd[0])) return right;
+  int to = right;
+  if (same && v->rowEnd[index] > 0) to = std::max(end, v->rowEnd[index] - 1);
+  BOOL inside = whole && ry >= paint->top && ry + lh <= paint->bottom;
+  v->rowEnd[index] = inside && end < 0x7FFE ? (short)(end + 1) : 0;
+  return to;
+}
+
 void CopyCreation(HWND hwnd, const CREATESTRUCT* cs) {
   const MDICREATESTRUCT* mcs = cs ? (const MDICREATESTRUCT*)cs->lpCreateParams : nullptr;
   const OedViewCreate* c = mcs ? (const OedViewCreate*)mcs->lParam : nullptr;
@@ -449,6 +462,9 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
   if (!item) y = origin + k * lh;
   const int tabs[1] = {g_display.tabWidth};
   BOOL active = OedIsActiveView(view) && !clipboard;
+  // Rows painted across the whole width keep where their painting ended.
+  BOOL whole = v && !clipboard && origin == 0 && paint->left <= 0 && paint->right >= right;
+  BOOL same = whole && v->samePixels;
   SetBkMode(hdc, OPAQUE);
   SetBkColor(hdc, g_display.windowColour);
   HGDIOBJ oldFont = SelectObject(hdc, g_display.font ? (HGDIOBJ)g_display.font : GetStockObject(SYSTEM_FONT));
@@ -457,6 +473,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
     BOOL outside = !clipboard && !OedItemUnderRoot(root, item);
     if (outside) {
       Blank(hdc, paint->left, y, right, y + rows * lh);
+      for (int r = 0; r < rows; r++) RowBlankEnd(v, y + r * lh, 0, right, lh, paint, whole, FALSE);
       y += rows * lh;
       item = OutlNextDisplayLine(item);
       continue;
@@ -470,8 +487,9 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
     int bulletX, textX;
     OedRowXPositions(hpos, t.level, chooser, &bulletX, &textX);
     std::string first = t.label + " " + (t.lines.empty() ? std::string() : t.lines[0]);
-    int labelWidth = TextWidth(hdc, t.label + " ");
-    int contX = KeywordInText(item) ? textX : textX + labelWidth;
+    // Only continuation rows start after the label.
+    int contX = textX;
+    if (rows > 1 && !KeywordInText(item)) contX += TextWidth(hdc, t.label + " ");
     for (int r = 0; r < rows; r++) {
       int ry = y + r * lh;
       if (ry >= paint->bottom) break;
@@ -483,7 +501,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
       LONG ext = TabbedTextOut(hdc, start, ry, s.data(), (int)s.size(), 1, tabs, start);
       int end = start + LOWORD(ext);
       if (g_display.leading > 0) Blank(hdc, start, ry + lh - g_display.leading, end, ry + lh);
-      Blank(hdc, end, ry, right, ry + lh);
+      Blank(hdc, end, ry, RowBlankEnd(v, ry, end, right, lh, paint, whole, same), ry + lh);
       if (sel && active) {
         RECT inv = {r == 0 ? bulletX : start, ry, end, ry + lh};
         InvertRect(hdc, &inv);
@@ -494,7 +512,10 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
     y += rows * lh;
     item = OutlNextDisplayLine(item);
   }
-  if (y < paint->bottom) Blank(hdc, paint->left, y > paint->top ? y : paint->top, right, paint->bottom);
+  if (y < paint->bottom) {
+    Blank(hdc, paint->left, y > paint->top ? y : paint->top, right, paint->bottom);
+    for (int ry = y; ry < paint->bottom; ry += lh) RowBlankEnd(v, ry, 0, right, lh, paint, whole, FALSE);
+  }
   SelectObject(hdc, oldFont);
   SelectObject(mem, memOld);
   DeleteDC(mem);

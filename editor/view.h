@@ -50,6 +50,11 @@ struct OedView {
   HITEM top;            // first visible item, kept across a row-update bracket
   int vtop;             // the row at the top (0-based), the vertical scroll position
   int vfirst, vlast;    // the range of vtop: the view's rows
+  // Where each screen row's painting ended (x + 1; 0 unknown): the pixels to its right are the
+  // window colour. A repaint that moved no pixels (a page scrolled) blanks only what the row's
+  // new text does not cover of the old one.
+  short rowEnd[128];
+  BOOL samePixels;      // set around that repaint
 };
 // What WM_MDICREATE hands a new view through its lParam.
 struct OedViewCreate {

@@ -117,4 +117,45 @@ TEST_F(LongView, EveryRowIsReachable) {
   EXPECT_GT(OedViewTop(view_) + page + 1, row);
 }
 
+std::string Shot(const std::string& path) {
+  EXPECT_TRUE(TstSaveScreenshot(path.c_str()));
+  std::string bytes;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[8192];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    fclose(f);
+  }
+  remove(path.c_str());
+  return bytes;
+}
+
+// Paging repaints over the view's own pixels and blanks only what the old rows covered beyond
+// the new ones: the screen equals a repaint from scratch after every page, lines long and short.
+class Paging : public StartedIde {};
+TEST_F(Paging, APageOverTheOldPixelsEqualsAFullRepaint) {
+  std::string app = std::string(FDX_SOURCE_DIR) + "/samples/forms.apt";
+  ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+  HWND view = OedMainView();
+  ShowWindow(view, SW_MAXIMIZE);
+  EdcSelectItem(OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE), TRUE, TRUE, TRUE, 0);
+  OedExpandCollapse(2);
+  EdcClearSelection();
+  TstPump();
+  RECT rc;
+  GetClientRect(view, &rc);
+  ASSERT_GT(OutlItemRowSpan(OutlDocRoot()), 3 * rc.bottom / OedDisplayState().lineHeight);
+  std::string path = std::string(testing::TempDir()) + "paging_" + std::to_string(getpid()) + ".png";
+  for (int vk : {VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR, VK_NEXT, VK_PRIOR, VK_PRIOR}) {
+    int before = OedViewTop(view);
+    SendMessage(view, WM_KEYDOWN, vk, 0);
+    UpdateWindow(view);
+    ASSERT_NE(OedViewTop(view), before);
+    std::string paged = Shot(path);
+    InvalidateRect(view, nullptr, TRUE);
+    UpdateWindow(view);
+    EXPECT_EQ(Shot(path), paged) << "after " << (vk == VK_NEXT ? "Page Down" : "Page Up") << " to row "
+                                 << OedViewTop(view);
+  }
+}
+
 }  // namespace
