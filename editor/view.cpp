@@ -121,11 +121,11 @@ void SplitLines(const char* text, WORD len, std::vector<std::string>& lines) {
   lines.push_back(cur);
 }
 
-ItemText TextOf(HITEM item) {
+// depth: the item's depth when the caller knows it, else -1.
+ItemText TextOf(HITEM item, int depth = -1) {
   ItemText t;
   WORD len = 0;
-  int depth = 0;
-  if (const char* label = OutlGetItemLabel(item, &len, &depth, nullptr)) t.label.assign(label, len);
+  if (const char* label = OutlGetItemLabel(item, &len, depth < 0 ? &depth : nullptr, nullptr)) t.label.assign(label, len);
   t.level = depth;
   WORD vlen = 0;
   int rows = 0;
@@ -150,6 +150,26 @@ void Blank(HDC hdc, int left, int top, int right, int bottom) {
   RECT rc = {left, top, right, bottom};
   HBRUSH brush = g_display.windowBrush ? g_display.windowBrush : (HBRUSH)GetStockObject(WHITE_BRUSH);
   FillRect(hdc, &rc, brush);
+}
+
+// The next display line and its depth, from the line's (-1 when it is not known): a first child
+// lies one deeper, a sibling as deep, anything else as deep as the ancestor it follows.
+HITEM NextLine(HITEM item, int* depth) {
+  HITEM next = OutlNextDisplayLine(item);
+  if (!next || *depth < 0) {
+    *depth = -1;
+    return next;
+  }
+  HITEM parent = OutlGetParent(next);
+  if (parent == item) {
+    ++*depth;
+    return next;
+  }
+  int d = *depth;
+  HITEM a = OutlGetParent(item);
+  for (; a && a != parent; a = OutlGetParent(a)) d--;
+  *depth = a ? d : -1;
+  return next;
 }
 
 // Where the blank right of a row's text (ending at end) has to end: at the right edge, or, when
@@ -468,6 +488,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
   SetBkMode(hdc, OPAQUE);
   SetBkColor(hdc, g_display.windowColour);
   HGDIOBJ oldFont = SelectObject(hdc, g_display.font ? (HGDIOBJ)g_display.font : GetStockObject(SYSTEM_FONT));
+  int depth = -1;
   for (int guard = 0; item && y < paint->bottom && guard < 100000; guard++) {
     int rows = OutlGetOwnRows(item);
     BOOL outside = !clipboard && !OedItemUnderRoot(root, item);
@@ -475,10 +496,11 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
       Blank(hdc, paint->left, y, right, y + rows * lh);
       for (int r = 0; r < rows; r++) RowBlankEnd(v, y + r * lh, 0, right, lh, paint, whole, FALSE);
       y += rows * lh;
-      item = OutlNextDisplayLine(item);
+      item = NextLine(item, &depth);
       continue;
     }
-    ItemText t = TextOf(item);
+    if (depth < 0) depth = OutlGetDepth(item);
+    ItemText t = TextOf(item, depth);
     BOOL sel = !clipboard && OutlIsSelected(item);
     SelectObject(hdc, OedItemFont(item));
     SetTextColor(hdc, OedItemTextColor(item));
@@ -510,7 +532,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
     }
     if (!clipboard) SetMark(1, view, vpos + 1 + (y - origin) / lh, item);
     y += rows * lh;
-    item = OutlNextDisplayLine(item);
+    item = NextLine(item, &depth);
   }
   if (y < paint->bottom) {
     Blank(hdc, paint->left, y > paint->top ? y : paint->top, right, paint->bottom);
