@@ -532,6 +532,7 @@ BOOL DLGPRINTOUTLINE(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 void OedPrintOutline(HWND frame) {
   if (!EdcCommitPendingEdit(TRUE)) return;
   if (DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(10), frame, DLGPRINTOUTLINE) != 1) return;
+  g_page.tooLarge = FALSE;
   PrnRunJob(frame, PrnPrintOutlinePage);
   // A cancelled or failed job gets no end-of-job call: its fonts go here.
   OedFreePrintFonts();

@@ -296,6 +296,28 @@ TEST_F(PrintOutline, PlaceholdersAreBoundedAndAHugeFontEndsTheJob) {
   EXPECT_LE(Pages(), 1);
 }
 
+// Without a printer there is no face to make a font of: the box names it and the dialog stays.
+int g_answers;
+BOOL OkThenCancel(void*) {
+  HWND dlg = GetActiveWindow();
+  if (!dlg || !GetDlgItem(dlg, 1003)) return FALSE;
+  PostMessage(dlg, WM_COMMAND, g_answers++ == 0 ? IDOK : IDCANCEL, 0);
+  return TRUE;
+}
+TEST_F(PrintOutline, AFontThatCannotBeMadeKeepsTheDialogOpen) {
+  WriteProfileString("windows", "device", "");
+  g_answers = 0;
+  TstSetModalScript(OkThenCancel, nullptr);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_PRINTOUTLINE, 0);
+  TstPump();
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(g_answers, 2);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes()[0], "Could not create font: ");
+  EXPECT_TRUE(g_lines.empty());
+  EXPECT_TRUE(Files(dir_).empty());
+}
+
 TEST_F(PrintOutline, PrinterSetupMakesTheChosenPrinterTheDefault) {
   WriteProfileString("windows", "device", "");
   TstSetModalScript([](void*) -> BOOL {
