@@ -21,26 +21,6 @@ void CopyCut(char* out, int size, const char* from, size_t len) {
   out[len] = 0;
 }
 
-// The DEVNAMES block of three names, flagged as the default printer.
-HGLOBAL DevNames(const char* driver, const char* device, const char* port) {
-  const char* names[3] = {driver, device, port};
-  const WORD offs[3] = {dnDriverOffset, dnDeviceOffset, dnOutputOffset};
-  DWORD cb = dnSize;
-  for (const char* n : names) cb += (DWORD)strlen(n) + 1;
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
-  BYTE* p = h ? (BYTE*)GlobalLock(h) : nullptr;
-  if (!p) return h ? GlobalFree(h) : 0;
-  WORD off = dnSize;
-  for (int i = 0; i < 3; i++) {
-    SetWord(p, offs[i], off);
-    strcpy((char*)p + off, names[i]);
-    off = (WORD)(off + strlen(names[i]) + 1);
-  }
-  SetWord(p, dnDefault, DN_DEFAULTPRN);
-  GlobalUnlock(h);
-  return h;
-}
-
 }  // namespace
 
 BOOL VtrGetDefaultPrinter(char* driver, int cbDriver, char* device, int cbDevice, char* port, int cbPort) {
@@ -67,7 +47,7 @@ HGLOBAL VtrPrinterSetup(HWND owner, const char* driver, const char* device, cons
   pd.lStructSize = sizeof pd;
   pd.hwndOwner = owner;
   pd.Flags = PD_PRINTSETUP;
-  if (driver && *driver && device && *device) pd.hDevNames = DevNames(driver, device, port ? port : "");
+  if (driver && *driver && device && *device) pd.hDevNames = DlgMakeDevNames(driver, device, port);
   if (!PrintDlg(&pd)) {
     if (pd.hDevNames) GlobalFree(pd.hDevNames);
     if (pd.hDevMode) GlobalFree(pd.hDevMode);

@@ -14,20 +14,11 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/testing/testing.h"
+#include "tests/appfile/testfiles.h"
 #include "tests/editor/started.h"
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
-  }
-  return text;
-}
 
 void Replace(std::string* text, const std::string& from, const std::string& to) {
   size_t at = text->find(from);
@@ -38,7 +29,8 @@ void Replace(std::string* text, const std::string& from, const std::string& to) 
 // forms.apt with the frame's place and state of the Design-time Settings replaced.
 std::string FormsWithFrame(const char* name, const char* left, const char* top, const char* width,
                            const char* height, const char* state) {
-  std::string text = ReadText(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt");
+  std::vector<BYTE> bytes = ReadAll(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt");
+  std::string text(bytes.begin(), bytes.end());
   std::string from = "\t\tOutline Window Location and Size\r\n\t\t\tLeft:   Default\r\n\t\t\tTop:    Default\r\n"
                      "\t\t\tWidth:  Default\r\n\t\t\tHeight: Default\r\n\t\tOutline Window State: Normal\r\n";
   std::string to = std::string("\t\tOutline Window Location and Size\r\n\t\t\tLeft:   ") + left +

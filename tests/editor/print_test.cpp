@@ -5,7 +5,6 @@
 // a font too large for the page, and Printer Setup.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 #include "platform/win/testing/testing.h"
 #include "resources/fdxids.h"
 #include "shell/print.h"
+#include "tests/appfile/testfiles.h"
 #include "tests/editor/started.h"
 
 namespace {
@@ -53,15 +53,6 @@ void FixedClock(DateParts* p) {
   p->year = 2026, p->month = 12, p->day = 27, p->hour = 3, p->minute = 4, p->second = 5;
 }
 
-std::vector<std::string> Files(const std::string& dir) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') out.push_back(e->d_name);
-    closedir(d);
-  }
-  return out;
-}
 
 struct DialogSeen {
   std::vector<std::string> faces;
@@ -131,7 +122,7 @@ class PrintOutline : public StartedIde {
     OedFreePrintFonts();
     OedPrintSettingsState() = saved_;
     StartedIde::TearDown();
-    for (const std::string& f : Files(dir_)) remove((dir_ + "/" + f).c_str());
+    for (const std::string& f : DirEntries(dir_)) remove((dir_ + "/" + f).c_str());
     rmdir(dir_.c_str());
   }
   // A job with the settings given and a Courier font of that size (a fixed pitch).
@@ -150,7 +141,7 @@ class PrintOutline : public StartedIde {
     PrnRunJob(OedFrameWindow(), PrnPrintOutlinePage);
   }
   int Pages() {
-    std::vector<std::string> files = Files(dir_);
+    std::vector<std::string> files = DirEntries(dir_);
     if (files.size() != 1) return -1;
     std::string cmd = "pdfinfo '" + dir_ + "/" + files[0] + "' 2>/dev/null | sed -n 's/^Pages: *//p'";
     FILE* p = popen(cmd.c_str(), "r");
@@ -231,7 +222,7 @@ TEST_F(PrintOutline, TheLineLayout) {
 
   // An indentation that leaves fewer than 20 characters prints at the left edge.
   g_lines.clear();
-  for (const std::string& f : Files(dir_)) remove((dir_ + "/" + f).c_str());
+  for (const std::string& f : DirEntries(dir_)) remove((dir_ + "/" + f).c_str());
   s.indent = (perLine - 20) / 2 + 1;   // one level fits, two do not
   s.boldKeywords = FALSE;
   Run(10);
@@ -315,7 +306,7 @@ TEST_F(PrintOutline, AFontThatCannotBeMadeKeepsTheDialogOpen) {
   ASSERT_FALSE(Boxes().empty());
   EXPECT_EQ(Boxes()[0], "Could not create font: ");
   EXPECT_TRUE(g_lines.empty());
-  EXPECT_TRUE(Files(dir_).empty());
+  EXPECT_TRUE(DirEntries(dir_).empty());
 }
 
 TEST_F(PrintOutline, PrinterSetupMakesTheChosenPrinterTheDefault) {

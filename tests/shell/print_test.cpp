@@ -4,7 +4,6 @@
 // screen.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "platform/win/testing/testing.h"
 #include "shell/msgbox.h"
 #include "shell/print.h"
+#include "tests/appfile/testfiles.h"
 
 namespace {
 
@@ -52,15 +52,6 @@ BOOL Record(HDC, int code, const RECT* rect) {
   return printed < g_pages;
 }
 
-std::vector<std::string> Files(const std::string& dir) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') out.push_back(e->d_name);
-    closedir(d);
-  }
-  return out;
-}
 
 class PrintJob : public ::testing::Test {
  protected:
@@ -89,7 +80,7 @@ class PrintJob : public ::testing::Test {
     PrnSetHooks(nullptr);
     MsgSetBoxProc(prev_);
     TstEnd();
-    for (const std::string& f : Files(dir_)) remove((dir_ + "/" + f).c_str());
+    for (const std::string& f : DirEntries(dir_)) remove((dir_ + "/" + f).c_str());
     rmdir(dir_.c_str());
     remove(ini_.c_str());
   }
@@ -132,7 +123,7 @@ TEST_F(PrintJob, OneBandAPageGivesTheCodesInTheirOrder) {
   EXPECT_EQ(g_calls[0].rect.bottom, 3300);
   EXPECT_TRUE(g_boxes.empty());
   EXPECT_EQ(PrnAbortWindow(), 0);
-  std::vector<std::string> files = Files(dir_);
+  std::vector<std::string> files = DirEntries(dir_);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0], "Formidex - orders.app.pdf");
   std::string cmd = "pdfinfo '" + dir_ + "/" + files[0] + "' 2>/dev/null | grep -q '^Pages: *2$'";
@@ -147,7 +138,7 @@ TEST_F(PrintJob, CancelStopsTheBandsAndTheEndOfJob) {
   EXPECT_TRUE(PrnAborted());
   EXPECT_EQ(PrnAbortWindow(), 0);
   EXPECT_TRUE(g_boxes.empty());       // the user's abort is not reported
-  EXPECT_TRUE(Files(dir_).empty());   // nothing was written
+  EXPECT_TRUE(DirEntries(dir_).empty());   // nothing was written
 }
 
 TEST_F(PrintJob, SpoolerErrorsNotYetReportedAreShown) {
