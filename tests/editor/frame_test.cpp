@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/oed.h"
+#include "editor/view.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -103,6 +104,28 @@ TEST_F(Frame, MovesAndSizesAreWrittenInInches) {
   ShowWindow(frame, SW_MAXIMIZE);
   EXPECT_EQ(Coord(ITYP_WindowWidth), "10.0\"");
   EXPECT_EQ(State(), 0);
+}
+
+TEST_F(Frame, ADoubleClickOnAMaximisedViewsMenuIconClosesIt) {
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM globals = OutlFindChild(app, ITYP_Globals, FALSE);
+  HWND view = OedCreateView("Global Declarations", globals);
+  ASSERT_NE(view, 0);
+  ASSERT_EQ(OedCountViews(), 2);
+  ShowWindow(view, SW_MAXIMIZE);
+  TstPump();
+  HWND frame = OedFrameWindow();
+  RECT rc = TstWindowRect(frame);
+  POINT icon = {rc.left + GetSystemMetrics(SM_CXFRAME) + 2,
+                rc.top + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) + 2};
+  // Beside the icon nothing closes; on it the view goes.
+  SendMessage(frame, WM_NCLBUTTONDBLCLK, HTMENU, MAKELONG(icon.x + 200, icon.y));
+  TstPump();
+  EXPECT_EQ(OedCountViews(), 2);
+  SendMessage(frame, WM_NCLBUTTONDBLCLK, HTMENU, MAKELONG(icon.x, icon.y));
+  TstPump();
+  EXPECT_EQ(OedCountViews(), 1);
+  EXPECT_FALSE(IsWindow(view));
 }
 
 int g_cleanups;
