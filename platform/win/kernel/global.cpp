@@ -74,7 +74,8 @@ struct SelCache {
   WORD part = 0;
   bool handle = false;   // the selector is the block's handle
 };
-__attribute__((tls_model("initial-exec"))) thread_local SelCache t_selCache[64];
+// Initial-exec: no lookup per access, 512 bytes of the static TLS reserve.
+__attribute__((tls_model("initial-exec"))) thread_local SelCache t_selCache[32];
 
 Block* Find(HGLOBAL h) {
   if ((h & 7) != 7)
@@ -336,7 +337,7 @@ BOOL GlobalUnlock(HGLOBAL h) {
 }
 
 DWORD GlobalSize(HGLOBAL h) {
-  const SelCache& c = t_selCache[(h >> 3) & 63];
+  const SelCache& c = t_selCache[(h >> 3) & 31];
   if (c.sel == h && c.handle && c.gen == g_generation.load(std::memory_order_acquire))
     return c.cb;
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
@@ -442,7 +443,7 @@ DWORD GetFreeSpace(UINT) {
 }
 
 BYTE* KrnSelectorData(WORD wSel, DWORD* pcb, WORD* pwPart) {
-  SelCache& c = t_selCache[(wSel >> 3) & 63];
+  SelCache& c = t_selCache[(wSel >> 3) & 31];
   uint32_t gen = g_generation.load(std::memory_order_acquire);
   if (c.sel != wSel || c.gen != gen) {
     std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
