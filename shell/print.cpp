@@ -17,6 +17,8 @@ PrnHooks g_hooks;
 WORD g_abort;
 HWND g_dialog;
 HLOCAL g_disabled;
+HWND g_owner;        // the owner, disabled for the job
+BOOL g_running;
 HMENU g_sysMenu;
 TEXTMETRIC g_tm;
 
@@ -33,6 +35,8 @@ std::string FileTitle() {
 void EnableOthers() {
   if (g_hooks.disableOtherWindows && g_disabled) g_hooks.disableOtherWindows(0, TRUE, g_disabled);
   g_disabled = 0;
+  if (g_owner && IsWindow(g_owner)) EnableWindow(g_owner, TRUE);
+  g_owner = 0;
 }
 
 void CloseAbortDialog() {
@@ -65,6 +69,7 @@ void PrnJobTitle(char* title) {
 }
 
 void PrnRunJob(HWND owner, PRNPAGEPROC callback) {
+  if (g_running) return;   // one job at a time
   g_abort = 0;
   g_dialog = 0;
   HDC hdc = PrnCreateDefaultDC();
@@ -74,7 +79,14 @@ void PrnRunJob(HWND owner, PRNPAGEPROC callback) {
   }
   char title[kPrnTitleField];
   PrnJobTitle(title);
+  g_running = TRUE;
   g_disabled = g_hooks.disableOtherWindows ? g_hooks.disableOtherWindows(0, FALSE, 0) : 0;
+  // The owner too: its menus would start another job, or change what is being printed, while
+  // the abort procedure lets messages through.
+  if (owner && IsWindowEnabled(owner)) {
+    EnableWindow(owner, FALSE);
+    g_owner = owner;
+  }
   g_dialog = CreateDialog(KrnProgramInstance(), MAKEINTRESOURCE(kPrnAbortDialog), owner, DLGFNABORT);
   Escape(hdc, SETABORTPROC, 0, (const void*)&ABORTTEST, nullptr);
   RECT band = {0, 0, 0, 0};
@@ -111,6 +123,7 @@ void PrnRunJob(HWND owner, PRNPAGEPROC callback) {
   }
   EnableOthers();
   DeleteDC(hdc);
+  g_running = FALSE;
 }
 
 BOOL ABORTTEST(HDC, int) {

@@ -39,8 +39,13 @@ struct Line {
   bool bold;
 };
 std::vector<Line> g_lines;
+// While the job runs: the frame disabled, the box naming the file.
+bool g_frameEnabled;
+std::string g_boxFile;
 // A bold label and the rest of its line make one record.
 void RecordLine(int x, int y, const char* text, int len, BOOL bold) {
+  g_frameEnabled = IsWindowEnabled(OedFrameWindow()) != FALSE;
+  g_boxFile = PrnAbortWindow() ? TstWindowText(GetDlgItem(PrnAbortWindow(), kPrnAbortFileName)) : "";
   if (!bold && !g_lines.empty() && g_lines.back().y == y && g_lines.back().bold) {
     g_lines.back().text.append(text, (size_t)len);
     return;
@@ -177,6 +182,9 @@ TEST_F(PrintOutline, TheDialogStartsAJobWhosePagesTheLinesPredict) {
   EXPECT_FALSE(seen.selectionEnabled);   // nothing is selected
   EXPECT_FALSE(seen.lineNumbersEnabled);
   EXPECT_EQ(PrnAbortWindow(), 0);
+  EXPECT_FALSE(g_frameEnabled);
+  EXPECT_EQ(g_boxFile, "forms.apt");
+  EXPECT_TRUE(IsWindowEnabled(OedFrameWindow()));   // enabled again after the job
   ASSERT_FALSE(g_lines.empty());
   // Every page: header, blank, body, blank, footer. The lines per page follow from the font.
   int pages = 0;

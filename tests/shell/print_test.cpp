@@ -35,11 +35,17 @@ struct Call {
 std::vector<Call> g_calls;
 int g_pages;            // pages the procedure has to print
 bool g_cancelOnBand;    // presses Cancel in the box during the first band
+HWND g_owner;
+bool g_ownerEnabled = true;
 const char* g_file = "orders.app";
 
 BOOL Record(HDC, int code, const RECT* rect) {
   g_calls.push_back({code, *rect});
   if (code != NEXTBAND) return TRUE;
+  if (g_calls.size() == 2) {
+    g_ownerEnabled = IsWindowEnabled(g_owner) != FALSE;
+    PrnRunJob(g_owner, Record);   // a second job while one runs is refused
+  }
   if (g_cancelOnBand && PrnAbortWindow()) {
     RECT rc = TstWindowRect(GetDlgItem(PrnAbortWindow(), IDCANCEL));
     int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
@@ -75,6 +81,8 @@ class PrintJob : public ::testing::Test {
     PrnSetHooks(&kHooks);
     owner_ = CreateWindow("static", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, 0, 0,
                           KrnProgramInstance(), nullptr);
+    g_owner = owner_;
+    g_ownerEnabled = true;
   }
   void TearDown() override {
     PrnSetHooks(nullptr);
@@ -118,6 +126,8 @@ TEST_F(PrintJob, OneBandAPageGivesTheCodesInTheirOrder) {
   // Start of job, the first page's band, the empty band after code 1, the second page's band,
   // end of job.
   EXPECT_EQ(Codes(), (std::vector<int>{STARTDOC, NEXTBAND, NEWFRAME, -3, NEXTBAND, ENDDOC}));
+  EXPECT_FALSE(g_ownerEnabled);   // the owner is disabled while the job runs
+  EXPECT_TRUE(IsWindowEnabled(owner_));
   ASSERT_FALSE(g_calls.empty());
   EXPECT_EQ(g_calls[0].rect.right, 2550);   // Letter at 300 dpi
   EXPECT_EQ(g_calls[0].rect.bottom, 3300);
