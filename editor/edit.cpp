@@ -440,11 +440,9 @@ LRESULT OEDEDITWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           EdcSetScrollBothAxes(FALSE);
           break;
         case VK_PRIOR:
-        case VK_NEXT: {
-          SIZE unit = {OedDisplayState().charWidth, OedDisplayState().lineHeight};
-          if (g.view) WobScrollByKey(g.view, FALSE, wParam == VK_NEXT, unit);
+        case VK_NEXT:
+          if (g.view) OedScrollViewByKey(g.view, wParam == VK_NEXT);
           return 0;
-        }
         case VK_UP:
         case VK_DOWN:
           if (choice) {

@@ -11,6 +11,7 @@
 #include "editor/edc.h"
 #include "editor/view.h"
 #include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -33,6 +34,7 @@ constexpr UINT kHelpIndex = 3;   // HELP_INDEX
 
 HWND g_frame, g_client, g_optionsBox, g_toolsBox, g_editControl;
 void (*g_displayRebuild)();
+void (*g_exitCleanup)();
 DWORD g_objectClient;
 BOOL g_menuPrompt;
 
@@ -99,7 +101,7 @@ void ToolBarNotify(HWND frame, HWND bar, WORD code) {
 // The frame's show state in "Outline Window State:" of the Design-time Settings: Normal 2,
 // Minimized 1, Maximized 0; nothing in user mode or while Temporary Positioning is on.
 void StoreFrameState(WPARAM sizeType) {
-  if (WobIsUserMode() || OedTemporaryPositioning() || !DocCurRecord()) return;
+  if (WobIsUserMode() || OedTemporaryPositioning() || FedPositionsFrozen() || !DocCurRecord()) return;
   WORD value;
   if (sizeType == SIZE_RESTORED) value = 2;
   else if (sizeType == SIZE_MINIMIZED) value = 1;
@@ -113,10 +115,18 @@ void StoreFrameState(WPARAM sizeType) {
   AttrSet(item, ATAG_LIST, &value, 2);
 }
 
+// The frame's place and size in "Outline Window Location and Size", while it is neither
+// minimised nor maximised.
+void StoreFramePosition(HWND frame) {
+  if (WobIsUserMode() || OedTemporaryPositioning() || IsIconic(frame) || IsZoomed(frame)) return;
+  FedSaveToolWindowPosition(frame, ITYP_OutlinePosition);
+}
+
 }  // namespace
 
 HWND OedFrameWindow() { return g_frame; }
 void OedSetDisplayRebuild(void (*fn)()) { g_displayRebuild = fn; }
+void OedSetExitCleanup(void (*fn)()) { g_exitCleanup = fn; }
 HWND OedMdiClient() { return g_client; }
 HWND OedOptionsBox() { return g_optionsBox; }
 HWND OedToolsBox() { return g_toolsBox; }
@@ -175,8 +185,20 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) Layout(hwnd);
-      if (EdcCommitPendingEdit(TRUE)) StoreFrameState(wParam);
+      if (EdcCommitPendingEdit(TRUE)) {
+        StoreFrameState(wParam);
+        StoreFramePosition(hwnd);
+      }
       return 0;
+    case WM_MOVE:
+      if (EdcCommitPendingEdit(TRUE)) StoreFramePosition(hwnd);
+      break;
+    case WM_NCLBUTTONDBLCLK: {
+      // A double click on a maximised view's system-menu icon in the menu bar closes the view.
+      POINT pt = {(int16_t)LOWORD((DWORD)lParam), (int16_t)HIWORD((DWORD)lParam)};
+      if (WobMdiMenuIconDblClick(hwnd, g_client, (int)wParam, pt)) return 0;
+      break;
+    }
     case WM_COMMAND:
       if (wParam == 890 || wParam == 891) return OedCommand(hwnd, wParam, lParam);
       if (wParam == kFrameToolBarId && LOWORD((DWORD)lParam)) {
@@ -226,6 +248,10 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_QUERYENDSESSION:
       return OedQuerySave();
+    case WM_ENDSESSION:
+      // The session ends: the program's exit clean-up runs (the shell installs it).
+      if (wParam && g_exitCleanup) g_exitCleanup();
+      return 0;
     case WM_CLOSE: {
       if (DocCurRecord() && !OedQuerySave()) return 0;
       for (HWND* box : {&g_optionsBox, &g_toolsBox}) {

@@ -133,7 +133,7 @@ void OedSaveViewLayout(BOOL withoutScroll) {
     if (view == OedActiveView()) flags |= VEF_ACTIVE;
     SetWord(e, veFlags, flags);
     SetWord(e, veHpos, withoutScroll ? 0 : (WORD)GetScrollPos(view, SB_HORZ));
-    SetWord(e, veVpos, withoutScroll ? 0 : (WORD)GetScrollPos(view, SB_VERT));
+    SetWord(e, veVpos, withoutScroll ? 0 : (WORD)std::min(OedViewTop(view), 0xFFFF));
     SetWord(e, veRootType, v ? v->rootType : 0);
     SetWord(e, veNumber, v ? (WORD)v->number : 0xFFFF);
     WORD show = IsZoomed(view) ? 2 : IsIconic(view) ? 1 : 0;

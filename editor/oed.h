@@ -121,6 +121,8 @@ void OedSetEditControl(HWND hwnd);
 // The shell's rebuild of the views' fonts, brushes and bullets (settings or system colours
 // changed); the frame calls it and repaints the views.
 void OedSetDisplayRebuild(void (*fn)());
+// The shell's exit clean-up, run by the frame when the session ends (WM_ENDSESSION).
+void OedSetExitCleanup(void (*fn)());
 // The embedded-object library's client handle of the program, kept for the title.
 DWORD OedObjectClient();
 void OedSetObjectClient(DWORD client);

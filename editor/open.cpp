@@ -13,6 +13,7 @@
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/wspec.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
@@ -249,6 +250,9 @@ void OedAfterLoad(HWND) { OedRestoreViews(); }
 
 BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fromNewApp) {
   HCURSOR old = SetCursor(LoadCursor(0, IDC_WAIT));
+  // Until the stored place is applied, the frame's moves are not the new application's.
+  BOOL frozen = FedPositionsFrozen();
+  FedSetPositionsFrozen(TRUE);
   if (DocCurRecord()) {
     OedCloseOtherViews(OedMainView());
     OedSetOpening(TRUE);
@@ -296,6 +300,7 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
     // A template that failed made the empty application already.
     if (!madeFromTemplate && !DocCurRecord()) MakeEmptyApplication();
     SetCursor(old);
+    FedSetPositionsFrozen(frozen);
     return madeFromTemplate;
   }
   // A freshly read outline is not modified (the binary reader clears it too).
@@ -303,8 +308,14 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
   OedCloseEmptyViews();
   OedInvalidateAllViews();
   SetCursor(old);
+  // The frame takes the place and state stored with the application (start-up applies them
+  // when it shows the frame).
   if (HWND frame = OedFrameWindow())
-    if (IsWindowVisible(frame)) BringWindowToTop(frame);
+    if (IsWindowVisible(frame)) {
+      FedApplyOutlinePosition(frame);
+      BringWindowToTop(frame);
+    }
+  FedSetPositionsFrozen(frozen);
   return TRUE;
 }
 

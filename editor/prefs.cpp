@@ -105,7 +105,7 @@ int AddSize(const LOGFONT*, const TEXTMETRIC* tm, int type, LPARAM lp) {
 }
 
 HFONT MakeFont(HDC dc, const std::string& face, int points) {
-  return g_fontMaker ? g_fontMaker(dc, face.c_str(), points) : 0;
+  return OedMakeFont(dc, face.c_str(), points);
 }
 
 // The sizes of the chosen face, and the size the face gives by default selected.
@@ -267,6 +267,7 @@ BOOL Apply(HWND dlg) {
 }  // namespace
 
 void OedSetFontMaker(HFONT (*fn)(HDC, LPCSTR, int)) { g_fontMaker = fn; }
+HFONT OedMakeFont(HDC dc, LPCSTR face, int points) { return g_fontMaker ? g_fontMaker(dc, face, points) : 0; }
 
 COLORREF OedPrefPaletteColor(int index) {
   // The highlight colours of the views, then black.

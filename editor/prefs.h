@@ -10,6 +10,8 @@ BOOL OEDDLGFNPREFERENCES(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 int OedPreferences(HWND owner);
 // The shell's font of a face and point size ("System" and "System (Fixed)": the system fonts).
 void OedSetFontMaker(HFONT (*fn)(HDC dc, LPCSTR face, int points));
+// That font made on dc (points 0: the face's default size); 0 when it cannot be made.
+HFONT OedMakeFont(HDC dc, LPCSTR face, int points);
 // The 7 colours of both palettes: red, yellow, green, cyan, blue, magenta, black.
 constexpr int kPrefPaletteColors = 7;
 COLORREF OedPrefPaletteColor(int index);

@@ -3,6 +3,7 @@
 // notifications of removed and renamed items, the key table, the mouse zones with the drag
 // selection (auto-scrolled by a timer while the pointer stays outside), the horizontal
 // acceleration and the cursors. Owns the bracket state, the drag state and the acceleration.
+#include <cstring>
 #include <cstdlib>
 
 #include "editor/oed.h"
@@ -62,10 +63,70 @@ void SetBar(HWND view, int bar, int m, int n, int unit) {
   if (GetScrollPos(view, bar) > max) WobScrollForm(view, FALSE, nullptr, bar == SB_VERT, 4, max, unit);
   int lo = 0, hi = 0;
   GetScrollRange(view, bar, &lo, &hi);
-  if (hi != max || lo != m) {
-    if (bar == SB_VERT && m >= max) SetScrollRange(view, bar, 0, max + 1, FALSE);
-    SetScrollRange(view, bar, m, max, TRUE);
+  if (hi != max || lo != m) SetScrollRange(view, bar, m, max, TRUE);
+}
+
+constexpr int kBarMax = 0x7FFF;
+
+// The bar position of a row, and the row of a bar position, on a view of more rows than a bar holds.
+BOOL Scaled(const OedView* v) { return v->vlast - v->vfirst > 32766; }
+int BarOf(const OedView* v, int top) {
+  if (!Scaled(v)) return top;
+  return (int)((long long)(top - v->vfirst) * kBarMax / (v->vlast - v->vfirst));
+}
+int RowOfBar(const OedView* v, int pos) {
+  if (!Scaled(v)) return pos;
+  return v->vfirst + (int)(((long long)pos * (v->vlast - v->vfirst) + kBarMax / 2) / kBarMax);
+}
+
+// Moves the contents by change rows (already within the range). A page or more repaints the whole
+// view over its own pixels (nothing else can come between the two updates); less moves the rows
+// that stay and leaves where their painting ended unknown.
+void MoveRows(HWND view, OedView* v, int change) {
+  UpdateWindow(view);
+  OedSetViewTop(view, v->vtop + change, TRUE);
+  RECT client;
+  GetClientRect(view, &client);
+  int lh = D().lineHeight;
+  int whole = lh > 0 ? client.bottom / lh : 0;
+  if (change >= whole || -change >= whole) {
+    InvalidateRect(view, nullptr, FALSE);
+    v->samePixels = TRUE;
+  } else {
+    ScrollWindow(view, 0, -lh * change, nullptr, nullptr);
+    memset(v->rowEnd, 0, sizeof v->rowEnd);
   }
+  UpdateWindow(view);
+  v->samePixels = FALSE;
+}
+
+int ScrollToRow(HWND view, int row) {
+  OedView* v = OedViewRecord(view);
+  if (!v) return 0;
+  int hi = v->vlast > v->vfirst ? v->vlast : v->vfirst;
+  int change = std::clamp(row, v->vfirst, hi) - v->vtop;
+  if (change) MoveRows(view, v, change);
+  return change;
+}
+
+// The vertical bar over the rows first .. first + count - 1.
+void SetRowBar(HWND view, int first, int count) {
+  OedView* v = OedViewRecord(view);
+  if (!v) return;
+  int last = first + count - 1;
+  v->vfirst = first;
+  v->vlast = last;
+  if (v->vtop > (last > first ? last : first)) ScrollToRow(view, last);
+  if (v->vtop < first) v->vtop = first;
+  int lo = first, hi = last;
+  if (Scaled(v)) lo = 0, hi = kBarMax;
+  int curLo = 0, curHi = 0;
+  GetScrollRange(view, SB_VERT, &curLo, &curHi);
+  if (curHi != hi || curLo != lo) {
+    if (lo >= hi) SetScrollRange(view, SB_VERT, 0, hi + 1, FALSE);
+    SetScrollRange(view, SB_VERT, lo, hi, TRUE);
+  }
+  SetScrollPos(view, SB_VERT, BarOf(v, v->vtop), TRUE);
 }
 
 BOOL Shift() { return GetKeyState(VK_SHIFT) < 0; }
@@ -119,8 +180,8 @@ void DragTo(HWND view, POINT pt) {
     g_drag.lastRow = r;
   }
   // Outside the client area the view keeps scrolling while the button is held.
-  if (pt.y < 0) WobScrollForm(view, FALSE, nullptr, 1, 0, 0, D().lineHeight);
-  else if (pt.y >= rc.bottom) WobScrollForm(view, FALSE, nullptr, 1, 1, 0, D().lineHeight);
+  if (pt.y < 0) OedScrollViewRows(view, SB_LINEUP, 0);
+  else if (pt.y >= rc.bottom) OedScrollViewRows(view, SB_LINEDOWN, 0);
 }
 
 }  // namespace
@@ -133,7 +194,7 @@ void OedBeginRowUpdate() {
   for (HWND view : OedViews()) {
     OedView* v = OedViewRecord(view);
     if (!v) continue;
-    v->top = RootShown(v->root) ? OutlItemAtRow(GetScrollPos(view, SB_VERT) + 1, nullptr) : 0;
+    v->top = RootShown(v->root) ? OutlItemAtRow(v->vtop + 1, nullptr) : 0;
   }
 }
 
@@ -157,18 +218,16 @@ void OedSyncViewScrollBars(int row) {
     OedView* v = OedViewRecord(view);
     if (!v) continue;
     if (row != kNoRow) {
-      int vpos = GetScrollPos(view, SB_VERT);
+      int vpos = v->vtop;
       if (v->top && Shown(v->top) && RootShown(v->root) && vpos + 1 >= row) {
         int pos = OutlGetVisibleRow(v->top) - 1;
-        int lo = 0, hi = 0;
-        GetScrollRange(view, SB_VERT, &lo, &hi);
-        if (pos < lo || pos > hi) {
+        if (pos < v->vfirst || pos > v->vlast) {
           int first, count;
           RowRange(view, &first, &count);
-          SetScrollRange(view, SB_VERT, first, first + count - 1 > pos ? first + count - 1 : pos, FALSE);
+          SetRowBar(view, first, first + count - 1 > pos ? count : pos - first + 1);
         }
         if (pos != vpos) {
-          SetScrollPos(view, SB_VERT, pos, TRUE);
+          OedSetViewTop(view, pos, TRUE);
           OedInvalidateViewFromRow(view, 0);
         }
       }
@@ -184,7 +243,7 @@ void OedSyncViewScrollRanges(HWND view) {
   SetBar(view, SB_HORZ, 0, 256, D().charWidth);
   int first, count;
   RowRange(view, &first, &count);
-  SetBar(view, SB_VERT, first, count, D().lineHeight);
+  SetRowBar(view, first, count);
 }
 
 void OedInvalidateViewFromRow(HWND view, int row) {
@@ -192,7 +251,7 @@ void OedInvalidateViewFromRow(HWND view, int row) {
   if (!view || IsIconic(view)) return;
   RECT rc;
   GetClientRect(view, &rc);
-  int vpos = GetScrollPos(view, SB_VERT);
+  int vpos = OedViewTop(view);
   int start = row - 2;
   if (row <= 0 || start < vpos + 1) {
     InvalidateRect(view, nullptr, FALSE);
@@ -251,7 +310,7 @@ void OedRepaintItem(HITEM item, int, BOOL sync) {
   }
   for (HWND view : OedViews()) {
     if (IsIconic(view)) continue;
-    int top = (row - GetScrollPos(view, SB_VERT) - 1) * D().lineHeight;
+    int top = (row - OedViewTop(view) - 1) * D().lineHeight;
     RECT rc;
     GetClientRect(view, &rc);
     rc.top = top;
@@ -300,7 +359,7 @@ void OedCloseEmptyViews() {
 int OedViewRowFromY(HWND view, int y) {
   int lh = D().lineHeight > 0 ? D().lineHeight : 1;
   int q = y >= 0 ? y / lh : -((-y + lh - 1) / lh);
-  return GetScrollPos(view, SB_VERT) + q + 1;
+  return OedViewTop(view) + q + 1;
 }
 
 HITEM OedViewHitTest(HWND view, POINT pt, int* row, int* offset, RECT* chooser, RECT* label,
@@ -316,10 +375,58 @@ HITEM OedViewHitTest(HWND view, POINT pt, int* row, int* offset, RECT* chooser, 
 
 void OedResetViewScroll(HWND view, int hpos, int vpos) {
   SetScrollPos(view, SB_HORZ, 0, FALSE);
-  SetScrollPos(view, SB_VERT, 0, FALSE);
+  OedSetViewTop(view, 0, FALSE);
   OedSyncViewScrollRanges(view);
   SetScrollPos(view, SB_HORZ, hpos, TRUE);
-  SetScrollPos(view, SB_VERT, vpos, TRUE);
+  OedSetViewTop(view, vpos, TRUE);
+}
+
+int OedViewTop(HWND view) {
+  OedView* v = OedViewRecord(view);
+  return v ? v->vtop : GetScrollPos(view, SB_VERT);
+}
+
+void OedSetViewTop(HWND view, int top, BOOL redraw) {
+  OedView* v = OedViewRecord(view);
+  if (!v) return;
+  int hi = v->vlast > v->vfirst ? v->vlast : v->vfirst;
+  v->vtop = std::clamp(top, v->vfirst, hi);
+  SetScrollPos(view, SB_VERT, BarOf(v, v->vtop), redraw);
+}
+
+BOOL OedViewBarScaled(HWND view) {
+  OedView* v = OedViewRecord(view);
+  return v && Scaled(v);
+}
+
+int OedScrollViewRows(HWND view, int code, int amount) {
+  OedView* v = OedViewRecord(view);
+  int lh = D().lineHeight;
+  if (!v || lh <= 0) return 0;
+  RECT client;
+  GetClientRect(view, &client);
+  int page = client.bottom / lh;
+  int target;
+  switch (code) {
+    case SB_LINEUP: target = v->vtop - 1; break;
+    case SB_LINEDOWN: target = v->vtop + 1; break;
+    case SB_PAGEUP: target = v->vtop - page; break;
+    case SB_PAGEDOWN: target = v->vtop + page; break;
+    case SB_THUMBPOSITION: target = RowOfBar(v, amount); break;
+    case SB_TOP: target = v->vfirst; break;
+    case SB_BOTTOM: target = v->vlast; break;
+    default: return 0;
+  }
+  return ScrollToRow(view, target);
+}
+
+void OedScrollViewByKey(HWND view, BOOL forward) {
+  if (GetKeyState(VK_CONTROL) < 0) {
+    SIZE unit = {D().charWidth, D().lineHeight};
+    WobScrollByKey(view, FALSE, forward, unit);
+    return;
+  }
+  OedScrollViewRows(view, Shift() ? (forward ? SB_LINEDOWN : SB_LINEUP) : (forward ? SB_PAGEDOWN : SB_PAGEUP), 0);
 }
 
 // ---- keyboard ---------------------------------------------------------------------------------
@@ -362,7 +469,7 @@ LRESULT OedViewKey(HWND view, WPARAM vk) {
       return 1;
     case VK_PRIOR:
     case VK_NEXT:
-      WobScrollByKey(view, FALSE, key == VK_NEXT, unit);
+      OedScrollViewByKey(view, key == VK_NEXT);
       return 1;
     case VK_END:
       if (base && OutlGetVisibleRows(base) == 0 && OutlGetFirstDisplayedChild(base)) {
@@ -504,9 +611,7 @@ void OedViewHScroll(HWND view, WPARAM code, int pos) {
   }
 }
 
-void OedViewVScroll(HWND view, WPARAM code, int pos) {
-  WobScrollForm(view, FALSE, nullptr, 1, (WORD)code, pos, D().lineHeight);
-}
+void OedViewVScroll(HWND view, WPARAM code, int pos) { OedScrollViewRows(view, (int)code, pos); }
 
 BOOL OedViewSetCursor(HWND view) {
   POINT pt;

@@ -40,7 +40,7 @@ void PaintSubtreeRows(HWND view, HITEM item) {
   const OedDisplay& d = OedDisplayState();
   RECT rc;
   GetClientRect(view, &rc);
-  int top = (row - GetScrollPos(view, SB_VERT) - 1) * d.lineHeight;
+  int top = (row - OedViewTop(view) - 1) * d.lineHeight;
   int bottom = top + OutlItemRowSpan(item) * d.lineHeight;
   if (bottom <= 0 || top >= rc.bottom) return;
   rc.top = top < 0 ? 0 : top;
@@ -128,6 +128,16 @@ void OedScrollCaretIntoView() {
   SIZE unit = {d.charWidth, d.lineHeight};
   const RECT& t = g_target.rc;
   FedRevealRect(view, t.left, t.top, t.right, t.bottom, unit, g_target.both ? 0x30 : 0x20);
+  // A view of more rows than a bar holds scrolls its rows itself (the engine leaves its bar).
+  if (OedViewBarScaled(view) && unit.cy > 0) {
+    RECT client;
+    GetClientRect(view, &client);
+    if (t.top < 0) OedSetViewTop(view, OedViewTop(view) - (-t.top + unit.cy - 1) / unit.cy, TRUE);
+    else if (t.bottom > client.bottom)
+      OedSetViewTop(view, OedViewTop(view) + std::min((t.bottom - client.bottom + unit.cy - 1) / unit.cy,
+                                                      t.top / unit.cy), TRUE);
+    InvalidateRect(view, nullptr, FALSE);
+  }
   UpdateWindow(view);
 }
 

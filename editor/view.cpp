@@ -121,11 +121,11 @@ void SplitLines(const char* text, WORD len, std::vector<std::string>& lines) {
   lines.push_back(cur);
 }
 
-ItemText TextOf(HITEM item) {
+// depth: the item's depth when the caller knows it, else -1.
+ItemText TextOf(HITEM item, int depth = -1) {
   ItemText t;
   WORD len = 0;
-  int depth = 0;
-  if (const char* label = OutlGetItemLabel(item, &len, &depth, nullptr)) t.label.assign(label, len);
+  if (const char* label = OutlGetItemLabel(item, &len, depth < 0 ? &depth : nullptr, nullptr)) t.label.assign(label, len);
   t.level = depth;
   WORD vlen = 0;
   int rows = 0;
@@ -152,12 +152,45 @@ void Blank(HDC hdc, int left, int top, int right, int bottom) {
   FillRect(hdc, &rc, brush);
 }
 
+// The next display line and its depth, from the line's (-1 when it is not known): a first child
+// lies one deeper, a sibling as deep, anything else as deep as the ancestor it follows.
+HITEM NextLine(HITEM item, int* depth) {
+  HITEM next = OutlNextDisplayLine(item);
+  if (!next || *depth < 0) {
+    *depth = -1;
+    return next;
+  }
+  HITEM parent = OutlGetParent(next);
+  if (parent == item) {
+    ++*depth;
+    return next;
+  }
+  int d = *depth;
+  HITEM a = OutlGetParent(item);
+  for (; a && a != parent; a = OutlGetParent(a)) d--;
+  *depth = a ? d : -1;
+  return next;
+}
+
+// Where the blank right of a row's text (ending at end) has to end: at the right edge, or, when
+// the row's pixels are the ones last painted there, at the old text's end. Notes the row's new end
+// when the row lies wholly in a paint across the whole width (else its end is unknown).
+int RowBlankEnd(OedView* v, int ry, int end, int right, int lh, const RECT* paint, BOOL whole, BOOL same) {
+  int index = ry >= 0 && lh > 0 ? ry / lh : -1;
+  if (!v || index < 0 || index >= (int)(sizeof v->rowEnd / sizeof v->rowEnd[0])) return right;
+  int to = right;
+  if (same && v->rowEnd[index] > 0) to = std::max(end, v->rowEnd[index] - 1);
+  BOOL inside = whole && ry >= paint->top && ry + lh <= paint->bottom;
+  v->rowEnd[index] = inside && end < 0x7FFE ? (short)(end + 1) : 0;
+  return to;
+}
+
 void CopyCreation(HWND hwnd, const CREATESTRUCT* cs) {
   const MDICREATESTRUCT* mcs = cs ? (const MDICREATESTRUCT*)cs->lpCreateParams : nullptr;
   const OedViewCreate* c = mcs ? (const OedViewCreate*)mcs->lParam : nullptr;
   OedView* v = OedViewRecord(hwnd);
   SetScrollPos(hwnd, SB_HORZ, 0, FALSE);
-  SetScrollPos(hwnd, SB_VERT, 0, FALSE);
+  OedSetViewTop(hwnd, 0, FALSE);
   if (v && c) {
     v->flags = c->flags & 7;
     v->rootType = c->rootType;
@@ -167,7 +200,7 @@ void CopyCreation(HWND hwnd, const CREATESTRUCT* cs) {
   OedSyncViewScrollRanges(hwnd);
   if (c) {
     SetScrollPos(hwnd, SB_HORZ, c->hpos, TRUE);
-    SetScrollPos(hwnd, SB_VERT, c->vpos, TRUE);
+    OedSetViewTop(hwnd, c->vpos, TRUE);
   }
 }
 
@@ -441,7 +474,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
   HGDIOBJ memOld = GetCurrentObject(mem, OBJ_BITMAP);
   HBITMAP memSel = 0;
   int lh = g_display.lineHeight > 0 ? g_display.lineHeight : 16;
-  int hpos = GetScrollPos(view, SB_HORZ), vpos = GetScrollPos(view, SB_VERT);
+  int hpos = GetScrollPos(view, SB_HORZ), vpos = OedViewTop(view);
   int k = (paint->top - origin) / lh;
   int offset = 0;
   HITEM item = clipboard ? OutlItemAtRow(k + vpos + 1, &offset) : ItemAtRow(view, k + vpos + 1, &offset);
@@ -449,19 +482,25 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
   if (!item) y = origin + k * lh;
   const int tabs[1] = {g_display.tabWidth};
   BOOL active = OedIsActiveView(view) && !clipboard;
+  // Rows painted across the whole width keep where their painting ended.
+  BOOL whole = v && !clipboard && origin == 0 && paint->left <= 0 && paint->right >= right;
+  BOOL same = whole && v->samePixels;
   SetBkMode(hdc, OPAQUE);
   SetBkColor(hdc, g_display.windowColour);
   HGDIOBJ oldFont = SelectObject(hdc, g_display.font ? (HGDIOBJ)g_display.font : GetStockObject(SYSTEM_FONT));
+  int depth = -1;
   for (int guard = 0; item && y < paint->bottom && guard < 100000; guard++) {
     int rows = OutlGetOwnRows(item);
     BOOL outside = !clipboard && !OedItemUnderRoot(root, item);
     if (outside) {
       Blank(hdc, paint->left, y, right, y + rows * lh);
+      for (int r = 0; r < rows; r++) RowBlankEnd(v, y + r * lh, 0, right, lh, paint, whole, FALSE);
       y += rows * lh;
-      item = OutlNextDisplayLine(item);
+      item = NextLine(item, &depth);
       continue;
     }
-    ItemText t = TextOf(item);
+    if (depth < 0) depth = OutlGetDepth(item);
+    ItemText t = TextOf(item, depth);
     BOOL sel = !clipboard && OutlIsSelected(item);
     SelectObject(hdc, OedItemFont(item));
     SetTextColor(hdc, OedItemTextColor(item));
@@ -470,8 +509,9 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
     int bulletX, textX;
     OedRowXPositions(hpos, t.level, chooser, &bulletX, &textX);
     std::string first = t.label + " " + (t.lines.empty() ? std::string() : t.lines[0]);
-    int labelWidth = TextWidth(hdc, t.label + " ");
-    int contX = KeywordInText(item) ? textX : textX + labelWidth;
+    // Only continuation rows start after the label.
+    int contX = textX;
+    if (rows > 1 && !KeywordInText(item)) contX += TextWidth(hdc, t.label + " ");
     for (int r = 0; r < rows; r++) {
       int ry = y + r * lh;
       if (ry >= paint->bottom) break;
@@ -483,7 +523,7 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
       LONG ext = TabbedTextOut(hdc, start, ry, s.data(), (int)s.size(), 1, tabs, start);
       int end = start + LOWORD(ext);
       if (g_display.leading > 0) Blank(hdc, start, ry + lh - g_display.leading, end, ry + lh);
-      Blank(hdc, end, ry, right, ry + lh);
+      Blank(hdc, end, ry, RowBlankEnd(v, ry, end, right, lh, paint, whole, same), ry + lh);
       if (sel && active) {
         RECT inv = {r == 0 ? bulletX : start, ry, end, ry + lh};
         InvertRect(hdc, &inv);
@@ -492,9 +532,12 @@ void OedPaintView(HWND view, HDC hdc, const RECT* paint, int origin, BOOL clipbo
     }
     if (!clipboard) SetMark(1, view, vpos + 1 + (y - origin) / lh, item);
     y += rows * lh;
-    item = OutlNextDisplayLine(item);
+    item = NextLine(item, &depth);
   }
-  if (y < paint->bottom) Blank(hdc, paint->left, y > paint->top ? y : paint->top, right, paint->bottom);
+  if (y < paint->bottom) {
+    Blank(hdc, paint->left, y > paint->top ? y : paint->top, right, paint->bottom);
+    for (int ry = y; ry < paint->bottom; ry += lh) RowBlankEnd(v, ry, 0, right, lh, paint, whole, FALSE);
+  }
   SelectObject(hdc, oldFont);
   SelectObject(mem, memOld);
   DeleteDC(mem);
@@ -505,7 +548,7 @@ void OedPaintItemRows(HWND view, HITEM item, int) {
   int row = OutlGetVisibleRow(item);
   if (row == 0x7FFF) return;
   int lh = g_display.lineHeight;
-  int top = (row - GetScrollPos(view, SB_VERT) - 1) * lh;
+  int top = (row - OedViewTop(view) - 1) * lh;
   RECT client;
   GetClientRect(view, &client);
   RECT rc = {0, top, client.right, top + OutlGetOwnRows(item) * lh};
@@ -526,7 +569,7 @@ BOOL OedItemRectsAt(HWND view, HITEM item, int row, RECT* label, RECT* value, RE
   SelectObject(hdc, old);
   ReleaseDC(view, hdc);
   int lh = g_display.lineHeight, cw = g_display.charWidth, hpos = GetScrollPos(view, SB_HORZ);
-  int top = (row - GetScrollPos(view, SB_VERT) - 1) * lh;
+  int top = (row - OedViewTop(view) - 1) * lh;
   BOOL offersChooser = OedCanCustomizeItem(item);
   int bulletX, textX;
   OedRowXPositions(hpos, t.level, offersChooser, &bulletX, &textX);

@@ -48,6 +48,13 @@ struct OedView {
   HITEM root;           // 0 once the root left the outline
   HITEM remembered;     // current item when last deactivated
   HITEM top;            // first visible item, kept across a row-update bracket
+  int vtop;             // the row at the top (0-based), the vertical scroll position
+  int vfirst, vlast;    // the range of vtop: the view's rows
+  // Where each screen row's painting ended (x + 1; 0 unknown): the pixels to its right are the
+  // window colour. A repaint that moved no pixels (a page scrolled) blanks only what the row's
+  // new text does not cover of the old one.
+  short rowEnd[128];
+  BOOL samePixels;      // set around that repaint
 };
 // What WM_MDICREATE hands a new view through its lParam.
 struct OedViewCreate {
@@ -122,6 +129,16 @@ LRESULT OedViewKey(HWND view, WPARAM vk);
 void OedViewMouse(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);
 void OedViewHScroll(HWND view, WPARAM code, int pos);
 void OedViewVScroll(HWND view, WPARAM code, int pos);
+// The vertical position of a view in rows. A scroll bar holds 32,767 steps: a view of more rows
+// has its rows mapped onto the bar in proportion (range 0-0x7FFF, which the form engine's
+// scrolling leaves alone), so that every row stays reachable. OedScrollViewRows scrolls by the
+// scroll-bar codes (SB_LINEUP ... SB_BOTTOM; SB_THUMBPOSITION with the bar position) and answers
+// the rows moved; OedScrollViewByKey is Page Up / Page Down (Shift: a row, Ctrl: sideways).
+int OedViewTop(HWND view);
+void OedSetViewTop(HWND view, int top, BOOL redraw);
+BOOL OedViewBarScaled(HWND view);
+int OedScrollViewRows(HWND view, int code, int amount);
+void OedScrollViewByKey(HWND view, BOOL forward);
 BOOL OedViewSetCursor(HWND view);
 void OedResetHScrollAcceleration();
 HITEM OedSelectRange(HWND view, HITEM from, HITEM to, BOOL toggle, BOOL design, BOOL state,

@@ -1,12 +1,14 @@
 // The run time's hook fillers that the engine itself supplies. The pre-message filler of slot 0
 // binds every engine window to its item at WM_NCCREATE (the run time's handling of the other
 // messages joins it); slots 11 and 28 give forms their page size, 21 and 22 answer object
-// queries and icons, 38 makes and lays out the children of accessory frames and MDI windows,
-// 43-45 the Window Defaults. WobInstallRuntimeHooks sets them at the layer's start-up.
+// queries and icons, 31 gives the default printer's strings, 38 makes and lays out the children
+// of accessory frames and MDI windows, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
+// them at the layer's start-up.
 #include "fed/accframe.h"
 #include "fed/colors.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
+#include "platform/vantor/printer.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
 
@@ -31,5 +33,6 @@ void WobInstallRuntimeHooks() {
   FedSetHookT<FH_QUERY>(WobObjectQueryHook);
   FedSetHookT<FH_ICON>(WobIconHook);
   FedSetHookT<FH_FRAME>(WobFrameHook);
+  FedSetHookT<FH_PRINTERSTRINGS>(VtrGetDefaultPrinter);
   FedInstallWindowDefaultHooks();
 }

@@ -568,7 +568,10 @@ const char* OutlGetItemLabel(HITEM item, WORD* len, int* depth, BOOL* selected) 
     AttrGetChildText(item, ITYP_ClassName, name, sizeof name);
     snprintf(label, sizeof label, "%s:", name);
   } else {
-    snprintf(label, sizeof label, "%s", ItypTypeName(type));
+    const char* name = ItypTypeName(type);
+    size_t n = name ? strnlen(name, sizeof label - 1) : 0;
+    memcpy(label, name ? name : "", n);
+    label[n] = 0;
   }
   if (len) *len = (WORD)strlen(label);
   if (depth) *depth = OutlGetDepth(item);

@@ -3,6 +3,7 @@
 // display objects and fonts of the outline views, and MaiShutdown freeing what start-up made.
 // Owns the program-wide state of the shell (texts, tables, menus, fonts, brushes, value area).
 // Subsystems that are not part of the program yet are left out where their calls stand.
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "editor/view.h"
 #include "fed/fed.h"
 #include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -46,6 +48,7 @@
 #include "shell/mem.h"
 #include "shell/msgbox.h"
 #include "shell/prefs.h"
+#include "shell/print.h"
 #include "sql/dbc.h"
 
 namespace {
@@ -440,6 +443,8 @@ void DeleteFonts() {
   for (HCURSOR& c : g_cursors) c = 0;
   OedDisplayState() = OedDisplay();
   OedSetDisplayRebuild(nullptr);
+  OedSetExitCleanup(nullptr);
+  PrnSetHooks(nullptr);
   EdcCloseStatusDialog();
   AppFileSetProgress(nullptr);
   EdcSetDisableWindowsHook(nullptr);
@@ -518,6 +523,15 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
     CreateOutlineFonts();
     CreateEnhancementFonts();
   });
+  // The session's end leaves no way back into the loop: clean up, then the program ends.
+  OedSetExitCleanup([] {
+    MaiExitCleanup();
+    MaiRemoveHelpFilter();
+    std::exit(0);
+  });
+  static const PrnHooks kPrintHooks = {MaiDisableOtherWindows, MaiProcessMessage, MaiWaitMessage,
+                                      MaiAddModeless, MaiRemoveModeless, EdcFileName};
+  PrnSetHooks(&kPrintHooks);
   EdcSetDisableWindowsHook(MaiDisableOtherWindows);
   EdcSetUnattended(g_cmd.unattended);
   EdcSetBatchMode(g_cmd.batch);
@@ -667,7 +681,12 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     OedOpenNewApp(0);
   }
   EdcSetTitle();
+  // A normal start shows the frame where and as the application keeps it; showing it is no move
+  // of the user's.
+  FedSetPositionsFrozen(TRUE);
   ShowWindow(g_frame, nCmdShow);
+  if (nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW) FedApplyOutlinePosition(g_frame);
+  FedSetPositionsFrozen(FALSE);
   UpdateWindow(g_frame);
   MaiShowLogo(0);
   return TRUE;

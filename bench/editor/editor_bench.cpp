@@ -31,12 +31,13 @@
 
 namespace {
 
-constexpr int kLines = 100000, kGroups = 100, kOpenGroups = 20;
+constexpr int kLines = 100000, kGroups = 100, kOpenGroups = 60;
 std::string g_path, g_text;
 
 // The NewApp template's text with kLines lines under its Variables: kGroups remark lines, each
-// with its share of text lines below it. A view scrolls over at most 32767 rows, so the Page Down
-// runs through the groups that are open (kOpenGroups of them).
+// with its share of text lines below it. The Page Down runs through the open groups: 60 of them,
+// over 60,000 rows (more than a scroll bar holds, which the view maps onto its bar; an item's
+// row count is a 16-bit word of its record, so an outline shows at most 65,535 rows open).
 void MakeApplication() {
   FILE* f = fopen((std::string(FDX_SOURCE_DIR) + "/samples/newapp.apt").c_str(), "rb");
   if (!f) return;
@@ -138,9 +139,8 @@ void BM_PageDown(benchmark::State& state) {
     OutlUpdateRowCounts(1, g);
   OedSyncViewScrollBars(0);
   EdcClearSelection();
-  int lo = 0, hi = 0;
-  GetScrollRange(view, SB_VERT, &lo, &hi);
-  if (hi >= 0x7FFF || hi < 1000) {
+  int hi = OutlItemRowSpan(OutlDocRoot()) - 1;
+  if (hi < kOpenGroups * (kLines / kGroups) || !OedViewBarScaled(view)) {
     state.SkipWithError("the view does not scroll over the open groups");
     return;
   }
@@ -158,7 +158,7 @@ void BM_PageDown(benchmark::State& state) {
     secs += Seconds(t0);
     if (++pages * rows > hi - 2 * rows) {
       state.PauseTiming();
-      SendMessage(view, WM_VSCROLL, SB_THUMBPOSITION, 0);
+      SendMessage(view, WM_VSCROLL, SB_TOP, 0);
       UpdateWindow(view);
       pages = 0;
       state.ResumeTiming();

@@ -694,27 +694,9 @@ PrintDlgRec* g_printStarting;
 
 bool MakeDevNames(PRINTDLG* pd) {
   if (pd->hDevNames) return true;
-  const char* names[3] = {DLG_PRINTER_DRIVER, DLG_PRINTER_DEVICE, DLG_PRINTER_PORT};
-  DWORD cb = dnSize;
-  for (const char* n : names) cb += (DWORD)strlen(n) + 1;
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
-  BYTE* p = h ? (BYTE*)GlobalLock(h) : nullptr;
-  if (!p) {
-    if (h) GlobalFree(h);
-    g_lastError = CDERR_MEMALLOCFAILURE;
-    return false;
-  }
-  WORD off = dnSize;
-  const WORD offs[3] = {dnDriverOffset, dnDeviceOffset, dnOutputOffset};
-  for (int i = 0; i < 3; i++) {
-    SetWord(p, offs[i], off);
-    strcpy((char*)p + off, names[i]);
-    off = (WORD)(off + strlen(names[i]) + 1);
-  }
-  SetWord(p, dnDefault, DN_DEFAULTPRN);
-  GlobalUnlock(h);
-  pd->hDevNames = h;
-  return true;
+  pd->hDevNames = DlgMakeDevNames(DLG_PRINTER_DRIVER, DLG_PRINTER_DEVICE, DLG_PRINTER_PORT);
+  if (!pd->hDevNames) g_lastError = CDERR_MEMALLOCFAILURE;
+  return pd->hDevNames != 0;
 }
 
 BOOL PrintDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -776,6 +758,25 @@ BOOL PrintDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 DWORD CommDlgExtendedError() { return g_lastError; }
+
+HGLOBAL DlgMakeDevNames(LPCSTR driver, LPCSTR device, LPCSTR port) {
+  const char* names[3] = {driver ? driver : "", device ? device : "", port ? port : ""};
+  DWORD cb = dnSize;
+  for (const char* n : names) cb += (DWORD)strlen(n) + 1;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cb);
+  BYTE* p = h ? (BYTE*)GlobalLock(h) : nullptr;
+  if (!p) return h ? GlobalFree(h) : 0;
+  WORD off = dnSize;
+  const WORD offs[3] = {dnDriverOffset, dnDeviceOffset, dnOutputOffset};
+  for (int i = 0; i < 3; i++) {
+    SetWord(p, offs[i], off);
+    strcpy((char*)p + off, names[i]);
+    off = (WORD)(off + strlen(names[i]) + 1);
+  }
+  SetWord(p, dnDefault, DN_DEFAULTPRN);
+  GlobalUnlock(h);
+  return h;
+}
 
 BOOL GetOpenFileName(OPENFILENAME* o) { return RunFileDialog(o, false); }
 BOOL GetSaveFileName(OPENFILENAME* o) { return RunFileDialog(o, true); }

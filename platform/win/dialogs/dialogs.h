@@ -293,6 +293,8 @@ constexpr WORD DN_DEFAULTPRN = 0x0001;
 #define DLG_PRINTER_DEVICE "PDF Printer"
 #define DLG_PRINTER_PORT "FILE:"
 BOOL PrintDlg(PRINTDLG* lppd);
+// A DEVNAMES block of the three names, flagged as the default printer (0 without memory).
+HGLOBAL DlgMakeDevNames(LPCSTR driver, LPCSTR device, LPCSTR port);
 
 // CommDlgExtendedError answers
 enum : DWORD {

@@ -17,12 +17,6 @@ struct Tabs {
 
 int NextTab(const Tabs& t, int x) { return GdiNextTabStop(x, t.n, t.stops, t.origin, t.defWidth); }
 
-int AveWidth(HDC hdc) {
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
-  return tm.tmAveCharWidth;
-}
-
 int Extent(HDC hdc, LPCSTR s, int n) {
   SIZE sz{0, 0};
   GetTextExtentPoint(hdc, s, n, &sz);
@@ -34,8 +28,7 @@ int TabbedRun(HDC hdc, int x, int y, LPCSTR s, int n, const Tabs& tabs, bool fDr
               const RECT* clip, UINT eto) {
   int pos = x;
   int start = 0;
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
+  int height = -1;   // the font's, read at the first tab that needs it
   bool opaque = GetBkMode(hdc) == OPAQUE;
   for (int i = 0; i <= n; i++) {
     if (i < n && s[i] != '\t') continue;
@@ -46,7 +39,12 @@ int TabbedRun(HDC hdc, int x, int y, LPCSTR s, int n, const Tabs& tabs, bool fDr
       int next = NextTab(tabs, pos);
       if (fDraw && opaque) {
         // The gap of a tab takes the background colour as the text does.
-        RECT gap{pos, y, next, y + tm.tmHeight};
+        if (height < 0) {
+          TEXTMETRIC tm;
+          GetTextMetrics(hdc, &tm);
+          height = tm.tmHeight;
+        }
+        RECT gap{pos, y, next, y + height};
         ExtTextOut(hdc, pos, y, ETO_OPAQUE | eto, &gap, "", 0, nullptr);
       }
       pos = next;
@@ -81,7 +79,9 @@ int GdiNextTabStop(int x, int nTabs, const int* pTabs, int origin, int defWidth)
 LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int cb, int nTabs, const int* pTabs, int origin) {
   if (!DcGet(hdc) || (!s && cb > 0)) return 0;
   if (cb < 0) cb = (int)strlen(s);
-  Tabs t{nTabs, pTabs, origin, 8 * AveWidth(hdc)};
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  Tabs t{nTabs, pTabs, origin, 8 * tm.tmAveCharWidth};
   UINT align = GetTextAlign(hdc);
   bool updateCP = align & TA_UPDATECP;
   if (updateCP) {
@@ -95,18 +95,16 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int cb, int nTabs, const int
     SetTextAlign(hdc, align);
     MoveTo(hdc, x + w, y);
   }
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
   return (LONG)MAKELONG((WORD)w, (WORD)tm.tmHeight);
 }
 
 DWORD GetTabbedTextExtent(HDC hdc, LPCSTR s, int cb, int nTabs, const int* pTabs) {
   if (!DcGet(hdc) || (!s && cb > 0)) return 0;
   if (cb < 0) cb = (int)strlen(s);
-  Tabs t{nTabs, pTabs, 0, 8 * AveWidth(hdc)};
-  int w = TabbedRun(hdc, 0, 0, s, cb, t, false, nullptr, 0);
   TEXTMETRIC tm;
   GetTextMetrics(hdc, &tm);
+  Tabs t{nTabs, pTabs, 0, 8 * tm.tmAveCharWidth};
+  int w = TabbedRun(hdc, 0, 0, s, cb, t, false, nullptr, 0);
   return MAKELONG((WORD)w, (WORD)tm.tmHeight);
 }
 

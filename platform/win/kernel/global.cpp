@@ -5,6 +5,7 @@
 // next selectors are taken it gets a new range, and its old selectors stay as aliases, so that
 // far pointers stored earlier keep working. Every layer that allocates memory calls this.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -59,6 +60,22 @@ constexpr WORD SelOfIndex(int i) { return (WORD)((i << 3) | 7); }
 constexpr int IndexOfSel(WORD sel) { return sel >> 3; }
 
 WORD SelectorsFor(DWORD cb) { return (WORD)std::max<DWORD>(1, (cb + kSegment - 1) / kSegment); }
+
+// Every change of a block's storage or selectors moves the generation on; a thread keeps what it
+// last found for a few selectors and trusts it while the generation stands, so that reaching a
+// block through its selector (the outline store does so for every item it reads) takes no lock.
+std::atomic<uint32_t> g_generation{1};
+void Changed() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+struct SelCache {
+  WORD sel = 0;
+  uint32_t gen = 0;
+  BYTE* p = nullptr;
+  DWORD cb = 0;
+  WORD part = 0;
+  bool handle = false;   // the selector is the block's handle
+};
+// Initial-exec: no lookup per access, 512 bytes of the static TLS reserve.
+__attribute__((tls_model("initial-exec"))) thread_local SelCache t_selCache[32];
 
 Block* Find(HGLOBAL h) {
   if ((h & 7) != 7)
@@ -204,6 +221,7 @@ HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
     return 0;
   }
   G().blocks[i] = b;
+  Changed();
   return b->hMem;
 }
 
@@ -245,12 +263,16 @@ static HGLOBAL ReAlloc(HGLOBAL h, DWORD cb, UINT fuAlloc, bool fHook) {
 
 HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD cb, UINT fuAlloc) {
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
-  return ReAlloc(h, cb, fuAlloc, true);
+  HGLOBAL r = ReAlloc(h, cb, fuAlloc, true);
+  Changed();
+  return r;
 }
 
 HGLOBAL KrnGlobalResize(HGLOBAL h, DWORD cb) {
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
-  return ReAlloc(h, cb, GMEM_MOVEABLE, false);
+  HGLOBAL r = ReAlloc(h, cb, GMEM_MOVEABLE, false);
+  Changed();
+  return r;
 }
 
 BOOL KrnGlobalReserve(HGLOBAL h, DWORD cbCapacity) {
@@ -261,10 +283,11 @@ BOOL KrnGlobalReserve(HGLOBAL h, DWORD cbCapacity) {
   if (b->cbCap >= cbCapacity)
     return TRUE;
   DWORD cb = b->cb;
-  if (!SetStorage(b, cbCapacity, true))
-    return FALSE;
-  b->cb = cb;
-  return TRUE;
+  bool ok = SetStorage(b, cbCapacity, true);
+  if (ok)
+    b->cb = cb;
+  Changed();
+  return ok;
 }
 
 HGLOBAL GlobalFree(HGLOBAL h) {
@@ -279,6 +302,7 @@ HGLOBAL GlobalFree(HGLOBAL h) {
     ReleaseSelectors(b->aliases[k], b->aliasCounts[k]);
   G().blocks[IndexOfSel(h)] = nullptr;
   delete b;
+  Changed();
   return 0;
 }
 
@@ -313,6 +337,9 @@ BOOL GlobalUnlock(HGLOBAL h) {
 }
 
 DWORD GlobalSize(HGLOBAL h) {
+  const SelCache& c = t_selCache[(h >> 3) & 31];
+  if (c.sel == h && c.handle && c.gen == g_generation.load(std::memory_order_acquire))
+    return c.cb;
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
   Block* b = Find(h);
   return (b && !b->fDiscarded) ? b->cb : 0;
@@ -360,6 +387,7 @@ HGLOBAL GlobalDiscard(HGLOBAL h) {
   b->pData = nullptr;
   b->cb = b->cbCap = 0;
   b->fDiscarded = true;
+  Changed();
   return h;
 }
 
@@ -415,18 +443,23 @@ DWORD GetFreeSpace(UINT) {
 }
 
 BYTE* KrnSelectorData(WORD wSel, DWORD* pcb, WORD* pwPart) {
-  std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
-  if ((wSel & 7) != 7 || IndexOfSel(wSel) == 0)
-    return nullptr;
-  const SelEntry& e = G().sels[IndexOfSel(wSel)];
-  Block* b = Find(e.hMem);
-  if (!b || b->fDiscarded)
-    return nullptr;
+  SelCache& c = t_selCache[(wSel >> 3) & 31];
+  uint32_t gen = g_generation.load(std::memory_order_acquire);
+  if (c.sel != wSel || c.gen != gen) {
+    std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
+    if ((wSel & 7) != 7 || IndexOfSel(wSel) == 0)
+      return nullptr;
+    const SelEntry& e = G().sels[IndexOfSel(wSel)];
+    Block* b = Find(e.hMem);
+    if (!b || b->fDiscarded)
+      return nullptr;
+    c = SelCache{wSel, gen, b->pData, b->cb, e.wPart, e.hMem == wSel};
+  }
   if (pcb)
-    *pcb = b->cb;
+    *pcb = c.cb;
   if (pwPart)
-    *pwPart = e.wPart;
-  return b->pData;
+    *pwPart = c.part;
+  return c.p;
 }
 
 void* FarToNative(FARPTR fp) {
