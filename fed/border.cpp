@@ -7,6 +7,7 @@
 
 #include "fed/colors.h"
 #include "fed/paint.h"
+#include "fed/picture.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
@@ -173,7 +174,7 @@ void FedDrawFrame(DWORD style, const RECT* rc, HDC hdc) {
   DeleteObject(pen);
 }
 
-void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rc, DWORD style, HBRUSH brush) {
+void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rc, DWORD style, HBRUSH brush, HWND picture) {
   if (rc->right <= rc->left || rc->bottom <= rc->top) return;
   int saved = SaveDC(hdc);
   if (clip) {
@@ -217,7 +218,21 @@ void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rc, DWORD style, HBRUSH brush)
       FrameRgn(hdc, outer, text, ring, ring);
     }
   }
-  if (!(style & FBS_PICTURE)) FillRgn(hdc, ring > 0 ? inner : outer, brush);
+  if (!(style & FBS_PICTURE)) {
+    FillRgn(hdc, ring > 0 ? inner : outer, brush);
+  } else if (picture) {
+    // The contents inside the ring, a single image in the disabled look when disabled.
+    RECT clipBox;
+    GetClipBox(hdc, &clipBox);
+    HRGN area = CreateRectRgnIndirect(&clipBox);
+    CombineRgn(area, area, ring > 0 ? inner : outer, RGN_AND);
+    SelectClipRgn(hdc, area);
+    DeleteObject(area);
+    RECT box = ring > 0 ? in : body;
+    WORD record = PicRecordOf(picture);
+    PicDrawContents(picture, record, hdc, brush, &box, FALSE,
+                    !IsWindowEnabled(picture) && PicContentFrames(record) < 2);
+  }
   DeleteObject(text);
   DeleteObject(outer);
   DeleteObject(inner);

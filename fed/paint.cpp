@@ -9,6 +9,7 @@
 
 #include "fed/colors.h"
 #include "fed/paint.h"
+#include "fed/picture.h"
 #include "fed/procs.h"
 #include "fed/wspec.h"
 #include "platform/pellix/pellix.h"
@@ -541,8 +542,10 @@ LRESULT REALLINEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = 0;
+  if (PicWindowMessage(hwnd, msg, wParam, lParam, &r)) return r;
   BOOL handled;
-  LRESULT r = GraphicCommon(hwnd, msg, wParam, lParam, &handled);
+  r = GraphicCommon(hwnd, msg, wParam, lParam, &handled);
   if (handled) return r;
   switch (msg) {
     case FGM_REFIT: {
@@ -568,7 +571,7 @@ LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ObjectColors(hwnd, rec->hdc, &brush);
       RECT rc = rec->rect;
       if (!WobIsRunMode(hwnd)) InflateRect(&rc, -kDesignInset, -kDesignInset);
-      FedFrameDraw(rec->hdc, rec->region, &rc, (DWORD)GetWindowLong(hwnd, kGwStyle), brush);
+      FedFrameDraw(rec->hdc, rec->region, &rc, (DWORD)GetWindowLong(hwnd, kGwStyle), brush, hwnd);
       RestoreDC(rec->hdc, saved);
       return 1;
     }

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "fed/colors.h"
+#include "fed/picture.h"
+#include "fed/realize.h"
 #include "fed/paint.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
@@ -100,6 +102,8 @@ void PlaceClientPane(HWND frame) {
 LRESULT ControlProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (FedControlPreProc(&result, hwnd, msg, wParam, lParam)) return result;
+  if ((type == kObjPush || type == kObjOption) && FedButtonMessage(type, hwnd, msg, wParam, lParam, &result))
+    return result;
   return FedControlPostProc(type, hwnd, msg, wParam, lParam);
 }
 
@@ -125,6 +129,7 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   WORD type = WobGetObjType(hwnd);
   BOOL notFrame = !IsFrameType(type);
   BOOL handled = FALSE;
+  if (WobIsPaletteOwner(hwnd) && FedPaletteMessage(hwnd, msg, wParam, lParam, result)) return TRUE;
   switch (msg) {
     case WM_CREATE:
       if (run && notFrame)
@@ -193,6 +198,12 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       }
       break;
     }
+    case WM_DRAWITEM:
+      if (notFrame && FedDrawButton(hwnd, wParam, (const DRAWITEMSTRUCT*)lParam)) {
+        *result = TRUE;
+        handled = TRUE;
+      }
+      break;
     case WM_SYSCOLORCHANGE:
       ClrSysColorChange();
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -218,6 +229,7 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       }
       break;
     case WM_NCDESTROY:
+      if (WobIsPaletteOwner(hwnd)) WobDeletePalette(hwnd);
       if (WobIsFormClass(hwnd)) ClrReleaseOwnedFonts(hwnd);
       FedDestroyWindowRecord(hwnd);
       break;
