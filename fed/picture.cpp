@@ -444,7 +444,7 @@ BOOL PicCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case PCM_GETPALETTE: {
       BOOL copy = FALSE;
       *result = PicGetPalette(record, &copy);
-      if (lParam) *(LONG*)lParam = copy;
+      if (lParam) *(WORD*)lParam = (WORD)copy;   // the asker's ownership word
       return TRUE;
     }
     case PCM_RELEASEBITMAP:

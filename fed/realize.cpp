@@ -67,7 +67,7 @@ int Containers(HWND owner, HWND* out) {
 
 // The palette a source gives (*fCopy: the caller deletes it).
 HPALETTE SourcePalette(HWND source, BOOL* fCopy) {
-  LONG copy = 0;
+  WORD copy = 0;
   HPALETTE p = (HPALETTE)SendMessage(source, PCM_GETPALETTE, 0, (LPARAM)&copy);
   *fCopy = copy != 0;
   return p;
