@@ -177,7 +177,13 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       handled = TRUE;
       break;
     case WM_PAINT:
-      if (WobIsFormClass(hwnd)) {
+      if (WobIsFormClass(hwnd)) FedSendQueuedPaletteDemand(hwnd);
+      if (IsIconic(hwnd)) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        WobPaintIconic(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+      } else if (WobIsFormClass(hwnd)) {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
         FedPaintForm(&ps.rcPaint, hdc, hwnd);

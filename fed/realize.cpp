@@ -353,3 +353,18 @@ BOOL FedPaletteMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT* resu
   WobSetObjWord(hwnd, countWord, count);
   return answered;
 }
+
+void FedSendQueuedPaletteDemand(HWND form) {
+  HWND owner = WobGetPaletteOwner(form);
+  MSG m;
+  if (owner && PeekMessage(&m, owner, FPM_PALETTEDEMAND, FPM_PALETTEDEMAND, PM_REMOVE | PM_NOYIELD))
+    SendMessage(owner, FPM_PALETTEDEMAND, m.wParam, m.lParam);
+}
+
+void WobPaintIconic(HWND hwnd, HDC hdc) {
+  HPALETTE old = WobSelectPalette(hwnd, hdc);
+  if (old) RealizePalette(hdc);
+  DefWindowProc(hwnd, WM_ICONERASEBKGND, (WPARAM)hdc, 0);
+  if (HICON icon = WobGetWindowIcon(hwnd)) DrawIcon(hdc, 0, 0, icon);
+  if (old) SelectPalette(hdc, old, TRUE);
+}

@@ -34,3 +34,7 @@ void FedPaletteNotify(HWND hwnd, int code);
 // WM_ACTIVATE, WM_MDIACTIVATE, WM_QUERYNEWPALETTE, WM_PALETTECHANGED and the demand: TRUE when
 // the message is answered here (*result).
 BOOL FedPaletteMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Before a form paints: a demand queued for its palette owner is carried out now.
+void FedSendQueuedPaletteDemand(HWND form);
+// An iconic window: its palette realised, the icon background erased, its icon drawn.
+void WobPaintIconic(HWND hwnd, HDC hdc);
