@@ -228,7 +228,9 @@ HPALETTE FedMakeForegroundPalette(HWND hwnd, HPALETTE chosen) {
   return MakePalette(e);
 }
 
-void FedRealizePalettes(HWND owner) {
+namespace {
+// Realising an owner's palette; the sources are repainted unless the owner is painting now.
+void RealizeOwner(HWND owner, BOOL fRepaint) {
   if (!owner || !FedPalettesOn()) return;
   WobDeletePalette(owner);
   HWND source = 0;
@@ -249,10 +251,13 @@ void FedRealizePalettes(HWND owner) {
   WobSetPalette(owner, palette);
   if (palette && IsWindowVisible(owner)) {
     RealizeOn(owner, palette, FALSE, nullptr);
-    RepaintSources(owner);
+    if (fRepaint) RepaintSources(owner);
   }
   WobSetObjWord(owner, WOW_PALCOUNT, 0);
 }
+}  // namespace
+
+void FedRealizePalettes(HWND owner) { RealizeOwner(owner, TRUE); }
 
 void FedPaletteNotify(HWND hwnd, int code) {
   HWND owner = hwnd ? WobGetPaletteOwner(hwnd) : 0;
@@ -357,8 +362,12 @@ BOOL FedPaletteMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT* resu
 void FedSendQueuedPaletteDemand(HWND form) {
   HWND owner = WobGetPaletteOwner(form);
   MSG m;
-  if (owner && PeekMessage(&m, owner, FPM_PALETTEDEMAND, FPM_PALETTEDEMAND, PM_REMOVE | PM_NOYIELD))
-    SendMessage(owner, FPM_PALETTEDEMAND, m.wParam, m.lParam);
+  // Carried out at once without repainting: the painting under way shows the new palette.
+  if (owner && PeekMessage(&m, owner, FPM_PALETTEDEMAND, FPM_PALETTEDEMAND, PM_REMOVE | PM_NOYIELD)) {
+    while (PeekMessage(&m, owner, FPM_PALETTEDEMAND, FPM_PALETTEDEMAND, PM_REMOVE | PM_NOYIELD)) {
+    }
+    RealizeOwner(owner, FALSE);
+  }
 }
 
 void WobPaintIconic(HWND hwnd, HDC hdc) {

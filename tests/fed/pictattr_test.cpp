@@ -99,7 +99,7 @@ TEST_F(PictureAttrs, ItemPicturesLoadOrSayWhyNot) {
 }
 
 TEST_F(PictureAttrs, CompileTimeStorageByKind) {
-  std::vector<BYTE> noHeader(Bmp().begin() + 14, Bmp().end());
+  std::vector<BYTE> bmp = Bmp(), noHeader(bmp.begin() + 14, bmp.end());
   struct Case {
     const char* name;
     std::vector<BYTE> bytes;
