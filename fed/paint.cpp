@@ -550,6 +550,8 @@ LRESULT GraphicCommon(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL* h
       break;
     case FGM_GETSTYLE:
       return GetWindowLong(hwnd, kGwStyle);
+    case FGM_CURSORID:   // the designer's cursor over a graphic object
+      return kGraphicCursorId;
     case FGM_SETSTYLE: {
       HWND parent = GetParent(hwnd);
       RECT old = ChildRect(hwnd);

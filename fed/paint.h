@@ -24,8 +24,9 @@ enum : DWORD {
 // Engine messages of frames and lines.
 enum : UINT {
   FGM_SETSTYLE = 1025, FGM_GETSTYLE = 1026, FGM_HITTEST = 1027, FGM_DRAW = 1028, FGM_REGION = 1029,
-  FGM_SETPOINTS = 1032, FGM_GETPOINTS = 1033, FGM_REFIT = 1036, FGM_INNERRECT = 1037,
+  FGM_CURSORID = 1031, FGM_SETPOINTS = 1032, FGM_GETPOINTS = 1033, FGM_REFIT = 1036, FGM_INNERRECT = 1037,
 };
+constexpr WORD kGraphicCursorId = 11008;   // the designer's cursor id over frames, lines, pictures
 // The record of FGM_DRAW.
 struct FedDrawRecord {
   HDC hdc;
