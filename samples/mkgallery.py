@@ -5,40 +5,10 @@ with its mask and a cursor. Every picture is drawn here from simple shapes.
 Usage: mkgallery.py OUTDIR"""
 import math
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../tools'))
-from iconfile import PALETTE16, bmp24, directory, image  # noqa: E402
-
-
-def rows_indexed(w, h, bits, pixel):
-    stride = (w * bits + 31) // 32 * 4
-    out = b''
-    for y in reversed(range(h)):
-        acc, n, row = 0, 0, bytearray()
-        for x in range(w):
-            acc, n = (acc << bits) | pixel(x, y), n + bits
-            if n == 8:
-                row.append(acc)
-                acc, n = 0, 0
-        if n:
-            row.append(acc << (8 - n))
-        out += bytes(row).ljust(stride, b'\0')
-    return out
-
-
-def bmp_indexed(w, h, bits, palette, pixel, core=False):
-    """A BMP file with a colour table: the 40-byte header, or the 12-byte one (RGBTRIPLEs)."""
-    bits_data = rows_indexed(w, h, bits, pixel)
-    if core:
-        info = struct.pack('<IHHHH', 12, w, h, 1, bits)
-        table = b''.join(struct.pack('<BBB', b, g, r) for (r, g, b) in palette)
-    else:
-        info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, len(bits_data), 2835, 2835, len(palette), 0)
-        table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
-    off = 14 + len(info) + len(table)
-    return struct.pack('<2sIHHI', b'BM', off + len(bits_data), 0, 0, off) + info + table + bits_data
+from iconfile import PALETTE16, bmp24, bmp_indexed, directory, image  # noqa: E402
 
 
 def logo():

@@ -20,14 +20,6 @@ class Paint : public FedTest {
     ClrSetWindowColors(form, kClrDefault, RGB(255, 255, 255), FALSE);
     return form;
   }
-  COLORREF At(HWND form, int x, int y) {
-    POINT p = TstClientToScreen(form, x, y);
-    return TstScreenPixel(p.x, p.y);
-  }
-  void Show(HWND form) {
-    InvalidateRect(form, nullptr, TRUE);
-    UpdateWindow(form);
-  }
   WORD Pair(DWORD text, DWORD back) { return (WORD)(ClrFindColorEntry(text, back, FALSE) + 1); }
 };
 

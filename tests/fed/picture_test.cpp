@@ -565,14 +565,6 @@ class PictureWindows : public FedTest {
     PicLoadRecord load = {PIC_BITMAP | PIC_MEMORY, b.data(), (DWORD)b.size()};
     return (BOOL)SendMessage(w, PCM_SETCONTENTS, 0, (LPARAM)&load);
   }
-  COLORREF At(HWND w, int x, int y) {
-    POINT p = TstClientToScreen(w, x, y);
-    return TstScreenPixel(p.x, p.y);
-  }
-  void Show(HWND form) {
-    InvalidateRect(form, nullptr, TRUE);
-    UpdateWindow(form);
-  }
 };
 
 TEST_F(PictureWindows, CommandsMakeTheRecordOnlyWhenTheyStoreSomething) {
