@@ -14,6 +14,7 @@
 #include "fed/paint.h"
 #include "fed/picture.h"
 #include "fed/wspec.h"
+#include "platform/win/kernel/resource.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum : WORD { kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13 };
+enum : WORD { kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13, kUntitledString = 2002 };
 
 struct CreationState {
   WORD designId = 4096;
@@ -462,6 +463,11 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if (kind == kObjGroup || kind == kObjBkText || untitled)
       AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
     else AttrCacheGetText(outline, item, ITYP_WindowTitle, text, sizeof text);
+    // "(untitled)" is no caption for a picture button or a custom control.
+    char none[32] = "";
+    if ((((kind == kObjPush || kind == kObjOption) && WobHoldsPicture(hwnd)) || kind == kObjCustom) &&
+        LoadString(FedInstance(), kUntitledString, none, sizeof none) && !strcmp(text, none))
+      text[0] = 0;
     SetWindowText(frame ? frame : hwnd, text);
   }
 
