@@ -759,6 +759,25 @@ TEST_F(PictureWindows, DefaultPaletteAndTheChoiceOnA256ColourDisplay) {
   EXPECT_NE(WobGetOwnPalette(form), 0);
   EXPECT_EQ(WobGetObjWord(form, WOW_PALSOURCE), low);
   EXPECT_EQ(WobGetPalette(low), WobGetOwnPalette(form));
+  // Demands: new contents of the source post one; of another picture, while the source stays,
+  // none; a z-order change with the same source leaves one demand 2 and one demand 4 of those
+  // queued.
+  MSG m;
+  while (PeekMessage(&m, form, FPM_PALETTEDEMAND, FPM_PALETTEDEMAND, PM_REMOVE)) {
+  }
+  FedPaletteNotify(low, 1);
+  ASSERT_TRUE(PeekMessage(&m, form, FPM_PALETTEDEMAND, FPM_PALETTEDEMAND, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 1);
+  FedPaletteNotify(high, 1);
+  EXPECT_FALSE(PeekMessage(&m, form, FPM_PALETTEDEMAND, FPM_PALETTEDEMAND, PM_NOREMOVE)) << "not the source";
+  FedPaletteNotify(low, 2);   // the source's contents released
+  FedPaletteNotify(low, 2);
+  PostMessage(form, FPM_PALETTEDEMAND, 4, 0);
+  PostMessage(form, FPM_PALETTEDEMAND, 4, 0);
+  FedPaletteNotify(low, 3);
+  std::vector<WPARAM> codes;
+  while (PeekMessage(&m, form, FPM_PALETTEDEMAND, FPM_PALETTEDEMAND, PM_REMOVE)) codes.push_back(m.wParam);
+  EXPECT_EQ(codes, (std::vector<WPARAM>{2, 4}));
   DestroyWindow(form);
   unsetenv("FORMIDEX_PALETTE");
 }
