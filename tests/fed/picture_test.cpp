@@ -276,6 +276,36 @@ TEST_F(Pictures, FitsScaleStretchOrKeepTheAspectCentred) {
   }
 }
 
+TEST_F(Pictures, PrintingScalesByTheDeviceFactorAndDeviceBitmapsBecomePictures) {
+  Bytes img = Bmp(4, 2, 24, {}, LeftRed);
+  WORD r = RecordWith(img, PIC_FitScale, 50);
+  RECT box = {0, 0, 100, 100};
+  RECT got = PicFitRect(r, &box, 300);   // a printer of three times the screen's resolution
+  EXPECT_EQ(got.right - got.left, 6);     // 4 x 50 % x 300 %
+  EXPECT_EQ(got.bottom - got.top, 3);
+  PicClearContents(0, r, FALSE);
+  PicContentFree(r);
+  // A device bitmap as a packed DIB and back.
+  Canvas c(4, 2);
+  SetPixel(c.dc, 0, 0, kRed);
+  SetPixel(c.dc, 3, 1, kBlue);
+  SelectObject(c.dc, c.old);
+  HGLOBAL packed = PicDibFromBitmapEx(c.bm, BI_RGB, 24, 0, DIB_RGB_COLORS);
+  SelectObject(c.dc, c.bm);
+  ASSERT_NE(packed, 0);
+  DWORD n = GlobalSize(packed);
+  HPICDIB pic = PicDibFromPackedDib((const BYTE*)GlobalLock(packed), n);
+  GlobalUnlock(packed);
+  GlobalFree(packed);
+  ASSERT_NE(pic, 0);
+  Canvas d(4, 2);
+  PicDrawDib(d.dc, 0, 0, 4, 2, pic, 0, 0, 4, 2, SRCCOPY, 0);
+  EXPECT_EQ(d.At(0, 0), kRed);
+  EXPECT_EQ(d.At(3, 1), kBlue);
+  EXPECT_EQ(d.At(1, 0), kWhite);
+  PicDibFree(pic);
+}
+
 TEST_F(Pictures, TransparentColourShowsTheBrushAndTheCacheIsReusedUntilTheBrushChanges) {
   Bytes img = Bmp(2, 1, 24, {}, [](int x, int) -> COLORREF { return x ? kRed : kMagenta; });
   HPICDIB pic = PicDibFromImage(img.data(), (DWORD)img.size());
