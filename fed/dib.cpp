@@ -112,7 +112,7 @@ HGLOBAL PackImage(const BYTE* image, const ImageLayout& l, DWORD* packedSize) {
     memcpy(p + kInfoHeader + 4 * i, src + l.entrySize * i, 3);
     p[kInfoHeader + 4 * i + 3] = 0;
   }
-  memcpy(p + kInfoHeader + table, image + l.bitsOffset, l.header.biSizeImage);
+  PicHugeCopy(p + kInfoHeader + table, image + l.bitsOffset, l.header.biSizeImage);
   DWORD need = GdiDibSize(p);
   GlobalUnlock(h);
   if (need == 0 || need > total) {
@@ -193,6 +193,22 @@ void* PicLocalLock(HLOCAL h) {
 void PicLocalUnlock(HLOCAL h) {
   if (g.subHeap) MemSubHeapUnlock(g.subHeap, h);
   else LocalUnlock(h);
+}
+
+// ---- copies ------------------------------------------------------------------------------------
+
+void PicHugeCopy(void* destination, const void* source, DWORD count) {
+  if (count) memcpy(destination, source, count);
+}
+
+BOOL PicHugeRead(HFILE file, void* buffer, DWORD count) {
+  BYTE* p = (BYTE*)buffer;
+  for (DWORD done = 0; done < count;) {
+    UINT piece = (UINT)std::min(kReadChunk, count - done);
+    if (_lread(file, p + done, piece) != piece) return FALSE;
+    done += piece;
+  }
+  return TRUE;
 }
 
 // ---- header rules --------------------------------------------------------------------------
@@ -306,12 +322,7 @@ HGLOBAL PicReadDibFile(LPCSTR fileName, DWORD* size) {
     DWORD total = infoSize + h.biSizeImage;
     bigger = GlobalReAlloc(block, total, GMEM_MOVEABLE | GMEM_ZEROINIT);
     BYTE* p = bigger ? (BYTE*)GlobalLock(bigger) : nullptr;
-    BOOL ok = p != nullptr;
-    for (DWORD done = 0; ok && done < h.biSizeImage;) {
-      UINT piece = (UINT)std::min(kReadChunk, h.biSizeImage - done);
-      ok = _lread(f, p + infoSize + done, piece) == piece;
-      done += piece;
-    }
+    BOOL ok = p && PicHugeRead(f, p + infoSize, h.biSizeImage);
     if (p) {
       if (ok && (GdiDibSize(p) == 0 || GdiDibSize(p) > total)) ok = FALSE;
       GlobalUnlock(bigger);

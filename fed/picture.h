@@ -67,6 +67,10 @@ void PicLocalFree(HLOCAL h);
 void* PicLocalLock(HLOCAL h);
 void PicLocalUnlock(HLOCAL h);
 UINT PicSystemPaletteCount(HDC hdc);
+// Bounded copies: count bytes between blocks the caller has checked, and read from a file in
+// pieces of 32 KB (FALSE when a piece comes short).
+void PicHugeCopy(void* destination, const void* source, DWORD count);
+BOOL PicHugeRead(HFILE file, void* buffer, DWORD count);
 
 // ---- icon and cursor images ---------------------------------------------------------------
 // Directory entries are 16 bytes; the best entry's index, or -1 (no entry of the best size).
