@@ -174,6 +174,10 @@ void FedDrawFrame(DWORD style, const RECT* rc, HDC hdc) {
   DeleteObject(pen);
 }
 
+namespace {
+constexpr WORD kFocusPatternBitmap = 11001;   // the designer's pattern
+}  // namespace
+
 void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rc, DWORD style, HBRUSH brush, HWND picture) {
   if (rc->right <= rc->left || rc->bottom <= rc->top) return;
   int saved = SaveDC(hdc);
@@ -232,6 +236,20 @@ void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rc, DWORD style, HBRUSH brush,
     WORD record = PicRecordOf(picture);
     PicDrawContents(picture, record, hdc, brush, &box, FALSE,
                     !IsWindowEnabled(picture) && PicContentFrames(record) < 2);
+    // A focused picture with the focus mark: its ring inverted through the designer's pattern.
+    if ((style & FBS_FOCUSMARK) && GetFocus() == picture && ring > 0) {
+      HRGN band = CreateRectRgnIndirect(&clipBox);
+      CombineRgn(band, band, outer, RGN_AND);
+      CombineRgn(band, band, inner, RGN_DIFF);
+      SelectClipRgn(hdc, band);
+      DeleteObject(band);
+      HBITMAP bm = FedBitmap(kFocusPatternBitmap);
+      HBRUSH pattern = bm ? CreatePatternBrush(bm) : (HBRUSH)GetStockObject(GRAY_BRUSH);
+      HGDIOBJ old = SelectObject(hdc, pattern);
+      PatBlt(hdc, body.left, body.top, body.right - body.left, body.bottom - body.top, PATINVERT);
+      SelectObject(hdc, old);
+      if (bm) DeleteObject(pattern);
+    }
   }
   DeleteObject(text);
   DeleteObject(outer);

@@ -14,6 +14,7 @@
 #include "fed/paint.h"
 #include "fed/picture.h"
 #include "fed/realize.h"
+#include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
 #include "shell/subheap.h"
 
@@ -561,6 +562,24 @@ BOOL PicWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     }
     case PCM_CLICKPOS:
       *result = MAKELONG(g.lastClick.x, g.lastClick.y);
+      return TRUE;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      // A picture with the focus mark shows it on its ring: the form repaints the ring.
+      HWND parent = GetParent(hwnd);
+      if (!(SendMessage(hwnd, FGM_GETSTYLE, 0, 0) & FBS_FOCUSMARK) || !parent) return FALSE;
+      HRGN ring = PicOutlineRegion(hwnd, TRUE);
+      POINT o = {0, 0};
+      MapWindowPoints(hwnd, parent, &o, 1);
+      OffsetRgn(ring, o.x, o.y);
+      InvalidateRgn(parent, ring, TRUE);
+      DeleteObject(ring);
+      UpdateWindow(parent);
+      *result = 0;
+      return TRUE;
+    }
+    case WM_GETDLGCODE:
+      *result = DLGC_STATIC;
       return TRUE;
     case 1032:   // the changed flag
       *result = PicContentGetWord28(PicRecordOf(hwnd));

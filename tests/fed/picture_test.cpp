@@ -670,6 +670,28 @@ TEST_F(PictureWindows, RoundPictureAnswersByRegionAndReportsClicks) {
   DestroyWindow(form);
 }
 
+TEST_F(PictureWindows, FocusMarkInvertsTheRingWhileFocused) {
+  HWND form = Form();
+  HWND p = Picture(form, 20, 20, 60, 40, 3 | FBS_PLAIN | FBS_FOCUSMARK | FBS_EDITABLE);
+  ASSERT_TRUE(Load(p, Bmp(4, 4, 24, {}, [](int, int) -> COLORREF { return kRed; })));
+  Show(form);
+  auto ring = [&] {
+    std::string pixels;
+    for (int x = 20; x < 80; x++) pixels += At(form, x, 21) == kBlack ? '#' : '.';
+    return pixels;
+  };
+  std::string plain = ring();
+  EXPECT_EQ(plain, std::string(60, '#'));
+  EXPECT_EQ(SendMessage(p, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+  SetFocus(p);
+  std::string focused = ring();
+  EXPECT_NE(focused, plain);
+  EXPECT_EQ(At(form, 50, 40), kRed);   // the contents stay as they are
+  SetFocus(form);
+  EXPECT_EQ(ring(), plain);
+  DestroyWindow(form);
+}
+
 TEST_F(PictureWindows, ButtonLayoutAndStripImages) {
   HWND form = Form();
   HWND b = Control(form, kObjPush, 0, 201);
