@@ -31,6 +31,19 @@ WORD PictureAttr(HITEM item) {
 
 }  // namespace
 
+BOOL WobGetPictureResource(HOUTLINE outline, HITEM item, WORD attributeType, PicResourceInfo* info, BYTE** data) {
+  WORD res = AttrGetResourceInDoc(outline, item, attributeType);
+  if (!res) return FALSE;
+  info->length = ResGetDataLength(outline, res);
+  info->kind = ResGetLong(outline, res);
+  if (!data) return TRUE;
+  DWORD size = 0;
+  *data = ResGetData(outline, res, &size);
+  if (!*data) return FALSE;
+  info->length = size;
+  return TRUE;
+}
+
 WORD PicFileKind(LPCSTR fileName, LPCSTR* extension, BOOL fPictureControl) {
   if (extension) *extension = nullptr;
   if (!fileName) return PIC_NONE;
@@ -77,12 +90,11 @@ BOOL WobApplyPictureFile(HWND hwnd, BOOL fClear) {
   BYTE* stored = nullptr;
   DWORD storedSize = 0;
   WORD flags = 0;
-  if (WORD res = AttrGetResourceInDoc(outline, item, attr)) {
-    LONG kind = ResGetLong(outline, res);
-    if (WobIsUserMode() || kind == PIC_OBJECT) {
-      stored = ResGetData(outline, res, &storedSize);
-      if (stored) flags = (WORD)((kind & PIC_KINDMASK) | PIC_MEMORY);
-    }
+  PicResourceInfo info;
+  if (WobGetPictureResource(outline, item, attr, &info, nullptr) && (WobIsUserMode() || info.kind == PIC_OBJECT) &&
+      WobGetPictureResource(outline, item, attr, &info, &stored)) {
+    storedSize = info.length;
+    flags = (WORD)((info.kind & PIC_KINDMASK) | PIC_MEMORY);
   }
   char name[260] = "";
   AttrGetChildText(item, attr, name, sizeof name);

@@ -164,6 +164,14 @@ void WobSetPictureFit(HWND hwnd, WORD fit, WORD widthPercent, WORD heightPercent
 void WobApplyPictureTransparency(HWND hwnd, BOOL fRedraw);
 void WobSetPictureTransparentColor(HWND hwnd, DWORD color, BOOL fRedraw);
 DWORD WobGetPictureTransparentColor(HWND hwnd);
+// The resource the outline keeps for a picture attribute of an item: its data length and kind;
+// with data, a new headered copy of its bytes (the caller frees it, MemFreeHeadered). FALSE when
+// there is none or its data cannot be read.
+struct PicResourceInfo {
+  DWORD length;
+  LONG kind;
+};
+BOOL WobGetPictureResource(HOUTLINE outline, HITEM item, WORD attributeType, PicResourceInfo* info, BYTE** data);
 // Compile-time storage of an item's picture file in the outline's resources.
 BOOL PicLoadFileIntoOutline(HITEM item);
 
