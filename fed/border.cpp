@@ -7,6 +7,7 @@
 
 #include "fed/colors.h"
 #include "fed/paint.h"
+#include "fed/picture.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
@@ -173,7 +174,11 @@ void FedDrawFrame(DWORD style, const RECT* rc, HDC hdc) {
   DeleteObject(pen);
 }
 
-void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rc, DWORD style, HBRUSH brush) {
+namespace {
+constexpr WORD kFocusPatternBitmap = 11001;   // the designer's pattern
+}  // namespace
+
+void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rc, DWORD style, HBRUSH brush, HWND picture) {
   if (rc->right <= rc->left || rc->bottom <= rc->top) return;
   int saved = SaveDC(hdc);
   if (clip) {
@@ -217,7 +222,35 @@ void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rc, DWORD style, HBRUSH brush)
       FrameRgn(hdc, outer, text, ring, ring);
     }
   }
-  if (!(style & FBS_PICTURE)) FillRgn(hdc, ring > 0 ? inner : outer, brush);
+  if (!(style & FBS_PICTURE)) {
+    FillRgn(hdc, ring > 0 ? inner : outer, brush);
+  } else if (picture) {
+    // The contents inside the ring, a single image in the disabled look when disabled.
+    RECT clipBox;
+    GetClipBox(hdc, &clipBox);
+    HRGN area = CreateRectRgnIndirect(&clipBox);
+    CombineRgn(area, area, ring > 0 ? inner : outer, RGN_AND);
+    SelectClipRgn(hdc, area);
+    DeleteObject(area);
+    RECT box = ring > 0 ? in : body;
+    WORD record = PicRecordOf(picture);
+    PicDrawContents(picture, record, hdc, brush, &box, FALSE,
+                    !IsWindowEnabled(picture) && PicContentFrames(record) < 2);
+    // A focused picture with the focus mark: its ring inverted through the designer's pattern.
+    if ((style & FBS_FOCUSMARK) && GetFocus() == picture && ring > 0) {
+      HRGN band = CreateRectRgnIndirect(&clipBox);
+      CombineRgn(band, band, outer, RGN_AND);
+      CombineRgn(band, band, inner, RGN_DIFF);
+      SelectClipRgn(hdc, band);
+      DeleteObject(band);
+      HBITMAP bm = FedBitmap(kFocusPatternBitmap);
+      HBRUSH pattern = bm ? CreatePatternBrush(bm) : (HBRUSH)GetStockObject(GRAY_BRUSH);
+      HGDIOBJ old = SelectObject(hdc, pattern);
+      PatBlt(hdc, body.left, body.top, body.right - body.left, body.bottom - body.top, PATINVERT);
+      SelectObject(hdc, old);
+      if (bm) DeleteObject(pattern);
+    }
+  }
   DeleteObject(text);
   DeleteObject(outer);
   DeleteObject(inner);

@@ -13,7 +13,9 @@
 #include "fed/accframe.h"
 #include "fed/colors.h"
 #include "fed/paint.h"
+#include "fed/picture.h"
 #include "fed/wspec.h"
+#include "platform/win/kernel/resource.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
@@ -26,7 +28,7 @@
 
 namespace {
 
-enum : WORD { kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13 };
+enum : WORD { kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13, kUntitledString = 2002 };
 
 struct CreationState {
   WORD designId = 4096;
@@ -107,6 +109,24 @@ DWORD FrameBorderLong(HOUTLINE outline, HITEM item, WORD kind) {
     if (AttrCacheGetWord(outline, item, ITYP_PictEditable) == kYes) style |= FBS_EDITABLE;
   }
   return style;
+}
+
+// The picture of a picture or picture button: the strip of a button whose Image Style is 2
+// (three images for a push button, four for an option button), the file, fit and scaling, and
+// the transparent colour.
+void ApplyItemPicture(HWND hwnd, WORD kind) {
+  HITEM item;
+  HOUTLINE outline;
+  WORD type;
+  if (kind != kObjPicture && WobWindowItemLookup(hwnd, &item, &outline, &type)) {
+    char style[8] = "";
+    WobOutlineScope in(outline);
+    if (OutlFindChild(item, ITYP_ImageStyle, FALSE)) AttrGetChildText(item, ITYP_ImageStyle, style, sizeof style);
+    SendMessage(hwnd, PCM_SETFRAMES, !strcmp(style, "2") ? (kind == kObjPush ? 3 : 4) : 0, 0);
+  }
+  WobApplyPictureFile(hwnd, FALSE);
+  WobApplyPictureFit(hwnd, FALSE);
+  WobApplyPictureTransparency(hwnd, FALSE);
 }
 
 // The style long of a line: thickness + 1, solid or etched.
@@ -397,6 +417,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
         SendMessage(hwnd, FGM_SETPOINTS, 0, (LPARAM)&ends);
       } else {
         SendMessage(hwnd, FGM_SETSTYLE, 0, FrameBorderLong(outline, item, kind));
+        if (kind == kObjPicture) ApplyItemPicture(hwnd, kind);
         RECT rc = {x, y, x + cx, y + cy};
         SendMessage(hwnd, FGM_REFIT, 0, (LPARAM)&rc);
       }
@@ -404,12 +425,14 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       if (!formChild && parent) WobRestackFrames(parent);
       break;
     case kObjOption:
+      ApplyItemPicture(hwnd, kind);
       WobApplyButtonStyle(hwnd, FALSE);
       if (fRunMode && startsGroup) SendMessage(hwnd, BM_SETCHECK, 1, 0);
       break;
     case kObjPush:
       if (fRunMode && AttrCacheGetWord(outline, item, ITYP_KbdButton) == kKeyEnter && parent)
         SendMessage(parent, DM_SETDEFID, id, 0);
+      ApplyItemPicture(hwnd, kind);
       break;
     case kObjRadio:
       if (fRunMode && startsGroup) SendMessage(hwnd, BM_SETCHECK, 1, 0);
@@ -447,6 +470,11 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if (kind == kObjGroup || kind == kObjBkText || untitled)
       AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
     else AttrCacheGetText(outline, item, ITYP_WindowTitle, text, sizeof text);
+    // "(untitled)" is no caption for a picture button or a custom control.
+    char none[32] = "";
+    if ((((kind == kObjPush || kind == kObjOption) && WobHoldsPicture(hwnd)) || kind == kObjCustom) &&
+        LoadString(FedInstance(), kUntitledString, none, sizeof none) && !strcmp(text, none))
+      text[0] = 0;
     SetWindowText(frame ? frame : hwnd, text);
   }
 

@@ -109,6 +109,8 @@ BOOL FedCreateWindowRecord(HWND hwnd, const WobCreateParams* params);
 void FedDestroyWindowRecord(HWND hwnd);
 // The segment of the record heap (0 before start-up).
 WORD FedRecordHeap();
+// The segment of the picture heap, which holds the button records (0 before start-up).
+WORD FedPictureHeap();
 // TRUE once a design-mode top-level object was made in this program.
 BOOL FedDesignObjectMade();
 

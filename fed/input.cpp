@@ -23,8 +23,6 @@ namespace {
 // Engine messages of pictures: the position of the last click (flags low, long high), and
 // whether an edit command applies.
 enum : UINT { kPictClickPos = 1040, kPictCanEdit = 1586 };
-// The style query of push and option buttons.
-enum : UINT { kButtonStyleQuery = 1606 };
 
 HWND g_selfDraw;
 
@@ -429,11 +427,6 @@ BOOL FedRunControlMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       return FieldMessage(type, hwnd, msg, wParam, lParam, result);
     case kObjPush:
     case kObjOption:
-      // Without a button record the button's kind is its style's: 0 push, 2 check box, 4 radio.
-      if (msg == kButtonStyleQuery && !WobGetObjWord(hwnd, WOW_PICTURE)) {
-        *result = GetWindowLong(hwnd, GWL_STYLE) & 0x0F;
-        return TRUE;
-      }
       if (ToolBarRule(type, hwnd, msg, wParam, lParam, result)) return TRUE;
       if (msg == WM_SETFOCUS && !OwnVisible(hwnd)) return TRUE;
       if (msg == WM_LBUTTONDOWN || msg == WM_SETFOCUS) return !Gate(hwnd, msg, lParam, PendingStep);

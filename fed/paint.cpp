@@ -9,6 +9,7 @@
 
 #include "fed/colors.h"
 #include "fed/paint.h"
+#include "fed/picture.h"
 #include "fed/procs.h"
 #include "fed/wspec.h"
 #include "platform/pellix/pellix.h"
@@ -388,9 +389,15 @@ HRGN WobGraphicsAboveRegion(HWND hwnd) {
   RECT own = ChildRect(hwnd);
   for (HWND c = GetWindow(hwnd, GW_HWNDPREV); c; c = GetWindow(c, GW_HWNDPREV)) {
     if (!IsGraphicChild(c) || !IsWindowVisible(c)) continue;
+    // The object's own outline, within its rectangle.
     RECT rc = ChildRect(c);
-    OffsetRect(&rc, -own.left, -own.top);
-    HRGN part = CreateRectRgnIndirect(&rc);
+    HRGN part = (HRGN)SendMessage(c, FGM_REGION, 2, 0);
+    if (part) {
+      OffsetRgn(part, rc.left - own.left, rc.top - own.top);
+    } else {
+      OffsetRect(&rc, -own.left, -own.top);
+      part = CreateRectRgnIndirect(&rc);
+    }
     CombineRgn(region, region, part, RGN_OR);
     DeleteObject(part);
   }
@@ -470,6 +477,54 @@ void PlaceLine(HWND hwnd, const RECT* ends, BOOL fRedraw) {
   }
 }
 
+// The region of a line in its client coordinates: the band along it (the line's own width, or
+// widened by the tolerance with the squares at both ends).
+HRGN LineRegion(HWND hwnd, BOOL fTolerance) {
+  DWORD style = (DWORD)GetWindowLong(hwnd, kGwStyle);
+  DWORD a = (DWORD)GetWindowLong(hwnd, kGwFirst), b = (DWORD)GetWindowLong(hwnd, kGwSecond);
+  POINT p = {(int16_t)LOWORD(a), (int16_t)HIWORD(a)}, q = {(int16_t)LOWORD(b), (int16_t)HIWORD(b)};
+  int width = (int)(style & 0xFF), half = fTolerance ? std::max(3, (width + 1) / 2) : std::max(1, (width + 1) / 2);
+  HRGN region;
+  if (p.y == q.y || p.x == q.x) {
+    region = CreateRectRgn(std::min(p.x, q.x) - half, std::min(p.y, q.y) - half, std::max(p.x, q.x) + half + 1,
+                           std::max(p.y, q.y) + half + 1);
+    if (!fTolerance) {   // a thin straight line is only as wide as itself
+      DeleteObject(region);
+      BOOL flat = p.y == q.y;
+      region = CreateRectRgn(std::min(p.x, q.x) - (flat ? 0 : half / 2), std::min(p.y, q.y) - (flat ? half / 2 : 0),
+                             std::max(p.x, q.x) + (flat ? 1 : half - half / 2),
+                             std::max(p.y, q.y) + (flat ? half - half / 2 : 1));
+    }
+  } else {
+    // A parallelogram: widened across the line (horizontally for a steep one, vertically else).
+    BOOL steep = std::abs(q.y - p.y) > std::abs(q.x - p.x);
+    POINT pts[4];
+    if (steep) pts[0] = {p.x - half, p.y}, pts[1] = {p.x + half + 1, p.y}, pts[2] = {q.x + half + 1, q.y}, pts[3] = {q.x - half, q.y};
+    else pts[0] = {p.x, p.y - half}, pts[1] = {q.x, q.y - half}, pts[2] = {q.x, q.y + half + 1}, pts[3] = {p.x, p.y + half + 1};
+    region = CreatePolygonRgn(pts, 4, WINDING);
+  }
+  if (fTolerance)
+    for (POINT e : {p, q}) {
+      HRGN end = CreateRectRgn(e.x - half, e.y - half, e.x + half + 1, e.y + half + 1);
+      CombineRgn(region, region, end, RGN_OR);
+      DeleteObject(end);
+    }
+  return region;
+}
+
+// 1027: a screen point on the object (its region less the outlines of the graphics above): 1,
+// else -1.
+LRESULT GraphicHitTest(HWND hwnd, HRGN own, LPARAM lParam) {
+  POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+  ScreenToClient(hwnd, &pt);
+  HRGN above = WobGraphicsAboveRegion(hwnd);
+  CombineRgn(own, own, above, RGN_DIFF);
+  BOOL in = PtInRegion(own, pt.x, pt.y);
+  DeleteObject(above);
+  DeleteObject(own);
+  return in ? 1 : -1;
+}
+
 void ObjectColors(HWND hwnd, HDC hdc, HBRUSH* brush) {
   COLORREF t, b;
   *brush = ClrGetWindowColors(hwnd, &t, &b);
@@ -495,6 +550,8 @@ LRESULT GraphicCommon(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL* h
       break;
     case FGM_GETSTYLE:
       return GetWindowLong(hwnd, kGwStyle);
+    case FGM_CURSORID:   // the designer's cursor over a graphic object
+      return kGraphicCursorId;
     case FGM_SETSTYLE: {
       HWND parent = GetParent(hwnd);
       RECT old = ChildRect(hwnd);
@@ -516,6 +573,10 @@ LRESULT REALLINEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case FGM_SETPOINTS:
       PlaceLine(hwnd, (const RECT*)lParam, (BOOL)wParam);
       return 0;
+    case FGM_REGION:
+      return (LRESULT)LineRegion(hwnd, wParam == 2);
+    case FGM_HITTEST:
+      return GraphicHitTest(hwnd, LineRegion(hwnd, TRUE), lParam);
     case FGM_GETPOINTS: {
       RECT* out = (RECT*)lParam;
       RECT rc = ChildRect(hwnd);
@@ -541,8 +602,10 @@ LRESULT REALLINEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = 0;
+  if (PicWindowMessage(hwnd, msg, wParam, lParam, &r)) return r;
   BOOL handled;
-  LRESULT r = GraphicCommon(hwnd, msg, wParam, lParam, &handled);
+  r = GraphicCommon(hwnd, msg, wParam, lParam, &handled);
   if (handled) return r;
   switch (msg) {
     case FGM_REFIT: {
@@ -555,6 +618,10 @@ LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                    SWP_NOZORDER | SWP_NOACTIVATE | (wParam ? 0u : (UINT)SWP_NOREDRAW));
       return 0;
     }
+    case FGM_REGION:
+      return (LRESULT)PicOutlineRegion(hwnd, wParam == 1);
+    case FGM_HITTEST:
+      return GraphicHitTest(hwnd, PicOutlineRegion(hwnd, wParam != 0), lParam);
     case FGM_INNERRECT: {
       RECT* out = (RECT*)lParam;
       *out = ChildRect(hwnd);
@@ -568,7 +635,7 @@ LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ObjectColors(hwnd, rec->hdc, &brush);
       RECT rc = rec->rect;
       if (!WobIsRunMode(hwnd)) InflateRect(&rc, -kDesignInset, -kDesignInset);
-      FedFrameDraw(rec->hdc, rec->region, &rc, (DWORD)GetWindowLong(hwnd, kGwStyle), brush);
+      FedFrameDraw(rec->hdc, rec->region, &rc, (DWORD)GetWindowLong(hwnd, kGwStyle), brush, hwnd);
       RestoreDC(rec->hdc, saved);
       return 1;
     }

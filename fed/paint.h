@@ -24,8 +24,9 @@ enum : DWORD {
 // Engine messages of frames and lines.
 enum : UINT {
   FGM_SETSTYLE = 1025, FGM_GETSTYLE = 1026, FGM_HITTEST = 1027, FGM_DRAW = 1028, FGM_REGION = 1029,
-  FGM_SETPOINTS = 1032, FGM_GETPOINTS = 1033, FGM_REFIT = 1036, FGM_INNERRECT = 1037,
+  FGM_CURSORID = 1031, FGM_SETPOINTS = 1032, FGM_GETPOINTS = 1033, FGM_REFIT = 1036, FGM_INNERRECT = 1037,
 };
+constexpr WORD kGraphicCursorId = 11008;   // the designer's cursor id over frames, lines, pictures
 // The record of FGM_DRAW.
 struct FedDrawRecord {
   HDC hdc;
@@ -47,9 +48,10 @@ void FedPrintLine(HDC hdc, POINT end, POINT start, DWORD style);
 void FedDrawBevel(HDC hdc, HRGN clip, HRGN frame, HBRUSH face, HBRUSH shadow, BOOL fSunken, BOOL fRounded, int w, int h);
 void FedDrawEtchedFrame(HDC hdc, HRGN frame, HBRUSH face, BOOL fRounded, HBRUSH shadow);
 void FedDrawFrame(DWORD style, const RECT* rect, HDC hdc);   // the printer's frame
-// The screen frame painter of frame windows and windowless frames: border ring in the DC's
-// text colour, the inside filled with the brush (0: the window colour).
-void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rect, DWORD style, HBRUSH brush);
+// The screen frame painter of frame windows, windowless frames and pictures: border ring in the
+// DC's text colour, the inside filled with the brush (0: the window colour) or, for a picture
+// window, its contents.
+void FedFrameDraw(HDC hdc, HRGN clip, const RECT* rect, DWORD style, HBRUSH brush, HWND picture = 0);
 // A static's text in its style (alignment, word wrap, prefix); disabled texts grey.
 void FedDrawStaticText(HDC hdc, const char* text, RECT* rect, DWORD style);
 void WobPaintBkText(HWND hwnd, HDC hdc);

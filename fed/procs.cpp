@@ -10,6 +10,8 @@
 
 #include "fed/colors.h"
 #include "fed/input.h"
+#include "fed/picture.h"
+#include "fed/realize.h"
 #include "fed/paint.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
@@ -113,6 +115,8 @@ void ActivatePaneInactive(HWND frame, BOOL iconic) {
 LRESULT ControlProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (FedControlPreProc(&result, hwnd, msg, wParam, lParam)) return result;
+  if ((type == kObjPush || type == kObjOption) && FedButtonMessage(type, hwnd, msg, wParam, lParam, &result))
+    return result;
   if (type == kObjGroup && msg == WM_SETFOCUS) return 0;   // a group box never takes the focus
   if (msg != WM_NCCREATE && WobIsRunMode(hwnd) && FedRunControlMessage(type, hwnd, msg, wParam, lParam, &result))
     return result;
@@ -141,6 +145,7 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   *fRunMode = run;
   WORD type = WobGetObjType(hwnd);
   BOOL notFrame = !IsFrameType(type);
+  if (WobIsPaletteOwner(hwnd) && FedPaletteMessage(hwnd, msg, wParam, lParam, result)) return TRUE;
   BOOL handled = FedTopRunMessage(result, hwnd, msg, wParam, lParam, run);
   if (!IsWindow(hwnd)) return TRUE;
   if (!handled) switch (msg) {
@@ -190,7 +195,13 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       handled = TRUE;
       break;
     case WM_PAINT:
-      if (WobIsFormClass(hwnd)) {
+      if (WobIsFormClass(hwnd)) FedSendQueuedPaletteDemand(hwnd);
+      if (IsIconic(hwnd)) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        WobPaintIconic(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+      } else if (WobIsFormClass(hwnd)) {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
         FedPaintForm(&ps.rcPaint, hdc, hwnd);
@@ -211,6 +222,12 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       }
       break;
     }
+    case WM_DRAWITEM:
+      if (notFrame && FedDrawButton(hwnd, wParam, (const DRAWITEMSTRUCT*)lParam)) {
+        *result = TRUE;
+        handled = TRUE;
+      }
+      break;
     case WM_SYSCOLORCHANGE:
       ClrSysColorChange();
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -236,6 +253,7 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       }
       break;
     case WM_NCDESTROY:
+      if (WobIsPaletteOwner(hwnd)) WobDeletePalette(hwnd);
       if (WobIsFormClass(hwnd)) ClrReleaseOwnedFonts(hwnd);
       FedDestroyWindowRecord(hwnd);
       break;

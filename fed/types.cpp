@@ -9,6 +9,7 @@
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "fed/colors.h"
+#include "fed/realize.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -189,6 +190,7 @@ HBITMAP FedBitmap(WORD id) { return id >= 11000 && id < 11008 ? g.bitmaps[id - 1
 int FedScreenLogPixelsY() { return g.logPixelsY ? g.logPixelsY : 96; }
 BOOL FedIsMonochrome() { return g.mono; }
 WORD FedRecordHeap() { return g.recordHeap; }
+WORD FedPictureHeap() { return g.pictureHeap; }
 BOOL FedDesignObjectMade() { return g.designMade; }
 BOOL FedIsRegisteringCustom() { return g.registeringCustom; }
 
@@ -425,6 +427,7 @@ BOOL FedStartup(HINSTANCE hInstance, HINSTANCE hPrevInstance, int) {
   g.pictureHeap = MemSubHeapCreate(16, 2056);
   if (!g.recordHeap || !g.pictureHeap) return FALSE;
   if (!ClrStartup()) return FALSE;
+  FedPaletteStartup();
   if (!hPrevInstance) {
     for (FedObjTypeInfo& info : g.types) {
       info.toolCursor = (WORD)CursorOfId(info.toolCursor);
@@ -447,6 +450,7 @@ void FedShutdownEx(BOOL) {
   if (g.pictureHeap) MemSubHeapDestroy(g.pictureHeap);
   g.recordHeap = g.pictureHeap = 0;
   ClrShutdown();
+  FedPaletteShutdown();
   FedClearHooks();
   WobClearCaches();
   OutlSetWindowLookup(nullptr);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fed/paint.h"
+#include "fed/realize.h"
 #include "fed/wspec.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
@@ -81,6 +82,7 @@ void WobSetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT f
     WORD owned = 0;
     HPALETTE pal = (HPALETTE)SendMessage(hwnd, kPictGetPalette, 0, (LPARAM)&owned);
     if (pal && owned) DeleteObject(pal);
+    if (pal) FedPaletteNotify(hwnd, 3);
   }
 }
 

@@ -333,27 +333,21 @@ HWND WobNextGraphicWindow(HWND form, HWND hwnd, int code, HITEM item) {
   return 0;
 }
 
+namespace {
+// The contents list of a form's item, 0 when the form has no item.
+HITEM ContentsOf(HWND form) {
+  HITEM formItem = WobWindowItem(form);
+  if (!formItem) return 0;
+  WobOutlineScope in(WobWindowOutline(form));
+  return OutlFindChild(formItem, ItypChildListType(OutlItemType(formItem)), FALSE);
+}
+}  // namespace
+
 void WobRestackGraphicItem(HWND hwnd) {
-  if (HWND form = GetParent(hwnd)) WobRestackFrames(form);
+  HWND form = GetParent(hwnd);
+  if (HITEM contents = form ? ContentsOf(form) : 0) WobRestackGraphic(form, hwnd, WobNextGraphicWindow, contents);
 }
 
 void WobRestackFrames(HWND form) {
-  HITEM formItem = WobWindowItem(form);
-  if (!formItem) return;
-  HOUTLINE outline = WobWindowOutline(form);
-  HITEM contents;
-  {
-    WobOutlineScope in(outline);
-    contents = OutlFindChild(formItem, ItypChildListType(OutlItemType(formItem)), FALSE);
-  }
-  // The graphic windows go under the controls in item order, a later item over an earlier one
-  // (a picture drawn inside a frame shows above it), the objects that fill the form forming the
-  // lowest layer in their own order.
-  std::vector<HWND> fills, others;
-  for (HWND w = contents ? WobNextGraphicWindow(form, 0, 5, contents) : 0; w; w = WobNextGraphicWindow(form, w, 2, 0))
-    (WobIsFormFillObject(w) ? fills : others).push_back(w);
-  fills.insert(fills.end(), others.begin(), others.end());
-  // Sent to the bottom from the top down, so that the first ends lowest.
-  for (auto it = fills.rbegin(); it != fills.rend(); ++it)
-    SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (HITEM contents = ContentsOf(form)) WobRestackGraphics(form, WobNextGraphicWindow, contents);
 }

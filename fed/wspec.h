@@ -72,6 +72,15 @@ LPVOID WobGetWindowVars(HWND hwnd);
 void WobRestackFrames(HWND form);
 void WobRestackGraphicItem(HWND hwnd);
 HWND WobNextGraphicWindow(HWND form, HWND hwnd, int code, HITEM item);
+// An enumerator of a form's graphic objects: called with the previous window (0 and code 5 for
+// the first, code 2 for the following ones) and the caller's data, it answers the next or 0.
+typedef HWND (*WobGraphicEnumProc)(HWND form, HWND previous, int code, HITEM data);
+// The graphic objects in the enumeration's order from the bottom up, the form-filling ones
+// lowest; windows already in place are not moved.
+void WobRestackGraphics(HWND form, WobGraphicEnumProc next, HITEM data);
+// One object: below the next object of its filling state in the enumeration, else at the top of
+// the graphic layer (non-filling) or under the first non-filling object (filling).
+void WobRestackGraphic(HWND form, HWND object, WobGraphicEnumProc next, HITEM data);
 
 // ---- creation --------------------------------------------------------------------------------
 // The window of an item; -1 (as HWND 0xFFFF) for items that get no window, 0 on failure.

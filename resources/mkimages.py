@@ -7,7 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../tools'))
-from iconfile import PALETTE16, bmp24, directory, image  # noqa: E402
+from iconfile import PALETTE16, bmp24, bmp_indexed, directory, image  # noqa: E402
 
 FONT = {  # 5 x 7 block letters
     'F': ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
@@ -407,29 +407,6 @@ def main():
 
 
 # --- the table window's pictures --------------------------------------------------------------
-
-def bmp_indexed(w, h, bits, palette, index):
-    """A packed BMP file of 1 or 4 bits per pixel, rows bottom-up; index(x, y) is the colour."""
-    import struct
-    stride = ((w * bits + 31) // 32) * 4
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        row, acc, n = bytearray(), 0, 0
-        for x in range(w):
-            acc, n = (acc << bits) | index(x, y), n + bits
-            if n == 8:
-                row.append(acc)
-                acc, n = 0, 0
-        if n:
-            row.append(acc << (8 - n))
-        data += bytes(row).ljust(stride, b'\0')
-    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
-    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, len(data), 2835, 2835,
-                       len(palette), 0)
-    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(table) + len(data), 0, 0,
-                       14 + len(info) + len(table))
-    return head + info + table + data
-
 
 def table_icon():
     """A small window: teal title bar, grey body, three labels beside three white fields, the

@@ -1,6 +1,7 @@
 """Picture files for the scripts that draw our own pictures: the 16-colour palette, one
 device-independent icon or cursor image (header, colour table, XOR rows, AND rows, bottom-up),
-the file directory that holds such images, and plain 24-bit bitmap files."""
+the file directory that holds such images, plain 24-bit bitmap files and bitmap files with a
+colour table (either header form)."""
 import struct
 
 PALETTE16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
@@ -55,3 +56,30 @@ def bmp24(w, h, px):
     info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
     head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(bits), 0, 0, 14 + len(info))
     return head + info + bits
+
+
+def bmp_indexed(w, h, bits, palette, index, core=False):
+    """A packed BMP file of 1, 4 or 8 bits per pixel, rows bottom-up; index(x, y) is the colour.
+    core writes the 12-byte header with RGBTRIPLEs."""
+    stride = ((w * bits + 31) // 32) * 4
+    data = bytearray()
+    for y in range(h - 1, -1, -1):
+        row, acc, n = bytearray(), 0, 0
+        for x in range(w):
+            acc, n = (acc << bits) | index(x, y), n + bits
+            if n == 8:
+                row.append(acc)
+                acc, n = 0, 0
+        if n:
+            row.append(acc << (8 - n))
+        data += bytes(row).ljust(stride, b'\0')
+    if core:
+        info = struct.pack('<IHHHH', 12, w, h, 1, bits)
+        table = b''.join(struct.pack('<BBB', b, g, r) for (r, g, b) in palette)
+    else:
+        info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, bits, 0, len(data), 2835, 2835,
+                           len(palette), 0)
+        table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
+    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(table) + len(data), 0, 0,
+                       14 + len(info) + len(table))
+    return head + info + table + bytes(data)

@@ -53,6 +53,15 @@ class FedTest : public ::testing::Test {
     return CreateWindow(name, "", WS_CHILD | WS_VISIBLE | style, 5, 5, 80, 20, parent, (HMENU)(uintptr_t)id,
                         KrnProgramInstance(), &p);
   }
+  // The screen pixel at a client point of a window; a window painted at once.
+  COLORREF At(HWND hwnd, int x, int y) {
+    POINT p = TstClientToScreen(hwnd, x, y);
+    return TstScreenPixel(p.x, p.y);
+  }
+  void Show(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+  }
   WobCreateParams params_ = {};
 };
 

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "appfile/textread.h"
 #include "appfile/textwrite.h"
 #include "builtins/lists.h"
 #include "compiler/ctlids.h"
+#include "fed/picture.h"
 #include "outline/winlookup.h"
 #include "shell/msgbox.h"
 #include "tests/fed/fed_fixture.h"
@@ -133,6 +135,37 @@ class Gallery : public FedItemTest {
         {{ITYP_FontName, "$Courier New"}, {ITYP_FontSize, "=14"}});
     Ctl(dlg, ITYP_PushButton, "pbClose", "Close", "1.6\"", "0.8\"", "1.2\"", nullptr, {{ITYP_KbdButton, "Enter"}});
 
+    // Pictures: the bitmap kinds in the three fits, an icon with its mask, a star whose magenta is
+    // transparent, picture buttons with image strips, a default button with picture and caption.
+    HITEM p = Top(ITYP_FormWindow, "frmPictures", "Pictures", "8.1\"", "5.4\"", "4.5\"", "2.6\"");
+    Ctl(p, ITYP_Pict, "picMono", nullptr, "0.1\"", "0.1\"", "0.8\"", "0.6\"",
+        {{ITYP_PictFile, "gallery\\mono.bmp"}, {ITYP_ScaleWidth, "=150"}, {ITYP_ScaleHeight, "=150"}});
+    Ctl(p, ITYP_Pict, "pic16", nullptr, "0.95\"", "0.1\"", "0.8\"", "0.6\"",
+        {{ITYP_PictFile, "gallery\\sixteen.bmp"}, {ITYP_PictFit, "Size to Fit"}, {ITYP_Border, "Yes"}});
+    Ctl(p, ITYP_Pict, "pic256", nullptr, "1.8\"", "0.1\"", "0.8\"", "0.6\"",
+        {{ITYP_PictFile, "gallery\\palette.bmp"}, {ITYP_PictFit, "Size for Best Fit"}, {ITYP_Border, "Yes"},
+         {ITYP_BkgdColor, "Maize"}});
+    Ctl(p, ITYP_Pict, "picCore", nullptr, "2.65\"", "0.1\"", "0.8\"", "0.6\"", {{ITYP_PictFile, "gallery\\core.bmp"}});
+    Ctl(p, ITYP_Pict, "picClipped", nullptr, "3.5\"", "0.1\"", "0.8\"", "0.6\"",
+        {{ITYP_PictFile, "gallery\\logo.bmp"}, {ITYP_ScaleWidth, "=200"}, {ITYP_ScaleHeight, "=200"}, {ITYP_Border, "Yes"}});
+    Ctl(p, ITYP_Pict, "picIcon", nullptr, "0.1\"", "0.85\"", "0.6\"", "0.6\"",
+        {{ITYP_PictFile, "gallery\\sign.ico"}, {ITYP_BkgdColor, "Teal"}});
+    Ctl(p, ITYP_Frame, nullptr, nullptr, "0.85\"", "0.8\"", "1.6\"", "0.7\"",
+        {{ITYP_Border, "Yes"}, {ITYP_BkgdColor, "Light Gray"}});
+    Ctl(p, ITYP_PushButton, "pbStar", nullptr, "0.95\"", "0.85\"", "0.7\"", "0.6\"",
+        {{ITYP_PictFile2, "gallery\\star.bmp"}, {ITYP_ColorTransparent, "Magenta"}});
+    Ctl(p, ITYP_Pict, "picLogo", nullptr, "1.75\"", "0.85\"", "0.6\"", "0.6\"",
+        {{ITYP_PictFile, "gallery\\logo.bmp"}, {ITYP_PictFit, "Size for Best Fit"}});
+    Ctl(p, ITYP_PushButton, "pbPhoto", "&Photo", "2.65\"", "0.8\"", "1.6\"", "0.8\"",
+        {{ITYP_PictFile2, "gallery\\logo.bmp"}, {ITYP_KbdButton, "Enter"}});
+    Ctl(p, ITYP_PushButton, "pbIcon", nullptr, "0.1\"", "1.65\"", "0.6\"", "0.5\"", {{ITYP_PictFile2, "gallery\\sign.ico"}});
+    Ctl(p, ITYP_PushButton, "pbGo", "&Go", "0.8\"", "1.65\"", "0.8\"", "0.6\"", {{ITYP_PictFile2, "gallery\\core.bmp"}});
+    Ctl(p, ITYP_OptButton, "obRings", nullptr, "1.75\"", "1.65\"", "0.6\"", "0.5\"",
+        {{ITYP_ButtonStyle, "Radio"}, {ITYP_PictFile2, "gallery\\mono.bmp"}});
+    Ctl(p, ITYP_OptButton, "obBars", nullptr, "2.4\"", "1.65\"", "0.6\"", "0.5\"",
+        {{ITYP_ButtonStyle, "Radio"}, {ITYP_PictFile2, "gallery\\sixteen.bmp"}});
+    Ctl(p, ITYP_PushButton, "pbPlain", "&Plain", "3.2\"", "1.75\"", "1.0\"");
+
     HITEM mdi = Top(ITYP_MDIWindow, "mdiMain", "MDI Window", "0.1\"", "4.9\"", "7.8\"", "3.0\"");
     HITEM contents = OutlFindChild(mdi, ITYP_MDIContents, FALSE);
     HITEM child = Insert(contents, ITYP_FormWindow, "frmChild");
@@ -177,6 +210,8 @@ class Gallery : public FedItemTest {
     }
     if (!strcmp(cls, "Fdx:Radio") || !strcmp(cls, "Fdx:TvRadio") || !strcmp(cls, "Fdx:OptButton"))
       out += SendMessage(w, BM_GETCHECK, 0, 0) ? " checked" : "";
+    if ((!strcmp(cls, "Fdx:Pict") || !strcmp(cls, "Fdx:Push") || !strcmp(cls, "Fdx:OptButton")) && WobHoldsPicture(w))
+      out += " picture=" + std::to_string((int)SendMessage(w, PCM_GETKIND, 0, 0));
     if (!strcmp(cls, "Fdx:ListBox") || !strcmp(cls, "Fdx:ComboBox")) {
       out += " items=" + std::to_string((int)SendMessage(w, KorListMessage(w, LB_GETCOUNT), 0, 0));
     }
@@ -209,8 +244,13 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
   std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/gallery.apt");
   HOUTLINE read = AppTextParseBuffer(text.data(), text.size(), TRUE, nullptr);
   ASSERT_NE(read, 0);
+  // The pictures are named relative to the samples folder.
+  char cwd[1024];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(chdir((std::string(FDX_SOURCE_DIR) + "/samples").c_str()), 0);
   std::vector<HWND> windows = MakeWindows(read);
-  ASSERT_EQ(windows.size(), 4u);
+  ASSERT_EQ(chdir(cwd), 0);
+  ASSERT_EQ(windows.size(), 5u);
   std::string tree;
   for (HWND w : windows) Dump(tree, w, 0);
   std::string golden = std::string(FDX_TEST_DATA) + "/data/gallery_tree.txt";
@@ -253,7 +293,7 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
   DestroyWindow(notes);
   EXPECT_EQ(KrnSelectorToHandle(ownHeap), 0);
   BOOL anyOpen = FALSE, anyDefined = FALSE;
-  EXPECT_EQ(FedCountOpenChildWindows(&anyOpen, &anyDefined), 4);
+  EXPECT_EQ(FedCountOpenChildWindows(&anyOpen, &anyDefined), 5);
   EXPECT_TRUE(anyOpen && anyDefined);
   HWND field = GetDlgItem(windows[0], 0x1002);   // after its label, which took 0x1001
   ASSERT_TRUE(field);

@@ -2,6 +2,7 @@
 // form in their colours and styles, graphic windows painted by the form in z-order, border
 // geometry and corners, restacking of graphic objects.
 #include <string>
+#include <vector>
 
 #include "fed/colors.h"
 #include "fed/paint.h"
@@ -18,14 +19,6 @@ class Paint : public FedTest {
     SetWindowPos(form, 0, 0, 0, 400, 300, SWP_NOZORDER);
     ClrSetWindowColors(form, kClrDefault, RGB(255, 255, 255), FALSE);
     return form;
-  }
-  COLORREF At(HWND form, int x, int y) {
-    POINT p = TstClientToScreen(form, x, y);
-    return TstScreenPixel(p.x, p.y);
-  }
-  void Show(HWND form) {
-    InvalidateRect(form, nullptr, TRUE);
-    UpdateWindow(form);
   }
   WORD Pair(DWORD text, DWORD back) { return (WORD)(ClrFindColorEntry(text, back, FALSE) + 1); }
 };
@@ -154,6 +147,57 @@ TEST_F(Paint, BorderGeometryAndCorners) {
   EXPECT_EQ(FedCornerSize(&s), 0);
 }
 
+TEST_F(Paint, LinesAndFramesAreHitByTheirRegionsLessTheGraphicsAbove) {
+  HWND form = Form();
+  HWND line = Control(form, kObjLine, 0, 70);
+  SendMessage(line, FGM_SETSTYLE, 0, 1 | FBS_PLAIN);
+  RECT ends = {100, 50, 10, 50};   // drawn right to left: stored left to right
+  SendMessage(line, FGM_SETPOINTS, 0, (LPARAM)&ends);
+  RECT got;
+  SendMessage(line, FGM_GETPOINTS, 0, (LPARAM)&got);
+  EXPECT_EQ(got.left, 10);
+  EXPECT_EQ(got.right, 100);
+  HWND frame = Control(form, kObjFrame, 0, 71);
+  SendMessage(frame, FGM_SETSTYLE, 0, 2 | FBS_PLAIN);
+  RECT fr = {150, 20, 250, 100};
+  SendMessage(frame, FGM_REFIT, 0, (LPARAM)&fr);
+  auto hit = [](HWND w, HWND form, int x, int y, WPARAM ring = 0) {
+    POINT p = TstClientToScreen(form, x, y);
+    return (int)SendMessage(w, FGM_HITTEST, ring, MAKELONG(p.x, p.y));
+  };
+  struct Case {
+    const char* name;
+    bool onLine;
+    int x, y, want;
+    WPARAM ring;
+  } kCases[] = {
+      {"on the line", true, 50, 50, 1, 0},      {"within its tolerance", true, 50, 52, 1, 0},
+      {"beside it", true, 50, 60, -1, 0},       {"on an end square", true, 102, 48, 1, 0},
+      {"inside the frame", false, 200, 60, 1, 0}, {"inside, the ring asked", false, 200, 60, -1, 1},
+      {"on the ring", false, 151, 60, 1, 1},    {"outside the frame", false, 260, 60, -1, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hit(c.onLine ? line : frame, form, c.x, c.y, c.ring), c.want);
+  }
+  // A frame above the line takes the points it covers.
+  HWND cover = Control(form, kObjFrame, 0, 72);
+  SendMessage(cover, FGM_SETSTYLE, 0, 1 | FBS_PLAIN);
+  RECT cr = {40, 40, 60, 60};
+  SendMessage(cover, FGM_REFIT, 0, (LPARAM)&cr);
+  SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(hit(line, form, 50, 50), -1);
+  EXPECT_EQ(hit(line, form, 70, 50), 1);
+  // The region messages answer new regions in the object's own coordinates.
+  HRGN outline = (HRGN)SendMessage(frame, FGM_REGION, 2, 0), ringRgn = (HRGN)SendMessage(frame, FGM_REGION, 1, 0);
+  EXPECT_TRUE(PtInRegion(outline, 50, 40));
+  EXPECT_FALSE(PtInRegion(ringRgn, 50, 40));
+  EXPECT_TRUE(PtInRegion(ringRgn, 0, 40));
+  DeleteObject(outline);
+  DeleteObject(ringRgn);
+  DestroyWindow(form);
+}
+
 TEST_F(Paint, AFrameOfThicknessZeroDrawsNothing) {
   HWND form = Form();
   HDC hdc = GetDC(form);
@@ -168,6 +212,62 @@ TEST_F(Paint, AFrameOfThicknessZeroDrawsNothing) {
 namespace {
 
 class Restack : public FedItemTest {};
+
+// The graphic objects of the restacking tests, in their enumeration order.
+std::vector<HWND> g_graphics;
+int g_zMoves;
+HWND NextGraphic(HWND, HWND previous, int code, HITEM) {
+  if (code == 5) return g_graphics.empty() ? 0 : g_graphics[0];
+  for (size_t i = 0; i + 1 < g_graphics.size(); i++)
+    if (g_graphics[i] == previous) return g_graphics[i + 1];
+  return 0;
+}
+BOOL CountZMoves(LRESULT*, HWND, UINT msg, WPARAM, LPARAM lParam) {
+  if (msg == WM_WINDOWPOSCHANGING && !(((const WINDOWPOS*)lParam)->flags & SWP_NOZORDER)) g_zMoves++;
+  return FALSE;
+}
+
+TEST_F(Restack, FillingObjectsLowestAndWindowsInPlaceStay) {
+  params_ = {kObjForm, WCP_RUNMODE, nullptr};
+  HWND form = CreateWindow("Fdx:Form", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, 0, 0, KrnProgramInstance(), &params_);
+  HWND field = Control(form, kObjField, 0, 50);
+  const char* names = "ABCD";
+  std::vector<HWND> made;
+  for (int i = 0; i < 4; i++) {
+    HWND p = Control(form, kObjPicture, 0, 60 + i);
+    SendMessage(p, FGM_SETSTYLE, 0, FBS_PICTURE | (i == 0 || i == 3 ? (DWORD)FBS_TILE : 0u));
+    SetWindowText(p, std::string(1, names[i]).c_str());
+    made.push_back(p);
+  }
+  auto order = [&] {
+    std::string out;   // from the bottom up
+    for (HWND c = GetWindow(GetWindow(form, GW_CHILD), GW_HWNDLAST); c; c = GetWindow(c, GW_HWNDPREV))
+      out += c == field ? std::string("f") : TstWindowText(c);
+    return out;
+  };
+  g_graphics = made;
+  WobRestackGraphics(form, NextGraphic, 0);
+  EXPECT_EQ(order(), "ADBCf");
+  // A second restack moves nothing.
+  FedSetHookT<FH_PREMESSAGE>(CountZMoves);
+  g_zMoves = 0;
+  WobRestackGraphics(form, NextGraphic, 0);
+  EXPECT_EQ(g_zMoves, 0);
+  FedSetHookT<FH_PREMESSAGE>(nullptr);
+  // One object out of place goes back below the next of its kind; a last non-filling object to
+  // the top of the graphic layer; a filling one under the first non-filling object.
+  SetWindowPos(made[1], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  WobRestackGraphic(form, made[1], NextGraphic, 0);
+  EXPECT_EQ(order(), "ADBCf");
+  SetWindowPos(made[2], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  WobRestackGraphic(form, made[2], NextGraphic, 0);
+  EXPECT_EQ(order(), "ADBCf");
+  SetWindowPos(made[3], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  WobRestackGraphic(form, made[3], NextGraphic, 0);
+  EXPECT_EQ(order(), "ADBCf");
+  g_graphics.clear();
+  DestroyWindow(form);
+}
 
 TEST_F(Restack, GraphicWindowsLieUnderTheControlsInItemOrder) {
   HITEM item = Window(ITYP_FormWindow, "frm", {{ITYP_WindowLeft, "0.1\""}, {ITYP_WindowTop, "0.1\""},

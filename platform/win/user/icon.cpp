@@ -1,8 +1,9 @@
 // Icons, cursors and bitmaps: LoadIcon and LoadCursor for the standard ones (a small table of
 // USER's own) and for a program's own RT_GROUP_ICON / RT_GROUP_CURSOR resources, whose best image
-// is decoded once into pixels; DrawIcon; LoadBitmap of a program's RT_BITMAP; the cursor shapes
-// the display back ends ask for.
-// Owns the table of loaded icon and cursor images. Window classes, DefWindowProc, the static
+// is decoded once into pixels; CreateIcon and CreateCursor from AND and XOR bits, DestroyIcon and
+// DestroyCursor; DrawIcon; LoadBitmap of a program's RT_BITMAP; the cursor shapes the display
+// back ends ask for.
+// Owns the tables of loaded and of created icon and cursor images. Window classes, DefWindowProc, the static
 // control and the programs call it; the back ends call UserCursorId / UserGetCursorImage.
 #include <algorithm>
 #include <cstdlib>
@@ -41,11 +42,36 @@ struct UsrIconImage {
 std::vector<UsrIconImage> g_icons, g_cursors;
 std::map<const BYTE*, WORD> g_loaded;  // image bytes -> handle: one handle per resource
 
+// Icons and cursors made by CreateIcon / CreateCursor: handles kMadeIconBase + i and
+// kMadeCursorBase + i; a destroyed slot is empty (cx 0) and taken again.
+constexpr WORD kMadeIconBase = 0x7700;
+constexpr WORD kMadeCursorBase = 0x7900;
+constexpr size_t kMaxMadeImages = 512;
+std::vector<UsrIconImage> g_madeIcons, g_madeCursors;
+
 // The image header (a Windows 3.x device-independent bitmap header) of an icon or cursor image.
 enum : WORD {
   bihSize = 0, bihWidth = 4, bihHeight = 8, bihPlanes = 12, bihBitCount = 14,
   bihCompression = 16, bihClrUsed = 32, bihMinSize = 40,
 };
+
+// The cursor shape the back ends draw: transparent, inverting (black) or opaque pixels.
+void MakeCursorShape(UsrIconImage* img) {
+  img->argb.resize(img->kind.size());
+  for (size_t i = 0; i < img->kind.size(); i++) {
+    COLORREF c = img->color[i];
+    img->argb[i] = img->kind[i] == pxTransparent ? 0
+                   : img->kind[i] == pxInvert
+                       ? 0xFF000000u
+                       : 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
+}
+
+// The pixel kind of a masked pixel and its colour, as every image decoder sets it.
+void SetImagePixel(UsrIconImage* img, size_t i, bool mask, COLORREF c) {
+  img->color[i] = c;
+  img->kind[i] = !mask ? pxOpaque : c ? pxInvert : pxTransparent;
+}
 
 // Decodes one image: the header, the colour table, the XOR bits and the AND mask, rows
 // bottom-up, each padded to a DWORD. false when the bytes do not hold a sound image.
@@ -89,9 +115,7 @@ bool DecodeImage(const BYTE* p, DWORD cb, UsrIconImage* img) {
         c = RGB(q[2], q[1], q[0]);
       }
       bool mask = (ar[x / 8] >> (7 - x % 8)) & 1;
-      size_t i = (size_t)y * cx + x;
-      img->color[i] = c;
-      img->kind[i] = !mask ? pxOpaque : c ? pxInvert : pxTransparent;
+      SetImagePixel(img, (size_t)y * cx + x, mask, c);
     }
   }
   return true;
@@ -156,14 +180,7 @@ WORD LoadResImage(HINSTANCE hInstance, LPCSTR name, bool cursor) {
   if (cursor) {
     img.hot.x = std::min(img.hot.x, img.cx - 1);
     img.hot.y = std::min(img.hot.y, img.cy - 1);
-    img.argb.resize(img.kind.size());
-    for (size_t i = 0; i < img.kind.size(); i++) {
-      COLORREF c = img.color[i];
-      img.argb[i] = img.kind[i] == pxTransparent ? 0
-                    : img.kind[i] == pxInvert
-                        ? 0xFF000000u
-                        : 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    }
+    MakeCursorShape(&img);
   }
   table.push_back(std::move(img));
   WORD h = (WORD)((cursor ? kResCursorBase : kResIconBase) + table.size() - 1);
@@ -172,10 +189,58 @@ WORD LoadResImage(HINSTANCE hInstance, LPCSTR name, bool cursor) {
 }
 
 const UsrIconImage* ResImage(WORD h, bool cursor) {
+  const std::vector<UsrIconImage>& made = cursor ? g_madeCursors : g_madeIcons;
+  WORD madeBase = cursor ? kMadeCursorBase : kMadeIconBase;
+  if (h >= madeBase && h < madeBase + made.size()) return made[h - madeBase].cx ? &made[h - madeBase] : nullptr;
   const std::vector<UsrIconImage>& table = cursor ? g_cursors : g_icons;
   WORD base = cursor ? kResCursorBase : kResIconBase;
   if (h < base || h >= base + table.size()) return nullptr;
   return &table[h - base];
+}
+
+// An image from device-format bits: the AND mask and, for bitsPixel 1, a monochrome XOR image
+// (rows word-aligned, top-down, 1 = white); for 32 bits, 0x00RRGGBB pixels.
+WORD MakeImage(int cx, int cy, BYTE planes, BYTE bitsPixel, const void* andBits, const void* xorBits, POINT hot,
+               bool cursor) {
+  if (cx < 1 || cx > 256 || cy < 1 || cy > 256 || planes != 1 || !andBits || !xorBits) return 0;
+  if (bitsPixel != 1 && bitsPixel != 32) return 0;
+  std::vector<UsrIconImage>& table = cursor ? g_madeCursors : g_madeIcons;
+  size_t slot = 0;
+  while (slot < table.size() && table[slot].cx) slot++;
+  if (slot == kMaxMadeImages) return 0;
+  UsrIconImage img = {};
+  img.cx = cx;
+  img.cy = cy;
+  img.hot = {std::clamp((int)hot.x, 0, cx - 1), std::clamp((int)hot.y, 0, cy - 1)};
+  img.kind.assign((size_t)cx * cy, pxTransparent);
+  img.color.assign((size_t)cx * cy, 0);
+  const BYTE* a = (const BYTE*)andBits;
+  const BYTE* x = (const BYTE*)xorBits;
+  size_t monoStride = ((size_t)cx + 15) / 16 * 2;
+  for (int j = 0; j < cy; j++)
+    for (int i = 0; i < cx; i++) {
+      bool mask = (a[monoStride * j + i / 8] >> (7 - i % 8)) & 1;
+      COLORREF c;
+      if (bitsPixel == 1) {
+        c = (x[monoStride * j + i / 8] >> (7 - i % 8)) & 1 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+      } else {
+        DWORD px = GetDword(x, ((size_t)j * cx + i) * 4);
+        c = RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+      }
+      SetImagePixel(&img, (size_t)j * cx + i, mask, c);
+    }
+  if (cursor) MakeCursorShape(&img);
+  if (slot == table.size()) table.push_back(std::move(img));
+  else table[slot] = std::move(img);
+  return (WORD)((cursor ? kMadeCursorBase : kMadeIconBase) + slot);
+}
+
+BOOL DestroyImage(WORD h, bool cursor) {
+  std::vector<UsrIconImage>& table = cursor ? g_madeCursors : g_madeIcons;
+  WORD base = cursor ? kMadeCursorBase : kMadeIconBase;
+  if (h < base || h >= base + table.size() || !table[h - base].cx) return FALSE;
+  table[h - base] = UsrIconImage{};
+  return TRUE;
 }
 
 // The standard icon: a small window picture of our own.
@@ -233,6 +298,33 @@ HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR name) {
                                dib + GdiDibHeaderSize(dib), (const BITMAPINFO*)dib, DIB_RGB_COLORS);
   ReleaseDC(0, screen);
   return hbm;
+}
+
+HICON CreateIcon(HINSTANCE, int cx, int cy, BYTE planes, BYTE bitsPixel, const void* andBits, const void* xorBits) {
+  return MakeImage(cx, cy, planes, bitsPixel, andBits, xorBits, POINT{0, 0}, false);
+}
+
+HCURSOR CreateCursor(HINSTANCE, int xHotSpot, int yHotSpot, int cx, int cy, const void* andBits, const void* xorBits) {
+  return MakeImage(cx, cy, 1, 1, andBits, xorBits, POINT{xHotSpot, yHotSpot}, true);
+}
+
+BOOL DestroyIcon(HICON hicon) { return DestroyImage(hicon, false); }
+
+BOOL DestroyCursor(HCURSOR hcur) {
+  if (GetCursor() == hcur && DestroyImage(hcur, true)) {
+    SetCursor(0);
+    return TRUE;
+  }
+  return DestroyImage(hcur, true);
+}
+
+BOOL GetIconSize(HICON hicon, int* pcx, int* pcy) {
+  const UsrIconImage* img = ResImage(hicon, false);
+  if (!img) img = ResImage(hicon, true);
+  if (!img) return FALSE;
+  if (pcx) *pcx = img->cx;
+  if (pcy) *pcy = img->cy;
+  return TRUE;
 }
 
 WORD UserCursorId(HCURSOR h) {

@@ -890,6 +890,17 @@ void SetCursorPos(int x, int y);
 void ClipCursor(const RECT* lprc);
 void GetClipCursor(RECT* lprc);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hicon);
+// Icons and cursors from device-format bits: the AND mask monochrome (rows word-aligned,
+// top-down); the XOR image monochrome (bitsPixel 1) or 32 bits 0x00RRGGBB per pixel. 0 for
+// another format, a size outside 1-256 or when 512 are made already.
+HICON CreateIcon(HINSTANCE hInstance, int cx, int cy, BYTE planes, BYTE bitsPixel, const void* andBits,
+                 const void* xorBits);
+HCURSOR CreateCursor(HINSTANCE hInstance, int xHotSpot, int yHotSpot, int cx, int cy, const void* andBits,
+                     const void* xorBits);
+BOOL DestroyIcon(HICON hicon);      // FALSE for icons not made by CreateIcon
+BOOL DestroyCursor(HCURSOR hcur);
+// Our own: the size of an icon or cursor.
+BOOL GetIconSize(HICON hicon, int* pcx, int* pcy);
 
 void CreateCaret(HWND hwnd, HBITMAP hbm, int cx, int cy);
 void DestroyCaret();
