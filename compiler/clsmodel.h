@@ -19,8 +19,10 @@ enum : WORD {
   CLS_MESSAGE_CACHE_TABLE = 8,    // where the cached table starts: word window, word 0, class
 };
 
-// Message boxes of the class checks: the text of message id with its arguments inside the frame
-// 3175 "%.512Fs" (task-modal, hand icon). Returns 0.
+// Message boxes of the class checks: the text of message id with its arguments (cut at
+// CLS_REPORT_MAX characters with the NUL) inside the frame 3175 "%.512Fs" (task-modal, hand
+// icon). Returns 0.
+enum : int { CLS_REPORT_MAX = 300 };
 int ClsReportBox(UINT id, ...);
 
 // Bases. The class a Derived From entry names: the class the class checks stored in it, else the

@@ -15,6 +15,7 @@
 #include "compiler/compiler.h"
 #include "compiler/syscat.h"
 #include "editor/edc.h"
+#include "editor/edit.h"
 #include "editor/inc.h"
 #include "editor/oed.h"
 #include "editor/prefs.h"
@@ -612,6 +613,14 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
   // The lower layers reach the compiler and the editor through these.
   OutlSetUncompileHook(CmpUncompile);
+  // Compile errors bring the failing item into view and select its text from the error on.
+  CmpSetShowItemHook(OedRequestShowItem);
+  CmpSetSelectTextHook([](HITEM item, WORD type, int position) {
+    int length = AttrGetTextLength(item, ATTR_OWN);
+    if (position > length) position = length;
+    OedSelectItemText(item, type, position, length - position);
+  });
+  CmpSetUserModeQuery(WobIsUserMode);
   MaiSetFrameWindowHook(OedFrameWindow);
   PrfSetIncludePathHook(IncSetIncludePath);
   AppFileSetUserModeQuery(WobIsUserMode);
