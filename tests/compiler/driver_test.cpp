@@ -1,0 +1,252 @@
+// The compiler driver: every sample application compiles, with its layout, control ids and
+// code written into the items; the statement rules (Else, Break, Case, On, empty texts) and
+// the first error's item; array bounds; uncompile.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "appfile/textread.h"
+#include "compiler/binder.h"
+#include "compiler/driver.h"
+#include "compiler/emit.h"
+#include "compiler/symtab.h"
+#include "compiler/syscat.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/notify.h"
+#include "outline/restable.h"
+#include "outline/tree.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "runtime/strheap.h"
+#include "tests/compiler/compiler_fixture.h"
+
+namespace {
+
+std::string ReadSample(const char* name) {
+  std::ifstream in(std::string(FDX_SOURCE_DIR) + "/samples/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+DWORD Long(HITEM item) {
+  BYTE b[4] = {0, 0, 0, 0};
+  return AttrGet(item, ATAG_LONG, b, 4) ? GetDword(b, 0) : 0xFFFFFFFFu;
+}
+
+WORD Word(HITEM item, BYTE tag) {
+  BYTE b[2] = {0, 0};
+  return AttrGet(item, tag, b, 2) ? GetWord(b, 0) : 0xFFFF;
+}
+
+HITEM Find(HITEM from, WORD type, const char* text) {
+  for (HITEM i = from; i; i = OutlNextInTreeRaw(i)) {
+    if (OutlItemType(i) != type) continue;
+    WORD len = 0;
+    const char* t = AttrGetItemValueText(i, ATTR_OWN, FALSE, &len);
+    if (!text || (t && std::string(t, len) == text)) return i;
+  }
+  return 0;
+}
+
+class DriverTest : public CompilerOutlineTest {
+ protected:
+  void SetUp() override {
+    CompilerOutlineTest::SetUp();
+    ASSERT_TRUE(SymLoadSystemTables(0));
+  }
+  void TearDown() override {
+    SymFreeSystemTables();
+    CompilerOutlineTest::TearDown();
+  }
+  // Replaces the fixture's outline with a sample's.
+  void Load(const char* name) {
+    std::string text = ReadSample(name);
+    ASSERT_FALSE(text.empty()) << name;
+    HOUTLINE doc = AppTextParseMemory(text.c_str());
+    ASSERT_NE(doc, 0) << name;
+    SymFreeTables();
+    DocFree(outline);
+    outline = doc;
+    DocSetCurrent(outline);
+    app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+    globals = OutlFindChild(app, ITYP_Globals, FALSE);
+    variables = OutlFindChild(globals, ITYP_Variables, FALSE);
+  }
+  WORD Flags() { return GetWord(DocCurRecord(), drOutlineFlags); }
+  HITEM Section(WORD type) { return OutlFindChild(globals, type, FALSE); }
+  HITEM Function(const char* name) {
+    return Insert(Section(ITYP_IntFunctions), ITYP_IntFunName, name);
+  }
+  HITEM Actions(HITEM fn) { return OutlFindChild(fn, ITYP_DoActions, FALSE); }
+  // Compiles; on failure the message id of the box, from its text.
+  bool Compile() {
+    g_boxes.clear();
+    return CmpCompileApplication(nullptr);
+  }
+};
+
+TEST_F(DriverTest, EverySampleCompiles) {
+  // gallery.apt is the form surface's showcase: its check boxes and radio buttons carry their
+  // captions as their names ("&Active"), which no application can declare (3120).
+  for (const char* name : {"newapp.apt", "forms.apt", "table.apt", "mdi.apt"}) {
+    Load(name);
+    EXPECT_TRUE(Compile()) << name << ": " << LastBox() << " at " << OutlItemType(CmpCurrentItem()) << " "
+                           << (AttrGetItemValueText(CmpCurrentItem(), ATTR_OWN, FALSE, nullptr) ?: "");
+    EXPECT_EQ(Flags() & (DOCF_COMPILED | DOCF_CURRENT), DOCF_COMPILED | DOCF_CURRENT) << name;
+    // Every statement that has text carries its code.
+    for (HITEM i = OutlDocRoot(); i; i = OutlNextInTreeRaw(i)) {
+      WORD t = OutlItemType(i);
+      if (t == ITYP_SetStmt || t == ITYP_FunctionCall || t == ITYP_IfStmt || t == ITYP_ReturnStmt) {
+        EXPECT_TRUE(OutlIsCompiled(i)) << name;
+        EXPECT_TRUE(AttrHasTag(i, ATAG_CODE)) << name;
+      }
+    }
+  }
+}
+
+TEST_F(DriverTest, OffsetsSizesAndControlIdsOfASample) {
+  Load("forms.apt");
+  ASSERT_TRUE(Compile()) << LastBox();
+  HITEM greeting = Find(app, ITYP_StringVar, "sGreeting");
+  ASSERT_NE(greeting, 0u);
+  EXPECT_EQ(Word(greeting, ATAG_VAROFFSET), 2);       // globals start at 2
+  EXPECT_EQ(Word(greeting, ATAG_INT), 4);
+  // The global block: the application's variables, then the system variables behind them.
+  EXPECT_GT(Word(variables, ATAG_VAROFFSET), 6);
+  HITEM form = Find(app, ITYP_FormWindow, "frmCustomer");
+  HITEM name = Find(form, ITYP_Field, "dfName");
+  HITEM city = Find(form, ITYP_Field, "dfCity");
+  EXPECT_EQ(Word(name, ATAG_DLGITEM), 4097 + 1);      // after the background text
+  EXPECT_EQ(Word(city, ATAG_DLGITEM), 4097 + 3);
+  // The descriptor table: one String variable at 2.
+  BYTE b[2];
+  ASSERT_TRUE(AttrGet(variables, ATAG_RESOURCE, b, 2));
+  DWORD size = 0;
+  const BYTE* table = ResGetData(DocGetCurrent(), GetWord(b, 0), &size);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(size, 12u);
+  EXPECT_EQ(GetWord(table, 0), 1);
+  EXPECT_EQ(GetWord(table, 2), 2);
+  EXPECT_EQ(table[4], 2);
+  // A second compile has nothing to do.
+  g_boxes.clear();
+  EXPECT_TRUE(CmpCompileApplication(nullptr));
+  // Uncompile drops the compiled state, and the next compile runs every pass again.
+  CmpUncompile();
+  EXPECT_EQ(Flags() & (DOCF_COMPILED | DOCF_CURRENT), 0);
+  EXPECT_EQ((LONG)GetDword(DocCurRecord(), drCompileMark), -1);
+  ASSERT_TRUE(Compile()) << LastBox();
+  // An edit of a statement brings only that statement up to date.
+  HITEM set = Find(form, ITYP_SetStmt, nullptr);
+  OutlSetCompiled(set, FALSE);
+  SetWord(DocCurRecord(), drOutlineFlags, Flags() & ~DOCF_CURRENT);
+  EXPECT_EQ(CmpCompileProgressTotal(), 1u);
+  WORD only = 0;
+  EXPECT_TRUE(CmpCompileApplication(&only));
+  EXPECT_EQ(only, 1);
+  EXPECT_TRUE(OutlIsCompiled(set));
+}
+
+TEST_F(DriverTest, ArrayBounds) {
+  struct Case { const char* text; BOOL array; LONG lower, upper; };
+  const Case kCases[] = {
+      {"a[10]", TRUE, 0, 9},
+      {"a[ 2 : 5 ]", TRUE, 2, 5},
+      {"a[*]", TRUE, 0, (LONG)CMP_DYNAMIC_BOUND},
+      {"a[1:*]", TRUE, 1, (LONG)CMP_DYNAMIC_BOUND},
+      {"a[3] ! three", TRUE, 0, 2},
+      {"a", FALSE, 0, 0},
+      {"a[3] x", FALSE, 0, 0},
+      {"a[*:3]", FALSE, 0, 0},
+      {"a[x]", FALSE, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    LONG lo = 0, hi = 0;
+    EXPECT_EQ(CmpParseArrayBounds(c.text, &lo, &hi), c.array) << c.text;
+    if (c.array) {
+      EXPECT_EQ(lo, c.lower) << c.text;
+      EXPECT_EQ(hi, c.upper) << c.text;
+    }
+  }
+  // In a compile: the bounds attribute and a 2-byte slot for the array's handle.
+  HITEM arr = Insert(variables, ITYP_NumberVar, "nA[2:4]");
+  HITEM after = Insert(variables, ITYP_NumberVar, "nB");
+  ASSERT_TRUE(Compile()) << LastBox();
+  BYTE b[8];
+  ASSERT_TRUE(AttrGet(arr, ATAG_ARRAYBOUNDS, b, 8));
+  EXPECT_EQ(GetDword(b, 0), 2u);
+  EXPECT_EQ(GetDword(b, 4), 4u);
+  EXPECT_EQ(Word(arr, ATAG_INT), 13);
+  EXPECT_EQ(Word(after, ATAG_VAROFFSET), 4);
+}
+
+TEST_F(DriverTest, StatementRulesAndTheFirstError) {
+  struct Case {
+    std::vector<std::pair<WORD, const char*>> body;   // a function's statements, in order
+    int error;                                        // 0, or the message id
+  };
+  const Case kCases[] = {
+      {{{ITYP_ElseStmt, ""}}, 3124},
+      {{{ITYP_IfStmt, "1"}, {ITYP_ElseIfStmt, "0"}, {ITYP_ElseIfStmt, "1"}, {ITYP_ElseStmt, ""}}, 0},
+      {{{ITYP_IfStmt, ""}}, 3157},
+      {{{ITYP_SetStmt, ""}}, 3158},
+      {{{ITYP_BreakStmt, ""}}, 3108},
+      {{{ITYP_SetStmt, "nX = 1"}, {ITYP_SetStmt, "nX = nMissing"}}, 3111},
+  };
+  HITEM local = 0;
+  for (const Case& c : kCases) {
+    CmpUncompile();
+    HITEM fn = Function("fnCase");
+    local = Insert(OutlFindChild(fn, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nX");
+    std::vector<HITEM> items;
+    for (auto& s : c.body) items.push_back(Insert(Actions(fn), s.first, s.second));
+    bool ok = Compile();
+    EXPECT_EQ(ok, c.error == 0) << c.error << " " << LastBox();
+    if (c.error) {
+      // The failing item is the last one of the body, and the box names the message.
+      EXPECT_EQ(CmpCurrentItem(), items.back()) << c.error;
+      std::vector<char> text(300);
+      LoadString(KrnProgramInstance(), (UINT)c.error, text.data(), 220);
+      std::string head(text.data());
+      head = head.substr(0, head.find('%'));
+      EXPECT_NE(LastBox().find("Error...\r\n" + head), std::string::npos) << LastBox();
+      EXPECT_EQ(Flags() & DOCF_COMPILED, 0);
+    }
+    OutlDeleteItem(fn);
+  }
+  (void)local;
+}
+
+TEST_F(DriverTest, BreakCaseAndOn) {
+  HITEM fn = Function("fnLoops");
+  Insert(OutlFindChild(fn, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nX");
+  HITEM loop = Insert(Actions(fn), ITYP_LoopStmt, "outer");
+  HITEM loopWhile = Insert(loop, ITYP_WhileStmt, "nX < 3");
+  HITEM inWhile = Insert(loopWhile, ITYP_BreakStmt, "");
+  HITEM inLoop = Insert(loop, ITYP_BreakStmt, "");
+  HITEM select = Insert(Actions(fn), ITYP_JumpStmt, "nX");
+  HITEM caseTwo = Insert(select, ITYP_JumpCase, "2");
+  HITEM form = Insert(app, ITYP_FormWindow, "frmOn");
+  HITEM actions = OutlFindChild(form, ITYP_OnActions, FALSE);
+  HITEM on = Insert(actions, ITYP_OnMessage, "KOM_Create");
+  ASSERT_TRUE(Compile()) << LastBox();
+  EXPECT_EQ(Long(inWhile), loopWhile);
+  EXPECT_EQ(Long(inLoop), loop);
+  EXPECT_EQ(Long(caseTwo), 2u);
+  EXPECT_NE(Word(on, ATAG_INT), 0xFFFF);
+  // A Case on a variable, and two On items with one message.
+  CmpUncompile();
+  HITEM caseVar = Insert(select, ITYP_JumpCase, "nX");
+  EXPECT_FALSE(Compile());
+  EXPECT_EQ(CmpCurrentItem(), caseVar);
+  OutlDeleteItem(caseVar);
+  HITEM again = Insert(actions, ITYP_OnMessage, "KOM_Create");
+  EXPECT_FALSE(Compile());
+  EXPECT_EQ(CmpCurrentItem(), again);
+}
+
+}  // namespace
