@@ -41,6 +41,7 @@ enum : UINT {
 };
 
 const CmpDriverHooks* g_hooks;
+const CmpRunHooks* g_run;
 bool g_cancelled;
 
 // ---- small helpers ----------------------------------------------------------------------------
@@ -600,6 +601,22 @@ BOOL Fail(bool memory) {
 }  // namespace
 
 void CmpSetDriverHooks(const CmpDriverHooks* hooks) { g_hooks = hooks; }
+void CmpSetRunHooks(const CmpRunHooks* hooks) { g_run = hooks; }
+
+BOOL CmpRunApplication(WORD* statementsOnly) {
+  if (statementsOnly) *statementsOnly = 0;
+  BYTE* r = DocCurRecord();
+  if (!r) return FALSE;
+  BOOL wasCurrent = (GetWord(r, drOutlineFlags) & DOCF_CURRENT) != 0;
+  if (!wasCurrent && !CmpCompileApplication(statementsOnly)) return FALSE;
+  CmpVarDescFree();
+  SymResetScopes();
+  return g_run && g_run->startUserMode ? g_run->startUserMode(wasCurrent) : FALSE;
+}
+
+void CmpEndRun() {
+  if (g_run && g_run->endUserMode) g_run->endUserMode();
+}
 
 DWORD CmpCompileProgressTotal() {
   BYTE* r = DocCurRecord();

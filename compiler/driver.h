@@ -29,6 +29,18 @@ void CmpSetDriverHooks(const CmpDriverHooks* hooks);
 // statements were brought up to date.
 BOOL CmpCompileApplication(WORD* statementsOnly);
 
+// User mode from the development environment: CmpRunApplication compiles when the outline is
+// not current, then hands over to the run time's start (told whether the outline was current
+// before, so that it binds its message variables again); 1 when user mode was entered, 0 when
+// the compile failed or no run time is installed. CmpEndRun ends user mode through the run time.
+struct CmpRunHooks {
+  BOOL (*startUserMode)(BOOL wasCurrent);
+  void (*endUserMode)();
+};
+void CmpSetRunHooks(const CmpRunHooks* hooks);
+BOOL CmpRunApplication(WORD* statementsOnly);
+void CmpEndRun();
+
 // The items a compile of the current outline still has to make its current item: the total of
 // the progress dialog (an incremental compile counts only the items not compiled).
 DWORD CmpCompileProgressTotal();

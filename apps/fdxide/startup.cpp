@@ -13,6 +13,7 @@
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
 #include "compiler/compiler.h"
+#include "compiler/driver.h"
 #include "compiler/syscat.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
@@ -621,6 +622,30 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     OedSelectItemText(item, type, position, length - position);
   });
   CmpSetUserModeQuery(WobIsUserMode);
+  // The compile's progress dialog and the editor's state. The string heaps' outline segments
+  // have no installer yet: constants stay in the heaps in memory between compiles.
+  static const CmpDriverHooks kDriver = {
+      []() -> BOOL { return EdcCommitPendingEdit(TRUE); },
+      [](DWORD total) -> BOOL {
+        if (!EdcCreateStatusDialog(OedFrameWindow())) return FALSE;
+        EdcProgressSetTotal(total);
+        EdcStatusSetTitle(3501);
+        return TRUE;
+      },
+      [](UINT id) { EdcStatusSetText(id); },
+      []() -> BOOL {
+        EdcProgressUpdate();
+        return EdcPumpStatusDialog() != IDCANCEL;
+      },
+      EdcCloseStatusDialog,
+      HSResetAllHeaps,
+      nullptr,
+      nullptr,
+      HSFreeOutlineHeaps,
+      nullptr,
+      OedSetCompiledFlag,
+  };
+  CmpSetDriverHooks(&kDriver);
   MaiSetFrameWindowHook(OedFrameWindow);
   PrfSetIncludePathHook(IncSetIncludePath);
   AppFileSetUserModeQuery(WobIsUserMode);

@@ -1,11 +1,16 @@
 // The compiler driver: every sample application compiles, with its layout, control ids and
 // code written into the items; the statement rules (Else, Break, Case, On, empty texts) and
 // the first error's item; array bounds; uncompile.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "appfile/appfile.h"
 #include "appfile/textread.h"
 #include "compiler/binder.h"
 #include "compiler/driver.h"
@@ -149,6 +154,58 @@ TEST_F(DriverTest, OffsetsSizesAndControlIdsOfASample) {
   EXPECT_TRUE(CmpCompileApplication(&only));
   EXPECT_EQ(only, 1);
   EXPECT_TRUE(OutlIsCompiled(set));
+}
+
+// What a compile leaves in the outline: every item's code block and the frozen symbol
+// segments, as bytes.
+std::vector<std::vector<BYTE>> CompiledState() {
+  std::vector<std::vector<BYTE>> out;
+  for (HITEM i = OutlDocRoot(); i; i = OutlNextInTreeRaw(i)) {
+    WORD len = 0;
+    if (const BYTE* code = AttrFind(i, ATAG_CODE, &len)) out.emplace_back(code, code + len);
+  }
+  for (int b = 0; b < SYM_BUCKETS; b++) {
+    WORD seg = GetWord(DocCurRecord(), drSymbolBuckets + 2 * b);
+    if (!seg) {
+      out.emplace_back();
+      continue;
+    }
+    DocSegLock(seg);
+    const BYTE* root = DocSegRootPtr(seg);
+    DWORD size = DocSegGetSize(seg);
+    out.emplace_back(root, root + (size > 40 ? size - 40 : 0));
+  }
+  return out;
+}
+
+TEST_F(DriverTest, CompiledSampleSavedAndReopenedByteForByte) {
+  Load("mdi.apt");
+  ASSERT_TRUE(Compile()) << LastBox();
+  std::vector<std::vector<BYTE>> before = CompiledState();
+  size_t codes = 0;
+  for (auto& v : before) codes += !v.empty();
+  ASSERT_GT(codes, 3u);
+  char dir[] = "/tmp/fdx_compiledXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/mdi.app";
+  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  HFILE f = OpenFile(path.c_str(), &ref.of, OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  ref.hFile = (SHORT)f;
+  FARPTR r = AppFileRead(0, &ref, FALSE, FALSE);
+  _lclose(f);
+  ASSERT_NE(r, 0u);
+  ASSERT_NE(r, AF_NOT_BINARY);
+  HOUTLINE back = DocGetCurrent();
+  ASSERT_NE(back, outline);
+  EXPECT_TRUE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_COMPILED);
+  EXPECT_EQ(CompiledState(), before);
+  DocFree(back);
+  DocSetCurrent(outline);
+  remove(path.c_str());
+  rmdir(dir);
 }
 
 TEST_F(DriverTest, ArrayBounds) {
