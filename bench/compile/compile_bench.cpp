@@ -35,8 +35,9 @@ HSTRING CreateString(LONG length) {
 const CmpLiteralHooks kHooks = {FmtParseDateLiteral, CreateString, HSAddRef, HSAssign, HSRelease};
 const CmpLiteralHooks kAppHooks = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
 
-HITEM Insert(HITEM parent, WORD type, const char* text) {
-  HITEM item = OutlInsertItem(parent, OutlGetLastChildRaw(parent), type, nullptr, TRUE, TRUE, FALSE);
+HITEM Insert(HITEM parent, WORD type, const char* text, HITEM after = 0) {
+  if (!after) after = OutlGetLastChildRaw(parent);
+  HITEM item = OutlInsertItem(parent, after, type, nullptr, TRUE, TRUE, FALSE);
   if (item && text && *text) AttrSetValueText(item, ATTR_OWN, text, 0, FALSE);
   return item;
 }
@@ -56,15 +57,17 @@ int CompileApp(const std::vector<std::pair<int, std::string>>& lines) {
     for (const char* n : {"sName", "sText", "sRest"}) Insert(vars, ITYP_StringVar, n);
     Insert(vars, ITYP_BooleanVar, "bDone");
     HITEM fns = OutlFindChild(globals, ITYP_IntFunctions, FALSE);
-    HITEM actions = 0;
+    HITEM actions = 0, last = 0;
     for (size_t i = 0; i < lines.size(); i++) {
       if (i % 1000 == 0) {
         std::string name = "fn" + std::to_string(i / 1000);
         actions = OutlFindChild(Insert(fns, ITYP_IntFunName, name.c_str()), ITYP_DoActions, FALSE);
+        last = 0;
       }
       int k = lines[i].first;
       WORD type = k == LEX_START_SET ? ITYP_SetStmt : k == LEX_START_CALL ? ITYP_FunctionCall : ITYP_IfStmt;
-      if (!Insert(actions, type, lines[i].second.c_str())) return 1;
+      // Appended after the last one (finding the last child walks the list).
+      if (!(last = Insert(actions, type, lines[i].second.c_str(), last))) return 1;
     }
     HSCreateRunHeaps();
     auto t0 = std::chrono::steady_clock::now();

@@ -377,6 +377,25 @@ TEST_F(LateBoundTest, TwoDirectBasesFail) {
                          "clsB1 and clsB2."}));
 }
 
+// Long class names are cut: the box never holds more than 299 characters.
+TEST_F(LateBoundTest, LongNamesAreCutInTheBox) {
+  std::string d(120, 'd'), b1name(120, 'a'), b2name(120, 'b');
+  HITEM b1 = ClassDef(ITYP_ClassFunction, b1name.c_str());
+  HITEM b2 = ClassDef(ITYP_ClassFunction, b2name.c_str());
+  ClassDef(ITYP_ClassFunction, d.c_str(), {b1name.c_str(), b2name.c_str()});
+  HITEM f1 = Function(b1, "Draw", 0, {});
+  HITEM f2 = Function(b2, "Draw", 0, {});
+  ASSERT_TRUE(SymFreezeTable());
+  ASSERT_TRUE(ClsCheckClasses());
+  ASSERT_TRUE(ClsRecordLateBoundCall(b1, Number("Draw"), f1, 0));
+  ASSERT_TRUE(ClsRecordLateBoundCall(b2, Number("Draw"), f2, 0));
+  g_boxes.clear();
+  EXPECT_FALSE(ClsMergeAllLateBound());
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].size(), (size_t)CLS_REPORT_MAX - 1);
+  EXPECT_EQ(g_boxes[0].rfind("Class, " + d, 0), 0u);
+}
+
 TEST_F(ClsModelTest, InheritedMenus) {
   HITEM m1 = ClassDef(ITYP_ClassFormWindow, "clsMenu1");
   HITEM m2 = ClassDef(ITYP_ClassFormWindow, "clsMenu2");
