@@ -307,9 +307,14 @@ BOOL BuildSymbolTable() {
 
 // Parses, binds and emits text with a start token on the current item; the code block (in the
 // tree area) or 0 after an error (reported). dataClass gets the bound root's class.
-const BYTE* CompileText(HITEM item, const std::string& text, int start, bool truth, BYTE* dataClass) {
+// The statement list whose items' scopes are open (siblings share their scopes).
+HITEM g_contextList;
+
+const BYTE* CompileText(HITEM item, const std::string& text, int start, bool truth, BYTE* dataClass,
+                        HITEM list = 0) {
   const BYTE* block = nullptr;
-  SymSetContextItem(item);
+  if (!list || list != g_contextList) SymSetContextItem(item);
+  g_contextList = list;
   CmpNoteCurrentItem(item);
   OutlNoteCompiledItem(item);
   int code = CmpCatch([&] {
@@ -343,7 +348,7 @@ BOOL StoreCode(HITEM item, const BYTE* block) {
 
 BOOL CompileStatements(HITEM list);
 
-BOOL CompileStatement(HITEM item) {
+BOOL CompileStatement(HITEM item, HITEM list) {
   WORD type = OutlItemType(item);
   std::string text = Text(item);
   int start = 0;
@@ -384,7 +389,7 @@ BOOL CompileStatement(HITEM item) {
     default: return TRUE;
   }
   BYTE cls = 0;
-  const BYTE* block = CompileText(item, text, start, truth, &cls);
+  const BYTE* block = CompileText(item, text, start, truth, &cls, list);
   if (!block) return FALSE;
   if (type == ITYP_JumpCase) {
     LONG value = 0;
@@ -403,7 +408,7 @@ BOOL CompileStatements(HITEM list) {
   bool incremental = DocCurRecord() && (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_COMPILED);
   for (HITEM c = OutlGetFirstChild(list); c; c = OutlGetNextSibling(c)) {
     if (!(incremental && OutlIsCompiled(c) && IsStatementKind(OutlItemType(c))))
-      if (!CompileStatement(c)) return FALSE;
+      if (!CompileStatement(c, list)) return FALSE;
     if (!Pump() || !CompileStatements(c)) return FALSE;
   }
   return TRUE;
@@ -635,6 +640,7 @@ DWORD CmpCompileProgressTotal() {
 BOOL CmpCompileApplication(WORD* statementsOnly) {
   if (statementsOnly) *statementsOnly = 0;
   g_cancelled = false;
+  g_contextList = 0;
   if (!DocCurRecord() || !App()) return FALSE;
   if (g_hooks && g_hooks->commitPendingEdit && !g_hooks->commitPendingEdit()) return FALSE;
   if (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_CURRENT) return TRUE;
