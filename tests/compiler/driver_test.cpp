@@ -57,16 +57,8 @@ HITEM Find(HITEM from, WORD type, const char* text) {
   return 0;
 }
 
-class DriverTest : public CompilerOutlineTest {
+class DriverTest : public CatalogOutlineTest {
  protected:
-  void SetUp() override {
-    CompilerOutlineTest::SetUp();
-    ASSERT_TRUE(SymLoadSystemTables(0));
-  }
-  void TearDown() override {
-    SymFreeSystemTables();
-    CompilerOutlineTest::TearDown();
-  }
   // Replaces the fixture's outline with a sample's.
   void Load(const char* name) {
     std::string text = ReadSample(name);
@@ -185,27 +177,12 @@ TEST_F(DriverTest, CompiledSampleSavedAndReopenedByteForByte) {
   size_t codes = 0;
   for (auto& v : before) codes += !v.empty();
   ASSERT_GT(codes, 3u);
-  char dir[] = "/tmp/fdx_compiledXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/mdi.app";
-  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
-  AppFileRef ref;
-  AppFileRefInit(&ref);
-  HFILE f = OpenFile(path.c_str(), &ref.of, OF_READ);
-  ASSERT_NE(f, HFILE_ERROR);
-  ref.hFile = (SHORT)f;
-  FARPTR r = AppFileRead(0, &ref, FALSE, FALSE);
-  _lclose(f);
-  ASSERT_NE(r, 0u);
-  ASSERT_NE(r, AF_NOT_BINARY);
-  HOUTLINE back = DocGetCurrent();
-  ASSERT_NE(back, outline);
+  HOUTLINE back = SaveAndReopen();
+  ASSERT_NE(back, 0);
   EXPECT_TRUE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_COMPILED);
   EXPECT_EQ(CompiledState(), before);
   DocFree(back);
   DocSetCurrent(outline);
-  remove(path.c_str());
-  rmdir(dir);
 }
 
 TEST_F(DriverTest, ArrayBounds) {
