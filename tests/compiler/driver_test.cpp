@@ -13,6 +13,8 @@
 #include "appfile/appfile.h"
 #include "appfile/textread.h"
 #include "compiler/binder.h"
+#include "compiler/clsmodel.h"
+#include "compiler/clsname.h"
 #include "compiler/driver.h"
 #include "compiler/emit.h"
 #include "compiler/symtab.h"
@@ -183,6 +185,66 @@ TEST_F(DriverTest, CompiledSampleSavedAndReopenedByteForByte) {
   EXPECT_EQ(CompiledState(), before);
   DocFree(back);
   DocSetCurrent(outline);
+}
+
+// The instance variables of a class, its bases first, and of a form's object, expanded into
+// its class's variables: the descriptors collected for the table, and the values made and released in a
+// data block through the run time's hooks.
+TEST_F(DriverTest, InstanceVariableWalks) {
+  HITEM base = ClassDef(ITYP_ClassFunction, "clsBase");
+  HITEM derived = ClassDef(ITYP_ClassFunction, "clsDer", {"clsBase"});
+  Insert(OutlFindChild(base, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nA");
+  Insert(OutlFindChild(base, ITYP_InstanceVars, FALSE), ITYP_StringVar, "sB");
+  Insert(OutlFindChild(derived, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nC");
+  ASSERT_TRUE(ClsCheckClasses());
+  ClsResetDataSizes();
+  WORD size = 0;
+  ASSERT_TRUE(ClsClassDataSize(derived, &size));
+  EXPECT_EQ(size, 30);
+  const std::vector<std::pair<WORD, BYTE>> want = {{0, 1}, {13, 2}, {17, 1}};
+  CmpVarDescReset();
+  ASSERT_TRUE(ClsCollectInstanceVars(derived, 100));
+  DWORD length = 0;
+  const BYTE* table = CmpVarDescData(&length);
+  ASSERT_EQ(GetWord(table, 0), want.size());
+  ASSERT_EQ(length, 2 + 10 * want.size());
+  for (size_t i = 0; i < want.size(); i++) {
+    EXPECT_EQ(GetWord(table, 2 + 10 * i), 100 + want[i].first) << i;
+    EXPECT_EQ(table[2 + 10 * i + 2], want[i].second) << i;
+  }
+  CmpVarDescFree();
+
+  static std::vector<std::pair<WORD, BYTE>> made, released;
+  made.clear();
+  released.clear();
+  static const ClsVariableHooks kHooks = {
+      [](BYTE* block, const BYTE* d) -> BOOL {
+        block[GetWord(d, 0)] = 1;
+        made.push_back({GetWord(d, 0), d[2]});
+        return TRUE;
+      },
+      [](BYTE* block, const BYTE* d) {
+        block[GetWord(d, 0)] = 0;
+        released.push_back({GetWord(d, 0), d[2]});
+      }};
+  BYTE block[64] = {};
+  EXPECT_FALSE(ClsInitClassInstanceVars(derived, block));   // no run time yet
+  ClsSetVariableHooks(&kHooks);
+  ASSERT_TRUE(ClsInitClassInstanceVars(derived, block));
+  EXPECT_EQ(made, want);
+  ASSERT_TRUE(ClsFreeClassInstanceVars(derived, block));
+  EXPECT_EQ(released, want);
+  // An object of the derived class in a form, at its slot.
+  HITEM form = Insert(app, ITYP_FormWindow, "frmObj");
+  HITEM object = Insert(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_ClsObjFunction, "oIn");
+  ASSERT_TRUE(ClsSetItemClassName(object, "clsDer"));
+  BYTE at[2];
+  SetWord(at, 0, 4);
+  ASSERT_TRUE(AttrSet(object, ATAG_VAROFFSET, at, 2));
+  made.clear();
+  ASSERT_TRUE(ClsInitObjectInstanceVars(object, 10, block));
+  EXPECT_EQ(made, (std::vector<std::pair<WORD, BYTE>>{{14, 1}, {27, 2}, {31, 1}}));
+  ClsSetVariableHooks(nullptr);
 }
 
 TEST_F(DriverTest, ArrayBounds) {
