@@ -33,7 +33,7 @@ enum : UINT {
   IDS_NOMEM_ITEMDATA = 2112, IDS_BAD_CLASS = 2060, IDS_NOT_CONSTANT = 3107, IDS_BAD_BREAK = 3108,
   IDS_NEED_CONSTANT = 3118, IDS_DUPLICATE = 3119, IDS_ILLEGAL = 3120, IDS_NO_EQUAL = 3114,
   IDS_ELSE_ALONE = 3124, IDS_DUPLICATE_ON = 3125, IDS_VARIABLES = 3170, IDS_CLASSES = 3176,
-  IDS_NOMEM_CODE = 3301,
+  IDS_NOMEM_CODE = 3301, IDS_NO_RESOURCE = 3151, IDS_RES_FORMAT = 3634,
   ST_COMPILING = 3501, ST_CODE = 3502, ST_APP_ACTIONS = 3503, ST_CONSTANTS = 3504,
   ST_FINISHED = 3505, ST_FIELDS = 3506, ST_FUNCTIONS = 3507, ST_CLASS_ACTIONS = 3508,
   ST_MESSAGES = 3509, ST_SYMBOLS = 3510, ST_VARIABLES = 3511, ST_WINDOW_ACTIONS = 3512,
@@ -447,6 +447,9 @@ BOOL CompileWindow(HITEM window) {
       return FALSE;
     }
   }
+  // A class-based window without a menu of its own takes its class's.
+  HITEM menuClass = 0;
+  if (ClsGetItemClass(window, FALSE) && !ClsResolveInheritedMenu(window, &menuClass)) return FALSE;
   if (!CompileFunctions(Child(window, ITYP_WindowFunctions))) return FALSE;
   if (type == ITYP_MDIWindow)
     for (HITEM w : Windows(Child(window, ITYP_MDIContents)))
@@ -454,8 +457,67 @@ BOOL CompileWindow(HITEM window) {
   return TRUE;
 }
 
+// ---- resources ----------------------------------------------------------------------------------
+
+char g_resourceText[WSPRINTF_MAX];   // the resource layer's last report during the pass
+
+// Every Bitmap, Icon and Cursor item's file loaded into the outline's resource table (its entry
+// in the item's RESOURCE attribute); one already loaded is only marked in use. The entries no
+// item marked are refreshed from their files afterwards.
+BOOL CompileResources() {
+  Status(ST_RESOURCES);
+  HOUTLINE doc = DocGetCurrent();
+  ResEnum(0, [](HOUTLINE, WORD h, WORD) -> BOOL { return ResSetFlag(0, h, FALSE) || TRUE; });
+  ResErrorHandler previous = ResSetErrorHandler([](const char* text) { lstrcpyn(g_resourceText, text ? text : "", sizeof g_resourceText); });
+  BOOL ok = TRUE;
+  for (HITEM r = OutlGetFirstChild(Child(Globals(), ITYP_Resources)); r && ok; r = OutlGetNextSibling(r)) {
+    WORD t = OutlItemType(r);
+    if (t != ITYP_ResBitmap && t != ITYP_ResIcon && t != ITYP_ResCursor) continue;
+    CmpNoteCurrentItem(r);
+    BYTE b[2] = {0, 0};
+    WORD entry = AttrGet(r, ATAG_RESOURCE, b, 2) ? GetWord(b, 0) : 0;
+    if (entry && OutlIsCompiled(r) && ResGetDataLength(doc, entry)) {
+      ResSetFlag(doc, entry, TRUE);
+      continue;
+    }
+    char file[RES_MAX_NAME + 1] = "";
+    if (HITEM name = Child(r, ITYP_ResFile)) AttrCopyValueText(name, ATTR_OWN, file, sizeof file);
+    WORD kind = t == ITYP_ResBitmap ? RES_BITMAP : t == ITYP_ResIcon ? RES_ICON : RES_CURSOR;
+    if (entry) ResRelease(doc, entry);
+    g_resourceText[0] = 0;
+    entry = file[0] ? ResAddByName(doc, file, kind) : 0;
+    bool loaded = entry && ResRefresh(doc, entry);
+    if (g_resourceText[0]) {
+      ok = CmpReportErrorStr(r, 0, IDS_RES_FORMAT, g_resourceText);
+    } else if (!loaded || !ResGetDataLength(doc, entry)) {
+      ok = CmpReportError(r, 0, IDS_NO_RESOURCE);
+    } else if (!SetWordAttr(r, ATAG_RESOURCE, entry)) {
+      ok = CmpReportError(r, 0, IDS_NOMEM_ITEMDATA);
+    } else {
+      ResSetFlag(doc, entry, TRUE);
+      OutlSetCompiled(r, TRUE);
+    }
+    if (!ok && entry) {
+      ResRelease(doc, entry);
+      SetWordAttr(r, ATAG_RESOURCE, 0);
+    }
+    ok = ok && Pump();
+  }
+  ResSetErrorHandler(previous);
+  if (!ok) return FALSE;
+  ResEnum(0, [](HOUTLINE, WORD h, WORD) -> BOOL {
+    if (!ResGetFlag(0, h)) {
+      ResRefresh(0, h);
+      ResSetFlag(0, h, TRUE);
+    }
+    return TRUE;
+  });
+  return TRUE;
+}
+
 BOOL CompileActions() {
   HITEM app = App(), globals = Globals();
+  if (!CompileResources()) return FALSE;
   Status(ST_FUNCTIONS);
   if (!CompileFunctions(Child(globals, ITYP_IntFunctions))) return FALSE;
   if (HITEM named = Child(app, ITYP_NamedPopupMenuList)) {

@@ -247,6 +247,38 @@ TEST_F(DriverTest, InstanceVariableWalks) {
   ClsSetVariableHooks(nullptr);
 }
 
+// Resource items load their files into the outline's resource table; a missing file stops the
+// compile on its item with the resource layer's text.
+TEST_F(DriverTest, ResourcesLoadTheirFiles) {
+  char dir[] = "/tmp/fdx_resXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/logo.bmp";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "BM-bitmap-bytes";
+  }
+  HITEM bitmap = Insert(Section(ITYP_Resources), ITYP_ResBitmap, "bmpLogo");
+  ASSERT_NE(bitmap, 0u);
+  HITEM file = OutlFindChild(bitmap, ITYP_ResFile, FALSE);
+  ASSERT_NE(file, 0u);
+  ASSERT_TRUE(AttrSetValueText(file, ATTR_OWN, path.c_str(), 0, FALSE));
+  ASSERT_TRUE(Compile()) << LastBox();
+  WORD entry = Word(bitmap, ATAG_RESOURCE);
+  ASSERT_NE(entry, 0xFFFF);
+  DWORD size = 0;
+  BYTE* data = ResGetData(0, entry, &size);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string((const char*)data, size), "BM-bitmap-bytes");
+  MemFreeHeadered(data);
+  CmpUncompile();
+  remove(path.c_str());
+  rmdir(dir);
+  OutlSetCompiled(bitmap, FALSE);
+  EXPECT_FALSE(Compile());
+  EXPECT_EQ(CmpCurrentItem(), bitmap);
+  EXPECT_NE(LastBox().find("LOGO.BMP"), std::string::npos) << LastBox();   // the stored, normalised name
+}
+
 TEST_F(DriverTest, ArrayBounds) {
   struct Case { const char* text; BOOL array; LONG lower, upper; };
   const Case kCases[] = {
@@ -293,8 +325,11 @@ TEST_F(DriverTest, StatementRulesAndTheFirstError) {
       {{{ITYP_BreakStmt, ""}}, 3108},
       {{{ITYP_SetStmt, "nX = 1"}, {ITYP_SetStmt, "nX = nMissing"}}, 3111},
   };
+  static std::vector<std::pair<HITEM, int>> shown;
+  CmpSetShowItemHook([](HITEM item, int position) { shown.push_back({item, position}); });
   HITEM local = 0;
   for (const Case& c : kCases) {
+    shown.clear();
     CmpUncompile();
     HITEM fn = Function("fnCase");
     local = Insert(OutlFindChild(fn, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nX");
@@ -305,6 +340,8 @@ TEST_F(DriverTest, StatementRulesAndTheFirstError) {
     if (c.error) {
       // The failing item is the last one of the body, and the box names the message.
       EXPECT_EQ(CmpCurrentItem(), items.back()) << c.error;
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.back().first, items.back());
       std::vector<char> text(300);
       LoadString(KrnProgramInstance(), (UINT)c.error, text.data(), 220);
       std::string head(text.data());
@@ -314,6 +351,9 @@ TEST_F(DriverTest, StatementRulesAndTheFirstError) {
     }
     OutlDeleteItem(fn);
   }
+  // The caret goes before the offending name's end: "nX = nMissing" reports at 13.
+  EXPECT_EQ(shown.back().second, 12);
+  CmpSetShowItemHook(nullptr);
   (void)local;
 }
 
