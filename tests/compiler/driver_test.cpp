@@ -279,6 +279,43 @@ TEST_F(DriverTest, ResourcesLoadTheirFiles) {
   EXPECT_NE(LastBox().find("LOGO.BMP"), std::string::npos) << LastBox();   // the stored, normalised name
 }
 
+// The progress dialog: opened with the total, status texts in pass order, Cancel ends the
+// compile without a message; a current outline compiles without opening it.
+TEST_F(DriverTest, ProgressDialogAndCancel) {
+  static int opened, pumps, cancelAt;
+  static DWORD total;
+  static std::vector<UINT> texts;
+  opened = pumps = 0;
+  cancelAt = -1;
+  texts.clear();
+  static const CmpDriverHooks kHooks = {
+      nullptr,
+      [](DWORD t) -> BOOL { opened++; total = t; return TRUE; },
+      [](UINT id) { texts.push_back(id); },
+      []() -> BOOL { return ++pumps != cancelAt; },
+      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  CmpSetDriverHooks(&kHooks);
+  HITEM fn = Function("fnP");
+  for (const char* t : {"nP = 1", "nP = 2", "nP = 3"}) Insert(Actions(fn), ITYP_SetStmt, t);
+  Insert(OutlFindChild(fn, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nP");
+  DWORD expected = CmpCompileProgressTotal();
+  ASSERT_TRUE(Compile()) << LastBox();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(total, expected);
+  const std::vector<UINT> order = {3501, 3511, 3510, 3504, 3506, 3509, 3540, 3502, 3539, 3507, 3503, 3508, 3512, 3505};
+  EXPECT_EQ(texts, order);
+  EXPECT_TRUE(Compile());
+  EXPECT_EQ(opened, 1);   // current: nothing to do
+  // Cancel in the middle of the statements: no message, nothing compiled.
+  CmpUncompile();
+  cancelAt = pumps - 2;
+  pumps = 0;
+  EXPECT_FALSE(Compile());
+  EXPECT_TRUE(g_boxes.empty()) << LastBox();
+  EXPECT_EQ(Flags() & DOCF_COMPILED, 0);
+  CmpSetDriverHooks(nullptr);
+}
+
 TEST_F(DriverTest, ArrayBounds) {
   struct Case { const char* text; BOOL array; LONG lower, upper; };
   const Case kCases[] = {
