@@ -23,6 +23,7 @@
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
+#include "resources/fdxids.h"
 #include "shell/msgbox.h"
 #include "tests/editor/started.h"
 
@@ -202,6 +203,20 @@ TEST_F(Status, ReadingALargeApplicationShowsTheCountAndCancels) {
   EdcSetBatchMode(FALSE);
   AppFileSetProgress(g_real);
   remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The Compile command compiles the application opened, through the progress dialog, which is
+// gone afterwards; the application is then compiled and current.
+TEST_F(Status, TheCompileCommandCompilesTheApplication) {
+  ASSERT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_COMPILED);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMPILE, 0);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_EQ(GetWord(DocCurRecord(), drOutlineFlags) & (DOCF_COMPILED | DOCF_CURRENT), DOCF_COMPILED | DOCF_CURRENT);
+  EXPECT_EQ(EdcStatusDialog(), (HWND)0);
 }
 
 }  // namespace
