@@ -33,7 +33,8 @@ enum : UINT {
   IDS_NOMEM_ITEMDATA = 2112, IDS_BAD_CLASS = 2060, IDS_NOT_CONSTANT = 3107, IDS_BAD_BREAK = 3108,
   IDS_NEED_CONSTANT = 3118, IDS_DUPLICATE = 3119, IDS_ILLEGAL = 3120, IDS_NO_EQUAL = 3114,
   IDS_ELSE_ALONE = 3124, IDS_DUPLICATE_ON = 3125, IDS_VARIABLES = 3170, IDS_CLASSES = 3176,
-  IDS_NOMEM_CODE = 3301, IDS_NO_RESOURCE = 3151, IDS_RES_FORMAT = 3634,
+  IDS_NOMEM_CODE = 3301, IDS_NO_RESOURCE = 3151, IDS_RES_FORMAT = 3634, IDS_NO_ICON_FILE = 3201,
+  IDS_BAD_ICON_FILE = 3202,
   ST_COMPILING = 3501, ST_CODE = 3502, ST_APP_ACTIONS = 3503, ST_CONSTANTS = 3504,
   ST_FINISHED = 3505, ST_FIELDS = 3506, ST_FUNCTIONS = 3507, ST_CLASS_ACTIONS = 3508,
   ST_MESSAGES = 3509, ST_SYMBOLS = 3510, ST_VARIABLES = 3511, ST_WINDOW_ACTIONS = 3512,
@@ -42,6 +43,7 @@ enum : UINT {
 
 const CmpDriverHooks* g_hooks;
 const CmpRunHooks* g_run;
+char g_resourceText[WSPRINTF_MAX];   // the resource layer's last report while files are loaded
 bool g_cancelled;
 
 // ---- small helpers ----------------------------------------------------------------------------
@@ -432,6 +434,28 @@ BOOL CompileFunctions(HITEM functions) {
   return TRUE;
 }
 
+// A window's Icon File: the whole file read into the outline's resources (3201 when it cannot be
+// read, 3202 when it is no icon file: reserved word 0, type 1, at least one image).
+BOOL CompileIcon(HITEM window) {
+  if (!ItypHasAttrType(OutlItemType(window), ITYP_IconFile)) return TRUE;
+  char file[RES_MAX_NAME + 1] = "";
+  AttrGetChildText(window, ITYP_IconFile, file, sizeof file);
+  if (!file[0]) return TRUE;
+  CmpNoteCurrentItem(window);
+  g_resourceText[0] = 0;
+  ResErrorHandler previous = ResSetErrorHandler([](const char* text) { lstrcpyn(g_resourceText, text ? text : "", sizeof g_resourceText); });
+  WORD entry = AttrSetResourceInDoc(0, window, ITYP_IconFile, file, RES_ICON, nullptr, 0);
+  BOOL loaded = entry && ResRefresh(0, entry) && !g_resourceText[0];
+  ResSetErrorHandler(previous);
+  DWORD size = 0;
+  BYTE* data = loaded ? ResGetData(0, entry, &size) : nullptr;
+  bool icon = data && size >= 6 && GetWord(data, 0) == 0 && GetWord(data, 2) == 1 && GetWord(data, 4) > 0;
+  if (data) MemFreeHeadered(data);
+  if (!data) return CmpReportError(window, 0, IDS_NO_ICON_FILE);
+  if (!icon) return CmpReportError(window, 0, IDS_BAD_ICON_FILE);
+  return TRUE;
+}
+
 // A window: its message actions, its children (child windows like windows), its menus, then
 // its functions; an MDI window then every window of its contents.
 BOOL CompileWindow(HITEM window) {
@@ -450,6 +474,7 @@ BOOL CompileWindow(HITEM window) {
   // A class-based window without a menu of its own takes its class's.
   HITEM menuClass = 0;
   if (ClsGetItemClass(window, FALSE) && !ClsResolveInheritedMenu(window, &menuClass)) return FALSE;
+  if (!CompileIcon(window)) return FALSE;
   if (!CompileFunctions(Child(window, ITYP_WindowFunctions))) return FALSE;
   if (type == ITYP_MDIWindow)
     for (HITEM w : Windows(Child(window, ITYP_MDIContents)))
@@ -459,7 +484,6 @@ BOOL CompileWindow(HITEM window) {
 
 // ---- resources ----------------------------------------------------------------------------------
 
-char g_resourceText[WSPRINTF_MAX];   // the resource layer's last report during the pass
 
 // Every Bitmap, Icon and Cursor item's file loaded into the outline's resource table (its entry
 // in the item's RESOURCE attribute); one already loaded is only marked in use. The entries no

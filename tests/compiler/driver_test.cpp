@@ -316,6 +316,39 @@ TEST_F(DriverTest, ProgressDialogAndCancel) {
   CmpSetDriverHooks(nullptr);
 }
 
+// A window's Icon File is read into the outline's resources; a file that is no icon is 3202,
+// one that cannot be read 3201.
+TEST_F(DriverTest, WindowIconFiles) {
+  char dir[] = "/tmp/fdx_iconXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string good = std::string(dir) + "/app.ico", bad = std::string(dir) + "/text.ico";
+  {
+    std::ofstream f(good, std::ios::binary);
+    const char header[] = {0, 0, 1, 0, 1, 0, 16, 16};
+    f.write(header, sizeof header);
+    std::ofstream(bad, std::ios::binary) << "not an icon";
+  }
+  HITEM form = Insert(app, ITYP_FormWindow, "frmIcon");
+  struct Case { std::string file; UINT error; };
+  const Case kCases[] = {{good, 0}, {bad, 3202}, {std::string(dir) + "/missing.ico", 3201}};
+  for (const Case& c : kCases) {
+    CmpUncompile();
+    ASSERT_TRUE(AttrSetValueText(form, ITYP_IconFile, c.file.c_str(), 0, FALSE));
+    EXPECT_EQ(Compile(), c.error == 0) << c.file << " " << LastBox();
+    if (c.error) {
+      EXPECT_EQ(CmpCurrentItem(), form);
+      std::vector<char> text(220);
+      ASSERT_GT(LoadString(KrnProgramInstance(), c.error, text.data(), 220), 0);
+      EXPECT_EQ(LastBox(), std::string("Error...\r\n") + text.data());
+    } else {
+      EXPECT_NE(AttrGetResourceInDoc(0, form, ITYP_IconFile), 0);
+    }
+  }
+  remove(good.c_str());
+  remove(bad.c_str());
+  rmdir(dir);
+}
+
 TEST_F(DriverTest, ArrayBounds) {
   struct Case { const char* text; BOOL array; LONG lower, upper; };
   const Case kCases[] = {
