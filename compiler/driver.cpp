@@ -544,13 +544,12 @@ BOOL CompileActions() {
   if (!CompileResources()) return FALSE;
   Status(ST_FUNCTIONS);
   if (!CompileFunctions(Child(globals, ITYP_IntFunctions))) return FALSE;
-  if (HITEM named = Child(app, ITYP_NamedPopupMenuList)) {
+  if (HITEM named = Child(globals, ITYP_NamedPopupMenuList)) {
     Status(ST_NAMED_MENUS);
     if (!CompileStatements(named)) return FALSE;
   }
   Status(ST_APP_ACTIONS);
-  if (!CompileStatements(Child(globals, ITYP_AppActions)) && !g_cancelled) return FALSE;
-  if (g_cancelled) return FALSE;
+  if (!CompileStatements(Child(globals, ITYP_AppActions))) return FALSE;
   Status(ST_CLASS_ACTIONS);
   for (HITEM cls : Classes()) {
     for (HITEM c = OutlGetFirstChild(cls); c; c = OutlGetNextSibling(c))

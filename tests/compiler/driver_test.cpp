@@ -298,12 +298,18 @@ TEST_F(DriverTest, ProgressDialogAndCancel) {
   HITEM fn = Function("fnP");
   for (const char* t : {"nP = 1", "nP = 2", "nP = 3"}) Insert(Actions(fn), ITYP_SetStmt, t);
   Insert(OutlFindChild(fn, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nP");
+  // A named menu of the application: its statements are compiled in their own pass.
+  HITEM named = Insert(Insert(Section(ITYP_NamedPopupMenuList), ITYP_NamedPopupMenu, "menuFile"), ITYP_MenuItem, "&Quit");
+  ASSERT_NE(named, 0u);
+  HITEM quit = Insert(OutlFindChild(named, ITYP_MenuActions, FALSE), ITYP_FunctionCall, "KorQuit()");
+  ASSERT_NE(quit, 0u);
   DWORD expected = CmpCompileProgressTotal();
   ASSERT_TRUE(Compile()) << LastBox();
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(total, expected);
-  const std::vector<UINT> order = {3501, 3511, 3510, 3504, 3506, 3509, 3540, 3502, 3539, 3507, 3503, 3508, 3512, 3505};
+  const std::vector<UINT> order = {3501, 3511, 3510, 3504, 3506, 3509, 3540, 3502, 3539, 3507, 3631, 3503, 3508, 3512, 3505};
   EXPECT_EQ(texts, order);
+  EXPECT_TRUE(AttrHasTag(quit, ATAG_CODE));
   EXPECT_TRUE(Compile());
   EXPECT_EQ(opened, 1);   // current: nothing to do
   // Cancel in the middle of the statements: no message, nothing compiled.
