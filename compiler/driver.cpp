@@ -564,30 +564,28 @@ BOOL CompileActions() {
 
 // ---- constants and message numbers -------------------------------------------------------------
 
-// The least folding a constant needs: a constant, or Number arithmetic over constants.
-bool Fold(const BYTE* block, const BYTE* node, BYTE* value, int* size) {
+// The least folding a constant needs: a constant (of size bytes), or Number arithmetic over
+// constants (the operators of Numbers take Numbers, 13 bytes each).
+bool Fold(const BYTE* block, const BYTE* node, int size, BYTE* value) {
   if (node[RN_OPCODE] == 0) {
     const BYTE* v = block + GetWord(node, RN_VALUE);
-    *size = (int)(GetWord(block, 3) - (v - block)) >= 13 ? 13 : 4;
-    memcpy(value, v, (size_t)*size);
+    if (v + size > block + GetWord(block, 3)) return false;
+    memcpy(value, v, (size_t)size);
     return true;
   }
   BYTE op = node[RN_OPCODE];
   int n = node[RN_COUNT];
+  if (size != 13) return false;
   BYTE a[13], b[13];
-  int sa = 0, sb = 0;
   if (op == OPC_NEGATE && n == 1) {
-    if (!Fold(block, EmitNodeChild(block, node, 0), a, &sa) || sa != 13) return false;
+    if (!Fold(block, EmitNodeChild(block, node, 0), 13, a)) return false;
     NumNegate(a);
     memcpy(value, a, 13);
-    *size = 13;
     return true;
   }
   if (n != 2 || !(op == OP_PLUS || op == OP_SUBTRACT || op == OP_TIMES || op == OPC_DIVIDE)) return false;
-  if (!Fold(block, EmitNodeChild(block, node, 0), a, &sa) || !Fold(block, EmitNodeChild(block, node, 1), b, &sb) ||
-      sa != 13 || sb != 13)
+  if (!Fold(block, EmitNodeChild(block, node, 0), 13, a) || !Fold(block, EmitNodeChild(block, node, 1), 13, b))
     return false;
-  *size = 13;
   return op == OP_PLUS ? NumAdd(value, a, b) : op == OP_SUBTRACT ? NumSub(value, a, b)
        : op == OP_TIMES ? NumMul(value, a, b) : NumDiv(value, a, b);
 }
@@ -596,13 +594,13 @@ BOOL CompileConstants() {
   HITEM constants = Child(Globals(), ITYP_Constants);
   for (WORD group : {(WORD)ITYP_SystemConstants, (WORD)ITYP_UserConstants}) {
     for (HITEM c = OutlGetFirstChild(Child(constants, group)); c; c = OutlGetNextSibling(c)) {
-      if (!IsVariable(c)) continue;
+      if (OutlIsSkippedLine(c) || !CmpTypeDataClass(OutlItemType(c), nullptr)) continue;
       BYTE cls = 0;
       const BYTE* block = CompileText(c, Text(c), LEX_START_CONSTANT, false, &cls);
       if (!block) return FALSE;
       BYTE value[13];
-      int size = 0;
-      if (!Fold(block, block + GetWord(block, 1), value, &size) || size != CmpClassSlotSize(cls))
+      int size = CmpClassSlotSize(cls);
+      if (size < 1 || size > 13 || !Fold(block, block + GetWord(block, 1), size, value))
         return CmpReportError(c, 0, IDS_NOT_CONSTANT);
       if (!AttrSet(c, ATAG_STRUCT, value, (WORD)size) || !SetWordAttr(c, ATAG_INT, (WORD)size))
         return CmpReportError(c, 0, IDS_NOMEM_ITEMDATA);

@@ -25,6 +25,7 @@
 #include "outline/notify.h"
 #include "outline/restable.h"
 #include "outline/tree.h"
+#include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "runtime/strheap.h"
@@ -353,6 +354,29 @@ TEST_F(DriverTest, WindowIconFiles) {
   remove(good.c_str());
   remove(bad.c_str());
   rmdir(dir);
+}
+
+// Constants: a value, arithmetic over earlier constants folded, a string; a variable in a
+// constant's expression is 3107. The values go into the items (STRUCT and its size in INT).
+TEST_F(DriverTest, ConstantsAreFolded) {
+  HITEM user = OutlFindChild(Section(ITYP_Constants), ITYP_UserConstants, FALSE);
+  ASSERT_NE(user, 0u);
+  HITEM ten = Insert(user, ITYP_NumberVar, "nTen = 10");
+  HITEM sum = Insert(user, ITYP_NumberVar, "nSum = -nTen * 2 + 1");
+  HITEM text = Insert(user, ITYP_StringVar, "sHi = 'hi'");
+  ASSERT_TRUE(Compile()) << LastBox();
+  BYTE v[13] = {};
+  EXPECT_EQ(Word(ten, ATAG_INT), 13);
+  ASSERT_TRUE(AttrGet(sum, ATAG_STRUCT, v, 13));
+  EXPECT_EQ(NumToLong(v), -19);
+  EXPECT_EQ(Word(text, ATAG_INT), 4);
+  CmpUncompile();
+  EXPECT_EQ(Word(sum, ATAG_INT), 0);   // the layout goes with the compiled state
+  Insert(variables, ITYP_NumberVar, "nVar");
+  HITEM bad = Insert(user, ITYP_NumberVar, "nBad = nVar");
+  EXPECT_FALSE(Compile());
+  EXPECT_EQ(CmpCurrentItem(), bad);
+  EXPECT_NE(LastBox().find("Constant expression expected"), std::string::npos) << LastBox();
 }
 
 TEST_F(DriverTest, ArrayBounds) {
