@@ -95,7 +95,11 @@ std::vector<HITEM> Classes() {
 
 // ---- the variables pass -----------------------------------------------------------------------
 
-bool IsVariable(HITEM item) { return OutlIsVariableDecl(item); }
+// A declaration in a variable list (not a comment line); every variable kind has a data class.
+bool IsVariable(HITEM item) {
+  WORD t = OutlItemType(item);
+  return !OutlIsSkippedLine(item) && (t == ITYP_ClsObjFunction || CmpTypeDataClass(t, nullptr) != RDC_NONE);
+}
 
 // The kinds a statement pass compiles (and marks compiled).
 bool IsStatementKind(WORD t) {

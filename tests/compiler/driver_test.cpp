@@ -379,6 +379,39 @@ TEST_F(DriverTest, ConstantsAreFolded) {
   EXPECT_NE(LastBox().find("Constant expression expected"), std::string::npos) << LastBox();
 }
 
+// Locals and parameters from 0 in their blocks; a window's block from 2 with its variables,
+// then its parameters (a receive parameter takes 4 bytes, its address); the sizes in the lists.
+TEST_F(DriverTest, LocalParameterAndWindowLayout) {
+  HITEM fn = Function("fnLayout");
+  HITEM locals = OutlFindChild(fn, ITYP_IntLocals, FALSE), params = OutlFindChild(fn, ITYP_IntParameters, FALSE);
+  HITEM l1 = Insert(locals, ITYP_NumberVar, "nL1");
+  HITEM l2 = Insert(locals, ITYP_StringVar, "sL2");
+  HITEM l3 = Insert(locals, ITYP_WindowVar, "hL3");
+  HITEM p1 = Insert(params, ITYP_DateTimeVar, "dtP1");
+  HITEM p2 = Insert(params, ITYP_RetNumberVar, "nP2");
+  HITEM form = Insert(app, ITYP_FormWindow, "frmLayout");
+  HITEM w1 = Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW1");
+  HITEM w2 = Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_StringVar, "sW2");
+  HITEM wp1 = Insert(OutlFindChild(form, ITYP_WindowParameters, FALSE), ITYP_RetNumberVar, "nWp1");
+  HITEM wp2 = Insert(OutlFindChild(form, ITYP_WindowParameters, FALSE), ITYP_NumberVar, "nWp2");
+  Insert(Actions(fn), ITYP_SetStmt, "nL1 = nP2");
+  ASSERT_TRUE(Compile()) << LastBox();
+  struct Case { HITEM item; WORD offset, size; };
+  const Case kCases[] = {{l1, 0, 13}, {l2, 13, 4}, {l3, 17, 2}, {p1, 0, 13}, {p2, 13, 13},
+                         {w1, 2, 13}, {w2, 15, 4}, {wp1, 19, 13}, {wp2, 23, 13}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Word(c.item, ATAG_VAROFFSET), c.offset) << OutlItemType(c.item) << " at " << c.offset;
+    EXPECT_EQ(Word(c.item, ATAG_INT), c.size) << OutlItemType(c.item) << " at " << c.offset;
+  }
+  EXPECT_EQ(Word(locals, ATAG_VAROFFSET), 19);
+  EXPECT_EQ(Word(params, ATAG_VAROFFSET), 26);
+  EXPECT_EQ(Word(form, ATAG_VAROFFSET), 36);
+  BYTE desc[18];
+  ASSERT_TRUE(AttrGet(fn, ATAG_STRUCT, desc, 18));
+  EXPECT_EQ(GetWord(desc, 14), 19);
+  EXPECT_EQ(GetWord(desc, 16), 26);
+}
+
 TEST_F(DriverTest, ArrayBounds) {
   struct Case { const char* text; BOOL array; LONG lower, upper; };
   const Case kCases[] = {
