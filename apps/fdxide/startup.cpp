@@ -617,6 +617,10 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // Compile errors bring the failing item into view and select its text from the error on.
   CmpSetShowItemHook(OedRequestShowItem);
   CmpSetSelectTextHook([](HITEM item, WORD type, int position) {
+    // The item is brought into the main view first: its text can be edited only when shown.
+    if (!OedMainView()) return;
+    OedActivateMainView(TRUE, FALSE);
+    OedSelectAndShow(item, TRUE, 0, TRUE);
     int length = AttrGetTextLength(item, ATTR_OWN);
     if (position > length) position = length;
     OedSelectItemText(item, type, position, length - position);
