@@ -33,7 +33,14 @@ std::map<WORD, std::pair<WORD, WORD>> g_elementMembers;
 enum : BYTE { OP_ARRAYOBJECTVAR = 237, AOV_OBJECT = 0x80 };
 
 // Name reference flags (pnNameRefFlags).
-enum : WORD { NRF_HANDLE = 1, NRF_HANDLE_ONLY = 2 };
+enum : WORD { NRF_HANDLE = 1, NRF_HANDLE_ONLY = 2, NRF_MDI_HANDLE = 4 };
+
+// TRUE for an item that lies in an MDI window (a window of its contents, or inside one).
+bool InMdiWindow(HITEM item) {
+  for (HITEM a = item ? OutlGetParent(item) : 0; a; a = OutlGetParent(a))
+    if (OutlItemType(a) == ITYP_MDIWindow) return true;
+  return false;
+}
 
 BYTE* N(WORD node) { return PrsNodePtr(node); }
 BYTE Kind(WORD node) { return GetByte(N(node), pnKind); }
@@ -93,21 +100,28 @@ void CmpSetSqlPseudoVariable(BOOL second, WORD offset, BYTE dataClass) {
 }
 BOOL CmpBindRuntimeChecks() { return g_runtimeChecks; }
 
+// After a binder report: outside user mode the failing item's text is selected from the error
+// on and the window the development environment recorded gets the focus back.
+[[noreturn]] static void BindThrow(int position, UINT id) {
+  if (!g_suppress) CmpSelectErrorText(CmpCurrentItem(), position);
+  CmpThrow((int)id);
+}
+
 void CmpBindError(int position, UINT id) {
   if (!g_suppress) CmpReportError(CmpCurrentItem(), position, id);
-  CmpThrow((int)id);
+  BindThrow(position, id);
 }
 void CmpBindErrorWord(int position, UINT id, int number) {
   if (!g_suppress) CmpReportErrorWord(CmpCurrentItem(), position, id, number);
-  CmpThrow((int)id);
+  BindThrow(position, id);
 }
 void CmpBindErrorStr(int position, UINT id, LPCSTR text) {
   if (!g_suppress) CmpReportErrorStr(CmpCurrentItem(), position, id, text);
-  CmpThrow((int)id);
+  BindThrow(position, id);
 }
 void CmpBindErrorStr2(int position, UINT id, LPCSTR text1, LPCSTR text2) {
   if (!g_suppress) CmpReportErrorStr2(CmpCurrentItem(), position, id, text1, text2);
-  CmpThrow((int)id);
+  BindThrow(position, id);
 }
 
 BYTE CmpClassSlotSize(BYTE dataClass) {
@@ -338,6 +352,13 @@ int AccessKind(WORD node, HITEM templateScope, WORD* handle, WORD* offset) {
       return AK_CLSIND;
     }
     WORD h = given;
+    HITEM owner = templateScope ? templateScope : scope;
+    if ((GetWord(N(node), pnNameRefFlags) & NRF_MDI_HANDLE) && InMdiWindow(owner)) {
+      // The MDI window's handle does not reach the windows of its contents.
+      char name[64] = "";
+      SymNameOfItem(owner, name, sizeof name);
+      CmpBindErrorStr(Pos(node), 3155, name);
+    }
     if (g_runtimeChecks) {
       h = CmpNewOperator(OP_CHECKWINDOWHITEM, {given}, RDC_HANDLE);
       SetDword(N(h), pnBoundItem, templateScope);
@@ -391,9 +412,7 @@ WORD BuildRead(WORD node, HITEM templateScope) {
   if (kind < 0) {
     if (GetWord(n, pnHandleQualifier)) {
       // A window of an MDI window is not reached through the MDI window's handle.
-      bool mdiChild = false;
-      for (HITEM a = OutlGetParent(GetDword(n, pnBoundItem)); a; a = OutlGetParent(a))
-        mdiChild = mdiChild || OutlItemType(a) == ITYP_MDIWindow;
+      bool mdiChild = InMdiWindow(GetDword(n, pnBoundItem));
       CmpBindErrorStr(Pos(node), mdiChild ? 3155 : 3186, (const char*)N(GetWord(n, pnNameText)));
     }
     WORD t = CmpNewOperator(OP_GETHITEM, {}, RDC_TEMPLATE);
@@ -571,7 +590,9 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
     if (q) {
       if (GetWord(N(target), pnHandleQualifier)) CmpBindError(Pos(node), 3146);
       SetWord(N(target), pnHandleQualifier, q);
-      SetWord(N(target), pnNameRefFlags, enclosing ? NRF_HANDLE : NRF_HANDLE | NRF_HANDLE_ONLY);
+      WORD flags = enclosing ? NRF_HANDLE : NRF_HANDLE | NRF_HANDLE_ONLY;
+      if (Kind(qualifier) == PNK_NAME && NameText(qualifier) == "hWndMDI") flags |= NRF_MDI_HANDLE;
+      SetWord(N(target), pnNameRefFlags, flags);
     }
   }
   if (GetWord(N(node), pnColumnFlag)) {
@@ -606,6 +627,7 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
     SetWord(n, pnSymbolType, ObjectKind(OutlItemType(object)) ? ObjectKind(OutlItemType(object)) : OutlItemType(object));
     SetByte(n, pnStorageClass, SC_MYVALUE);
     SetByte(n, pnDataClass, cls);
+    if (GetWord(n, pnSymbolType) == ITYP_TableColumn) SetWord(n, pnRefFlags, GetWord(n, pnRefFlags) | CMP_REF_COLUMN);
     SetByte(n, pnBound, 1);
     return node;
   }

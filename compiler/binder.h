@@ -43,6 +43,10 @@ enum : BYTE {
   SC_SQL = 11, SC_WINDOW_PARAMETER = 12,
 };
 
+// A bound reference's flag (pnRefFlags, beside the symbol flags): the value of a table column,
+// read from the current row.
+enum : WORD { CMP_REF_COLUMN = 0x1000 };
+
 // The settings of the application the binder follows (Design-time Settings).
 void CmpSetBindSettings(BOOL fullyQualifiedReferences, BOOL runtimeReferenceChecks);
 BOOL CmpBindRuntimeChecks();

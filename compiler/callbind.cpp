@@ -2,6 +2,7 @@
 // descriptors, the window-creation built-ins' window parameters, handle coercion, receive
 // arguments with their copy-back, the conversions at calls of built-in and external functions,
 // the function reference and the result conversion.
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -343,14 +344,26 @@ BYTE CmpConversionOpcode(BYTE dataClass, WORD extType, BOOL receive, BOOL window
 }
 
 BYTE CmpCounterpartOpcode(BYTE op) {
-  // Variable reads and writes: every get kind against its put kind.
-  for (int kind : {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR}) {
-    for (int access = AK_FUNL; access <= AK_PTR; access++) {
-      BYTE get = CmpAccessOpcode(kind, access), put = CmpAccessOpcode(CmpPutKind(kind), access);
-      if (get && op == get) return put;
-      if (put && op == put) return get;
+  // Variable reads and writes: every get kind against its put kind (the pairs made once).
+  // Entry 0x100 + op marks an opcode found in the matrix (its counterpart may be 0).
+  static const std::array<BYTE, 512> kPairs = [] {
+    std::array<BYTE, 512> pairs{};
+    auto pair = [&](BYTE from, BYTE to) {
+      if (from && !pairs[0x100 + from]) {
+        pairs[from] = to;
+        pairs[0x100 + from] = 1;
+      }
+    };
+    for (int kind : {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR}) {
+      for (int access = AK_FUNL; access <= AK_PTR; access++) {
+        BYTE get = CmpAccessOpcode(kind, access), put = CmpAccessOpcode(CmpPutKind(kind), access);
+        pair(get, put);
+        pair(put, get);
+      }
     }
-  }
+    return pairs;
+  }();
+  if (kPairs[0x100 + op]) return kPairs[op];
   if (op >= OP_GETARRAYDAT && op <= OP_GETARRAYSTR) return (BYTE)(op + 34);
   if (op >= OP_PUTARRAYDAT && op <= OP_PUTARRAYSTR) return (BYTE)(op - 34);
   // By-reference conversions and the conversions that copy them back.

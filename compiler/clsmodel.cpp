@@ -137,6 +137,9 @@ int ClsReportBox(UINT id, ...) {
   va_start(args, id);
   wvsprintf(text, format.c_str(), args);
   va_end(args);
+  // Long class and function names are cut: the box's text has room for 300 characters with
+  // its NUL.
+  text[CLS_REPORT_MAX - 1] = 0;
   MsgBoxId(0, IDS_CLASS_BOX, MB_TASKMODAL | MB_ICONHAND, (LPCSTR)text);
   return 0;
 }

@@ -19,8 +19,10 @@ enum : WORD {
   CLS_MESSAGE_CACHE_TABLE = 8,    // where the cached table starts: word window, word 0, class
 };
 
-// Message boxes of the class checks: the text of message id with its arguments inside the frame
-// 3175 "%.512Fs" (task-modal, hand icon). Returns 0.
+// Message boxes of the class checks: the text of message id with its arguments (cut at
+// CLS_REPORT_MAX characters with the NUL) inside the frame 3175 "%.512Fs" (task-modal, hand
+// icon). Returns 0.
+enum : int { CLS_REPORT_MAX = 300 };
 int ClsReportBox(UINT id, ...);
 
 // Bases. The class a Derived From entry names: the class the class checks stored in it, else the
@@ -88,3 +90,21 @@ BOOL ClsResolveInheritedMenu(HITEM window, HITEM* menuClass);
 // bases first (in Derived From order, each at its offset), then its own.
 typedef BOOL (*ClsVarFn)(HITEM var, WORD offset, void* context);
 BOOL ClsForEachInstanceVar(HITEM cls, ClsVarFn fn, WORD baseOffset, void* context);
+
+// Making and releasing instance data (for the run time): the empty value of every instance
+// variable created in (or released from) a data block through the run time's hooks, each with
+// its variable descriptor (CmpDescribeVariable, the offset already inside the block). A class's
+// own data at 0; an object's at base + its VAROFFSET; a window's class part and those of its
+// class-based child windows that own no variables. FALSE when a value could not be made or no
+// hooks are installed.
+struct ClsVariableHooks {
+  BOOL (*create)(BYTE* block, const BYTE* descriptor);
+  void (*release)(BYTE* block, const BYTE* descriptor);
+};
+void ClsSetVariableHooks(const ClsVariableHooks* hooks);
+BOOL ClsInitClassInstanceVars(HITEM cls, BYTE* block);
+BOOL ClsFreeClassInstanceVars(HITEM cls, BYTE* block);
+BOOL ClsInitObjectInstanceVars(HITEM object, WORD base, BYTE* block);
+BOOL ClsFreeObjectInstanceVars(HITEM object, WORD base, BYTE* block);
+BOOL ClsInitWindowInstanceVars(HITEM window, BYTE* block);
+BOOL ClsFreeWindowInstanceVars(HITEM window, BYTE* block);

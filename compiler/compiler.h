@@ -64,6 +64,14 @@ DWORD CmpNewStringConstant(const char* text);
 void CmpNoteCurrentItem(HITEM item);
 HITEM CmpCurrentItem();
 void CmpSetShowItemHook(void (*show)(HITEM item, int position));
+// The binder's reports also select the failing item's text from the error on (through the hook
+// the development environment installs, never in user mode) and give the focus back to the
+// refocus window when one is recorded.
+void CmpSetSelectTextHook(void (*select)(HITEM item, WORD type, int position));
+void CmpSetUserModeQuery(BOOL (*inUserMode)());
+void CmpSetRefocusWindow(HWND window);
+HWND CmpRefocusWindow();
+void CmpSelectErrorText(HITEM item, int position);
 int CmpReportError(HITEM item, int position, UINT id);
 int CmpReportErrorStr(HITEM item, int position, UINT id, LPCSTR text);
 int CmpReportErrorWord(HITEM item, int position, UINT id, int number);

@@ -9,6 +9,8 @@
 #include "compiler/lexer.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
+#include "outline/tree.h"
+#include "platform/win/user/user.h"
 #include "shell/msgbox.h"
 #include "shell/recovery.h"
 
@@ -20,6 +22,9 @@ constexpr int kMessageMax = 220, kFrameMax = 80, kFramedMax = 240, kTextMax = 30
 HITEM g_currentItem;
 int g_lastStatus;
 void (*g_showItem)(HITEM item, int position);
+void (*g_selectText)(HITEM item, WORD type, int position);
+BOOL (*g_inUserMode)();
+HWND g_refocus;
 const CmpLiteralHooks* g_literalHooks;
 CATCHBUF g_cmpRecovery;
 int g_cmpDepth;
@@ -52,6 +57,16 @@ void CmpNoteCurrentItem(HITEM item) { g_currentItem = item; }
 HITEM CmpCurrentItem() { return g_currentItem; }
 void CmpSetShowItemHook(void (*show)(HITEM item, int position)) { g_showItem = show; }
 int CmpLastStatus() { return g_lastStatus; }
+void CmpSetSelectTextHook(void (*select)(HITEM item, WORD type, int position)) { g_selectText = select; }
+void CmpSetUserModeQuery(BOOL (*inUserMode)()) { g_inUserMode = inUserMode; }
+void CmpSetRefocusWindow(HWND window) { g_refocus = window; }
+HWND CmpRefocusWindow() { return g_refocus; }
+
+void CmpSelectErrorText(HITEM item, int position) {
+  if (g_inUserMode && g_inUserMode()) return;
+  if (item && g_selectText) g_selectText(item, OutlItemType(item), position);
+  if (g_refocus && IsWindow(g_refocus)) SetFocus(g_refocus);
+}
 void CmpSetLiteralHooks(const CmpLiteralHooks* hooks) { g_literalHooks = hooks; }
 const CmpLiteralHooks* CmpGetLiteralHooks() { return g_literalHooks; }
 

@@ -103,6 +103,9 @@ namespace {
 
 // The class of a class-based scope item: the one the compile stored, else the one it names.
 HITEM ClassOfScopeItem(HITEM item) {
+  // Functions and other scopes take no class (and a search of their children for a Class:
+  // item would walk every statement under them).
+  if (!ClsTypeCanHaveClass(OutlItemType(item))) return 0;
   if (HITEM cls = ClsGetItemClass(item, FALSE)) return cls;
   return ClsGetItemClass(item, TRUE);
 }

@@ -6,6 +6,8 @@
 
 #include "outline/attr.h"
 #include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/select.h"
 #include "outline/tree.h"
 
 void CmpUncompile() {
@@ -13,6 +15,16 @@ void CmpUncompile() {
   if (!rec) return;
   if (GetWord(rec, drOutlineFlags) & DOCF_COMPILED) SymFreeTables();
   for (HITEM item = OutlDocRoot(); item; item = OutlNextInTreeRaw(item)) OutlSetCompiled(item, FALSE);
+  // The values of constants depend on the layout: they are evaluated again.
+  for (HITEM item = OutlDocRoot(); item; item = OutlNextInTreeRaw(item)) {
+    HITEM parent = OutlGetParent(item);
+    WORD pt = parent ? OutlItemType(parent) : 0;
+    if ((pt == ITYP_SystemConstants || pt == ITYP_UserConstants) && AttrHasTag(item, ATAG_INT)) {
+      BYTE zero[2] = {0, 0};
+      AttrSet(item, ATAG_INT, zero, 2);
+    }
+  }
   rec = DocCurRecord();
   if (rec) SetWord(rec, drOutlineFlags, GetWord(rec, drOutlineFlags) & ~(DOCF_COMPILED | DOCF_CURRENT));
+  DocSetCompileMark(FALSE);
 }

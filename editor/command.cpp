@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compiler/driver.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -144,6 +145,7 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       return 1;
     case IDM_SAVE: OedFileSaveAs(FALSE); return 1;
     case IDM_COMMENT: OedCommentItems(TRUE); return 1;
+    case IDM_COMPILE: CmpCompileApplication(nullptr); return 1;
     case IDM_UNCOMMENT: OedCommentItems(FALSE); return 1;
     case 509: {
       // Insert Line: after the first selected item, or after the line being edited.

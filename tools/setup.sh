@@ -14,6 +14,7 @@ FDX_PACKAGES=(
   libsqlite3-dev libpq-dev postgresql
   xvfb xdotool x11-utils imagemagick poppler-utils
   clang libclang-rt-dev llvm
+  lua5.4
 )
 
 fdx_install_packages() {

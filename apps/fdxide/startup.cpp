@@ -14,8 +14,10 @@
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
 #include "compiler/compiler.h"
+#include "compiler/driver.h"
 #include "compiler/syscat.h"
 #include "editor/edc.h"
+#include "editor/edit.h"
 #include "editor/inc.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -631,6 +633,42 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
   // The lower layers reach the compiler and the editor through these.
   OutlSetUncompileHook(CmpUncompile);
+  // Compile errors bring the failing item into view and select its text from the error on.
+  CmpSetShowItemHook(OedRequestShowItem);
+  CmpSetSelectTextHook([](HITEM item, WORD type, int position) {
+    // The item is brought into the main view first: its text can be edited only when shown.
+    if (!OedMainView()) return;
+    OedActivateMainView(TRUE, FALSE);
+    OedSelectAndShow(item, TRUE, 0, TRUE);
+    int length = AttrGetTextLength(item, ATTR_OWN);
+    if (position > length) position = length;
+    OedSelectItemText(item, type, position, length - position);
+  });
+  CmpSetUserModeQuery(WobIsUserMode);
+  // The compile's progress dialog and the editor's state. The string heaps' outline segments
+  // have no installer yet: constants stay in the heaps in memory between compiles.
+  static const CmpDriverHooks kDriver = {
+      []() -> BOOL { return EdcCommitPendingEdit(TRUE); },
+      [](DWORD total) -> BOOL {
+        if (!EdcCreateStatusDialog(OedFrameWindow())) return FALSE;
+        EdcProgressSetTotal(total);
+        EdcStatusSetTitle(3501);
+        return TRUE;
+      },
+      [](UINT id) { EdcStatusSetText(id); },
+      []() -> BOOL {
+        EdcProgressUpdate();
+        return EdcPumpStatusDialog() != IDCANCEL;
+      },
+      EdcCloseStatusDialog,
+      HSResetAllHeaps,
+      nullptr,
+      nullptr,
+      HSFreeOutlineHeaps,
+      nullptr,
+      OedSetCompiledFlag,
+  };
+  CmpSetDriverHooks(&kDriver);
   MaiSetFrameWindowHook(OedFrameWindow);
   PrfSetIncludePathHook(IncSetIncludePath);
   AppFileSetUserModeQuery(WobIsUserMode);

@@ -1,16 +1,21 @@
-#!/bin/sh
-# Runs the front-end benchmark on 100,000 statement lines and luac5.4 -p on the equivalent Lua
-# program, and prints both with the ratio. Usage: run.sh [build directory]
+#!/bin/bash
+# Runs the front-end benchmark on 100,000 statement lines and the whole compile of a generated
+# application of 100,000 statement lines, each beside luac5.4 -p on the equivalent Lua program,
+# and prints the figures with their ratios. Usage: run.sh [build directory]
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
-command -v luac5.4 >/dev/null || sudo apt-get install -y lua5.4 >/dev/null || apt-get install -y lua5.4 >/dev/null
+# luac5.4 comes with the project's packages (tools/setup.sh).
+. "$here/../../tools/setup.sh"
+command -v luac5.4 >/dev/null || fdx_install_packages || exit 1
 cmake --build "$build" --target bench_compile >/dev/null
 tmp=$(mktemp -d)
 python3 "$here/statements.py" kor 100000 > "$tmp/kor.txt"
 python3 "$here/statements.py" lua 100000 > "$tmp/prog.lua"
-ours=$("$build/bench/compile/bench_compile" "$tmp/kor.txt")
-theirs=$(python3 - "$tmp/prog.lua" <<'PY'
+python3 "$here/statements.py" app 100000 > "$tmp/app.txt"
+python3 "$here/statements.py" luaapp 100000 > "$tmp/app.lua"
+luac() {
+  python3 - "$1" <<'PY'
 import subprocess, sys, time
 best = 1e9
 for _ in range(5):
@@ -19,10 +24,19 @@ for _ in range(5):
     best = min(best, time.perf_counter() - t0)
 print('luac5.4 -p %.0f lines/s' % (100000 / best))
 PY
-)
+}
+ratio() {
+  awk -v o="$(echo "$1" | awk '{print $3}')" -v p="$(echo "$2" | awk '{print $3}')" -v w="$3" \
+    'BEGIN { printf "ratio: %s %.2f times as many lines per second\n", w, o / p }'
+}
+ours=$("$build/bench/compile/bench_compile" "$tmp/kor.txt")
+theirs=$(luac "$tmp/prog.lua")
 echo "$ours"
 echo "$theirs"
-o=$(echo "$ours" | awk '{print $3}')
-p=$(echo "$theirs" | awk '{print $3}')
-awk -v o="$o" -v p="$p" 'BEGIN { printf "ratio: the front end parses %.2f times as many lines per second\n", o / p }'
+ratio "$ours" "$theirs" "the front end parses"
+ours=$("$build/bench/compile/bench_compile" --app "$tmp/app.txt")
+theirs=$(luac "$tmp/app.lua")
+echo "$ours"
+echo "$theirs"
+ratio "$ours" "$theirs" "the whole compile does"
 rm -rf "$tmp"

@@ -14,6 +14,7 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
 #include "tests/compiler/compiler_fixture.h"
 
 namespace {
@@ -67,7 +68,16 @@ class BinderTest : public CompilerOutlineTest {
     Declare(OutlFindChild(child, ITYP_TableContents, FALSE), ITYP_TableColumn, "colC", child, 3);
     Declare(OutlFindChild(form, ITYP_WindowParameters, FALSE), ITYP_RetNumberVar, "nRet", form, 12);
     Declare(OutlFindChild(form, ITYP_WindowParameters, FALSE), ITYP_NumberVar, "nIn", form, 12);
+    // An MDI window with a form in its contents.
+    mdi = Insert(app, ITYP_MDIWindow, "mdiMain");
+    SymSetDeclareContext(0, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(mdi), SYM_DECLARED);
+    Declare(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmInMdi", mdi, 4);
+    HITEM inMdi = OutlFindChild(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, FALSE);
+    Declare(OutlFindChild(inMdi, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nInMdi", inMdi, 3);
     ASSERT_TRUE(SymFreezeTable());
+    inMdiActions = Insert(Insert(OutlFindChild(mdi, ITYP_OnActions, FALSE), ITYP_OnMessage, "SAM_Create"),
+                          ITYP_SetStmt, "x");
     inFunction = Insert(OutlFindChild(fn, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
     global = Insert(OutlFindChild(globals, ITYP_IntFunctions, FALSE), ITYP_IntFunName, "fnGlobal");
     inGlobal = Insert(OutlFindChild(global, ITYP_DoActions, FALSE), ITYP_SetStmt, "x");
@@ -111,6 +121,7 @@ class BinderTest : public CompilerOutlineTest {
     return code ? "error " + std::to_string(code) : out;
   }
 
+  HITEM mdi = 0, inMdiActions = 0;
   HITEM form = 0, other = 0, table = 0, fn = 0, fnText = 0, inFunction = 0, global = 0, inGlobal = 0;
 };
 
@@ -297,6 +308,57 @@ TEST_F(BinderTest, SqlPseudoVariablesAndMyValue) {
   HITEM actions = OutlFindChild(button, ITYP_OnActions, FALSE);
   HITEM on = Insert(actions, ITYP_OnMessage, "SAM_Click");
   EXPECT_EQ(Bind("MyValue", Insert(on, ITYP_SetStmt, "x")), "122");
+  EXPECT_FALSE(GetWord(PrsNodePtr(GetWord(CmpTreeArea(), thRoot)), pnRefFlags) & CMP_REF_COLUMN);
+  // A column's value is read from the current row: its access carries the column flag.
+  HITEM column = OutlFindChild(OutlFindChild(table, ITYP_TableContents, FALSE), ITYP_TableColumn, FALSE);
+  HITEM onColumn = Insert(OutlFindChild(column, ITYP_OnActions, FALSE), ITYP_OnMessage, "SAM_Click");
+  EXPECT_NE(Bind("MyValue", Insert(onColumn, ITYP_SetStmt, "x")).find("error"), 0u);
+  EXPECT_TRUE(GetWord(PrsNodePtr(GetWord(CmpTreeArea(), thRoot)), pnRefFlags) & CMP_REF_COLUMN);
+}
+
+// The windows of an MDI window are not reached through the MDI window's handle; a handle of
+// its own reaches them.
+TEST_F(BinderTest, MdiContentsNotThroughTheMdiHandle) {
+  EXPECT_EQ(Bind("hWndMDI.frmInMdi.nInMdi", inMdiActions), "error 3155");
+  EXPECT_NE(LastBox().find("frmInMdi"), std::string::npos) << LastBox();
+  EXPECT_EQ(Bind("hG.frmInMdi.nInMdi", inMdiActions), "58(50)");
+}
+
+// A binder error selects the failing item's text from the error on and gives the focus back
+// to the recorded window; in user mode or with the reports suppressed nothing is selected.
+TEST_F(BinderTest, ErrorsSelectTheItemTextAndRefocus) {
+  static std::vector<std::pair<HITEM, int>> selected;
+  static BOOL userMode;
+  selected.clear();
+  userMode = FALSE;
+  CmpSetSelectTextHook([](HITEM item, WORD type, int position) {
+    EXPECT_EQ(type, OutlItemType(item));
+    selected.push_back({item, position});
+  });
+  CmpSetUserModeQuery([]() { return userMode; });
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "BinderRefocus";
+  RegisterClass(&wc);
+  HWND focus = CreateWindow("BinderRefocus", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_NE(focus, (HWND)0);
+  CmpSetRefocusWindow(focus);
+  EXPECT_EQ(Bind("nL + nMissing + 1", inFunction), "error 3111");
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].first, inFunction);
+  EXPECT_EQ(selected[0].second, 13);   // a name's position is the end of its token
+  EXPECT_EQ(GetFocus(), focus);
+  userMode = TRUE;
+  EXPECT_EQ(Bind("nMissing", inFunction), "error 3111");
+  userMode = FALSE;
+  CmpSetBindSuppress(TRUE);
+  EXPECT_EQ(Bind("nMissing", inFunction), "error 3111");
+  CmpSetBindSuppress(FALSE);
+  EXPECT_EQ(selected.size(), 1u);
+  CmpSetSelectTextHook(nullptr);
+  CmpSetUserModeQuery(nullptr);
+  CmpSetRefocusWindow(0);
+  DestroyWindow(focus);
 }
 
 TEST_F(BinderTest, TablesOfOpcodes) {

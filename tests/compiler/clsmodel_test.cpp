@@ -286,6 +286,20 @@ class LateBoundTest : public ClsModelTest {
     EXPECT_TRUE(SymLookupFirst(name, e));
     return SymCurrentNumber();
   }
+  // A class d derived from b1 and b2, which both call Draw late-bound: the merge fails.
+  void TwoBasesWithDraw(const char* d, const char* b1name, const char* b2name) {
+    HITEM b1 = ClassDef(ITYP_ClassFunction, b1name);
+    HITEM b2 = ClassDef(ITYP_ClassFunction, b2name);
+    ClassDef(ITYP_ClassFunction, d, {b1name, b2name});
+    HITEM f1 = Function(b1, "Draw", 0, {});
+    HITEM f2 = Function(b2, "Draw", 0, {});
+    ASSERT_TRUE(SymFreezeTable());
+    ASSERT_TRUE(ClsCheckClasses());
+    ASSERT_TRUE(ClsRecordLateBoundCall(b1, Number("Draw"), f1, 0));
+    ASSERT_TRUE(ClsRecordLateBoundCall(b2, Number("Draw"), f2, 0));
+    g_boxes.clear();
+    EXPECT_FALSE(ClsMergeAllLateBound());
+  }
   // The implementing function and offset of a symbol in the table of cls.
   static std::pair<HITEM, WORD> Impl(HITEM cls, WORD symbol) {
     HITEM fn = 0;
@@ -361,20 +375,19 @@ TEST_F(LateBoundTest, ConflictsAreReported) {
 }
 
 TEST_F(LateBoundTest, TwoDirectBasesFail) {
-  HITEM b1 = ClassDef(ITYP_ClassFunction, "clsB1");
-  HITEM b2 = ClassDef(ITYP_ClassFunction, "clsB2");
-  ClassDef(ITYP_ClassFunction, "clsD", {"clsB1", "clsB2"});
-  HITEM f1 = Function(b1, "Draw", 0, {});
-  HITEM f2 = Function(b2, "Draw", 0, {});
-  ASSERT_TRUE(SymFreezeTable());
-  ASSERT_TRUE(ClsCheckClasses());
-  ASSERT_TRUE(ClsRecordLateBoundCall(b1, Number("Draw"), f1, 0));
-  ASSERT_TRUE(ClsRecordLateBoundCall(b2, Number("Draw"), f2, 0));
-  g_boxes.clear();
-  EXPECT_FALSE(ClsMergeAllLateBound());
+  TwoBasesWithDraw("clsD", "clsB1", "clsB2");
   EXPECT_EQ(g_boxes, (std::vector<std::string>{
                          "Class, clsD, inherits a late-bound function, Draw, from two direct base classes, "
                          "clsB1 and clsB2."}));
+}
+
+// Long class names are cut: the box never holds more than 299 characters.
+TEST_F(LateBoundTest, LongNamesAreCutInTheBox) {
+  std::string d(120, 'd'), b1name(120, 'a'), b2name(120, 'b');
+  TwoBasesWithDraw(d.c_str(), b1name.c_str(), b2name.c_str());
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].size(), (size_t)CLS_REPORT_MAX - 1);
+  EXPECT_EQ(g_boxes[0].rfind("Class, " + d, 0), 0u);
 }
 
 TEST_F(ClsModelTest, InheritedMenus) {

@@ -1,6 +1,14 @@
 #include "tests/compiler/compiler_fixture.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "appfile/appfile.h"
 #include "compiler/symtab.h"
+#include "compiler/syscat.h"
+#include "platform/win/kernel/kernel.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
@@ -52,7 +60,28 @@ void CompilerOutlineTest::SetUp() {
   SymSetDeclareContext(0, 4, FALSE);
 }
 
+HOUTLINE CompilerOutlineTest::SaveAndReopen() {
+  char dir[] = "/tmp/fdx_compilerXXXXXX";
+  if (!mkdtemp(dir)) return 0;
+  savedDir = dir;
+  std::string path = savedDir + "/saved.app";
+  if (!AppFileSaveFile(path.c_str(), FALSE)) return 0;
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  HFILE f = OpenFile(path.c_str(), &ref.of, OF_READ);
+  if (f == HFILE_ERROR) return 0;
+  ref.hFile = (SHORT)f;
+  FARPTR read = AppFileRead(0, &ref, FALSE, FALSE);
+  _lclose(f);
+  if (!read || read == AF_NOT_BINARY || DocGetCurrent() == outline) return 0;
+  return DocGetCurrent();
+}
+
 void CompilerOutlineTest::TearDown() {
+  if (!savedDir.empty()) {
+    remove((savedDir + "/saved.app").c_str());
+    rmdir(savedDir.c_str());
+  }
   SymFreeTables();
   DocFree(outline);
   CompilerTest::TearDown();
@@ -74,4 +103,14 @@ HITEM CompilerOutlineTest::ClassDef(WORD type, const char* name, std::vector<con
   HITEM derived = OutlFindChild(c, ITYP_DerivedFrom, FALSE);
   for (const char* b : bases) Insert(derived, ITYP_BaseClassRef, b);
   return c;
+}
+
+void CatalogOutlineTest::SetUp() {
+  CompilerOutlineTest::SetUp();
+  ASSERT_TRUE(SymLoadSystemTables(0));
+}
+
+void CatalogOutlineTest::TearDown() {
+  SymFreeSystemTables();
+  CompilerOutlineTest::TearDown();
 }

@@ -29,6 +29,18 @@ class CompilerOutlineTest : public CompilerTest {
   // A class definition under Class Definitions, derived from the named bases.
   HITEM ClassDef(WORD type, const char* name, std::vector<const char*> bases = {});
 
+  // Saves the current outline into a binary file in a fresh directory and reads it back: the
+  // outline read (now current), 0 on failure. The file goes at tear-down.
+  HOUTLINE SaveAndReopen();
+
   HOUTLINE outline = 0;
+  std::string savedDir;
   HITEM app = 0, globals = 0, variables = 0;
+};
+
+// With the system symbol tables of the catalogue loaded as well.
+class CatalogOutlineTest : public CompilerOutlineTest {
+ public:
+  void SetUp() override;
+  void TearDown() override;
 };

@@ -319,19 +319,8 @@ TEST_F(SymTest, FrozenTableTravelsWithTheFile) {
   ASSERT_NE(SymInsert("KorStrLength", Record(11, 4 | SYMF_BUILTIN).data(), ext), 0);
   for (int i = 0; i < 30; i++) ASSERT_NE(SymInsert(SameBucketName(i).c_str(), Record(500 + i).data(), nullptr), 0);
   ASSERT_TRUE(SymFreezeTable());
-  char dir[] = "/tmp/fdxsymXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/sym.app";
-  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
-  AppFileRef ref;
-  AppFileRefInit(&ref);
-  HFILE f = OpenFile(path.c_str(), &ref.of, OF_READ);
-  ASSERT_NE(f, HFILE_ERROR);
-  ref.hFile = (SHORT)f;
-  FARPTR read = AppFileRead(0, &ref, FALSE, FALSE);
-  ASSERT_NE(read, 0u);
-  ASSERT_NE(read, AF_NOT_BINARY);
-  HOUTLINE loaded = DocGetCurrent();
+  HOUTLINE loaded = SaveAndReopen();
+  ASSERT_NE(loaded, 0);
   ASSERT_NE(loaded, outline);
   BYTE e[SYM_ENTRY_COPY];
   ASSERT_TRUE(SymLookupFirst(SameBucketName(17).c_str(), e));
@@ -341,12 +330,9 @@ TEST_F(SymTest, FrozenTableTravelsWithTheFile) {
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(GetWord(x, spNumber), 137);
   EXPECT_EQ(GetWord(x, spParams), 97);
-  if (ref.hFile >= 0) _lclose(ref.hFile);
   SymFreeTables();
   DocFree(loaded);
   DocSetCurrent(outline);
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -14,16 +14,8 @@
 
 namespace {
 
-class SysCatTest : public CompilerOutlineTest {
+class SysCatTest : public CatalogOutlineTest {
  protected:
-  void SetUp() override {
-    CompilerOutlineTest::SetUp();
-    ASSERT_TRUE(SymLoadSystemTables(0));
-  }
-  void TearDown() override {
-    SymFreeSystemTables();
-    CompilerOutlineTest::TearDown();
-  }
   static int CountFunctions(int table) {
     int n = 0;
     for (const BYTE* r = SymFirstFunctionEntry(table); r; r = SymNextFunctionEntry(r, nullptr)) n++;

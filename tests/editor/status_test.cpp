@@ -14,15 +14,21 @@
 #include "appfile/appfile.h"
 #include "appfile/textread.h"
 #include "apps/fdxide/mai.h"
+#include "editor/edit.h"
 #include "editor/oed.h"
 #include "editor/status.h"
+#include "outline/attr.h"
 #include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
 #include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
+#include "resources/fdxids.h"
 #include "shell/msgbox.h"
 #include "tests/editor/started.h"
 
@@ -202,6 +208,39 @@ TEST_F(Status, ReadingALargeApplicationShowsTheCountAndCancels) {
   EdcSetBatchMode(FALSE);
   AppFileSetProgress(g_real);
   remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The Compile command compiles the application opened, through the progress dialog, which is
+// gone afterwards; the application is then compiled and current.
+TEST_F(Status, TheCompileCommandCompilesTheApplication) {
+  ASSERT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_COMPILED);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMPILE, 0);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_EQ(GetWord(DocCurRecord(), drOutlineFlags) & (DOCF_COMPILED | DOCF_CURRENT), DOCF_COMPILED | DOCF_CURRENT);
+  EXPECT_EQ(EdcStatusDialog(), (HWND)0);
+}
+
+// A compile error shows its box and leaves the failing statement selected in the outline view;
+// the application stays uncompiled and the progress dialog is gone.
+TEST_F(Status, ACompileErrorSelectsTheFailingStatement) {
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM actions = OutlFindChild(OutlFindChild(app, ITYP_Globals, FALSE), ITYP_AppActions, FALSE);
+  ASSERT_NE(actions, 0u);
+  HITEM on = OutlInsertItem(actions, 0, ITYP_OnMessage, nullptr, TRUE, TRUE, FALSE);
+  ASSERT_TRUE(AttrSetValueText(on, ATTR_OWN, "KOM_AppStartup", 0, FALSE));
+  HITEM set = OutlInsertItem(on, 0, ITYP_SetStmt, nullptr, TRUE, TRUE, FALSE);
+  ASSERT_TRUE(AttrSetValueText(set, ATTR_OWN, "nNowhere = 1", 0, FALSE));
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMPILE, 0);
+  TstPump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].rfind("Error...\r\nSymbol is undefined", 0), 0u) << Boxes()[0];
+  EXPECT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_COMPILED);
+  EXPECT_TRUE(OutlIsSelected(set));
+  EXPECT_EQ(EdcStatusDialog(), (HWND)0);
 }
 
 }  // namespace

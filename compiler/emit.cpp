@@ -1,0 +1,112 @@
+// Code emission (see emit.h). The bound tree is copied into the second work area and laid out
+// from there into the tree area in one pass; the node-offset map (a word for each byte offset of
+// the tree) records where each tree node and each tree value went, as the code offset plus 1, so
+// that shared subtrees and shared values are laid out once.
+#include "compiler/emit.h"
+
+#include <cstring>
+
+#include "compiler/parser.h"
+
+namespace {
+
+const BYTE* g_tree;     // the copy of the bound tree
+WORD* g_map;            // tree offset -> code offset + 1, 0 not yet laid out
+WORD g_temporaries;
+
+[[noreturn]] void TooComplex() {
+  CmpReportError(CmpCurrentItem(), 0, 3019);
+  CmpThrow(3019);
+}
+
+// Room for size bytes at the end of the code; 3019 when the block would pass 0xFFFF or its area.
+WORD Allocate(UINT size) {
+  if (CmpTreeUsed() + size > CMP_TREE_AREA_SIZE || CmpTreeUsed() + size >= 0xFFFF) TooComplex();
+  return CmpTreeAlloc(size);
+}
+
+void PlaceValue(WORD treeNode, WORD codeNode, bool isOperator) {
+  BYTE* code = CmpTreeArea();
+  const BYTE* n = g_tree + treeNode;
+  WORD treeValue = GetWord(n, pnValueOffset);
+  BYTE size = GetByte(n, pnValueSize);
+  if (treeValue && g_map[treeValue]) {
+    SetWord(code, codeNode + RN_VALUE, (WORD)(g_map[treeValue] - 1));
+    return;
+  }
+  WORD value;
+  if (isOperator) {
+    value = g_temporaries;
+    if (g_temporaries + size >= EMIT_TEMPORARIES_MAX) TooComplex();
+    g_temporaries = (WORD)(g_temporaries + size);
+  } else {
+    value = size ? Allocate(size) : CmpTreeUsed();
+    if (value > 0xFFFE) TooComplex();
+    code = CmpTreeArea();
+    if (size && treeValue) memcpy(code + value, g_tree + treeValue, size);
+  }
+  SetWord(code, codeNode + RN_VALUE, value);
+  if (treeValue) g_map[treeValue] = (WORD)(value + 1);
+}
+
+WORD LayoutNode(WORD treeNode) {
+  if (g_map[treeNode]) return (WORD)(g_map[treeNode] - 1);
+  const BYTE* n = g_tree + treeNode;
+  bool isOperator = GetByte(n, pnKind) == PNK_OPERATOR;
+  int count = isOperator ? GetByte(n, pnChildCount) : 0;
+  WORD node = Allocate(isOperator ? (count ? RN_CHILDREN + 2 * (count - 1) : RN_CHILDREN) : RN_CONSTANT_SIZE);
+  BYTE* code = CmpTreeArea();
+  if (isOperator) {
+    SetByte(code, node + RN_OPCODE, GetByte(n, pnOpcode));
+    SetByte(code, node + RN_OPERAND, GetByte(n, pnOperand));
+    SetByte(code, node + RN_COUNT, (BYTE)count);
+  } else {
+    SetByte(code, node + RN_OPCODE, 0);
+  }
+  g_map[treeNode] = (WORD)(node + 1);
+  PlaceValue(treeNode, node, isOperator);
+  for (int i = 0; i < count; i++) {
+    WORD child = GetWord(n, (WORD)(pnChildren + 2 * i));
+    WORD at = child ? LayoutNode(child) : 0;
+    if (i > 0) SetWord(CmpTreeArea(), (WORD)(node + RN_CHILDREN + 2 * (i - 1)), at);
+  }
+  return node;
+}
+
+}  // namespace
+
+HGLOBAL EmitGenerateCode(HGLOBAL tree) {
+  if (!tree || tree != CmpTreeAreaHandle() || !CmpHaveWorkAreas()) return 0;
+  HGLOBAL result = 0;
+  int code = CmpCatch([&] {
+    BYTE* area = CmpTreeArea();
+    WORD used = GetWord(area, thUsed);
+    WORD root = GetWord(area, thRoot);
+    if (used < thSize || used > CMP_TREE_AREA_SIZE || root < thSize || root >= used) TooComplex();
+    memcpy(CmpSecondArea(), area, used);
+    g_tree = CmpSecondArea();
+    g_map = (WORD*)CmpNodeMap();
+    memset(g_map, 0, 2u * used);
+    g_temporaries = 0;
+    CmpTreeReset();
+    WORD top = LayoutNode(root);
+    result = EmitFinishBlock(top, g_temporaries);
+  });
+  g_tree = nullptr;
+  g_map = nullptr;
+  return code ? 0 : result;
+}
+
+const BYTE* EmitNodeChild(const BYTE* block, const BYTE* node, int i) {
+  int n = node[RN_COUNT];
+  if (i == 0) return node + RN_CHILDREN + 2 * (n - 1);
+  return block + GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1)));
+}
+
+const BYTE* EmitNodeChildOrNull(const BYTE* block, const BYTE* node, int i) {
+  if (i > 0 && !GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1)))) return nullptr;
+  return EmitNodeChild(block, node, i);
+}
+
+BYTE EmitNodeDataClass(const BYTE* node) { return (BYTE)(node[RN_OPERAND] & 0x0F); }
+BOOL EmitNodeObjectFlag(const BYTE* node) { return (node[RN_OPERAND] & 0x80) != 0; }
