@@ -148,7 +148,7 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       HITEM item = OedEditedItem() ? OedEditedItem() : OutlNextSelected(OutlDocRoot());
       if (!EdcCommitPendingEdit(FALSE)) return 1;
       if (item && OutlItemType(item) == 0) item = 0;
-      OedInsertLine(item, 0);
+      OedInsertLineAnyMode(item);
       return 1;
     }
     case IDM_SAVEAS: OedFileSaveAs(TRUE); return 1;
@@ -198,10 +198,18 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (client) SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
       return 1;
     case IDM_NOAUTOTILE: OedSetAutoTileMode(OED_AUTOTILE_NONE); return 1;
-    case 890:
+    case OED_QUERY_SELECTED_TYPE:
       if (lParam) {
         HITEM first = OutlNextSelected(OutlDocRoot());
         *(WORD*)lParam = first ? OutlItemType(first) : 0;
+      }
+      return 1;
+    case OED_QUERY_SELECTED_VALUE:
+      if (lParam) {
+        HITEM first = OutlNextSelected(OutlDocRoot());
+        char* buffer = (char*)lParam;
+        buffer[0] = 0;
+        if (first) AttrCopyValueText(first, ATTR_OWN, buffer, OED_QUERY_TEXT_BYTES);
       }
       return 1;
   }
@@ -235,11 +243,14 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   }
   Gray(menu, IDM_REFRESH, !hasLibs);
   Gray(menu, IDM_MERGE, !hasLibs);
-  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_ALIGNGRID, IDM_INSERTLINE, IDM_MOVELEFT, IDM_MOVERIGHT,
+  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_ALIGNGRID, IDM_MOVELEFT, IDM_MOVERIGHT,
                   IDM_MOVEDOWN, IDM_MOVEUP, IDM_OPTIONSBOX, IDM_TOOLPALETTE, IDM_LIBBROWSER,
                   IDM_DBBROWSER, IDM_TEMPPOS, IDM_CHANGE, IDM_SHOWWINDOW, IDM_HIDEWINDOW,
-                  IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMMENT, IDM_UNCOMMENT, IDM_COMPILE})
+                  IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMPILE})
     Gray(menu, id, X);
+  Gray(menu, IDM_INSERTLINE, X || !OedCanInsertLine(first));
+  Gray(menu, IDM_COMMENT, X || !OedCanCommentItems(TRUE));
+  Gray(menu, IDM_UNCOMMENT, X || !OedCanCommentItems(FALSE));
   Check(menu, IDM_GRID, PrfGetInt(IDS_KEY_GRID) != 0);
   Check(menu, IDM_SHOWGRID, PrfGetInt(IDS_KEY_GRIDSHOW) != 0);
   Gray(menu, IDM_USERMODE, FALSE);

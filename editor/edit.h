@@ -62,5 +62,9 @@ int OedEditMessageBox(HITEM item, WORD unused, UINT stringId, UINT style, ...);
 // without the fixed-child test. The new Insert line is edited at once, in insert mode.
 BOOL OedInsertLine(HITEM item, int mode);
 BOOL OedCanInsertLine(HITEM item);
+// Insert Line: modes 0, 1 and 2 in turn until one can place the line; a beep when none can.
+BOOL OedInsertLineAnyMode(HITEM item);
 // Comment (TRUE) or Uncomment the selected lines; TRUE when a line changed.
 BOOL OedCommentItems(BOOL comment);
+// Whether a selected line is one that OedCommentItems(comment) would change.
+BOOL OedCanCommentItems(BOOL comment);

@@ -27,6 +27,14 @@ BOOL OedCanInsertLine(HITEM item) {
   return InsertParent(item, 1) || InsertParent(item, 0);
 }
 
+BOOL OedInsertLineAnyMode(HITEM item) {
+  // After the item, else as its first child, else after it even among fixed children.
+  for (int mode : {0, 1, 2})
+    if (InsertParent(item, mode)) return OedInsertLine(item, mode);
+  MessageBeep(0);
+  return FALSE;
+}
+
 BOOL OedInsertLine(HITEM item, int mode) {
   HWND view = OedActiveView();
   if (!view) return FALSE;

@@ -1,0 +1,269 @@
+// Lines of forms.apt changed as the user changes them: the Insert Line and Comment menu states
+// and the selection queries, uncommenting inside a commented block, class keywords typed on new
+// lines, format pictures checked before they are stored, and new lines that become items of
+// their own in place.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "apps/fdxide/mai.h"
+#include "editor/edc.h"
+#include "editor/edit.h"
+#include "editor/oed.h"
+#include "editor/view.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "shell/msgbox.h"
+#include "tests/fdxide/idetest.h"
+
+namespace {
+
+std::vector<std::string> g_shown;
+int g_reply = IDOK;
+int Reply(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_shown.push_back(text ? text : "");
+  return g_reply;
+}
+
+std::string Text(UINT id) {
+  char buf[256];
+  LoadString(KrnProgramInstance(), id, buf, sizeof buf);
+  return buf;
+}
+
+std::string ValueOf(HITEM item) {
+  char buf[512];
+  AttrCopyValueText(item, ITYP_OWN_VALUE, buf, sizeof buf);
+  return buf;
+}
+
+HITEM ByValue(WORD type, const char* value) {
+  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it))
+    if (OutlItemType(it) == type && ValueOf(it) == value) return it;
+  return 0;
+}
+
+class Lines : public IdeFixture {
+ protected:
+  void SetUp() override {
+    IdeFixture::SetUp();
+    WriteProfileString("Formidex", "Showlogo", "0");
+    g_shown.clear();
+    g_reply = IDOK;
+    prev_ = MsgSetBoxProc(Reply);
+    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/forms.apt";
+    ASSERT_TRUE(MaiStartup(0, app.c_str(), SW_SHOWNORMAL));
+    TstPump();
+    main_ = OedMainView();
+  }
+  void TearDown() override {
+    MaiExitCleanup();
+    MsgSetBoxProc(prev_);
+    IdeFixture::TearDown();
+  }
+  UINT MenuState(UINT id) {
+    HMENU menu = GetMenu(OedFrameWindow());
+    OedInitFrameMenu(OedFrameWindow(), menu);
+    return GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED;
+  }
+  // The text typed over the whole line of item and committed, as Enter commits it.
+  void Commit(HITEM item, const char* typed) {
+    OedSelectAndShow(item, TRUE, 0, FALSE);
+    ASSERT_TRUE(OedEditItemAll(main_, item));
+    SetWindowText(OedEditControl(), typed);
+    SendMessage(OedEditControl(), EM_SETMODIFY, TRUE, 0);
+    EdcCommitPendingEdit(FALSE);
+    EXPECT_EQ(OedEditControl(), 0);
+  }
+  HITEM NewLine(HITEM parent) {
+    int row = 0;
+    OedBeginRowUpdate();
+    HITEM line = OutlInsertItem(parent, 0, ITYP_Insert, &row, FALSE, FALSE, FALSE);
+    OedEndRowUpdate(1);
+    return line;
+  }
+  MsgBoxProc prev_ = nullptr;
+  HWND main_ = 0;
+};
+
+}  // namespace
+
+TEST_F(Lines, MenuStatesAndSelectionQueries) {
+  HITEM set = ByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  EXPECT_FALSE(MenuState(IDM_INSERTLINE));
+  EXPECT_FALSE(MenuState(IDM_COMMENT));
+  EXPECT_TRUE(MenuState(IDM_UNCOMMENT));
+  WORD type = 0;
+  char value[OED_QUERY_TEXT_BYTES];
+  SendMessage(OedFrameWindow(), WM_COMMAND, OED_QUERY_SELECTED_TYPE, (LPARAM)&type);
+  SendMessage(OedFrameWindow(), WM_COMMAND, OED_QUERY_SELECTED_VALUE, (LPARAM)value);
+  EXPECT_EQ(type, ITYP_SetStmt);
+  EXPECT_STREQ(value, "sGreeting = 'Welcome'");
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMMENT, 0);
+  EXPECT_TRUE(MenuState(IDM_COMMENT));
+  EXPECT_FALSE(MenuState(IDM_UNCOMMENT));
+  // Nothing selected: no type, no text, and no line to insert after.
+  EdcClearSelection();
+  SendMessage(OedFrameWindow(), WM_COMMAND, OED_QUERY_SELECTED_TYPE, (LPARAM)&type);
+  SendMessage(OedFrameWindow(), WM_COMMAND, OED_QUERY_SELECTED_VALUE, (LPARAM)value);
+  EXPECT_EQ(type, 0);
+  EXPECT_STREQ(value, "");
+  EXPECT_TRUE(MenuState(IDM_INSERTLINE));
+  EXPECT_TRUE(MenuState(IDM_COMMENT));
+}
+
+TEST_F(Lines, InsertLineFallsBackToTheFirstChild) {
+  // A form's Contents takes no line after it, but a first child.
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM contents = OutlFindPath(app, {ITYP_FormWindow, ITYP_FormContents, 0});
+  ASSERT_NE(contents, 0);
+  OedSelectAndShow(contents, TRUE, 0, FALSE);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_INSERTLINE, 0);
+  HITEM line = OedEditedItem();
+  ASSERT_NE(line, 0);
+  EXPECT_EQ(OutlItemType(line), ITYP_Insert);
+  EXPECT_EQ(OutlGetParent(line), contents);
+  EXPECT_EQ(OutlGetFirstChildRaw(contents), line);
+}
+
+TEST_F(Lines, UncommentingInsideACommentedBlockGivesATextLine) {
+  HITEM ifItem = ByValue(ITYP_IfStmt, "dfName = ''");
+  ASSERT_NE(ifItem, 0);
+  HITEM handler = OutlGetParent(ifItem);
+  // A comment inside the block stays a comment when the block is commented out; the
+  // statements around it become text lines.
+  int row = 0;
+  HITEM note = OutlInsertItem(ifItem, 0, ITYP_Remark, &row, FALSE, FALSE, FALSE);
+  ASSERT_NE(note, 0);
+  ASSERT_TRUE(AttrSetValueText(note, ITYP_OWN_VALUE, "Set dfName = 'x'", 1, TRUE));
+  OedSelectAndShow(handler, TRUE, 0, FALSE);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMMENT, 0);
+  ASSERT_EQ(OutlItemType(handler), ITYP_Remark);
+  ASSERT_EQ(OutlItemType(ifItem), ITYP_TextItem);
+  ASSERT_EQ(OutlItemType(note), ITYP_Remark);
+  OedSelectAndShow(note, TRUE, 0, FALSE);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_UNCOMMENT, 0);
+  // Inside the block the statement it names cannot come back: the comment becomes a text line.
+  EXPECT_TRUE(g_shown.empty());
+  EXPECT_EQ(OutlItemType(note), ITYP_TextItem);
+  EXPECT_EQ(ValueOf(note), "Set dfName = 'x'");
+  EXPECT_EQ(OutlGetParent(note), ifItem);
+}
+
+TEST_F(Lines, ClassKeywordsOnNewLines) {
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM defs = OutlFindPath(app, {ITYP_Globals, ITYP_ClassDefines, 0});
+  HITEM contents = OutlFindPath(app, {ITYP_FormWindow, ITYP_FormContents, 0});
+  ASSERT_NE(defs, 0);
+  ASSERT_NE(contents, 0);
+  int row = 0;
+  HITEM cls = OutlInsertItem(defs, 0, ITYP_ClassField, &row, TRUE, FALSE, FALSE);
+  ASSERT_NE(cls, 0);
+  ASSERT_TRUE(AttrSetValueText(cls, ITYP_OWN_VALUE, "clsCity", 1, TRUE));
+  struct Case {
+    const char* text;
+    WORD type;
+    bool classItem;
+    const char* label;
+    const char* value;
+  } cases[] = {
+      {"clsCity: dfCity", ITYP_Field, true, "clsCity:", "dfCity"},
+      {"Data Field: dfZip", ITYP_Field, false, "Data Field:", "dfZip"},
+      {"! later", ITYP_Remark, false, "!", "later"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    HITEM line = NewLine(contents);
+    ASSERT_NE(line, 0);
+    Commit(line, c.text);
+    line = OutlGetFirstChildRaw(contents);
+    EXPECT_EQ(OutlItemType(line), c.type);
+    EXPECT_EQ(OutlIsClassItem(line) != FALSE, c.classItem);
+    char label[64];
+    OutlCopyItemLabel(line, label, sizeof label);
+    EXPECT_STREQ(label, c.label);
+    EXPECT_EQ(ValueOf(line), c.value);
+  }
+  // A window type becomes a window item with the children every item of its type has.
+  HITEM field = OutlGetNextSiblingRaw(OutlGetFirstChildRaw(contents));
+  EXPECT_EQ(OutlItemType(field), ITYP_Field);
+  EXPECT_NE(OutlGetFirstChildRaw(field), 0);
+  EXPECT_TRUE(g_shown.empty());
+}
+
+TEST_F(Lines, FormatPicturesAreCheckedBeforeTheyAreStored) {
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM formats = OutlFindPath(app, {ITYP_Globals, ITYP_Formats, 0});
+  ASSERT_NE(formats, 0);
+  struct Case {
+    WORD type;
+    const char* picture;
+    UINT box;
+  } cases[] = {
+      {ITYP_NumberFormat, "#,##0.00", 0},
+      {ITYP_NumberFormat, "0.0.0", 2050},
+      {ITYP_DateTimeFormat, "dd-MM-yyyy", 0},
+      {ITYP_DateTimeFormat, "'open", 2049},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    g_shown.clear();
+    int row = 0;
+    HITEM item = OutlInsertItem(formats, 0, c.type, &row, TRUE, FALSE, FALSE);
+    ASSERT_NE(item, 0);
+    std::string typed = std::string(ItypTypeName(c.type)) + " " + c.picture;
+    Commit(item, typed.c_str());
+    if (c.box) {
+      ASSERT_EQ(g_shown.size(), 1u);
+      std::string format = Text(c.box);
+      EXPECT_EQ(g_shown[0], format.substr(0, format.find('%')) + c.picture);
+      EXPECT_EQ(ValueOf(item), "");
+    } else {
+      EXPECT_TRUE(g_shown.empty());
+      EXPECT_EQ(ValueOf(item), c.picture);
+    }
+  }
+}
+
+TEST_F(Lines, ATypedLineBecomesANewItemWithTheOldChildren) {
+  // A comment with a text line under it, uncommented to a statement that takes children.
+  HITEM ifItem = ByValue(ITYP_IfStmt, "dfName = ''");
+  ASSERT_NE(ifItem, 0);
+  HITEM parent = OutlGetParent(ifItem);
+  OedSelectAndShow(ifItem, TRUE, 0, FALSE);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMMENT, 0);
+  ASSERT_EQ(OutlItemType(ifItem), ITYP_Remark);
+  HITEM inner = OutlGetFirstChildRaw(ifItem);
+  ASSERT_NE(inner, 0);
+  ASSERT_EQ(OutlItemType(inner), ITYP_TextItem);
+  std::string innerText = ValueOf(inner);
+  HITEM before = OutlGetPrevSiblingRaw(ifItem);
+  Commit(ifItem, "While dfName = ''");
+  HITEM line = before ? OutlGetNextSiblingRaw(before) : OutlGetFirstChildRaw(parent);
+  EXPECT_NE(line, ifItem);
+  EXPECT_EQ(OutlGetParent(line), parent);
+  EXPECT_EQ(OutlItemType(line), ITYP_WhileStmt);
+  EXPECT_EQ(ValueOf(line), "dfName = ''");
+  HITEM child = OutlGetFirstChildRaw(line);
+  ASSERT_NE(child, 0);
+  EXPECT_EQ(OutlItemType(child), ITYP_TextItem);
+  EXPECT_EQ(ValueOf(child), innerText);
+  // The old line is gone from the parent's children.
+  int seen = 0;
+  for (HITEM c = OutlGetFirstChildRaw(parent); c; c = OutlGetNextSiblingRaw(c)) seen += c == line;
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(OutlIsSelected(line));
+}
