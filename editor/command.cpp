@@ -35,7 +35,7 @@ constexpr UINT kFirstMdiChild = 950;
 const UINT kNotBuilt[] = {
     203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
     223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 503, 505, 506, 511, 516,
-    517, 518, 521, 522, 523, 524, 525, 526, 527, 528, 580, 581, 582, 583, 588, 589,
+    517, 518, 521, 522, 523, 524, 525, 526, 527, 528, 588, 589,
     600, 602, 606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 772, 800, 801, 802,
     803, 804, 806, 807, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
     830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
@@ -152,6 +152,13 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       return 1;
     }
     case IDM_SAVEAS: OedFileSaveAs(TRUE); return 1;
+    case IDM_MOVELEFT:
+    case IDM_MOVERIGHT:
+    case IDM_MOVEDOWN:
+    case IDM_MOVEUP:
+      if (WobIsUserMode()) return 1;
+      if (!OedMoveItem(command)) MessageBeep(0);
+      return 1;
     case IDM_EXPANDONE: OedExpandCollapse(1); return 1;
     case IDM_COLLAPSE: OedExpandCollapse(0); return 1;
     case IDM_EXPANDALL: OedExpandCollapse(2); return 1;

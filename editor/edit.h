@@ -66,5 +66,9 @@ BOOL OedCanInsertLine(HITEM item);
 BOOL OedInsertLineAnyMode(HITEM item);
 // Comment (TRUE) or Uncomment the selected lines; TRUE when a line changed.
 BOOL OedCommentItems(BOOL comment);
+// Move Left, Right, Down or Up (580-583) of the selection, or of the new empty line of insert
+// mode; FALSE when the move is not possible (nothing changed) or failed (2103, the outline as
+// it was).
+BOOL OedMoveItem(UINT command);
 // Whether a selected line is one that OedCommentItems(comment) would change.
 BOOL OedCanCommentItems(BOOL comment);

@@ -17,6 +17,7 @@
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/select.h"
+#include "outline/transfer.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
@@ -266,4 +267,66 @@ TEST_F(Lines, ATypedLineBecomesANewItemWithTheOldChildren) {
   for (HITEM c = OutlGetFirstChildRaw(parent); c; c = OutlGetNextSiblingRaw(c)) seen += c == line;
   EXPECT_EQ(seen, 1);
   EXPECT_TRUE(OutlIsSelected(line));
+}
+
+// ---- moves ------------------------------------------------------------------------------------
+
+namespace {
+
+std::string Children(HITEM parent) {
+  std::string out;
+  for (HITEM c = OutlGetFirstChildRaw(parent); c; c = OutlGetNextSiblingRaw(c)) {
+    std::string v = ValueOf(c);
+    if (v.size() == 2 && v[0] == 'S') out += v + (OutlGetFirstChildRaw(c) ? "(" + Children(c) + ")" : "") + " ";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Lines, MovesInFourDirections) {
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM desc = OutlFindPath(app, {ITYP_FormWindow, ITYP_Description, 0});
+  ASSERT_NE(desc, 0);
+  HITEM last = OutlGetLastChildRaw(desc);
+  for (const char* v : {"S1", "S2", "S3", "S4", "S5"}) {
+    int row = 0;
+    last = OutlInsertItem(desc, last, ITYP_Remark, &row, FALSE, FALSE, FALSE);
+    ASSERT_NE(last, 0);
+    ASSERT_TRUE(AttrSetValueText(last, ITYP_OWN_VALUE, v, 1, TRUE));
+  }
+  auto select = [&](const char* v) {
+    HITEM it = ByValue(ITYP_Remark, v);
+    OedSelectAndShow(it, TRUE, 0, FALSE);
+  };
+  struct Step {
+    const char* line;
+    UINT command;
+    const char* after;
+  } steps[] = {
+      {"S3", IDM_MOVEUP, "S1 S3 S2 S4 S5 "},
+      {"S3", IDM_MOVEDOWN, "S1 S2 S3 S4 S5 "},
+      {"S3", IDM_MOVERIGHT, "S1 S2(S3 ) S4 S5 "},
+      {"S3", IDM_MOVELEFT, "S1 S2 S3 S4 S5 "},
+      {"S5", IDM_MOVEDOWN, "S1 S2 S3 S4 S5 "},    // the last line cannot go down
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.line) + " " + std::to_string(s.command));
+    select(s.line);
+    SendMessage(OedFrameWindow(), WM_COMMAND, s.command, 0);
+    EXPECT_EQ(Children(desc), s.after);
+    HITEM moved = ByValue(ITYP_Remark, s.line);
+    EXPECT_TRUE(OutlIsSelected(moved));
+  }
+  EXPECT_TRUE(g_shown.empty());
+  // A run of two lines whose paste fails after the first: both come back where they were.
+  HITEM s4 = ByValue(ITYP_Remark, "S4");
+  OedSelectAndShow(s4, TRUE, 0, FALSE);
+  OutlToggleSelection(ByValue(ITYP_Remark, "S5"));
+  DocTransferSetPasteLimit(1);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_MOVEUP, 0);
+  DocTransferSetPasteLimit(-1);
+  EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S5 ");
+  ASSERT_EQ(g_shown.size(), 1u);
+  EXPECT_EQ(g_shown[0], Text(2103));
 }
