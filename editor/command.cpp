@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/clipboard.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/prefs.h"
@@ -34,8 +35,8 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
-    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 503, 505, 506, 511, 516,
-    517, 518, 521, 522, 523, 524, 525, 526, 527, 528, 588, 589,
+    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511,
+    517, 518, 521, 522, 523, 525, 526, 527, 528, 588, 589,
     600, 602, 606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 772, 800, 801, 802,
     803, 804, 806, 807, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
     830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
@@ -135,10 +136,12 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
       if (!OedQuerySave()) return 1;
       OedOpenNewApp(FALSE);
+      EdcClearUndo();
       return 1;
     case IDM_OPEN:
       if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
       OedFileOpen("", 0, 0);
+      EdcClearUndo();
       return 1;
     case IDM_SAVE: OedFileSaveAs(FALSE); return 1;
     case IDM_COMMENT: OedCommentItems(TRUE); return 1;
@@ -152,6 +155,17 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       return 1;
     }
     case IDM_SAVEAS: OedFileSaveAs(TRUE); return 1;
+    case IDM_CUT:
+    case IDM_COPY:
+    case IDM_CLEAR:
+    case IDM_PASTE:
+    case IDM_UNDO:
+      if (WobIsUserMode()) return 1;
+      if (command == IDM_CUT || command == IDM_COPY) EdcCutCopy(frame, command == IDM_CUT);
+      else if (command == IDM_CLEAR) EdcClear(frame);
+      else if (command == IDM_PASTE) EdcPaste(frame);
+      else EdcUndo(frame);
+      return 1;
     case IDM_MOVELEFT:
     case IDM_MOVERIGHT:
     case IDM_MOVEDOWN:
@@ -278,5 +292,6 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Gray(menu, IDM_CLASS_NEW, U);
   Check(menu, IDM_STATUSBAR, PrfGetInt(IDS_KEY_STATUSBAR) != 0);
   Check(menu, IDM_TOOLBAR, PrfGetInt(IDS_KEY_TOOLBAR) != 0);
+  EdcUpdateEditMenu(OedFrameWindow(), menu);
   for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
 }

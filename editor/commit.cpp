@@ -7,6 +7,7 @@
 
 #include "appfile/textread.h"
 #include "compiler/clsname.h"
+#include "editor/clipboard.h"
 #include "editor/edit.h"
 #include "editor/oed.h"
 #include "editor/view.h"
@@ -147,6 +148,7 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
       if (!interactive) return OED_PARSE_KEEP;
       return Answer(OedEditMessageBox(item, 0, 2015, ParseStyle()));
     }
+    if (changed != item) EdcForgetRemovedItem(item);   // a new item stands in the line's place
     item = changed;
     *pitem = item;
     *typeChanged = TRUE;

@@ -159,6 +159,12 @@ BOOL OedEditingAttribute() {
   HITEM item = OedEditedItem();
   return item && OedEditType() != OutlItemType(item);
 }
+BOOL OedCommitOnBorderClick(WPARAM hit) {
+  // The minimise and maximise buttons and the sizing border end the edit first.
+  if (!OedEditControl() || hit < HTMINBUTTON || hit > HTBOTTOMRIGHT) return FALSE;
+  return !EdcCommitPendingEdit(TRUE);
+}
+BOOL OedEditMayChange() { return OedEditControl() && g.mayChange; }
 BOOL OedInsertMode() { return g.insertMode; }
 void OedSetInsertMode(BOOL on) { g.insertMode = on; }
 

@@ -30,6 +30,11 @@ WORD OedEditType();
 HWND OedEditView();
 BOOL OedEditingAttribute();
 BOOL OedInsertMode();
+// Whether the open edit may change its item (not an included item, not read-only).
+BOOL OedEditMayChange();
+// A press on a window's border or its buttons (hit codes 8-17) commits the open edit first;
+// TRUE when the commit failed and the press is to be swallowed.
+BOOL OedCommitOnBorderClick(WPARAM hit);
 void OedSetInsertMode(BOOL on);
 // The edit text is empty or only blanks, CR and LF (the whole text is examined).
 BOOL OedEditTextIsBlank();

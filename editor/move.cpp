@@ -52,6 +52,8 @@ BOOL OedMoveItem(UINT command) {
   }
   int row = OutlGetVisibleRow(parent);
   OedBeginRowUpdate();
+  // The moved lines go (their copies come back): what refers to them lets go first.
+  for (HITEM c = OutlNextSelected(OutlDocRoot()); c; c = OutlNextSelected(c)) OedNotifyViewsOfItem(c, 1);
   OutlDeleteSelection();
   BOOL ok = DocTransferPaste(block, command, 0, 0, TRUE);
   if (!ok) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/fdxide/mai.h"
+#include "editor/clipboard.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
 #include "editor/oed.h"
@@ -19,6 +20,7 @@
 #include "outline/select.h"
 #include "outline/transfer.h"
 #include "outline/tree.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "platform/win/testing/testing.h"
@@ -329,4 +331,185 @@ TEST_F(Lines, MovesInFourDirections) {
   EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S5 ");
   ASSERT_EQ(g_shown.size(), 1u);
   EXPECT_EQ(g_shown[0], Text(2103));
+}
+
+// ---- clipboard --------------------------------------------------------------------------------
+
+namespace {
+
+// Five comment lines S1 ... S5 under the form's Description.
+HITEM Notes() {
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM desc = OutlFindPath(app, {ITYP_FormWindow, ITYP_Description, 0});
+  HITEM last = OutlGetLastChildRaw(desc);
+  for (const char* v : {"S1", "S2", "S3", "S4", "S5"}) {
+    int row = 0;
+    last = OutlInsertItem(desc, last, ITYP_Remark, &row, FALSE, FALSE, FALSE);
+    AttrSetValueText(last, ITYP_OWN_VALUE, v, 1, TRUE);
+  }
+  return desc;
+}
+
+void SelectNotes(std::initializer_list<const char*> values) {
+  bool first = true;
+  for (const char* v : values) {
+    HITEM it = ByValue(ITYP_Remark, v);
+    if (first) OedSelectAndShow(it, TRUE, 0, FALSE);
+    else OedToggleItemSelection(it, 0);
+    first = false;
+  }
+}
+
+void Command(UINT id) { SendMessage(OedFrameWindow(), WM_COMMAND, id, 0); }
+
+std::string ClipboardText() {
+  std::string out;
+  if (!OpenClipboard(0)) return out;
+  if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
+    out = (const char*)GlobalLock(h);
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return out;
+}
+
+void PutText(const char* text) {
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+  strcpy((char*)GlobalLock(h), text);
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+}
+
+std::string UndoCaption() {
+  HMENU menu = GetMenu(OedFrameWindow());
+  OedInitFrameMenu(OedFrameWindow(), menu);
+  char text[64] = "";
+  GetMenuString(menu, IDM_UNDO, text, sizeof text, MF_BYCOMMAND);
+  return text;
+}
+
+}  // namespace
+
+TEST_F(Lines, CopyPutsOutlineTextOnTheClipboardAndPastesCascade) {
+  HITEM desc = Notes();
+  SelectNotes({"S2", "S3", "S4"});
+  Command(IDM_COPY);
+  std::string text = ClipboardText();
+  for (const char* v : {"! S2", "! S3", "! S4"}) EXPECT_NE(text.find(v), std::string::npos) << text;
+  EXPECT_EQ(text.find("S1"), std::string::npos);
+  POINT start = EdcPasteOffset();
+  EXPECT_GT(start.x, 0);
+  EXPECT_GT(start.y, 0);
+  // Three pastes after the last selected line; each moves the offset on by one step.
+  for (int n = 1; n <= 3; n++) {
+    Command(IDM_PASTE);
+    POINT o = EdcPasteOffset();
+    EXPECT_EQ(o.x, start.x * (n + 1));
+    EXPECT_EQ(o.y, start.y * (n + 1));
+  }
+  EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S2 S3 S4 S2 S3 S4 S2 S3 S4 S5 ");
+  EXPECT_EQ(OutlCountSelected(OutlDocRoot()), 3);
+  EXPECT_TRUE(g_shown.empty());
+}
+
+TEST_F(Lines, CutUndoAndTheCaptions) {
+  HITEM desc = Notes();
+  EXPECT_EQ(UndoCaption(), Text(2740));
+  SelectNotes({"S2", "S3"});
+  Command(IDM_CUT);
+  EXPECT_EQ(Children(desc), "S1 S4 S5 ");
+  EXPECT_EQ(UndoCaption(), Text(2738));
+  EXPECT_NE(ClipboardText().find("! S2"), std::string::npos);
+  Command(IDM_UNDO);
+  EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S5 ");
+  // No second Undo.
+  EXPECT_EQ(UndoCaption(), Text(2740));
+  EXPECT_TRUE(MenuState(IDM_UNDO));
+  // Undo after Paste takes the pasted lines away.
+  SelectNotes({"S5"});
+  Command(IDM_PASTE);
+  EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S5 S2 S3 ");
+  EXPECT_EQ(UndoCaption(), Text(2736));
+  Command(IDM_UNDO);
+  EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S5 ");
+  // Clear of the first lines: Undo puts them back in front.
+  SelectNotes({"S1", "S2"});
+  HITEM first = OutlGetFirstChildRaw(desc);
+  bool notesFirst = ValueOf(first) == "S1";
+  Command(IDM_CLEAR);
+  EXPECT_EQ(Children(desc), "S3 S4 S5 ");
+  EXPECT_EQ(UndoCaption(), Text(2737));
+  Command(IDM_UNDO);
+  EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S5 ");
+  if (notesFirst) {
+    EXPECT_EQ(ValueOf(OutlGetFirstChildRaw(desc)), "S1");
+  }
+  EXPECT_TRUE(g_shown.empty());
+}
+
+TEST_F(Lines, WhatMayBeCutCopiedOrCleared) {
+  Notes();
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM form = OutlFindChild(app, ITYP_FormWindow, FALSE);
+  // A fixed child: neither.
+  OedSelectAndShow(OutlFindChild(form, ITYP_Description, FALSE), TRUE, 0, FALSE);
+  EXPECT_FALSE(EdcCanCutCopy(OedFrameWindow(), FALSE));
+  EXPECT_FALSE(EdcCanCutCopy(OedFrameWindow(), TRUE));
+  // An included line: copied, never cut or cleared.
+  HITEM s2 = ByValue(ITYP_Remark, "S2");
+  OutlSetIncluded(s2, TRUE);
+  SelectNotes({"S2"});
+  EXPECT_TRUE(EdcCanCutCopy(OedFrameWindow(), FALSE));
+  EXPECT_FALSE(EdcCanCutCopy(OedFrameWindow(), TRUE));
+  EXPECT_TRUE(MenuState(IDM_CUT));
+  EXPECT_TRUE(MenuState(IDM_CLEAR));
+  EXPECT_FALSE(MenuState(IDM_COPY));
+}
+
+TEST_F(Lines, TextFromOtherProgramsPastesAsItems) {
+  HITEM desc = Notes();
+  HITEM s1 = ByValue(ITYP_Remark, "S1");
+  HITEM s5 = ByValue(ITYP_Remark, "S5");
+  // The text of a copy is what another program would hand back.
+  SelectNotes({"S1"});
+  Command(IDM_COPY);
+  std::string text = ClipboardText();
+  size_t at = text.find("S1");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 2, "S9");
+  PutText(text.c_str());
+
+  SelectNotes({"S5"});
+  Command(IDM_PASTE);
+  EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S5 S9 ");
+  EXPECT_TRUE(OutlIsSelected(ByValue(ITYP_Remark, "S9")));
+  // Text that does not parse pastes nothing.
+  int lines = 0;
+  for (HITEM c = OutlGetFirstChildRaw(desc); c; c = OutlGetNextSiblingRaw(c)) lines++;
+  for (const char* junk : {"\t\tLibraries\r\n\t\t\t\tLibraries\r\n", ""}) {
+    SCOPED_TRACE(junk);
+    PutText(junk);
+    OedSelectAndShow(s5, TRUE, 0, FALSE);
+    EXPECT_FALSE(EdcCanPaste(OedFrameWindow()));
+    Command(IDM_PASTE);
+    int now = 0;
+    for (HITEM c = OutlGetFirstChildRaw(desc); c; c = OutlGetNextSiblingRaw(c)) now++;
+    EXPECT_EQ(now, lines);
+  }
+  (void)s1;
+}
+
+TEST_F(Lines, UndoLetsGoOfAMovedAnchor) {
+  HITEM desc = Notes();
+  SelectNotes({"S3"});
+  Command(IDM_CUT);                      // the undo anchor is S2
+  SelectNotes({"S2"});
+  Command(IDM_MOVEUP);                   // S2 is deleted and pasted anew
+  EXPECT_EQ(Children(desc), "S2 S1 S4 S5 ");
+  EXPECT_TRUE(MenuState(IDM_UNDO));
+  Command(IDM_UNDO);
+  EXPECT_EQ(Children(desc), "S2 S1 S4 S5 ");
 }
