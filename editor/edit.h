@@ -21,6 +21,12 @@ enum { OED_PARSE_OK = 0, OED_PARSE_DROP = 1, OED_PARSE_KEEP = 2 };
 BOOL OedBeginItemEdit(HWND view, HITEM item, int start, int end, const POINT* point, BOOL click,
                       BOOL edit, BOOL clearOthers, BOOL focus);
 BOOL OedEditItemAll(HWND view, HITEM item);
+// An attribute of item (attrType) edited in a framed popup one row below the item's label:
+// the type's name, then an edit control with the attribute's text, selected from start to end.
+// FALSE (2101 shown, nothing edited) when the popup cannot be made.
+BOOL OedBeginAttributeEdit(HWND view, HITEM item, WORD attrType, int start, int end, BOOL edit,
+                           WORD unused, BOOL focus);
+BOOL OedEditAttributeRange(HWND view, HITEM item, WORD attrType, int start, int end, BOOL focus);
 BOOL OedEditItemRange(HWND view, HITEM item, int start, int end, BOOL focus);
 // Selects characters of an item's text (Find, the compiler's and the run time's error reports).
 void OedSelectItemText(HITEM item, WORD type, int start, int length);

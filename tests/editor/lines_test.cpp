@@ -513,3 +513,87 @@ TEST_F(Lines, UndoLetsGoOfAMovedAnchor) {
   Command(IDM_UNDO);
   EXPECT_EQ(Children(desc), "S2 S1 S4 S5 ");
 }
+
+// ---- the attribute popup and border clicks ----------------------------------------------------
+
+namespace {
+
+void PressKey(int vk) {
+  MSG msg;
+  TstKeyDown(vk);
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) MaiProcessMessage(&msg);
+  TstKeyUp(vk);
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) MaiProcessMessage(&msg);
+}
+
+// A text attribute the item's type carries.
+WORD TextAttribute(WORD type) {
+  for (WORD t : ItypAttrTypes(type))
+    if (ItypOwnValueTag(t) == ATAG_TEXT && !ItypValueKind(t) && *ItypTypeName(t)) return t;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Lines, AnAttributeIsEditedInItsPopup) {
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM form = OutlFindChild(app, ITYP_FormWindow, FALSE);
+  WORD attr = TextAttribute(OutlItemType(form));
+  ASSERT_NE(attr, 0);
+  OedSelectAndShow(form, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedBeginAttributeEdit(main_, form, attr, 0, 0x7FFF, TRUE, 0, TRUE));
+  HWND edit = OedEditControl();
+  ASSERT_NE(edit, 0);
+  HWND popup = GetParent(edit);
+  char cls[64] = "";
+  GetClassName(popup, cls, sizeof cls);
+  EXPECT_STREQ(cls, "Fdx:EditAttribute");
+  EXPECT_EQ(GetParent(popup), main_);
+  EXPECT_EQ(TstWindowText(GetDlgItem(popup, 2)), ItypTypeName(attr));
+  // One row below the item's label, three characters in.
+  RECT label, value, at;
+  ASSERT_TRUE(OedItemRects(main_, form, &label, &value, TRUE));
+  GetWindowRect(popup, &at);
+  POINT p = {at.left, at.top};
+  ScreenToClient(main_, &p);
+  const OedDisplay& d = OedDisplayState();
+  EXPECT_EQ(p.x, label.left + 3 * d.charWidth);
+  EXPECT_EQ(p.y, label.top + d.lineHeight);
+  // The popup hands text messages to its edit; Enter commits into the attribute.
+  SendMessage(popup, WM_SETTEXT, 0, (LPARAM)"Customers");
+  EXPECT_EQ(TstWindowText(edit), "Customers");
+  SendMessage(edit, EM_SETMODIFY, TRUE, 0);
+  PressKey(VK_RETURN);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_EQ(OedEditControl(), 0);
+  WORD len = 0;
+  const char* v = AttrGetItemValueText(form, attr, FALSE, &len);
+  EXPECT_EQ(std::string(v ? v : "", len), "Customers");
+  EXPECT_EQ(OedEditedItem(), 0);
+}
+
+TEST_F(Lines, APressOnABorderEndsTheEdit) {
+  HITEM set = ByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  struct Case {
+    HWND window;
+    WPARAM hit;
+    bool ends;
+  } cases[] = {
+      {OedFrameWindow(), HTLEFT, true},
+      {OedFrameWindow(), HTMINBUTTON, true},
+      {main_, HTBOTTOMRIGHT, true},
+      {OedFrameWindow(), HTCAPTION, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hit);
+    ASSERT_TRUE(OedEditItemAll(main_, set));
+    SetWindowText(OedEditControl(), "Set sGreeting = 'Bye'");
+    SendMessage(OedEditControl(), EM_SETMODIFY, TRUE, 0);
+    SendMessage(c.window, WM_NCLBUTTONDOWN, c.hit, 0);
+    EXPECT_EQ(OedEditControl() == 0, c.ends);
+    EdcCommitPendingEdit(FALSE);
+    EXPECT_EQ(ValueOf(set), "sGreeting = 'Bye'");
+  }
+}
