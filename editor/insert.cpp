@@ -4,6 +4,7 @@
 #include "editor/view.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
+#include "outline/copy.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -38,6 +39,8 @@ BOOL OedInsertLineAnyMode(HITEM item) {
 BOOL OedInsertLine(HITEM item, int mode) {
   HWND view = OedActiveView();
   if (!view) return FALSE;
+  // Next to an item of a full shared segment, the item's subtree first moves out of it.
+  if (item) item = OutlLocalizeIncludedItem(item, [](HITEM old) { OedNotifyViewsOfItem(old, 1); });
   HITEM parent = InsertParent(item, mode);
   if (!parent) {
     MessageBeep(0);

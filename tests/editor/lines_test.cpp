@@ -337,10 +337,10 @@ TEST_F(Lines, MovesInFourDirections) {
 
 namespace {
 
-// Five comment lines S1 ... S5 under the form's Description.
-HITEM Notes() {
+// Five comment lines S1 ... S5 under the form's Description (or under parent).
+HITEM Notes(HITEM parent = 0) {
   HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
-  HITEM desc = OutlFindPath(app, {ITYP_FormWindow, ITYP_Description, 0});
+  HITEM desc = parent ? parent : OutlFindPath(app, {ITYP_FormWindow, ITYP_Description, 0});
   HITEM last = OutlGetLastChildRaw(desc);
   for (const char* v : {"S1", "S2", "S3", "S4", "S5"}) {
     int row = 0;
@@ -596,4 +596,33 @@ TEST_F(Lines, APressOnABorderEndsTheEdit) {
     EdcCommitPendingEdit(FALSE);
     EXPECT_EQ(ValueOf(set), "sGreeting = 'Bye'");
   }
+}
+
+TEST_F(Lines, ANewEmptyLineMovesAsANewLine) {
+  // Statements' place: new lines go between the lines there.
+  HITEM desc = Notes(OutlGetParent(ByValue(ITYP_SetStmt, "sGreeting = 'Welcome'")));
+  SelectNotes({"S2"});
+  Command(IDM_INSERTLINE);
+  HITEM line = OedEditedItem();
+  ASSERT_NE(line, 0);
+  ASSERT_TRUE(OedInsertMode());
+  EXPECT_EQ(OutlGetPrevSiblingRaw(line), ByValue(ITYP_Remark, "S2"));
+  // Down: the empty line goes, a new one stands after S3; Right: it becomes S3's first child.
+  Command(IDM_MOVEDOWN);
+  line = OedEditedItem();
+  ASSERT_NE(line, 0);
+  EXPECT_EQ(OutlGetPrevSiblingRaw(line), ByValue(ITYP_Remark, "S3"));
+  Command(IDM_MOVERIGHT);
+  line = OedEditedItem();
+  ASSERT_NE(line, 0);
+  EXPECT_EQ(OutlGetParent(line), ByValue(ITYP_Remark, "S3"));
+  // Typed into and committed, it is an ordinary line; no empty lines are left behind.
+  SetWindowText(OedEditControl(), "! S6");
+  SendMessage(OedEditControl(), EM_SETMODIFY, TRUE, 0);
+  OedSetInsertMode(FALSE);
+  EdcCommitPendingEdit(FALSE);
+  EXPECT_EQ(Children(desc), "S1 S2 S3(S6 ) S4 S5 ");
+  int inserts = 0;
+  for (HITEM it = desc; it; it = OutlNextInTreeRaw(it)) inserts += OutlItemType(it) == ITYP_Insert;
+  EXPECT_EQ(inserts, 0);
 }
