@@ -43,6 +43,7 @@ struct UndoRecord {
 } g_undo;
 HGLOBAL g_clipCopy;      // the transfer offered on the clipboard
 POINT g_pasteOffset;
+RECT g_viewerRect;       // the clipboard viewer's client area, as it last told us
 
 UINT PrivateFormat() {
   static UINT format = RegisterClipboardFormat("Fdx:OutlFrame");
@@ -383,6 +384,53 @@ BOOL EdcClipboardMessage(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam, LRE
       g_clipCopy = 0;
       *result = 0;
       return TRUE;
+    case WM_SIZECLIPBOARD:
+      if (const RECT* r = lParam ? (const RECT*)GlobalLock((HGLOBAL)lParam) : nullptr) {
+        g_viewerRect = *r;
+        GlobalUnlock((HGLOBAL)lParam);
+      }
+      *result = 0;
+      return TRUE;
+    case WM_PAINTCLIPBOARD: {
+      // The viewer's area painted as a view of the copy: its rows, without selection.
+      HWND viewer = (HWND)wParam;
+      HOUTLINE copy = g_clipCopy ? DocTransferOutline(g_clipCopy) : 0;
+      const PAINTSTRUCT* ps = lParam ? (const PAINTSTRUCT*)GlobalLock((HGLOBAL)lParam) : nullptr;
+      if (ps && copy && viewer) {
+        HOUTLINE prev = DocSetCurrent(copy);
+        SetScrollRange(viewer, SB_HORZ, 0, 255, FALSE);
+        SetScrollRange(viewer, SB_VERT, 0, OutlGetVisibleRows(OutlDocRoot()), FALSE);
+        OedPaintView(viewer, ps->hdc, &ps->rcPaint, 0, TRUE);
+        DocSetCurrent(prev);
+      }
+      if (ps) GlobalUnlock((HGLOBAL)lParam);
+      *result = 0;
+      return TRUE;
+    }
+    case WM_VSCROLLCLIPBOARD:
+    case WM_HSCROLLCLIPBOARD: {
+      HWND viewer = (HWND)wParam;
+      int bar = msg == WM_VSCROLLCLIPBOARD ? SB_VERT : SB_HORZ;
+      int pos = GetScrollPos(viewer, bar), lo = 0, hi = 0;
+      GetScrollRange(viewer, bar, &lo, &hi);
+      int page = (g_viewerRect.bottom - g_viewerRect.top) / (OedDisplayState().lineHeight > 0 ? OedDisplayState().lineHeight : 16);
+      switch (LOWORD((DWORD)lParam)) {
+        case SB_LINEUP: pos--; break;
+        case SB_LINEDOWN: pos++; break;
+        case SB_PAGEUP: pos -= page > 1 ? page : 1; break;
+        case SB_PAGEDOWN: pos += page > 1 ? page : 1; break;
+        case SB_THUMBPOSITION: pos = HIWORD((DWORD)lParam); break;
+        case SB_TOP: pos = lo; break;
+        case SB_BOTTOM: pos = hi; break;
+      }
+      pos = pos < lo ? lo : pos > hi ? hi : pos;
+      if (viewer && pos != GetScrollPos(viewer, bar)) {
+        SetScrollPos(viewer, bar, pos, TRUE);
+        InvalidateRect(viewer, nullptr, TRUE);
+      }
+      *result = 0;
+      return TRUE;
+    }
     case WM_ASKCBFORMATNAME:
       if (lParam) LoadString(KrnProgramInstance(), IDS_CLIPFORMATNAME, (LPSTR)lParam, wParam);
       *result = 0;

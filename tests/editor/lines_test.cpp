@@ -626,3 +626,50 @@ TEST_F(Lines, ANewEmptyLineMovesAsANewLine) {
   for (HITEM it = desc; it; it = OutlNextInTreeRaw(it)) inserts += OutlItemType(it) == ITYP_Insert;
   EXPECT_EQ(inserts, 0);
 }
+
+TEST_F(Lines, AClipboardViewerIsServedByTheFrame) {
+  Notes();
+  SelectNotes({"S2", "S3"});
+  Command(IDM_COPY);
+  char name[64] = "";
+  SendMessage(OedFrameWindow(), WM_ASKCBFORMATNAME, sizeof name, (LPARAM)name);
+  EXPECT_STREQ(name, "Formidex Outline");
+  HWND viewer = CreateWindow("static", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 300, 120,
+                             0, 0, KrnProgramInstance(), nullptr);
+  ASSERT_NE(viewer, 0);
+  HGLOBAL rectBlock = GlobalAlloc(GMEM_MOVEABLE, sizeof(RECT));
+  HGLOBAL paintBlock = GlobalAlloc(GMEM_MOVEABLE, sizeof(PAINTSTRUCT));
+  RECT client;
+  GetClientRect(viewer, &client);
+  *(RECT*)GlobalLock(rectBlock) = client;
+  GlobalUnlock(rectBlock);
+  SendMessage(OedFrameWindow(), WM_SIZECLIPBOARD, (WPARAM)viewer, (LPARAM)rectBlock);
+  HDC dc = GetDC(viewer);
+  PAINTSTRUCT* ps = (PAINTSTRUCT*)GlobalLock(paintBlock);
+  *ps = PAINTSTRUCT{};
+  ps->hdc = dc;
+  ps->rcPaint = client;
+  GlobalUnlock(paintBlock);
+  SendMessage(OedFrameWindow(), WM_PAINTCLIPBOARD, (WPARAM)viewer, (LPARAM)paintBlock);
+  // The copy's two lines are drawn: ink in its first two rows, the rows below stay blank.
+  const OedDisplay& d = OedDisplayState();
+  auto inked = [&](int row) {
+    COLORREF blank = GetPixel(dc, client.right - 2, client.bottom - 2);
+    for (int y = row * d.lineHeight; y < (row + 1) * d.lineHeight; y++)
+      for (int x = 0; x < client.right; x++)
+        if (GetPixel(dc, x, y) != blank) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(0));
+  EXPECT_TRUE(inked(1));
+  EXPECT_FALSE(inked(3));
+  int lo = 0, hi = 0;
+  GetScrollRange(viewer, SB_VERT, &lo, &hi);
+  EXPECT_EQ(hi, 2);
+  SendMessage(OedFrameWindow(), WM_VSCROLLCLIPBOARD, (WPARAM)viewer, SB_LINEDOWN);
+  EXPECT_EQ(GetScrollPos(viewer, SB_VERT), 1);
+  ReleaseDC(viewer, dc);
+  DestroyWindow(viewer);
+  GlobalFree(rectBlock);
+  GlobalFree(paintBlock);
+}
