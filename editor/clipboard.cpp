@@ -146,10 +146,11 @@ BOOL EdcCanCutCopy(HWND window, BOOL remove) {
   }
   if (!IsFrame(window) || WobIsUserMode()) return FALSE;
   HITEM parent = OutlSelectionParent();
-  if (!parent) return FALSE;
+  // The application item (the whole outline) is no line to cut or copy.
+  if (!parent || parent == OutlDocRoot()) return FALSE;
   WORD pt = OutlItemType(parent);
   for (HITEM c = OutlNextSelected(OutlDocRoot()); c; c = OutlNextSelected(c)) {
-    if (!ItypAllowsChild(pt, OutlItemType(c)) && parent != OutlDocRoot()) return FALSE;
+    if (!ItypAllowsChild(pt, OutlItemType(c))) return FALSE;
     if (remove && OutlIsIncludedItem(c)) return FALSE;
   }
   return TRUE;

@@ -454,10 +454,12 @@ TEST_F(Lines, WhatMayBeCutCopiedOrCleared) {
   Notes();
   HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
   HITEM form = OutlFindChild(app, ITYP_FormWindow, FALSE);
-  // A fixed child: neither.
-  OedSelectAndShow(OutlFindChild(form, ITYP_Description, FALSE), TRUE, 0, FALSE);
-  EXPECT_FALSE(EdcCanCutCopy(OedFrameWindow(), FALSE));
-  EXPECT_FALSE(EdcCanCutCopy(OedFrameWindow(), TRUE));
+  // A fixed child, or the application item (the whole outline): neither.
+  for (HITEM fixed : {OutlFindChild(form, ITYP_Description, FALSE), app}) {
+    OedSelectAndShow(fixed, TRUE, 0, FALSE);
+    EXPECT_FALSE(EdcCanCutCopy(OedFrameWindow(), FALSE));
+    EXPECT_FALSE(EdcCanCutCopy(OedFrameWindow(), TRUE));
+  }
   // An included line: copied, never cut or cleared.
   HITEM s2 = ByValue(ITYP_Remark, "S2");
   OutlSetIncluded(s2, TRUE);
