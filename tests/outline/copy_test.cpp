@@ -102,3 +102,40 @@ TEST_F(Copy, RecordReferencesFollowTheCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two buttons whose actions share one segment, the first one's grown past 32 KB.
+TEST_F(Copy, ASubtreeMovesOutOfAFullSharedSegment) {
+  HITEM form = Window(ITYP_FormWindow, "frmOne");
+  HITEM contents = OutlFindChild(form, ITYP_FormContents, FALSE);
+  HITEM b1 = Insert(contents, ITYP_PushButton, "pb1");
+  HITEM b2 = Insert(contents, ITYP_PushButton, "pb2");
+  ASSERT_TRUE(b1 && b2);
+  HITEM a1 = OutlFindChild(b1, ITYP_OnActions, FALSE), a2 = OutlFindChild(b2, ITYP_OnActions, FALSE);
+  ASSERT_TRUE(a1 && a2);
+  ASSERT_EQ(HIWORD(a1), HIWORD(a2));
+  WORD seg = HIWORD(a1);
+  std::string text(900, 'x');
+  HITEM last = 0;
+  for (int i = 0; i < 60 && DocSegGetSize(seg) < 0x8000; i++) {
+    last = Insert(a1, ITYP_Remark, (std::to_string(i) + text).c_str());
+    ASSERT_NE(last, 0u);
+    ASSERT_EQ(HIWORD(last), seg);
+  }
+  ASSERT_GE(DocSegGetSize(seg), 0x8000u);
+  std::string value = Text(last, ATTR_OWN);
+  std::string shape = Shape(a1);
+  HITEM moved = OutlLocalizeIncludedItem(last);
+  ASSERT_NE(moved, last);
+  EXPECT_NE(HIWORD(moved), seg);
+  EXPECT_EQ(Text(moved, ATTR_OWN), value);
+  HITEM actions = OutlFindChild(b1, ITYP_OnActions, FALSE);
+  EXPECT_EQ(OutlGetParent(moved), actions);
+  EXPECT_EQ(Shape(actions), shape);
+  // The other button's actions stay where they were; an item elsewhere is left alone.
+  EXPECT_EQ(OutlFindChild(b2, ITYP_OnActions, FALSE), a2);
+  EXPECT_EQ(OutlLocalizeIncludedItem(form), form);
+}
+
+}  // namespace
