@@ -675,3 +675,28 @@ TEST_F(Lines, AClipboardViewerIsServedByTheFrame) {
   GlobalFree(rectBlock);
   GlobalFree(paintBlock);
 }
+
+TEST_F(Lines, EditKeysReachTheLineBeingEdited) {
+  HITEM set = ByValue(ITYP_SetStmt, "sGreeting = 'Welcome'");
+  ASSERT_NE(set, 0);
+  OedSelectAndShow(set, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedEditItemRange(main_, set, 0, 0, TRUE));
+  HWND edit = OedEditControl();
+  // Del with no selection deletes the character after the caret (Clear is not possible then).
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0));
+  PressKey(VK_DELETE);
+  EXPECT_EQ(TstWindowText(edit), "et sGreeting = 'Welcome'");
+  // Shift+Del with a selection cuts it into the clipboard; Shift+Ins puts it back.
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 2));
+  TstKeyDown(VK_SHIFT);
+  PressKey(VK_DELETE);
+  TstKeyUp(VK_SHIFT);
+  EXPECT_EQ(TstWindowText(edit), " sGreeting = 'Welcome'");
+  EXPECT_EQ(ClipboardText(), "et");
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0));
+  TstKeyDown(VK_SHIFT);
+  PressKey(VK_INSERT);
+  TstKeyUp(VK_SHIFT);
+  EXPECT_EQ(TstWindowText(edit), "et sGreeting = 'Welcome'");
+  EXPECT_EQ(ByValue(ITYP_SetStmt, "sGreeting = 'Welcome'"), set);   // the outline is untouched
+}
