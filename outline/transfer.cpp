@@ -229,6 +229,8 @@ BOOL DocTransferPaste(HGLOBAL block, UINT command, HITEM parent, HITEM after, BO
       prevPasted = behind;
       continue;
     }
+    // A hidden destination is opened down to it, so that what is pasted shows.
+    if (!OutlIsItemVisible(to)) OutlMakeVisible(to);
     if (asRemark) {
       // The transfer's own line becomes the comment it is pasted as.
       InDoc in(t);

@@ -319,6 +319,7 @@ TEST_F(Lines, MovesInFourDirections) {
     EXPECT_EQ(Children(desc), s.after);
     HITEM moved = ByValue(ITYP_Remark, s.line);
     EXPECT_TRUE(OutlIsSelected(moved));
+    EXPECT_NE(OutlGetVisibleRow(moved), 0x7FFF);   // shown where it went
   }
   EXPECT_TRUE(g_shown.empty());
   // A run of two lines whose paste fails after the first: both come back where they were.
