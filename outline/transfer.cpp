@@ -218,7 +218,9 @@ BOOL DocTransferPaste(HGLOBAL block, UINT command, HITEM parent, HITEM after, BO
     WORD pt = OutlItemType(to);
     if (command == DOC_PASTE && OutlIsClassToolBar(OutlGetParent(to)) && pt == ITYP_FormContents)
       return finish(FALSE);
-    if (OutlIsIncludedItem(to)) return finish(FALSE);
+    // Items of an include library take pastes only while the library is refreshed.
+    BOOL refresh = OutlIsIncludeRefresh();
+    if (OutlIsIncludedItem(to) && !refresh) return finish(FALSE);
     BOOL asRemark = FALSE;
     if (!ItypAllowsChild(pt, type) && to != OutlDocRoot()) {
       if (type != ITYP_TextItem || !ItypAllowsChild(pt, ITYP_Remark)) return finish(FALSE);
@@ -230,7 +232,7 @@ BOOL DocTransferPaste(HGLOBAL block, UINT command, HITEM parent, HITEM after, BO
       continue;
     }
     // A hidden destination is opened down to it, so that what is pasted shows.
-    if (!OutlIsItemVisible(to)) OutlMakeVisible(to);
+    if (!refresh && !OutlIsItemVisible(to)) OutlMakeVisible(to);
     if (asRemark) {
       // The transfer's own line becomes the comment it is pasted as.
       InDoc in(t);
@@ -241,7 +243,7 @@ BOOL DocTransferPaste(HGLOBAL block, UINT command, HITEM parent, HITEM after, BO
     if (!copy) return finish(FALSE);
     if (OutlIsItemVisible(to) && OutlIsDisplayedItem(copy)) {
       if (OutlGetVisibleRows(to) > 0) OutlAddVisibleRows(to, OutlItemRowSpan(copy));
-      else OutlUpdateRowCounts(1, to);
+      else if (!refresh) OutlUpdateRowCounts(1, to);
     }
     // The copies come marked from the transfer: only those under the last parent stay selected.
     if (to != prevParent && !pasted.empty()) {

@@ -34,6 +34,7 @@ OutlLayoutCheckFn OutlSetLayoutCheck(OutlLayoutCheckFn check) {
   return prev;
 }
 void OutlSetIncludeRefresh(BOOL on) { g_includeRefresh = on != FALSE; }
+BOOL OutlIsIncludeRefresh() { return g_includeRefresh; }
 
 // ---- records ----------------------------------------------------------------------------------
 

@@ -140,6 +140,7 @@ BOOL OutlCommentOutTree(HITEM item);
 void OutlSetItemInsertedHook(void (*fn)(HITEM item));
 // While an include library is refreshed its items accept children.
 void OutlSetIncludeRefresh(BOOL on);
+BOOL OutlIsIncludeRefresh();
 // The class attribute store's check of a new class-capable item (FALSE fails the insertion);
 // the store installs AttrCheckLayout here. Returns the previous check.
 typedef BOOL (*OutlLayoutCheckFn)(HITEM item);

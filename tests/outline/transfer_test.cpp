@@ -89,6 +89,17 @@ TEST_F(Transfer, PastesByTypeRules) {
   EXPECT_EQ(OutlSelectionParent(), desc);
   EXPECT_TRUE(OutlIsSelected(pasted));
   DocTransferFree(block);
+  // An included parent takes nothing, except while its library is refreshed.
+  OutlSetIncluded(s[2], TRUE);
+  OutlUnselectAll();
+  ASSERT_TRUE(OutlToggleSelection(s[0]));
+  block = DocTransferCopySelection();
+  ASSERT_NE(block, 0);
+  EXPECT_FALSE(DocTransferPaste(block, DOC_PASTE, s[2], 0, FALSE));
+  OutlSetIncludeRefresh(TRUE);
+  EXPECT_TRUE(DocTransferPaste(block, DOC_PASTE, s[2], 0, FALSE));
+  OutlSetIncludeRefresh(FALSE);
+  DocTransferFree(block);
   // A form is no child of Global Declarations.
   HITEM form = Window(ITYP_FormWindow, "frmOne");
   OutlUnselectAll();
