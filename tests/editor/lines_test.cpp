@@ -470,6 +470,14 @@ TEST_F(Lines, WhatMayBeCutCopiedOrCleared) {
   EXPECT_TRUE(MenuState(IDM_CUT));
   EXPECT_TRUE(MenuState(IDM_CLEAR));
   EXPECT_FALSE(MenuState(IDM_COPY));
+  // Its copy pasted next to it is an ordinary line of the application.
+  Command(IDM_COPY);
+  Command(IDM_PASTE);
+  HITEM pasted = OutlGetNextSiblingRaw(s2);
+  ASSERT_NE(pasted, 0);
+  EXPECT_EQ(ValueOf(pasted), "S2");
+  EXPECT_FALSE(OutlIsIncludedItem(pasted));
+  EXPECT_TRUE(OutlIsIncludedItem(s2));
 }
 
 TEST_F(Lines, TextFromOtherProgramsPastesAsItems) {
