@@ -419,10 +419,15 @@ TEST_F(Lines, CopyPutsOutlineTextOnTheClipboardAndPastesCascade) {
 TEST_F(Lines, CutUndoAndTheCaptions) {
   HITEM desc = Notes();
   EXPECT_EQ(UndoCaption(), Text(2740));
+  SelectNotes({"S1"});
+  Command(IDM_COPY);
+  ASSERT_GT(EdcPasteOffset().x, 0);
   SelectNotes({"S2", "S3"});
   Command(IDM_CUT);
   EXPECT_EQ(Children(desc), "S1 S4 S5 ");
   EXPECT_EQ(UndoCaption(), Text(2738));
+  EXPECT_EQ(EdcPasteOffset().x, 0);   // the first paste after a cut lands where the lines were
+  EXPECT_EQ(EdcPasteOffset().y, 0);
   EXPECT_NE(ClipboardText().find("! S2"), std::string::npos);
   Command(IDM_UNDO);
   EXPECT_EQ(Children(desc), "S1 S2 S3 S4 S5 ");
