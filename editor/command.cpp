@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/driver.h"
+#include "editor/clipboard.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -37,10 +38,9 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
-    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 503, 505, 506, 511, 516,
-    517, 521, 522, 523, 524, 525, 526, 527, 528, 580, 581, 582, 583, 588, 589,
-    600, 602, 606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 800, 801, 802,
-    804, 806, 807, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
+    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511, 517, 521, 522, 523, 525, 526,
+    527, 528, 588, 589, 600, 602, 606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 800, 801,
+    802, 804, 806, 807, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
     830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
 };
 
@@ -138,10 +138,12 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
       if (!OedQuerySave()) return 1;
       OedOpenNewApp(FALSE);
+      EdcClearUndo();
       return 1;
     case IDM_OPEN:
       if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
       OedFileOpen("", 0, 0);
+      EdcClearUndo();
       return 1;
     case IDM_SAVE: OedFileSaveAs(FALSE); return 1;
     case IDM_COMMENT: OedCommentItems(TRUE); return 1;
@@ -152,12 +154,30 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       HITEM item = OedEditedItem() ? OedEditedItem() : OutlNextSelected(OutlDocRoot());
       if (!EdcCommitPendingEdit(FALSE)) return 1;
       if (item && OutlItemType(item) == 0) item = 0;
-      OedInsertLine(item, 0);
+      OedInsertLineAnyMode(item);
       return 1;
     }
     case IDM_SAVEAS: OedFileSaveAs(TRUE); return 1;
     case IDM_PRINTOUTLINE: OedPrintOutline(frame); return 1;
     case IDM_PRINTSETUP: OedPrinterSetup(frame); return 1;
+    case IDM_CUT:
+    case IDM_COPY:
+    case IDM_CLEAR:
+    case IDM_PASTE:
+    case IDM_UNDO:
+      if (WobIsUserMode()) return 1;
+      if (command == IDM_CUT || command == IDM_COPY) EdcCutCopy(frame, command == IDM_CUT);
+      else if (command == IDM_CLEAR) EdcClear(frame);
+      else if (command == IDM_PASTE) EdcPaste(frame);
+      else EdcUndo(frame);
+      return 1;
+    case IDM_MOVELEFT:
+    case IDM_MOVERIGHT:
+    case IDM_MOVEDOWN:
+    case IDM_MOVEUP:
+      if (WobIsUserMode()) return 1;
+      if (!OedMoveItem(command)) MessageBeep(0);
+      return 1;
     case IDM_EXPANDONE: OedExpandCollapse(1); return 1;
     case IDM_COLLAPSE: OedExpandCollapse(0); return 1;
     case IDM_EXPANDALL: OedExpandCollapse(2); return 1;
@@ -208,10 +228,18 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (client) SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
       return 1;
     case IDM_NOAUTOTILE: OedSetAutoTileMode(OED_AUTOTILE_NONE); return 1;
-    case 890:
+    case OED_QUERY_SELECTED_TYPE:
       if (lParam) {
         HITEM first = OutlNextSelected(OutlDocRoot());
         *(WORD*)lParam = first ? OutlItemType(first) : 0;
+      }
+      return 1;
+    case OED_QUERY_SELECTED_VALUE:
+      if (lParam) {
+        HITEM first = OutlNextSelected(OutlDocRoot());
+        char* buffer = (char*)lParam;
+        buffer[0] = 0;
+        if (first) AttrCopyValueText(first, ATTR_OWN, buffer, OED_QUERY_TEXT_BYTES);
       }
       return 1;
   }
@@ -245,11 +273,14 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   }
   Gray(menu, IDM_REFRESH, !hasLibs);
   Gray(menu, IDM_MERGE, !hasLibs);
-  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_ALIGNGRID, IDM_INSERTLINE, IDM_MOVELEFT, IDM_MOVERIGHT,
+  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_ALIGNGRID, IDM_MOVELEFT, IDM_MOVERIGHT,
                   IDM_MOVEDOWN, IDM_MOVEUP, IDM_OPTIONSBOX, IDM_TOOLPALETTE, IDM_LIBBROWSER,
                   IDM_DBBROWSER, IDM_TEMPPOS, IDM_CHANGE, IDM_SHOWWINDOW, IDM_HIDEWINDOW,
-                  IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMMENT, IDM_UNCOMMENT, IDM_COMPILE})
+                  IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMPILE})
     Gray(menu, id, X);
+  Gray(menu, IDM_INSERTLINE, X || !OedCanInsertLine(first));
+  Gray(menu, IDM_COMMENT, X || !OedCanCommentItems(TRUE));
+  Gray(menu, IDM_UNCOMMENT, X || !OedCanCommentItems(FALSE));
   Check(menu, IDM_GRID, PrfGetInt(IDS_KEY_GRID) != 0);
   Check(menu, IDM_SHOWGRID, PrfGetInt(IDS_KEY_GRIDSHOW) != 0);
   Gray(menu, IDM_USERMODE, FALSE);
@@ -270,5 +301,6 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Gray(menu, IDM_CLASS_NEW, U);
   Check(menu, IDM_STATUSBAR, PrfGetInt(IDS_KEY_STATUSBAR) != 0);
   Check(menu, IDM_TOOLBAR, PrfGetInt(IDS_KEY_TOOLBAR) != 0);
+  EdcUpdateEditMenu(OedFrameWindow(), menu);
   for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
 }

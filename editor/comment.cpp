@@ -30,7 +30,21 @@ HITEM NextSelected(HITEM from) {
   return 0;
 }
 
+// A selected line that Comment (or Uncomment) would change.
+BOOL Applies(HITEM item, BOOL comment) {
+  if (OutlIsIncludedItem(item) || !OutlIsChildAllowed(item)) return FALSE;
+  return (OutlItemType(item) == ITYP_Remark) != (comment != FALSE);
+}
+
 }  // namespace
+
+BOOL OedCanCommentItems(BOOL comment) {
+  HITEM parent = OutlSelectionParent();
+  for (HITEM item = parent ? NextSelected(OutlGetFirstChildRaw(parent)) : 0; item;
+       item = NextSelected(OutlGetNextSiblingRaw(item)))
+    if (Applies(item, comment)) return TRUE;
+  return FALSE;
+}
 
 BOOL OedCommentItems(BOOL comment) {
   if (!EdcCommitPendingEdit(FALSE)) return FALSE;
@@ -44,7 +58,7 @@ BOOL OedCommentItems(BOOL comment) {
   for (HITEM item = parent ? NextSelected(OutlGetFirstChildRaw(parent)) : 0; item;) {
     HITEM next = NextSelected(OutlGetNextSiblingRaw(item));
     WORD type = OutlItemType(item);
-    if (!OutlIsIncludedItem(item) && OutlIsChildAllowed(item) && (type == ITYP_Remark) != (comment != FALSE)) {
+    if (Applies(item, comment)) {
       std::string text = LineText(item);
       if (comment) {
         text = std::string(keyword) + " " + text;

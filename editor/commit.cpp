@@ -6,16 +6,21 @@
 #include <string>
 
 #include "appfile/textread.h"
+#include "compiler/clsname.h"
+#include "editor/clipboard.h"
 #include "editor/edit.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/changetype.h"
 #include "outline/attr.h"
+#include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/vantor/picture.h"
 #include "platform/win/user/user.h"
+#include "runtime/picnotation.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -23,6 +28,34 @@ namespace {
 // A box of the parse: OK/Cancel while an in-place edit exists, else OK.
 UINT ParseStyle() { return (OedEditControl() ? MB_OKCANCEL : MB_OK) | MB_ICONEXCLAMATION; }
 int Answer(int answer) { return answer == IDCANCEL ? OED_PARSE_KEEP : OED_PARSE_DROP; }
+
+// Lines whose keyword may be a class name: class-related items, design windows, and comment and
+// Insert lines where window objects may go.
+BOOL TakesClassKeyword(HITEM item, WORD itemType) {
+  if (OutlIsClassItem(item) || ItypIsDesignWindow(itemType)) return TRUE;
+  return (itemType == ITYP_Remark || itemType == ITYP_Insert) &&
+         ItypAcceptsObjects(OutlItemType(OutlGetParent(item)));
+}
+
+// What the class keyword of a line decides (set by the parse, applied after the type change).
+struct ClassKeyword {
+  BOOL storeName = FALSE;    // the parsed class name is stored
+  int flag = -1;             // -1 unchanged, 0 cleared, 1 set (attributes marked inherited)
+  char name[145] = {};
+};
+
+// The format pictures are checked by the number and date engines before they are stored: an
+// invalid non-empty picture is refused with its message (2050, 2049).
+UINT PictureError(WORD type, const char* value) {
+  if (!*value) return 0;
+  if (type == ITYP_NumberFormat) {
+    char internal[512];
+    if (!FmtPictureFromCurrent(value, internal, sizeof internal)) return 2050;
+    return PicIsValidNumberPicture(internal) ? 0 : 2050;
+  }
+  if (type == ITYP_DateTimeFormat) return PicIsValidDatePicture(value) ? 0 : 2049;
+  return 0;
+}
 
 }  // namespace
 
@@ -53,18 +86,48 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
   WORD newType = type;
   BOOL lineEdit = type == itemType || type == ATTR_OWN;
   if (type == ATTR_OWN) type = newType = itemType;
+  ClassKeyword cls;
   if (lineEdit && (OutlIsChildAllowed(item) || itemType == ITYP_Insert)) {
     WORD matched = 0;
-    const char* rest = ItypMatchLine(&matched, OutlGetParent(item), text);
+    const char* rest = nullptr;
+    BOOL classLine = TakesClassKeyword(item, itemType);
+    BOOL anyKind = itemType == ITYP_Remark || itemType == ITYP_Insert;
+    if (classLine) {
+      BOOL ownLabel = FALSE;
+      rest = ClsParseClassPrefix(item, text, cls.name, sizeof cls.name, &matched, &ownLabel);
+      if (rest && matched != type && !acceptNewType) return OED_PARSE_KEEP;
+      if (rest && matched != ITYP_Remark) {
+        cls.storeName = cls.name[0] != 0;
+        BOOL wasClass = OutlIsClassItem(item);
+        if (anyKind) {
+          cls.flag = cls.name[0] ? 1 : 0;
+          *classChanged = cls.name[0] != 0;
+        } else if (wasClass && !cls.name[0]) {
+          OutlSetClassFlag(item, FALSE);
+        } else if (wasClass) {
+          char stored[145];
+          AttrGetChildText(item, ITYP_ClassName, stored, sizeof stored);
+          *classChanged = strcmp(stored, cls.name) != 0;
+        } else if (cls.name[0]) {
+          OutlSetClassFlag(item, TRUE);
+          AttrMarkAllInherited(item, FALSE);
+          *classChanged = TRUE;
+        }
+      }
+      if (!rest && !anyKind) matched = 0;
+    }
+    if (!classLine || (!rest && anyKind)) rest = ItypMatchLine(&matched, OutlGetParent(item), text);
     if (!rest || !matched) {
       if (!interactive) return OED_PARSE_KEEP;
-      if (OedEditControl()) {
+      if (OedEditControl() && !OutlIsClassItem(item)) {
         int a = OedEditMessageBox(item, 0, 2014, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         if (a == IDCANCEL) return OED_PARSE_KEEP;
         if (a == IDNO) return OED_PARSE_DROP;
         // Yes: the line is kept as a comment with its whole text.
         matched = ITYP_Remark;
         rest = text;
+        cls = ClassKeyword();
+        *classChanged = FALSE;
       } else {
         OedEditMessageBox(item, 0, 2016, MB_OK | MB_ICONEXCLAMATION);
         return OED_PARSE_DROP;
@@ -85,11 +148,21 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
       if (!interactive) return OED_PARSE_KEEP;
       return Answer(OedEditMessageBox(item, 0, 2015, ParseStyle()));
     }
+    if (changed != item) EdcForgetRemovedItem(item);   // a new item stands in the line's place
     item = changed;
     *pitem = item;
     *typeChanged = TRUE;
   }
   *ptype = newType;
+  if (cls.flag >= 0 && (cls.flag != 0) != (OutlIsClassItem(item) != FALSE)) {
+    OutlSetClassFlag(item, cls.flag);
+    if (cls.flag) AttrMarkAllInherited(item, newType == ITYP_Insert);
+  }
+  if (cls.storeName) ClsSetItemClassName(item, cls.name);
+  if (UINT error = PictureError(newType, value)) {
+    if (interactive) OedEditMessageBox(item, 0, error, ParseStyle(), value);
+    return OED_PARSE_DROP;
+  }
   if (ItypOwnValueTag(newType) || !lineEdit) {
     if (!AttrSetValueText(item, lineEdit ? (WORD)ATTR_OWN : newType, value, lines, TRUE)) {
       if (!interactive) return OED_PARSE_KEEP;

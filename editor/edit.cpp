@@ -159,6 +159,12 @@ BOOL OedEditingAttribute() {
   HITEM item = OedEditedItem();
   return item && OedEditType() != OutlItemType(item);
 }
+BOOL OedCommitOnBorderClick(WPARAM hit) {
+  // The minimise and maximise buttons and the sizing border end the edit first.
+  if (!OedEditControl() || hit < HTMINBUTTON || hit > HTBOTTOMRIGHT) return FALSE;
+  return !EdcCommitPendingEdit(TRUE);
+}
+BOOL OedEditMayChange() { return OedEditControl() && g.mayChange; }
 BOOL OedInsertMode() { return g.insertMode; }
 void OedSetInsertMode(BOOL on) { g.insertMode = on; }
 
@@ -273,6 +279,165 @@ BOOL OedBeginItemEdit(HWND view, HITEM item, int start, int end, const POINT* po
   OedScrollCaretIntoView();
   EdcSetScrollBothAxes(FALSE);
   return TRUE;
+}
+
+// ---- the attribute popup -----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kLabelId = 2;
+constexpr int kBitmapWidth = 8;
+
+struct PopupCreate {
+  HITEM item;
+  WORD attrType;
+};
+
+int TextWidth(HWND window, HFONT font, const char* text) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = font ? SelectObject(dc, font) : 0;
+  SIZE size{};
+  GetTextExtentPoint(dc, text, (int)strlen(text), &size);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return size.cx;
+}
+
+}  // namespace
+
+LRESULT OEDEDITATTRIBUTEPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND edit = GetDlgItem(hwnd, kEditId);
+  switch (msg) {
+    case WM_CREATE: {
+      const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
+      const PopupCreate* pc = (const PopupCreate*)cs->lpCreateParams;
+      if (!pc) return -1;
+      HFONT font = OedItemFont(pc->item);
+      const char* name = ItypTypeName(pc->attrType);
+      int nameWidth = *name ? TextWidth(hwnd, font, name) : 20;
+      int h = cs->cy - 4;
+      HWND label = CreateWindow("static", name, WS_CHILD | WS_VISIBLE, kBitmapWidth + 2, 2, nameWidth, h,
+                                hwnd, (HMENU)kLabelId, KrnProgramInstance(), nullptr);
+      HWND ctl = CreateWindow("Edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL |
+                              ES_AUTOHSCROLL | ES_NOHIDESEL, kBitmapWidth + 2 + nameWidth + 4, 2,
+                              cs->cx - (kBitmapWidth + 2 + nameWidth + 4) - 2, h, hwnd, (HMENU)kEditId,
+                              KrnProgramInstance(), nullptr);
+      if (!label || !ctl) return -1;
+      if (font) {
+        SendMessage(label, WM_SETFONT, (WPARAM)font, 0);
+        SendMessage(ctl, WM_SETFONT, (WPARAM)font, 0);
+      }
+      int tab = 32;
+      SendMessage(ctl, EM_SETTABSTOPS, 1, (LPARAM)&tab);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+      FillRect(dc, &rc, window);
+      DeleteObject(window);
+      // The attribute mark at the left edge, the frame right of it.
+      RECT mark = {0, 0, kBitmapWidth, rc.bottom};
+      HBRUSH markBrush = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+      FillRect(dc, &mark, markBrush);
+      DeleteObject(markBrush);
+      RECT frame = {kBitmapWidth, 0, rc.right, rc.bottom};
+      HBRUSH frameBrush = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
+      FrameRect(dc, &frame, frameBrush);
+      DeleteObject(frameBrush);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETFOCUS:
+      if (edit) SetFocus(edit);
+      return 0;
+    case WM_CTLCOLOR:
+      SetTextColor((HDC)wParam, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor((HDC)wParam, GetSysColor(COLOR_WINDOW));
+      return (LRESULT)UserGetSysColorBrush(COLOR_WINDOW);
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case 0x3002:
+    case 0x3003:
+    case 0x3006:
+      return edit ? SendMessage(edit, msg, wParam, lParam) : 0;
+    case WM_COMMAND:
+      // The edit's notifications go on to the view that holds the popup.
+      return SendMessage(GetParent(hwnd), msg, wParam, lParam);
+  }
+  if (msg >= WM_USER && edit) return SendMessage(edit, msg, wParam, lParam);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+BOOL OedBeginAttributeEdit(HWND view, HITEM item, WORD attrType, int start, int end, BOOL edit, WORD,
+                           BOOL focus) {
+  if (!view || !item || item == OutlDocRoot() || !attrType) return FALSE;
+  if (!EdcCommitPendingEdit(FALSE)) return FALSE;
+  UpdateWindow(view);
+  int kind = EditKind(attrType);
+  BOOL mayChange = !WobIsUserMode() && kind != kKindNone && edit && !OutlIsIncludedItem(item);
+  EdcSelectItem(item, TRUE, TRUE, TRUE, 0);
+  if (!OutlIsSelected(item)) EdcSelectItem(item, TRUE, TRUE, TRUE, 0);
+  RECT label, value;
+  if (!OedItemRects(view, item, &label, &value, TRUE)) return FALSE;
+  SetEditedItem(item);
+  SetStateWord(esType, attrType);
+  SetStateWord(esKind, (WORD)kind);
+  SetStateWord(esList, ItypValueKind(attrType));
+  SetStateWord(esChoice, 0);
+  SetStateWord(esStartRow, (WORD)OutlGetVisibleRow(item));
+  const OedDisplay& d = OedDisplayState();
+  const char* name = ItypTypeName(attrType);
+  int nameWidth = *name ? TextWidth(view, OedItemFont(item), name) : 20;
+  BOOL multi = (ItypFlags(attrType, 10) & ITF_MULTILINE) != 0;
+  int x = label.left + 3 * d.charWidth, y = label.top + d.lineHeight;
+  int w = 41 * d.charWidth + nameWidth + 8, h = d.lineHeight * (multi ? 2 : 1) + 4;
+  PopupCreate pc{item, attrType};
+  HWND popup = CreateWindow("Fdx:EditAttribute", "", WS_CHILD | WS_CLIPCHILDREN, x, y, w, h, view, 0,
+                            KrnProgramInstance(), &pc);
+  HWND ctl = popup ? GetDlgItem(popup, kEditId) : 0;
+  WORD len = 0;
+  const char* v = AttrGetDisplayText(item, MAKELONG(0, attrType), &len, nullptr);
+  std::string text(v ? v : "", v ? len : 0);
+  if (ctl) {
+    g.editProc = SubclassWindow(ctl, OEDEDITWNDPROC);
+    SetWindowText(ctl, text.c_str());
+  }
+  if (!ctl || !g.editProc || GetWindowTextLength(ctl) != (int)text.size()) {
+    if (popup) DestroyWindow(popup);
+    SetEditedItem(0);
+    SetStateWord(esType, 0);
+    MsgBoxId(view, 2101, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  g.view = view;
+  g.mayChange = mayChange;
+  g.labelInText = FALSE;
+  g.labelLength = 0;
+  g.startRows = OutlGetOwnRows(item);
+  OedSetEditControl(ctl);
+  SendMessage(ctl, EM_SETMODIFY, FALSE, 0);
+  SendMessage(ctl, EM_SETSEL, 0, MAKELONG(start < 0 ? 0 : start, end < 0 ? 0x7FFF : end));
+  ShowWindow(popup, SW_SHOW);
+  SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  UpdateWindow(popup);
+  if (focus) SetFocus(ctl);
+  g.insertMode = FALSE;
+  return TRUE;
+}
+
+BOOL OedEditAttributeRange(HWND view, HITEM item, WORD attrType, int start, int end, BOOL focus) {
+  return OedBeginAttributeEdit(view, item, attrType, start, end, TRUE, 0, focus);
 }
 
 BOOL OedEditItemAll(HWND view, HITEM item) {
@@ -556,7 +721,9 @@ BOOL OedCommitEdit(BOOL end, BOOL reselect) {
   if (end) {
     BOOL labelInText = g.labelInText;
     g.destroying = TRUE;
-    DestroyWindow(edit);
+    // An attribute's edit goes with its popup.
+    HWND holder = GetParent(edit);
+    DestroyWindow(holder && holder != view ? holder : edit);
     g.destroying = FALSE;
     OedInvalidateViewsFromRow(OutlGetVisibleRow(item));
     (void)labelInText;

@@ -21,6 +21,12 @@ enum { OED_PARSE_OK = 0, OED_PARSE_DROP = 1, OED_PARSE_KEEP = 2 };
 BOOL OedBeginItemEdit(HWND view, HITEM item, int start, int end, const POINT* point, BOOL click,
                       BOOL edit, BOOL clearOthers, BOOL focus);
 BOOL OedEditItemAll(HWND view, HITEM item);
+// An attribute of item (attrType) edited in a framed popup one row below the item's label:
+// the type's name, then an edit control with the attribute's text, selected from start to end.
+// FALSE (2101 shown, nothing edited) when the popup cannot be made.
+BOOL OedBeginAttributeEdit(HWND view, HITEM item, WORD attrType, int start, int end, BOOL edit,
+                           WORD unused, BOOL focus);
+BOOL OedEditAttributeRange(HWND view, HITEM item, WORD attrType, int start, int end, BOOL focus);
 BOOL OedEditItemRange(HWND view, HITEM item, int start, int end, BOOL focus);
 // Selects characters of an item's text (Find, the compiler's and the run time's error reports).
 void OedSelectItemText(HITEM item, WORD type, int start, int length);
@@ -30,6 +36,11 @@ WORD OedEditType();
 HWND OedEditView();
 BOOL OedEditingAttribute();
 BOOL OedInsertMode();
+// Whether the open edit may change its item (not an included item, not read-only).
+BOOL OedEditMayChange();
+// A press on a window's border or its buttons (hit codes 8-17) commits the open edit first;
+// TRUE when the commit failed and the press is to be swallowed.
+BOOL OedCommitOnBorderClick(WPARAM hit);
 void OedSetInsertMode(BOOL on);
 // The edit text is empty or only blanks, CR and LF (the whole text is examined).
 BOOL OedEditTextIsBlank();
@@ -62,5 +73,13 @@ int OedEditMessageBox(HITEM item, WORD unused, UINT stringId, UINT style, ...);
 // without the fixed-child test. The new Insert line is edited at once, in insert mode.
 BOOL OedInsertLine(HITEM item, int mode);
 BOOL OedCanInsertLine(HITEM item);
+// Insert Line: modes 0, 1 and 2 in turn until one can place the line; a beep when none can.
+BOOL OedInsertLineAnyMode(HITEM item);
 // Comment (TRUE) or Uncomment the selected lines; TRUE when a line changed.
 BOOL OedCommentItems(BOOL comment);
+// Move Left, Right, Down or Up (580-583) of the selection, or of the new empty line of insert
+// mode; FALSE when the move is not possible (nothing changed) or failed (2103, the outline as
+// it was).
+BOOL OedMoveItem(UINT command);
+// Whether a selected line is one that OedCommentItems(comment) would change.
+BOOL OedCanCommentItems(BOOL comment);

@@ -3,11 +3,13 @@
 // request, the menu state on WM_INITMENU, settings changes and closing. Owns the program-wide
 // window handles of the editor. The shell registers the class and creates the frame; every menu
 // command comes here and goes on to OedCommand.
+#include "editor/edit.h"
 #include "editor/oed.h"
 #include "editor/options.h"
 #include "editor/status.h"
 
 #include "appfile/appfile.h"
+#include "editor/clipboard.h"
 #include "editor/edc.h"
 #include "editor/view.h"
 #include "fed/wob.h"
@@ -168,7 +170,12 @@ COLORREF OedEnhanceColor(int index) {
 WORD OedPreTranslateMessage(MSG*) { return 0; }
 
 LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT clip = 0;
+  if (EdcClipboardMessage(hwnd, msg, wParam, lParam, &clip)) return clip;
   switch (msg) {
+    case WM_NCLBUTTONDOWN:
+      if (OedCommitOnBorderClick(wParam)) return 0;
+      break;
     case WM_NCCREATE:
       g_frame = hwnd;
       if (!CreateChildren(hwnd)) return FALSE;
@@ -268,6 +275,7 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
+      EdcClearUndo();
       AppFileSetLoadHook(nullptr);
       g_frame = 0;
       g_client = 0;

@@ -4,6 +4,7 @@
 #include "editor/view.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
+#include "outline/copy.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -27,9 +28,19 @@ BOOL OedCanInsertLine(HITEM item) {
   return InsertParent(item, 1) || InsertParent(item, 0);
 }
 
+BOOL OedInsertLineAnyMode(HITEM item) {
+  // After the item, else as its first child, else after it even among fixed children.
+  for (int mode : {0, 1, 2})
+    if (InsertParent(item, mode)) return OedInsertLine(item, mode);
+  MessageBeep(0);
+  return FALSE;
+}
+
 BOOL OedInsertLine(HITEM item, int mode) {
   HWND view = OedActiveView();
   if (!view) return FALSE;
+  // Next to an item of a full shared segment, the item's subtree first moves out of it.
+  if (item) item = OutlLocalizeIncludedItem(item, [](HITEM old) { OedNotifyViewsOfItem(old, 1); });
   HITEM parent = InsertParent(item, mode);
   if (!parent) {
     MessageBeep(0);

@@ -55,6 +55,9 @@ void OedFreeViewBitmaps();
 
 // The command dispatcher: nonzero when the command was handled.
 LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam);
+// Queries through OedCommand: the first selected item's type into the WORD lParam points to
+// (0 when none), its value text into the buffer of OED_QUERY_TEXT_BYTES lParam points to.
+enum : UINT { OED_QUERY_SELECTED_TYPE = 890, OED_QUERY_SELECTED_VALUE = 891, OED_QUERY_TEXT_BYTES = 256 };
 // WM_INITMENU of the frame: enabled, grayed and checked entries.
 void OedInitFrameMenu(HWND frame, HMENU menu);
 // Whether a command's work is part of the program (the others stay grayed).

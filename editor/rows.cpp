@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "editor/oed.h"
+#include "editor/clipboard.h"
 #include "editor/view.h"
 #include "editor/edit.h"
 #include "fed/wspec.h"
@@ -278,6 +279,7 @@ void OedUpdateAllViews() {
 
 void OedNotifyViewsOfItem(HITEM item, int kind) {
   OedNoteRowsChanged();
+  if (kind == 1) EdcForgetRemovedItem(item);
   BOOL destroyed = FALSE;
   for (HWND view : OedViews()) {
     OedView* v = OedViewRecord(view);

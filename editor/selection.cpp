@@ -4,6 +4,7 @@
 // shows it, the frame's show request, and expand/collapse of the selection.
 // Owns the caret target and the pending show request.
 #include "editor/oed.h"
+#include "editor/clipboard.h"
 #include "editor/options.h"
 #include "editor/view.h"
 #include "editor/edit.h"
@@ -62,6 +63,7 @@ BOOL OedToggleItemSelection(HITEM item, int) {
   HWND active = OedActiveView();
   if (active) UpdateWindow(active);
   if (!OutlToggleSelection(item)) return FALSE;
+  EdcSelectionToggled();
   if (active && !IsIconic(active) && OedViewShowsItem(active, item, nullptr)) {
     if (OutlItemType(item) == ITYP_Application) {
       InvalidateRect(active, nullptr, FALSE);

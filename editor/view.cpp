@@ -671,6 +671,7 @@ LRESULT OEDCHILDWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_NCLBUTTONDOWN:
+      if (OedCommitOnBorderClick(wParam)) return 0;
       OedResetHScrollAcceleration();
       break;
     case WM_HSCROLL:

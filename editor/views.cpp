@@ -19,10 +19,6 @@ LRESULT OEDDIALOGMENUWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-LRESULT OEDEDITATTRIBUTEPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 LRESULT OedPopupHandlerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND) {
     g_popupCommand = wParam;

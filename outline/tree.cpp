@@ -34,6 +34,7 @@ OutlLayoutCheckFn OutlSetLayoutCheck(OutlLayoutCheckFn check) {
   return prev;
 }
 void OutlSetIncludeRefresh(BOOL on) { g_includeRefresh = on != FALSE; }
+BOOL OutlIsIncludeRefresh() { return g_includeRefresh; }
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -843,6 +844,21 @@ static void UnlinkRecord(HITEM rec) {
   SetLink(rec, oiParent, 0);
   SetLink(rec, oiPrev, 0);
   SetLink(rec, oiNext, 0);
+}
+
+BOOL OutlMoveChildren(HITEM from, HITEM to) {
+  if (HIWORD(from) != HIWORD(to) || !Rec(from) || !Rec(to) || from == to) return FALSE;
+  HITEM last = 0;
+  for (HITEM c = Link(to, oiFirstChild); c; c = Link(c, oiNext)) last = c;
+  for (HITEM c = Link(from, oiFirstChild); c;) {
+    HITEM next = Link(c, oiNext);
+    UnlinkRecord(c);
+    LinkRecord(to, last, c);
+    last = c;
+    c = next;
+  }
+  DocSegSetDirty(HIWORD(to), TRUE);
+  return TRUE;
 }
 
 // ---- insertion --------------------------------------------------------------------------------

@@ -120,6 +120,10 @@ BOOL OutlCanInsertAfter(HITEM item);
 HITEM DocSegForNewWindowItem(HITEM parent, BOOL* shared);
 BOOL OutlDeleteItem(HITEM item);
 BOOL OutlDeleteTree(HITEM item, BOOL wholeHeap);
+// Hands the children of from (their records, clones included) to to, behind its last child,
+// whatever their types; both items must lie in one heap (FALSE, nothing moved, otherwise).
+// Row counts are the caller's.
+BOOL OutlMoveChildren(HITEM from, HITEM to);
 // The bytes a subtree takes in its heap: 19 per item record plus its value data. Items that
 // already live in heaps of their own (behind clones) are not counted.
 DWORD OutlSubtreeBytes(HITEM item);
@@ -136,6 +140,7 @@ BOOL OutlCommentOutTree(HITEM item);
 void OutlSetItemInsertedHook(void (*fn)(HITEM item));
 // While an include library is refreshed its items accept children.
 void OutlSetIncludeRefresh(BOOL on);
+BOOL OutlIsIncludeRefresh();
 // The class attribute store's check of a new class-capable item (FALSE fails the insertion);
 // the store installs AttrCheckLayout here. Returns the previous check.
 typedef BOOL (*OutlLayoutCheckFn)(HITEM item);

@@ -12,7 +12,7 @@ FDX_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-liberation2 libpng-dev zlib1g-dev libffi-dev
   libsqlite3-dev libpq-dev postgresql
-  xvfb xdotool x11-utils imagemagick poppler-utils
+  xvfb xdotool xclip x11-utils imagemagick poppler-utils
   clang libclang-rt-dev llvm
   lua5.4
 )

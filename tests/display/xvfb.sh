@@ -23,14 +23,24 @@ xvfb_start() {
   for tool in Xvfb "$@"; do
     command -v "$tool" >/dev/null || fail "$tool is missing (tools/setup.sh installs it)"
   done
+  # A number that looked free may be taken by another server starting at the same time: ours
+  # must be the one alive behind the socket, else the next number is tried.
   for n in $(seq 91 199); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then disp=$n; break; fi
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xpid=$!
+    for _ in $(seq 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep 0.2
+    if kill -0 "$xpid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then disp=$n; break; fi
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+    xpid=""
   done
-  [ -n "$disp" ] || fail "no free X display number"
-  Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xpid=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
-  [ -e "/tmp/.X11-unix/X$disp" ] || fail "Xvfb did not start"
+  [ -n "$disp" ] || fail "Xvfb did not start on a free display number"
   export DISPLAY=":$disp"
   unset WAYLAND_DISPLAY
   # Under the sanitizer build the host's display libraries (D-Bus, the X drivers SDL loads) keep

@@ -8,24 +8,9 @@ set -u
 ide=${1:?usage: edit_x11_test.sh PATH-TO-FDXIDE PATH-TO-FORMS.APT}
 app=${2:?usage: edit_x11_test.sh PATH-TO-FDXIDE PATH-TO-FORMS.APT}
 source "$(dirname "$0")/../display/xvfb.sh"
+source "$(dirname "$0")/forms_x11.sh"
 xvfb_start xdotool
-export FORMIDEX_WININI="$work/win.ini"
-cp "$app" "$work/forms.apt" || fail "cannot copy the sample"
-
-FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$ide" --exit-after 60000 "$work/forms.apt" \
-  >"$work/ide.log" 2>&1 &
-ipid=$!
-dpid=$ipid
-xvfb_find_window '^Formidex' "the IDE's host window"
-sleep 1
-
-# Double clicks on the bullets of Global Declarations, Application Actions and On KOM_AppStartup.
-for at in "32 98" "48 274" "64 290"; do
-  xdotool mousemove --window "$wid" $at
-  sleep 0.2
-  xdotool click --repeat 2 --delay 80 1
-  sleep 0.5
-done
+forms_x11_open
 # A press on the statement's text edits it.
 xdotool mousemove --window "$wid" 180 306
 sleep 0.2

@@ -1271,8 +1271,11 @@ TEST_F(Ide, InsertLineEditsANewLineAndAnEmptyOneGoes) {
   EXPECT_EQ(OutlItemType(line), ITYP_Insert);
   EXPECT_EQ(OedEditedItem(), line);
   TstType("Set sGreeting = 'Again'");
-  // Enter in insert mode commits and posts Insert Line: the next new line follows.
+  // Enter in insert mode commits and posts Insert Line: the next new line follows. The typed
+  // line is a new item in the Insert line's place.
   Key(VK_RETURN);
+  line = OutlGetNextSiblingRaw(set);
+  ASSERT_NE(line, 0);
   EXPECT_EQ(OutlItemType(line), ITYP_SetStmt);
   EXPECT_EQ(Value(line), "sGreeting = 'Again'");
   HITEM next = OutlGetNextSiblingRaw(line);
@@ -1309,6 +1312,9 @@ TEST_F(Ide, CommentAndUncommentASelectedLine) {
   EXPECT_EQ(Value(set), "Set sGreeting = 'Welcome'");
   EXPECT_TRUE(OutlIsSelected(set));
   SendMessage(OedFrameWindow(), WM_COMMAND, IDM_UNCOMMENT, 0);
+  // The statement is a new item in the comment's place, selected as the comment was.
+  set = OutlNextSelected(OutlDocRoot());
+  ASSERT_NE(set, 0);
   EXPECT_EQ(OutlItemType(set), ITYP_SetStmt);
   EXPECT_EQ(Value(set), "sGreeting = 'Welcome'");
   EXPECT_TRUE(g_boxes.empty());
