@@ -1013,6 +1013,187 @@ bool PowerExact(const Dec& x, u128 n, bool reciprocal, bool neg, BYTE* r) {
   return okLo;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The shortest decimal of a double. A double a = c x 2^q (c of 53 bits) stands for every real
+// that reads back as it: the interval from halfway to its lower neighbour to halfway to its
+// upper one (both ends in when c is even, as reading rounds ties to even): 2^q wide, or 3/4 of
+// it below a power of two, whose lower neighbour is nearer. With k such that 10^k is at most the
+// width and 10^(k+1) above it, the interval holds at most one multiple of 10^(k+1) and at least
+// one of 10^k, so the shortest decimal in it is the multiple of 10^(k+1) when there is one, else
+// the multiple of 10^k nearest a. The three
+// points scaled by 10^-k come from a 128-bit power of ten rounded up, to 64 bits of fraction:
+// a scaled point y read as i + f / 2^64 lies in (i + f / 2^64 - 2^-71, i + (f + 1) / 2^64), so
+// f alone decides floor(y) and y against i + 1/2 but for f = 0 (y may be the integer i or just
+// below it) and f = 2^63 (y may be the half); those are settled exactly (integers and halves
+// are recognised from the factors of 2 and 5) or left to the slow way.
+
+// 10^m ~ g x 2^b for m = kPow10Min .. kPow10Max, g in [2^127, 2^128) rounded up (exact when
+// 10^m has at most 128 significant bits).
+const int kPow10Min = -110, kPow10Max = 150;
+struct Pow10Entry {
+  u128 g;
+  int b;
+};
+
+struct Pow10Wide {
+  Pow10Entry e[kPow10Max - kPow10Min + 1];
+
+  // Big integers of 64-bit limbs, the lowest first.
+  enum { kLimbs = 10 };
+  typedef uint64_t Big[kLimbs];
+  static int BitLength(const Big x) {
+    for (int i = kLimbs - 1; i >= 0; i--)
+      if (x[i]) return 64 * i + 64 - __builtin_clzll(x[i]);
+    return 0;
+  }
+  static bool Bit(const Big x, int i) { return (x[i / 64] >> (i % 64)) & 1; }
+  static bool AtLeast(const Big x, const Big y) {
+    for (int i = kLimbs - 1; i >= 0; i--)
+      if (x[i] != y[i]) return x[i] > y[i];
+    return true;
+  }
+  static void Subtract(Big x, const Big y) {
+    uint64_t borrow = 0;
+    for (int i = 0; i < kLimbs; i++) {
+      uint64_t d = x[i] - y[i] - borrow;
+      borrow = (x[i] < y[i] || (x[i] == y[i] && borrow)) ? 1 : 0;
+      x[i] = d;
+    }
+  }
+  static void Double(Big x) {
+    for (int i = kLimbs - 1; i > 0; i--) x[i] = (x[i] << 1) | (x[i - 1] >> 63);
+    x[0] <<= 1;
+  }
+  static void Times10(Big x) {
+    uint64_t carry = 0;
+    for (int i = 0; i < kLimbs; i++) {
+      u128 t = (u128)x[i] * 10 + carry;
+      x[i] = (uint64_t)t;
+      carry = (uint64_t)(t >> 64);
+    }
+  }
+
+  Pow10Wide() {
+    Big p = {1};                         // 10^m
+    for (int m = 0; m <= kPow10Max || m <= -kPow10Min; m++, Times10(p)) {
+      int len = BitLength(p);
+      if (m <= kPow10Max) {
+        // the top 128 bits of 10^m, one more when a dropped bit is set
+        u128 g = 0;
+        bool rest = false;
+        for (int i = len - 1; i >= 0; i--) {
+          if (i >= len - 128) g = (g << 1) | Bit(p, i);
+          else rest = rest || Bit(p, i);
+        }
+        if (len < 128) g <<= 128 - len;
+        Set(m, g, rest, len - 128);
+      }
+      if (m >= 1 && -m >= kPow10Min) {
+        // 2^(len + 127) / 10^m in (2^127, 2^128), a bit at a time, rounded up
+        Big rem = {}, d;
+        memcpy(d, p, sizeof d);
+        rem[(len - 1) / 64] = 1ULL << ((len - 1) % 64);      // 2^(len - 1) <= 10^m
+        u128 q = 0;
+        for (int i = 0; i < 128; i++) {
+          Double(rem);
+          bool bit = AtLeast(rem, d);
+          if (bit) Subtract(rem, d);
+          q = (q << 1) | bit;
+        }
+        bool rest = BitLength(rem) != 0;
+        Set(-m, q, rest, -(len + 127));
+      }
+    }
+  }
+  void Set(int m, u128 g, bool up, int b) {
+    if (up && ++g == 0) {                // 2^128: one bit more
+      g = (u128)1 << 127;
+      b++;
+    }
+    e[m - kPow10Min] = {g, b};
+  }
+};
+
+const Pow10Entry& Pow10(int m) {
+  static const Pow10Wide table;
+  return table.e[m - kPow10Min];
+}
+
+// x x g / 2^132 (x below 2^61) as its integer part and the top 64 bits of its fraction.
+struct Scaled {
+  uint64_t whole;
+  uint64_t frac;
+};
+NUM_INLINE Scaled Scale(uint64_t x, u128 g) {
+  u128 lo = (u128)x * (uint64_t)g;
+  u128 hi = (u128)x * (uint64_t)(g >> 64) + (uint64_t)(lo >> 64);   // x g / 2^64, below 2^125
+  return {(uint64_t)(hi >> 68), (uint64_t)(hi >> 4)};
+}
+
+// Whether X x 2^e2 x 10^-k is an integer.
+inline bool ScaledIsInteger(uint64_t x, int e2, int k) {
+  static const uint64_t kPow5[24] = {
+      1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
+      9765625ULL, 48828125ULL, 244140625ULL, 1220703125ULL, 6103515625ULL, 30517578125ULL,
+      152587890625ULL, 762939453125ULL, 3814697265625ULL, 19073486328125ULL, 95367431640625ULL,
+      476837158203125ULL, 2384185791015625ULL, 11920928955078125ULL};
+  if (__builtin_ctzll(x) + e2 - k < 0) return false;
+  if (k <= 0) return true;
+  return k < 24 && x % kPow5[k] == 0;
+}
+
+// The shortest decimal of a finite a > 0 with 2^-440 <= a < 2^419, as digits x 10^exp10;
+// FALSE when a decision was too close to call at 128 bits.
+bool ShortestDecimal(double a, uint64_t* digits, int* exp10) {
+  uint64_t bits;
+  memcpy(&bits, &a, 8);
+  const uint64_t kFraction = (1ULL << 52) - 1;
+  uint64_t c = (bits & kFraction) | (1ULL << 52);
+  int q = (int)(bits >> 52) - 1075;
+  bool lowerNearer = (bits & kFraction) == 0;
+  bool closed = (c & 1) == 0;
+  // floor(log10 of the width): of 2^q, or of 3/4 x 2^q
+  int k = lowerNearer ? (q * 1262611 - 524031) >> 22 : (q * 1262611) >> 22;
+  // the lower end, a and the upper end in units of 2^(q - 2)
+  uint64_t xl = 4 * c - (lowerNearer ? 1 : 2), xm = 4 * c, xr = 4 * c + 2;
+  int e2 = q - 2;
+  // X x 2^e2 x 10^-k = (X x 2^j) x g / 2^132, with j from 3 to 6 over the range
+  const Pow10Entry& p = Pow10(-k);
+  int j = 132 + e2 + p.b;
+  Scaled l = Scale(xl << j, p.g), m = Scale(xm << j, p.g), r = Scale(xr << j, p.g);
+  // a fraction below 2^-64 may be an integer or just below one: only an exact integer is sure
+  bool lInt = false, rInt = false;
+  if (l.frac == 0 && !(lInt = ScaledIsInteger(xl, e2, k))) return false;
+  if (m.frac == 0 && !ScaledIsInteger(xm, e2, k)) return false;
+  if (r.frac == 0 && !(rInt = ScaledIsInteger(xr, e2, k))) return false;
+  // whether the integer t lies in the interval
+  auto aboveLower = [&](uint64_t t) { return t > l.whole || (t == l.whole && lInt && closed); };
+  auto belowUpper = [&](uint64_t t) { return t < r.whole || (t == r.whole && (!rInt || closed)); };
+  // the multiple of 10 units below the upper end (the interval is less than 10 units wide)
+  uint64_t t = r.whole / 10 * 10;
+  if (!belowUpper(t)) t -= 10;
+  if (aboveLower(t)) {
+    *digits = t;
+    *exp10 = k;
+    return true;
+  }
+  // the multiple of 10^k nearest a, ties to even, inside the interval
+  uint64_t s = m.whole;
+  bool up;
+  const uint64_t kHalf = 1ULL << 63;
+  if (m.frac != kHalf) {
+    up = m.frac > kHalf;
+  } else {
+    if (!ScaledIsInteger(xm, e2 + 1, k)) return false;   // not exactly half: too close
+    up = s & 1;
+  }
+  if (!up && !aboveLower(s)) up = true;
+  if (up && !belowUpper(s + 1)) up = false;
+  *digits = s + up;
+  *exp10 = k;
+  return true;
+}
+
 }  // namespace
 
 BOOL NumIsNull(const BYTE* v) { return (v[0] & 0x0F) == 0; }
@@ -1415,45 +1596,11 @@ WORD NumToWord(const BYTE* v) {
   return (WORD)(uint32_t)(int32_t)n;
 }
 
-BOOL NumFromDouble(BYTE* r, double d) {
-  if (!std::isfinite(d)) {
-    NumSetNull(r);
-    return FALSE;
-  }
-  if (d == 0) {
-    WriteZero(r);
-    return TRUE;
-  }
-  // Up to 15 significant digits: the integer nearest d x 10^k below 10^15 that reads back as d.
-  // Below 10^15 two such integers are too far apart to read back as the same double, so the
-  // one nearest the scaled double is the only candidate, and its value is the shortest
-  // decimal's (a shorter one would be the same value with fewer zeros).
-  double a = std::fabs(d);
-  // the most decimals that keep a x 10^k below 10^15: from the binary exponent, a < 2^(x+1)
-  uint64_t bits;
-  memcpy(&bits, &a, 8);
-  int x = (int)(bits >> 52) - 1023;
-  int lg = (x + 1) * 78913;              // (x + 1) x log10(2) x 2^18
-  int up = lg >= 0 ? (lg + 262143) >> 18 : -((-lg) >> 18);   // rounded up
-  int k0 = 15 - up;
-  for (int k = k0 < 0 ? 0 : k0; k <= k0 + 1 && k <= 22; k++) {
-    double p = a * kExactPow10[k];
-    if (p >= 1e15) break;
-    double c = (p + 4503599627370496.0) - 4503599627370496.0;   // nearest integer (p < 2^52)
-    if (c != 0 && c / kExactPow10[k] == a) {
-      Dec v;
-      v.neg = d < 0;
-      v.c = (u128)(uint64_t)c;
-      if (k % 2 != 0) {
-        v.c *= 10;
-        k++;
-      }
-      v.e = -k / 2;
-      return Finish(v, false, r);
-    }
-  }
-  // Otherwise the shortest digits in scientific form (the fixed form of a large double spells
-  // out its binary tail).
+namespace {
+
+// The library's shortest digits of d, read back: for a decision too close for 128 bits (which
+// the tests have never met).
+__attribute__((noinline)) BOOL FromDoubleText(BYTE* r, double d) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::scientific);
   *res.ptr = 0;
@@ -1466,6 +1613,41 @@ BOOL NumFromDouble(BYTE* r, double d) {
   return TRUE;
 }
 
+}  // namespace
+
+BOOL NumFromDouble(BYTE* r, double d) {
+  if (!std::isfinite(d)) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (d == 0) {
+    WriteZero(r);
+    return TRUE;
+  }
+  double a = std::fabs(d);
+  uint64_t bits;
+  memcpy(&bits, &a, 8);
+  int binaryExp = (int)(bits >> 52) - 1023;
+  if (binaryExp >= 419) {                // 2^419 > 10^126: beyond the range
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (binaryExp < -440) {                // far below 10^-130
+    WriteZero(r);
+    return TRUE;
+  }
+  uint64_t digits;
+  int k;
+  if (ShortestDecimal(a, &digits, &k)) {
+    if (k & 1) {
+      digits *= 10;                      // below 2^61
+      k--;
+    }
+    return Pack(digits, (Digits10u64(digits) + 1) >> 1, k / 2, d < 0, r);
+  }
+  return FromDoubleText(r, d);
+}
+
 static NUM_INLINE Dec DecFromInt64(int64_t n) {
   Dec d;
   d.neg = n < 0;
@@ -1474,7 +1656,15 @@ static NUM_INLINE Dec DecFromInt64(int64_t n) {
   return d;
 }
 
-void NumFromInt64(BYTE* r, int64_t n) { Finish(DecFromInt64(n), false, r); }
+void NumFromInt64(BYTE* r, int64_t n) {
+  // at most ten base-100 digits: written as they are, no rounding
+  uint64_t u = n < 0 ? 0 - (uint64_t)n : (uint64_t)n;
+  if (u == 0) {
+    WriteZero(r);
+    return;
+  }
+  Pack(u, (Digits10u64(u) + 1) >> 1, 0, n < 0, r);
+}
 
 BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
   if (den == 0) {
