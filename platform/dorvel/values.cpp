@@ -69,7 +69,7 @@ bool ReadDigits(const char* s, size_t n, size_t* i, int digits, int* out) {
 
 // Reads "YYYY-MM-DD[( |T|-)HH(:|.)MM[(:|.)SS[.ffffff]]][zone]", or a time alone, which gets the
 // date 1899-01-01 as the system gives a time without a date. A zone suffix (+00, -05:30, Z) is
-// dropped: the value is the wall time the database shows.
+// dropped: the value is the wall time the database shows. The parts are not checked here.
 bool PartsFromText(const char* s, size_t n, DateParts* p) {
   size_t i = 0;
   while (i < n && s[i] == ' ') i++;
@@ -113,7 +113,7 @@ bool PartsFromText(const char* s, size_t n, DateParts* p) {
   p->minute = (WORD)mi;
   p->second = (WORD)se;
   DatSetMicrosecond(p, us);
-  return DatPartsValid(p);
+  return true;                           // DatMake checks the parts
 }
 
 // A NUMBER from the program's digit bytes (the value without its length byte).

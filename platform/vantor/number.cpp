@@ -1674,6 +1674,22 @@ BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
   Dec q;
   bool sticky;
   const int64_t kDayMicros = 86400000000LL;   // 864 x 100^4: the date services' divisor
+  if (den == kDayMicros && whole >= 1 && whole < 10000000 && num > 0 && num < kDayMicros) {
+    // A day and its fraction, rounded once at the sum's last digit (f digits after the point).
+    // Rounding the fraction first to its 11 digits moves it by at most 1/200 of a unit of that
+    // digit, as its own last digit lies at least one further down; that matters only for a
+    // sum within 1/200 of a unit from a tie (remainders 428 to 436 of 864), left to the steps.
+    int f = 11 - ((Digits10u64((uint64_t)whole) + 1) >> 1);   // 7 to 10
+    uint64_t rem;
+    u128 c = DivSmall<864>((u128)num * P100(f - 4), &rem);     // num x 100^f / (864 x 100^4)
+    if (rem < 428 || rem > 436) {
+      Dec s;
+      s.neg = false;
+      s.c = (u128)whole * P100(f) + c + (2 * rem > 864);
+      s.e = -f;
+      return Finish(s, false, r);
+    }
+  }
   if (den == kDayMicros && num != 0) {
     // the quotient that Quotient finds, with the division by the constant 864
     Dec a = DecFromInt64(num);

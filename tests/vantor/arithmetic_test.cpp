@@ -381,7 +381,9 @@ TEST(NumberArith, QuotientSumIsDivisionThenAddition) {
     int64_t n = (int64_t)(next() >> (i % 63 + 1)) * (i % 3 ? 1 : -1);
     int64_t d = (int64_t)(next() >> (i % 50 + 14)) + 1;
     cases.push_back({w, n, d});
-    cases.push_back({(int64_t)(next() % 3000000), (int64_t)(next() % 86400000000ULL), 86400000000LL});
+    // days of one to four base-100 digits
+    int64_t days = (int64_t)(next() % (i % 4 == 0 ? 100 : i % 4 == 1 ? 10000 : 3000000));
+    cases.push_back({days, (int64_t)(next() % 86400000000ULL), 86400000000LL});
   }
   for (const Case& c : cases) {
     NUMBER w, n, d, q, want, got;
