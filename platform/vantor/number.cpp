@@ -140,10 +140,16 @@ NUM_INLINE uint64_t DigitBytes(uint64_t x) {
   return q1 | (r1 << 8) | (q2 << 16) | (r2 << 24);
 }
 
-// The value of eight digit bytes (the most significant at the lowest address).
-NUM_INLINE uint64_t DigitValue(uint64_t w) {
+// The values of the first four and the last four of eight digit bytes (the most significant at
+// the lowest address), in the low and the high half of a word.
+NUM_INLINE uint64_t DigitHalves(uint64_t w) {
   w = (w & 0x00FF00FF00FF00FFULL) * 100 + ((w >> 8) & 0x00FF00FF00FF00FFULL);
-  w = (w & 0x0000FFFF0000FFFFULL) * 10000 + ((w >> 16) & 0x0000FFFF0000FFFFULL);
+  return (w & 0x0000FFFF0000FFFFULL) * 10000 + ((w >> 16) & 0x0000FFFF0000FFFFULL);
+}
+
+// The value of eight digit bytes.
+NUM_INLINE uint64_t DigitValue(uint64_t w) {
+  w = DigitHalves(w);
   return (w & 0xFFFFFFFFULL) * 100000000ULL + (w >> 32);
 }
 
@@ -525,11 +531,12 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   return true;
 }
 
-// x x y x 100^e for coefficients of at most eight digits (below 10^16): the product in four
-// limbs of 10^8 with constant divisions only, as hi x 10^16 + lo, rounded at a digit of lo.
-NUM_INLINE bool MulSmall(uint64_t x, uint64_t y, int e, bool neg, BYTE* r) {
+// x x y x 100^e for coefficients of at most eight digits (below 10^16), given as their halves
+// x1 x 10^8 + x0 and y1 x 10^8 + y0: the product in four limbs of 10^8 with constant divisions
+// only, as hi x 10^16 + lo, rounded at a digit of lo.
+NUM_INLINE bool MulSmall(uint64_t x1, uint64_t x0, uint64_t y1, uint64_t y0, int e, bool neg,
+                         BYTE* r) {
   const uint64_t k8 = 100000000ULL;
-  uint64_t x1 = x / k8, x0 = x % k8, y1 = y / k8, y0 = y % k8;
   uint64_t p0 = x0 * y0, p1 = x1 * y0 + x0 * y1, p2 = x1 * y1;
   uint64_t l0 = p0 % k8, t = p1 + p0 / k8;
   uint64_t l1 = t % k8;
@@ -564,7 +571,11 @@ NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
     return true;
   }
   const uint64_t k16 = 10000000000000000ULL;
-  if (a.c < k16 && b.c < k16) return MulSmall((uint64_t)a.c, (uint64_t)b.c, p.e, p.neg, r);
+  if (a.c < k16 && b.c < k16) {
+    const uint64_t k8 = 100000000ULL;
+    uint64_t x = (uint64_t)a.c, y = (uint64_t)b.c;
+    return MulSmall(x / k8, x % k8, y / k8, y % k8, p.e, p.neg, r);
+  }
   if (a.c <= UINT64_MAX && b.c <= UINT64_MAX) {
     p.c = (u128)(uint64_t)a.c * (uint64_t)b.c;
     return Finish(p, false, r);
@@ -1251,13 +1262,16 @@ BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
 
 namespace {
 
-// The coefficient of a value of one to eight digits with digit bytes 0-99; FALSE otherwise.
-NUM_INLINE bool SmallCoefficient(const BYTE* v, uint64_t* c) {
+// The coefficient of a value of one to eight digits with digit bytes 0-99, as c1 x 10^8 + c0;
+// FALSE otherwise (zero too).
+NUM_INLINE bool SmallCoefficient(const BYTE* v, uint64_t* c1, uint64_t* c0) {
   int n = v[0] & 0x0F;
   if (n < 2 || n > 9) return false;
   uint64_t w = Load8(v + 2) << (8 * (9 - n));   // the bytes past the count go; zero digits lead
-  if (AnyAbove99(w)) return false;
-  *c = DigitValue(w);
+  if (AnyAbove99(w) || w == 0) return false;
+  w = DigitHalves(w);
+  *c1 = w & 0xFFFFFFFFULL;
+  *c0 = w >> 32;
   return true;
 }
 
@@ -1273,10 +1287,10 @@ __attribute__((noinline)) BOOL MulGeneral(BYTE* r, const BYTE* a, const BYTE* b)
 }  // namespace
 
 BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
-  uint64_t x, y;
-  if (SmallCoefficient(a, &x) && SmallCoefficient(b, &y) && x != 0 && y != 0) {
+  uint64_t x1, x0, y1, y0;
+  if (SmallCoefficient(a, &x1, &x0) && SmallCoefficient(b, &y1, &y0)) {
     int e = (a[1] & 0x7F) - 64 - ((a[0] & 0x0F) - 1) + (b[1] & 0x7F) - 64 - ((b[0] & 0x0F) - 1);
-    return MulSmall(x, y, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
+    return MulSmall(x1, x0, y1, y0, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
   }
   return MulGeneral(r, a, b);
 }
