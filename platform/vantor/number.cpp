@@ -435,7 +435,7 @@ NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb
     d = t2 - (~carryOut & kOnes) * 156;
     if (top) {
       if (exp == 127) return false;      // overflow
-      memset(r, 0, NUM_SIZE);
+      Store8(r + 5, 0);                  // bytes 11 and 12 (the rest is written below)
       r[2] = 1;                          // a new first digit; the eight move one place on
       Store8(r + 3, __builtin_bswap64(d));
       used = d ? 9 - __builtin_ctzll(d) / 8 : 1;
@@ -458,7 +458,7 @@ NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb
     exp -= lead;
     negA = aBigger ? negA : negB;
   }
-  memset(r, 0, NUM_SIZE);
+  Store8(r + 5, 0);                      // bytes 10 to 12 (the rest is written below)
   Store8(r + 2, __builtin_bswap64(d));
   used = 8 - __builtin_ctzll(d) / 8;
   r[0] = (BYTE)(used + 1);
@@ -520,12 +520,9 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
     neg = aBigger ? negA : negB;
   }
   int used = 16 - Ctz128(d) / 8;
-  uint64_t hi = (uint64_t)(d >> 64), lo = (uint64_t)d;
-  memset(r, 0, NUM_SIZE);
-  Store8(r + 2, __builtin_bswap64(hi));
-  r[10] = (BYTE)(lo >> 56);
-  r[11] = (BYTE)(lo >> 48);
-  r[12] = (BYTE)(lo >> 40);
+  // digits 1-8 and, overlapping, 4-11 (the bytes past the count are zero digits)
+  Store8(r + 2, __builtin_bswap64((uint64_t)(d >> 64)));
+  Store8(r + 5, __builtin_bswap64((uint64_t)(d >> 40)));
   r[0] = (BYTE)(used + 1);
   r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
   return true;
