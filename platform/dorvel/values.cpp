@@ -19,8 +19,9 @@ namespace {
 
 // A number from a column's text; booleans read as 1 and 0.
 BOOL NumberFromText(BYTE* v, const char* s, size_t n) {
-  if ((n == 1 && (s[0] == 't' || s[0] == 'f')) || (n == 4 && !strncasecmp(s, "true", 4)) ||
-      (n == 5 && !strncasecmp(s, "false", 5))) {
+  bool letter = n > 0 && (s[0] | 0x20) >= 'a';   // digits, signs and points go straight on
+  if (letter && ((n == 1 && (s[0] == 't' || s[0] == 'f')) || (n == 4 && !strncasecmp(s, "true", 4)) ||
+                 (n == 5 && !strncasecmp(s, "false", 5)))) {
     NumFromInt64(v, s[0] == 't' || s[0] == 'T');
     return TRUE;
   }
