@@ -333,6 +333,10 @@ TEST_P(Contract, NumberRoundTrips) {
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(Trimmed(text[0]), rounded ? c.sqliteText : c.text);
   }
+  // booleans reach a Number as 1 and 0 (PostgreSQL sends them as "t" and "f")
+  BYTE status = 9;
+  EXPECT_EQ(FetchDigits(main, "SELECT TRUE", dorTypeNumber, &status), (Digits{0xC1, 1}));
+  EXPECT_EQ(FetchDigits(main, "SELECT FALSE", dorTypeNumber, &status), (Digits{0x80}));
   // a text that is no number cannot reach a Number
   BYTE n[12];
   ASSERT_TRUE(DbcCompile(main, "SELECT 'abc'", 0));
