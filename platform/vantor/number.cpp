@@ -1694,9 +1694,15 @@ BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
     uint64_t rem;
     u128 c = DivSmall<864>((u128)num * P100(f - 4), &rem);     // num x 100^f / (864 x 100^4)
     if (rem < 428 || rem > 436) {
+      c += 2 * rem > 864;                                       // at most 100^f
+      const uint64_t k16 = 10000000000000000ULL;
+      if (f == 8 && c < k16) {
+        // the usual days (three digits, from 1927 to 4637) and eight digits of the fraction
+        return PackSplit((uint64_t)whole, (uint64_t)c, 11, -8, false, r);
+      }
       Dec s;
       s.neg = false;
-      s.c = (u128)whole * P100(f) + c + (2 * rem > 864);
+      s.c = (u128)whole * P100(f) + c;
       s.e = -f;
       return Finish(s, false, r);
     }
