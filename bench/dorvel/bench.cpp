@@ -2,7 +2,7 @@
 // timestamp) through DbcFetch into select buffers (NUMBER, NUMBER, string, Date/Time), as a ratio
 // to a plain loop that reads the same columns straight from the library: sqlite3_step for SQLite,
 // PQexec and PQgetvalue for PostgreSQL. Both client modes are timed: forward fetch and result-set
-// mode (rows kept for positioning), each the best of three runs. Run by bench/dorvel/run.sh, which starts a PostgreSQL cluster
+// mode (rows kept for positioning), each the best of five runs. Run by bench/dorvel/run.sh, which starts a PostgreSQL cluster
 // and passes its socket directory and superuser; without them only SQLite is timed.
 #include "sql/dbc.h"
 
@@ -92,13 +92,14 @@ double PostgresPlain(const std::string& conninfo, long* check) {
   return t;
 }
 
-// The best of three runs of each loop, the loops taking turns, so that a busy machine slows
+// The best of kRuns runs of each loop, the loops taking turns, so that a busy machine slows
 // the loops alike.
+const int kRuns = 5;
 template <class Plain>
 void Measure(Plain plain, WORD cursor, double* tPlain, double* tForward, double* tResultSet) {
   *tPlain = *tForward = *tResultSet = 1e9;
   long check = 0;
-  for (int run = 0; run < 3; run++) {
+  for (int run = 0; run < kRuns; run++) {
     double t = plain(&check);
     if (t < *tPlain) *tPlain = t;
     t = ClientLoop(cursor, false, &check);

@@ -23,7 +23,7 @@ const long kOps = 10000000;
 struct Operands {
   BYTE a[kPairs][NUM_SIZE], b[kPairs][NUM_SIZE];
   Decimal128 da[kPairs], db[kPairs];
-  double fa[kPairs];
+  double fa[kPairs], fb[kPairs];   // the 15-digit values as doubles, and a third of each
   long long ia[kPairs];
 };
 
@@ -61,6 +61,7 @@ void MakeOperands(Operands* o, int digits, int decimals) {
     o->da[i] = (i % 3 ? ca : -ca) / (Decimal128)scale;
     o->db[i] = cb / (Decimal128)scale;
     o->fa[i] = NumToDouble(o->a[i]);
+    o->fb[i] = o->fa[i] / 3;
     o->ia[i] = (long long)(Next(&x) % 2000000000000LL) - 1000000000000LL;
   }
 }
@@ -174,7 +175,7 @@ void Conversions(const Operands& o) {
   printf("from double      %6.1f ns   (15 significant digits)\n",
          TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, o.fa[i % kPairs]); }));
   printf("from double      %6.1f ns   (17 significant digits)\n",
-         TimeMake(n / 10, [&](BYTE* r, long i) { NumFromDouble(r, o.fa[i % kPairs] / 3); }));
+         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, o.fb[i % kPairs]); }));
 }
 
 }  // namespace

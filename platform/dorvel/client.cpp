@@ -164,18 +164,31 @@ BOOL ExecuteOn(DorCursor* k, DorError* e) {
 
 // Rows kept for positioning, for back ends that read rows one after the other: each value is a
 // kind byte followed by 8 bytes (number) or a 4-byte length and the bytes (text, blob).
+// The row's values are read first (into rowValues, which the fetch then fills from the cache),
+// so that the cache grows once per row.
 void CacheCurrentRow(DorCursor* k) {
-  k->cacheRow.push_back(k->cache.size());
-  for (size_t c = 0; c < k->columns.size(); c++) {
-    DorValue v;
+  std::vector<DorValue>& vals = k->rowValues;
+  vals.resize(k->columns.size());
+  size_t size = 0;
+  for (size_t c = 0; c < vals.size(); c++) {
+    DorValue& v = vals[c];
     k->conn->ops->column(k, (int)c, &v);
-    k->cache.push_back((char)v.kind);
-    if (v.kind == dvInt) k->cache.append((const char*)&v.i, 8);
-    else if (v.kind == dvReal) k->cache.append((const char*)&v.r, 8);
+    size += 1 + (v.kind == dvInt || v.kind == dvReal ? 8 : 0) +
+            (v.kind == dvText || v.kind == dvBlob ? 4 + v.n : 0);
+  }
+  size_t at = k->cache.size();
+  k->cacheRow.push_back(at);
+  k->cache.resize(at + size);
+  char* p = &k->cache[at];
+  for (const DorValue& v : vals) {
+    *p++ = (char)v.kind;
+    if (v.kind == dvInt) memcpy(p, &v.i, 8), p += 8;
+    else if (v.kind == dvReal) memcpy(p, &v.r, 8), p += 8;
     else if (v.kind == dvText || v.kind == dvBlob) {
       uint32_t n = (uint32_t)v.n;
-      k->cache.append((const char*)&n, 4);
-      k->cache.append(v.p, v.n);
+      memcpy(p, &n, 4);
+      if (n) memcpy(p + 4, v.p, n);
+      p += 4 + n;
     }
   }
 }

@@ -314,10 +314,12 @@ void Column(DorCursor* k, int col, DorValue* v) {
   PGresult* r = (PGresult*)k->result;
   *v = DorValue();
   int row = k->resultRow;
-  if (!r || row < 0 || row >= PQntuples(r) || PQgetisnull(r, row, col)) return;
+  if (!r || row < 0 || row >= PQntuples(r)) return;
+  // a null value has length 0; only a bytea value begins "\x"
   const char* p = PQgetvalue(r, row, col);
   size_t n = (size_t)PQgetlength(r, row, col);
-  if (PQftype(r, col) == oidBytea && n >= 2 && p[0] == '\\' && p[1] == 'x') {
+  if (n == 0 && PQgetisnull(r, row, col)) return;
+  if (n >= 2 && p[0] == '\\' && p[1] == 'x' && PQftype(r, col) == oidBytea) {
     if (k->scratch.size() < k->columns.size()) k->scratch.resize(k->columns.size());
     std::string& s = k->scratch[col];
     s.resize((n - 2) / 2);

@@ -227,21 +227,24 @@ int Step(DorCursor* k, DorError* e) {
   return -1;
 }
 
+// The column's value object is read directly: the column calls would each check the statement
+// and its error state again. The connection is used by one thread only (opened without mutex),
+// which the value calls on a column's value need.
 void Column(DorCursor* k, int col, DorValue* v) {
-  sqlite3_stmt* st = Stmt(k);
+  sqlite3_value* x = sqlite3_column_value(Stmt(k), col);
   *v = DorValue();
-  switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: v->kind = dvInt; v->i = sqlite3_column_int64(st, col); break;
-    case SQLITE_FLOAT: v->kind = dvReal; v->r = sqlite3_column_double(st, col); break;
+  switch (sqlite3_value_type(x)) {
+    case SQLITE_INTEGER: v->kind = dvInt; v->i = sqlite3_value_int64(x); break;
+    case SQLITE_FLOAT: v->kind = dvReal; v->r = sqlite3_value_double(x); break;
     case SQLITE_TEXT:
       v->kind = dvText;
-      v->p = (const char*)sqlite3_column_text(st, col);
-      v->n = (size_t)sqlite3_column_bytes(st, col);
+      v->p = (const char*)sqlite3_value_text(x);
+      v->n = (size_t)sqlite3_value_bytes(x);
       break;
     case SQLITE_BLOB:
       v->kind = dvBlob;
-      v->p = (const char*)sqlite3_column_blob(st, col);
-      v->n = (size_t)sqlite3_column_bytes(st, col);
+      v->p = (const char*)sqlite3_value_blob(x);
+      v->n = (size_t)sqlite3_value_bytes(x);
       break;
     default: break;
   }

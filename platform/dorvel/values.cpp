@@ -19,8 +19,9 @@ namespace {
 
 // A number from a column's text; booleans read as 1 and 0.
 BOOL NumberFromText(BYTE* v, const char* s, size_t n) {
-  if ((n == 1 && (s[0] == 't' || s[0] == 'f')) || (n == 4 && !strncasecmp(s, "true", 4)) ||
-      (n == 5 && !strncasecmp(s, "false", 5))) {
+  bool letter = n > 0 && (s[0] | 0x20) >= 'a';   // digits, signs and points go straight on
+  if (letter && ((n == 1 && (s[0] == 't' || s[0] == 'f')) || (n == 4 && !strncasecmp(s, "true", 4)) ||
+                 (n == 5 && !strncasecmp(s, "false", 5)))) {
     NumFromInt64(v, s[0] == 't' || s[0] == 'T');
     return TRUE;
   }
@@ -54,6 +55,31 @@ std::string DateText(const DateParts& p, bool date, bool time) {
   return out;
 }
 
+// Whether a text is ASCII (the same in Windows-1252), eight bytes at a time.
+bool IsAscii(const char* s, size_t n) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    memcpy(&w, s + i, 8);
+    high |= w;
+  }
+  for (; i < n; i++) high |= (BYTE)s[i];
+  return (high & 0x8080808080808080ULL) == 0;
+}
+
+// Copies a fetched text into a select buffer eight bytes at a time (the compiler's own inline
+// copy of a length it knows to be below 256 is a string instruction, slow to start).
+void CopyText(BYTE* dst, const char* src, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    memcpy(&w, src + i, 8);
+    memcpy(dst + i, &w, 8);
+  }
+  for (; i < n; i++) dst[i] = (BYTE)src[i];
+}
+
 // An ASCII digit (not the locale's: this runs for every character of every fetched date).
 inline bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
@@ -69,7 +95,7 @@ bool ReadDigits(const char* s, size_t n, size_t* i, int digits, int* out) {
 
 // Reads "YYYY-MM-DD[( |T|-)HH(:|.)MM[(:|.)SS[.ffffff]]][zone]", or a time alone, which gets the
 // date 1899-01-01 as the system gives a time without a date. A zone suffix (+00, -05:30, Z) is
-// dropped: the value is the wall time the database shows.
+// dropped: the value is the wall time the database shows. The parts are not checked here.
 bool PartsFromText(const char* s, size_t n, DateParts* p) {
   size_t i = 0;
   while (i < n && s[i] == ' ') i++;
@@ -113,7 +139,7 @@ bool PartsFromText(const char* s, size_t n, DateParts* p) {
   p->minute = (WORD)mi;
   p->second = (WORD)se;
   DatSetMicrosecond(p, us);
-  return DatPartsValid(p);
+  return true;                           // DatMake checks the parts
 }
 
 // A NUMBER from the program's digit bytes (the value without its length byte).
@@ -228,10 +254,7 @@ BOOL DorPutValue(DorCursor* k, int col, const DorValue& v) {
       size_t n;
       const char* src;
       std::string conv;
-      bool ascii = v.kind == dvText;
-      for (size_t i = 0; ascii && i < v.n; i++)
-        if ((BYTE)v.p[i] >= 0x80) ascii = false;
-      if (ascii) {
+      if (v.kind == dvText && IsAscii(v.p, v.n)) {
         src = v.p;
         n = v.n;
       } else {
@@ -240,7 +263,7 @@ BOOL DorPutValue(DorCursor* k, int col, const DorValue& v) {
         n = conv.size();
       }
       size_t put = n < sb.length ? n : sb.length;
-      memcpy(sb.buffer, src, put);
+      CopyText(sb.buffer, src, put);
       if (put < sb.length) sb.buffer[put] = 0;
       len = (BYTE)put;
       if (put < n) status = dorStatusTruncated;

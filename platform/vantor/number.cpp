@@ -140,10 +140,16 @@ NUM_INLINE uint64_t DigitBytes(uint64_t x) {
   return q1 | (r1 << 8) | (q2 << 16) | (r2 << 24);
 }
 
-// The value of eight digit bytes (the most significant at the lowest address).
-NUM_INLINE uint64_t DigitValue(uint64_t w) {
+// The values of the first four and the last four of eight digit bytes (the most significant at
+// the lowest address), in the low and the high half of a word.
+NUM_INLINE uint64_t DigitHalves(uint64_t w) {
   w = (w & 0x00FF00FF00FF00FFULL) * 100 + ((w >> 8) & 0x00FF00FF00FF00FFULL);
-  w = (w & 0x0000FFFF0000FFFFULL) * 10000 + ((w >> 16) & 0x0000FFFF0000FFFFULL);
+  return (w & 0x0000FFFF0000FFFFULL) * 10000 + ((w >> 16) & 0x0000FFFF0000FFFFULL);
+}
+
+// The value of eight digit bytes.
+NUM_INLINE uint64_t DigitValue(uint64_t w) {
+  w = DigitHalves(w);
   return (w & 0xFFFFFFFFULL) * 100000000ULL + (w >> 32);
 }
 
@@ -429,7 +435,7 @@ NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb
     d = t2 - (~carryOut & kOnes) * 156;
     if (top) {
       if (exp == 127) return false;      // overflow
-      memset(r, 0, NUM_SIZE);
+      Store8(r + 5, 0);                  // bytes 11 and 12 (the rest is written below)
       r[2] = 1;                          // a new first digit; the eight move one place on
       Store8(r + 3, __builtin_bswap64(d));
       used = d ? 9 - __builtin_ctzll(d) / 8 : 1;
@@ -452,7 +458,7 @@ NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb
     exp -= lead;
     negA = aBigger ? negA : negB;
   }
-  memset(r, 0, NUM_SIZE);
+  Store8(r + 5, 0);                      // bytes 10 to 12 (the rest is written below)
   Store8(r + 2, __builtin_bswap64(d));
   used = 8 - __builtin_ctzll(d) / 8;
   r[0] = (BYTE)(used + 1);
@@ -514,22 +520,20 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
     neg = aBigger ? negA : negB;
   }
   int used = 16 - Ctz128(d) / 8;
-  uint64_t hi = (uint64_t)(d >> 64), lo = (uint64_t)d;
-  memset(r, 0, NUM_SIZE);
-  Store8(r + 2, __builtin_bswap64(hi));
-  r[10] = (BYTE)(lo >> 56);
-  r[11] = (BYTE)(lo >> 48);
-  r[12] = (BYTE)(lo >> 40);
+  // digits 1-8 and, overlapping, 4-11 (the bytes past the count are zero digits)
+  Store8(r + 2, __builtin_bswap64((uint64_t)(d >> 64)));
+  Store8(r + 5, __builtin_bswap64((uint64_t)(d >> 40)));
   r[0] = (BYTE)(used + 1);
   r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
   return true;
 }
 
-// x x y x 100^e for coefficients of at most eight digits (below 10^16): the product in four
-// limbs of 10^8 with constant divisions only, as hi x 10^16 + lo, rounded at a digit of lo.
-NUM_INLINE bool MulSmall(uint64_t x, uint64_t y, int e, bool neg, BYTE* r) {
+// x x y x 100^e for coefficients of at most eight digits (below 10^16), given as their halves
+// x1 x 10^8 + x0 and y1 x 10^8 + y0: the product in four limbs of 10^8 with constant divisions
+// only, as hi x 10^16 + lo, rounded at a digit of lo.
+NUM_INLINE bool MulSmall(uint64_t x1, uint64_t x0, uint64_t y1, uint64_t y0, int e, bool neg,
+                         BYTE* r) {
   const uint64_t k8 = 100000000ULL;
-  uint64_t x1 = x / k8, x0 = x % k8, y1 = y / k8, y0 = y % k8;
   uint64_t p0 = x0 * y0, p1 = x1 * y0 + x0 * y1, p2 = x1 * y1;
   uint64_t l0 = p0 % k8, t = p1 + p0 / k8;
   uint64_t l1 = t % k8;
@@ -564,7 +568,11 @@ NUM_INLINE bool MulDec(const Dec& a, const Dec& b, BYTE* r) {
     return true;
   }
   const uint64_t k16 = 10000000000000000ULL;
-  if (a.c < k16 && b.c < k16) return MulSmall((uint64_t)a.c, (uint64_t)b.c, p.e, p.neg, r);
+  if (a.c < k16 && b.c < k16) {
+    const uint64_t k8 = 100000000ULL;
+    uint64_t x = (uint64_t)a.c, y = (uint64_t)b.c;
+    return MulSmall(x / k8, x % k8, y / k8, y % k8, p.e, p.neg, r);
+  }
   if (a.c <= UINT64_MAX && b.c <= UINT64_MAX) {
     p.c = (u128)(uint64_t)a.c * (uint64_t)b.c;
     return Finish(p, false, r);
@@ -1013,6 +1021,187 @@ bool PowerExact(const Dec& x, u128 n, bool reciprocal, bool neg, BYTE* r) {
   return okLo;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The shortest decimal of a double. A double a = c x 2^q (c of 53 bits) stands for every real
+// that reads back as it: the interval from halfway to its lower neighbour to halfway to its
+// upper one (both ends in when c is even, as reading rounds ties to even): 2^q wide, or 3/4 of
+// it below a power of two, whose lower neighbour is nearer. With k such that 10^k is at most the
+// width and 10^(k+1) above it, the interval holds at most one multiple of 10^(k+1) and at least
+// one of 10^k, so the shortest decimal in it is the multiple of 10^(k+1) when there is one, else
+// the multiple of 10^k nearest a. The three
+// points scaled by 10^-k come from a 128-bit power of ten rounded up, to 64 bits of fraction:
+// a scaled point y read as i + f / 2^64 lies in (i + f / 2^64 - 2^-71, i + (f + 1) / 2^64), so
+// f alone decides floor(y) and y against i + 1/2 but for f = 0 (y may be the integer i or just
+// below it) and f = 2^63 (y may be the half); those are settled exactly (integers and halves
+// are recognised from the factors of 2 and 5) or left to the slow way.
+
+// 10^m ~ g x 2^b for m = kPow10Min .. kPow10Max, g in [2^127, 2^128) rounded up (exact when
+// 10^m has at most 128 significant bits).
+const int kPow10Min = -110, kPow10Max = 150;
+struct Pow10Entry {
+  u128 g;
+  int b;
+};
+
+struct Pow10Wide {
+  Pow10Entry e[kPow10Max - kPow10Min + 1];
+
+  // Big integers of 64-bit limbs, the lowest first.
+  enum { kLimbs = 10 };
+  typedef uint64_t Big[kLimbs];
+  static int BitLength(const Big x) {
+    for (int i = kLimbs - 1; i >= 0; i--)
+      if (x[i]) return 64 * i + 64 - __builtin_clzll(x[i]);
+    return 0;
+  }
+  static bool Bit(const Big x, int i) { return (x[i / 64] >> (i % 64)) & 1; }
+  static bool AtLeast(const Big x, const Big y) {
+    for (int i = kLimbs - 1; i >= 0; i--)
+      if (x[i] != y[i]) return x[i] > y[i];
+    return true;
+  }
+  static void Subtract(Big x, const Big y) {
+    uint64_t borrow = 0;
+    for (int i = 0; i < kLimbs; i++) {
+      uint64_t d = x[i] - y[i] - borrow;
+      borrow = (x[i] < y[i] || (x[i] == y[i] && borrow)) ? 1 : 0;
+      x[i] = d;
+    }
+  }
+  static void Double(Big x) {
+    for (int i = kLimbs - 1; i > 0; i--) x[i] = (x[i] << 1) | (x[i - 1] >> 63);
+    x[0] <<= 1;
+  }
+  static void Times10(Big x) {
+    uint64_t carry = 0;
+    for (int i = 0; i < kLimbs; i++) {
+      u128 t = (u128)x[i] * 10 + carry;
+      x[i] = (uint64_t)t;
+      carry = (uint64_t)(t >> 64);
+    }
+  }
+
+  Pow10Wide() {
+    Big p = {1};                         // 10^m
+    for (int m = 0; m <= kPow10Max || m <= -kPow10Min; m++, Times10(p)) {
+      int len = BitLength(p);
+      if (m <= kPow10Max) {
+        // the top 128 bits of 10^m, one more when a dropped bit is set
+        u128 g = 0;
+        bool rest = false;
+        for (int i = len - 1; i >= 0; i--) {
+          if (i >= len - 128) g = (g << 1) | Bit(p, i);
+          else rest = rest || Bit(p, i);
+        }
+        if (len < 128) g <<= 128 - len;
+        Set(m, g, rest, len - 128);
+      }
+      if (m >= 1 && -m >= kPow10Min) {
+        // 2^(len + 127) / 10^m in (2^127, 2^128), a bit at a time, rounded up
+        Big rem = {}, d;
+        memcpy(d, p, sizeof d);
+        rem[(len - 1) / 64] = 1ULL << ((len - 1) % 64);      // 2^(len - 1) <= 10^m
+        u128 q = 0;
+        for (int i = 0; i < 128; i++) {
+          Double(rem);
+          bool bit = AtLeast(rem, d);
+          if (bit) Subtract(rem, d);
+          q = (q << 1) | bit;
+        }
+        bool rest = BitLength(rem) != 0;
+        Set(-m, q, rest, -(len + 127));
+      }
+    }
+  }
+  void Set(int m, u128 g, bool up, int b) {
+    if (up && ++g == 0) {                // 2^128: one bit more
+      g = (u128)1 << 127;
+      b++;
+    }
+    e[m - kPow10Min] = {g, b};
+  }
+};
+
+const Pow10Entry& Pow10(int m) {
+  static const Pow10Wide table;
+  return table.e[m - kPow10Min];
+}
+
+// x x g / 2^132 (x below 2^61) as its integer part and the top 64 bits of its fraction.
+struct Scaled {
+  uint64_t whole;
+  uint64_t frac;
+};
+NUM_INLINE Scaled Scale(uint64_t x, u128 g) {
+  u128 lo = (u128)x * (uint64_t)g;
+  u128 hi = (u128)x * (uint64_t)(g >> 64) + (uint64_t)(lo >> 64);   // x g / 2^64, below 2^125
+  return {(uint64_t)(hi >> 68), (uint64_t)(hi >> 4)};
+}
+
+// Whether X x 2^e2 x 10^-k is an integer.
+inline bool ScaledIsInteger(uint64_t x, int e2, int k) {
+  static const uint64_t kPow5[24] = {
+      1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
+      9765625ULL, 48828125ULL, 244140625ULL, 1220703125ULL, 6103515625ULL, 30517578125ULL,
+      152587890625ULL, 762939453125ULL, 3814697265625ULL, 19073486328125ULL, 95367431640625ULL,
+      476837158203125ULL, 2384185791015625ULL, 11920928955078125ULL};
+  if (__builtin_ctzll(x) + e2 - k < 0) return false;
+  if (k <= 0) return true;
+  return k < 24 && x % kPow5[k] == 0;
+}
+
+// The shortest decimal of a finite a > 0 with 2^-440 <= a < 2^419, as digits x 10^exp10;
+// FALSE when a decision was too close to call at 128 bits.
+bool ShortestDecimal(double a, uint64_t* digits, int* exp10) {
+  uint64_t bits;
+  memcpy(&bits, &a, 8);
+  const uint64_t kFraction = (1ULL << 52) - 1;
+  uint64_t c = (bits & kFraction) | (1ULL << 52);
+  int q = (int)(bits >> 52) - 1075;
+  bool lowerNearer = (bits & kFraction) == 0;
+  bool closed = (c & 1) == 0;
+  // floor(log10 of the width): of 2^q, or of 3/4 x 2^q
+  int k = lowerNearer ? (q * 1262611 - 524031) >> 22 : (q * 1262611) >> 22;
+  // the lower end, a and the upper end in units of 2^(q - 2)
+  uint64_t xl = 4 * c - (lowerNearer ? 1 : 2), xm = 4 * c, xr = 4 * c + 2;
+  int e2 = q - 2;
+  // X x 2^e2 x 10^-k = (X x 2^j) x g / 2^132, with j from 3 to 6 over the range
+  const Pow10Entry& p = Pow10(-k);
+  int j = 132 + e2 + p.b;
+  Scaled l = Scale(xl << j, p.g), m = Scale(xm << j, p.g), r = Scale(xr << j, p.g);
+  // a fraction below 2^-64 may be an integer or just below one: only an exact integer is sure
+  bool lInt = false, rInt = false;
+  if (l.frac == 0 && !(lInt = ScaledIsInteger(xl, e2, k))) return false;
+  if (m.frac == 0 && !ScaledIsInteger(xm, e2, k)) return false;
+  if (r.frac == 0 && !(rInt = ScaledIsInteger(xr, e2, k))) return false;
+  // whether the integer t lies in the interval
+  auto aboveLower = [&](uint64_t t) { return t > l.whole || (t == l.whole && lInt && closed); };
+  auto belowUpper = [&](uint64_t t) { return t < r.whole || (t == r.whole && (!rInt || closed)); };
+  // the multiple of 10 units below the upper end (the interval is less than 10 units wide)
+  uint64_t t = r.whole / 10 * 10;
+  if (!belowUpper(t)) t -= 10;
+  if (aboveLower(t)) {
+    *digits = t;
+    *exp10 = k;
+    return true;
+  }
+  // the multiple of 10^k nearest a, ties to even, inside the interval
+  uint64_t s = m.whole;
+  bool up;
+  const uint64_t kHalf = 1ULL << 63;
+  if (m.frac != kHalf) {
+    up = m.frac > kHalf;
+  } else {
+    if (!ScaledIsInteger(xm, e2 + 1, k)) return false;   // not exactly half: too close
+    up = s & 1;
+  }
+  if (!up && !aboveLower(s)) up = true;
+  if (up && !belowUpper(s + 1)) up = false;
+  *digits = s + up;
+  *exp10 = k;
+  return true;
+}
+
 }  // namespace
 
 BOOL NumIsNull(const BYTE* v) { return (v[0] & 0x0F) == 0; }
@@ -1070,13 +1259,16 @@ BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
 
 namespace {
 
-// The coefficient of a value of one to eight digits with digit bytes 0-99; FALSE otherwise.
-NUM_INLINE bool SmallCoefficient(const BYTE* v, uint64_t* c) {
+// The coefficient of a value of one to eight digits with digit bytes 0-99, as c1 x 10^8 + c0;
+// FALSE otherwise (zero too).
+NUM_INLINE bool SmallCoefficient(const BYTE* v, uint64_t* c1, uint64_t* c0) {
   int n = v[0] & 0x0F;
   if (n < 2 || n > 9) return false;
   uint64_t w = Load8(v + 2) << (8 * (9 - n));   // the bytes past the count go; zero digits lead
-  if (AnyAbove99(w)) return false;
-  *c = DigitValue(w);
+  if (AnyAbove99(w) || w == 0) return false;
+  w = DigitHalves(w);
+  *c1 = w & 0xFFFFFFFFULL;
+  *c0 = w >> 32;
   return true;
 }
 
@@ -1092,10 +1284,10 @@ __attribute__((noinline)) BOOL MulGeneral(BYTE* r, const BYTE* a, const BYTE* b)
 }  // namespace
 
 BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
-  uint64_t x, y;
-  if (SmallCoefficient(a, &x) && SmallCoefficient(b, &y) && x != 0 && y != 0) {
+  uint64_t x1, x0, y1, y0;
+  if (SmallCoefficient(a, &x1, &x0) && SmallCoefficient(b, &y1, &y0)) {
     int e = (a[1] & 0x7F) - 64 - ((a[0] & 0x0F) - 1) + (b[1] & 0x7F) - 64 - ((b[0] & 0x0F) - 1);
-    return MulSmall(x, y, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
+    return MulSmall(x1, x0, y1, y0, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
   }
   return MulGeneral(r, a, b);
 }
@@ -1415,45 +1607,11 @@ WORD NumToWord(const BYTE* v) {
   return (WORD)(uint32_t)(int32_t)n;
 }
 
-BOOL NumFromDouble(BYTE* r, double d) {
-  if (!std::isfinite(d)) {
-    NumSetNull(r);
-    return FALSE;
-  }
-  if (d == 0) {
-    WriteZero(r);
-    return TRUE;
-  }
-  // Up to 15 significant digits: the integer nearest d x 10^k below 10^15 that reads back as d.
-  // Below 10^15 two such integers are too far apart to read back as the same double, so the
-  // one nearest the scaled double is the only candidate, and its value is the shortest
-  // decimal's (a shorter one would be the same value with fewer zeros).
-  double a = std::fabs(d);
-  // the most decimals that keep a x 10^k below 10^15: from the binary exponent, a < 2^(x+1)
-  uint64_t bits;
-  memcpy(&bits, &a, 8);
-  int x = (int)(bits >> 52) - 1023;
-  int lg = (x + 1) * 78913;              // (x + 1) x log10(2) x 2^18
-  int up = lg >= 0 ? (lg + 262143) >> 18 : -((-lg) >> 18);   // rounded up
-  int k0 = 15 - up;
-  for (int k = k0 < 0 ? 0 : k0; k <= k0 + 1 && k <= 22; k++) {
-    double p = a * kExactPow10[k];
-    if (p >= 1e15) break;
-    double c = (p + 4503599627370496.0) - 4503599627370496.0;   // nearest integer (p < 2^52)
-    if (c != 0 && c / kExactPow10[k] == a) {
-      Dec v;
-      v.neg = d < 0;
-      v.c = (u128)(uint64_t)c;
-      if (k % 2 != 0) {
-        v.c *= 10;
-        k++;
-      }
-      v.e = -k / 2;
-      return Finish(v, false, r);
-    }
-  }
-  // Otherwise the shortest digits in scientific form (the fixed form of a large double spells
-  // out its binary tail).
+namespace {
+
+// The library's shortest digits of d, read back: for a decision too close for 128 bits (which
+// the tests have never met).
+__attribute__((noinline)) BOOL FromDoubleText(BYTE* r, double d) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::scientific);
   *res.ptr = 0;
@@ -1466,6 +1624,41 @@ BOOL NumFromDouble(BYTE* r, double d) {
   return TRUE;
 }
 
+}  // namespace
+
+BOOL NumFromDouble(BYTE* r, double d) {
+  if (!std::isfinite(d)) {
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (d == 0) {
+    WriteZero(r);
+    return TRUE;
+  }
+  double a = std::fabs(d);
+  uint64_t bits;
+  memcpy(&bits, &a, 8);
+  int binaryExp = (int)(bits >> 52) - 1023;
+  if (binaryExp >= 419) {                // 2^419 > 10^126: beyond the range
+    NumSetNull(r);
+    return FALSE;
+  }
+  if (binaryExp < -440) {                // far below 10^-130
+    WriteZero(r);
+    return TRUE;
+  }
+  uint64_t digits;
+  int k;
+  if (ShortestDecimal(a, &digits, &k)) {
+    if (k & 1) {
+      digits *= 10;                      // below 2^61
+      k--;
+    }
+    return Pack(digits, (Digits10u64(digits) + 1) >> 1, k / 2, d < 0, r);
+  }
+  return FromDoubleText(r, d);
+}
+
 static NUM_INLINE Dec DecFromInt64(int64_t n) {
   Dec d;
   d.neg = n < 0;
@@ -1474,7 +1667,15 @@ static NUM_INLINE Dec DecFromInt64(int64_t n) {
   return d;
 }
 
-void NumFromInt64(BYTE* r, int64_t n) { Finish(DecFromInt64(n), false, r); }
+void NumFromInt64(BYTE* r, int64_t n) {
+  // at most ten base-100 digits: written as they are, no rounding
+  uint64_t u = n < 0 ? 0 - (uint64_t)n : (uint64_t)n;
+  if (u == 0) {
+    WriteZero(r);
+    return;
+  }
+  Pack(u, (Digits10u64(u) + 1) >> 1, 0, n < 0, r);
+}
 
 BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
   if (den == 0) {
@@ -1484,6 +1685,28 @@ BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
   Dec q;
   bool sticky;
   const int64_t kDayMicros = 86400000000LL;   // 864 x 100^4: the date services' divisor
+  if (den == kDayMicros && whole >= 1 && whole < 10000000 && num > 0 && num < kDayMicros) {
+    // A day and its fraction, rounded once at the sum's last digit (f digits after the point).
+    // Rounding the fraction first to its 11 digits moves it by at most 1/200 of a unit of that
+    // digit, as its own last digit lies at least one further down; that matters only for a
+    // sum within 1/200 of a unit from a tie (remainders 428 to 436 of 864), left to the steps.
+    int f = 11 - ((Digits10u64((uint64_t)whole) + 1) >> 1);   // 7 to 10
+    uint64_t rem;
+    u128 c = DivSmall<864>((u128)num * P100(f - 4), &rem);     // num x 100^f / (864 x 100^4)
+    if (rem < 428 || rem > 436) {
+      c += 2 * rem > 864;                                       // at most 100^f
+      const uint64_t k16 = 10000000000000000ULL;
+      if (f == 8 && c < k16) {
+        // the usual days (three digits, from 1927 to 4637) and eight digits of the fraction
+        return PackSplit((uint64_t)whole, (uint64_t)c, 11, -8, false, r);
+      }
+      Dec s;
+      s.neg = false;
+      s.c = (u128)whole * P100(f) + c;
+      s.e = -f;
+      return Finish(s, false, r);
+    }
+  }
   if (den == kDayMicros && num != 0) {
     // the quotient that Quotient finds, with the division by the constant 864
     Dec a = DecFromInt64(num);

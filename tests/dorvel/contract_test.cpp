@@ -333,6 +333,10 @@ TEST_P(Contract, NumberRoundTrips) {
     ASSERT_EQ(text.size(), 1u);
     EXPECT_EQ(Trimmed(text[0]), rounded ? c.sqliteText : c.text);
   }
+  // booleans reach a Number as 1 and 0 (PostgreSQL sends them as "t" and "f")
+  BYTE status = 9;
+  EXPECT_EQ(FetchDigits(main, "SELECT TRUE", dorTypeNumber, &status), (Digits{0xC1, 1}));
+  EXPECT_EQ(FetchDigits(main, "SELECT FALSE", dorTypeNumber, &status), (Digits{0x80}));
   // a text that is no number cannot reach a Number
   BYTE n[12];
   ASSERT_TRUE(DbcCompile(main, "SELECT 'abc'", 0));
@@ -455,6 +459,21 @@ TEST_P(Contract, ResultSetPositioning) {
   EXPECT_EQ(status[22], dorSetComplete);
   ASSERT_TRUE(DbcResultSetOff(main, "", 0));
   EXPECT_EQ(DbcResultSetCount(main, &count), 310);
+}
+
+TEST_P(Contract, KeptRowsReadBackEveryKindOfValue) {
+  ASSERT_TRUE(Run(main, "CREATE TABLE kept_t (k INTEGER, r DOUBLE PRECISION, s VARCHAR(40), n VARCHAR(5))"));
+  ASSERT_TRUE(Run(main, "INSERT INTO kept_t VALUES (1, 0.25, 'caf\xE9 au lait', NULL), (2, -1.5e10, '', 'x'), "
+                        "(3, 2.5, 'a text longer than eight bytes', NULL)"));
+  const std::string sql = "SELECT k, r, s, n FROM kept_t ORDER BY k";
+  const std::vector<std::string> want = {"1|0.25|caf\xE9 au lait|~", "2|-15000000000||x",
+                                         "3|2.5|a text longer than eight bytes|~"};
+  EXPECT_EQ(Query(main, sql), want);
+  ASSERT_TRUE(DbcResultSetOn(main));
+  EXPECT_EQ(Query(main, sql), want);             // rows kept as they are read
+  ASSERT_EQ(DbcFetchRowAt(main, 0), 0);
+  EXPECT_EQ(Rows(main), want);                   // and read again from the kept rows
+  ASSERT_TRUE(DbcResultSetOff(main, "", 0));
 }
 
 TEST_P(Contract, SyntaxErrorNumberAndPosition) {

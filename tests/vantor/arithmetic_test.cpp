@@ -3,9 +3,11 @@
 // scientific pictures), plus the byte form, null rules and conversions.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,6 +260,54 @@ TEST(NumberConvert, Doubles) {
   EXPECT_EQ(NumToDouble(v), 1234567890123456789012.0);
 }
 
+// The shortest decimal of a double against the standard library's shortest digits (to_chars),
+// an independent implementation: random doubles over the whole range and just beyond it, powers
+// of two (whose lower neighbour is nearer) with their neighbours, powers of ten and their
+// neighbours, whole numbers and short decimals (exact integers and halves after scaling).
+TEST(NumberConvert, ShortestDoubleAgreesWithTheLibrary) {
+  auto check = [](double d) {
+    NUMBER got, want;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::scientific);
+    *res.ptr = 0;
+    BOOL inRange = NumFromText(want, buf);
+    BOOL ok = NumFromDouble(got, d);
+    ASSERT_EQ(ok, inRange) << buf;
+    if (ok) {
+      ASSERT_EQ(Bytes(got), Bytes(want)) << buf << " gave " << Text(got);
+    }
+  };
+  std::mt19937_64 random(19);
+  for (int i = 0; i < 300000; i++) {
+    uint64_t bits = random();
+    uint64_t exponent = 1023 - 450 + random() % 880;         // 2^-450 .. 2^430
+    bits = (bits & ((1ULL << 52) - 1)) | (exponent << 52) | (bits & (1ULL << 63));
+    double d;
+    memcpy(&d, &bits, 8);
+    check(d);
+  }
+  for (int e = -450; e < 430; e++) {
+    double p = std::ldexp(1.0, e);
+    check(p);
+    check(std::nextafter(p, 0.0));
+    check(std::nextafter(p, INFINITY));
+  }
+  for (int e = -131; e <= 127; e++) {
+    double p = std::pow(10.0, e);
+    check(p);
+    check(std::nextafter(p, 0.0));
+    check(std::nextafter(p, INFINITY));
+  }
+  for (int i = 1; i < 20000; i++) {
+    check((double)i);
+    check(i * 0.25);
+    check(i * 0.01);
+    check(i * 1e15);
+    check(i * 1e-7);
+    check(i / 3.0);
+  }
+}
+
 TEST(NumberText, ReadAndWrite) {
   struct Case { const char* name; const char* in; const char* out; };
   const Case kCases[] = {
@@ -331,7 +381,9 @@ TEST(NumberArith, QuotientSumIsDivisionThenAddition) {
     int64_t n = (int64_t)(next() >> (i % 63 + 1)) * (i % 3 ? 1 : -1);
     int64_t d = (int64_t)(next() >> (i % 50 + 14)) + 1;
     cases.push_back({w, n, d});
-    cases.push_back({(int64_t)(next() % 3000000), (int64_t)(next() % 86400000000ULL), 86400000000LL});
+    // days of one to four base-100 digits
+    int64_t days = (int64_t)(next() % (i % 4 == 0 ? 100 : i % 4 == 1 ? 10000 : 3000000));
+    cases.push_back({days, (int64_t)(next() % 86400000000ULL), 86400000000LL});
   }
   for (const Case& c : cases) {
     NUMBER w, n, d, q, want, got;
