@@ -44,6 +44,7 @@
 #include "runtime/format.h"
 #include "runtime/picnotation.h"
 #include "runtime/strheap.h"
+#include "table/table.h"
 #include "shell/lowmem.h"
 #include "shell/mem.h"
 #include "shell/msgbox.h"
@@ -58,6 +59,9 @@ BOOL Failed(const char* step) {
   fprintf(stderr, "fdxide: start-up failed: %s\n", step);
   return FALSE;
 }
+
+// Table and column windows count as engine windows.
+WORD TableWindowKind(HWND hwnd) { return (WORD)TblGetWindowKind(hwnd); }
 
 HINSTANCE g_instance;
 HCURSOR g_cursorBefore;
@@ -576,6 +580,9 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   // The maker's control library first: the engine derives its "Tv" classes from it.
   if (!PlxStartup(g_instance)) return Failed("control library");
   if (!FedStartup(g_instance, hPrevInstance, 0) || !WobInitialize(hPrevInstance != 0)) return Failed("form engine start-up");
+  // The table window's classes; its windows count as engine windows through its kind test.
+  if (!TblRegisterTableClasses(g_instance, hPrevInstance)) return Failed("table window classes");
+  WobSetTableKindTest(TableWindowKind);
 
   // The country profiles, for this instance.
   if (HRSRC res = FindResource(g_instance, MAKEINTRESOURCE(RES_COUNTRIES),

@@ -352,3 +352,41 @@ TEST_F(LiveTable, TheRowCountAndEndOfTabAskTheApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row-header mark drawn for some row flags into a white 16 x 16 rectangle: its black pixels.
+std::vector<bool> Mark(WORD flags) {
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = SelectObject(dc, bm);
+  RECT rc = {0, 0, 16, 16};
+  FillRect(dc, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  SetTextColor(dc, RGB(0, 0, 0));
+  WobTableRowMarkHook(0, dc, 0, flags, &rc);
+  std::vector<bool> black;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) black.push_back(GetPixel(dc, x, y) == RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  ReleaseDC(0, screen);
+  return black;
+}
+
+TEST_F(FedTest, RowMarksPaintDeletedThenNewThenEdited) {
+  std::vector<bool> none(256, false);
+  std::vector<bool> deleted = Mark(0x20), added = Mark(0x08), edited = Mark(0x04);
+  EXPECT_NE(deleted, none);
+  EXPECT_NE(added, none);
+  EXPECT_NE(edited, none);
+  EXPECT_NE(deleted, added);
+  EXPECT_NE(added, edited);
+  EXPECT_EQ(Mark(0x28), deleted);   // deleted wins over new
+  EXPECT_EQ(Mark(0x0C), added);     // new wins over edited
+  EXPECT_EQ(Mark(0x68), none);      // hidden marks
+  EXPECT_EQ(Mark(0x01), none);      // no mark for a fetched row
+}
+
+}  // namespace
