@@ -341,7 +341,8 @@ BOOL FedCommonWndHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
   // A cell's text through the column's input mask.
   if (msg == TGM_SETCELLTEXT) {
     HWND column = isTable ? ColumnWindow(hwnd, (int)wParam) : hwnd;
-    if (column && FedInputMaskKey(result, column, column, msg, wParam, lParam, 13)) return TRUE;
+    // The formatted text goes again to the window that was sent it.
+    if (column && FedInputMaskKey(result, column, hwnd, msg, wParam, lParam, 13)) return TRUE;
   }
   BOOL windowMsg = msg < 0x0400 || msg >= 0x04C8;
   if (windowMsg) {

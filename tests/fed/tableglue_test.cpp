@@ -390,3 +390,23 @@ TEST_F(FedTest, RowMarksPaintDeletedThenNewThenEdited) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL PhoneMask(HWND, char* mask, BYTE* flag) {
+  strcpy(mask, "999-999");
+  *flag = 0;
+  return TRUE;
+}
+
+TEST_F(LiveTable, ACellTextSetThroughTheTableTakesTheColumnsMask) {
+  HWND table = Make(Table({"A"}));
+  ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+  EXPECT_TRUE(SendMessage(table, TBL_SetCellText, 0, (LPARAM) "x"));
+  EXPECT_EQ(SendMessage(table, TBL_GetCellLength, 0, 0), 1);
+  FedSetHookT<FH_INPUTMASK>(PhoneMask);
+  EXPECT_TRUE(SendMessage(table, TBL_SetCellText, 0, (LPARAM) "123456"));
+  EXPECT_EQ(SendMessage(table, TBL_GetCellLength, 0, 0), 7);   // "123-456"
+}
+
+}  // namespace
