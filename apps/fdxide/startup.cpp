@@ -580,8 +580,11 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   // The maker's control library first: the engine derives its "Tv" classes from it.
   if (!PlxStartup(g_instance)) return Failed("control library");
   if (!FedStartup(g_instance, hPrevInstance, 0) || !WobInitialize(hPrevInstance != 0)) return Failed("form engine start-up");
-  // The table window's classes; its windows count as engine windows through its kind test.
-  if (!TblRegisterTableClasses(g_instance, hPrevInstance)) return Failed("table window classes");
+  // The table window's classes (once per program: a later start in the same program finds them);
+  // its windows count as engine windows through its kind test.
+  WNDCLASS tableClass;
+  if (!GetClassInfo(g_instance, "Fdx:Table", &tableClass) && !TblRegisterTableClasses(g_instance, hPrevInstance))
+    return Failed("table window classes");
   WobSetTableKindTest(TableWindowKind);
 
   // The country profiles, for this instance.
