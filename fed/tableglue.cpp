@@ -345,7 +345,8 @@ BOOL FedCommonWndHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
     if (column && FedInputMaskKey(result, column, hwnd, msg, wParam, lParam, 13)) return TRUE;
   }
   BOOL windowMsg = msg < 0x0400 || msg >= 0x04C8;
-  if (windowMsg) {
+  // (A column's creation was answered above: its creation record is the table's, not the engine's.)
+  if (windowMsg && msg != WM_NCCREATE) {
     if (auto pre = FedHook<FH_PREMESSAGE>())
       if (pre(result, hwnd, msg, wParam, lParam)) return TRUE;
   }
