@@ -410,3 +410,40 @@ TEST_F(LiveTable, ACellTextSetThroughTheTableTakesTheColumnsMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows 0-2 from the application; every other message unanswered.
+LONG ThreeRows(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == 0x2007) return lParam < 3 ? 1 : 0;
+  return 0x7FFFFFFF;
+}
+
+TEST_F(LiveTable, AClickOnACellReachesTheColumnThenTheTable) {
+  WobSetAppMessageDispatcher(ThreeRows);
+  HWND table = Make(Table({"A", "B"}));
+  SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  SendMessage(table, TBL_SetRowRange, 0, MAKELONG(0, 2));
+  TstPump();
+  FedSetHookT<FH_EVENT>(RecordEvent);
+  HWND first = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  HWND second = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  WORD m[11] = {};
+  SendMessage(table, TBL_GetMetrics, 0, (LPARAM)m);
+  int x = (int)SendMessage(table, TBL_GetRowHdrWidth, 0, 0) + (int)SendMessage(first, TBL_GetColumnWidth, 0, 0) + 10;
+  POINT cell = {x, m[0] + m[1] / 2};   // the first row's cell of the second column
+  ClientToScreen(table, &cell);
+  TstClick(cell.x, cell.y);
+  std::vector<HWND> clicks, focus;
+  for (const Posted& p : g_posted) {
+    if (p.code == FEV_CLICK) clicks.push_back(p.hwnd);
+    if (p.code == FEV_SETFOCUS) focus.push_back(p.hwnd);
+    EXPECT_EQ(p.value, 0) << p.code;   // the context row
+  }
+  // The cell's column takes the focus first, then the table; the table reports the row's
+  // selection without a column, so the click goes to the table alone.
+  EXPECT_EQ(focus, (std::vector<HWND>{second, table}));
+  EXPECT_EQ(clicks, (std::vector<HWND>{table}));
+}
+
+}  // namespace
