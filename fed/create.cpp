@@ -14,6 +14,7 @@
 #include "fed/colors.h"
 #include "fed/paint.h"
 #include "fed/picture.h"
+#include "fed/tableglue.h"
 #include "fed/wspec.h"
 #include "platform/win/kernel/resource.h"
 #include "outline/doc.h"
@@ -265,8 +266,10 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     x = Fold(x, cx, GetSystemMetrics(SM_CXSCREEN), scs.cx / 2);
     y = Fold(y, cy, GetSystemMetrics(SM_CYSCREEN), scs.cy / 4);
   }
-  // Table kinds need the table window, which registers its own classes.
-  if (ItypIsTableKind(itemType)) return Fail(parent);
+  // Table kinds are created from their definition block.
+  BOOL table = ItypIsTableKind(itemType);
+  HGLOBAL tableSpec = table ? WobMakeTableSpec(outline, item, fRunMode) : 0;
+  if (table && !tableSpec) return Fail(parent);
 
   // Editable pictures take the focus and files; radio groups.
   if (kind == kObjPicture && AttrCacheGetWord(outline, item, ITYP_PictEditable) == kYes) {
@@ -356,13 +359,27 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     }
     return FedAddStatic(parent, kind, x, y, cx, cy, sstyle, &d) ? kWobNoWindow : 0;
   }
+  void* createArg = tableSpec ? GlobalLock(tableSpec) : &params;
   if (mdiChild) {
-    MDICREATESTRUCT mcs = {cls, "", inst, x, y, cx, cy, style & ~WS_MAXIMIZE, (LPARAM)&params};
+    DWORD s = (style & ~WS_MAXIMIZE) | (tableSpec ? (DWORD)kTblStyleMdiChild : 0u);
+    MDICREATESTRUCT mcs = {cls, "", inst, x, y, cx, cy, s, (LPARAM)createArg};
     hwnd = (HWND)SendMessage(mdiClient, WM_MDICREATE, 0, (LPARAM)&mcs);
   } else {
     DWORD s = kind == kObjMdi ? style & ~WS_MINIMIZE : style;
-    hwnd = CreateWindowEx(ex, cls, "", s, x, y, cx, cy, createParent, (HMENU)(uintptr_t)id, inst, &params);
+    hwnd = CreateWindowEx(ex, cls, "", s, x, y, cx, cy, createParent, (HMENU)(uintptr_t)id, inst, createArg);
     if (hwnd && kind == kObjMdi) WobResendSize(hwnd);
+  }
+  if (tableSpec) {
+    GlobalUnlock(tableSpec);
+    GlobalFree(tableSpec);
+    // The table becomes an engine object with its columns bound to their items.
+    if (hwnd && (!FedHookTableWindow(hwnd, TRUE, (params.flags & WCP_SELECT) != 0, kind) ||
+                 !WobBindWindowToItem(hwnd, &params) || !WobInstallTableCallbacks(hwnd) ||
+                 !WobBindColumnWindows(outline, item, hwnd))) {
+      DestroyWindow(hwnd);
+      hwnd = 0;
+    }
+    AttrCacheLoad(outline, item);
   }
   if (hwnd && (style & WS_MAXIMIZE) && WobIsMdiChild(frame ? frame : hwnd))
     SendMessage(mdiClient ? mdiClient : GetParent(frame), WM_MDIMAXIMIZE, (WPARAM)(frame ? frame : hwnd), 0);

@@ -8,6 +8,7 @@
 #include "outline/winlookup.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
+#include "fed/tableglue.h"
 #include "fed/colors.h"
 #include "fed/realize.h"
 #include "platform/win/controls/controls.h"
@@ -331,7 +332,9 @@ WNDPROC FedFindBaseProc(HWND hwnd, WORD type) {
 
 BOOL FedCreateWindowRecord(HWND hwnd, const WobCreateParams* p) {
   WORD ptype = p ? p->type : 0;
-  WobSetClassLong(hwnd, WCX_SIGNATURE, (LONG)kWobSignature);
+  // The table window's classes keep their own signature there; its kind test knows them.
+  if (!WobIsTableKindWindow(hwnd))
+    WobSetClassLong(hwnd, WCX_SIGNATURE, (LONG)kWobSignature);
   if (!WobGetClassWord(hwnd, WCX_TYPE)) WobSetClassWord(hwnd, WCX_TYPE, ptype);
   WobClearCaches();
   WORD type = WobGetClassWord(hwnd, WCX_TYPE);
@@ -442,6 +445,7 @@ BOOL FedStartup(HINSTANCE hInstance, HINSTANCE hPrevInstance, int) {
 void FedShutdown() { FedShutdownEx(FALSE); }
 
 void FedShutdownEx(BOOL) {
+  WobFreeTableMarks();
   for (HBITMAP& b : g.bitmaps) {
     if (b) DeleteObject(b);
     b = 0;

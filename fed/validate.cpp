@@ -149,6 +149,8 @@ void Selection(HWND edit, int* start, int* end) {
   *end = HIWORD(sel);
 }
 
+constexpr UINT kMsgSetCellText = 1062;   // the table's message that sets a cell's text
+
 }  // namespace
 
 BOOL FedInputMaskKey(LRESULT* result, HWND window, HWND edit, UINT msg, WPARAM wParam, LPARAM lParam, WORD) {
@@ -227,7 +229,8 @@ BOOL FedInputMaskKey(LRESULT* result, HWND window, HWND edit, UINT msg, WPARAM w
       else MessageBeep(0);
       return TRUE;
     }
-    case WM_SETTEXT: {
+    case WM_SETTEXT:
+    case kMsgSetCellText: {   // a table cell's text goes through its column's mask the same way
       const char* given = (const char*)lParam;
       if (!given || !given[0]) return FALSE;
       // A text that already shows the mask's literals is taken apart first.
@@ -235,7 +238,7 @@ BOOL FedInputMaskKey(LRESULT* result, HWND window, HWND edit, UINT msg, WPARAM w
       if (!MaskStrip(mask, given, raw, sizeof raw)) lstrcpyn(raw, given, sizeof raw);
       if (!MaskApply(mask, raw, shown, sizeof shown) || strcmp(shown, given) == 0) return FALSE;
       g_maskSetting = TRUE;
-      *result = SendMessage(edit, WM_SETTEXT, wParam, (LPARAM)shown);
+      *result = SendMessage(edit, msg, wParam, (LPARAM)shown);
       g_maskSetting = FALSE;
       return TRUE;
     }

@@ -243,12 +243,13 @@ WORD WobSetExtWord(HWND hwnd, int n, WORD value) {
 // ---- object type ---------------------------------------------------------------------------
 
 void WobSetTableKindTest(WORD (*fn)(HWND hwnd)) { g_tableKind = fn; }
+BOOL WobIsTableKindWindow(HWND hwnd) { return hwnd && g_tableKind && g_tableKind(hwnd); }
 
 BOOL WobIsEngineWindow(HWND hwnd) {
   if (!hwnd) return FALSE;
   if (hwnd == g_cache.engineWnd) return TRUE;
   BOOL yes = IsWindow(hwnd) && ((DWORD)WobGetClassLong(hwnd, WCX_SIGNATURE) == kWobSignature ||
-                                (g_tableKind && g_tableKind(hwnd)));
+                                WobIsTableKindWindow(hwnd));
   g_cache.engineWnd = yes ? hwnd : 0;
   return yes;
 }

@@ -84,6 +84,7 @@ BOOL FedHasTvVariant(WORD type);
 DWORD FedTypeDefaultStyle(WORD type, int variant);     // variant 1: the type's default style
 // The table window's kind test, through which table classes count as engine windows.
 void WobSetTableKindTest(WORD (*fn)(HWND hwnd));
+BOOL WobIsTableKindWindow(HWND hwnd);   // a table or column window by that test
 
 // ---- class-name predicates ---------------------------------------------------------------
 BOOL WobIsFormClass(HWND hwnd);

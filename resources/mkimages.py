@@ -403,7 +403,26 @@ def main():
     strip = Canvas(12, 6, (0, 0, 0))
     strip.rect(7, 1, 11, 5, (255, 255, 255))
     write_bmp('fed_bmp11007.bmp', strip)
+    for n, rows in ROW_MARKS.items():
+        write('fed_bmp%d.bmp' % n, row_mark(rows))
     write_table_images(write)
+
+
+# The row-header marks of table windows, 12 x 12, black on white: black takes the text colour
+# when drawn. 101 a deleted row (a cross), 102 a new row (a star), 103 an edited row (a pencil).
+ROW_MARKS = {
+    101: ['            ', ' ##      ## ', ' ###    ### ', '  ###  ###  ', '   ######   ', '    ####    ',
+          '    ####    ', '   ######   ', '  ###  ###  ', ' ###    ### ', ' ##      ## ', '            '],
+    102: ['            ', '     ##     ', '     ##     ', ' ## #### ## ', '  ########  ', '    ####    ',
+          '    ####    ', '  ########  ', ' ## #### ## ', '     ##     ', '     ##     ', '            '],
+    103: ['            ', '        ##  ', '       #### ', '      ####  ', '     ####   ', '    ####    ',
+          '   ####     ', '  ####      ', '  ###       ', '  ##        ', ' #######    ', '            '],
+}
+
+
+def row_mark(rows):
+    return bmp_indexed(12, 12, 1, [(0, 0, 0), (255, 255, 255)],
+                       lambda x, y: 0 if x < len(rows[y]) and rows[y][x] == '#' else 1)
 
 
 # --- the table window's pictures --------------------------------------------------------------

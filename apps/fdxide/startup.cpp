@@ -46,6 +46,7 @@
 #include "runtime/format.h"
 #include "runtime/picnotation.h"
 #include "runtime/strheap.h"
+#include "table/table.h"
 #include "shell/lowmem.h"
 #include "shell/mem.h"
 #include "shell/msgbox.h"
@@ -60,6 +61,9 @@ BOOL Failed(const char* step) {
   fprintf(stderr, "fdxide: start-up failed: %s\n", step);
   return FALSE;
 }
+
+// Table and column windows count as engine windows.
+WORD TableWindowKind(HWND hwnd) { return (WORD)TblGetWindowKind(hwnd); }
 
 HINSTANCE g_instance;
 HCURSOR g_cursorBefore;
@@ -578,6 +582,12 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   // The maker's control library first: the engine derives its "Tv" classes from it.
   if (!PlxStartup(g_instance)) return Failed("control library");
   if (!FedStartup(g_instance, hPrevInstance, 0) || !WobInitialize(hPrevInstance != 0)) return Failed("form engine start-up");
+  // The table window's classes (once per program: a later start in the same program finds them);
+  // its windows count as engine windows through its kind test.
+  WNDCLASS tableClass;
+  if (!GetClassInfo(g_instance, "Fdx:Table", &tableClass) && !TblRegisterTableClasses(g_instance, hPrevInstance))
+    return Failed("table window classes");
+  WobSetTableKindTest(TableWindowKind);
 
   // The country profiles, for this instance.
   if (HRSRC res = FindResource(g_instance, MAKEINTRESOURCE(RES_COUNTRIES),

@@ -28,6 +28,7 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
+#include "table/table.h"
 
 namespace {
 
@@ -152,6 +153,9 @@ const char kUsage[] =
     "  --exit-after MS    end after MS milliseconds\n"
     "  --help             show this text\n";
 
+// Table and column windows count as engine windows.
+WORD TableKind(HWND hwnd) { return (WORD)TblGetWindowKind(hwnd); }
+
 int Usage(bool asked) {
   fputs(kUsage, asked ? stdout : stderr);
   return asked ? 0 : 2;
@@ -203,10 +207,11 @@ int main(int argc, char** argv) {
   if (headless) KrnUseVirtualClock(TRUE);
   HINSTANCE inst = KrnProgramInstance();
   if (!CtlRegisterClasses(inst) || !PlxStartup(inst) || !ItypLoad() || !FedStartup(inst, 0, 0) ||
-      !WobInitialize(FALSE)) {
+      !TblRegisterTableClasses(inst, 0) || !WobInitialize(FALSE)) {
     fprintf(stderr, "formdemo: the form engine could not start\n");
     return 1;
   }
+  WobSetTableKindTest(TableKind);
   FedSetHookT<FH_POSTMESSAGE>(CloseOnRequest);
   if (trace) {
     FedSetHookT<FH_EVENT>(TraceEvent);

@@ -67,11 +67,20 @@ class Samples : public TextOutline {
     Insert(vars, ITYP_StringVar, "sSelect");
     HITEM table = Insert(app, ITYP_TableWindow, "tblOrders");
     SetAttr(table, ITYP_WindowTitle, "Orders");
+    // Room for 500 rows, which may be discarded: the table reads them again when needed.
+    SetAttr(table, ITYP_TableMemSize, "500");
+    SetAttr(table, ITYP_TableMemDiscard, "Yes");
     HITEM contents = Child(table, ITYP_TableContents);
-    const char* columns[][2] = {{"colId", "Order"}, {"colCustomer", "Customer"}, {"colTotal", "Total"}};
+    // Name, title, width, justification, editable.
+    const char* columns[][5] = {{"colId", "Order", "0.8\"", "Right", "No"},
+                                {"colCustomer", "Customer", "2.0\"", "Left", "Yes"},
+                                {"colTotal", "Total", "1.2\"", "Right", "Yes"}};
     for (auto& c : columns) {
       HITEM col = Insert(contents, ITYP_TableColumn, c[0]);
       SetAttr(col, ITYP_ColumnTitle, c[1]);
+      SetAttr(col, ITYP_ColumnWidth, c[2]);
+      SetAttr(col, ITYP_Justify, c[3]);
+      SetAttr(col, ITYP_Editable, c[4]);
     }
     OnMessage(table, "KOM_Create",
               {{ITYP_SetStmt, "sSelect = 'select id, customer, total from orders into :colId, :colCustomer, :colTotal'"},

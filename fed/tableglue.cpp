@@ -1,0 +1,456 @@
+// The engine's glue to table windows: the definition block, the hook slots the engine fills in
+// every table it makes, the column windows bound to their items, and the notifications that
+// become application events. Only messages and the procedures of message 1035 cross over to the
+// table window.
+#include "fed/tableglue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fed/colors.h"
+#include "fed/input.h"
+#include "fed/paint.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/vantor/picture.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
+#include "shell/geometry.h"
+
+namespace {
+
+enum : WORD { kNo = 0, kYes = 1 };
+enum : WORD { kJustCenter = 1, kJustRight = 2 };
+enum : WORD { kFmtInvisible = 5, kFmtLower = 8, kFmtUpper = 9 };
+enum : WORD { kTypeNumber = 2 };
+enum : WORD { kViewField = 1 };   // TableView choice "Field"
+enum : LONG { kNotHandled = 0x7FFFFFFF };
+enum : UINT {
+  KOM_FetchRow = 0x2007, KOM_CountRows = 0x2011, KOM_EndCellTab = 0x2018, KOM_FetchRowDone = 0x202D,
+  KOM_LumoraDoDetails = 0x2037,
+};
+// Column flags of the block.
+enum : DWORD {
+  kColVisible = 0x1, kColEditable = 0x2, kColInvisibleText = 0x10, kColRightJustify = 0x80,
+  kColCenterJustify = 0x100, kColUppercase = 0x400, kColLowercase = 0x800, kColEngine = 0x10000,
+};
+constexpr int kTitleMax = 254;
+constexpr int kDefaultWidthChars = 12;
+constexpr WORD kDefaultDataLength = 100;
+// Row flags the row-mark painter reads.
+enum : WORD { kRowEdited = 0x4, kRowNew = 0x8, kRowMarkDeleted = 0x20, kRowHideMarks = 0x40 };
+
+// The column items of a table item, in outline order.
+std::vector<HITEM> ColumnItems(HITEM tableItem) {
+  std::vector<HITEM> items;
+  HITEM contents = OutlFindChild(tableItem, ITYP_TableContents, FALSE);
+  for (HITEM c = contents ? OutlGetFirstChild(contents) : 0; c; c = OutlGetNextSibling(c))
+    if (OutlItemType(c) == ITYP_TableColumn) items.push_back(c);
+  return items;
+}
+
+// The column record of each column item: the stored column number (low 12 bits of tag 11) when
+// the item has one that is below the column count and not taken already; else, in outline
+// order, the lowest record still free. A number read from a damaged or edited file never picks
+// a record outside the block.
+std::vector<int> ColumnSlots(const std::vector<HITEM>& items) {
+  size_t n = items.size();
+  std::vector<int> slot(n, -1);
+  std::vector<bool> used(n, false);
+  for (size_t k = 0; k < n; k++) {
+    BYTE b[2];
+    if (!AttrGet(items[k], ATAG_DLGITEM, b, 2)) continue;
+    size_t number = GetWord(b, 0) & 0x0FFF;
+    if (number < n && !used[number]) slot[k] = (int)number, used[number] = true;
+  }
+  size_t next = 0;
+  for (size_t k = 0; k < n; k++) {
+    if (slot[k] >= 0) continue;
+    while (used[next]) next++;
+    slot[k] = (int)next;
+    used[next] = true;
+  }
+  return slot;
+}
+
+BOOL IsIncluded(HITEM item) { return OutlIsIncludedItem(item); }
+
+void FillColumn(HOUTLINE outline, HITEM item, BYTE* rec, BYTE* title, FARPTR titleFar, SIZE cs) {
+  LONG units = 0;
+  int width = cs.cx * kDefaultWidthChars;
+  int wi = 0;
+  if (AttrCacheGetInt(outline, item, ITYP_ColumnWidth, &wi) != 1 &&
+      AttrCacheGetLong(outline, item, ITYP_ColumnWidth, ATAG_COORD, &units))
+    width = WobUnitsToPixels(units, cs, FALSE);
+  SetWord(rec, wtcWidth, (WORD)std::max(width, 0));
+
+  int length = 0;
+  WORD status = AttrCacheGetInt(outline, item, ITYP_DataLength, &length);
+  WORD maxLength = status == 1 || length <= 0 ? kDefaultDataLength : (WORD)length;
+  char mask[256] = "";
+  if (AttrCacheGetWord(outline, item, ITYP_DataType) == kTypeNumber &&
+      AttrCacheGetText(outline, item, ITYP_InputMask, mask, sizeof mask) && mask[0])
+    maxLength = (WORD)(maxLength + MaskLiteralCount(mask));
+  SetWord(rec, wtcMaxLength, maxLength);
+
+  DWORD flags = kColEngine;
+  if (AttrCacheGetWord(outline, item, ITYP_Visible) != kNo) {
+    flags |= kColVisible;
+    if (AttrCacheGetWord(outline, item, ITYP_Editable) != kNo) flags |= kColEditable;
+  }
+  switch (AttrCacheGetWord(outline, item, ITYP_Format)) {
+    case kFmtInvisible: flags |= kColInvisibleText; break;
+    case kFmtUpper: flags |= kColUppercase; break;
+    case kFmtLower: flags |= kColLowercase; break;
+  }
+  switch (AttrCacheGetWord(outline, item, ITYP_Justify)) {
+    case kJustRight: flags |= kColRightJustify; break;
+    case kJustCenter: flags |= kColCenterJustify; break;
+  }
+  SetDword(rec, wtcFlags, flags);
+  rec[wtcCellType] = 0;
+
+  std::vector<char> text(AttrGetTextLength(item, ITYP_ColumnTitle) + 2u, 0);
+  AttrGetChildText(item, ITYP_ColumnTitle, text.data(), (int)text.size());
+  size_t len = std::min<size_t>(strlen(text.data()), kTitleMax);
+  memcpy(title, text.data(), len);
+  title[len] = 0;
+  SetDword(rec, wtcTitle, titleFar);
+}
+
+HWND ColumnWindow(HWND table, int index) {
+  return (HWND)SendMessage(table, TGM_GETCOLUMNWINDOW, (WPARAM)index, 0);
+}
+
+HBITMAP g_marks[3];
+HDC g_markDC;
+}  // namespace
+
+void WobFreeTableMarks() {
+  if (g_markDC) DeleteDC(g_markDC);
+  for (HBITMAP& b : g_marks)
+    if (b) DeleteObject(b), b = 0;
+  g_markDC = 0;
+}
+
+// ---- the definition block ------------------------------------------------------------------
+
+HGLOBAL WobMakeTableSpec(HOUTLINE outline, HITEM tableItem, BOOL fRunMode) {
+  WobOutlineScope in(outline);
+  std::vector<HITEM> items = ColumnItems(tableItem);
+  WORD n = (WORD)std::min<size_t>(items.size(), (0xFFFF - 67) / 280);
+  items.resize(n);
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, WobTableSpecSize(n));
+  if (!h) return 0;
+  BYTE* b = (BYTE*)GlobalLock(h);
+  FARPTR bFar = NativeToFar(b);
+
+  SetWord(b, wtsColumns, n);
+  if (fRunMode) {
+    HITEM mem = OutlFindChild(tableItem, ITYP_TableMemSettings, TRUE);
+    int rows = 0;
+    if (mem && AttrCacheGetInt(outline, mem, ITYP_TableMemSize, &rows) == 0 && rows > 0)
+      SetWord(b, wtsRowsInMemory, (WORD)std::clamp(rows, 78, 0xFFFF));
+  }
+  WORD view = 1;
+  if (AttrCacheGetWord(outline, tableItem, ITYP_TableView) == kViewField) view = 2;
+  SetWord(b, wtsViewKind, view);
+
+  BOOL included = IsIncluded(tableItem);
+  WORD f1 = 0x0100 | 0x2000 | 0x4000 | 0x8000;
+  if (fRunMode || !included) f1 |= 0x02 | 0x04;
+  if (fRunMode) {
+    f1 |= 0x08;
+    HITEM mem = OutlFindChild(tableItem, ITYP_TableMemSettings, TRUE);
+    if (mem && AttrCacheGetWord(outline, mem, ITYP_TableMemDiscard) == kYes) f1 |= 0x10;
+  } else {
+    f1 |= 0x10 | 0x20 | 0x80;
+    if (!included) f1 |= 0x40;
+  }
+  SetWord(b, wtsFlags1, f1);
+  SetWord(b, wtsFlags2, 0x18);
+  SetWord(b, wtsRowHdrFlags, 9);
+  SetWord(b, wtsRowHdrWidth, (WORD)GetSystemMetrics(SM_CXHTHUMB));
+  SetWord(b, wtsRowHdrColumn, 0xFFFF);
+
+  SIZE cs = FedScreenCharSize();
+  std::vector<int> slot = ColumnSlots(items);
+  DWORD titles = wtsColumnRecords + (DWORD)wtsColumnBytes * n + 25;
+  for (WORD k = 0; k < n; k++) {
+    int r = slot[k];
+    DWORD titleOff = titles + (DWORD)wtsTitleBytes * r;
+    AttrCacheLoad(outline, items[k]);
+    FillColumn(outline, items[k], b + wtsColumnRecords + wtsColumnBytes * r, b + titleOff,
+               bFar + titleOff, cs);
+  }
+  AttrCacheLoad(outline, tableItem);
+  GlobalUnlock(h);
+  return h;
+}
+
+// ---- hook slots ----------------------------------------------------------------------------
+
+void WobSetTableHook(HWND table, int slot, FARPROC proc) {
+  SendMessage(table, TGM_SETHOOK, (WPARAM)slot, (LPARAM)proc);
+}
+
+BOOL WobInstallTableCallbacks(HWND table) {
+  WobSetTableHook(table, TGH_NOTIFY, KrnProc(WobTableNotifyHook));
+  WobSetTableHook(table, TGH_FETCHROW, KrnProc(WobFetchRowCallback));
+  if (WobIsUserMode()) {
+    WobSetTableHook(table, TGH_ROWCOUNT, KrnProc(WobTableRowCountHook));
+    WobSetTableHook(table, TGH_ENDCELLTAB, KrnProc(WobTableEndCellTabHook));
+    WobSetTableHook(table, TGH_ROWMARK, KrnProc(WobTableRowMarkHook));
+  }
+  return TRUE;
+}
+
+BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType) {
+  BOOL active = SendMessage(table, TGM_ISACTIVE, 0, 0) != 0;
+  if (fMakeRecord) {
+    WobCreateParams p = {objType, (WORD)((active ? WCP_RUNMODE : 0) | (fSelect ? WCP_SELECT : 0)), nullptr};
+    if (!FedCreateWindowRecord(table, &p)) return FALSE;
+  }
+  WobSetTableHook(table, TGH_ACTIVEMESSAGE, KrnProc(FedCommonWndHook));
+  WobSetTableHook(table, TGH_VALIDATE, KrnProc(WobRowChangeHook));
+  WobSetTableHook(table, TGH_COLOURS, KrnProc(ClrTableColors));
+  if (active) WobSetTableHook(table, TGH_EDITORMESSAGE, KrnProc(FedTableEditHook));
+  for (int i = 0;; i++) {
+    HWND column = ColumnWindow(table, i);
+    if (!column) break;
+    if (WobRecordHandle(column)) continue;
+    WobCreateParams p = {kObjColumn, 0, nullptr};
+    if (!FedCreateWindowRecord(column, &p)) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WobBindColumnWindows(HOUTLINE outline, HITEM tableItem, HWND table) {
+  WobOutlineScope in(outline);
+  std::vector<HITEM> items = ColumnItems(tableItem);
+  std::vector<int> slot = ColumnSlots(items);
+  BOOL run = WobIsRunMode(table);
+  for (size_t k = 0; k < items.size(); k++) {
+    HWND column = ColumnWindow(table, slot[k]);
+    if (!column) return FALSE;
+    if ((size_t)slot[k] != k) SendMessage(column, TGM_SETCOLUMNPOS, 0, (LPARAM)k);
+    WobItemRef ref = {items[k], outline};
+    WobCreateParams p = {kObjColumn, (WORD)(run ? WCP_RUNMODE : 0), &ref};
+    AttrCacheLoad(outline, items[k]);
+    WobBindWindowToItem(column, &p);
+  }
+  return TRUE;
+}
+
+// ---- the callbacks -------------------------------------------------------------------------
+
+int WobFetchRowCallback(int, HWND table, LONG row) {
+  LONG answer = WobSendAppMessage(table, KOM_FetchRow, 0, row);
+  if (answer == kNotHandled) return 1;
+  if (answer == 1) WobSendAppMessage(table, KOM_FetchRowDone, 0, row);
+  return (int)answer;
+}
+
+LRESULT WobTableNotifyHook(HWND table, WORD code, int id) {
+  FedTableNotify(table, code, id);
+  if (!WobIsRunMode(table)) return 0;
+  if (code == 1811 && SendMessage(table, TGM_GETROWHDRFLAGS, 1, 0)) {
+    WORD focus[4] = {0, 0, 0, 0};
+    if (SendMessage(table, TGM_GETFOCUS, 0, (LPARAM)focus))
+      SendMessage(table, TGM_PAINTROWHEADERS, 0, MAKELONG(focus[0], focus[0]));
+  } else if (code == 1830) {
+    SendMessage(table, KOM_LumoraDoDetails, 0, 0);
+  }
+  return 0;
+}
+
+LONG WobTableRowCountHook(HWND table) {
+  LONG answer = WobSendAppMessage(table, KOM_CountRows, 0, 0);
+  return answer == kNotHandled ? -1 : answer;
+}
+
+BOOL WobTableEndCellTabHook(HWND table) {
+  LONG row = (LONG)SendMessage(table, TGM_GETCONTEXTROW, 0, 0);
+  LONG answer = WobSendAppMessage(table, KOM_EndCellTab, 0, row);
+  return answer == kNotHandled ? 0 : (BOOL)answer;
+}
+
+void WobTableRowMarkHook(HWND, HDC hdc, WORD, WORD rowFlags, RECT* rect) {
+  if (!rect || (rowFlags & kRowHideMarks)) return;
+  int which = (rowFlags & kRowMarkDeleted) ? 0 : (rowFlags & kRowNew) ? 1 : (rowFlags & kRowEdited) ? 2 : -1;
+  if (which < 0) return;
+  if (!g_marks[which]) g_marks[which] = LoadBitmap(FedInstance(), MAKEINTRESOURCE(101 + which));
+  if (!g_marks[which]) return;
+  if (!g_markDC && !(g_markDC = CreateCompatibleDC(hdc))) return;
+  BITMAP bm{};
+  GetObject(g_marks[which], sizeof bm, &bm);
+  int bw = bm.bmWidth, bh = bm.bmHeight;
+  BOOL display = GetDeviceCaps(hdc, TECHNOLOGY) == DT_RASDISPLAY;
+  int rw = rect->right - rect->left, rh = rect->bottom - rect->top;
+  if (bw <= 0 || bh <= 0 || rw <= 0 || rh <= 0) return;
+  if (bw > rw || bh > rh) {
+    // Scaled down by the larger ratio, keeping the aspect.
+    if ((long)bw * rh > (long)bh * rw) bh = (int)((long)bh * rw / bw), bw = rw;
+    else bw = (int)((long)bw * rh / bh), bh = rh;
+  }
+  int x = rect->left + (rw - bw) / 2, y = rect->top + (rh - bh) / 2;
+  int saved = SaveDC(hdc);
+  HGDIOBJ old = SelectObject(g_markDC, g_marks[which]);
+  if (display) {
+    HBRUSH brush = CreateSolidBrush(GetTextColor(hdc));
+    HGDIOBJ oldBrush = SelectObject(hdc, brush);
+    StretchBlt(hdc, x, y, bw, bh, g_markDC, 0, 0, bm.bmWidth, bm.bmHeight, 0xB8074A);
+    SelectObject(hdc, oldBrush);
+    DeleteObject(brush);
+  } else {
+    StretchBlt(hdc, x, y, bw, bh, g_markDC, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+  }
+  SelectObject(g_markDC, old);
+  RestoreDC(hdc, saved);
+}
+
+int WobRowChangeHook(HWND table, int oldColumn, int oldRow, int, int newRow) {
+  LONG entered = newRow == -1 ? (LONG)(short)0x8000 : newRow;
+  if (oldColumn != 0 || oldRow == -1) {
+    HWND column = oldColumn > 0 ? GetDlgItem(table, oldColumn) : 0;
+    if (column) return FedValidateOnFocus(column, entered);
+    return FedValidatePending(table, TRUE);
+  }
+  auto hook = FedHook<FH_ROWCHANGE>();
+  return hook ? hook(table, oldRow, entered) : TRUE;
+}
+
+// ---- the table's messages ------------------------------------------------------------------
+
+BOOL FedCommonWndHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  *result = 0;
+  BOOL isTable = WobIsTableClass(hwnd);
+  HWND table = isTable ? hwnd : GetParent(hwnd);
+  // A column made while the table runs gets its record.
+  if (msg == WM_NCCREATE && !isTable && !WobRecordHandle(hwnd)) {
+    BOOL run = SendMessage(table, TGM_ISACTIVE, 0, 0) != 0;
+    WobCreateParams p = {kObjColumn, (WORD)(run ? WCP_RUNMODE : 0), nullptr};
+    FedCreateWindowRecord(hwnd, &p);
+  }
+  // A cell's text through the column's input mask.
+  if (msg == TGM_SETCELLTEXT) {
+    HWND column = isTable ? ColumnWindow(hwnd, (int)wParam) : hwnd;
+    // The formatted text goes again to the window that was sent it.
+    if (column && FedInputMaskKey(result, column, hwnd, msg, wParam, lParam, 13)) return TRUE;
+  }
+  BOOL windowMsg = msg < 0x0400 || msg >= 0x04C8;
+  // (A column's creation was answered above: its creation record is the table's, not the engine's.)
+  if (windowMsg && msg != WM_NCCREATE) {
+    if (auto pre = FedHook<FH_PREMESSAGE>())
+      if (pre(result, hwnd, msg, wParam, lParam)) return TRUE;
+  }
+  if (FedDragActive() && GetCapture() == hwnd &&
+      (msg == WM_CANCELMODE || msg == WM_MOUSEMOVE || msg == WM_LBUTTONUP || msg == WM_RBUTTONUP ||
+       msg == WM_MBUTTONUP || msg == WM_PARENTNOTIFY) &&
+      FedDragTrack(result, hwnd, msg, wParam, lParam))
+    return TRUE;
+  switch (msg) {
+    case WM_DESTROY:
+      FedRunMouse(result, hwnd, hwnd, msg, wParam, lParam);
+      break;
+    case WM_SYSCOLORCHANGE:
+      ClrSysColorChange();
+      break;
+    case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGING:
+    case WM_NCPAINT: {
+      HWND parent = GetParent(table);
+      if (isTable && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && parent && WobIsFormClass(parent) &&
+          WobTestFormFlags(parent, WFF_3D))
+        FedPaint3dFrame(hwnd, msg, wParam, lParam);
+      break;
+    }
+    case WM_SETCURSOR:
+      if (isTable && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
+        if (auto hook = FedHook<FH_CURSOR>())
+          if (hook(hwnd, wParam, lParam)) return *result = TRUE, TRUE;
+      break;
+    case WM_QUERYDRAGICON:
+      *result = (LRESULT)WobGetWindowIcon(hwnd);
+      return TRUE;
+    case WM_NCDESTROY:
+      FedForgetValidateField(hwnd);
+      FedDestroyWindowRecord(hwnd);
+      break;
+    case WM_LBUTTONDOWN:
+      if (SendMessage(table, TGM_HITTEST, 27, lParam)) break;
+      [[fallthrough]];
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (FedRunMouse(result, hwnd, hwnd, msg, wParam, lParam)) return TRUE;
+      break;
+  }
+  if (windowMsg && msg != WM_NCDESTROY)
+    if (auto post = FedHook<FH_POSTMESSAGE>()) return post(result, hwnd, msg, wParam, lParam);
+  return FALSE;
+}
+
+BOOL FedTableEditHook(LRESULT* result, HWND column, HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
+  *result = 0;
+  if (auto hook = FedHook<FH_TABLEEDIT>())
+    if (hook(result, column, edit, msg, wParam, lParam)) return TRUE;
+  switch (msg) {
+    case WM_SETTEXT:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case TGM_KILLEDIT:
+    case TGM_SETCELLTEXT:
+      return FedInputMaskKey(result, column, edit, msg, wParam, lParam, 4);
+    case WM_DESTROY:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return FedRunMouse(result, GetParent(column), edit, msg, wParam, lParam);
+  }
+  return FALSE;
+}
+
+// ---- notifications -------------------------------------------------------------------------
+
+WORD FedTableEventCode(WORD code, BOOL* toColumn) {
+  struct Map {
+    WORD code, event;
+    BOOL column;
+  };
+  static const Map kMap[] = {
+      {1792, FEV_SETFOCUS, TRUE},        {1793, FEV_KILLFOCUS, TRUE},
+      {1794, FEV_ANYEDIT, TRUE},         {1796, FEV_CACHEFULL, FALSE},
+      {1799, FEV_CACHEFULL, FALSE},      {1803, FEV_CACHEFULL, FALSE},
+      {1800, FEV_CLICK, TRUE},           {1801, FEV_DBLCLK, TRUE},
+      {1814, FEV_CAPTIONDBLCLK, TRUE},   {1815, FEV_ROWHEADERCLICK, FALSE},
+      {1816, FEV_ROWHEADERDBLCLK, FALSE}, {1817, FEV_CORNERCLICK, FALSE},
+      {1824, FEV_CORNERDBLCLK, FALSE},   {1825, FEV_COLUMNSELECT, TRUE},
+  };
+  for (const Map& m : kMap)
+    if (m.code == code) {
+      if (toColumn) *toColumn = m.column;
+      return m.event;
+    }
+  return 0;
+}
+
+void FedTableNotify(HWND table, WORD code, int id) {
+  if (!WobIsRunMode(table)) return;   // the designer's half comes with the designer
+  BOOL toColumn = FALSE;
+  WORD event = FedTableEventCode(code, &toColumn);
+  if (!event) return;
+  if (code == 1793) FedSetFocusLost(TRUE);
+  HWND column = id != -1 ? GetDlgItem(table, id) : 0;
+  WORD flags = (event == FEV_DBLCLK || event == FEV_CAPTIONDBLCLK || event == FEV_COLUMNSELECT) ? (WORD)id : 0;
+  LONG row = (LONG)WobSendMessage(table, TGM_GETCONTEXTROW, 0, 0);
+  if (toColumn && column) FedPostEvent(column, event, flags, row);
+  FedPostEvent(table, event, flags, row);
+}

@@ -1,0 +1,449 @@
+// Table windows of applications: the definition block built from the table item and its column
+// items, the live table the creation walk makes from it (columns bound to their items), and the
+// table's notifications and callbacks reaching the application.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "appfile/textread.h"
+#include "fed/tableglue.h"
+#include "platform/vantor/picture.h"
+#include "shell/geometry.h"
+#include "table/table.h"
+#include "tests/fed/fed_fixture.h"
+
+namespace {
+
+std::string SampleText() {
+  std::ifstream in(std::string(FDX_SOURCE_DIR) + "/samples/table.apt", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+WORD TableKind(HWND hwnd) { return (WORD)TblGetWindowKind(hwnd); }
+
+// The block of a table item, copied out.
+struct Spec {
+  std::vector<BYTE> bytes;
+  WORD Word(int off) const { return GetWord(bytes.data(), off); }
+  WORD Columns() const { return Word(wtsColumns); }
+  const BYTE* Column(int r) const { return bytes.data() + wtsColumnRecords + wtsColumnBytes * r; }
+  DWORD Flags(int r) const { return GetDword(Column(r), wtcFlags); }
+  int Width(int r) const { return GetWord(Column(r), wtcWidth); }
+  int MaxLength(int r) const { return GetWord(Column(r), wtcMaxLength); }
+  std::string Title(int r) const { return title[r]; }
+  std::vector<std::string> title;
+};
+Spec MakeSpec(HOUTLINE outline, HITEM item, BOOL run) {
+  Spec s;
+  HGLOBAL h = WobMakeTableSpec(outline, item, run);
+  EXPECT_NE(h, 0);
+  if (!h) return s;
+  const BYTE* b = (const BYTE*)GlobalLock(h);
+  WORD n = GetWord(b, wtsColumns);
+  EXPECT_GE(GlobalSize(h), WobTableSpecSize(n));
+  s.bytes.assign(b, b + WobTableSpecSize(n));
+  for (int r = 0; r < n; r++) {
+    FARPTR fp = GetDword(b + wtsColumnRecords + wtsColumnBytes * r, wtcTitle);
+    // Titles are read only through their pointers, which point into the block's title slots.
+    const BYTE* t = (const BYTE*)FarToNative(fp);
+    EXPECT_EQ(t, b + 67 + 25 * n + 255 * r);
+    s.title.push_back((const char*)t);
+  }
+  GlobalUnlock(h);
+  GlobalFree(h);
+  return s;
+}
+
+class TableGlueText : public FedTest {
+ protected:
+  void SetUp() override {
+    FedTest::SetUp();
+    ASSERT_TRUE(ItypLoad());
+  }
+  void TearDown() override {
+    AttrCacheClear();
+    if (outline_) DocFree(outline_);
+    FedTest::TearDown();
+  }
+  HITEM Read(const std::string& text) {
+    outline_ = AppTextParseBuffer(text.data(), text.size(), TRUE, nullptr);
+    EXPECT_NE(outline_, 0);
+    HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+    return OutlFindChild(app, ITYP_TableWindow, FALSE);
+  }
+  HOUTLINE outline_ = 0;
+};
+
+TEST_F(TableGlueText, TheSamplesBlockCarriesItsColumns) {
+  HITEM table = Read(SampleText());
+  ASSERT_NE(table, 0u);
+  Spec s = MakeSpec(outline_, table, TRUE);
+  ASSERT_EQ(s.Columns(), 3);
+  EXPECT_EQ(s.Word(wtsRowsInMemory), 500);
+  EXPECT_EQ(s.Word(wtsViewKind), 1);
+  EXPECT_EQ(s.Word(wtsFlags1), 0x02 | 0x04 | 0x08 | 0x10 | 0x100 | 0x2000 | 0x4000 | 0x8000);
+  EXPECT_EQ(s.Word(wtsFlags2), 0x18);
+  EXPECT_EQ(s.Word(wtsRowHdrFlags), 9);
+  EXPECT_EQ(s.Word(wtsRowHdrWidth), GetSystemMetrics(SM_CXHTHUMB));
+  EXPECT_EQ(s.Word(wtsRowHdrColumn), 0xFFFF);
+  // Order: right, not editable; Customer: left, editable; Total: right, editable.
+  EXPECT_EQ(s.Flags(0), 0x10081u);
+  EXPECT_EQ(s.Flags(1), 0x10003u);
+  EXPECT_EQ(s.Flags(2), 0x10083u);
+  EXPECT_EQ(s.Title(0), "Order");
+  EXPECT_EQ(s.Title(2), "Total");
+  SIZE cs = FedScreenCharSize();
+  EXPECT_EQ(s.Width(0), WobUnitsToPixels(800, cs, FALSE));
+  EXPECT_EQ(s.Width(1), WobUnitsToPixels(2000, cs, FALSE));
+  EXPECT_EQ(s.MaxLength(1), 100);
+  // At design time: no row store, the designer's flags.
+  Spec d = MakeSpec(outline_, table, FALSE);
+  EXPECT_EQ(d.Word(wtsRowsInMemory), 0);
+  EXPECT_EQ(d.Word(wtsFlags1), 0x02 | 0x04 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x2000 | 0x4000 | 0x8000);
+}
+
+TEST_F(TableGlueText, MemorySettingsGiveTheRowsAndTheDiscardFlag) {
+  struct Case {
+    const char* rows;
+    const char* discard;
+    WORD want;
+    bool discardable;
+  } cases[] = {{"500", "Yes", 500, true}, {"10", "Yes", 78, true}, {"Default", "No", 0, false}};
+  for (const Case& c : cases) {
+    std::string text = Replaced(SampleText(), "Maximum Rows in Memory: 500", std::string("Maximum Rows in Memory: ") + c.rows);
+    text = Replaced(text, "Discardable? Yes", std::string("Discardable? ") + c.discard);
+    HITEM table = Read(text);
+    Spec s = MakeSpec(outline_, table, TRUE);
+    EXPECT_EQ(s.Word(wtsRowsInMemory), c.want) << c.rows;
+    EXPECT_EQ((s.Word(wtsFlags1) & 0x10) != 0, c.discardable) << c.discard;
+    DocFree(outline_);
+    outline_ = 0;
+  }
+}
+
+TEST_F(TableGlueText, ANumberColumnsMaskAddsItsLiterals) {
+  std::string text = SampleText();
+  size_t at = text.find("Title: Total");
+  size_t mask = text.find("Input Mask:", at), type = text.find("Data Type: String", at);
+  ASSERT_NE(mask, std::string::npos);
+  text.replace(type, strlen("Data Type: String"), "Data Type: Number");
+  text.replace(mask, strlen("Input Mask:"), "Input Mask: 999-999");
+  HITEM table = Read(text);
+  Spec s = MakeSpec(outline_, table, TRUE);
+  EXPECT_EQ(s.MaxLength(2), 100 + MaskLiteralCount("999-999"));
+  EXPECT_GT(MaskLiteralCount("999-999"), 0);
+}
+
+class TableGlue : public FedItemTest {
+ protected:
+  HITEM Table(std::initializer_list<const char*> titles) {
+    HITEM t = Window(ITYP_TableWindow, "tbl");
+    for (const char* title : titles) Child(t, ITYP_TableColumn, "col", {{ITYP_ColumnTitle, title}});
+    return t;
+  }
+  static std::vector<HITEM> Columns(HITEM table) {
+    std::vector<HITEM> v;
+    for (HITEM c = OutlGetFirstChild(OutlFindChild(table, ITYP_TableContents, FALSE)); c; c = OutlGetNextSibling(c))
+      v.push_back(c);
+    return v;
+  }
+  static void Number(HITEM column, WORD n) {
+    BYTE b[2];
+    SetWord(b, 0, (WORD)(0x8000 | n));
+    ASSERT_TRUE(AttrSet(column, ATAG_DLGITEM, b, 2));
+  }
+};
+
+TEST_F(TableGlue, ATableWithoutColumnsHasTheHeaderAlone) {
+  HITEM t = Table({});
+  HGLOBAL h = WobMakeTableSpec(outline_, t, TRUE);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(GlobalSize(h), 67u);
+  const BYTE* b = (const BYTE*)GlobalLock(h);
+  EXPECT_EQ(GetWord(b, wtsColumns), 0);
+  EXPECT_EQ(GetWord(b, wtsRowsInMemory), 0);   // no Memory Settings
+  GlobalUnlock(h);
+  GlobalFree(h);
+}
+
+TEST_F(TableGlue, ALongTitleIsCutTo254Characters) {
+  std::string title(300, 'x');
+  title[253] = 'y';
+  HITEM t = Table({title.c_str()});
+  Spec s = MakeSpec(outline_, t, TRUE);
+  EXPECT_EQ(s.Title(0), title.substr(0, 254));
+  EXPECT_EQ(s.Width(0), FedScreenCharSize().cx * 12);   // no width: 12 characters
+}
+
+TEST_F(TableGlue, StoredColumnNumbersPlaceRecordsAndBadOnesFallBack) {
+  struct Case {
+    std::vector<int> numbers;        // -1: none stored
+    std::vector<std::string> want;   // titles by record
+  } cases[] = {
+      {{2, 0, 1}, {"B", "C", "A"}},
+      {{40, 0, 1}, {"B", "C", "A"}},    // 40 is past the block: the lowest free record
+      {{1, 1, 0}, {"C", "A", "B"}},     // the repeated one falls back
+      {{-1, -1, -1}, {"A", "B", "C"}},  // outline order
+  };
+  for (const Case& c : cases) {
+    HITEM t = Table({"A", "B", "C"});
+    std::vector<HITEM> cols = Columns(t);
+    for (size_t k = 0; k < cols.size(); k++)
+      if (c.numbers[k] >= 0) Number(cols[k], (WORD)c.numbers[k]);
+    Spec s = MakeSpec(outline_, t, TRUE);
+    ASSERT_EQ(s.Columns(), 3);
+    EXPECT_EQ(s.title, c.want) << c.numbers[0] << " " << c.numbers[1] << " " << c.numbers[2];
+    OutlDeleteItem(t);
+  }
+}
+
+TEST_F(TableGlue, AnIncludedDesignTableHasNoSizableOrMovableColumns) {
+  HITEM t = Table({"A"});
+  OutlSetIncluded(t, TRUE);
+  Spec s = MakeSpec(outline_, t, FALSE);
+  EXPECT_EQ(s.Word(wtsFlags1) & 0x06, 0);
+  EXPECT_EQ(s.Word(wtsFlags1) & 0x40, 0);
+  EXPECT_NE(s.Word(wtsFlags1) & 0x20, 0);
+  Spec r = MakeSpec(outline_, t, TRUE);   // at run time columns size and move
+  EXPECT_EQ(r.Word(wtsFlags1) & 0x06, 0x06);
+}
+
+// ---- the live table ------------------------------------------------------------------------
+
+struct Posted {
+  HWND hwnd;
+  WORD code, flags;
+  LONG value;
+};
+std::vector<Posted> g_posted;
+LONG RecordEvent(HWND hwnd, WORD code, WORD flags, LONG value) {
+  g_posted.push_back({hwnd, code, flags, value});
+  return 0;
+}
+LONG g_answer;
+UINT g_asked;
+LONG Dispatch(HWND, UINT message, WPARAM, LPARAM) {
+  g_asked = message;
+  return g_answer;
+}
+
+class LiveTable : public TableGlue {
+ protected:
+  void SetUp() override {
+    TableGlue::SetUp();
+    ASSERT_TRUE(TblRegisterTableClasses(KrnProgramInstance(), 0));
+    WobSetTableKindTest(TableKind);
+    g_posted.clear();
+  }
+  void TearDown() override {
+    if (table_ && IsWindow(table_)) DestroyWindow(table_);
+    WobSetAppMessageDispatcher(nullptr);
+    WobSetTableKindTest(nullptr);
+    TableGlue::TearDown();
+  }
+  HWND Make(HITEM item) {
+    table_ = WobCreateItemWindow(outline_, item, 0, TRUE, nullptr);
+    EXPECT_TRUE(table_ && table_ != kWobNoWindow);
+    return table_;
+  }
+  HWND table_ = 0;
+};
+
+TEST_F(LiveTable, TheTableIsAnEngineObjectWithItsColumnsBound) {
+  HITEM t = Table({"A", "B", "C"});
+  std::vector<HITEM> cols = Columns(t);
+  Number(cols[0], 40);   // a damaged number: outline order
+  Set(cols[1], ITYP_Justify, "Right");
+  HWND table = Make(t);
+  ASSERT_TRUE(IsWindow(table));
+  EXPECT_EQ(WobGetObjType(table), kObjTable);
+  EXPECT_TRUE(WobIsRunMode(table));
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+  for (int k = 0; k < 3; k++) {
+    HWND column = (HWND)SendMessage(table, TBL_GetColumnWindow, k, 0);
+    ASSERT_TRUE(column) << k;
+    EXPECT_EQ(WobGetObjType(column), kObjColumn) << k;
+    EXPECT_EQ(WobWindowItem(column), cols[k]) << k;
+  }
+  HWND second = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  EXPECT_TRUE(SendMessage(second, TBL_ColumnHasFlags, 0, COL_RightJustify));
+  EXPECT_TRUE(SendMessage(second, TBL_ColumnHasFlags, 0, COL_Editable));
+  // The engine's hooks are in the table's slots.
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookNotify, 0), (LRESULT)KrnProc(WobTableNotifyHook));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookActiveMessage, 0), (LRESULT)KrnProc(FedCommonWndHook));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookEditorMessage, 0), (LRESULT)KrnProc(FedTableEditHook));
+}
+
+TEST_F(LiveTable, NotificationsPostEventsToTheColumnThenTheTable) {
+  HWND table = Make(Table({"A", "B"}));
+  FedSetHookT<FH_EVENT>(RecordEvent);
+  HWND column = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  int id = TBL_ColumnIdBase + 1;
+  LONG row = (LONG)(short)SendMessage(table, TBL_GetContextRow, 0, 0);
+  WobTableNotifyHook(table, TBN_RowSelected, id);
+  ASSERT_EQ(g_posted.size(), 2u);
+  EXPECT_EQ(g_posted[0].hwnd, column);
+  EXPECT_EQ(g_posted[1].hwnd, table);
+  EXPECT_EQ(g_posted[0].code, FEV_CLICK);
+  EXPECT_EQ(g_posted[1].value, row);
+  // A corner click goes to the table alone; a title double click carries the column.
+  g_posted.clear();
+  WobTableNotifyHook(table, TBN_CornerClick, -1);
+  ASSERT_EQ(g_posted.size(), 1u);
+  EXPECT_EQ(g_posted[0].hwnd, table);
+  EXPECT_EQ(g_posted[0].code, FEV_CORNERCLICK);
+  g_posted.clear();
+  WobTableNotifyHook(table, TBN_HeaderDblClk, id);
+  ASSERT_EQ(g_posted.size(), 2u);
+  EXPECT_EQ(g_posted[0].code, FEV_CAPTIONDBLCLK);
+  EXPECT_EQ(g_posted[0].flags, id);
+  // Codes without an event post nothing.
+  g_posted.clear();
+  WobTableNotifyHook(table, TBN_ColumnWidth, id);
+  EXPECT_TRUE(g_posted.empty());
+}
+
+TEST_F(LiveTable, TheEventMap) {
+  struct Case {
+    WORD code, event;
+    bool column;
+  } cases[] = {
+      {1792, FEV_SETFOCUS, true},  {1793, FEV_KILLFOCUS, true},      {1794, FEV_ANYEDIT, true},
+      {1796, FEV_CACHEFULL, false}, {1799, FEV_CACHEFULL, false},    {1803, FEV_CACHEFULL, false},
+      {1800, FEV_CLICK, true},     {1801, FEV_DBLCLK, true},         {1814, FEV_CAPTIONDBLCLK, true},
+      {1815, FEV_ROWHEADERCLICK, false}, {1816, FEV_ROWHEADERDBLCLK, false},
+      {1817, FEV_CORNERCLICK, false}, {1824, FEV_CORNERDBLCLK, false}, {1825, FEV_COLUMNSELECT, true},
+      {1806, 0, false}, {1811, 0, false}, {1826, 0, false},
+  };
+  for (const Case& c : cases) {
+    BOOL column = FALSE;
+    EXPECT_EQ(FedTableEventCode(c.code, &column), c.event) << c.code;
+    if (c.event) {
+      EXPECT_EQ(column != 0, c.column) << c.code;
+    }
+  }
+}
+
+TEST_F(LiveTable, TheRowCountAndEndOfTabAskTheApplication) {
+  HWND table = Make(Table({"A"}));
+  WobSetAppMessageDispatcher(Dispatch);
+  g_answer = 0;
+  EXPECT_EQ(WobTableRowCountHook(table), 0);
+  EXPECT_EQ(g_asked, 0x2011u);
+  g_answer = 0x7FFFFFFF;   // no action answered, no result set
+  EXPECT_EQ(WobTableRowCountHook(table), -1);
+  EXPECT_EQ(WobTableEndCellTabHook(table), 0);
+  EXPECT_EQ(g_asked, 0x2018u);
+  g_answer = 1;
+  EXPECT_EQ(WobTableEndCellTabHook(table), 1);
+  // A fetch no action answers gives the row as fetched.
+  g_answer = 0x7FFFFFFF;
+  EXPECT_EQ(WobFetchRowCallback(0, table, 0), 1);
+  g_answer = 0;
+  EXPECT_EQ(WobFetchRowCallback(0, table, 5), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The row-header mark drawn for some row flags into a white 16 x 16 rectangle: its black pixels.
+std::vector<bool> Mark(WORD flags) {
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = SelectObject(dc, bm);
+  RECT rc = {0, 0, 16, 16};
+  FillRect(dc, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  SetTextColor(dc, RGB(0, 0, 0));
+  WobTableRowMarkHook(0, dc, 0, flags, &rc);
+  std::vector<bool> black;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) black.push_back(GetPixel(dc, x, y) == RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  ReleaseDC(0, screen);
+  return black;
+}
+
+TEST_F(FedTest, RowMarksPaintDeletedThenNewThenEdited) {
+  std::vector<bool> none(256, false);
+  std::vector<bool> deleted = Mark(0x20), added = Mark(0x08), edited = Mark(0x04);
+  EXPECT_NE(deleted, none);
+  EXPECT_NE(added, none);
+  EXPECT_NE(edited, none);
+  EXPECT_NE(deleted, added);
+  EXPECT_NE(added, edited);
+  EXPECT_EQ(Mark(0x28), deleted);   // deleted wins over new
+  EXPECT_EQ(Mark(0x0C), added);     // new wins over edited
+  EXPECT_EQ(Mark(0x68), none);      // hidden marks
+  EXPECT_EQ(Mark(0x01), none);      // no mark for a fetched row
+}
+
+}  // namespace
+
+namespace {
+
+BOOL PhoneMask(HWND, char* mask, BYTE* flag) {
+  strcpy(mask, "999-999");
+  *flag = 0;
+  return TRUE;
+}
+
+TEST_F(LiveTable, ACellTextSetThroughTheTableTakesTheColumnsMask) {
+  HWND table = Make(Table({"A"}));
+  ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+  EXPECT_TRUE(SendMessage(table, TBL_SetCellText, 0, (LPARAM) "x"));
+  EXPECT_EQ(SendMessage(table, TBL_GetCellLength, 0, 0), 1);
+  FedSetHookT<FH_INPUTMASK>(PhoneMask);
+  EXPECT_TRUE(SendMessage(table, TBL_SetCellText, 0, (LPARAM) "123456"));
+  EXPECT_EQ(SendMessage(table, TBL_GetCellLength, 0, 0), 7);   // "123-456"
+}
+
+}  // namespace
+
+namespace {
+
+// Rows 0-2 from the application; every other message unanswered.
+LONG ThreeRows(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == 0x2007) return lParam < 3 ? 1 : 0;
+  return 0x7FFFFFFF;
+}
+
+TEST_F(LiveTable, AClickOnACellReachesTheColumnThenTheTable) {
+  WobSetAppMessageDispatcher(ThreeRows);
+  HWND table = Make(Table({"A", "B"}));
+  SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  SendMessage(table, TBL_SetRowRange, 0, MAKELONG(0, 2));
+  TstPump();
+  FedSetHookT<FH_EVENT>(RecordEvent);
+  HWND first = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  HWND second = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  WORD m[11] = {};
+  SendMessage(table, TBL_GetMetrics, 0, (LPARAM)m);
+  int x = (int)SendMessage(table, TBL_GetRowHdrWidth, 0, 0) + (int)SendMessage(first, TBL_GetColumnWidth, 0, 0) + 10;
+  POINT cell = {x, m[0] + m[1] / 2};   // the first row's cell of the second column
+  ClientToScreen(table, &cell);
+  TstClick(cell.x, cell.y);
+  std::vector<HWND> clicks, focus;
+  for (const Posted& p : g_posted) {
+    if (p.code == FEV_CLICK) clicks.push_back(p.hwnd);
+    if (p.code == FEV_SETFOCUS) focus.push_back(p.hwnd);
+    EXPECT_EQ(p.value, 0) << p.code;   // the context row
+  }
+  // The cell's column takes the focus first, then the table; the table reports the row's
+  // selection without a column, so the click goes to the table alone.
+  EXPECT_EQ(focus, (std::vector<HWND>{second, table}));
+  EXPECT_EQ(clicks, (std::vector<HWND>{table}));
+}
+
+}  // namespace
