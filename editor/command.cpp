@@ -41,10 +41,24 @@ const UINT kNotBuilt[] = {
     223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511, 517, 521, 522, 523, 525, 526,
     527, 528, 588, 589, 600, 602, 606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 800, 801,
     802, 804, 806, 807, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
-    830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
+    830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 910, 911, 912, 913, 914, 915, 916, 917,
+    918, 919, 920, 921,
 };
 
 BOOL g_animate, g_slowAnimate, g_tempPositioning;
+HBITMAP (*g_arrangeBitmap)(UINT command);
+
+// The Arrange popup of the frame menu and the place of the three popups that
+// OedAddArrangeMenus appends to it after a separator.
+constexpr int kArrangeMenuPos = 4;
+constexpr UINT kArrangeCommands[][6] = {
+    {IDM_ALIGNLEFT, IDM_ALIGNHCENTER, IDM_ALIGNRIGHT, IDM_ALIGNTOP, IDM_ALIGNVCENTER, IDM_ALIGNBOTTOM},
+    {IDM_SPACEHORZ, IDM_SPACEVERT},
+    {IDM_SIZEWIDTH, IDM_SIZEHEIGHT, IDM_SIZEBOTH},
+};
+constexpr UINT kArrangeTitles[] = {IDS_ALIGN, IDS_EVENSPACING, IDS_EQUALSIZING};
+
+HMENU ArrangePopup(HMENU menu) { return menu ? GetSubMenu(menu, OedMenuPos(menu, kArrangeMenuPos)) : 0; }
 
 void Gray(HMENU menu, UINT id, BOOL gray) {
   EnableMenuItem(menu, id, MF_BYCOMMAND | (gray ? MF_GRAYED : MF_ENABLED));
@@ -87,6 +101,32 @@ BOOL OedTemporaryPositioning() { return g_tempPositioning; }
 
 BOOL OedIsCommandBuilt(UINT command) {
   return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), command) == std::end(kNotBuilt);
+}
+
+void OedSetArrangeBitmaps(HBITMAP (*bitmap)(UINT command)) { g_arrangeBitmap = bitmap; }
+
+BOOL OedAddArrangeMenus(HWND frame) {
+  HMENU arrange = ArrangePopup(GetMenu(frame));
+  if (!arrange || !g_arrangeBitmap) return FALSE;
+  AppendMenu(arrange, MF_SEPARATOR, 0, nullptr);
+  for (int p = 0; p < 3; p++) {
+    HMENU popup = CreatePopupMenu();
+    if (!popup) return FALSE;
+    for (UINT command : kArrangeCommands[p]) {
+      if (!command) break;
+      HBITMAP bitmap = g_arrangeBitmap(command);
+      if (!bitmap) {
+        DestroyMenu(popup);
+        return FALSE;
+      }
+      if (GetMenuItemCount(popup) > 0) AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+      AppendMenu(popup, MF_BITMAP, command, (LPCSTR)(uintptr_t)bitmap);
+    }
+    char title[64];
+    if (!LoadString(KrnProgramInstance(), kArrangeTitles[p], title, sizeof title)) title[0] = 0;
+    AppendMenu(arrange, MF_POPUP, (UINT)popup, title);
+  }
+  return TRUE;
 }
 
 int OedMenuPos(HMENU menu, int position) {
@@ -303,4 +343,10 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Check(menu, IDM_TOOLBAR, PrfGetInt(IDS_KEY_TOOLBAR) != 0);
   EdcUpdateEditMenu(OedFrameWindow(), menu);
   for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
+  // The Align, Even Spacing and Equal Sizing popups, the last three of Arrange, are grayed as a
+  // whole when nothing can be aligned; the designer's arrange commands decide that once built.
+  BOOL canAlign = !X && OedIsCommandBuilt(IDM_ALIGNLEFT);
+  if (HMENU arrange = ArrangePopup(menu); arrange && GetMenuItemCount(arrange) >= 3)
+    for (int i = GetMenuItemCount(arrange) - 3; i < GetMenuItemCount(arrange); i++)
+      if (GetSubMenu(arrange, i)) EnableMenuItem(arrange, i, MF_BYPOSITION | (canAlign && !T ? MF_ENABLED : MF_GRAYED));
 }

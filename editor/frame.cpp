@@ -181,6 +181,9 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!CreateChildren(hwnd)) return FALSE;
       AppFileSetLoadHook(OedAfterLoad);
       break;
+    case WM_CREATE:
+      OedAddArrangeMenus(hwnd);
+      break;
     case WM_INITMENU:
       OedInitFrameMenu(hwnd, (HMENU)wParam);
       break;

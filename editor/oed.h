@@ -64,6 +64,11 @@ void OedInitFrameMenu(HWND frame, HMENU menu);
 BOOL OedIsCommandBuilt(UINT command);
 // position + 1 when a maximised view put its system menu in front of the nine popups.
 int OedMenuPos(HMENU menu, int position);
+// The Align, Even Spacing and Equal Sizing popups the frame appends to its Arrange menu when it
+// is created; their entries are the arrange bitmaps the program loaded, which it hands over by
+// command (910-917, 919-921). FALSE when the menu or a bitmap is missing.
+void OedSetArrangeBitmaps(HBITMAP (*bitmap)(UINT command));
+BOOL OedAddArrangeMenus(HWND frame);
 void OedShowBar(HWND frame, int id, BOOL show);
 void OedSetAnimateMode(BOOL animate, BOOL slow, BOOL third);
 BOOL OedPostAfterUserMode(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL system);

@@ -167,7 +167,18 @@
 #define IDM_AUTOTILEVERT      844
 #define IDM_AUTOTILEHORZ      845
 #define IDM_NOAUTOTILE        846
+#define IDM_ALIGNLEFT         910
+#define IDM_ALIGNHCENTER      911
+#define IDM_ALIGNRIGHT        912
+#define IDM_ALIGNTOP          913
+#define IDM_ALIGNVCENTER      914
+#define IDM_ALIGNBOTTOM       915
+#define IDM_SPACEHORZ         916
+#define IDM_SPACEVERT         917
 #define IDM_TABORDER          918
+#define IDM_SIZEWIDTH         919
+#define IDM_SIZEHEIGHT        920
+#define IDM_SIZEBOTH          921
 #define IDM_FIRSTMDICHILD     950
 
 // Icons, cursors and bitmaps

@@ -111,6 +111,54 @@ def small_bitmap(n, w=16, h=16):
     return cv
 
 
+def arrange_bitmap(kind, w=32, h=16):
+    """A bitmap entry of the Align, Even Spacing and Equal Sizing popups: three boxes of
+    different sizes shown as the command leaves them, with the guide line they meet."""
+    cv = Canvas(w, h, (255, 255, 255))
+    box, guide = (0, 0, 128), (128, 0, 0)
+    if kind < 6:                              # align: left, centre, right, top, middle, bottom
+        horizontal = kind < 3
+        sizes = [10, 16, 6] if horizontal else [6, 12, 4]
+        for i, size in enumerate(sizes):
+            if horizontal:
+                y0 = 2 + 4 * i
+                x0 = [4, 16 - size // 2, 28 - size][kind]
+                cv.rect(x0, y0, x0 + size, y0 + 3, box)
+            else:
+                x0 = 4 + 9 * i
+                y0 = [2, 8 - size // 2, 14 - size][kind - 3]
+                cv.rect(x0, y0, x0 + 6, y0 + size, box)
+        if horizontal:
+            gx = [3, 16, 28][kind]
+            cv.rect(gx, 1, gx + 1, 15, guide)
+        else:
+            gy = [1, 8, 14][kind - 3]
+            cv.rect(1, gy, 31, gy + 1, guide)
+    elif kind < 8:                            # even spacing: across, down
+        for i in range(3):
+            if kind == 6:
+                cv.rect(3 + 11 * i, 5, 3 + 11 * i + 5, 11, box)
+            else:
+                cv.rect(10, 1 + 5 * i, 22, 1 + 5 * i + 3, box)
+        for i in range(2):                    # the equal gaps
+            if kind == 6:
+                cv.rect(8 + 11 * i, 13, 14 + 11 * i, 14, guide)
+            else:
+                cv.rect(24, 4 + 5 * i, 25, 6 + 5 * i, guide)
+    else:                                     # equal sizing: width, height, both
+        for i in range(3):
+            x0 = 2 + 10 * i
+            wd = 8 if kind in (8, 10) else [4, 8, 6][i]
+            ht = 10 if kind in (9, 10) else [6, 10, 4][i]
+            cv.rect(x0, 13 - ht, x0 + wd, 13, box)
+        cv.rect(1, 14, 31, 15, guide)
+    return cv
+
+
+# The arrange bitmaps by command: Align 910-915, Even Spacing 916-917, Equal Sizing 919-921.
+ARRANGE_BITMAPS = list(range(104, 112)) + [113, 114, 115]
+
+
 SMALL = {  # 3 x 5 letters for the item-type icons
     'A': "010101111101101", 'B': "110101110101110", 'C': "011100100100011",
     'D': "110101101101110", 'E': "111100110100111", 'F': "111100110100100",
@@ -382,8 +430,10 @@ def main():
         write(name, bmp24(cv.w, cv.h, cv.px))
 
     write_bmp('fdx_logo.bmp', logo())
-    for n in [100] + list(range(104, 112)) + list(range(113, 117)) + list(range(120, 125)):
+    for n in [100, 116] + list(range(120, 125)):
         write_bmp('fdx_bmp%d.bmp' % n, small_bitmap(n))
+    for kind, n in enumerate(ARRANGE_BITMAPS):
+        write_bmp('fdx_bmp%d.bmp' % n, arrange_bitmap(kind))
     write_bmp('fdx_bmp125.bmp', item_grid())
     write_bmp('fdx_toolup.bmp', tool_strip(False))
     write_bmp('fdx_tooldown.bmp', tool_strip(True))

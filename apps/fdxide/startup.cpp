@@ -142,6 +142,16 @@ const int kBitmapIds[] = {100, 104, 105, 106, 107, 108, 109, 110, 111,
 constexpr int kBitmapCount = sizeof kBitmapIds / sizeof kBitmapIds[0];
 HBITMAP g_bitmaps[kBitmapCount];
 
+// The arrange bitmaps among them, by command: Align 910-915 are 104-109, Even Spacing 916-917
+// are 110-111, Equal Sizing 919-921 are 113-115.
+HBITMAP ArrangeBitmap(UINT command) {
+  int id = command >= 910 && command <= 917 ? 104 + (int)(command - 910)
+         : command >= 919 && command <= 921 ? 113 + (int)(command - 919) : 0;
+  for (int i = 0; i < kBitmapCount; i++)
+    if (kBitmapIds[i] == id) return g_bitmaps[i];
+  return 0;
+}
+
 void ParseCommandLine(LPCSTR cmdLine) {
   g_cmd = CommandLine();
   for (const std::string& a : KrnSplitCommandLine(cmdLine ? cmdLine : "")) {
@@ -545,6 +555,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   OedSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
   EdcInstallReadProgress();
   OedSetFontMaker(CreateFontByFace);
+  OedSetArrangeBitmaps(ArrangeBitmap);
   // The window system loads only its standard cursors so far; the outline's own two fall back
   // to the arrow until it loads the program's.
   g_cursors[0] = LoadCursor(g_instance, MAKEINTRESOURCE(IDC_OUTLINEDRAG));

@@ -456,6 +456,49 @@ TEST_F(Ide, TheMenuState) {
   EXPECT_TRUE(IsWindow(main_));
 }
 
+// The Arrange menu ends in the Align, Even Spacing and Equal Sizing popups of bitmap entries,
+// each entry but the last of a popup followed by a separator; with no designer to arrange
+// anything yet they are grayed as a whole.
+TEST_F(Ide, TheArrangePopups) {
+  Open(Sample("forms.apt"));
+  HWND frame = OedFrameWindow();
+  HMENU menu = GetMenu(frame);
+  HMENU arrange = GetSubMenu(menu, OedMenuPos(menu, 4));
+  ASSERT_NE(arrange, 0);
+  int n = GetMenuItemCount(arrange);
+  ASSERT_GE(n, 4);
+  EXPECT_TRUE(GetMenuState(arrange, n - 4, MF_BYPOSITION) & MF_SEPARATOR);
+  struct Popup {
+    const char* title;
+    std::vector<UINT> entries;   // 0: a separator
+  } const kPopups[] = {
+      {"A&lign", {910, 0, 911, 0, 912, 0, 913, 0, 914, 0, 915}},
+      {"&Even Spacing", {916, 0, 917}},
+      {"Eq&ual Sizing", {919, 0, 920, 0, 921}},
+  };
+  SendMessage(frame, WM_INITMENU, (WPARAM)menu, 0);
+  for (int p = 0; p < 3; p++) {
+    int pos = n - 3 + p;
+    char title[64] = {};
+    GetMenuString(arrange, pos, title, sizeof title, MF_BYPOSITION);
+    EXPECT_STREQ(title, kPopups[p].title);
+    EXPECT_TRUE(GetMenuState(arrange, pos, MF_BYPOSITION) & MF_GRAYED) << title;
+    HMENU popup = GetSubMenu(arrange, pos);
+    ASSERT_NE(popup, 0);
+    const std::vector<UINT>& want = kPopups[p].entries;
+    ASSERT_EQ(GetMenuItemCount(popup), (int)want.size()) << title;
+    for (int i = 0; i < (int)want.size(); i++) {
+      UINT state = GetMenuState(popup, i, MF_BYPOSITION);
+      if (!want[i]) {
+        EXPECT_TRUE(state & MF_SEPARATOR) << title << " " << i;
+        continue;
+      }
+      EXPECT_TRUE(state & MF_BITMAP) << want[i];
+      EXPECT_EQ(GetMenuItemID(popup, i), want[i]);
+    }
+  }
+}
+
 TEST_F(Ide, TheAboutBox) {
   Open(Sample("forms.apt"));
   struct Seen {
