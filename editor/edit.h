@@ -29,6 +29,8 @@ HITEM OedEditedItem();
 WORD OedEditType();
 HWND OedEditView();
 BOOL OedEditingAttribute();
+// The length of the keyword and blank the edit's text starts with (0 when it carries none).
+int OedEditLabelLength();
 BOOL OedInsertMode();
 void OedSetInsertMode(BOOL on);
 // The edit text is empty or only blanks, CR and LF (the whole text is examined).
