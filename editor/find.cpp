@@ -434,22 +434,30 @@ HITEM OedNextSearchPosition(HITEM item, WORD type, WORD* nextType, BOOL* wrapped
 
 int EdcFillViewList(HWND list, HITEM root) {
   if (!list) return 0;
+  // The Search View combo boxes and the New View prompt's list box take the same entries.
+  char cls[16] = "";
+  GetClassName(list, cls, sizeof cls);
+  BOOL combo = lstrcmpi(cls, "ComboBox") == 0;
+  UINT reset = combo ? (UINT)CB_RESETCONTENT : (UINT)LB_RESETCONTENT, add = combo ? (UINT)CB_ADDSTRING : (UINT)LB_ADDSTRING,
+       setData = combo ? (UINT)CB_SETITEMDATA : (UINT)LB_SETITEMDATA,
+       getData = combo ? (UINT)CB_GETITEMDATA : (UINT)LB_GETITEMDATA,
+       count = combo ? (UINT)CB_GETCOUNT : (UINT)LB_GETCOUNT, setSel = combo ? (UINT)CB_SETCURSEL : (UINT)LB_SETCURSEL;
   g_filling = TRUE;
-  SendMessage(list, CB_RESETCONTENT, 0, 0);
+  SendMessage(list, reset, 0, 0);
   int added = 0;
   HWND active = OedActiveView();
   for (HWND view : OedViews()) {
     if (root && OedViewRoot(view) != root) continue;
     char caption[160];
     GetWindowText(view, caption, sizeof caption);
-    LRESULT at = SendMessage(list, CB_ADDSTRING, 0, (LPARAM)caption);
+    LRESULT at = SendMessage(list, add, 0, (LPARAM)caption);
     if (at < 0) continue;
-    SendMessage(list, CB_SETITEMDATA, (WPARAM)at, (LPARAM)view);
+    SendMessage(list, setData, (WPARAM)at, (LPARAM)view);
     added++;
   }
-  int n = (int)SendMessage(list, CB_GETCOUNT, 0, 0);
+  int n = (int)SendMessage(list, count, 0, 0);
   for (int i = 0; i < n; i++)
-    if ((HWND)SendMessage(list, CB_GETITEMDATA, (WPARAM)i, 0) == active) SendMessage(list, CB_SETCURSEL, (WPARAM)i, 0);
+    if ((HWND)SendMessage(list, getData, (WPARAM)i, 0) == active) SendMessage(list, setSel, (WPARAM)i, 0);
   g_filling = FALSE;
   return added;
 }

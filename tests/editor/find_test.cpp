@@ -320,3 +320,73 @@ TEST_F(Find, StatisticsShowTheStoresCounters) {
   EXPECT_EQ(seen.memory.rfind("Memory: ", 0), 0u) << seen.memory;
   EXPECT_NE(seen.memory.find(" KB Free"), std::string::npos);
 }
+
+// New Outline View: Shift keeps the dialog open for another view; the text selected in an
+// edited line picks the entry; renamed roots rename their views, numbers kept.
+namespace {
+struct ShiftScript {
+  int step = 0;
+  int viewsWhileOpen = 0;
+  std::string search;
+};
+}  // namespace
+
+TEST_F(Find, NewViewWithShiftStaysOpenAndTheEditedSelectionPicksTheEntry) {
+  HITEM form = Form();
+  static ShiftScript script;
+  script = {};
+  TstSetModalScript([](void*) -> BOOL {
+    HWND dlg = GetActiveWindow();
+    if (!dlg || !GetDlgItem(dlg, 5203)) return FALSE;
+    switch (script.step++) {
+      case 0:
+        script.search = TstWindowText(GetDlgItem(dlg, 5205));
+        SetDlgItemText(dlg, 5205, "Form Window: frm");
+        TstKeyDown(VK_SHIFT);
+        return TRUE;
+      case 1: PostMessage(dlg, WM_COMMAND, IDOK, 0); return TRUE;
+      case 2:
+        script.viewsWhileOpen = OedCountViews();
+        TstKeyUp(VK_SHIFT);
+        return TRUE;
+      default: PostMessage(dlg, WM_COMMAND, IDCANCEL, 0); return TRUE;
+    }
+  }, nullptr);
+  // The form's keyword selected in its edited line.
+  ASSERT_TRUE(OedEditItemAll(OedActiveView(), form));
+  SendMessage(OedEditControl(), EM_SETSEL, 0, MAKELONG(0, 6));
+  OedCommand(OedFrameWindow(), IDM_NEWVIEW, 0);
+  TstSetModalScript(nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(script.search, "Form W");
+  EXPECT_EQ(script.viewsWhileOpen, 2);
+  EXPECT_GE(script.step, 4);   // cancelled by the script, not ended by OK
+  HWND view = 0;
+  ASSERT_TRUE(OedRootHasView(form, &view));
+  EXPECT_EQ(TstWindowText(view), "frmCustomer");
+}
+
+TEST_F(Find, RenamingARootRenamesItsViewsWithTheirNumbers) {
+  HITEM form = Form();
+  HWND one = OedCreateView("frmCustomer", form), two = OedCreateView("frmCustomer-2", form);
+  ASSERT_TRUE(one && two);
+  OedViewRecord(two)->number = 2;
+  ASSERT_TRUE(OedSetItemText(form, OutlItemType(form), "Form Window: frmClient", 1));
+  Pump();
+  EXPECT_EQ(Value(form), "frmClient");
+  EXPECT_EQ(TstWindowText(one), "frmClient");
+  EXPECT_EQ(TstWindowText(two), "frmClient-2");
+}
+
+TEST_F(Find, RootLevelsOfTheShortList) {
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM globals = OutlFindChild(app, ITYP_Globals, FALSE);
+  HITEM fns = OutlFindChild(globals, ITYP_IntFunctions, FALSE);
+  ASSERT_NE(fns, 0);
+  int row = 0;
+  HITEM fn = OutlInsertLastChild(fns, ITYP_IntFunName, &row);
+  ASSERT_NE(fn, 0);
+  EXPECT_EQ(OedRootLevel(fn, FALSE), 1);
+  EXPECT_EQ(OedRootLevel(fn, TRUE), 0);
+  EXPECT_EQ(OedRootLevel(Form(), TRUE), 0);
+}
