@@ -35,6 +35,7 @@ enum : int {
   kViewCombo = 803, kFindWhat = 101, kCaseSensitive = 802, kChangeTo = 901,
   kChange = 902, kChangeThenFind = 903, kChangeAll = 904,
 };
+constexpr UINT kHelpMessage = 0x83FF, kHelpContext = 8;   // F1 through the help filter
 
 struct Texts {
   char find[kEdcSearchTextMax + 1] = "";
@@ -309,6 +310,9 @@ BOOL CommonMessage(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam, HWND* slot)
       }
       return FALSE;
     }
+    case kHelpMessage:
+      if (lParam) ((BOOL(*)(UINT, DWORD))lParam)(HELP_CONTEXT, kHelpContext);
+      return TRUE;
     case WM_CLOSE:
       DestroyWindow(dlg);
       return TRUE;
@@ -317,7 +321,6 @@ BOOL CommonMessage(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam, HWND* slot)
       *slot = 0;
       return TRUE;
   }
-  (void)lParam;
   return FALSE;
 }
 
