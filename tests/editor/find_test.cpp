@@ -381,3 +381,23 @@ TEST_F(Find, RootLevelsOfTheShortList) {
   EXPECT_EQ(OedRootLevel(fn, TRUE), 0);
   EXPECT_EQ(OedRootLevel(Form(), TRUE), 0);
 }
+
+TEST_F(Find, AFunctionOfAnMdiChildsTableIsAtLevelThree) {
+  std::string app = std::string(FDX_SOURCE_DIR) + "/samples/gallery.apt";
+  ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+  HITEM child = FindByValue(ITYP_FormWindow, "frmChild");
+  ASSERT_NE(child, 0);
+  ASSERT_TRUE(OutlIsMdiChildItem(child));
+  HITEM contents = OutlFindChild(child, ITYP_FormContents, FALSE);
+  ASSERT_NE(contents, 0);
+  int row = 0;
+  HITEM table = OutlInsertItem(contents, 0, ITYP_ChildTable, &row, TRUE, TRUE, FALSE);
+  ASSERT_NE(table, 0);
+  HITEM fns = OutlFindChild(table, ITYP_WindowFunctions, FALSE);
+  if (!fns) fns = OutlInsertLastChild(table, ITYP_WindowFunctions, &row);
+  ASSERT_NE(fns, 0);
+  HITEM fn = OutlInsertLastChild(fns, ITYP_IntFunName, &row);
+  ASSERT_NE(fn, 0);
+  EXPECT_EQ(OedRootLevel(fn, FALSE), 3);
+  EXPECT_EQ(OedRootLevel(child, FALSE), 1);
+}
