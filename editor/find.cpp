@@ -109,6 +109,8 @@ void SetButtons() {
   BOOL can = g_pass.matchSelected && OedEditControl() && !WobIsUserMode();
   EnableWindow(GetDlgItem(g_changeDlg, kChange), can);
   EnableWindow(GetDlgItem(g_changeDlg, kChangeThenFind), can);
+  // Enter presses Change, then Find once a match is selected; before that it finds.
+  SendMessage(g_changeDlg, DM_SETDEFID, (WPARAM)(can ? (int)kChangeThenFind : (int)IDOK), 0);
 }
 
 void StartPass(BOOL fromTop) {

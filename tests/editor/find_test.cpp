@@ -220,8 +220,10 @@ TEST_F(Find, ChangeReplacesTheSelectedMatchAndChangeAllEndsWithTheTextInTheRepla
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 902)));
   SetDlgItemText(dlg, 101, "dfName");
   SetDlgItemText(dlg, 901, "dfNameX");
-  Press(dlg, IDOK);
+  SetFocus(GetDlgItem(dlg, 101));
+  Key(VK_RETURN);   // the default Change, then Find is disabled: Enter finds
   ASSERT_NE(OedEditControl(), 0);
+  EXPECT_EQ(EditSelection(), "dfName");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 902)));
   Press(dlg, 903);   // Change, then Find
   EXPECT_EQ(EditText(), "If dfName = ''");
