@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/find.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "outline/attr.h"
@@ -235,11 +236,17 @@ HITEM OedFindViewRoot(LPCSTR caption, WORD rootType, WORD flags, short number) {
 void OedRenameViewsOfItem(HITEM item) {
   BOOL fixed = FALSE;
   if (!OedClassifyViewRoot(item, nullptr, &fixed) || fixed) return;
+  BOOL changed = FALSE;
   for (HWND view : OedViews()) {
     OedView* v = OedViewRecord(view);
     if (!v || v->root != item || view == OedMainView()) continue;
     char caption[160];
     OedViewRootText(item, v->number, caption, sizeof caption, FALSE);
+    char old[160];
+    GetWindowText(view, old, sizeof old);
+    if (strcmp(old, caption) == 0) continue;
     SetWindowText(view, caption);
+    changed = TRUE;
   }
+  if (changed) EdcRefreshSearchViews();
 }

@@ -15,6 +15,7 @@
 #include "editor/print.h"
 #include "editor/view.h"
 #include "editor/edit.h"
+#include "editor/find.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -39,10 +40,9 @@ constexpr UINT kFirstMdiChild = 950;
 const UINT kNotBuilt[] = {
     203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
     223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511, 517, 521, 522, 523, 525, 526,
-    527, 528, 588, 589, 600, 602, 606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 800, 801,
-    802, 804, 806, 807, 810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829,
-    830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 910, 911, 912, 913, 914, 915, 916, 917,
-    918, 919, 920, 921,
+    527, 588, 589, 600, 602, 606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807,
+    810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840,
+    841, 842, 910, 911, 912, 913, 914, 915, 916, 917, 918, 919, 920, 921,
 };
 
 BOOL g_animate, g_slowAnimate, g_tempPositioning;
@@ -253,6 +253,10 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (EdcCommitPendingEdit(TRUE)) OedCloseOtherViews(OedMainView());
       return 1;
     case IDM_NEWVIEW: OedNewViewCommand(hwnd ? hwnd : frame); return 1;
+    case IDM_STATISTICS: OedStatisticsCommand(frame); return 1;
+    case IDM_FIND:
+    case IDM_CHANGE:
+    case IDM_REPEATFIND: return OedFindCommand(hwnd, command);
     case IDM_OPTIONSBOX:
       if (WobIsUserMode()) MessageBeep(0);
       else OedOpenOptionsBox();
@@ -296,6 +300,7 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Check(menu, IDM_AUTOTILEHORZ, tile == OED_AUTOTILE_HORZ);
   Check(menu, IDM_NOAUTOTILE, tile == OED_AUTOTILE_NONE);
   Gray(menu, IDM_FIND, FALSE);
+  Gray(menu, IDM_REPEATFIND, U || !EdcHasSearchText());
   Gray(menu, IDM_NEW, S || B);
   Gray(menu, IDM_OPEN, S || L || B);
   Gray(menu, IDM_SAVEAS, S || L || B);

@@ -182,6 +182,8 @@ BOOL OedApplyItemEdit(HITEM item, WORD oldType, BOOL apply, BOOL typeChanged, BO
     return TRUE;
   }
   if (apply) OutlNoteItemChange(ATTR_OWN, item, OutlItemType(item), FALSE);
+  // A new name of a root: its views' captions follow.
+  if (apply) OedNotifyViewsOfItem(item, 2);
   if (!typeChanged) return TRUE;
   (void)oldType;
   int row = OutlGetVisibleRow(item);

@@ -155,6 +155,8 @@ HITEM OedEditedItem() {
 }
 WORD OedEditType() { return StateWord(esType); }
 HWND OedEditView() { return OedEditControl() ? g.view : 0; }
+int OedEditLabelLength() { return OedEditControl() && g.labelInText ? g.labelLength + 1 : 0; }
+
 BOOL OedEditingAttribute() {
   HITEM item = OedEditedItem();
   return item && OedEditType() != OutlItemType(item);
@@ -197,7 +199,8 @@ BOOL OedBeginItemEdit(HWND view, HITEM item, int start, int end, const POINT* po
   if (!OedItemRects(view, item, &label, &value, TRUE)) return FALSE;
   BOOL labelInText = OutlIsChildAllowed(item);
   std::string text = EditText(item, labelInText);
-  WORD labelLength = labelInText ? (WORD)(text.find(' ')) : 0;
+  // The keyword may hold blanks ("Data Field:"): its length is what precedes the value.
+  WORD labelLength = labelInText ? (WORD)(text.size() - EditText(item, FALSE).size() - 1) : 0;
   RECT at = value;   // for a keyword edited with the text, the value's rectangle starts at it
   int rows = OutlGetOwnRows(item);
   if (rows < 1) rows = 1;

@@ -35,6 +35,8 @@ HITEM OedEditedItem();
 WORD OedEditType();
 HWND OedEditView();
 BOOL OedEditingAttribute();
+// The length of the keyword and blank the edit's text starts with (0 when it carries none).
+int OedEditLabelLength();
 BOOL OedInsertMode();
 // Whether the open edit may change its item (not an included item, not read-only).
 BOOL OedEditMayChange();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/find.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "shell/geometry.h"
@@ -62,6 +63,8 @@ int OedAutoTileMode() { return g_autoTile; }
 void OedSetAutoTileMode(int mode) { g_autoTile = mode; }
 
 void OedAutoTile() {
+  // Views came, went or were rearranged: the Search View lists follow.
+  EdcRefreshSearchViews();
   HWND active = OedActiveView(), client = OedMdiClient();
   if (!g_autoTile || !active || !client || IsZoomed(active)) return;
   SendMessage(client, WM_MDITILE, g_autoTile == OED_AUTOTILE_VERT ? MDITILE_VERTICAL : MDITILE_HORIZONTAL, 0);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "editor/edit.h"
+#include "editor/find.h"
 #include "editor/itemlist.h"
 #include "editor/oed.h"
 #include "editor/view.h"
@@ -98,15 +100,22 @@ void SelectByText(HWND dlg) {
 // The entry's icon and text (the list's own, indented by the root's level).
 void DrawEntry(const DRAWITEMSTRUCT* dis) {
   if (dis->itemID == (UINT)-1) return;
-  int level = 0;
-  OedClassifyViewRoot((HITEM)dis->itemData, &level, nullptr);
-  OedDrawItemListEntry(dis->hwndItem, WM_DRAWITEM, (LPARAM)dis, (HITEM)dis->itemData, level,
-                       OED_ITEMLIST_OWNTEXT);
+  OedDrawItemListEntry(dis->hwndItem, WM_DRAWITEM, (LPARAM)dis, (HITEM)dis->itemData,
+                       OedRootLevel((HITEM)dis->itemData, FALSE), OED_ITEMLIST_OWNTEXT);
 }
 
 int Prompt(HWND owner, HITEM root);
 
 }  // namespace
+
+int OedRootLevel(HITEM item, BOOL flatten) {
+  int level = 0;
+  if (!OedClassifyViewRoot(item, &level, nullptr)) return 0;
+  HITEM parent = OutlGetParent(item);
+  WORD pt = parent ? OutlItemType(parent) : 0;
+  if (flatten && (pt == ITYP_IntFunctions || pt == ITYP_ClassDefines)) return 0;
+  return level;
+}
 
 void OedFillRootList(HWND list, BOOL shortList) {
   HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
@@ -148,12 +157,30 @@ BOOL OEDDLGFNNEWVIEW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       HWND list = GetDlgItem(dlg, kRootList);
       OedFillRootList(list, FALSE);
-      HITEM first = OutlNextSelected(OutlDocRoot());
-      HITEM near = first ? OedNearestViewRoot(first) : 0;
-      int at = -1, n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
-      for (int i = 0; near && i < n; i++)
-        if ((HITEM)SendMessage(list, LB_GETITEMDATA, (WPARAM)i, 0) == near) at = i;
-      Select(dlg, at >= 0 ? at : 0, TRUE);
+      // The text selected in an edited line names the item to look for; else the nearest root
+      // above the first selected item, else the first entry.
+      std::string typed;
+      if (HWND edit = OedEditControl(); edit && OedEditedItem() && !OedEditingAttribute()) {
+        DWORD sel = (DWORD)SendMessage(edit, EM_GETSEL, 0, 0);
+        int from = LOWORD(sel), to = HIWORD(sel);
+        if (to - from >= 2 && to < 200) {
+          char text[200];
+          GetWindowText(edit, text, sizeof text);
+          if (to <= lstrlen(text)) typed.assign(text + from, (size_t)(to - from));
+        }
+      }
+      if (!typed.empty()) {
+        SetDlgItemText(dlg, kSearchEdit, typed.c_str());
+        SelectByText(dlg);
+        if (SendMessage(list, LB_GETCURSEL, 0, 0) < 0) Select(dlg, 0, FALSE);
+      } else {
+        HITEM first = OutlNextSelected(OutlDocRoot());
+        HITEM near = first ? OedNearestViewRoot(first) : 0;
+        int at = -1, n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+        for (int i = 0; near && i < n; i++)
+          if ((HITEM)SendMessage(list, LB_GETITEMDATA, (WPARAM)i, 0) == near) at = i;
+        Select(dlg, at >= 0 ? at : 0, TRUE);
+      }
       if (!EdcCommitPendingEdit(TRUE)) EndDialog(dlg, 0);
       // Typing replaces the text shown.
       SetFocus(GetDlgItem(dlg, kSearchEdit));
@@ -212,14 +239,7 @@ BOOL OEDDLGFNNEWVIEWPROMPT(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: {
       HWND list = GetDlgItem(dlg, kViewList);
-      for (HWND view : OedViews()) {
-        if (OedViewRoot(view) != g_promptRoot) continue;
-        char caption[160];
-        GetWindowText(view, caption, sizeof caption);
-        LRESULT at = SendMessage(list, LB_ADDSTRING, 0, (LPARAM)caption);
-        if (at >= 0) SendMessage(list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)view);
-      }
-      int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+      int n = EdcFillViewList(list, g_promptRoot);
       char text[200];
       if (!LoadString(KrnProgramInstance(), n > 1 ? 5034 : 5033, text, sizeof text)) text[0] = 0;
       SetDlgItemText(dlg, kPromptText, text);

@@ -11,6 +11,7 @@
 #include "appfile/convert.h"
 #include "appfile/textread.h"
 #include "editor/edc.h"
+#include "editor/find.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/wspec.h"
@@ -259,6 +260,8 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
   }
   EdcSetFileName(untitled ? "" : name);
   EdcSetTitle();
+  // A search pass names items of the outline that goes now.
+  EdcResetChangeState();
   if (HOUTLINE cur = DocGetCurrent()) DocFree(cur);
   DocSetCurrent(0);
   // The main view of the previous outline is made again for the new one.

@@ -359,6 +359,13 @@ void OedSetOptFlags(WORD flags) {
 }
 void OedSetOfferTemplates(BOOL on) { g_offerTemplates = on; }
 BOOL OptOfferTemplates() { return g_offerTemplates; }
+void OedAddModeless(HWND dlg) {
+  if (g_addModeless) g_addModeless(dlg);
+}
+void OedRemoveModeless(HWND dlg) {
+  if (g_removeModeless) g_removeModeless(dlg);
+}
+
 void OedSetModelessHooks(void (*add)(HWND), void (*remove)(HWND)) {
   g_addModeless = add;
   g_removeModeless = remove;

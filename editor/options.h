@@ -47,6 +47,9 @@ void OedSetOfferTemplates(BOOL on);
 
 // The shell's list of modeless dialogs, whose keys the main loop routes to them.
 void OedSetModelessHooks(void (*add)(HWND), void (*remove)(HWND));
+// The main loop's dialog messages of a modeless dialog of the editor.
+void OedAddModeless(HWND dlg);
+void OedRemoveModeless(HWND dlg);
 
 // The designer's share of a new item (0: no designer yet); FALSE makes the insertion fail.
 void OedSetItemInsertedHook(BOOL (*fn)(HITEM item));

@@ -184,6 +184,9 @@ void OedRenameViewsOfItem(HITEM item);
 // activated); the candidate roots of the list (fShort: without the application and containers).
 void OedNewViewCommand(HWND owner);
 void OedFillRootList(HWND list, BOOL shortList);
+// The indentation of a candidate root in the list; flatten puts the functions and classes
+// directly under Internal Functions and Class Definitions at 0 (the debugger's short list).
+int OedRootLevel(HITEM item, BOOL flatten);
 BOOL OEDDLGFNNEWVIEW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL OEDDLGFNNEWVIEWPROMPT(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -1,7 +1,9 @@
 // The IDE on a generated application of 100,000 lines: opening it (read, rows counted, the main
 // view made and painted) against the text reader alone parsing the same text (counter
 // "x_reader"), and a Page Down of the main view with its repaint against TextOut of the same
-// visible lines in a plain loop (counter "x_textout"). Lower is better. Run by hand.
+// visible lines in a plain loop (counter "x_textout"), and Change All of one word in every line
+// against a plain find-and-replace loop over the same value texts held in memory (counter
+// "x_replace"). Lower is better. Run by hand.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "appfile/textread.h"
 #include "apps/fdxide/mai.h"
 #include "editor/edc.h"
+#include "editor/find.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "outline/doc.h"
@@ -181,6 +184,52 @@ void BM_PageDown(benchmark::State& state) {
   state.counters["x_textout"] = (secs / state.iterations()) / anchor;
 }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
+
+void BM_ChangeAll(benchmark::State& state) {
+  if (!Start()) {
+    state.SkipWithError("the IDE did not start");
+    return;
+  }
+  double secs = 0;
+  int changed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (OedFileOpen(g_path.c_str(), 0, 0) != 1) {
+      state.SkipWithError("the application did not open");
+      return;
+    }
+    EdcSetSearchTexts("nValue", "nAmount", TRUE);
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    changed = EdcChangeAll(OedFrameWindow());
+    secs += Seconds(t0);
+  }
+  // The anchor: the same value texts in memory, each searched and rebuilt around the match.
+  std::vector<std::string> values;
+  for (int g = 0; g < kGroups; g++) {
+    values.push_back("Group " + std::to_string(g));
+    for (int i = 1; i < kLines / kGroups; i++) values.push_back("nValue" + std::to_string(g * (kLines / kGroups) + i));
+  }
+  int reps = 0, replaced = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  do {
+    std::vector<std::string> texts = values;
+    replaced = 0;
+    for (std::string& t : texts)
+      for (size_t at = t.find("nValue"); at != std::string::npos; at = t.find("nValue", at + 7)) {
+        t = t.substr(0, at) + "nAmount" + t.substr(at + 6);
+        replaced++;
+      }
+    benchmark::DoNotOptimize(texts.data());
+    reps++;
+  } while (Seconds(t0) < 0.5);
+  double anchor = Seconds(t0) / reps;
+  state.counters["changed"] = changed;
+  state.counters["x_replace"] = (secs / state.iterations()) / anchor;
+  if (changed != replaced) state.SkipWithError("Change All missed matches");
+}
+// Once: a second open would first offer to save the changed outline over the generated file.
+BENCHMARK(BM_ChangeAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -34,22 +34,13 @@
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
 #include "tests/editor/items.h"
+#include "tests/editor/keys.h"
 #include "tests/fdxide/idetest.h"
 
 namespace {
 
 std::vector<std::string> g_boxes;
 
-void Pump() {
-  MSG msg;
-  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) MaiProcessMessage(&msg);
-}
-void Key(int vk, BYTE ch = 0) {
-  TstKeyDown(vk, ch);
-  Pump();
-  TstKeyUp(vk);
-  Pump();
-}
 
 std::vector<std::string> Entries(int id) {
   HWND list = GetDlgItem(OedOptionsBox(), id);

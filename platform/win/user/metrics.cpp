@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win/gdi/gdi.h"
 #include "platform/win/gdi/screen.h"
 #include "platform/win/user/usrint.h"
 
@@ -251,4 +252,18 @@ BOOL InflateRect(RECT* rc, int dx, int dy) {
 
 BOOL PtInRect(const RECT* rc, POINT pt) {
   return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
+}
+
+namespace {
+void CountWindow(UsrWnd*, void* ctx) { ++*(int*)ctx; }
+UINT FreePercent(int used, int room) { return used >= room ? 0 : (UINT)(100 - used * 100 / room); }
+}  // namespace
+
+UINT GetFreeSystemResources(UINT fuSysResource) {
+  int windows = 0;
+  UsrForEachWindow(CountWindow, &windows);
+  UINT user = FreePercent(windows, 1200), gdi = FreePercent(GdiObjectCount(), 2000);
+  if (fuSysResource == GFSR_USERRESOURCES) return user;
+  if (fuSysResource == GFSR_GDIRESOURCES) return gdi;
+  return std::min(user, gdi);
 }

@@ -876,6 +876,10 @@ void GetKeyboardState(BYTE* lpbKeyState);
 void SetKeyboardState(const BYTE* lpbKeyState);
 BOOL SwapMouseButton(BOOL fSwap);
 UINT GetDoubleClickTime();
+// The free share (percent) of the USER or GDI resource heap: the stand-in counts live windows
+// (room for 1200) and live GDI objects (room for 2000) against those heaps.
+enum : UINT { GFSR_SYSTEMRESOURCES = 0, GFSR_GDIRESOURCES = 1, GFSR_USERRESOURCES = 2 };
+UINT GetFreeSystemResources(UINT fuSysResource);
 void SetDoubleClickTime(UINT ms);
 
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpszCursor);
