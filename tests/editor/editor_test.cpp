@@ -429,6 +429,7 @@ TEST_F(Ide, TheMenuState) {
   EXPECT_FALSE(gray(IDM_ABOUT));
   EXPECT_TRUE(gray(IDM_CUT));        // not part of the program yet
   EXPECT_FALSE(gray(IDM_SAVE));      // Save and Save As are part of it
+  EXPECT_FALSE(gray(IDM_COMPILE));   // and so is Compile
   HWND formView = OedCreateView("frmCustomer", Find(App(), ITYP_FormWindow));
   SendMessage(frame, WM_INITMENU, (WPARAM)menu, 0);
   EXPECT_FALSE(gray(IDM_CLOSEALL));
