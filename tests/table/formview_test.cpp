@@ -1,6 +1,7 @@
 // The form view: switching kinds (the record and the buttons rebuilt between kinds 2 and 3, the
 // list record kept), field heights and the 8-pixel grid, the navigation bar's row number and
 // count, the buttons' states and the keys and buttons that move the focus row.
+#include <algorithm>
 #include <string>
 
 #include "fixture.h"
@@ -36,6 +37,159 @@ TEST_F(FormViewTest, FieldsAreFramedBelowTheBar) {
   ASSERT_TRUE(c.dwFlags & COL_Placed);
   EXPECT_TRUE(Dark(c.xField, c.yField + 2)) << "the field's frame";
   EXPECT_TRUE(InkIn(0, c.yField, c.xField - 1, c.yField + Metric(1))) << "its label";
+}
+
+TEST_F(FormViewTest, SwitchingKindsRebuildsTheRecordAndKeepsTheListRecord) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  FARPTR list = Inst()->lpListViewData;
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  for (int k = 0; k < 5; k++) EXPECT_TRUE(IsWindow(Button(k))) << k;
+  EXPECT_FALSE(IsWindowVisible(Button(4))) << "switch is shown only while split";
+  FARPTR form = Inst()->lpFormViewData;
+  // To the list and back: both records are the same blocks.
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewColumns));
+  EXPECT_FALSE(Button(0)) << "the list view has no navigation buttons";
+  EXPECT_EQ(Inst()->lpListViewData, list);
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  EXPECT_EQ(Inst()->lpFormViewData, form);
+  // Kind 3: no buttons, no bar, no border or scroll bars; back to 2 makes the buttons anew.
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewField));
+  EXPECT_FALSE(Button(0));
+  EXPECT_EQ(Metric(0), 0) << "no navigation bar";
+  EXPECT_EQ(GetWindowLong(table, GWL_STYLE) & (WS_BORDER | WS_VSCROLL | WS_HSCROLL), 0);
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  EXPECT_TRUE(GetWindowLong(table, GWL_STYLE) & WS_BORDER) << "put back on leaving kind 3";
+  EXPECT_TRUE(IsWindow(Button(0)));
+  EXPECT_GE(Metric(0), 28) << "22-pixel buttons and 6 more";
+  EXPECT_EQ(Inst()->lpListViewData, list);
+}
+
+TEST_F(FormViewTest, FieldHeightsAndTheGrid) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  int cw = Metric(2), R = Metric(1);
+  // Name: 40 characters in 20 characters' width takes two lines; City: 200 in 100 pixels.
+  Send(TBL_SetMaxLength, 1, 40);
+  Send(TBL_SetColumnWidth, 1, 20 * cw);
+  Send(TBL_SetMaxLength, 2, 12);
+  Send(TBL_SetColumnWidth, 2, 12 * cw);
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  UpdateWindow(table);
+  EXPECT_EQ(Column(1).wFieldHeight, 2 * R);
+  EXPECT_EQ(Column(2).wFieldHeight, R) << "a column as wide as its length is one line";
+  int lastBottom = 0;
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    const TblColumn& c = Column(i);
+    ASSERT_TRUE(c.dwFlags & COL_Placed);
+    EXPECT_EQ(c.xField % 8, 0);
+    EXPECT_EQ(c.yField % 8, 0);
+    EXPECT_EQ(c.xField, Column(0).xField) << "stacked in one column";
+    EXPECT_GE(c.yField, lastBottom + R - 3) << "a label line between fields, rounded down";
+    EXPECT_GE(c.yField, Metric(0)) << "below the bar";
+    lastBottom = c.yField + c.wFieldHeight;
+  }
+  // The same table made again lays out the same.
+  std::vector<POINT> places;
+  for (int i = 0; i < 3; i++) places.push_back({Column(i).xField, Column(i).yField});
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewColumns));
+  for (int i = 0; i < 3; i++) Column(i).dwFlags &= ~COL_Placed;
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  UpdateWindow(table);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(Column(i).xField, places[i].x);
+    EXPECT_EQ(Column(i).yField, places[i].y);
+  }
+}
+
+TEST_F(FormViewTest, RowNumberAndCount) {
+  ASSERT_TRUE(MakeTable(ThreeColumns(), 10, 10, 560, 300));  // the count box fits
+  struct Case {
+    const char* what;
+    int last;       // the range's last row, -1 empty; -2 an open count
+    bool ofShown;   // "of:" and the count box
+  };
+  for (const Case& k : {Case{"known count", 9, true}, Case{"empty table", -1, true},
+                        Case{"open count", -2, false}}) {
+    SCOPED_TRACE(k.what);
+    if (k.last == -2) {
+      Send(TBL_FillWindow);
+    } else {
+      Send(TBL_SetRowRange, 0, MAKELONG(0, k.last));
+    }
+    ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+    InvalidateRect(table, nullptr, TRUE);
+    UpdateWindow(table);
+    TblFormViewData* v = Form();
+    const RECT& of = RECT{v->xOf, v->yOf, v->xOf + v->cxOf, v->yOf + v->cyOf};
+    EXPECT_EQ(InkIn(of.left, of.top, of.right, of.bottom), k.ofShown);
+    EXPECT_EQ(InkIn(v->rcCount.left + 2, v->rcCount.top + 2, v->rcCount.right - 2,
+                    v->rcCount.bottom - 2),
+              k.ofShown);
+    EXPECT_TRUE(InkIn(v->rcNumber.left + 2, v->rcNumber.top + 2, v->rcNumber.right - 2,
+                      v->rcNumber.bottom - 2))
+        << "the row number always shows";
+    ASSERT_TRUE(Send(TBL_SetView, TBL_ViewColumns));
+  }
+}
+
+TEST_F(FormViewTest, NavigationButtonsAndKeysMoveTheFocusRow) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  Send(TBL_SetFocusRow, 0, 0);
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  UpdateWindow(table);
+  SetFocus(table);
+  TstPump();
+  auto click = [&](int k) {
+    RECT r;
+    GetWindowRect(Button(k), &r);
+    TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  auto enabled = [&](int k) { return IsWindowEnabled(Button(k)) != 0; };
+  EXPECT_FALSE(enabled(0));
+  EXPECT_FALSE(enabled(1));
+  EXPECT_TRUE(enabled(2));
+  click(2);
+  EXPECT_EQ(FocusRow(), 1);
+  EXPECT_EQ(Cell(1, 1), "r1c1");
+  click(3);
+  EXPECT_EQ(FocusRow(), 9);
+  EXPECT_FALSE(enabled(2));
+  EXPECT_FALSE(enabled(3));
+  EXPECT_TRUE(enabled(0));
+  click(1);
+  EXPECT_EQ(FocusRow(), 8);
+  click(0);
+  EXPECT_EQ(FocusRow(), 0);
+  SetFocus(table);
+  TstKey(VK_DOWN);
+  EXPECT_EQ(FocusRow(), 1);
+  TstKey(VK_END);
+  EXPECT_EQ(FocusRow(), 9);
+  TstKey(VK_DOWN);
+  EXPECT_EQ(FocusRow(), 9) << "clamped to the rows";
+  TstKey(VK_HOME);
+  EXPECT_EQ(FocusRow(), 0);
+  EXPECT_NE(std::count(notes.begin(), notes.end(), TBN_RowSelected), 0);
+}
+
+TEST_F(FormViewTest, NextAndLastStayEnabledOnAnOpenCount) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_FillWindow);
+  ASSERT_TRUE(Inst()->wFlags2 & F2_CountOpen);
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  int last = Inst()->nLastRow;
+  Send(TBL_SetFocusRow, 0, last);
+  SendMessage(table, TBL_SetView, TBL_ViewForm, 0);
+  EXPECT_EQ(FocusRow(), last);
+  EXPECT_TRUE(IsWindowEnabled(Button(2)));
+  EXPECT_TRUE(IsWindowEnabled(Button(3)));
+  SetFocus(table);
+  TstKey(VK_DOWN);
+  EXPECT_EQ(FocusRow(), last + 1) << "the next row is fetched";
 }
 
 }  // namespace
