@@ -807,11 +807,246 @@ int FieldAt(const Geo& g, int x, int y) {
   return -1;
 }
 
+// --- moving a field -------------------------------------------------------------------------
+
+enum : UINT { kHoldTimer = 0xF123 };
+
+// The press held back while the hold timer runs, and the field being moved. Static: only one
+// table holds the mouse at a time.
+struct FieldMove {
+  HWND pending, pendingColumn;
+  POINT press;
+  HWND replaying;
+  HWND table;  // the table whose field moves, 0 when none
+  int index;
+  HDC dc;
+  HGDIOBJ oldFont;
+  RECT field, label;
+  POINT labelOffset;  // from the label's corner to the field's corner
+  bool hasLabel, shown, dropAllowed;
+};
+FieldMove g_move;
+
+int Snap(int v) { return (v + 4) & ~7; }  // the nearest multiple of 8
+
+// The label's rectangle of a field: the title's first line and ":", ending cw left of it.
+RECT LabelRect(HWND table, const Geo& g, int index) {
+  RECT b = FieldBox(g, index);
+  HDC hdc = GetDC(table);
+  HGDIOBJ old = g.p->hFont ? SelectObject(hdc, g.p->hFont) : 0;
+  LPCSTR t;
+  int len = TitleLine(g.p, index, &t);
+  int w = TextWidth(hdc, t, len) + TextWidth(hdc, ":");
+  if (old) SelectObject(hdc, old);
+  ReleaseDC(table, hdc);
+  int top = b.top - g.p->wExtLeading + g.by;
+  return RECT{b.left - g.cw - w, top, b.left - g.cw, top + g.p->wFontHeight};
+}
+
+int LabelAt(HWND table, const Geo& g, int x, int y) {
+  for (int i : Fields(g.p)) {
+    const TblColumn& c = TblColumns(g.p)[i];
+    if (!Placed(c) || c.hwndButton) continue;
+    RECT b = FieldBox(g, i), l{0, b.top - g.by, b.left, b.top - g.by + g.R};
+    (void)table;
+    POINT pt{x, y};
+    if (y >= g.v->cyNav && PtInRect(&l, pt)) return i;
+  }
+  return -1;
+}
+
+void MoveFeedback() {
+  DrawFocusRect(g_move.dc, &g_move.field);
+  if (g_move.hasLabel) DrawFocusRect(g_move.dc, &g_move.label);
+  g_move.shown = !g_move.shown;
+}
+
+void EndHold() {
+  if (g_move.pending) KillTimer(g_move.pending, kHoldTimer);
+  g_move.pending = g_move.pendingColumn = 0;
+}
+
+void Replay(HWND table, POINT pt) {
+  g_move.replaying = table;
+  SendMessage(table, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(pt.x, pt.y));
+  g_move.replaying = 0;
+}
+
+bool Within(POINT a, POINT b) {
+  return std::abs(a.x - b.x) <= 2 * GetSystemMetrics(SM_CXBORDER) &&
+         std::abs(a.y - b.y) <= 2 * GetSystemMetrics(SM_CYBORDER);
+}
+
+void BeginFieldMove(HWND table, int index) {
+  if (GetKeyState(VK_LBUTTON) >= 0 && GetKeyState(VK_RBUTTON) >= 0) return;
+  Geo g = GeoOf(table);
+  SetCapture(table);
+  g_move.table = table, g_move.index = index;
+  g_move.dc = GetDC(table);
+  g_move.oldFont = g.p->hFont ? SelectObject(g_move.dc, g.p->hFont) : 0;
+  RECT b = FieldBox(g, index);
+  g_move.field = RECT{b.left, b.top - 2 * g.by, b.right, b.bottom};
+  g_move.hasLabel = !TblColumns(g.p)[index].hwndButton;
+  g_move.label = g_move.hasLabel ? LabelRect(table, g, index) : g_move.field;
+  g_move.labelOffset = POINT{g_move.field.left - g_move.label.left,
+                             g_move.field.top - g_move.label.top};
+  g_move.shown = false, g_move.dropAllowed = true;
+  SetCursor(g.p->hcurDrag);
+  MoveFeedback();
+  POINT corner{g_move.label.left, g_move.label.top};
+  ClientToScreen(table, &corner);
+  SetCursorPos(corner.x, corner.y);
+}
+
+void EndFieldMove(HWND table) {
+  if (g_move.table != table) return;
+  g_move.table = 0;
+  if (GetCapture() == table) ReleaseCapture();
+  if (g_move.shown) MoveFeedback();
+  if (g_move.oldFont) SelectObject(g_move.dc, g_move.oldFont);
+  ReleaseDC(table, g_move.dc);
+  g_move.dc = 0;
+  if (TblInstance* p = TblInst(table)) p->wFlags3 &= (WORD)~F3_AutoLayout;
+}
+
+// The feedback follows the mouse over the table below the bar; elsewhere the drop is refused.
+void TrackFieldMove(HWND table, int x, int y) {
+  Geo g = GeoOf(table);
+  POINT screen{x, y};
+  ClientToScreen(table, &screen);
+  HWND over = WindowFromPoint(screen);
+  bool inside = over == table && y >= g.v->cyNav;
+  bool child = over && over != table && IsChild(table, over);
+  if (child) return;
+  g_move.dropAllowed = inside;
+  SetCursor(inside ? g.p->hcurDrag : g.p->hcurNo);
+  if (!inside) return;
+  if (g_move.shown) MoveFeedback();
+  int w = g_move.label.right - g_move.label.left, h = g_move.label.bottom - g_move.label.top;
+  int fw = g_move.field.right - g_move.field.left, fh = g_move.field.bottom - g_move.field.top;
+  g_move.label = RECT{x, y, x + w, y + h};
+  int fx = x + g_move.labelOffset.x, fy = y + g_move.labelOffset.y;
+  g_move.field = RECT{fx, fy, fx + fw, fy + fh};
+  MoveFeedback();
+}
+
+void DropField(HWND table, int x, int y) {
+  TrackFieldMove(table, x, y);
+  if (!g_move.dropAllowed) {
+    EndFieldMove(table);
+    return;
+  }
+  Geo g = GeoOf(table);
+  int index = g_move.index;
+  int nx = Snap(g.v->nHorzOffset + g_move.labelOffset.x + x);
+  int ny = Snap(y + 2 * g.by + g.v->nVertOffset + g_move.labelOffset.y);
+  if (!g_move.hasLabel) nx = Snap(g_move.field.left + g.v->nHorzOffset),
+                        ny = Snap(g_move.field.top + 2 * g.by + g.v->nVertOffset);
+  TblColumn& c = TblColumns(g.p)[index];
+  c.xField = (WORD)std::max(0, nx), c.yField = (WORD)std::max(0, ny);
+  c.dwFlags |= COL_Placed;
+  HWND column = c.hwnd;
+  EndFieldMove(table);
+  TblNotify(table, column, TBN_ColumnWidth);
+  g = GeoOf(table);
+  if (g.p && g.p->hwndEditor && g.p->idFocusColumn == TBL_ColumnIdBase + index) TblPlaceEditor(table);
+  InvalidateRect(table, nullptr, TRUE);
+  HorzRange(table);
+  VertRange(table);
+}
+
+void HoldTimer(HWND table, UINT, UINT, DWORD) {
+  POINT press = g_move.press;
+  HWND column = g_move.pendingColumn;
+  EndHold();
+  if (GetKeyState(VK_LBUTTON) >= 0) return;
+  POINT now;
+  GetCursorPos(&now);
+  ScreenToClient(table, &now);
+  Geo g = GeoOf(table);
+  int index = g.v && column ? TblColumnIndex(g.p, GetDlgCtrlID(column)) : -1;
+  if (Within(now, press) && index >= 0)
+    BeginFieldMove(table, index);
+  else
+    Replay(table, press);
+}
+
+// The field-move handler: TRUE when it took the message.
+bool FieldMoveMessage(HWND table, const Geo& g, UINT msg, WPARAM, LPARAM lParam) {
+  POINT pt{(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  switch (msg) {
+    case WM_LBUTTONDOWN: {
+      if (g_move.replaying == table) return false;
+      int label = LabelAt(table, g, pt.x, pt.y);
+      if (label >= 0) {
+        g_move.press = pt;
+        BeginFieldMove(table, label);
+        return true;
+      }
+      int field = FieldAt(g, pt.x, pt.y);
+      if (field < 0) {
+        KillTimer(table, kHoldTimer);
+        return false;
+      }
+      SetTimer(table, kHoldTimer, GetDoubleClickTime(), HoldTimer);
+      g_move.pending = table, g_move.pendingColumn = TblColumns(g.p)[field].hwnd, g_move.press = pt;
+      return true;
+    }
+    case WM_MOUSEMOVE:
+      if (g_move.pending == table && !Within(pt, g_move.press)) {
+        POINT press = g_move.press;
+        EndHold();
+        if (GetKeyState(VK_LBUTTON) < 0) Replay(table, press);
+      }
+      return false;
+    case WM_LBUTTONUP:
+      if (g_move.pending == table) {
+        POINT press = g_move.press;
+        EndHold();
+        Replay(table, press);
+      }
+      return false;
+    case WM_DESTROY:
+      if (g_move.pending == table) EndHold();
+      return false;
+    default:
+      return false;
+  }
+}
+
+// While a field moves: the tracking messages.
+bool TrackMessage(HWND table, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam);
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      TrackFieldMove(table, x, y);
+      return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      DropField(table, x, y);
+      return true;
+    case WM_CANCELMODE:
+      EndFieldMove(table);
+      return true;
+    case WM_PARENTNOTIFY:
+      if (LOWORD(wParam) == WM_DESTROY && g_move.index >= 0 &&
+          (HWND)LOWORD(lParam) == TblColumns(TblInst(table))[g_move.index].hwnd)
+        EndFieldMove(table);
+      return false;
+    default:
+      return false;
+  }
+}
+
 BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lParam) {
   Geo g = GeoOf(table);
   if (!g.v) return FALSE;
   *result = 0;
   BOOL active = (g.p->wFlags1 & F1_Active) != 0;
+  if (g_move.table == table && TrackMessage(table, msg, wParam, lParam)) return TRUE;
+  if (active && (g.p->wFlags2 & F2_MovableFields) && FieldMoveMessage(table, g, msg, wParam, lParam))
+    return TRUE;
   switch (msg) {
     case WM_CREATE:
     case WM_SIZE: {

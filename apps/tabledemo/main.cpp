@@ -473,6 +473,7 @@ HGLOBAL MakeRecord(const std::vector<std::string>& titles, const std::vector<WOR
   SetWord(rec, tcpStyle1,
           TBL_Style1_Active | TBL_Style1_Discardable | TBL_Style1_SizableCols |
               TBL_Style1_MovableCols | TBL_Style1_SelectableCols | TBL_Style1_MovableSplit);
+  SetWord(rec, tcpStyle2, TBL_Style2_MovableFields);  // the form view's fields can be dragged
   SetWord(rec, tcpRowHdrColumn, 0xFFFF);
   size_t at = tcpColumnDefs + n * tcdSize;
   for (size_t i = 0; i < n; i++) {

@@ -192,4 +192,103 @@ TEST_F(FormViewTest, NextAndLastStayEnabledOnAnOpenCount) {
   EXPECT_EQ(FocusRow(), last + 1) << "the next row is fetched";
 }
 
+class FieldMoveTest : public FormViewTest {
+ protected:
+  void SetUp() override {
+    FormViewTest::SetUp();
+    ASSERT_TRUE(MakeTable({{"Id", 60, COL_Visible}, {"Name", 120, COL_Visible | COL_Editable}}, 10,
+                          10, 400, 300, TBL_Style1_Active, TBL_Style2_MovableFields));
+    Send(TBL_SetMaxLength, 0, 6);
+    Send(TBL_SetMaxLength, 1, 12);
+    Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+    ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+    UpdateWindow(table);
+    TstPump();
+  }
+  // A point inside field i, on the screen.
+  POINT InField(int i) {
+    return TstClientToScreen(table, Column(i).xField + 10, Column(i).yField + 8);
+  }
+  POINT LabelOf(int i) {  // on the label's text, left of the field
+    return TstClientToScreen(table, Column(i).xField - Metric(2) - 6, Column(i).yField + 4);
+  }
+  POINT Cursor() {
+    POINT pt;
+    GetCursorPos(&pt);
+    return pt;
+  }
+  int Moved() { return (int)std::count(notes.begin(), notes.end(), TBN_ColumnWidth); }
+};
+
+TEST_F(FieldMoveTest, ADropLandsOnTheNearestGridPoint) {
+  // The label lies left of the field, so the field's x is kept clear of it: 93 and 91 round as
+  // 13 and 11 do.
+  for (int raw : {93, 91}) {
+    SCOPED_TRACE(raw);
+    POINT label = LabelOf(1);
+    TstMouseDown(label.x, label.y);
+    TstPump();
+    ASSERT_EQ(GetCapture(), table) << "a press on a label moves at once";
+    // The mouse sits on the label's corner; the field keeps its offset from it.
+    POINT corner = Cursor(), field = TstClientToScreen(table, Column(1).xField, 0);
+    int offset = field.x - corner.x;
+    POINT to = TstClientToScreen(table, raw - offset, 150);
+    TstMouseMove(to.x, to.y);
+    TstMouseUp(to.x, to.y);
+    TstPump();
+    EXPECT_NE(GetCapture(), table);
+    EXPECT_EQ(Column(1).xField, raw == 93 ? 96 : 88);
+    EXPECT_EQ(Column(1).yField % 8, 0);
+  }
+  EXPECT_EQ(Moved(), 2) << "each drop is notified";
+  EXPECT_FALSE(Inst()->wFlags3 & F3_AutoLayout);
+}
+
+TEST_F(FieldMoveTest, ADropOutsideTheTableLeavesTheField) {
+  int x = Column(1).xField, y = Column(1).yField;
+  POINT label = LabelOf(1);
+  TstMouseDown(label.x, label.y);
+  TstPump();
+  ASSERT_EQ(GetCapture(), table);
+  RECT r = TstWindowRect(table);
+  TstMouseMove(r.right + 30, r.bottom + 30);
+  TstMouseUp(r.right + 30, r.bottom + 30);
+  TstPump();
+  EXPECT_EQ(Column(1).xField, x);
+  EXPECT_EQ(Column(1).yField, y);
+  EXPECT_EQ(Moved(), 0);
+}
+
+TEST_F(FieldMoveTest, APressOnAFieldIsAClickUnlessHeld) {
+  // Released at once: the held press reaches the table after the release.
+  POINT in = InField(1);
+  TstMouseDown(in.x, in.y);
+  TstPump();
+  EXPECT_EQ(Inst()->idFocusColumn, 0) << "the press is held back";
+  TstMouseUp(in.x, in.y);
+  TstPump();
+  EXPECT_EQ(Inst()->idFocusColumn, TBL_ColumnIdBase + 1) << "then replayed as a click";
+  EXPECT_NE(GetCapture(), table);
+  Send(TBL_KillFocus);
+  TstRunClock(GetDoubleClickTime() + 10);
+  // Moved by more than two border widths before the hold time: a click too.
+  TstMouseDown(in.x, in.y);
+  TstMouseMove(in.x + 3 * GetSystemMetrics(SM_CXBORDER), in.y);
+  TstPump();
+  TstRunClock(GetDoubleClickTime() + 10);
+  EXPECT_NE(GetCapture(), table) << "no move";
+  TstMouseUp(in.x, in.y);
+  TstPump();
+  TstRunClock(GetDoubleClickTime() + 10);
+  // Held still for the double-click time: the move begins.
+  in = InField(0);
+  TstMouseDown(in.x, in.y);
+  TstPump();
+  TstRunClock(GetDoubleClickTime() + 10);
+  EXPECT_EQ(GetCapture(), table) << "a held press starts a move";
+  TstMouseUp(in.x, in.y);
+  TstPump();
+  EXPECT_EQ(Moved(), 1);
+}
+
 }  // namespace
