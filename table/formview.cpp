@@ -408,11 +408,19 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
 
 // --- the view operations --------------------------------------------------------------------
 
+// The non-client area follows a style change of the border or the scroll bars.
+void Reframe(HWND table) {
+  SetWindowPos(table, 0, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 BOOL OpLeave(HWND table) {
   Geo g = GeoOf(table);
   if (!g.v) return TRUE;
-  if (g.v->nKind == TBL_ViewField)
+  if (g.v->nKind == TBL_ViewField) {
     SetWindowLong(table, GWL_STYLE, GetWindowLong(table, GWL_STYLE) | WS_BORDER);
+    Reframe(table);
+  }
   for (HWND& b : g.v->hwndButtons) {
     if (b && IsWindow(b)) DestroyWindow(b);
     b = 0;
@@ -1190,9 +1198,11 @@ BOOL TblFormViewCreate(HWND table, int previous, FARPTR* data) {
     TblFormViewDestroy(table, data);
   p = TblInst(table);
   BOOL active = (p->wFlags1 & F1_Active) != 0;
-  if (kind == TBL_ViewField && active)
+  if (kind == TBL_ViewField && active) {
     SetWindowLong(table, GWL_STYLE,
                   GetWindowLong(table, GWL_STYLE) & ~(WS_BORDER | WS_VSCROLL | WS_HSCROLL));
+    Reframe(table);
+  }
   if (!*data) {
     if (!(*data = TblAllocLocal(table, LMEM_ZEROINIT, sizeof(TblFormViewData)))) return FALSE;
     p = TblInst(table);
