@@ -11,7 +11,12 @@
 namespace {
 
 enum : WORD { FV_Creating = 1 };
-enum : int { kNavButtons = TBL_NavButtons, kFirstButtonId = 32758, kButtonWidth = 30, kButtonHeight = 22 };
+enum : int {
+  kNavButtons = TBL_NavButtons,
+  kFirstButtonId = 32758,
+  kButtonWidth = 30,
+  kButtonHeight = 22
+};
 const char* const kBitmapNames[kNavButtons] = {"FirstRec", "PrevRec", "NextRec", "LastRec",
                                                 "switch"};
 
@@ -243,14 +248,12 @@ void EnableButtons(HWND table) {
 void PlaceFields(const Geo& g) {
   int x = Down8(g.v->cxLabel - g.v->nHorzOffset + 4);
   int y = Down8(g.v->cyNav + g.R - g.by - g.v->nVertOffset + 4);
-  int lowest = -1, last = -1;
+  int lowest = -1;
   for (int i : Fields(g.p)) {
     const TblColumn& c = TblColumns(g.p)[i];
     if (Placed(c)) lowest = std::max<int>(lowest, c.yField + c.wFieldHeight);
-    last = i;
   }
   if (lowest >= 0) y = Down8(lowest - g.v->nVertOffset + g.R + 4);
-  (void)last;
   for (int i : Fields(g.p)) {
     TblColumn& c = TblColumns(g.p)[i];
     if (Placed(c)) continue;
@@ -368,6 +371,23 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
       TblLockRowData(g.p->lpRowStore, g.p->nFocusRow, &data)) {
     int row = g.p->nFocusRow;
     UINT size = TblRowDataSize(g.p->lpRowStore, row);
+    if (g.W && navShown) {  // the row-header box in the bar: the owner's mark or a column's cell
+      int x = g.v->xRowHdrBox, y = g.v->yRowHdrBox;
+      RECT box{x, y, x + g.W, y + g.R};
+      if (g.p->wFlags2 & F2_GrayedHeaders)  // up by one border, shrunk by two
+        box = RECT{x + g.bx, y, x + g.W - g.bx, y + g.R - 2 * g.by};
+      if (g.p->wRowHeaderFlags & TBL_RowHdr_MarkEdits) {
+        if (auto hook = TblHook<TBLROWMARKHOOK>(g.p, TBL_HookRowMark))
+          hook(table, hdc, (WORD)TblRowToFetch(g.p->lpRowStore, row), f, &box);
+      } else if ((g.p->wRowHeaderFlags & TBL_RowHdr_ShowColumn) &&
+                 g.p->idRowHeaderColumn != 0xFFFF) {
+        int i = TblColumnIndex(g.p, g.p->idRowHeaderColumn);
+        if (i >= 0)
+          TblDrawCell(table, g.p, i, data, size, box.left, box.top, box.right - box.left, g.R,
+                      (g.p->wRowHeaderFlags & TBL_RowHdr_ShareColor) != 0, FALSE);
+      }
+      g = GeoOf(table);
+    }
     int s2 = SaveDC(hdc);
     if (nav) ExcludeClipRect(hdc, 0, 0, g.v->cxClient, nav);
     for (int i : Fields(g.p)) {
@@ -851,12 +871,11 @@ RECT LabelRect(HWND table, const Geo& g, int index) {
   return RECT{b.left - g.cw - w, top, b.left - g.cw, top + g.p->wFontHeight};
 }
 
-int LabelAt(HWND table, const Geo& g, int x, int y) {
+int LabelAt(const Geo& g, int x, int y) {
   for (int i : Fields(g.p)) {
     const TblColumn& c = TblColumns(g.p)[i];
     if (!Placed(c) || c.hwndButton) continue;
     RECT b = FieldBox(g, i), l{0, b.top - g.by, b.left, b.top - g.by + g.R};
-    (void)table;
     POINT pt{x, y};
     if (y >= g.v->cyNav && PtInRect(&l, pt)) return i;
   }
@@ -957,7 +976,8 @@ void DropField(HWND table, int x, int y) {
   EndFieldMove(table);
   TblNotify(table, column, TBN_ColumnWidth);
   g = GeoOf(table);
-  if (g.p && g.p->hwndEditor && g.p->idFocusColumn == TBL_ColumnIdBase + index) TblPlaceEditor(table);
+  if (g.p && g.p->hwndEditor && g.p->idFocusColumn == TBL_ColumnIdBase + index)
+    TblPlaceEditor(table);
   InvalidateRect(table, nullptr, TRUE);
   HorzRange(table);
   VertRange(table);
@@ -985,7 +1005,7 @@ bool FieldMoveMessage(HWND table, const Geo& g, UINT msg, WPARAM, LPARAM lParam)
   switch (msg) {
     case WM_LBUTTONDOWN: {
       if (g_move.replaying == table) return false;
-      int label = LabelAt(table, g, pt.x, pt.y);
+      int label = LabelAt(g, pt.x, pt.y);
       if (label >= 0) {
         g_move.press = pt;
         BeginFieldMove(table, label);
@@ -1053,7 +1073,8 @@ BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lPar
   *result = 0;
   BOOL active = (g.p->wFlags1 & F1_Active) != 0;
   if (g_move.table == table && TrackMessage(table, msg, wParam, lParam)) return TRUE;
-  if (active && (g.p->wFlags2 & F2_MovableFields) && FieldMoveMessage(table, g, msg, wParam, lParam))
+  if (active && (g.p->wFlags2 & F2_MovableFields) &&
+      FieldMoveMessage(table, g, msg, wParam, lParam))
     return TRUE;
   switch (msg) {
     case WM_CREATE:

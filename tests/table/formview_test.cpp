@@ -104,6 +104,22 @@ TEST_F(FormViewTest, FieldHeightsAndTheGrid) {
   }
 }
 
+TEST_F(FormViewTest, NewFieldsComeBelowThePlacedOnes) {
+  ASSERT_TRUE(MakeTable(ThreeColumns()));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 9));
+  for (int i = 0; i < 3; i++) Send(TBL_SetMaxLength, i, 4);
+  Column(2).xField = 200, Column(2).yField = 160;  // City has a place, Id and Name not
+  Column(2).dwFlags |= COL_Placed;
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  UpdateWindow(table);
+  EXPECT_EQ(Column(2).xField, 200) << "a place once set stays";
+  EXPECT_EQ(Column(2).yField, 160);
+  int bottom = 160 + Column(2).wFieldHeight;
+  EXPECT_GE(Column(0).yField, bottom + Metric(1) - 3);
+  EXPECT_GT(Column(1).yField, Column(0).yField);
+  EXPECT_EQ(Column(0).yField % 8, 0);
+}
+
 TEST_F(FormViewTest, RowNumberAndCount) {
   ASSERT_TRUE(MakeTable(ThreeColumns(), 10, 10, 560, 300));  // the count box fits
   struct Case {
