@@ -281,6 +281,16 @@ void ShowKind(int kind) {
   if (!SendMessage(g_table, TBL_SetView, kind, 0))
     fprintf(stderr, "tabledemo: the view could not be made\n");
   DemoLog("view kind %d", (int)SendMessage(g_table, TBL_GetView, 0, 0));
+  if (kind != TBL_ViewForm) return;
+  // Where the record buttons and the name field lie on the screen, for the scripts.
+  char text[160] = "nav";
+  for (int id = 32758, n = 3; id <= 32761; id++) {
+    RECT r;
+    GetWindowRect(GetDlgItem(g_table, id), &r);
+    n += snprintf(text + n, sizeof text - n, " %d %d", (int)(r.left + r.right) / 2,
+                  (int)(r.top + r.bottom) / 2);
+  }
+  DemoLog("%s", text);
 }
 
 // After each message, what it changed shows in the status line (scrolling tells the owner
