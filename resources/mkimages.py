@@ -647,7 +647,43 @@ def gauge(full):
     return bmp_indexed(64, 16, 4, PALETTE16, lambda x, y: px[y][x])
 
 
+def nav_glyph(shape):
+    """16 x 16, 16 colours: a black record-button glyph on the button face (light grey, 7).
+    shape is 'first', 'prev', 'next', 'last' (triangles with a bar at the end they go to) or
+    'switch' (two triangles, up and down)."""
+    px = [[7] * 16 for _ in range(16)]
+
+    def tri(x0, right, y0=4, h=8):
+        # a triangle h rows high pointing left or right, its flat side at x0
+        for i in range(h):
+            reach = min(i, h - 1 - i) + 1
+            for d in range(reach):
+                x = x0 + d if right else x0 - d
+                px[y0 + i][x] = 0
+
+    if shape == 'first':
+        for y in range(4, 12):
+            px[y][3] = px[y][4] = 0
+        tri(10, False)
+    elif shape == 'prev':
+        tri(9, False)
+    elif shape == 'next':
+        tri(6, True)
+    elif shape == 'last':
+        tri(5, True)
+        for y in range(4, 12):
+            px[y][11] = px[y][12] = 0
+    else:
+        for i in range(5):
+            for x in range(7 - i, 9 + i):
+                px[2 + i][x] = 0
+                px[13 - i][x] = 0
+    return bmp_indexed(16, 16, 4, PALETTE16, lambda x, y: px[y][x])
+
+
 def write_table_images(write):
+    for name in ('first', 'prev', 'next', 'last', 'switch'):
+        write('tbl_nav_%s.bmp' % name, nav_glyph(name))
     write('tbl_icon10001.ico', table_icon_file())
     for n, (shape, hot) in table_cursors().items():
         write('tbl_cursor%d.cur' % n, cur(shape, hot))

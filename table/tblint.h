@@ -394,6 +394,25 @@ struct TblListViewData {
 enum : WORD { LV_Creating = 1, LV_SplitSetUp = 2, LV_InVScroll = 4 };
 TblListViewData* TblListData(TblInstance* p);
 BOOL TblListViewCreate(HWND table, int previousKind, FARPTR* viewData);
+// The form view's record (formview.cpp).
+enum : int { TBL_NavButtons = 5 };
+struct TblFormViewData {
+  WORD cxClient, cyClient;
+  WORD nVertPos, nVertOffset;
+  WORD cxLabel;
+  WORD yRowHdrBox, xRowHdrBox;
+  WORD xOf, yOf, cxOf, cyOf;
+  WORD xRow, yRow, cxRow, cyRow;
+  RECT rcCount, rcNumber;
+  HWND hwndButtons[TBL_NavButtons];  // first, previous, next, last, switch
+  HBITMAP hbmButtons[TBL_NavButtons];
+  WORD cyNav;
+  WORD nHorzPos, nHorzOffset;
+  WORD wFlags;
+  WORD nKind;
+};
+BOOL TblFormViewCreate(HWND table, int previousKind, FARPTR* viewData);
+BOOL TblFormViewDestroy(HWND table, FARPTR* viewData);
 BOOL TblListViewDestroy(HWND table, FARPTR* viewData);
 BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int pos);
 void TblListViewVertRange(HWND table);

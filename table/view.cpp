@@ -1,7 +1,7 @@
 // The table's views: switching the view kind through the 23 view operations, the static
 // registration of the two views (their clip-window classes and create/destroy pairs), and the
-// defaults the core uses when an operation is empty. The list view is in listview.cpp; the form
-// kinds fail as a failed creation for now, which leaves the table without a view.
+// defaults the core uses when an operation is empty. The list view is in listview.cpp, the form
+// view in formview.cpp.
 #include <cstring>
 
 #include "table/tblint.h"
@@ -13,9 +13,6 @@ struct ViewProcs {
   TBLVIEWDESTROY destroy;
 };
 ViewProcs g_form, g_list;
-
-BOOL FormViewCreate(HWND, int, FARPTR*) { return FALSE; }
-BOOL FormViewDestroy(HWND, FARPTR* data) { return *data != 0; }
 
 BOOL RegisterClip(HINSTANCE inst, LPCSTR prefix, LPCSTR suffix, WNDPROC proc) {
   char name[32];
@@ -67,8 +64,8 @@ LRESULT TBLFORMCLIPWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL TblFormViewRegister(HINSTANCE inst, HINSTANCE prev, LPCSTR prefix, TBLVIEWCREATE* create,
                          TBLVIEWDESTROY* destroy) {
   if (!prev && !RegisterClip(inst, prefix, ":FormClip", TBLFORMCLIPWNDPROC)) return FALSE;
-  *create = g_form.create = FormViewCreate;
-  *destroy = g_form.destroy = FormViewDestroy;
+  *create = g_form.create = TblFormViewCreate;
+  *destroy = g_form.destroy = TblFormViewDestroy;
   return TRUE;
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "apps/demorun/demorun.h"
+#include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -275,9 +276,30 @@ void ShowStatus() {
   }
 }
 
+// The list, the form (with its navigation bar) or the fields alone; F2 goes round them.
+void ShowKind(int kind) {
+  if (!SendMessage(g_table, TBL_SetView, kind, 0))
+    fprintf(stderr, "tabledemo: the view could not be made\n");
+  DemoLog("view kind %d", (int)SendMessage(g_table, TBL_GetView, 0, 0));
+  if (kind != TBL_ViewForm) return;
+  // Where the record buttons and the name field lie on the screen, for the scripts.
+  char text[160] = "nav";
+  for (int id = 32758, n = 3; id <= 32761; id++) {
+    RECT r;
+    GetWindowRect(GetDlgItem(g_table, id), &r);
+    n += snprintf(text + n, sizeof text - n, " %d %d", (int)(r.left + r.right) / 2,
+                  (int)(r.top + r.bottom) / 2);
+  }
+  DemoLog("%s", text);
+}
+
 // After each message, what it changed shows in the status line (scrolling tells the owner
 // nothing, so the status follows the table this way).
 bool FollowTable(MSG* m) {
+  if (m->message == WM_KEYDOWN && m->wParam == VK_F2 && g_table) {
+    ShowKind((int)SendMessage(g_table, TBL_GetView, 0, 0) % 3 + 1);
+    return true;
+  }
   TranslateMessage(m);
   DispatchMessage(m);
   ShowStatus();
@@ -448,7 +470,8 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // The creation record: one global block, the titles behind the column definitions.
 HGLOBAL MakeRecord(const std::vector<std::string>& titles, const std::vector<WORD>& widths,
-                   const std::vector<DWORD>& flags, const std::vector<BYTE>& types) {
+                   const std::vector<WORD>& lengths, const std::vector<DWORD>& flags,
+                   const std::vector<BYTE>& types) {
   size_t n = titles.size(), size = tcpColumnDefs + n * tcdSize;
   for (const std::string& t : titles) size += t.size() + 1;
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
@@ -460,12 +483,13 @@ HGLOBAL MakeRecord(const std::vector<std::string>& titles, const std::vector<WOR
   SetWord(rec, tcpStyle1,
           TBL_Style1_Active | TBL_Style1_Discardable | TBL_Style1_SizableCols |
               TBL_Style1_MovableCols | TBL_Style1_SelectableCols | TBL_Style1_MovableSplit);
+  SetWord(rec, tcpStyle2, TBL_Style2_MovableFields);  // the form view's fields can be dragged
   SetWord(rec, tcpRowHdrColumn, 0xFFFF);
   size_t at = tcpColumnDefs + n * tcdSize;
   for (size_t i = 0; i < n; i++) {
     BYTE* d = rec + tcpColumnDefs + i * tcdSize;
     SetWord(d, tcdWidth, widths[i]);
-    SetWord(d, tcdMaxLength, 255);
+    SetWord(d, tcdMaxLength, lengths[i]);
     SetDword(d, tcdFlags, flags[i]);
     SetByte(d, tcdCellType, types[i]);
     memcpy(rec + at, titles[i].c_str(), titles[i].size() + 1);
@@ -483,7 +507,7 @@ bool OpenTable(HINSTANCE inst) {
   }
   BYTE count = DbcColumnCount(g_cursor, nullptr);
   std::vector<std::string> titles;
-  std::vector<WORD> widths;
+  std::vector<WORD> widths, lengths;
   std::vector<DWORD> flags;
   for (WORD c = 1; c <= count; c++) {
     BYTE type = 0, length = 0, nameLength = 0, precision = 0, scale = 0, ext = 0, nullable = 0;
@@ -494,6 +518,7 @@ bool OpenTable(HINSTANCE inst) {
     titles.push_back(name);
     int chars = std::max<int>((int)strlen(name), ext == dorExtNumber ? 10 : length ? length : 16);
     widths.push_back((WORD)(std::min(chars, 24) * 8 + 12));
+    lengths.push_back((WORD)std::min(chars, 255));  // the form view's field heights follow it
     flags.push_back(COL_Visible | (ext == dorExtNumber ? (DWORD)COL_RightJustify : 0u));
     g_buffers.emplace_back(256);
     DbcSetSelectBuffer(g_cursor, c, dorTypeString, g_buffers.back().data(), 255);
@@ -508,11 +533,13 @@ bool OpenTable(HINSTANCE inst) {
   flags[kAmount] |= COL_Editable | COL_RightJustify;
   std::vector<BYTE> types(kColumns, TBL_CellText);
   titles.push_back("gauge"), widths.push_back(72), flags.push_back(COL_Visible);
+  lengths.push_back(16);
   types[kGauge] = TBL_CellBitmap;
   titles.push_back("bar"), widths.push_back(90), flags.push_back(COL_Visible);
+  lengths.push_back(16);
   types[kBar] = TBL_CellOwnerDrawn;
   if (!Connect(&g_update)) return false;
-  HGLOBAL rec = MakeRecord(titles, widths, flags, types);
+  HGLOBAL rec = MakeRecord(titles, widths, lengths, flags, types);
   if (!rec) return false;
   RECT rc;
   GetClientRect(g_main, &rc);
@@ -610,13 +637,14 @@ void SceneStep(int step) {
 
 const char kUsage[] =
     "usage: tabledemo [--make-db [N]] [--no-scene | --edit-scene] [--view LIST]\n"
-    "                 [--screenshot FILE]\n"
+    "                 [--kind K] [--screenshot FILE]\n"
     "                 [--exit-after MS] [--log FILE] [--input-log FILE] [--replay FILE]\n"
     "Shows the SQLite table TBLDEMO in a table window, its rows fetched as the user scrolls.\n"
     "  --make-db [N]      write the database TBLDEMO with N rows (100,000) and end\n"
     "  --no-scene         no scripted scene on the headless screen\n"
     "  --edit-scene       the headless scene edits an amount and scrolls the editor sideways\n"
     "  --view LIST        turn on View menu settings: rowheader,locked,split,grayed,columns\n"
+    "  --kind K           start in view kind K: 1 list, 2 form, 3 fields alone (F2 cycles)\n"
     "  --screenshot FILE  write a PNG picture of the screen to FILE at the end\n"
     "  --exit-after MS    end after MS milliseconds (2000 on the headless screen)\n"
     "  --log FILE         write the focus row and the top row to FILE as they change\n"
@@ -630,6 +658,7 @@ int main(int argc, char** argv) {
   long makeRows = -1;
   bool scene = true, editScene = false;
   std::string views;
+  int kind = TBL_ViewColumns;
   for (int i = 1; i < argc; i++) {
     if (DemoTakeOption(run, argc, argv, i)) continue;
     if (!strcmp(argv[i], "--make-db")) {
@@ -637,6 +666,8 @@ int main(int argc, char** argv) {
       if (i + 1 < argc && argv[i + 1][0] != '-') makeRows = atol(argv[++i]);
     } else if (!strcmp(argv[i], "--view") && i + 1 < argc) {
       views = argv[++i];
+    } else if (!strcmp(argv[i], "--kind") && i + 1 < argc) {
+      kind = atoi(argv[++i]);
     } else if (!strcmp(argv[i], "--no-scene")) {
       scene = false;
     } else if (!strcmp(argv[i], "--edit-scene")) {
@@ -651,7 +682,7 @@ int main(int argc, char** argv) {
   if (makeRows >= 0) return MakeDatabase(makeRows);
   if (!DemoOpen(run)) return 1;
   HINSTANCE inst = KrnProgramInstance();
-  if (!CtlRegisterClasses(inst) || !TblRegisterTableClasses(inst, 0)) {
+  if (!CtlRegisterClasses(inst) || !PlxStartup(inst) || !TblRegisterTableClasses(inst, 0)) {
     fprintf(stderr, "tabledemo: the window classes could not be registered\n");
     return 1;
   }
@@ -674,6 +705,7 @@ int main(int argc, char** argv) {
   for (const ViewEntry& v : kViews)
     if (strstr(views.c_str(), v.name) && !SetView(v.id, true))
       fprintf(stderr, "tabledemo: the view setting %s could not be made\n", v.name);
+  if (kind != TBL_ViewColumns) ShowKind(kind);
   UpdateWindow(g_main);
   // Where the table lies on the screen, for the scripts that drive it.
   RECT rc;

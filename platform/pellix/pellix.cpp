@@ -507,7 +507,10 @@ void PlxSetBrush(HWND hwnd, HBRUSH hbr) {
 
 void PlxSetButtonBitmap(HWND hwnd, HBITMAP hbm) {
   if (!IsWindow(hwnd)) return;
-  g_extra[hwnd].bitmap = hbm;
+  // Answering the button's own query while it paints must not start another paint.
+  HBITMAP& kept = g_extra[hwnd].bitmap;
+  if (kept == hbm) return;
+  kept = hbm;
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 

@@ -1,6 +1,7 @@
 // The table suites' host, owner and creation record.
 #include "fixture.h"
 
+#include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 
 #include <cstring>
@@ -75,6 +76,7 @@ int ValidationAnswer(HWND, int, int, int, int) { return g_validation; }
 void TableTest::SetUp() {
   TstBegin();
   ASSERT_TRUE(CtlRegisterClasses(KrnProgramInstance()));  // the split window's scroll bars
+  ASSERT_TRUE(PlxStartup(KrnProgramInstance()));  // the form view's buttons
   ASSERT_TRUE(TblRegisterTableClasses(KrnProgramInstance(), 0));
   notes.clear();
   fetched.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pellix/pellix.h"
 #include "platform/win/testing/testing.h"
 #include "table/tblint.h"
 
@@ -45,7 +46,10 @@ class TableTest : public ::testing::Test {
   static LONG CountHook(HWND table);
 
   void SetUp() override;
-  void TearDown() override { TstEnd(); }
+  void TearDown() override {
+    PlxShutdown();
+    TstEnd();
+  }
 
   // A table of the given columns, active at once, with the fetch hook set.
   HWND MakeTable(const std::vector<ColumnSpec>& cols, int x = 10, int y = 10, int cx = 400,

@@ -10,6 +10,8 @@
 # edits cells in place: a click on a name (the caret at the end of its text), typing, Tab to the
 # city, Escape, a click on the right-justified amount, an amount that is no number refused with
 # a message box, then the row left: the row is written back, and SQLite holds the new values.
+# A fourth run starts in the form view, presses next, last, previous and first, and F2 goes on
+# to the fields alone; log and pixels are checked against the replay.
 # Usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO
 set -u
 demo=${1:?usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO}
@@ -147,4 +149,25 @@ xdemo_replay "$demo"
 diff <(grep -v '^ready' "$work/live.log") <(grep -v '^ready' "$work/replay.log") >"$work/diff.log" ||
   fail "the third replay's log differs from the live one"
 xdemo_same_pixels
-echo "tabledemo under X: scroll bar, keys, row presses, column, row-header and split-bar drags, editing written back, log and pixels agree"
+
+# --- the fourth run: the form view's record buttons, then F2 on to the fields alone ---
+rm -f "$work/live.log" "$work/replay.log" "$work/input.log" "$work/host.png" "$work/replay.png"
+xdemo_run "$demo" --kind 2
+read -r fx fy px py nx ny lx ly < <(sed -n 's/^nav //p' "$work/live.log")
+[ -n "${ly:-}" ] || fail "the demo did not tell where its record buttons are"
+click "$nx" "$ny"                                 # next
+has "$work/live.log" "^state focus 1 " || fail "the next button did not move to row 1"
+click "$lx" "$ly"                                 # last: the table numbers 32,752 rows
+has "$work/live.log" "^state focus 32751 " || fail "the last button did not reach the last row"
+click "$px" "$py"                                 # previous
+has "$work/live.log" "^state focus 32750 " || fail "the previous button did not move back"
+click "$fx" "$fy"                                 # first
+has "$work/live.log" "^state focus 0 " || fail "the first button did not return to row 0"
+xdotool key F2 && sleep 0.8
+has "$work/live.log" "^view kind 3$" || fail "F2 did not show the fields alone"
+xdemo_capture
+xdemo_replay "$demo" --kind 2
+diff <(grep -v '^ready' "$work/live.log") <(grep -v '^ready' "$work/replay.log") >"$work/diff.log" ||
+  fail "the fourth replay's log differs from the live one"
+xdemo_same_pixels
+echo "tabledemo under X: scroll bar, keys, row presses, column, row-header and split-bar drags, editing written back, form view buttons and F2, log and pixels agree"

@@ -45,12 +45,12 @@ TEST_F(TableTest, WithoutRecordTheTableIsInactiveWithTheListView) {
   EXPECT_EQ(Send(TBL_GetView), TBL_ViewColumns);
   EXPECT_EQ(Send(TBL_IsActive), 0);
   EXPECT_EQ(Send(TBL_GetContextRow), 0) << "active-only messages answer 0";
-  // Activation builds a row store; the view switch to a form kind fails for now.
+  // Activation builds a row store; a table without columns still takes the form view.
   Send(TBL_Activate, 1);
   EXPECT_EQ(Send(TBL_IsActive), 1);
   EXPECT_EQ(Send(TBL_SetView, TBL_ViewColumns), TRUE);
-  EXPECT_EQ(Send(TBL_SetView, TBL_ViewForm), FALSE);
-  EXPECT_EQ(Send(TBL_GetView), TBL_ViewNone);
+  EXPECT_EQ(Send(TBL_SetView, TBL_ViewForm), TRUE);
+  EXPECT_EQ(Send(TBL_GetView), TBL_ViewForm);
 }
 
 TEST_F(TableTest, HookSlots) {
