@@ -76,8 +76,11 @@ int PlaceOrder(HITEM item, WORD type) {
   return INT_MAX;
 }
 
+// TRUE when the place is open in the in-place edit: the item's own line, or the attribute in
+// the attribute popup.
 BOOL Edits(HITEM item, WORD type) {
-  return OedEditControl() && item == OedEditedItem() && IsOwn(type) && !OedEditingAttribute();
+  if (!OedEditControl() || item != OedEditedItem()) return FALSE;
+  return IsOwn(type) ? !OedEditingAttribute() : OedEditingAttribute() && OedEditType() == type;
 }
 
 // The text searched at a place and the offset of the stored value's first character in it.
@@ -167,8 +170,8 @@ BOOL SearchOn(BOOL changeAll) {
   return hit;
 }
 
-// Opens the match for editing with its characters selected (an attribute's match selects its
-// item); TRUE when shown.
+// Opens the match for editing with its characters selected: the item's line, or the attribute
+// in the attribute popup; TRUE when shown.
 BOOL ShowMatch() {
   HITEM item = g_pass.item;
   if (!Edits(item, g_pass.type) && !EdcCommitPendingEdit(FALSE)) return FALSE;
@@ -179,6 +182,15 @@ BOOL ShowMatch() {
   if (IsOwn(g_pass.type) && start >= 0) {
     OedSelectItemText(item, OutlItemType(item), start, g_pass.matchLength);
     g_pass.matchSelected = OedEditControl() && OedEditedItem() == item;
+  } else if (!IsOwn(g_pass.type)) {
+    int end = start + g_pass.matchLength;
+    if (Edits(item, g_pass.type)) {
+      SendMessage(OedEditControl(), EM_SETSEL, 0, MAKELONG(start, end));
+      SendMessage(OedEditControl(), kOedEditShowCaret, 0, 0);
+    } else if (HWND view = OedActiveView()) {
+      OedEditAttributeRange(view, item, g_pass.type, start, end, TRUE);
+    }
+    g_pass.matchSelected = Edits(item, g_pass.type);
   } else {
     OedSelectAndShow(item, TRUE, 0, FALSE);
     g_pass.matchSelected = FALSE;

@@ -244,6 +244,32 @@ TEST_F(Find, ChangeReplacesTheSelectedMatchAndChangeAllEndsWithTheTextInTheRepla
   EXPECT_EQ(g_boxes[0], "Search text not found.");
 }
 
+// A match in an attribute opens the attribute popup with the match selected; Change replaces it
+// there and the commit stores it in the attribute.
+TEST_F(Find, AnAttributeMatchIsChangedInTheAttributePopup) {
+  HITEM button = FindByValue(ITYP_PushButton, "pbSave");
+  ASSERT_NE(button, 0);
+  Select(button);
+  OedCommand(OedFrameWindow(), IDM_CHANGE, 0);
+  HWND dlg = EdcChangeDialog();
+  ASSERT_NE(dlg, 0);
+  SetDlgItemText(dlg, 101, "&Save");
+  SetDlgItemText(dlg, 901, "&Store");
+  Press(dlg, IDOK);   // Find Next
+  ASSERT_NE(OedEditControl(), 0);
+  ASSERT_TRUE(OedEditingAttribute());
+  EXPECT_EQ(OedEditedItem(), button);
+  WORD type = OedEditType();
+  EXPECT_EQ(EditSelection(), "&Save");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 902)));
+  Press(dlg, 902);    // Change
+  EXPECT_EQ(EditText(), "&Store");
+  EXPECT_TRUE(EdcCommitPendingEdit(FALSE));
+  WORD len = 0;
+  const char* text = AttrGetDisplayText(button, MAKELONG(0, type), &len, nullptr);
+  EXPECT_EQ(std::string(text ? text : "", text ? len : 0), "&Store");
+}
+
 TEST_F(Find, ChangeAllStopsAtAnIncludedItem) {
   HITEM set = FindByValue(ITYP_SetStmt, "dfName = sGreeting");
   HITEM iff = FindByValue(ITYP_IfStmt, "dfName = ''");
