@@ -12,6 +12,7 @@
 
 #include "fed/accframe.h"
 #include "fed/colors.h"
+#include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum : WORD { kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13 };
+enum : WORD { kIdsNoMenuMemory = 2106, kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13 };
 
 struct CreationState {
   WORD designId = 4096;
@@ -512,6 +513,15 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     }
     if (restack) WobRestackFrames(hwnd);
     if (fRunMode && kind == kObjForm) RunInitFormPageSize(hwnd);
+  }
+
+  // The menu bar from the item's Menu.
+  // An MDI window shows the menu of its active child.
+  HWND menuWindow = parent && WobGetObjType(parent) == kObjMdi ? parent : hwnd;
+  if ((kind == kObjForm || kind == kObjMdi) && !MnuSetWindowMenu(menuWindow, FALSE)) {
+    MsgErrorBox(parent, kIdsNoMenuMemory);
+    DestroyWindow(frame ? frame : hwnd);
+    return 0;
   }
 
   // The outermost window of the creation.

@@ -9,6 +9,7 @@
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "fed/colors.h"
+#include "fed/menus.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -367,6 +368,7 @@ void FedDestroyWindowRecord(HWND hwnd) {
     WORD type = WobGetObjType(hwnd);
     if (WobIsFormClass(hwnd) || type == kObjMultiline)
       if (WORD heap = WobGetExtWord(hwnd, WXW_LOCALHEAP)) MemSubHeapDestroy(heap);
+    if (WobIsTopLevelObjectType(type)) MnuFreeKeyList(hwnd);
     MemSubHeapFree(g.recordHeap, h);
     SetWindowWord(hwnd, (int)GetClassWord(hwnd, GCW_CBWNDEXTRA) - 2, 0);
   }
