@@ -12,6 +12,7 @@
 
 #include "fed/accframe.h"
 #include "fed/colors.h"
+#include "fed/custctl.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
@@ -281,10 +282,12 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       params.flags |= WCP_SELECT;
   }
   g.creating = TRUE;
-  char cls[40];
+  char cls[kCustClassNameMax + 40];
   BOOL tv = (kind == kObjRadio || kind == kObjCheck || kind == kObjGroup) &&
             (formChild ? g.useTv : (parent && WobTestFormFlags(parent, WFF_3D)));
   if (!WobClassNameOfType(kind, tv ? 1 : 0, cls)) return Fail(parent);
+  // A custom control is made of its library's class when that can be had.
+  if (kind == kObjCustom) FedCustomClassOf(outline, item, cls);
 
   // An accessory frame around forms, tables and dialogs that ask for one.
   HWND frame = 0;
@@ -448,7 +451,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if (kind == kObjGroup || kind == kObjBkText || untitled)
       AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
     else AttrCacheGetText(outline, item, ITYP_WindowTitle, text, sizeof text);
-    SetWindowText(frame ? frame : hwnd, text);
+    if (kind == kObjCustom && !fRunMode) WobCustSetCaption(hwnd, text);
+    else SetWindowText(frame ? frame : hwnd, text);
   }
 
   // The children, in outline order.
