@@ -73,7 +73,8 @@ TEST_F(CustCtlTest, EachOutlineHoldsOneReferenceAndClassesAreOneRegistrationWhat
   EXPECT_EQ(Count(WobCustDllList()), 1);
   EXPECT_TRUE(Registered(user, "Edit"));
   EXPECT_EQ(Count(WobCustClassList()), 1);
-  WobCustReleaseOutline(second_);
+  DocFree(second_);   // closing an outline releases it
+  second_ = 0;
   EXPECT_EQ(Count(WobCustDllList()), 0);
   EXPECT_EQ(Count(WobCustClassList()), 0);
   EXPECT_FALSE(Registered(user, "Edit"));
