@@ -428,3 +428,45 @@ TEST_F(AcceleratorTest, NothingOutsideRunModeWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, AnMdiWindowShowsTheMenuOfItsActiveChildAndListsChildrenInItsWindowsMenu) {
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi", {{ITYP_AutoCreate, "Yes"}});
+  HITEM own = MenuOf(mdi);
+  Insert(own, ITYP_MenuItem, "&Own");
+  HITEM windows = Insert(own, ITYP_WindowsMenu, "&Window");
+  Insert(windows, ITYP_MenuItem, "&Tile");
+  HITEM contents = OutlFindChild(mdi, ITYP_MDIContents, FALSE);
+  HITEM plain = Insert(contents, ITYP_FormWindow, "plain");
+  Set(plain, ITYP_AutoCreate, "Yes");
+  HITEM withMenu = Insert(contents, ITYP_FormWindow, "withMenu");
+  Set(withMenu, ITYP_AutoCreate, "Yes");
+  Insert(MenuOf(withMenu), ITYP_MenuItem, "&Child");
+  HWND w = WobCreateItemWindow(outline_, mdi, 0, TRUE, nullptr);
+  ASSERT_TRUE(w);
+  HWND active = WobGetActiveMdiChild(w);
+  ASSERT_TRUE(active);
+  ASSERT_EQ(WobWindowItem(active), withMenu);
+  HMENU bar = GetMenu(w);
+  ASSERT_TRUE(bar);
+  int sys = MnuHasMdiSysMenu(bar) ? 1 : 0;
+  EXPECT_EQ(MenuText(bar, sys), "&Child");
+  EXPECT_EQ(WobGetExtWord(w, WXW_MENUCHILD), (WORD)(uintptr_t)active);
+  EXPECT_EQ(MnuFindMenuItem(w, 0x400, 0), OutlFindChild(MenuOf(withMenu), ITYP_MenuItem, FALSE));
+
+  HWND other = OutlGetItemHwnd(plain);
+  ASSERT_TRUE(other);
+  SendMessage(WobGetMdiClient(w), WM_MDIACTIVATE, (WPARAM)other, 0);
+  bar = GetMenu(w);
+  sys = MnuHasMdiSysMenu(bar) ? 1 : 0;
+  EXPECT_EQ(MenuText(bar, sys), "&Own");
+  EXPECT_EQ(WobGetExtWord(w, WXW_MENUCHILD), 0);
+  HMENU list = GetSubMenu(bar, sys + 1);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list, MnuWindowListPopup());
+  EXPECT_GT(GetMenuItemCount(list), 1);   // Tile, then the children
+  DestroyWindow(w);
+}
+
+}  // namespace
