@@ -595,7 +595,7 @@ BOOL MnuTranslateAccelerator(MSG* msg) {
 }
 
 BOOL MnuTranslateMnemonic(MSG* msg) {
-  if (!msg || msg->message != WM_CHAR) return FALSE;
+  if (!msg || (msg->message != WM_SYSCHAR && msg->message != WM_CHAR)) return FALSE;
   HWND active = GetActiveWindow();
   if (!active || !WobIsEngineWindow(active) || !WobIsRunMode(MenuOwner(active))) return FALSE;
   WORD type = WobGetObjType(active);

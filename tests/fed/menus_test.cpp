@@ -470,3 +470,32 @@ TEST_F(MenuTest, AnMdiWindowShowsTheMenuOfItsActiveChildAndListsChildrenInItsWin
 }
 
 }  // namespace
+
+namespace {
+
+// Alt+letter of a bar title opens that menu; other letters are left to the caller.
+HWND g_openPopup = 0;
+BOOL NotePopup(void*) {
+  if (!g_openPopup) g_openPopup = MenuGetOpenPopupWindow();
+  TstKeyDown(VK_ESCAPE);
+  TstKeyUp(VK_ESCAPE);
+  return TRUE;
+}
+
+TEST_F(MenuTest, AnAltLetterOfABarTitleOpensItsMenu) {
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  FileHelp(form);
+  HWND w = WobCreateItemWindow(outline_, form, 0, TRUE, nullptr);
+  ASSERT_TRUE(w);
+  SetActiveWindow(w);
+  TstSetModalScript(NotePopup, nullptr);
+  MSG other = {w, WM_SYSCHAR, 'z', 0x20000001, 0, {0, 0}};
+  EXPECT_FALSE(MnuTranslateMnemonic(&other));
+  MSG file = {w, WM_SYSCHAR, 'f', 0x20000001, 0, {0, 0}};
+  EXPECT_TRUE(MnuTranslateMnemonic(&file));
+  EXPECT_TRUE(g_openPopup);
+  TstSetModalScript(nullptr, nullptr);
+  DestroyWindow(w);
+}
+
+}  // namespace
