@@ -12,6 +12,8 @@
 #include "outline/attr.h"
 #include "outline/tree.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
@@ -20,6 +22,7 @@
 namespace {
 
 enum : int { kTextMax = 256, kNameMax = 200 };
+enum : UINT { kIdsUnresolvedMenu = 2071 };   // "<%s>"
 
 HMENU g_windowList = 0;          // the first Windows Menu of the bar being built
 BOOL g_buildingAppPopup = FALSE; // no status texts while a popup for the application is built
@@ -302,9 +305,10 @@ BOOL MnuBuildMenuBar(HITEM menu, HWND hwnd) {
       if (def) {
         ok = MnuRegisterNamedPopup(hwnd, c, def) && BuildPopup(b, bar, pending, &counter, block, def, def);
       } else {
-        char name[kNameMax + 1], caption[kNameMax + 3];
+        char name[kNameMax + 1], format[32], caption[kNameMax + 32];
         ItemText(c, name, sizeof name);
-        snprintf(caption, sizeof caption, "<%s>", name);
+        if (LoadString(KrnProgramInstance(), kIdsUnresolvedMenu, format, sizeof format) <= 0) strcpy(format, "<%s>");
+        snprintf(caption, sizeof caption, format, name);
         HMENU empty = CreatePopupMenu();
         ok = empty && AppendMenu(bar, MF_POPUP | pending, (UINT)(uintptr_t)empty, caption);
         if (!ok && empty) DestroyMenu(empty);
