@@ -4,6 +4,7 @@
 // frame's client area. Slot 38's filler makes the children when a frame is created and lays
 // them out when it is sized; the status bar shows the help text of the menu item selected.
 #include "fed/accframe.h"
+#include "fed/menus.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
@@ -198,13 +199,8 @@ BOOL WobApplyAccessoryAttributes(HWND frame) {
 BOOL WobMenuStatusText(HWND hwnd, UINT itemId, UINT flags) {
   HWND status = GetDlgItem(hwnd, kIdStatusBar);
   if (!status) return FALSE;
-  const char* text = "";
-  if (itemId && flags != 0xFFFF && ((flags & MF_POPUP) || itemId < 0x7F00)) {
-    if (FARPTR list = (FARPTR)WobGetExtLong(hwnd, WXL_KEYLIST)) {
-      WORD value = 0;
-      if (const BYTE* data = WobKeyListFind(list, itemId, &value, FALSE)) text = (const char*)data;
-    }
-  }
-  SetWindowText(status, text);
+  const char* text = nullptr;
+  if (itemId && flags != 0xFFFF && ((flags & MF_POPUP) || itemId < 0x7F00)) text = MnuGetStatusText(hwnd, itemId, flags);
+  SetWindowText(status, text ? text : "");
   return TRUE;
 }

@@ -12,6 +12,8 @@
 
 #include "fed/accframe.h"
 #include "fed/colors.h"
+#include "fed/custctl.h"
+#include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/picture.h"
 #include "fed/tableglue.h"
@@ -29,7 +31,8 @@
 
 namespace {
 
-enum : WORD { kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13, kUntitledString = 2002 };
+enum : WORD { kIdsNoMenuMemory = 2106, kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13,
+              kUntitledString = 2002 };
 
 struct CreationState {
   WORD designId = 4096;
@@ -303,10 +306,12 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       params.flags |= WCP_SELECT;
   }
   g.creating = TRUE;
-  char cls[40];
+  char cls[kCustClassNameMax + 40];
   BOOL tv = (kind == kObjRadio || kind == kObjCheck || kind == kObjGroup) &&
             (formChild ? g.useTv : (parent && WobTestFormFlags(parent, WFF_3D)));
   if (!WobClassNameOfType(kind, tv ? 1 : 0, cls)) return Fail(parent);
+  // A custom control is made of its library's class when that can be had.
+  if (kind == kObjCustom) FedCustomClassOf(outline, item, cls);
 
   // An accessory frame around forms, tables and dialogs that ask for one.
   HWND frame = 0;
@@ -492,7 +497,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if ((((kind == kObjPush || kind == kObjOption) && WobHoldsPicture(hwnd)) || kind == kObjCustom) &&
         LoadString(FedInstance(), kUntitledString, none, sizeof none) && !strcmp(text, none))
       text[0] = 0;
-    SetWindowText(frame ? frame : hwnd, text);
+    if (kind == kObjCustom && !fRunMode) WobCustSetCaption(hwnd, text);
+    else SetWindowText(frame ? frame : hwnd, text);
   }
 
   // The children, in outline order.
@@ -557,6 +563,15 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     }
     if (restack) WobRestackFrames(hwnd);
     if (fRunMode && kind == kObjForm) RunInitFormPageSize(hwnd);
+  }
+
+  // The menu bar from the item's Menu.
+  // An MDI window shows the menu of its active child.
+  HWND menuWindow = parent && WobGetObjType(parent) == kObjMdi ? parent : hwnd;
+  if ((kind == kObjForm || kind == kObjMdi) && !MnuSetWindowMenu(menuWindow, FALSE)) {
+    MsgErrorBox(parent, kIdsNoMenuMemory);
+    DestroyWindow(frame ? frame : hwnd);
+    return 0;
   }
 
   // The outermost window of the creation.

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "fed/accframe.h"
 #include "fed/input.h"
+#include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
@@ -634,10 +636,14 @@ BOOL FedTopRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
     case WM_QUERYDRAGICON:
       *result = WobGetWindowIcon(hwnd);
       return TRUE;
+    case WM_INITMENUPOPUP:
+      if (run) MnuInitPopup(hwnd, (HMENU)wParam, LOWORD(lParam), HIWORD(lParam));
+      return FALSE;
     case WM_NCLBUTTONDOWN:
     case WM_MOVE:
     case WM_MENUSELECT:
     case WM_LBUTTONDOWN:
+      if (run && msg == WM_MENUSELECT) WobMenuStatusText(hwnd, (UINT)wParam, LOWORD(lParam));
       if (run)
         for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
           if (WobGetObjType(c) == kObjComboBox) WobSendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);

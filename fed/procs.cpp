@@ -12,6 +12,7 @@
 #include "fed/input.h"
 #include "fed/picture.h"
 #include "fed/realize.h"
+#include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
@@ -280,6 +281,8 @@ LRESULT FORMWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
       case WM_MDIACTIVATE:
         if (run && !wParam) DefDlgProc(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(0, IsIconic(hwnd)));
+        // The MDI window shows the menu of the child that becomes active.
+        if (wParam) MnuSetWindowMenu(GetParent(GetParent(hwnd)), FALSE);
         break;
     }
   }

@@ -44,6 +44,3 @@ BOOL FedRegisterToolboxClass(HINSTANCE hInstance) {
   return g_toolboxRegistered;
 }
 
-BOOL MnuTranslateAccelerator(MSG*) { return FALSE; }
-
-BOOL MnuTranslateMnemonic(MSG*) { return FALSE; }

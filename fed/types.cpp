@@ -11,6 +11,7 @@
 #include "fed/tableglue.h"
 #include "fed/colors.h"
 #include "fed/realize.h"
+#include "fed/menus.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -372,6 +373,7 @@ void FedDestroyWindowRecord(HWND hwnd) {
     WORD type = WobGetObjType(hwnd);
     if (WobIsFormClass(hwnd) || type == kObjMultiline)
       if (WORD heap = WobGetExtWord(hwnd, WXW_LOCALHEAP)) MemSubHeapDestroy(heap);
+    if (WobIsTopLevelObjectType(type)) MnuFreeKeyList(hwnd);
     MemSubHeapFree(g.recordHeap, h);
     SetWindowWord(hwnd, (int)GetClassWord(hwnd, GCW_CBWNDEXTRA) - 2, 0);
   }

@@ -8,11 +8,13 @@
 // A record is made T + 18 bytes long and grows, zero-filled, when a slot past its end is written.
 #include <cstring>
 
+#include "fed/custctl.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
+#include "outline/doc.h"
 #include "shell/subheap.h"
 
 namespace {
@@ -84,10 +86,13 @@ BOOL WobInitialize(BOOL) {
     if (!RegisterClipboardFormat(name)) return FALSE;
   if (!g_custDlls) g_custDlls = CustList();
   if (!g_custClasses) g_custClasses = CustList();
+  // A closing outline lets go of its custom-control libraries.
+  DocSetFreeHook(WobCustReleaseOutline);
   return g_custDlls && g_custClasses;
 }
 
 void WobTerminate() {
+  DocSetFreeHook(nullptr);
   if (g_custDlls) GlobalFree(g_custDlls);
   if (g_custClasses) GlobalFree(g_custClasses);
   g_custDlls = g_custClasses = 0;

@@ -17,6 +17,7 @@
 #include "appfile/textread.h"
 #include "compiler/ctlids.h"
 #include "fed/input.h"
+#include "fed/menus.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
@@ -247,6 +248,9 @@ int main(int argc, char** argv) {
     HWND form = m.hwnd;
     while (form && !WobIsFormClass(form)) form = GetParent(form);
     if (form && FedTranslateMnemonic(form, &m)) continue;
+    // The accelerators of menu items and push buttons, the menu titles' mnemonics.
+    if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && MnuTranslateAccelerator(&m)) continue;
+    if (m.message == WM_SYSCHAR && MnuTranslateMnemonic(&m)) continue;
     if (active && IsDialogMessage(active, &m)) continue;
     TranslateMessage(&m);
     DispatchMessage(&m);

@@ -33,8 +33,10 @@ step() {
 }
 expect() { printf '%s\n' "$@" >"$work/want.txt"; }
 
+# The gallery form's two-line menu bar moves its controls down.
+bar=37
 # Into the Name field (whatever had the focus loses it first), then two keys: two edits.
-xdotool mousemove --window "$wid" 150 59 click 1
+xdotool mousemove --window "$wid" 150 $((59 + bar)) click 1
 wait_for "$work/live.log" "focus 4098" || fail "the click did not focus the Name field"
 sleep 0.5
 expect "AnyEdit dfName" "AnyEdit dfName"
@@ -47,14 +49,14 @@ expect "KillFocus dfName" "Validate dfName for mlNotes" "SetFocus mlNotes"
 step "accepted Tab" "$work/want.txt" key Tab
 # The radio button already set: focus, but no Click.
 expect "Validate mlNotes for &Small" "KillFocus mlNotes" "SetFocus &Small"
-step "set radio button" "$work/want.txt" mousemove --window "$wid" 45 256 click 1
+step "set radio button" "$work/want.txt" mousemove --window "$wid" 45 $((256 + bar)) click 1
 # A push button: Click.
 expect "KillFocus &Small" "SetFocus pbOk" "Click pbOk"
-step "push button" "$work/want.txt" mousemove --window "$wid" 60 166 click 1
+step "push button" "$work/want.txt" mousemove --window "$wid" 60 $((166 + bar)) click 1
 # A press held on a list item starts a drag from it; the release drops it there.
 expect "DragCanAutoStart lbCities 23,40" "DragStart lbCities 23,40" \
   "DragMove lbCities lbCities" "DragDrop lbCities lbCities" "DragEnd lbCities"
-xdotool mousemove --window "$wid" 300 93
+xdotool mousemove --window "$wid" 300 $((93 + bar))
 step "held press" "$work/want.txt" mousedown 1 sleep 1.2 mouseup 1
 grep -q "^Click lbCities" "$work/events.log" && fail "the held press also clicked the list"
 # The dialog's tool-bar button acts but the focus stays where it was.
@@ -62,5 +64,5 @@ expect "KillFocus pbOk" "Click pbHelp"
 step "tool-bar button" "$work/want.txt" mousemove --window "$wid" 688 312 click 1
 # The scroll bar's right arrow: one line on, reported with the code and the new position.
 expect "SetFocus hsbVolume" "ScrollBar hsbVolume 1 1"
-step "scroll bar" "$work/want.txt" mousemove --window "$wid" 429 233 click 1
+step "scroll bar" "$work/want.txt" mousemove --window "$wid" 429 $((233 + bar)) click 1
 echo "formdemo: events, validation and drag steps as expected"

@@ -18,7 +18,8 @@ wait_for "$work/live.log" "ready sdl2" || fail "formdemo did not start in the sd
 wid=$(xdotool search --name '^Formidex$' 2>/dev/null | head -1)
 [ -n "$wid" ] || fail "the host window was not found"
 # The Name field of the Control Gallery (the form at 8,10; the field at 80,19 in its client).
-xdotool mousemove --window "$wid" 150 59 click 1
+# Below the gallery form's two-line menu bar.
+xdotool mousemove --window "$wid" 150 96 click 1
 wait_for "$work/live.log" "focus 4098" || fail "the click did not focus the Name field"
 xdotool key alt+o
 wait_for "$work/live.log" "focus 4100" || fail "Alt+O did not move to the Notes field"

@@ -8,6 +8,7 @@
 #include "platform/win/user/usrint.h"
 
 namespace {
+bool g_altAlone = false;   // Alt went down and no other key followed yet
 
 HBRUSH ClassBrush(UsrWnd* w) {
   HBRUSH b = w->cls->hbrBackground;
@@ -131,6 +132,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
 
     case WM_SYSKEYDOWN:
+      // Alt opens the menu bar on its release only when no other key came while it was down.
+      if (!(lParam & (1L << 30))) g_altAlone = wParam == VK_MENU;
       if (wParam == VK_F4 && (lParam & (1L << 29)) && !(w->cls->style & CS_NOCLOSE)) {
         HWND top = UsrTopLevelOf(hwnd);
         if (top) SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -139,7 +142,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
     case WM_SYSKEYUP:
       // Alt alone or F10 goes to the menu bar.
-      if ((wParam == VK_MENU || wParam == VK_F10)) {
+      if ((wParam == VK_MENU && g_altAlone) || wParam == VK_F10) {
         HWND top = UsrTopLevelOf(hwnd);
         if (top) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
       }

@@ -1,0 +1,127 @@
+// Custom-control libraries: one reference per outline, case-blind class registrations, the
+// name limit, the release order of two outlines, and the placeholder and its messages. The
+// libraries are the window system's own modules, whose classes ("Edit") every program has.
+#include "fed/custctl.h"
+
+#include <string>
+
+#include "fed_fixture.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+std::vector<std::string> g_boxes;
+int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_boxes.push_back(text);
+  return IDOK;
+}
+
+WORD Count(HGLOBAL list) {
+  BYTE* p = (BYTE*)GlobalLock(list);
+  WORD n = GetWord(p, 2);
+  GlobalUnlock(list);
+  return n;
+}
+
+BOOL Registered(HINSTANCE module, const char* cls) {
+  char name[260];
+  WobCustomClassName(name, (WORD)module, cls);
+  WNDCLASS wc;
+  return GetClassInfo(FedInstance(), name, &wc);
+}
+
+class CustCtlTest : public FedItemTest {
+ protected:
+  void TearDown() override {
+    if (second_) {
+      WobCustReleaseOutline(second_);
+      DocFree(second_);
+    }
+    WobCustReleaseOutline(outline_);
+    MsgSetBoxProc(nullptr);
+    g_boxes.clear();
+    FedItemTest::TearDown();
+  }
+  HOUTLINE second_ = 0;
+};
+
+TEST_F(CustCtlTest, EachOutlineHoldsOneReferenceAndClassesAreOneRegistrationWhateverTheCase) {
+  HINSTANCE user = WobCustLoadDll("USER");
+  ASSERT_GE((UINT)user, 32u);
+  EXPECT_EQ(WobCustLoadDll("USER"), user);
+  EXPECT_EQ(Count(WobCustDllList()), 1);
+  EXPECT_GE(WobCustFindDll(user), 0);
+  second_ = DocNew(0, TRUE, FALSE);
+  ASSERT_TRUE(second_);
+  HOUTLINE before = DocSetCurrent(second_);
+  EXPECT_LT(WobCustFindDll(user), 0);
+  EXPECT_EQ(WobCustLoadDll("USER"), user);
+  DocSetCurrent(before);
+  EXPECT_EQ(Count(WobCustDllList()), 2);
+
+  EXPECT_TRUE(WobCustRegisterClass(user, "Edit"));
+  EXPECT_TRUE(WobCustRegisterClass(user, "EDIT"));
+  EXPECT_EQ(Count(WobCustClassList()), 1);
+  EXPECT_EQ(WobCustFindClass(user, "eDiT"), 0);
+  EXPECT_TRUE(Registered(user, "Edit"));
+  EXPECT_FALSE(WobCustRegisterClass(user, "NoSuchClass"));
+  EXPECT_FALSE(WobCustRegisterClass(user, std::string(201, 'E').c_str()));
+  EXPECT_EQ(Count(WobCustClassList()), 1);
+
+  // Closing the first outline leaves the classes; closing the last takes them.
+  WobCustReleaseOutline(outline_);
+  EXPECT_EQ(Count(WobCustDllList()), 1);
+  EXPECT_TRUE(Registered(user, "Edit"));
+  EXPECT_EQ(Count(WobCustClassList()), 1);
+  DocFree(second_);   // closing an outline releases it
+  second_ = 0;
+  EXPECT_EQ(Count(WobCustDllList()), 0);
+  EXPECT_EQ(Count(WobCustClassList()), 0);
+  EXPECT_FALSE(Registered(user, "Edit"));
+}
+
+TEST_F(CustCtlTest, TheListsGrowPastTheirFirstTenEntries) {
+  std::vector<HOUTLINE> outlines;
+  for (int i = 0; i < 12; i++) {
+    HOUTLINE o = DocNew(0, TRUE, FALSE);
+    ASSERT_TRUE(o);
+    outlines.push_back(o);
+    HOUTLINE before = DocSetCurrent(o);
+    ASSERT_GE((UINT)WobCustLoadDll("USER"), 32u);
+    DocSetCurrent(before);
+  }
+  EXPECT_EQ(Count(WobCustDllList()), 12);
+  for (HOUTLINE o : outlines) {
+    WobCustReleaseOutline(o);
+    DocFree(o);
+  }
+  EXPECT_EQ(Count(WobCustDllList()), 0);
+}
+
+TEST_F(CustCtlTest, AMissingLibraryIsReportedAndLeavesThePlaceholderWithItsCaption) {
+  MsgSetBoxProc(RecordBox);
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM cc = Child(form, ITYP_CustControl, "cc", {{ITYP_DLLName, "nosuchgauge"}, {ITYP_MSWinClass, "Gauge"}});
+  EXPECT_FALSE(FedLoadCustomControl(outline_, cc, TRUE));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Cannot load custom control DLL: nosuchgauge");
+  HITEM edit = Child(form, ITYP_CustControl, "edit", {{ITYP_DLLName, "USER"}, {ITYP_MSWinClass, "Edit"}});
+  EXPECT_TRUE(FedLoadCustomControl(outline_, edit, TRUE));
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w);
+  HWND placeholder = 0, library = 0;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (WobWindowItem(c) == cc) placeholder = c;
+    if (WobWindowItem(c) == edit) library = c;
+  }
+  ASSERT_TRUE(placeholder && library);
+  EXPECT_TRUE(WobCustIsPlaceholder(placeholder));
+  EXPECT_EQ(TstWindowText(placeholder), "<Unresolved MS Windows Class: Gauge>");
+  EXPECT_FALSE(WobCustIsPlaceholder(library));
+  char cls[260];
+  GetClassName(library, cls, sizeof cls);
+  EXPECT_EQ(std::string(cls).rfind("FdxCC::", 0), 0u) << cls;
+  DestroyWindow(w);
+}
+
+}  // namespace
