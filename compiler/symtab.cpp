@@ -442,6 +442,39 @@ BOOL SymFindInScope(const char* name, HITEM scope, BYTE* entry) {
   return FALSE;
 }
 
+BOOL SymCollectMatches(const char* name, SymMatches* m) {
+  char key[LEX_NAME_MAX + 1];
+  CutName(name, key);
+  m->bucket = SymHash(key);
+  m->count = 0;
+  m->complete = TRUE;
+  g_cursor = Cursor{};
+  Bucket bucket;
+  if (!bucket.Open(m->bucket)) return FALSE;
+  int first = LowerBound(bucket, key);
+  if (first < 0) return FALSE;
+  for (int i = first; i < bucket.count; i++) {
+    const BYTE* e = bucket.Entry(i);
+    if (!e || strcmp(EntryName(e), key) != 0) break;
+    if (m->count == SYM_MATCH_MAX) {
+      m->complete = FALSE;
+      break;
+    }
+    m->index[m->count] = i;
+    memcpy(m->entry[m->count++], e, SYM_ENTRY_COPY);
+  }
+  if (m->count) {
+    g_cursor.bucket = m->bucket;
+    g_cursor.index = m->index[0];
+  }
+  return m->count > 0;
+}
+
+void SymSelectMatch(const SymMatches* m, int k) {
+  g_cursor.bucket = m->bucket;
+  g_cursor.index = m->index[k];
+}
+
 BOOL SymFindNameInScope(WORD number, HITEM scope, BYTE* entry) {
   char name[LEX_NAME_MAX + 1];
   if (!SymNameOfNumber(number, name, sizeof name)) return FALSE;
