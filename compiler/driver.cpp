@@ -43,6 +43,7 @@ enum : UINT {
 
 const CmpDriverHooks* g_hooks;
 const CmpRunHooks* g_run;
+BOOL (*g_loadPicture)(HITEM item);
 char g_resourceText[WSPRINTF_MAX];   // the resource layer's last report while files are loaded
 bool g_cancelled;
 
@@ -460,6 +461,14 @@ BOOL CompileIcon(HITEM window) {
   return TRUE;
 }
 
+// The picture file of a Pushbutton, Picture or Option Button, stored through the form engine.
+BOOL LoadPicture(HITEM item) {
+  WORD t = OutlItemType(item);
+  if (!g_loadPicture || (t != ITYP_PushButton && t != ITYP_Pict && t != ITYP_OptButton)) return TRUE;
+  CmpNoteCurrentItem(item);
+  return g_loadPicture(item);
+}
+
 // A window: its message actions, its children (child windows like windows), its menus, then
 // its functions; an MDI window then every window of its contents.
 BOOL CompileWindow(HITEM window) {
@@ -469,8 +478,10 @@ BOOL CompileWindow(HITEM window) {
     WORD t = OutlItemType(c);
     if (t == ITYP_OnActions || t == ITYP_WindowFunctions || t == ITYP_MDIContents) continue;
     if (t == ItypChildListType(type)) {
-      for (HITEM w = OutlGetFirstChild(c); w; w = OutlGetNextSibling(w))
+      for (HITEM w = OutlGetFirstChild(c); w; w = OutlGetNextSibling(w)) {
+        if (!LoadPicture(w)) return FALSE;
         if ((ItypIsWindowKind(OutlItemType(w)) ? !CompileWindow(w) : !CompileStatements(w)) || !Pump()) return FALSE;
+      }
     } else if (!CompileStatements(c)) {
       return FALSE;
     }
@@ -694,6 +705,7 @@ BOOL Fail(bool memory) {
 
 void CmpSetDriverHooks(const CmpDriverHooks* hooks) { g_hooks = hooks; }
 void CmpSetRunHooks(const CmpRunHooks* hooks) { g_run = hooks; }
+void CmpSetPictureHook(BOOL (*loadPicture)(HITEM item)) { g_loadPicture = loadPicture; }
 
 BOOL CmpRunApplication(WORD* statementsOnly) {
   if (statementsOnly) *statementsOnly = 0;

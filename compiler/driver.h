@@ -24,6 +24,11 @@ struct CmpDriverHooks {
 };
 void CmpSetDriverHooks(const CmpDriverHooks* hooks);
 
+// The form engine stores the picture file of a Pushbutton, Picture or Option Button in the
+// outline's resources before the item is compiled: TRUE when stored (or nothing to store), FALSE
+// when it failed with the error reported. Without the hook pictures are not stored.
+void CmpSetPictureHook(BOOL (*loadPicture)(HITEM item));
+
 // Compiles the current outline: 1 compiled (or nothing to do), 0 failed or cancelled (the error
 // reported). statementsOnly (may be null) is set when the outline was compiled before and only
 // statements were brought up to date.

@@ -155,12 +155,25 @@ int SearchBases(const char* name, HITEM cls, std::vector<HITEM>& path, BYTE* ent
 
 }  // namespace
 
+// The entry of name in scope among the name's entries read once.
+static BOOL FindInScope(const char* name, const SymMatches& matches, HITEM scope, BYTE* entry) {
+  if (!matches.complete) return SymFindInScope(name, scope, entry);
+  for (int k = 0; k < matches.count; k++) {
+    if (GetDword(matches.entry[k], entScope) != scope) continue;
+    SymSelectMatch(&matches, k);
+    memcpy(entry, matches.entry[k], SYM_ENTRY_COPY);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL SymLookupInScopes(const char* name, BYTE* entry) {
   BYTE e[SYM_ENTRY_COPY];
-  if (!name || !SymLookupFirst(name, e)) return FALSE;
+  SymMatches matches;
+  if (!name || !SymCollectMatches(name, &matches)) return FALSE;
   for (int i = g_ctx.top; i > g_ctx.base; i--) {
     HITEM scope = g_ctx.stack[i];
-    if (SymFindInScope(name, scope, e)) {
+    if (FindInScope(name, matches, scope, e)) {
       if (entry) memcpy(entry, e, SYM_ENTRY_COPY);
       return TRUE;
     }

@@ -106,23 +106,32 @@ struct Bucket {
 
 const char* EntryName(const BYTE* e) { return (const char*)e + entName; }
 
-// Scans bucket b from index from for name; sets the cursor and copies the entry on success.
+// The index of the first entry of an open bucket whose name is not below key (the entries are in
+// ascending order of their names), or -1 when an entry on the way is damaged.
+int LowerBound(const Bucket& bucket, const char* key) {
+  int lo = 0, hi = bucket.count;
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    const BYTE* e = bucket.Entry(mid);
+    if (!e) return -1;
+    if (strcmp(EntryName(e), key) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// Finds name in bucket b: the first entry of that name (from 0) or the entry at index from when it
+// bears the name; sets the cursor and copies the entry on success.
 BOOL ScanFor(const char* key, int b, int from, BYTE* out) {
   Bucket bucket;
   if (!bucket.Open(b)) return FALSE;
-  for (int i = from; i < bucket.count; i++) {
-    const BYTE* e = bucket.Entry(i);
-    if (!e) return FALSE;
-    int cmp = strcmp(EntryName(e), key);
-    if (cmp > 0) return FALSE;
-    if (cmp == 0) {
-      g_cursor.bucket = b;
-      g_cursor.index = i;
-      if (out) memcpy(out, e, SYM_ENTRY_COPY);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  int i = from == 0 ? LowerBound(bucket, key) : from;
+  const BYTE* e = bucket.Entry(i);
+  if (!e || strcmp(EntryName(e), key) != 0) return FALSE;
+  g_cursor.bucket = b;
+  g_cursor.index = i;
+  if (out) memcpy(out, e, SYM_ENTRY_COPY);
+  return TRUE;
 }
 
 BOOL IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -411,14 +420,59 @@ BOOL SymLookupNext(const char* name, BYTE* entry) {
 }
 
 BOOL SymFindInScope(const char* name, HITEM scope, BYTE* entry) {
-  BYTE e[SYM_ENTRY_COPY];
-  for (BOOL found = SymLookupFirst(name, e); found; found = SymLookupNext(name, e)) {
+  char key[LEX_NAME_MAX + 1];
+  CutName(name, key);
+  int b = SymHash(key);
+  g_cursor = Cursor{};
+  // The entries of one name lie together: the bucket is opened once for all of them.
+  Bucket bucket;
+  if (!bucket.Open(b)) return FALSE;
+  int first = LowerBound(bucket, key);
+  if (first < 0) return FALSE;
+  for (int i = first; i < bucket.count; i++) {
+    const BYTE* e = bucket.Entry(i);
+    if (!e || strcmp(EntryName(e), key) != 0) return FALSE;
+    g_cursor.bucket = b;
+    g_cursor.index = i;
     if (GetDword(e, entScope) == scope) {
       if (entry) memcpy(entry, e, SYM_ENTRY_COPY);
       return TRUE;
     }
   }
   return FALSE;
+}
+
+BOOL SymCollectMatches(const char* name, SymMatches* m) {
+  char key[LEX_NAME_MAX + 1];
+  CutName(name, key);
+  m->bucket = SymHash(key);
+  m->count = 0;
+  m->complete = TRUE;
+  g_cursor = Cursor{};
+  Bucket bucket;
+  if (!bucket.Open(m->bucket)) return FALSE;
+  int first = LowerBound(bucket, key);
+  if (first < 0) return FALSE;
+  for (int i = first; i < bucket.count; i++) {
+    const BYTE* e = bucket.Entry(i);
+    if (!e || strcmp(EntryName(e), key) != 0) break;
+    if (m->count == SYM_MATCH_MAX) {
+      m->complete = FALSE;
+      break;
+    }
+    m->index[m->count] = i;
+    memcpy(m->entry[m->count++], e, SYM_ENTRY_COPY);
+  }
+  if (m->count) {
+    g_cursor.bucket = m->bucket;
+    g_cursor.index = m->index[0];
+  }
+  return m->count > 0;
+}
+
+void SymSelectMatch(const SymMatches* m, int k) {
+  g_cursor.bucket = m->bucket;
+  g_cursor.index = m->index[k];
 }
 
 BOOL SymFindNameInScope(WORD number, HITEM scope, BYTE* entry) {

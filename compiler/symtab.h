@@ -85,6 +85,19 @@ BOOL SymLookupFirst(const char* name, BYTE* entry);
 BOOL SymLookupNext(const char* name, BYTE* entry);
 BOOL SymFindInScope(const char* name, HITEM scope, BYTE* entry);
 BOOL SymFindNameInScope(WORD number, HITEM scope, BYTE* entry);
+// Every entry of one name, read from its bucket in one pass for a search through several scopes:
+// their copies and places. complete is FALSE when the name has more entries than the room (the
+// caller then asks SymFindInScope). SymSelectMatch makes match k the lookup cursor's entry.
+enum : int { SYM_MATCH_MAX = 8 };
+struct SymMatches {
+  int bucket;
+  int count;
+  BOOL complete;
+  int index[SYM_MATCH_MAX];
+  BYTE entry[SYM_MATCH_MAX][SYM_ENTRY_COPY];
+};
+BOOL SymCollectMatches(const char* name, SymMatches* matches);   // FALSE when the name has none
+void SymSelectMatch(const SymMatches* matches, int k);
 WORD SymCurrentNumber();
 BOOL SymNameOfNumber(WORD number, char* buffer, int size);
 FARPTR SymNameText(WORD number);

@@ -485,10 +485,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   if (kind != kObjField && kind != kObjMultiline && kind != kObjHScroll && kind != kObjVScroll &&
       kind != kObjComboBox && kind != kObjSpin) {
     char text[256] = "";
-    // Radio buttons, check boxes and custom controls whose items have no Title show their own
-    // value.
-    BOOL untitled = (kind == kObjRadio || kind == kObjCheck || kind == kObjCustom) &&
-                    ItypIsClassCapable(itemType) && !ItypHasAttrType(itemType, ITYP_WindowTitle);
+    // A custom control's item has no Title: it shows its own value.
+    BOOL untitled = kind == kObjCustom && ItypIsClassCapable(itemType) && !ItypHasAttrType(itemType, ITYP_WindowTitle);
     if (kind == kObjGroup || kind == kObjBkText || untitled)
       AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
     else AttrCacheGetText(outline, item, ITYP_WindowTitle, text, sizeof text);

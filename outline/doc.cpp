@@ -435,6 +435,38 @@ void DocUnlockIdleSegs() {
   }
 }
 
+static WORD CompileSegWord(int n) {
+  BYTE* rec = DocCurRecord();
+  return rec && n >= 0 && n < 12 ? GetWord(rec, drCompileSegs + 2 * n) : 0;
+}
+
+WORD DocCompileSegLoad(int n) {
+  WORD seg = CompileSegWord(n);
+  return seg ? DocSegLoad(seg) : 0;
+}
+
+void DocCompileSegFree(int n) {
+  BYTE* rec = DocCurRecord();
+  if (!rec || n < 0 || n >= 12) return;
+  if (WORD seg = GetWord(rec, drCompileSegs + 2 * n)) DocSegFree(seg);
+  SetWord(rec, drCompileSegs + 2 * n, 0);
+}
+
+WORD DocCompileSegStore(int n, DWORD size) {
+  if (!DocCurRecord() || n < 0 || n >= 12 || size < IHP_PREFIX_BYTES) return 0;
+  DocCompileSegFree(n);
+  WORD seg = DocSegNew(size - IHP_PREFIX_BYTES);
+  WORD sel = seg ? DocSegLoad(seg) : 0;
+  if (!sel) {
+    if (seg) DocSegFree(seg);
+    return 0;
+  }
+  // The record may have moved while the slot was made.
+  SetWord(DocCurRecord(), drCompileSegs + 2 * n, seg);
+  DocSegSetDirty(seg, TRUE);
+  return sel;
+}
+
 // ---- outlines ---------------------------------------------------------------------------------
 
 void DocCloseFile(BYTE* handleWord) {

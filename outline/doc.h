@@ -123,6 +123,15 @@ void DocUnlockIdleSegs();
 // size 0 keeps the size).
 void DocSegNoteBlock(HOUTLINE outline, WORD segment, HGLOBAL handle, WORD selector, DWORD size);
 
+// The 12 compile segments of the current outline (drCompileSegs: the string heaps' constants),
+// by index 0-11. Each holds a whole heap image from its byte 0; bytes 16-39 keep the segment's
+// own header. Load: the selector, the segment loaded when needed, 0 when there is none. Store:
+// a fresh segment of size bytes in place of the recorded one, locked; its selector, 0 on
+// failure. Free: the segment freed and its word cleared.
+WORD DocCompileSegLoad(int n);
+WORD DocCompileSegStore(int n, DWORD size);
+void DocCompileSegFree(int n);
+
 // MemAlloc, MemReAlloc and MemFree with 16-bit sizes.
 FARPTR MemAllocWord(WORD size);
 FARPTR MemReAllocWord(FARPTR block, WORD size);

@@ -139,7 +139,9 @@ BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   if (index < IHP_FIRST_ITEM) return nullptr;
   const BYTE* e = DocSegEntryPtr(heapNumber);
   if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
-  BYTE* heap = DocSegLockPtr(heapNumber);
+  // A heap that is present is reached through its entry's selector without a second look-up.
+  WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
+  BYTE* heap = sel ? (BYTE*)FarToNative(MAKELP(sel, 0)) : DocSegLockPtr(heapNumber);
   if (!heap) return nullptr;
   DWORD end = (DWORD)index + IHP_SLOT_UNITS;
   if (end > HW(heap, ihSlotTop) || end > HeapUnits(heap)) return nullptr;

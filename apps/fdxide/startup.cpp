@@ -25,6 +25,7 @@
 #include "editor/status.h"
 #include "editor/view.h"
 #include "fed/fed.h"
+#include "fed/picture.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -666,8 +667,10 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     OedSelectItemText(item, type, position, length - position);
   });
   CmpSetUserModeQuery(WobIsUserMode);
-  // The compile's progress dialog and the editor's state. The string heaps' outline segments
-  // have no installer yet: constants stay in the heaps in memory between compiles.
+  // The compile's progress dialog and the editor's state; the string constants live in the
+  // outline's compile segments once compiled, and are saved with it.
+  static const HSOutlineAccess kHeapSegments = {DocCompileSegLoad, DocCompileSegStore, DocCompileSegFree};
+  HSSetOutlineAccess(&kHeapSegments);
   static const CmpDriverHooks kDriver = {
       []() -> BOOL { return EdcCommitPendingEdit(TRUE); },
       [](DWORD total) -> BOOL {
@@ -683,13 +686,15 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
       },
       EdcCloseStatusDialog,
       HSResetAllHeaps,
-      nullptr,
-      nullptr,
+      HSHeapsFromOutline,
+      HSSaveHeapsToOutline,
       HSFreeOutlineHeaps,
       nullptr,
       OedSetCompiledFlag,
   };
   CmpSetDriverHooks(&kDriver);
+  // Pictures of Pushbuttons, Pictures and Option Buttons are stored by the form engine.
+  CmpSetPictureHook(PicLoadFileIntoOutline);
   MaiSetFrameWindowHook(OedFrameWindow);
   PrfSetIncludePathHook(IncSetIncludePath);
   AppFileSetUserModeQuery(WobIsUserMode);

@@ -90,9 +90,7 @@ class DriverTest : public CatalogOutlineTest {
 };
 
 TEST_F(DriverTest, EverySampleCompiles) {
-  // gallery.apt is the form surface's showcase: its check boxes and radio buttons carry their
-  // captions as their names ("&Active"), which no application can declare (3120).
-  for (const char* name : {"newapp.apt", "forms.apt", "table.apt", "mdi.apt"}) {
+  for (const char* name : {"newapp.apt", "forms.apt", "table.apt", "mdi.apt", "gallery.apt"}) {
     Load(name);
     EXPECT_TRUE(Compile()) << name << ": " << LastBox() << " at " << OutlItemType(CmpCurrentItem()) << " "
                            << (AttrGetItemValueText(CmpCurrentItem(), ATTR_OWN, FALSE, nullptr) ?: "");
@@ -516,6 +514,82 @@ TEST_F(DriverTest, BreakCaseAndOn) {
   HITEM again = Insert(actions, ITYP_OnMessage, "KOM_Create");
   EXPECT_FALSE(Compile());
   EXPECT_EQ(CmpCurrentItem(), again);
+}
+
+// Pushbuttons, Pictures and Option Buttons have their picture stored through the form engine's
+// hook before they are compiled; its failure fails the compile at that item.
+TEST_F(DriverTest, PicturesAreStoredThroughTheHook) {
+  static std::vector<HITEM> asked;
+  static HITEM failAt;
+  asked.clear();
+  failAt = 0;
+  HITEM form = Insert(app, ITYP_FormWindow, "frmPics");
+  HITEM contents = OutlFindChild(form, ITYP_FormContents, FALSE);
+  HITEM button = Insert(contents, ITYP_PushButton, "pbGo");
+  Insert(contents, ITYP_Field, "dfName");
+  HITEM pict = Insert(contents, ITYP_Pict, "picLogo");
+  HITEM option = Insert(contents, ITYP_OptButton, "obLeft");
+  CmpSetPictureHook([](HITEM item) -> BOOL {
+    asked.push_back(item);
+    return item == failAt ? CmpReportError(item, 0, 3151) : TRUE;
+  });
+  EXPECT_TRUE(Compile()) << LastBox();
+  EXPECT_EQ(asked, (std::vector<HITEM>{button, pict, option}));
+  CmpUncompile();
+  asked.clear();
+  failAt = pict;
+  EXPECT_FALSE(Compile());
+  EXPECT_EQ(CmpCurrentItem(), pict);
+  EXPECT_EQ(asked, (std::vector<HITEM>{button, pict}));   // the compile stops there
+  CmpSetPictureHook(nullptr);
+}
+
+// With the heaps' access to the outline's compile segments, string constants are kept in the
+// outline after a compile, saved with it and read back from the reopened file; a recompile
+// starts from them.
+TEST_F(DriverTest, StringConstantsAreSavedWithTheOutline) {
+  static const HSOutlineAccess kAccess = {DocCompileSegLoad, DocCompileSegStore, DocCompileSegFree};
+  static const CmpDriverHooks kHooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        HSResetAllHeaps, HSHeapsFromOutline, HSSaveHeapsToOutline,
+                                        HSFreeOutlineHeaps, nullptr, nullptr};
+  HSSetOutlineAccess(&kAccess);
+  CmpSetDriverHooks(&kHooks);
+  HITEM user = OutlFindChild(Section(ITYP_Constants), ITYP_UserConstants, FALSE);
+  HITEM text = Insert(user, ITYP_StringVar, "sHi = 'hello, heaps'");
+  HITEM fn = Function("fnS");
+  Insert(variables, ITYP_StringVar, "sV");
+  Insert(Actions(fn), ITYP_SetStmt, "sV = sHi");
+  ASSERT_TRUE(Compile()) << LastBox();
+  BYTE v[4] = {};
+  ASSERT_TRUE(AttrGet(text, ATAG_STRUCT, v, 4));
+  HSTRING h = GetDword(v, 0);
+  int heap = HIWORD(h);
+  ASSERT_LT(heap, HS_CONST_HEAPS);
+  WORD seg = GetWord(DocCurRecord(), drCompileSegs + 2 * heap);
+  ASSERT_NE(seg, 0);
+  EXPECT_EQ(HSHeapSelector(heap), DocCompileSegLoad(heap));   // the heap is the outline's segment
+  auto text_of = [](HSTRING s) {
+    const char* p = HSLock(s, nullptr);
+    return std::string(p ? p : "<none>");
+  };
+  EXPECT_EQ(text_of(h), "hello, heaps");
+  HOUTLINE back = SaveAndReopen();
+  ASSERT_NE(back, 0);
+  ASSERT_TRUE(HSSelectOutlineHeaps());
+  EXPECT_EQ(text_of(h), "hello, heaps");
+  // A statement changed after reopening: the recompile keeps the constant.
+  HITEM set = Find(OutlDocRoot(), ITYP_SetStmt, "sV = sHi");
+  ASSERT_NE(set, 0u);
+  OutlSetCompiled(set, FALSE);
+  AttrSetValueText(set, ATTR_OWN, "sV = sHi", 0, FALSE);
+  SetWord(DocCurRecord(), drOutlineFlags, GetWord(DocCurRecord(), drOutlineFlags) & ~DOCF_CURRENT);
+  EXPECT_TRUE(Compile()) << LastBox();
+  EXPECT_EQ(text_of(h), "hello, heaps");
+  DocFree(back);
+  DocSetCurrent(outline);
+  CmpSetDriverHooks(nullptr);
+  HSSetOutlineAccess(nullptr);
+  HSResetAllHeaps();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scopes: the stack and its saved frame (with its bounds), the context of an item, and the
 // lookup from the innermost scope out through class hierarchies.
 #include <string>
+#include <vector>
 
 #include "compiler/clsname.h"
 #include "compiler/scope.h"
@@ -103,6 +104,37 @@ TEST_F(ScopeTest, LocalsHideWindowVariablesWhichHideGlobals) {
   EXPECT_EQ(SymContext()->topWindow, form);
   EXPECT_EQ(SymContext()->cls, 0u);
   EXPECT_EQ(Found("nX"), local);
+}
+
+// A name declared in many scopes: the lookup finds the innermost one however many entries the
+// name has, and leaves the cursor on it (its symbol number names that entry).
+TEST_F(ScopeTest, ANameOfManyScopes) {
+  HITEM fns = OutlFindChild(globals, ITYP_IntFunctions, FALSE);
+  HITEM global = Declare(variables, ITYP_NumberVar, "nI", 0, 4);
+  for (int count : {3, (int)SYM_MATCH_MAX, (int)SYM_MATCH_MAX + 4}) {
+    SCOPED_TRACE(count);
+    std::vector<std::pair<HITEM, HITEM>> fnLocal;
+    for (int i = (int)fnLocal.size(); i < count; i++) {
+      HITEM fn = Insert(fns, ITYP_IntFunName, ("fn" + std::to_string(count) + "_" + std::to_string(i)).c_str());
+      fnLocal.push_back({fn, Declare(OutlFindChild(fn, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nI", fn, 1)});
+    }
+    ASSERT_TRUE(SymFreezeTable());
+    for (auto [fn, local] : {fnLocal.front(), fnLocal.back()}) {
+      SymResetScopes();
+      SymPushScope(fn);
+      EXPECT_EQ(Found("nI"), local);
+      WORD number = SymCurrentNumber();
+      BYTE e[SYM_ENTRY_COPY];
+      ASSERT_TRUE(SymFindInScope("nI", fn, e));
+      EXPECT_EQ(number, SymCurrentNumber());
+    }
+    SymResetScopes();
+    EXPECT_EQ(Found("nI"), global);
+    SymFreeTables();
+    // The next round declares the global again.
+    SymSetDeclareContext(0, 4, FALSE);
+    ASSERT_EQ(SymDeclareOutlineItem(global), SYM_DECLARED);
+  }
 }
 
 TEST_F(ScopeTest, ClassHierarchies) {

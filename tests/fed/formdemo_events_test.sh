@@ -48,10 +48,10 @@ step "refused Tab" "$work/want.txt" key Tab
 expect "KillFocus dfName" "Validate dfName for mlNotes" "SetFocus mlNotes"
 step "accepted Tab" "$work/want.txt" key Tab
 # The radio button already set: focus, but no Click.
-expect "Validate mlNotes for &Small" "KillFocus mlNotes" "SetFocus &Small"
+expect "Validate mlNotes for rbSmall" "KillFocus mlNotes" "SetFocus rbSmall"
 step "set radio button" "$work/want.txt" mousemove --window "$wid" 45 $((256 + bar)) click 1
 # A push button: Click.
-expect "KillFocus &Small" "SetFocus pbOk" "Click pbOk"
+expect "KillFocus rbSmall" "SetFocus pbOk" "Click pbOk"
 step "push button" "$work/want.txt" mousemove --window "$wid" 60 $((166 + bar)) click 1
 # A press held on a list item starts a drag from it; the release drops it there.
 expect "DragCanAutoStart lbCities 23,40" "DragStart lbCities 23,40" \

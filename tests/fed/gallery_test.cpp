@@ -69,16 +69,16 @@ class Gallery : public FedItemTest {
         {{ITYP_Border, "Yes"}, {ITYP_VertScroll, "Yes"}});
     Ctl(f, ITYP_PushButton, "pbOk", "&OK", "0.2\"", "1.3\"", "1.0\"", nullptr, {{ITYP_KbdButton, "Enter"}});
     Ctl(f, ITYP_PushButton, "pbCancel", "&Cancel", "1.3\"", "1.3\"", "1.0\"");
-    Ctl(f, ITYP_CheckBox, "&Active", nullptr, "0.2\"", "1.7\"", "1.4\"");
-    Ctl(f, ITYP_CheckBox, "&Member", nullptr, "1.7\"", "1.7\"", "1.4\"");
+    Ctl(f, ITYP_CheckBox, "cbActive", "&Active", "0.2\"", "1.7\"", "1.4\"");
+    Ctl(f, ITYP_CheckBox, "cbMember", "&Member", "1.7\"", "1.7\"", "1.4\"");
     Ctl(f, ITYP_GroupBox, "Size", nullptr, "0.1\"", "2.0\"", "1.6\"", "1.1\"");
-    Ctl(f, ITYP_RadioButton, "&Small", nullptr, "0.2\"", "2.25\"", "1.3\"");
-    Ctl(f, ITYP_RadioButton, "M&edium", nullptr, "0.2\"", "2.5\"", "1.3\"");
-    Ctl(f, ITYP_RadioButton, "&Large", nullptr, "0.2\"", "2.75\"", "1.3\"");
+    Ctl(f, ITYP_RadioButton, "rbSmall", "&Small", "0.2\"", "2.25\"", "1.3\"");
+    Ctl(f, ITYP_RadioButton, "rbMedium", "M&edium", "0.2\"", "2.5\"", "1.3\"");
+    Ctl(f, ITYP_RadioButton, "rbLarge", "&Large", "0.2\"", "2.75\"", "1.3\"");
     Ctl(f, ITYP_GroupBox, "Colour", nullptr, "1.8\"", "2.0\"", "1.5\"", "1.1\"");
-    Ctl(f, ITYP_RadioButton, "&Red", nullptr, "1.9\"", "2.25\"", "1.3\"");
-    Ctl(f, ITYP_RadioButton, "&Green", nullptr, "1.9\"", "2.5\"", "1.3\"");
-    Ctl(f, ITYP_RadioButton, "&Blue", nullptr, "1.9\"", "2.75\"", "1.3\"");
+    Ctl(f, ITYP_RadioButton, "rbRed", "&Red", "1.9\"", "2.25\"", "1.3\"");
+    Ctl(f, ITYP_RadioButton, "rbGreen", "&Green", "1.9\"", "2.5\"", "1.3\"");
+    Ctl(f, ITYP_RadioButton, "rbBlue", "&Blue", "1.9\"", "2.75\"", "1.3\"");
     HITEM lb = Ctl(f, ITYP_ListBox, "lbCities", nullptr, "3.3\"", "0.2\"", "1.5\"", "1.0\"", {{ITYP_VertScroll, "Yes"}});
     Values(lb, {"Berlin", "Lisbon", "Oslo", "Prague", "Vienna", "Zurich"});
     HITEM simple = Ctl(f, ITYP_ComboBox, "cmbSimple", nullptr, "5.0\"", "0.2\"", "1.3\"", "1.0\"",
@@ -119,9 +119,9 @@ class Gallery : public FedItemTest {
                   {{ITYP_FormDispStyle, "Etched"}, {ITYP_AccesoriesEnabledNo, "Yes"}});
     Set(OutlFindChild(d, ITYP_FormToolBar, FALSE), ITYP_FormToolBarVisible, "No");
     Ctl(d, ITYP_GroupBox, "Options", nullptr, "0.1\"", "0.1\"", "2.0\"", "1.5\"");
-    Ctl(d, ITYP_CheckBox, "&Sound", nullptr, "0.2\"", "0.35\"", "1.6\"");
-    Ctl(d, ITYP_RadioButton, "O&n", nullptr, "0.2\"", "0.65\"", "1.6\"");
-    Ctl(d, ITYP_RadioButton, "O&ff", nullptr, "0.2\"", "0.95\"", "1.6\"");
+    Ctl(d, ITYP_CheckBox, "cbSound", "&Sound", "0.2\"", "0.35\"", "1.6\"");
+    Ctl(d, ITYP_RadioButton, "rbOn", "O&n", "0.2\"", "0.65\"", "1.6\"");
+    Ctl(d, ITYP_RadioButton, "rbOff", "O&ff", "0.2\"", "0.95\"", "1.6\"");
     Ctl(d, ITYP_Field, "df3d", nullptr, "2.3\"", "0.2\"", "1.8\"", nullptr, {{ITYP_Border, "Yes"}, {ITYP_BkgdColor, "Yellow"}});
     Ctl(d, ITYP_PushButton, "pb3d", "&Apply", "2.3\"", "0.6\"", "1.0\"");
 
