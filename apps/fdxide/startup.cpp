@@ -43,6 +43,7 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "runtime/country.h"
+#include "runtime/eval.h"
 #include "runtime/format.h"
 #include "runtime/picnotation.h"
 #include "runtime/strheap.h"
@@ -708,6 +709,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   if (!SqlStartup()) return Failed("database client");
   static const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
   CmpSetLiteralHooks(&kLiterals);
+  CmpSetConstantEvaluator(RunEvalConstant);
   if (!CmpAllocWorkAreas()) return FALSE;
 
   // The initial application: the file named, an application stored in a database (-d), or a new
