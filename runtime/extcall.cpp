@@ -157,9 +157,11 @@ void OpCopyBack(const BYTE* node) {
       HSUnlock(h);    // the lock of the conversion
       HSUnlock(h);
     }
-    // The new length: the text the callee wrote, never past the buffer.
-    if (op == 179 && h && p) {
+    // The new length: the text the callee wrote, never past the buffer; a callee that filled
+    // the buffer without a NUL loses its last character to the NUL every string ends with.
+    if (op == 179 && h && p && room > 0) {
       const char* end = (const char*)memchr(p, 0, (size_t)room);
+      if (!end) p[room - 1] = 0;
       HSSetSize(h, end ? (LONG)(end - p) + 1 : room);
     }
     return;

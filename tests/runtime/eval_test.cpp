@@ -3,6 +3,7 @@
 // their string references, and conditions that fall back to their default.
 #include "runtime/eval.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+#include "runtime/extcall.h"
 #include "runtime/strheap.h"
 #include "tests/compiler/compiler_fixture.h"
 
@@ -24,8 +27,20 @@ struct Node {
   BYTE operand = 0;
   std::vector<BYTE> value;   // a constant's value
   BYTE slot = 13;            // an operator's result size
+  int at = -1;               // a fixed frame slot (a subtree copied for a copy-back shares it)
+  bool absent = false;       // an absent optional child
   std::vector<Node> kids;
 };
+
+Node Absent() {
+  Node n;
+  n.absent = true;
+  return n;
+}
+Node At(Node n, int at) {
+  n.at = at;
+  return n;
+}
 
 Node Num(const char* text) {
   Node n;
@@ -58,6 +73,7 @@ Node Op(BYTE op, std::vector<Node> kids, BYTE slot = 13, BYTE operand = 0) {
 std::vector<BYTE> Build(const Node& top) {
   std::vector<BYTE> b(7, 0);
   WORD temps = 0;
+  int fixedEnd = 0;
   std::function<WORD(const Node&)> lay = [&](const Node& n) -> WORD {
     WORD at = (WORD)b.size();
     if (n.op == 0) {
@@ -68,13 +84,18 @@ std::vector<BYTE> Build(const Node& top) {
     }
     int c = (int)n.kids.size();
     b.resize(at + 5 + 2 * (c ? c - 1 : 0));
-    SetWord(b.data(), at, temps);
-    temps = (WORD)(temps + n.slot);
+    if (n.at >= 0) {
+      SetWord(b.data(), at, (WORD)n.at);
+      fixedEnd = std::max(fixedEnd, n.at + n.slot);
+    } else {
+      SetWord(b.data(), at, temps);
+      temps = (WORD)(temps + n.slot);
+    }
     b[at + 2] = n.op;
     b[at + 3] = n.operand;
     b[at + 4] = (BYTE)c;
     for (int i = 0; i < c; i++) {
-      WORD k = lay(n.kids[i]);
+      WORD k = n.kids[i].absent ? 0 : lay(n.kids[i]);
       if (i > 0) SetWord(b.data(), at + 5 + 2 * (i - 1), k);
     }
     return at;
@@ -82,7 +103,7 @@ std::vector<BYTE> Build(const Node& top) {
   WORD root = lay(top);
   SetWord(b.data(), 1, root);
   SetWord(b.data(), 3, (WORD)b.size());
-  SetWord(b.data(), 5, temps);
+  SetWord(b.data(), 5, (WORD)std::max((int)temps, fixedEnd));
   return b;
 }
 
@@ -355,6 +376,125 @@ TEST_F(EvalTest, ConditionDefaults) {
   EXPECT_EQ(g_asks, 2);
   EXPECT_TRUE(RunEvalCondition(yes, FALSE));
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
+}
+
+// ---- external calls ----------------------------------------------------------------------------
+
+class ExternalCallTest : public EvalTest {
+ protected:
+  void SetUp() override {
+    EvalTest::SetUp();
+    module = LoadLibrary("fdxtestext");
+    ASSERT_GE((UINT)module, 32u);
+    library = Insert(variables, ITYP_NumberVar, "nLibrary");
+    BYTE h[2];
+    SetWord(h, 0, (WORD)module);
+    ASSERT_TRUE(AttrSet(library, ATAG_HWND, h, 2));
+    RunRegs().global = globals_;
+  }
+  void TearDown() override {
+    FreeLibrary(module);
+    EvalTest::TearDown();
+  }
+  // The function reference: the library item, the ordinal, the return type.
+  Node Ref(WORD ordinal, BYTE type, HITEM from) {
+    Node n;
+    n.value.resize(7);
+    SetDword(n.value.data(), 0, from);
+    SetWord(n.value.data(), 4, ordinal);
+    n.value[6] = type;
+    return n;
+  }
+  HSTRING Global(int offset) { return GetDword(globals_ + offset, 0); }
+  std::string Text(HSTRING h) {
+    LONG n = 0;
+    const char* t = HSLock(h, &n);
+    std::string s = t ? std::string(t, (size_t)n) : "(bad)";
+    if (t) HSUnlock(h);
+    return s;
+  }
+  HINSTANCE module = 0;
+  HITEM library = 0;
+  BYTE globals_[64] = {};
+};
+
+// A DWORD of 3000000000 arrives as 0xB2D05E00 and comes back as the same Number.
+TEST_F(ExternalCallTest, DwordArrivesUnsigned) {
+  for (const char* value : {"3000000000", "2147483647", "4294967295"}) {
+    Node call = Op(9, {Ref(1, 28, library), Op(140, {Num(value)}, 5), Absent()}, 4);
+    std::vector<BYTE> b = Build(Op(15, {Op(192, {call}), Num(value)}));
+    EXPECT_EQ(RunEvalExpression(b.data(), TRUE), 1) << value;
+  }
+  auto last = KrnProcAs<DWORD()>(GetProcAddress(module, MAKEINTRESOURCE(6)));
+  std::vector<BYTE> b = Build(Op(9, {Ref(1, 28, library), Op(140, {Num("3000000000")}, 5), Absent()}, 4));
+  RunEvalExpression(b.data(), FALSE);
+  EXPECT_EQ(last(), 0xB2D05E00u);
+}
+
+// A Receive Number passed as LPLONG is written back after the call; when the function cannot
+// be found (3625) the variable keeps its value. Built-in numbers outside 1-585 and 1001 never
+// index the table.
+TEST_F(ExternalCallTest, ReceiveLongCopiedBackAfterTheCall) {
+  auto call = [&](WORD ordinal) {
+    Node get = At(Op(57, {Word(0)}), 200);
+    Node conv = At(Op(155, {get}, 5), 220);
+    Node copy = Op(71, {Word(0), Op(175, {conv})});   // PUTVNUMGLO of the copy-back
+    return Build(Op(9, {Ref(ordinal, 25, library), conv, copy, Op(143, {Num("77")}, 5), Absent()}, 2));
+  };
+  NumFromLong(globals_, 5);
+  std::vector<BYTE> missing = call(99);
+  EXPECT_EQ(RunCatch([&] { RunEvalExpression(missing.data(), FALSE); }), RUNERR_NO_FUNCTION);
+  EXPECT_EQ(NumToLong(globals_), 5);
+  std::vector<BYTE> good = call(2);
+  RunEvalExpression(good.data(), FALSE);
+  EXPECT_EQ(NumToLong(globals_), 77);
+
+  static int s_called = 0;
+  static FARPROC s_table[RUN_BUILTINS];
+  for (FARPROC& f : s_table) f = KrnProc(+[]() -> WORD { return (WORD)++s_called; });
+  RunSetBuiltinTables(s_table, RUN_BUILTINS, nullptr);
+  for (WORD number : {1, 585}) EXPECT_NE(RunResolveFunction(0, number), nullptr) << number;
+  for (WORD number : {0, 586, 1000, 1001, 1002, 65535}) EXPECT_EQ(RunResolveFunction(0, number), nullptr) << number;
+  std::vector<BYTE> outside = Build(Op(9, {Ref(586, 25, 0)}, 2));
+  EXPECT_EQ(RunCatch([&] { RunEvalExpression(outside.data(), FALSE); }), RUNERR_NO_FUNCTION);
+  std::vector<BYTE> inside = Build(Op(9, {Ref(585, 25, 0)}, 2));
+  RunEvalExpression(inside.data(), FALSE);
+  EXPECT_EQ(s_called, 1);
+  RunSetBuiltinTables(nullptr, 0, nullptr);
+}
+
+// A Receive String as a buffer: the null string is 3628; a string another variable shares is
+// copied before the callee writes, and the new length is the text's, bounded by the buffer.
+TEST_F(ExternalCallTest, ReceiveStringBuffers) {
+  auto call = [&](WORD ordinal, std::vector<Node> more) {
+    Node get = At(Op(64, {Word(20)}, 4), 200);
+    Node conv = At(Op(159, {get}, 5), 220);
+    Node copy = Op(78, {Word(20), Op(179, {conv}, 4)});   // PUTVSTRGLO of the copy-back
+    std::vector<Node> kids = {Ref(ordinal, 26, library), conv, copy};
+    for (Node& m : more) kids.push_back(m);
+    return Build(Op(9, kids, 2));
+  };
+  std::vector<BYTE> fill = call(3, {});
+  EXPECT_EQ(RunCatch([&] { RunEvalExpression(fill.data(), FALSE); }), RUNERR_NO_LENGTH);
+
+  HSTRING shared = HSCreate(11);
+  ASSERT_TRUE(shared && HSAssign(shared, "0123456789", 11));
+  HSAddRef(shared);
+  HSAddRef(shared);
+  SetDword(globals_ + 20, 0, shared);
+  SetDword(globals_ + 24, 0, shared);
+  RunEvalExpression(fill.data(), FALSE);
+  EXPECT_EQ(Text(Global(20)), std::string("hello", 6));
+  EXPECT_EQ(Text(Global(24)), std::string("0123456789", 11));   // the sharer is untouched
+  EXPECT_EQ(HSGetRef(Global(20)), 1);
+  EXPECT_EQ(HSGetRef(shared), 1);
+
+  std::vector<BYTE> unterminated = call(4, {Op(145, {Num("6")}, 3), Absent()});
+  RunEvalExpression(unterminated.data(), FALSE);
+  EXPECT_EQ(Text(Global(20)), std::string("xxxxx", 6));   // no NUL written: bounded by the buffer
+  HSTRING a = Global(20), b = Global(24);
+  HSRelease(a);
+  HSRelease(b);
 }
 
 // The opcode table's comparison bytes, operator flags and counterparts.
