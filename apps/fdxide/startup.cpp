@@ -13,6 +13,7 @@
 #include "appfile/convert.h"
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
+#include "builtins/table.h"
 #include "compiler/compiler.h"
 #include "compiler/driver.h"
 #include "compiler/syscat.h"
@@ -681,8 +682,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     MsgBoxId(0, IDS_VERSIONMISMATCH, MB_ICONEXCLAMATION);
     return FALSE;
   }
-  // The built-in function table (KorBuiltinTable) comes with the run time's built-ins.
-  FdxRunSetBuiltinTable(nullptr);
+  // The built-in function table goes to the interpreter and to the run-time library.
+  KorInstallBuiltins();
   if (!ScreenMetrics()) return Failed("screen metrics");
   ParseCommandLine(lpCmdLine);
 

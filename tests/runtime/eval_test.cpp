@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "builtins/table.h"
 #include "compiler/driver.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
+#include "platform/fdxrun/fdxrun.h"
 #include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
 #include "runtime/extcall.h"
@@ -495,6 +497,22 @@ TEST_F(ExternalCallTest, ReceiveStringBuffers) {
   HSTRING a = Global(20), b = Global(24);
   HSRelease(a);
   HSRelease(b);
+}
+
+// The installed table: the run-time library holds the same table; 1001 shows its box and returns
+// TRUE; a built-in of a family not built yet ends its call with 2027 through the call's frame.
+TEST_F(ExternalCallTest, BuiltinTableHandedOver) {
+  KorInstallBuiltins();
+  EXPECT_EQ(FdxRunGetBuiltinTable(), (const void*)KorBuiltinTable());
+  EXPECT_EQ(RunResolveFunction(0, 58), KorBuiltinTable()[57]);
+  std::vector<BYTE> test = Build(Op(15, {Op(190, {Op(9, {Ref(1001, 22, 0)}, 2)}), Num("1")}));
+  EXPECT_EQ(RunEvalExpression(test.data(), TRUE), 1);
+  EXPECT_EQ(LastBox(), "User Function test invoked.");
+  std::vector<BYTE> disabled = Build(Op(9, {Ref(1, 22, 0)}, 2));
+  EXPECT_EQ(RunCatch([&] { RunEvalExpression(disabled.data(), FALSE); }), RUNERR_DISABLED);
+  EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
+  RunSetBuiltinTables(nullptr, 0, nullptr);
+  FdxRunSetBuiltinTable(nullptr);
 }
 
 // The opcode table's comparison bytes, operator flags and counterparts.
