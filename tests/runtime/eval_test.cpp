@@ -511,6 +511,16 @@ TEST_F(ExternalCallTest, BuiltinTableHandedOver) {
   std::vector<BYTE> disabled = Build(Op(9, {Ref(1, 22, 0)}, 2));
   EXPECT_EQ(RunCatch([&] { RunEvalExpression(disabled.data(), FALSE); }), RUNERR_DISABLED);
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
+  // A String variable passed by value (LPSTR) to a built-in: its count is back after the call.
+  HSTRING text = HSCreate(4);
+  ASSERT_TRUE(text && HSAssign(text, "abc", 4));
+  HSAddRef(text);
+  SetDword(globals_ + 20, 0, text);
+  Node conv = At(Op(163, {At(Op(64, {Word(20)}, 4), 200)}, 5), 220);
+  std::vector<BYTE> add = Build(Op(9, {Ref(58, 25, 0), Op(136, {Word(0)}, 3), Absent(), conv, Op(240, {conv}, 0)}, 2));
+  for (int i = 0; i < 3; i++) RunEvalExpression(add.data(), FALSE);
+  EXPECT_EQ(HSGetRef(text), 1);
+  HSRelease(text);
   RunSetBuiltinTables(nullptr, 0, nullptr);
   FdxRunSetBuiltinTable(nullptr);
 }
