@@ -102,19 +102,38 @@ void OpCompareHandle(const BYTE* node) {
   SetCompared(node, a < b ? -1 : a > b ? 1 : 0);
 }
 
+// The two String operands of a node, locked; an invalid handle is 3627.
+struct StringPair {
+  const BYTE* ca;
+  const BYTE* cb;
+  HSTRING ha, hb;
+  LONG la = 0, lb = 0;
+  const char* a;
+  const char* b;
+  explicit StringPair(const BYTE* node) : ca(Child(node, 0)), cb(Child(node, 1)), ha(StringOf(ca)), hb(StringOf(cb)) {
+    a = HSLock(ha, &la);
+    b = a ? HSLock(hb, &lb) : nullptr;
+    if (!a || !b) {
+      if (a) HSUnlock(ha);
+      RunReportError(RUNERR_BAD_STRING);
+    }
+  }
+  // Unlocks both and releases the operands that non-constant children made.
+  void Done() {
+    HSUnlock(ha);
+    HSUnlock(hb);
+    ReleaseOperand(ca);
+    ReleaseOperand(cb);
+  }
+};
+
 // Byte by byte as unsigned characters over the second operand's text and its NUL; the first
 // operand is never read past its own length (a shorter one that matched so far is less).
 void OpCompareString(const BYTE* node) {
-  const BYTE* ca = Child(node, 0);
-  const BYTE* cb = Child(node, 1);
-  HSTRING ha = StringOf(ca), hb = StringOf(cb);
-  LONG la = 0, lb = 0;
-  const char* a = HSLock(ha, &la);
-  const char* b = a ? HSLock(hb, &lb) : nullptr;
-  if (!a || !b) {
-    if (a) HSUnlock(ha);
-    RunReportError(RUNERR_BAD_STRING);
-  }
+  StringPair p(node);
+  const char* a = p.a;
+  const char* b = p.b;
+  LONG la = p.la, lb = p.lb;
   int c = 0;
   LONG n = la < lb ? la : lb;
   for (LONG i = 0; i < n && !c; i++) {
@@ -122,24 +141,15 @@ void OpCompareString(const BYTE* node) {
     c = x < y ? -1 : x > y ? 1 : 0;
   }
   if (!c && la < lb) c = -1;
-  HSUnlock(ha);
-  HSUnlock(hb);
-  ReleaseOperand(ca);
-  ReleaseOperand(cb);
+  p.Done();
   SetCompared(node, c);
 }
 
 void OpConcat(const BYTE* node) {
-  const BYTE* ca = Child(node, 0);
-  const BYTE* cb = Child(node, 1);
-  HSTRING ha = StringOf(ca), hb = StringOf(cb);
-  LONG la = 0, lb = 0;
-  const char* a = HSLock(ha, &la);
-  const char* b = a ? HSLock(hb, &lb) : nullptr;
-  if (!a || !b) {
-    if (a) HSUnlock(ha);
-    RunReportError(RUNERR_BAD_STRING);
-  }
+  StringPair p(node);
+  const char* a = p.a;
+  const char* b = p.b;
+  LONG la = p.la, lb = p.lb;
   HSTRING r = HSCreate(la + lb - 1);
   char* out = r ? HSLock(r, nullptr) : nullptr;
   if (out) {
@@ -147,12 +157,9 @@ void OpConcat(const BYTE* node) {
     memcpy(out + la - 1, b, (size_t)lb);
     HSUnlock(r);
   }
-  HSUnlock(ha);
-  HSUnlock(hb);
   SetStringAt(Value(node), out ? r : 0);
   if (r && !out) HSFree(r);
-  ReleaseOperand(ca);
-  ReleaseOperand(cb);
+  p.Done();
 }
 
 // ---- variables ---------------------------------------------------------------------------------
