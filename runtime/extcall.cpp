@@ -320,7 +320,7 @@ void OpExtFun(const BYTE* node) {
   if (code) RunThrow(code);
   if (!completed) return;
   for (int i = 2; i < n; i += 2)
-    if (const BYTE* copy = EmitNodeChildOrNull(RunCodeBase(), node, i)) RunEvalNode(copy);
+    if (EmitNodeChildOrNull(RunCodeBase(), node, i)) RunEvalNode(Child(node, i));
 }
 
 }  // namespace

@@ -255,6 +255,17 @@ TEST_F(EvalTest, HandlesAndConstantRoots) {
   EXPECT_EQ(RunEvalExpression(greater.data(), TRUE), 1);
   std::vector<BYTE> constant = Build(Num("0"));
   EXPECT_EQ(RunEvalExpression(constant.data(), TRUE), 0);
+  // The truth value of a String, a handle and a Date/Time (the operand byte gives the class).
+  HSTRING x = HSCreate(2);
+  ASSERT_TRUE(x && HSAssign(x, "x", 2));
+  struct Truth { Node value; BYTE cls; WORD truth; };
+  const Truth kTruths[] = {{Str(0), 2, 0}, {Str(x), 2, 1}, {Word(0), 3, 0}, {Word(9), 3, 1},
+                           {Num(""), 4, 0}, {Num("0"), 4, 1}, {Num("1"), 1, 0}};
+  for (const Truth& t : kTruths) {
+    std::vector<BYTE> b = Build(Op(242, {t.value}, 13, t.cls));
+    EXPECT_EQ(RunEvalExpression(b.data(), TRUE), t.truth) << (int)t.cls;
+  }
+  HSFree(x);
   LONG v = 0;
   std::vector<BYTE> sum = Build(Op(1, {Num("40000"), Num("2")}));
   EXPECT_FALSE(RunConstantToLong(sum.data(), &v, TRUE));
