@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "compiler/emit.h"
@@ -33,10 +34,19 @@ void Tag4(const BYTE* node, DWORD v) { BYTE* s = Value(node); s[0] = 4; SetDword
 
 // Number to DWORD: through a double, values above 2147483647 as (x - 2147483647) + 0x7FFFFFFF so
 // that everything up to 4294967295 arrives as its unsigned value.
+// Values past either end of the 32 bits saturate.
 DWORD NumberToDword(const BYTE* v) {
   double d = NumToDouble(v);
+  if (d <= -2147483648.0) return 0x80000000u;
   if (d <= 2147483647.0) return (DWORD)(LONG)std::trunc(d);
-  return (DWORD)(LONG)std::trunc(d - 2147483647.0) + 0x7FFFFFFFu;
+  if (d >= 4294967295.0) return 0xFFFFFFFFu;
+  return (DWORD)std::trunc(d - 2147483647.0) + 0x7FFFFFFFu;
+}
+
+// A double as a float, saturated at the float's range.
+float ToFloat(double d) {
+  const double kMax = std::numeric_limits<float>::max();
+  return (float)(d > kMax ? kMax : d < -kMax ? -kMax : d);
 }
 
 FARPTR FarOf(const void* p) {
@@ -58,7 +68,7 @@ void OpConvert(const BYTE* node) {
     case 143: Tag4(node, (DWORD)NumToLong(a)); break;                    // LONG
     case 140: Tag4(node, NumberToDword(a)); break;                       // DWORD
     case 141: {                                                          // FLOAT
-      float f = (float)NumToDouble(a);
+      float f = ToFloat(NumToDouble(a));
       s[0] = 4;
       memcpy(s + 1, &f, 4);
       break;
@@ -96,7 +106,7 @@ void OpConvertReceive(const BYTE* node) {
     case 157: SetWord(v, 0, NumToWord(number)); break;                   // LPWORD
     case 152: SetDword(v, 0, NumToULong(number)); break;                 // LPDWORD
     case 151: { double d = NumToDouble(number); memcpy(v, &d, 8); break; }        // LPDOUBLE
-    case 153: { float f = (float)NumToDouble(number); memcpy(v, &f, 4); break; }  // LPFLOAT
+    case 153: { float f = ToFloat(NumToDouble(number)); memcpy(v, &f, 4); break; }  // LPFLOAT
     default: break;   // LPNUMBER, LPDATETIME, LPHANDLE, HSTRING and LPHSTRING: the slot as it is
   }
   Tag4(node, FarOf(v));
