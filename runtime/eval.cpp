@@ -28,14 +28,19 @@ SHORT g_depth = -RUN_FRAME_SIZE;
 BYTE* g_frame = nullptr;
 const BYTE* g_base = nullptr;   // the code base register
 WORD g_baseSize = 0;            // its block's size, for the checks of node and value offsets
+int g_nodeDepth = 0;            // the nesting of RunEvalNode
+long g_nodeCount = 0;           // the nodes the running evaluation ran
+constexpr int kMaxNodeDepth = 2000;
+constexpr long kMaxNodes = 1000000;
 
+constexpr int kSlotSlack = 16;
 enum : BYTE {
   OP_OR = 10, OP_AND = 11, OP_EXTFUN = 9, OP_INTFUN = 100,
 };
 
 BYTE* Area() {
   if (!g_area) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, RUN_VALUE_AREA);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, RUN_VALUE_AREA + kSlotSlack);
     g_area = h ? (BYTE*)GlobalLock(h) : nullptr;
     if (!g_area) FatalAppExit(0, "Not enough memory for the value area.");
   }
@@ -136,21 +141,32 @@ int RunDepth() { return g_depth; }
 
 // A node or a value outside the block (a damaged block read from a file) is a variable
 // reference problem, never a read past the block.
+// An operator node's header and its list of child offsets lie inside the block.
+static void CheckHeader(const BYTE* node) {
+  const BYTE* end = g_base + g_baseSize;
+  if (node + RN_CHILDREN > end) RunReportError(RUNERR_VARIABLE);
+  int n = node[RN_COUNT];
+  if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunReportError(RUNERR_VARIABLE);
+}
+
 const BYTE* RunChild(const BYTE* node, int i) {
-  if (i >= node[RN_COUNT] || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
+  if (node[RN_OPCODE] != 0) CheckHeader(node);
+  if (node[RN_OPCODE] == 0 || i >= node[RN_COUNT] || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
     RunReportError(RUNERR_VARIABLE);
   const BYTE* child = EmitNodeChild(g_base, node, i);
   if (child + RN_CONSTANT_SIZE > g_base + g_baseSize) RunReportError(RUNERR_VARIABLE);
   return child;
 }
 
-BYTE* RunNodeValue(const BYTE* node) {
+// A frame slot lies inside its frame; the area has room after the last frame for the widest
+// value (a tagged 13-byte argument) that a slot at a frame's end may hold.
+BYTE* RunNodeValue(const BYTE* node, int size) {
   WORD offset = GetWord(node, RN_VALUE);
   if (node[RN_OPCODE] == 0) {
-    if (offset + 1 > g_baseSize) RunReportError(RUNERR_VARIABLE);
+    if (offset + size > g_baseSize) RunReportError(RUNERR_VARIABLE);
     return const_cast<BYTE*>(g_base) + offset;
   }
-  if (!g_frame || offset + NUM_SIZE > RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
+  if (!g_frame || offset >= RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
   return g_frame + offset;
 }
 
@@ -159,6 +175,14 @@ BOOL RunIsFalse(const BYTE* node) { return !NumIsTrue(RunNodeValue(node)); }
 void RunEvalNode(const BYTE* node) {
   BYTE op = node[RN_OPCODE];
   if (op == 0) return;
+  CheckHeader(node);
+  // A damaged block may link a node back to its ancestors, or share subtrees without end: the
+  // nesting and the nodes one evaluation runs are bounded far above any compiled tree's.
+  if (g_nodeDepth >= kMaxNodeDepth || ++g_nodeCount > kMaxNodes) RunReportError(RUNERR_VARIABLE);
+  struct Nest {
+    Nest() { g_nodeDepth++; }
+    ~Nest() { g_nodeDepth--; }
+  } nest;
   const RunOpcodeRecord& record = RunOpcode(op);
   if (!record.handler) RunReportError(RUNERR_VARIABLE);
   // The calls evaluate their own children; a copy-back conversion reads the conversion that ran
@@ -178,7 +202,7 @@ void RunEvalNode(const BYTE* node) {
 
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   WORD size = GetWord(block, 3), root = GetWord(block, 1), temporaries = GetWord(block, 5);
-  if (root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
+  if (size < 7 || root < 7 || root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
   if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
   Area();
   // The caller's block comes back with the evaluation: a nested evaluation inside a handler must
@@ -186,6 +210,8 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   const BYTE* outerBase = g_base;
   WORD outerSize = g_baseSize;
   int outerDepth = g_depth;
+  long outerCount = g_nodeCount;
+  g_nodeCount = 0;
   g_base = block;
   g_baseSize = size;
   SetDepth(outerDepth + RUN_FRAME_SIZE);
@@ -197,6 +223,7 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
     if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
   });
   SetDepth(outerDepth);
+  g_nodeCount = outerCount;
   g_base = outerBase;
   g_baseSize = outerSize;
   if (code) RunThrow(code);

@@ -72,8 +72,9 @@ BYTE* RunWindowVariables(HWND window);   // 3621 when there is none
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth);
 void RunEvalNode(const BYTE* node);
 BOOL RunIsFalse(const BYTE* node);
-// The value of a node by the value-location rule (the block of the evaluation running).
-BYTE* RunNodeValue(const BYTE* node);
+// The value of a node by the value-location rule (the block of the evaluation running); size
+// bytes of a constant must lie inside the block (3203 when they do not).
+BYTE* RunNodeValue(const BYTE* node, int size = 13);
 const BYTE* RunChild(const BYTE* node, int i);   // EmitNodeChild inside the running block
 const BYTE* RunCodeBase();
 int RunDepth();                                    // -1120 between evaluations

@@ -24,9 +24,14 @@ const FARPROC* g_builtins = nullptr;
 int g_builtinCount = 0;
 FARPROC g_userTest = nullptr;
 
-BYTE* Value(const BYTE* node) { return RunNodeValue(node); }
+BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
 const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
-BYTE* ChildValue(const BYTE* node, int i) { return Value(Child(node, i)); }
+BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
+// The slot of a child the handler writes into: never a constant of the block.
+BYTE* WritableValue(const BYTE* node) {
+  if (node[RN_OPCODE] == 0) RunReportError(RUNERR_VARIABLE);
+  return Value(node);
+}
 
 void Tag1(const BYTE* node, BYTE v) { BYTE* s = Value(node); s[0] = 1; s[1] = v; }
 void Tag2(const BYTE* node, WORD v) { BYTE* s = Value(node); s[0] = 2; SetWord(s, 1, v); }
@@ -58,7 +63,8 @@ FARPTR FarOf(const void* p) {
 // ---- conversions before the call ---------------------------------------------------------------
 
 void OpConvert(const BYTE* node) {
-  const BYTE* a = ChildValue(node, 0);
+  BYTE op = node[RN_OPCODE];
+  const BYTE* a = ChildValue(node, 0, op == 136 ? 2 : op >= 162 ? 4 : NUM_SIZE);
   BYTE* s = Value(node);
   switch (node[RN_OPCODE]) {
     case 134: case 142: Tag2(node, (WORD)NumToLong(a)); break;          // BOOL, INT
@@ -94,8 +100,7 @@ void OpConvert(const BYTE* node) {
 
 // A Receive variable passed by reference: its own slot becomes the storage, converted in place.
 void OpConvertReceive(const BYTE* node) {
-  const BYTE* operand = Child(node, 0);
-  BYTE* v = Value(operand);
+  BYTE* v = WritableValue(Child(node, 0));
   BYTE number[NUM_SIZE];
   memcpy(number, v, NUM_SIZE);
   switch (node[RN_OPCODE]) {
@@ -117,7 +122,7 @@ void OpConvertReceive(const BYTE* node) {
 // copy-back stores into the variable.
 void OpConvertBuffer(const BYTE* node) {
   const BYTE* operand = Child(node, 0);
-  BYTE* slot = Value(operand);
+  BYTE* slot = WritableValue(operand);
   HSTRING h = GetDword(slot, 0);
   if (!h) RunReportError(RUNERR_NO_LENGTH);
   LONG own = operand[RN_OPCODE] != 0 ? 2 : 1;   // the variable's reference and the slot's
@@ -137,7 +142,7 @@ void OpConvertBuffer(const BYTE* node) {
 
 // The storage a by-reference argument's conversion passed.
 BYTE* PassedStorage(const BYTE* node) {
-  const BYTE* tagged = ChildValue(node, 0);
+  const BYTE* tagged = WritableValue(Child(node, 0));
   BYTE* p = (BYTE*)FarToNative(GetDword(tagged, 1));
   if (!p) RunReportError(RUNERR_VARIABLE);
   return p;
@@ -149,7 +154,7 @@ void OpCopyBack(const BYTE* node) {
   const BYTE* conv = Child(node, 0);
   // A string's reference moves from the argument's slot into the result.
   auto takeString = [&]() {
-    BYTE* slot = Value(Child(conv, 0));
+    BYTE* slot = WritableValue(Child(conv, 0));
     HSTRING h = GetDword(slot, 0);
     SetDword(slot, 0, 0);
     SetDword(r, 0, h);
@@ -196,7 +201,7 @@ void OpCopyBack(const BYTE* node) {
 void OpUnlockUnref(const BYTE* node) {
   const BYTE* conv = Child(node, 0);
   const BYTE* operand = Child(conv, 0);
-  BYTE* slot = Value(operand);
+  BYTE* slot = Value(operand, 4);
   HSTRING h = GetDword(slot, 0);
   HSUnlock(h);
   if (operand[RN_OPCODE] != 0) {
@@ -217,7 +222,9 @@ void OpUnref(const BYTE* node) {
 
 // A result converted into a language value.
 void OpConvertResult(const BYTE* node) {
-  const BYTE* a = ChildValue(node, 0);
+  BYTE op = node[RN_OPCODE];
+  int size = op == 182 ? 8 : op == 190 || op == 187 ? 2 : op == 191 ? 1 : op == 183 || op == 186 ? NUM_SIZE : 4;
+  const BYTE* a = ChildValue(node, 0, size);
   BYTE* r = Value(node);
   switch (node[RN_OPCODE]) {
     case 182: { double d; memcpy(&d, a, 8); NumFromDouble(r, d); break; }
@@ -267,7 +274,7 @@ ResultKind ResultOf(BYTE type) {
 void OpExtFun(const BYTE* node) {
   int n = node[RN_COUNT];
   for (int i = 1; i < n; i += 2) RunEvalNode(Child(node, i));
-  const BYTE* ref = ChildValue(node, 0);
+  const BYTE* ref = ChildValue(node, 0, 7);
   HITEM library = GetDword(ref, 0);
   WORD number = GetWord(ref, 4);
   BYTE type = ref[6];
@@ -276,7 +283,7 @@ void OpExtFun(const BYTE* node) {
   std::vector<KrnFfiValue> args;
   for (int i = 1; i < n; i += 2) {
     const BYTE* conv = Child(node, i);
-    BYTE* s = Value(conv);
+    BYTE* s = Value(conv, NUM_SIZE + 1);
     BYTE t = ArgType(conv[RN_OPCODE]);
     KrnFfiValue v{};
     if (s[0] == 13) {

@@ -12,12 +12,12 @@
 
 namespace {
 
-BYTE* Value(const BYTE* node) { return RunNodeValue(node); }
+BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
 const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
-BYTE* ChildValue(const BYTE* node, int i) { return Value(Child(node, i)); }
+BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
 void SetBool(const BYTE* node, bool on) { NumFromLong(Value(node), on ? 1 : 0); }
 
-HSTRING StringOf(const BYTE* node) { return GetDword(Value(node), 0); }
+HSTRING StringOf(const BYTE* node) { return GetDword(Value(node, 4), 0); }
 // Slots and variables hold counted references; the null string (0) that a zero-filled frame or
 // block holds is not counted, so the evaluation leaves the null string's count alone.
 void Release(HSTRING h) {
@@ -98,7 +98,7 @@ void SetCompared(const BYTE* node, int c) {
 void OpCompareNumber(const BYTE* node) { SetCompared(node, NumCompare(ChildValue(node, 0), ChildValue(node, 1))); }
 
 void OpCompareHandle(const BYTE* node) {
-  WORD a = GetWord(ChildValue(node, 0), 0), b = GetWord(ChildValue(node, 1), 0);
+  WORD a = GetWord(ChildValue(node, 0, 2), 0), b = GetWord(ChildValue(node, 1, 2), 0);
   SetCompared(node, a < b ? -1 : a > b ? 1 : 0);
 }
 
@@ -183,12 +183,12 @@ BYTE* Variable(const BYTE* node, Scope scope) {
     case S_CLS: base = r.object; break;
     case S_FUNPPREV: base = r.prevParams; break;
     case S_IND:
-      base = RunWindowVariables((HWND)GetWord(ChildValue(node, 0), 0));
+      base = RunWindowVariables((HWND)GetWord(ChildValue(node, 0, 2), 0));
       offsetChild = 1;
       break;
   }
   if (!base) RunReportError(RUNERR_VARIABLE);
-  return base + GetWord(ChildValue(node, offsetChild), 0);
+  return base + GetWord(ChildValue(node, offsetChild, 2), 0);
 }
 
 int SlotSize(Cls c) { return c == C_HAN ? 2 : c == C_STR ? 4 : NUM_SIZE; }
@@ -203,7 +203,7 @@ void Get(const BYTE* node, Cls c, Scope s) {
 void Put(const BYTE* node, Cls c, Scope s) {
   BYTE* var = Variable(node, s);
   const BYTE* valueNode = Child(node, node[RN_COUNT] - 1);
-  BYTE* value = Value(valueNode);
+  BYTE* value = Value(valueNode, SlotSize(c));
   if (c == C_STR) {
     SetStringAt(var, GetDword(value, 0));
     ReleaseOperand(valueNode);
@@ -235,7 +235,7 @@ void OpPutReturn(const BYTE* node) {
   BYTE* slot = RunRegs().returnSlot;
   if (!slot) RunReportError(RUNERR_VARIABLE);
   const BYTE* valueNode = Child(node, 0);
-  BYTE* value = Value(valueNode);
+  BYTE* value = Value(valueNode, SlotSize((Cls)C));
   if (C == C_STR) {
     // The value's reference passes into the slot; a constant's is added.
     HSTRING h = GetDword(value, 0);
@@ -253,15 +253,16 @@ void OpGetHwndForm(const BYTE* node) { SetWord(Value(node), 0, (WORD)RunRegs().h
 void OpGetHwndMdi(const BYTE* node) { SetWord(Value(node), 0, (WORD)RunRegs().hWndMDI); }
 
 void OpCheckSqlContext(const BYTE* node) {
-  if (GetDword(ChildValue(node, 0), 0) != RunRegs().sqlContext) RunReportError(RUNERR_SQL_CONTEXT);
-  SetWord(Value(node), 0, GetWord(ChildValue(node, 1), 0));
+  if (GetDword(ChildValue(node, 0, 4), 0) != RunRegs().sqlContext) RunReportError(RUNERR_SQL_CONTEXT);
+  SetWord(Value(node), 0, GetWord(ChildValue(node, 1, 2), 0));
 }
 
 void OpToBoolean(const BYTE* node) {
   const BYTE* child = Child(node, 0);
-  BYTE* v = Value(child);
+  BYTE cls = node[RN_OPERAND] & 0x0F;
+  BYTE* v = Value(child, cls == 2 ? 4 : cls == 3 ? 2 : NUM_SIZE);
   bool on = false;
-  switch (node[RN_OPERAND] & 0x0F) {
+  switch (cls) {
     case 2: on = HSLength(GetDword(v, 0)) > 1; ReleaseOperand(child); break;
     case 3: on = GetWord(v, 0) != 0; break;
     case 4: on = !NumIsNull(v); break;
