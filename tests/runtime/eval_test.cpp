@@ -444,6 +444,20 @@ TEST_F(ExternalCallTest, DwordArrivesUnsigned) {
   EXPECT_EQ(last(), 0xB2D05E00u);
 }
 
+// TRUE OR a call: the call does not run.
+TEST_F(ExternalCallTest, TrueOrSkipsTheCall) {
+  auto last = KrnProcAs<DWORD()>(GetProcAddress(module, MAKEINTRESOURCE(6)));
+  auto orCall = [&](const char* first) {
+    Node call = Op(192, {Op(9, {Ref(1, 28, library), Op(140, {Num("12345")}, 5), Absent()}, 4)});
+    return Build(Op(10, {Num(first), call}));
+  };
+  std::vector<BYTE> skips = orCall("1"), runs = orCall("0");
+  EXPECT_EQ(RunEvalExpression(skips.data(), TRUE), 1);
+  EXPECT_NE(last(), 12345u);
+  EXPECT_EQ(RunEvalExpression(runs.data(), TRUE), 1);
+  EXPECT_EQ(last(), 12345u);
+}
+
 // A Receive Number passed as LPLONG is written back after the call; when the function cannot
 // be found (3625) the variable keeps its value. Built-in numbers outside 1-585 and 1001 never
 // index the table.
