@@ -249,6 +249,8 @@ void OpPutReturn(const BYTE* node) {
   }
 }
 
+void OpGetItem(const BYTE* node) { SetDword(Value(node), 0, GetDword(ChildValue(node, 0, 4), 0)); }
+
 void OpGetHwndForm(const BYTE* node) { SetWord(Value(node), 0, (WORD)RunRegs().hWndForm); }
 void OpGetHwndMdi(const BYTE* node) { SetWord(Value(node), 0, (WORD)RunRegs().hWndMDI); }
 
@@ -308,6 +310,7 @@ void RunFillHandlers(RunHandler* h) {
   h[119] = OpPutReturn<C_HAN>;
   h[120] = OpPutReturn<C_NUM>;
   h[121] = OpPutReturn<C_STR>;
+  h[129] = OpGetItem;
   h[201] = OpCheckSqlContext;
   h[219] = OpGetHwndMdi;
   h[236] = OpGetHwndForm;

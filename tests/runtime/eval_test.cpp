@@ -266,6 +266,8 @@ TEST_F(EvalTest, HandlesAndConstantRoots) {
     EXPECT_EQ(RunEvalExpression(b.data(), TRUE), t.truth) << (int)t.cls;
   }
   HSFree(x);
+  std::vector<BYTE> item = Build(Op(129, {Str(0x00ABCDEF)}, 4));   // GETHITEM: the item constant
+  EXPECT_EQ(GetDword(RunEvalBlockValue(item.data()), 0), 0x00ABCDEFu);
   LONG v = 0;
   std::vector<BYTE> sum = Build(Op(1, {Num("40000"), Num("2")}));
   EXPECT_FALSE(RunConstantToLong(sum.data(), &v, TRUE));
