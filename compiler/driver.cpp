@@ -579,30 +579,18 @@ BOOL CompileActions() {
 
 // ---- constants and message numbers -------------------------------------------------------------
 
-// The least folding a constant needs: a constant (of size bytes), or Number arithmetic over
-// constants (the operators of Numbers take Numbers, 13 bytes each).
-bool Fold(const BYTE* block, const BYTE* node, int size, BYTE* value) {
-  if (node[RN_OPCODE] == 0) {
-    const BYTE* v = block + GetWord(node, RN_VALUE);
-    if (v + size > block + GetWord(block, 3)) return false;
-    memcpy(value, v, (size_t)size);
-    return true;
-  }
-  BYTE op = node[RN_OPCODE];
-  int n = node[RN_COUNT];
-  if (size != 13) return false;
-  BYTE a[13], b[13];
-  if (op == OPC_NEGATE && n == 1) {
-    if (!Fold(block, EmitNodeChild(block, node, 0), 13, a)) return false;
-    NumNegate(a);
-    memcpy(value, a, 13);
-    return true;
-  }
-  if (n != 2 || !(op == OP_PLUS || op == OP_SUBTRACT || op == OP_TIMES || op == OPC_DIVIDE)) return false;
-  if (!Fold(block, EmitNodeChild(block, node, 0), 13, a) || !Fold(block, EmitNodeChild(block, node, 1), 13, b))
-    return false;
-  return op == OP_PLUS ? NumAdd(value, a, b) : op == OP_SUBTRACT ? NumSub(value, a, b)
-       : op == OP_TIMES ? NumMul(value, a, b) : NumDiv(value, a, b);
+// The value of a constant's block: through the run time's evaluator when one is installed, else
+// only a constant node's value.
+BOOL (*g_constantEvaluator)(const BYTE* block, BYTE dataClass, BYTE* value) = nullptr;
+
+bool ConstantValue(const BYTE* block, BYTE dataClass, int size, BYTE* value) {
+  if (g_constantEvaluator) return g_constantEvaluator(block, dataClass, value);
+  const BYTE* root = block + GetWord(block, 1);
+  if (root[RN_OPCODE] != 0) return false;
+  const BYTE* v = block + GetWord(root, RN_VALUE);
+  if (v + size > block + GetWord(block, 3)) return false;
+  memcpy(value, v, (size_t)size);
+  return true;
 }
 
 BOOL CompileConstants() {
@@ -615,7 +603,7 @@ BOOL CompileConstants() {
       if (!block) return FALSE;
       BYTE value[13];
       int size = CmpClassSlotSize(cls);
-      if (size < 1 || size > 13 || !Fold(block, block + GetWord(block, 1), size, value))
+      if (size < 1 || size > 13 || !ConstantValue(block, cls, size, value))
         return CmpReportError(c, 0, IDS_NOT_CONSTANT);
       if (!AttrSet(c, ATAG_STRUCT, value, (WORD)size) || !SetWordAttr(c, ATAG_INT, (WORD)size))
         return CmpReportError(c, 0, IDS_NOMEM_ITEMDATA);
@@ -704,6 +692,9 @@ BOOL Fail(bool memory) {
 }  // namespace
 
 void CmpSetDriverHooks(const CmpDriverHooks* hooks) { g_hooks = hooks; }
+void CmpSetConstantEvaluator(BOOL (*evaluate)(const BYTE* block, BYTE dataClass, BYTE* value)) {
+  g_constantEvaluator = evaluate;
+}
 void CmpSetRunHooks(const CmpRunHooks* hooks) { g_run = hooks; }
 void CmpSetPictureHook(BOOL (*loadPicture)(HITEM item)) { g_loadPicture = loadPicture; }
 

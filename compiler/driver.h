@@ -23,6 +23,9 @@ struct CmpDriverHooks {
   void (*setCompiledFlag)(BOOL on);      // the editor's "compiled and current" state
 };
 void CmpSetDriverHooks(const CmpDriverHooks* hooks);
+// The run time's evaluator of a constant's expression (its block and data class; the value into
+// 13 bytes of room; FALSE when it is no constant). Without one only a literal is a constant.
+void CmpSetConstantEvaluator(BOOL (*evaluate)(const BYTE* block, BYTE dataClass, BYTE* value));
 
 // The form engine stores the picture file of a Pushbutton, Picture or Option Button in the
 // outline's resources before the item is compiled: TRUE when stored (or nothing to store), FALSE

@@ -49,11 +49,36 @@ void PlaceValue(WORD treeNode, WORD codeNode, bool isOperator) {
   if (treeValue) g_map[treeValue] = (WORD)(value + 1);
 }
 
+// The constant an access carries among its children: a variable access its data offset (a word),
+// child 0 or child 1 after the window handle of another window's variable (the scope IND); an
+// item reference (GETHITEM, GETHITEMHND) its item (a long), child 0. -1 for the other opcodes.
+enum : BYTE { OP_GETHITEMHND_CODE = 128, OP_GETHITEM_CODE = 129 };
+int CarriedChild(BYTE opcode) {
+  if (opcode >= 40 && opcode <= 95) return (opcode - 40) % 7 == 4 ? 1 : 0;
+  if (opcode >= 193 && opcode <= 196) return 0;
+  if (opcode == OP_GETHITEM_CODE || opcode == OP_GETHITEMHND_CODE) return 0;
+  return -1;
+}
+
+WORD LayoutCarried(const BYTE* treeNode) {
+  bool item = GetByte(treeNode, pnOpcode) == OP_GETHITEM_CODE || GetByte(treeNode, pnOpcode) == OP_GETHITEMHND_CODE;
+  WORD node = Allocate(RN_CONSTANT_SIZE + (item ? 4 : 2));
+  BYTE* code = CmpTreeArea();
+  SetWord(code, node + RN_VALUE, (WORD)(node + RN_CONSTANT_SIZE));
+  SetByte(code, node + RN_OPCODE, 0);
+  if (item) SetDword(code, node + RN_CONSTANT_SIZE, GetDword(treeNode, pnBoundItem));
+  else SetWord(code, node + RN_CONSTANT_SIZE, GetWord(treeNode, pnDataOffset));
+  return node;
+}
+
 WORD LayoutNode(WORD treeNode) {
   if (g_map[treeNode]) return (WORD)(g_map[treeNode] - 1);
   const BYTE* n = g_tree + treeNode;
   bool isOperator = GetByte(n, pnKind) == PNK_OPERATOR;
-  int count = isOperator ? GetByte(n, pnChildCount) : 0;
+  int treeCount = isOperator ? GetByte(n, pnChildCount) : 0;
+  int offsetAt = isOperator ? CarriedChild(GetByte(n, pnOpcode)) : -1;
+  if (offsetAt > treeCount) offsetAt = -1;
+  int count = treeCount + (offsetAt >= 0 ? 1 : 0);
   WORD node = Allocate(isOperator ? (count ? RN_CHILDREN + 2 * (count - 1) : RN_CHILDREN) : RN_CONSTANT_SIZE);
   BYTE* code = CmpTreeArea();
   if (isOperator) {
@@ -65,9 +90,14 @@ WORD LayoutNode(WORD treeNode) {
   }
   g_map[treeNode] = (WORD)(node + 1);
   PlaceValue(treeNode, node, isOperator);
-  for (int i = 0; i < count; i++) {
-    WORD child = GetWord(n, (WORD)(pnChildren + 2 * i));
-    WORD at = child ? LayoutNode(child) : 0;
+  for (int i = 0, t = 0; i < count; i++) {
+    WORD at;
+    if (i == offsetAt) {
+      at = LayoutCarried(n);
+    } else {
+      WORD child = GetWord(n, (WORD)(pnChildren + 2 * t++));
+      at = child ? LayoutNode(child) : 0;
+    }
     if (i > 0) SetWord(CmpTreeArea(), (WORD)(node + RN_CHILDREN + 2 * (i - 1)), at);
   }
   return node;

@@ -8,7 +8,10 @@
 // word value offset (a constant: where its value is in the block; an operator: its result slot
 // in the value frame), byte opcode (0 a constant, which ends there); an operator goes on with
 // byte operand (data class in bits 0-3, bit 7 the object flag), byte child count n and the block
-// offsets of children 1 ... n-1 (0 for an absent child). Child 0 follows its node directly.
+// offsets of children 1 ... n-1 (0 for an absent child). Child 0 follows its node directly. A
+// variable access carries its data offset as a word constant child: child 0, or child 1 after
+// the window handle of another window's variable; an item reference (GETHITEM) its item as a
+// long constant child 0.
 #pragma once
 
 #include "compiler/compiler.h"

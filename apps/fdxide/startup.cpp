@@ -13,6 +13,7 @@
 #include "appfile/convert.h"
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
+#include "builtins/table.h"
 #include "compiler/compiler.h"
 #include "compiler/driver.h"
 #include "compiler/syscat.h"
@@ -44,6 +45,7 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "runtime/country.h"
+#include "runtime/eval.h"
 #include "runtime/format.h"
 #include "runtime/picnotation.h"
 #include "runtime/strheap.h"
@@ -706,8 +708,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     MsgBoxId(0, IDS_VERSIONMISMATCH, MB_ICONEXCLAMATION);
     return FALSE;
   }
-  // The built-in function table (KorBuiltinTable) comes with the run time's built-ins.
-  FdxRunSetBuiltinTable(nullptr);
+  // The built-in function table goes to the interpreter and to the run-time library.
+  KorInstallBuiltins();
   if (!ScreenMetrics()) return Failed("screen metrics");
   ParseCommandLine(lpCmdLine);
 
@@ -734,6 +736,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   if (!SqlStartup()) return Failed("database client");
   static const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
   CmpSetLiteralHooks(&kLiterals);
+  CmpSetConstantEvaluator(RunEvalConstant);
   if (!CmpAllocWorkAreas()) return FALSE;
 
   // The initial application: the file named, an application stored in a database (-d), or a new

@@ -7,11 +7,13 @@
 
 #include "appfile/appfile.h"
 #include "compiler/symtab.h"
+#include "compiler/driver.h"
 #include "compiler/syscat.h"
 #include "platform/win/kernel/kernel.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
+#include "runtime/eval.h"
 #include "runtime/format.h"
 #include "runtime/strheap.h"
 #include "shell/msgbox.h"
@@ -35,9 +37,11 @@ void CompilerTest::SetUp() {
   HSInitHeaps();
   ASSERT_TRUE(CmpAllocWorkAreas());
   CmpSetLiteralHooks(&kHooks);
+  CmpSetConstantEvaluator(RunEvalConstant);
 }
 
 void CompilerTest::TearDown() {
+  CmpSetConstantEvaluator(nullptr);
   CmpSetLiteralHooks(nullptr);
   CmpFreeWorkAreas();
   MsgSetBoxProc(nullptr);

@@ -115,3 +115,30 @@ TEST_F(EmitTest, TooManyTemporariesIs3019) {
 }
 
 }  // namespace
+
+// A variable access carries its data offset as a word constant (after the window handle of
+// another window's variable, before a put's value); an item reference carries its item.
+TEST_F(EmitTest, AccessesCarryTheirOffsetAndItem) {
+  CmpTreeReset();
+  WORD handle = Constant(9);
+  WORD put = CmpNewOperator(72, {handle, Constant(5)}, 0);   // PUTVNUMIND
+  SetWord(PrsNodePtr(put), pnDataOffset, 0x1234);
+  std::vector<BYTE> b = Finish(Tree(put));
+  ASSERT_FALSE(b.empty());
+  const BYTE* n = b.data() + 7;
+  ASSERT_EQ(n[RN_COUNT], 3);
+  EXPECT_EQ(*(b.data() + GetWord(EmitNodeChild(b.data(), n, 0), RN_VALUE)), 9);
+  const BYTE* offset = EmitNodeChild(b.data(), n, 1);
+  EXPECT_EQ(offset[RN_OPCODE], 0);
+  EXPECT_EQ(GetWord(b.data(), GetWord(offset, RN_VALUE)), 0x1234);
+  EXPECT_EQ(*(b.data() + GetWord(EmitNodeChild(b.data(), n, 2), RN_VALUE)), 5);
+
+  CmpTreeReset();
+  WORD item = CmpNewOperator(129, {}, 5);   // GETHITEM
+  SetDword(PrsNodePtr(item), pnBoundItem, 0x00ABCDEF);
+  b = Finish(Tree(item));
+  ASSERT_FALSE(b.empty());
+  n = b.data() + 7;
+  ASSERT_EQ(n[RN_COUNT], 1);
+  EXPECT_EQ(GetDword(b.data(), GetWord(EmitNodeChild(b.data(), n, 0), RN_VALUE)), 0x00ABCDEFu);
+}

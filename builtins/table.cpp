@@ -1,0 +1,40 @@
+// The built-in function table (see table.h).
+#include "builtins/table.h"
+
+#include <array>
+
+#include "builtins/lists.h"
+#include "platform/fdxrun/fdxrun.h"
+#include "platform/win/kernel/kernel.h"
+#include "runtime/eval.h"
+#include "runtime/extcall.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+// A built-in whose family is not in this run time yet: a run-time error, never a silent success.
+WORD KorDisabled() {
+  RunReportError(RUNERR_DISABLED);
+}
+
+const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
+  std::array<FARPROC, KOR_BUILTINS> t;
+  t.fill(KrnProc(&KorDisabled));
+  t[58 - 1] = KrnProc(&KorListAdd);
+  t[59 - 1] = KrnProc(&KorListClear);
+  return t;
+}();
+
+}  // namespace
+
+const FARPROC* KorBuiltinTable() { return kTable.data(); }
+
+WORD KorUserFunctionTest() {
+  MsgBoxId(0, 3000, MB_OK);
+  return TRUE;
+}
+
+void KorInstallBuiltins() {
+  RunSetBuiltinTables(kTable.data(), KOR_BUILTINS, KrnProc(&KorUserFunctionTest));
+  FdxRunSetBuiltinTable(kTable.data());
+}

@@ -1,0 +1,317 @@
+// The expression evaluator (see eval.h): the value area and its frames, the depth-first walk,
+// the opcode table and the run-time error frames.
+#include "runtime/eval.h"
+
+#include <cstring>
+#include <vector>
+
+#include "compiler/emit.h"
+#include "outline/attr.h"
+#include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+#include "compiler/compiler.h"
+#include "compiler/datatypes.h"
+#include "runtime/strheap.h"
+
+namespace {
+
+const RunErrorHooks* g_errorHooks = nullptr;
+const RunWindowHooks* g_windowHooks = nullptr;
+CATCHBUF g_errorFrame;
+RunRegisters g_regs;
+
+// The value area: one global block of 20 frames, made on the first evaluation and kept locked
+// (far pointers to its slots pass to external functions); the depth is the offset of the current
+// frame.
+BYTE* g_area = nullptr;
+SHORT g_depth = -RUN_FRAME_SIZE;
+BYTE* g_frame = nullptr;
+const BYTE* g_base = nullptr;   // the code base register
+WORD g_baseSize = 0;            // its block's size, for the checks of node and value offsets
+int g_nodeDepth = 0;            // the nesting of RunEvalNode
+long g_nodeCount = 0;           // the nodes the running evaluation ran
+constexpr int kMaxNodeDepth = 2000;
+constexpr long kMaxNodes = 1000000;
+
+constexpr int kSlotSlack = 16;
+enum : BYTE {
+  OP_OR = 10, OP_AND = 11, OP_EXTFUN = 9, OP_INTFUN = 100,
+};
+
+BYTE* Area() {
+  if (!g_area) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, RUN_VALUE_AREA + kSlotSlack);
+    g_area = h ? (BYTE*)GlobalLock(h) : nullptr;
+    if (!g_area) FatalAppExit(0, "Not enough memory for the value area.");
+  }
+  return g_area;
+}
+
+void SetDepth(int depth) {
+  g_depth = (SHORT)depth;
+  g_frame = depth >= 0 ? g_area + depth : nullptr;
+}
+
+struct Table {
+  RunOpcodeRecord records[RUN_OPCODES] = {};
+  Table() {
+    RunHandler handlers[RUN_OPCODES] = {};
+    RunFillHandlers(handlers);
+    for (int i = 0; i < RUN_OPCODES; i++) records[i].handler = handlers[i];
+    // Comparisons: the result for less, equal and greater; the four classes in steps of 6.
+    static const BYTE kCompare[6][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
+    for (int c = 0; c < 4; c++)
+      for (int k = 0; k < 6; k++) {
+        RunOpcodeRecord& r = records[13 + 6 * c + k];
+        r.less = kCompare[k][0];
+        r.equal = kCompare[k][1];
+        r.greater = kCompare[k][2];
+      }
+    for (int op = 1; op <= 39; op++)
+      if (op != 9) records[op].operatorFlag = 1;
+    auto pair = [&](int a, int b) {
+      records[a].counterpart = (BYTE)b;
+      records[b].counterpart = (BYTE)a;
+    };
+    // Get and put variable: the gets by class DAT HAN NUM STR, the puts by NUM STR DAT HAN, each
+    // in the scope order CUR FUNL FUNP GLO IND SQL CLS.
+    static const int kPutOfGetClass[4] = {82, 89, 68, 75};
+    for (int c = 0; c < 4; c++)
+      for (int s = 0; s < 7; s++) pair(40 + 7 * c + s, kPutOfGetClass[c] + s);
+    for (int i = 0; i < 4; i++) pair(96 + i, 130 + i);
+    for (int i = 0; i < 6; i++) pair(101 + i, 107 + i);
+    pair(113, 115);
+    pair(114, 116);
+    pair(122, 124);
+    pair(123, 125);
+    for (int i = 0; i < 16; i++) records[146 + i].counterpart = (BYTE)(166 + i);
+    records[163].counterpart = 240;
+    records[164].counterpart = 240;
+    for (int i = 0; i < 4; i++) pair(207 + i, 211 + i);
+    for (int i = 0; i < 4; i++) pair(220 + i, 224 + i);
+  }
+};
+
+const Table& OpcodeTable() {
+  static const Table table;
+  return table;
+}
+
+}  // namespace
+
+// ---- errors ------------------------------------------------------------------------------------
+
+void RunSetErrorHooks(const RunErrorHooks* hooks) { g_errorHooks = hooks; }
+
+int RunCatch(const std::function<void()>& body) { return Catch(g_errorFrame, body); }
+
+void RunThrow(int code) { Throw(g_errorFrame, code); }
+
+void RunReportError(UINT id) {
+  if (g_errorHooks && g_errorHooks->report) g_errorHooks->report(id);
+  RunThrow((int)id);
+}
+
+void RunAskError(UINT id) {
+  BOOL halt = g_errorHooks && g_errorHooks->askHalt ? g_errorHooks->askHalt(id) : TRUE;
+  if (halt) RunThrow((int)id);
+}
+
+// ---- registers and windows ---------------------------------------------------------------------
+
+RunRegisters& RunRegs() { return g_regs; }
+
+void RunSetWindowHooks(const RunWindowHooks* hooks) { g_windowHooks = hooks; }
+
+BYTE* RunWindowVariables(HWND window) {
+  BYTE* v = window && g_windowHooks && g_windowHooks->windowVariables ? g_windowHooks->windowVariables(window) : nullptr;
+  if (!v) RunReportError(RUNERR_BAD_WINDOW);
+  return v;
+}
+
+// ---- the walk ----------------------------------------------------------------------------------
+
+const RunOpcodeRecord& RunOpcode(BYTE opcode) {
+  static const RunOpcodeRecord kNone = {};
+  return opcode < RUN_OPCODES ? OpcodeTable().records[opcode] : kNone;
+}
+
+const BYTE* RunCodeBase() { return g_base; }
+int RunDepth() { return g_depth; }
+
+// A node or a value outside the block (a damaged block read from a file) is a variable
+// reference problem, never a read past the block.
+// An operator node's header and its list of child offsets lie inside the block.
+static void CheckHeader(const BYTE* node) {
+  const BYTE* end = g_base + g_baseSize;
+  if (node + RN_CHILDREN > end) RunReportError(RUNERR_VARIABLE);
+  int n = node[RN_COUNT];
+  if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunReportError(RUNERR_VARIABLE);
+}
+
+const BYTE* RunChild(const BYTE* node, int i) {
+  if (node[RN_OPCODE] != 0) CheckHeader(node);
+  if (node[RN_OPCODE] == 0 || i >= node[RN_COUNT] || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
+    RunReportError(RUNERR_VARIABLE);
+  const BYTE* child = EmitNodeChild(g_base, node, i);
+  if (child + RN_CONSTANT_SIZE > g_base + g_baseSize) RunReportError(RUNERR_VARIABLE);
+  return child;
+}
+
+// A frame slot lies inside its frame; the area has room after the last frame for the widest
+// value (a tagged 13-byte argument) that a slot at a frame's end may hold.
+BYTE* RunNodeValue(const BYTE* node, int size) {
+  WORD offset = GetWord(node, RN_VALUE);
+  if (node[RN_OPCODE] == 0) {
+    if (offset + size > g_baseSize) RunReportError(RUNERR_VARIABLE);
+    return const_cast<BYTE*>(g_base) + offset;
+  }
+  if (!g_frame || offset >= RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
+  return g_frame + offset;
+}
+
+BOOL RunIsFalse(const BYTE* node) { return !NumIsTrue(RunNodeValue(node)); }
+
+void RunEvalNode(const BYTE* node) {
+  BYTE op = node[RN_OPCODE];
+  if (op == 0) return;
+  CheckHeader(node);
+  // A damaged block may link a node back to its ancestors, or share subtrees without end: the
+  // nesting and the nodes one evaluation runs are bounded far above any compiled tree's.
+  if (g_nodeDepth >= kMaxNodeDepth || ++g_nodeCount > kMaxNodes) RunReportError(RUNERR_VARIABLE);
+  struct Nest {
+    Nest() { g_nodeDepth++; }
+    ~Nest() { g_nodeDepth--; }
+  } nest;
+  const RunOpcodeRecord& record = RunOpcode(op);
+  if (!record.handler) RunReportError(RUNERR_VARIABLE);
+  // The calls evaluate their own children; a copy-back conversion reads the conversion that ran
+  // before the call, which must not run again.
+  bool ownChildren = op == OP_EXTFUN || op == OP_INTFUN || (op >= 166 && op <= 181) || op == 240;
+  if (!ownChildren) {
+    int n = node[RN_COUNT];
+    for (int i = 0; i < n; i++) {
+      const BYTE* child = RunChild(node, i);
+      if (child[RN_OPCODE] != 0) RunEvalNode(child);
+      if (op == OP_AND && RunIsFalse(child)) break;
+      if (op == OP_OR && !RunIsFalse(child)) break;
+    }
+  }
+  record.handler(node);
+}
+
+WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
+  WORD size = GetWord(block, 3), root = GetWord(block, 1), temporaries = GetWord(block, 5);
+  if (size < 7 || root < 7 || root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
+  if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
+  Area();
+  // The caller's block comes back with the evaluation: a nested evaluation inside a handler must
+  // not leave the handler reading its children through another block.
+  const BYTE* outerBase = g_base;
+  WORD outerSize = g_baseSize;
+  int outerDepth = g_depth;
+  long outerCount = g_nodeCount;
+  g_nodeCount = 0;
+  g_base = block;
+  g_baseSize = size;
+  SetDepth(outerDepth + RUN_FRAME_SIZE);
+  memset(g_frame, 0, temporaries);
+  WORD result = 1;
+  int code = RunCatch([&] {
+    const BYTE* top = block + root;
+    RunEvalNode(top);
+    if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
+  });
+  SetDepth(outerDepth);
+  g_nodeCount = outerCount;
+  g_base = outerBase;
+  g_baseSize = outerSize;
+  if (code) RunThrow(code);
+  return result;
+}
+
+const BYTE* RunEvalBlockValue(const BYTE* block) {
+  RunEvalExpression(block, FALSE);
+  const BYTE* top = block + GetWord(block, 1);
+  WORD offset = GetWord(top, RN_VALUE);
+  if (top[RN_OPCODE] == 0) return block + offset;
+  return g_area + (g_depth + RUN_FRAME_SIZE) + offset;
+}
+
+namespace {
+
+// The code block of an item, copied out of its CODE attribute; empty when it has none.
+bool ItemCode(HITEM item, std::vector<BYTE>* code) {
+  if (!item) return false;
+  WORD size = 0;
+  BYTE b[2];
+  if (!AttrGet(item, ATAG_INT, b, 2) || !(size = GetWord(b, 0))) return false;
+  code->resize(size);
+  if (!AttrGet(item, ATAG_CODE, code->data(), size) || size < 7 || GetWord(code->data(), 3) > size) return false;
+  return true;
+}
+
+std::vector<BYTE> g_itemValueCode;   // the block whose root value RunEvalItemValue returned
+
+}  // namespace
+
+WORD RunEvalItemExpression(HITEM item, BOOL wantTruth) {
+  std::vector<BYTE> code;
+  if (!ItemCode(item, &code)) return wantTruth ? 0 : 1;
+  return RunEvalExpression(code.data(), wantTruth);
+}
+
+BOOL RunEvalCondition(HITEM item, BOOL defaultValue) {
+  std::vector<BYTE> code;
+  if (!ItemCode(item, &code)) return defaultValue;
+  WORD result = 0;
+  if (RunCatch([&] { result = RunEvalExpression(code.data(), TRUE); })) return defaultValue;
+  return result ? TRUE : FALSE;
+}
+
+const BYTE* RunEvalItemValue(HITEM item) {
+  if (!ItemCode(item, &g_itemValueCode)) return nullptr;
+  return RunEvalBlockValue(g_itemValueCode.data());
+}
+
+BOOL RunConstantToLong(const BYTE* block, LONG* value, BOOL requireConstant) {
+  *value = 0;
+  const BYTE* top = block + GetWord(block, 1);
+  if (top[RN_OPCODE] != 0) {
+    if (requireConstant) return FALSE;
+    const BYTE* v = nullptr;
+    if (RunCatch([&] { v = RunEvalBlockValue(block); })) return FALSE;
+    *value = NumToLong(v);
+    return TRUE;
+  }
+  *value = NumToLong(block + GetWord(top, RN_VALUE));
+  return TRUE;
+}
+
+BOOL RunEvalConstant(const BYTE* block, BYTE dataClass, BYTE* value) {
+  const BYTE* top = block + GetWord(block, 1);
+  bool constant = top[RN_OPCODE] == 0;
+  const BYTE* v = nullptr;
+  if (RunCatch([&] { v = RunEvalBlockValue(block); })) return FALSE;
+  switch (dataClass) {
+    case RDC_NUMBER: case RDC_DATETIME: memcpy(value, v, NUM_SIZE); return TRUE;
+    case RDC_HANDLE: memcpy(value, v, 2); return TRUE;
+    case RDC_STRING: {
+      if (constant) {
+        memcpy(value, v, 4);
+        return TRUE;
+      }
+      // A string made while evaluating becomes a constant of its own; the run-time one goes.
+      HSTRING made = GetDword(v, 0);
+      LONG length = 0;
+      const char* text = HSLock(made, &length);
+      DWORD c = text ? CmpNewStringConstant(text) : 0;
+      if (text) HSUnlock(made);
+      HSRelease(made);
+      if (!c) return FALSE;
+      SetDword(value, 0, c);
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}

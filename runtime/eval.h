@@ -1,0 +1,108 @@
+// The expression evaluator: runs the code blocks the compiler emits (compiler/emit.h), a tree of
+// code nodes walked depth first, each node's handler computing its value into a slot of the
+// current value frame (constants keep theirs in the block). Owns the value area (20 frames of
+// 1120 bytes), the depth, the code base register, the interpreter's data registers, the opcode
+// table and the run-time error frames. Called by the statement executor, the message dispatcher,
+// the condition tests of menus and windows, the built-ins that evaluate text and the compiler
+// (constant expressions, through the hook CmpSetConstantEvaluator installs).
+#pragma once
+
+#include <functional>
+
+#include "outline/heap.h"
+#include "platform/win/wintypes.h"
+
+enum : int { RUN_FRAME_SIZE = 1120, RUN_FRAMES = 20, RUN_VALUE_AREA = RUN_FRAME_SIZE * RUN_FRAMES };
+
+// Run-time errors. RunCatch runs body under an error frame: 0 when it returned, else the code
+// thrown. RunThrow unwinds to the innermost frame. RunReportError reports a fatal run-time error
+// (through the hook the error layer installs) and throws its code; RunAskError asks a Yes/No
+// question (Yes halts: the code is thrown) and returns when the answer was No. Without a hook a
+// report shows nothing and a question is answered Yes.
+struct RunErrorHooks {
+  void (*report)(UINT id);
+  BOOL (*askHalt)(UINT id);   // TRUE: halt
+};
+void RunSetErrorHooks(const RunErrorHooks* hooks);
+int RunCatch(const std::function<void()>& body);
+[[noreturn]] void RunThrow(int code);
+[[noreturn]] void RunReportError(UINT id);
+void RunAskError(UINT id);
+
+enum : UINT {
+  RUNERR_DISABLED = 2027,         // "This option is currently disabled."
+  RUNERR_SQL_CONTEXT = 3020,
+  RUNERR_VARIABLE = 3203,         // a variable reference problem (no data block, a bad offset)
+  RUNERR_BAD_WINDOW = 3621,
+  RUNERR_DIVIDE = 3624,
+  RUNERR_NO_FUNCTION = 3625,
+  RUNERR_BAD_STRING = 3627,
+  RUNERR_NO_LENGTH = 3628,
+  RUNERR_RECURSION = 3629,
+};
+
+// The interpreter's data registers: the bases of the variable scopes, the current windows and the
+// return slot of the current nesting level. The statement executor and the message dispatcher
+// set them; a scope without a block is 0 (a reference to it is 3203).
+struct RunRegisters {
+  BYTE* global;        // GLO
+  BYTE* form;          // CUR: the current form window's variables
+  BYTE* object;        // CLS: the current object's instance variables
+  BYTE* locals;        // FUNL
+  BYTE* params;        // FUNP
+  BYTE* prevParams;    // FUNPPREV
+  BYTE* sql;           // SQL
+  HWND hWndForm, hWndMDI;
+  BYTE* returnSlot;    // 13 bytes
+  HITEM sqlContext;    // the SQL context item of the statement being bound or fetched
+};
+RunRegisters& RunRegs();
+
+// The window engine's services: the variable block of a window (0 when the handle is not a
+// window), installed by the window layer.
+struct RunWindowHooks {
+  BYTE* (*windowVariables)(HWND window);
+};
+void RunSetWindowHooks(const RunWindowHooks* hooks);
+BYTE* RunWindowVariables(HWND window);   // 3621 when there is none
+
+// Evaluation. RunEvalExpression evaluates a code block (size bytes at block): with wantTruth it
+// returns 1 when the root's value is TRUE, else 0; without, 1. An error unwinds through it with
+// the depth restored. The 21st nested evaluation is 3629.
+WORD RunEvalExpression(const BYTE* block, BOOL wantTruth);
+void RunEvalNode(const BYTE* node);
+BOOL RunIsFalse(const BYTE* node);
+// The value of a node by the value-location rule (the block of the evaluation running); size
+// bytes of a constant must lie inside the block (3203 when they do not).
+BYTE* RunNodeValue(const BYTE* node, int size = 13);
+const BYTE* RunChild(const BYTE* node, int i);   // EmitNodeChild inside the running block
+const BYTE* RunCodeBase();
+int RunDepth();                                    // -1120 between evaluations
+// The root value of a block after evaluating it (no truth test); for a non-constant root it
+// lies in the frame just released and holds until the next evaluation.
+const BYTE* RunEvalBlockValue(const BYTE* block);
+// Items: the code block of a statement item (its CODE attribute), its condition with a default
+// (any error gives the default), its root value.
+WORD RunEvalItemExpression(HITEM item, BOOL wantTruth);
+BOOL RunEvalCondition(HITEM item, BOOL defaultValue);
+const BYTE* RunEvalItemValue(HITEM item);
+// A compiled constant expression as a long: FALSE when requireConstant and the root is not a
+// constant node.
+BOOL RunConstantToLong(const BYTE* block, LONG* value, BOOL requireConstant);
+// The compiler's constant evaluator: the root value of block, of dataClass, into value (13 bytes
+// of room); a String result becomes a compile-time constant. FALSE when it cannot be evaluated.
+BOOL RunEvalConstant(const BYTE* block, BYTE dataClass, BYTE* value);
+
+// The opcode table.
+typedef void (*RunHandler)(const BYTE* node);
+struct RunOpcodeRecord {
+  RunHandler handler;
+  BYTE less, equal, greater;
+  BYTE operatorFlag;
+  BYTE zero;
+  BYTE counterpart;
+};
+enum : int { RUN_OPCODES = 243 };
+const RunOpcodeRecord& RunOpcode(BYTE opcode);
+// The handler families fill their opcodes' handlers into the table (opcodes.cpp).
+void RunFillHandlers(RunHandler* handlers);

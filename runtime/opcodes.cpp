@@ -1,0 +1,319 @@
+// The opcode handlers of the operators, the comparisons, the concatenation, the variables of
+// every scope, the return values and the context checks. Each reads its operands from its
+// children's value slots and writes its result into its own slot in the current frame; a String
+// operand made by a non-constant child is released once consumed.
+#include <cstring>
+
+#include "compiler/emit.h"
+#include "platform/vantor/number.h"
+#include "runtime/eval.h"
+#include "runtime/extcall.h"
+#include "runtime/strheap.h"
+
+namespace {
+
+BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
+const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
+BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
+void SetBool(const BYTE* node, bool on) { NumFromLong(Value(node), on ? 1 : 0); }
+
+HSTRING StringOf(const BYTE* node) { return GetDword(Value(node, 4), 0); }
+// Slots and variables hold counted references; the null string (0) that a zero-filled frame or
+// block holds is not counted, so the evaluation leaves the null string's count alone.
+void Release(HSTRING h) {
+  if (h) HSRelease(h);
+}
+// Releases the reference a non-constant child's String value holds.
+void ReleaseOperand(const BYTE* child) {
+  if (child[RN_OPCODE] == 0) return;
+  BYTE* slot = Value(child);
+  Release(GetDword(slot, 0));
+  SetDword(slot, 0, 0);
+}
+// Stores a String into a slot or a variable.
+void SetStringAt(BYTE* at, HSTRING h) {
+  HSTRING old = GetDword(at, 0);
+  if (h) HSAddRef(h);
+  Release(old);
+  SetDword(at, 0, h);
+}
+
+// ---- Numbers -----------------------------------------------------------------------------------
+
+void OpArithmetic(const BYTE* node) {
+  const BYTE* a = ChildValue(node, 0);
+  const BYTE* b = ChildValue(node, 1);
+  BYTE* r = Value(node);
+  switch (node[RN_OPCODE]) {
+    case 1: case 2: NumAdd(r, a, b); break;        // PLUS, PLUSDATE
+    case 3: case 4: case 5: NumSub(r, a, b); break;  // SUBTRACT, SUBTRACTDATE, SUBTRACTDATEDATE
+    case 6: NumMul(r, a, b); break;
+    default: break;
+  }
+}
+
+void OpDivide(const BYTE* node) {
+  const BYTE* a = ChildValue(node, 0);
+  const BYTE* b = ChildValue(node, 1);
+  BYTE* r = Value(node);
+  if (NumIsNull(b) || NumIsZero(b)) {
+    RunAskError(RUNERR_DIVIDE);
+    NumSetNull(r);
+    return;
+  }
+  NumDiv(r, a, b);
+}
+
+void OpNegate(const BYTE* node) {
+  BYTE* r = Value(node);
+  NumCopy(r, ChildValue(node, 0));
+  NumNegate(r);
+}
+
+// AND and OR stop at the child the walk stopped at: the skipped ones are never read.
+void OpOr(const BYTE* node) {
+  bool on = false;
+  for (int i = 0; i < node[RN_COUNT] && !on; i++) on = !RunIsFalse(Child(node, i));
+  SetBool(node, on);
+}
+void OpAnd(const BYTE* node) {
+  bool on = true;
+  for (int i = 0; i < node[RN_COUNT] && on; i++) on = !RunIsFalse(Child(node, i));
+  SetBool(node, on);
+}
+void OpNot(const BYTE* node) { SetBool(node, RunIsFalse(Child(node, 0))); }
+
+void OpBitwise(const BYTE* node) {
+  DWORD a = NumToULong(ChildValue(node, 0)), b = NumToULong(ChildValue(node, 1));
+  NumFromULong(Value(node), node[RN_OPCODE] == 38 ? (a & b) : (a | b));
+}
+
+// ---- comparisons -------------------------------------------------------------------------------
+
+void SetCompared(const BYTE* node, int c) {
+  const RunOpcodeRecord& r = RunOpcode(node[RN_OPCODE]);
+  NumFromLong(Value(node), c < 0 ? r.less : c == 0 ? r.equal : r.greater);
+}
+
+void OpCompareNumber(const BYTE* node) { SetCompared(node, NumCompare(ChildValue(node, 0), ChildValue(node, 1))); }
+
+void OpCompareHandle(const BYTE* node) {
+  WORD a = GetWord(ChildValue(node, 0, 2), 0), b = GetWord(ChildValue(node, 1, 2), 0);
+  SetCompared(node, a < b ? -1 : a > b ? 1 : 0);
+}
+
+// The two String operands of a node, locked; an invalid handle is 3627.
+struct StringPair {
+  const BYTE* ca;
+  const BYTE* cb;
+  HSTRING ha, hb;
+  LONG la = 0, lb = 0;
+  const char* a;
+  const char* b;
+  explicit StringPair(const BYTE* node) : ca(Child(node, 0)), cb(Child(node, 1)), ha(StringOf(ca)), hb(StringOf(cb)) {
+    a = HSLock(ha, &la);
+    b = a ? HSLock(hb, &lb) : nullptr;
+    if (!a || !b) {
+      if (a) HSUnlock(ha);
+      RunReportError(RUNERR_BAD_STRING);
+    }
+  }
+  // Unlocks both and releases the operands that non-constant children made.
+  void Done() {
+    HSUnlock(ha);
+    HSUnlock(hb);
+    ReleaseOperand(ca);
+    ReleaseOperand(cb);
+  }
+};
+
+// Byte by byte as unsigned characters over the second operand's text and its NUL; the first
+// operand is never read past its own length (a shorter one that matched so far is less).
+void OpCompareString(const BYTE* node) {
+  StringPair p(node);
+  const char* a = p.a;
+  const char* b = p.b;
+  LONG la = p.la, lb = p.lb;
+  int c = 0;
+  LONG n = la < lb ? la : lb;
+  for (LONG i = 0; i < n && !c; i++) {
+    BYTE x = (BYTE)a[i], y = (BYTE)b[i];
+    c = x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (!c && la < lb) c = -1;
+  p.Done();
+  SetCompared(node, c);
+}
+
+void OpConcat(const BYTE* node) {
+  StringPair p(node);
+  const char* a = p.a;
+  const char* b = p.b;
+  LONG la = p.la, lb = p.lb;
+  HSTRING r = HSCreate(la + lb - 1);
+  char* out = r ? HSLock(r, nullptr) : nullptr;
+  if (out) {
+    memcpy(out, a, (size_t)la);
+    memcpy(out + la - 1, b, (size_t)lb);
+    HSUnlock(r);
+  }
+  SetStringAt(Value(node), out ? r : 0);
+  if (r && !out) HSFree(r);
+  p.Done();
+}
+
+// ---- variables ---------------------------------------------------------------------------------
+
+// The scopes in the order of the opcodes of each class.
+enum Scope { S_CUR, S_FUNL, S_FUNP, S_GLO, S_IND, S_SQL, S_CLS, S_FUNPPREV };
+enum Cls { C_DAT, C_HAN, C_NUM, C_STR };
+
+// The variable of an access node: its scope's base plus the offset child (after the window
+// handle for IND).
+BYTE* Variable(const BYTE* node, Scope scope) {
+  RunRegisters& r = RunRegs();
+  BYTE* base = nullptr;
+  int offsetChild = 0;
+  switch (scope) {
+    case S_CUR: base = r.form; break;
+    case S_FUNL: base = r.locals; break;
+    case S_FUNP: base = r.params; break;
+    case S_GLO: base = r.global; break;
+    case S_SQL: base = r.sql; break;
+    case S_CLS: base = r.object; break;
+    case S_FUNPPREV: base = r.prevParams; break;
+    case S_IND:
+      base = RunWindowVariables((HWND)GetWord(ChildValue(node, 0, 2), 0));
+      offsetChild = 1;
+      break;
+  }
+  if (!base) RunReportError(RUNERR_VARIABLE);
+  return base + GetWord(ChildValue(node, offsetChild, 2), 0);
+}
+
+int SlotSize(Cls c) { return c == C_HAN ? 2 : c == C_STR ? 4 : NUM_SIZE; }
+
+void Get(const BYTE* node, Cls c, Scope s) {
+  BYTE* var = Variable(node, s);
+  BYTE* slot = Value(node);
+  if (c == C_STR) SetStringAt(slot, GetDword(var, 0));
+  else memcpy(slot, var, (size_t)SlotSize(c));
+}
+
+void Put(const BYTE* node, Cls c, Scope s) {
+  BYTE* var = Variable(node, s);
+  const BYTE* valueNode = Child(node, node[RN_COUNT] - 1);
+  BYTE* value = Value(valueNode, SlotSize(c));
+  if (c == C_STR) {
+    SetStringAt(var, GetDword(value, 0));
+    ReleaseOperand(valueNode);
+  } else {
+    memcpy(var, value, (size_t)SlotSize(c));
+  }
+}
+
+template <int C, int S>
+void OpGet(const BYTE* node) { Get(node, (Cls)C, (Scope)S); }
+template <int C, int S>
+void OpPut(const BYTE* node) { Put(node, (Cls)C, (Scope)S); }
+
+template <int C>
+void FillScopes(RunHandler* h, int getFirst, int putFirst) {
+  h[getFirst + 0] = OpGet<C, S_CUR>;   h[putFirst + 0] = OpPut<C, S_CUR>;
+  h[getFirst + 1] = OpGet<C, S_FUNL>;  h[putFirst + 1] = OpPut<C, S_FUNL>;
+  h[getFirst + 2] = OpGet<C, S_FUNP>;  h[putFirst + 2] = OpPut<C, S_FUNP>;
+  h[getFirst + 3] = OpGet<C, S_GLO>;   h[putFirst + 3] = OpPut<C, S_GLO>;
+  h[getFirst + 4] = OpGet<C, S_IND>;   h[putFirst + 4] = OpPut<C, S_IND>;
+  h[getFirst + 5] = OpGet<C, S_SQL>;   h[putFirst + 5] = OpPut<C, S_SQL>;
+  h[getFirst + 6] = OpGet<C, S_CLS>;   h[putFirst + 6] = OpPut<C, S_CLS>;
+}
+
+// ---- return values, registers, checks ----------------------------------------------------------
+
+template <int C>
+void OpPutReturn(const BYTE* node) {
+  BYTE* slot = RunRegs().returnSlot;
+  if (!slot) RunReportError(RUNERR_VARIABLE);
+  const BYTE* valueNode = Child(node, 0);
+  BYTE* value = Value(valueNode, SlotSize((Cls)C));
+  if (C == C_STR) {
+    // The value's reference passes into the slot; a constant's is added.
+    HSTRING h = GetDword(value, 0);
+    HSTRING old = GetDword(slot, 0);
+    if (valueNode[RN_OPCODE] == 0 && h) HSAddRef(h);
+    else SetDword(value, 0, 0);
+    Release(old);
+    SetDword(slot, 0, h);
+  } else {
+    memcpy(slot, value, (size_t)SlotSize((Cls)C));
+  }
+}
+
+void OpGetItem(const BYTE* node) { SetDword(Value(node), 0, GetDword(ChildValue(node, 0, 4), 0)); }
+
+void OpGetHwndForm(const BYTE* node) { SetWord(Value(node), 0, (WORD)RunRegs().hWndForm); }
+void OpGetHwndMdi(const BYTE* node) { SetWord(Value(node), 0, (WORD)RunRegs().hWndMDI); }
+
+void OpCheckSqlContext(const BYTE* node) {
+  if (GetDword(ChildValue(node, 0, 4), 0) != RunRegs().sqlContext) RunReportError(RUNERR_SQL_CONTEXT);
+  SetWord(Value(node), 0, GetWord(ChildValue(node, 1, 2), 0));
+}
+
+void OpToBoolean(const BYTE* node) {
+  const BYTE* child = Child(node, 0);
+  BYTE cls = node[RN_OPERAND] & 0x0F;
+  BYTE* v = Value(child, cls == 2 ? 4 : cls == 3 ? 2 : NUM_SIZE);
+  bool on = false;
+  switch (cls) {
+    case 2: on = HSLength(GetDword(v, 0)) > 1; ReleaseOperand(child); break;
+    case 3: on = GetWord(v, 0) != 0; break;
+    case 4: on = !NumIsNull(v); break;
+    default: break;
+  }
+  SetBool(node, on);
+}
+
+void OpNoop(const BYTE*) {}
+
+// Opcodes whose services are not part of this run time yet, and class variables through a
+// window handle, which the language does not offer: "This option is currently disabled."
+void OpDisabled(const BYTE*) { RunReportError(RUNERR_DISABLED); }
+
+}  // namespace
+
+void RunFillHandlers(RunHandler* h) {
+  for (int i = 1; i < RUN_OPCODES; i++) h[i] = OpDisabled;
+  for (int op : {1, 2, 3, 4, 5, 6}) h[op] = OpArithmetic;
+  h[7] = OpDivide;
+  h[8] = OpNegate;
+  h[10] = OpOr;
+  h[11] = OpAnd;
+  h[12] = OpNot;
+  for (int i = 0; i < 6; i++) {
+    h[13 + i] = OpCompareNumber;
+    h[19 + i] = OpCompareString;
+    h[25 + i] = OpCompareNumber;
+    h[31 + i] = OpCompareHandle;
+  }
+  h[37] = OpConcat;
+  h[38] = h[39] = OpBitwise;
+  FillScopes<C_DAT>(h, 40, 82);
+  FillScopes<C_HAN>(h, 47, 89);
+  FillScopes<C_NUM>(h, 54, 68);
+  FillScopes<C_STR>(h, 61, 75);
+  h[193] = OpPut<C_DAT, S_FUNPPREV>;
+  h[194] = OpPut<C_HAN, S_FUNPPREV>;
+  h[195] = OpPut<C_NUM, S_FUNPPREV>;
+  h[196] = OpPut<C_STR, S_FUNPPREV>;
+  h[117] = OpNoop;
+  h[118] = OpPutReturn<C_DAT>;
+  h[119] = OpPutReturn<C_HAN>;
+  h[120] = OpPutReturn<C_NUM>;
+  h[121] = OpPutReturn<C_STR>;
+  h[129] = OpGetItem;
+  h[201] = OpCheckSqlContext;
+  h[219] = OpGetHwndMdi;
+  h[236] = OpGetHwndForm;
+  h[242] = OpToBoolean;
+  RunFillCallHandlers(h);
+}

@@ -1,0 +1,31 @@
+// Fuzz target: code blocks come back from application files, so their nodes are outside bytes.
+// The input is evaluated as a block (its size word set to the input's size) with every scope
+// and the return slot in place; whatever the bytes say, the evaluation must stay inside the
+// block, the frame and the scopes, and end normally or with a run-time error.
+#include <cstring>
+#include <vector>
+
+#include "runtime/eval.h"
+#include "runtime/strheap.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = HSInitHeaps();
+  static const RunErrorHooks kHooks = {nullptr, [](UINT) -> BOOL { return FALSE; }};
+  if (!ready || size < 7 || size > 0xFFFF) return 0;
+  std::vector<BYTE> block(data, data + size);
+  SetWord(block.data(), 3, (WORD)size);
+  static BYTE scopes[7][0x10010];
+  static BYTE returnSlot[16];
+  RunRegisters& r = RunRegs();
+  r.global = scopes[0];
+  r.form = scopes[1];
+  r.object = scopes[2];
+  r.locals = scopes[3];
+  r.params = scopes[4];
+  r.prevParams = scopes[5];
+  r.sql = scopes[6];
+  r.returnSlot = returnSlot;
+  RunSetErrorHooks(&kHooks);
+  RunCatch([&] { RunEvalExpression(block.data(), TRUE); });
+  return 0;
+}
