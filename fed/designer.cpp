@@ -335,24 +335,28 @@ LRESULT FedDesignControlProc(HWND object, WNDPROC base, HWND receiver, UINT msg,
     case WM_LBUTTONDOWN:
       if (!FedDragInProgress() && !g.moveTracking) PressOnControl(object, receiver, wParam, lParam);
       return 0;
-    case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: {
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_LBUTTONDBLCLK: {
       if (FedDragInProgress() || g.moveTracking) return 0;
+      POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+      MapWindowPoints(receiver, object, &pt, 1);
+      WORD code = FedHitTest(object, wParam, pt);
       BOOL ctrl = (wParam & MK_CONTROL) != 0, shift = (wParam & MK_SHIFT) != 0;
-      if (msg == WM_RBUTTONDOWN && ctrl) {
-        FedCycleTool(GetParent(object));
-      } else if (msg == WM_MBUTTONDOWN || shift) {
-        if (FedCommitDesignEdits() && FedCommitInPlaceEdit()) {
-          FedClickSelect(object, FALSE);
-          FedOpenInPlaceEdit(object, TRUE);
-        }
-      } else {
-        FedNotify(object, FNC_DESIGNMOUSE, (WORD)msg, 0, 0, 0);
+      if (code == FHC_TABORDER || (msg == WM_LBUTTONDBLCLK && (ctrl || shift))) break;
+      if (msg == WM_MBUTTONDOWN) {
+        FedOpenInPlaceEdit(object, TRUE);
+        break;
+      }
+      if (msg == WM_LBUTTONDBLCLK) {
+        if (code != FHC_OWN) FedNotify(object, FNC_DESIGNMOUSE, (WORD)msg, 0, 0, 0);
+      } else if (ctrl) {
+        if (FedCommitDesignEdits()) FedCycleTool(GetParent(receiver));
+      } else if (msg == WM_RBUTTONDOWN) {
+        if (shift) FedOpenInPlaceEdit(object, FALSE);
+        else FedNotify(object, FNC_DESIGNMOUSE, (WORD)msg, 0, 0, 0);
       }
       return 0;
     }
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONUP: case WM_MBUTTONUP: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
-      if (msg == WM_LBUTTONDBLCLK && !FedIsCreatingTool(FedCurrentTool()))
-        FedNotify(object, FNC_DESIGNMOUSE, (WORD)msg, 0, 0, 0);
+    case WM_RBUTTONUP:
       return 0;
     case WM_MOVE:
       if (type == kObjComboBox && self) {

@@ -123,6 +123,26 @@ LONG TraceDrag(WORD code, HWND source, WORD srcHigh, WORD srcLow, HWND target, D
 // time (Automatically Created at Runtime? Yes).
 bool g_design;   // --design
 
+// --design with --log: each selection made and each object moved or sized is written to the log
+// (names, and rectangles in screen coordinates), so that a test can follow the designer.
+void LogSelection(HWND topLevel) {
+  HWND form = WobIsMdiOrAccFrame(topLevel) ? GetDlgItem(topLevel, kIdClientPane) : topLevel;
+  std::string line = "selection";
+  if (form && WobIsSelected(form)) line += " " + NameOf(form);
+  for (HWND c = form ? GetWindow(form, GW_CHILD) : 0; c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobIsEngineWindow(c) && WobIsSelected(c)) line += " " + NameOf(c);
+  Log(line.c_str());
+}
+
+void LogMoved(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  char line[200];
+  snprintf(line, sizeof line, "moved %s %d %d %d %d", NameOf(hwnd).c_str(), (int)r.left, (int)r.top, (int)r.right,
+           (int)r.bottom);
+  Log(line);
+}
+
 int CreateAutoWindows(HOUTLINE outline) {
   HITEM root = OutlDocRoot();
   HITEM app = root ? OutlFindChild(root, ITYP_Application, FALSE) : 0;
@@ -222,6 +242,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   FedSetHookT<FH_POSTMESSAGE>(CloseOnRequest);
+  if (g_design) {
+    FedSetHookT<FH_SYNCSELECTION>(LogSelection);
+    FedSetHookT<FH_MOVED>(LogMoved);
+  }
   if (trace) {
     FedSetHookT<FH_EVENT>(TraceEvent);
     FedSetHookT<FH_VALIDATE>(TraceValidate);
