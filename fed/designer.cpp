@@ -163,7 +163,10 @@ static void GridPainter(HWND form, HDC hdc, const RECT* update) {
 }
 
 // Installed by the engine's start-up: the form painter draws the grid of design forms with it.
-void FedInstallDesigner() { FedSetGridPainter(GridPainter); }
+void FedInstallDesigner() {
+  FedSetGridPainter(GridPainter);
+  FedAllocRevealList();
+}
 
 // ---- hit test --------------------------------------------------------------------------------
 
@@ -264,10 +267,7 @@ LRESULT FedDesignControlProc(HWND object, WNDPROC base, HWND receiver, UINT msg,
     }
     case WM_SHOWWINDOW: {
       LRESULT r = CallWindowProc(base, receiver, msg, wParam, lParam);
-      if (self && IsWindow(object)) {
-        WORD s = WobGetObjWord(object, WOW_STATE);
-        WobSetObjWord(object, WOW_STATE, wParam ? (WORD)(s | WOS_SHOWN) : (WORD)(s & ~WOS_SHOWN));
-      }
+      if (self && IsWindow(object)) FedSetShownBit(object, (BOOL)wParam);
       return r;
     }
     case WM_SETCURSOR: {

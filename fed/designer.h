@@ -73,6 +73,17 @@ void FedDrawSelectionMark(HWND hwnd, HDC hdc, BOOL fDraw);
 void FedDrawFormBorder(HWND hwnd, HDC hdc, BOOL fDraw);
 void FedClickSelect(HWND hwnd, BOOL fAdd);
 void FedClearSelection(HWND container);
+void FedSelectObject(HWND hwnd, BOOL fSelect);
+void FedRefreshHandles(HWND hwnd);
+void FedSetShownBit(HWND hwnd, BOOL fShown);
+
+// ---- reveal area: what the designer scrolls into view after a selection ----------------------
+void FedMergeRect(RECT* into, const RECT* added);
+BOOL FedAllocRevealList();
+void FedFreeRevealList();
+void FedClearRevealArea();
+void FedAddRevealArea(HWND hwnd);
+void FedRevealSelection(HWND hwnd);
 
 // ---- design-mode controls --------------------------------------------------------------------
 WORD FedHitTest(HWND object, WPARAM keys, POINT pt);

@@ -346,11 +346,9 @@ BOOL FedDesignMouse(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       // The hatched ring follows the client's edges.
       if (WobIsSelected(hwnd) && !frame) InvalidateRect(hwnd, nullptr, TRUE);
       return FALSE;
-    case WM_SHOWWINDOW: {
-      WORD s = WobGetObjWord(hwnd, WOW_STATE);
-      WobSetObjWord(hwnd, WOW_STATE, wParam ? (WORD)(s | WOS_SHOWN) : (WORD)(s & ~WOS_SHOWN));
+    case WM_SHOWWINDOW:
+      FedSetShownBit(hwnd, (BOOL)wParam);
       return FALSE;
-    }
     case WM_LBUTTONDOWN: {
       if (frame || FedTestStateFlags(FDS_TABORDER) || WobIsActiveForm(hwnd) || t.kind != kNone) return TRUE;
       if (!FedCommitDesignEdits() || !FedCommitInPlaceEdit()) return TRUE;

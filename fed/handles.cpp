@@ -419,3 +419,108 @@ void FedClearSelection(HWND container) {
   for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
     if (WobIsEngineWindow(c) && WobIsSelected(c)) FedSelectWindow(c, FALSE, FSW_PLAIN);
 }
+
+void FedSelectObject(HWND hwnd, BOOL fSelect) {
+  FedSelectWindow(hwnd, fSelect, FSW_PLAIN);
+  if (fSelect) FedAddRevealArea(hwnd);
+}
+
+void FedRefreshHandles(HWND hwnd) {
+  if (!WobIsEngineWindow(hwnd) || !WobIsSelected(hwnd)) return;
+  HWND container = ContainerOf(hwnd);
+  if (!container || container == hwnd) return;
+  BOOL carries = FedGetHandleOwner(container) == hwnd;
+  if (carries != (FedSingleSelection(container) == hwnd)) FedSelectWindow(hwnd, TRUE, FSW_RECOMPUTE);
+  else if (carries) FedPlaceHandles(container, hwnd, FPH_MOVE, 0x10001);
+}
+
+void FedSetShownBit(HWND hwnd, BOOL fShown) {
+  WORD s = WobGetObjWord(hwnd, WOW_STATE);
+  if (((s & WOS_SHOWN) != 0) == (fShown != 0)) return;
+  WobSetObjWord(hwnd, WOW_STATE, fShown ? (WORD)(s | WOS_SHOWN) : (WORD)(s & ~WOS_SHOWN));
+  if (WobIsFormChildOrColumn(hwnd) && !(WobGetObjWord(GetParent(hwnd), WOW_STATE) & WOS_SHOWN)) return;
+  FedSelectWindow(hwnd, WobIsSelected(hwnd), FSW_FORCE);
+}
+
+// ---- reveal area -------------------------------------------------------------------------------
+
+namespace {
+RECT g_reveal;
+HLOCAL g_revealList;   // zero-terminated window handles of table columns
+constexpr UINT kRevealGrow = 20;
+}  // namespace
+
+void FedMergeRect(RECT* into, const RECT* added) {
+  if (IsRectEmpty(added)) return;
+  if (IsRectEmpty(into)) *into = *added;
+  else UnionRect(into, into, added);
+}
+
+BOOL FedAllocRevealList() {
+  if (!g_revealList) g_revealList = WobLocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, kRevealGrow);
+  return g_revealList != 0;
+}
+
+void FedFreeRevealList() {
+  if (g_revealList) LocalFree(g_revealList);
+  g_revealList = 0;
+}
+
+void FedClearRevealArea() {
+  SetRectEmpty(&g_reveal);
+  if (HWND* list = g_revealList ? static_cast<HWND*>(LocalLock(g_revealList)) : nullptr) {
+    list[0] = 0;
+    LocalUnlock(g_revealList);
+  }
+}
+
+void FedAddRevealArea(HWND hwnd) {
+  if (!WobIsEngineWindow(hwnd) || WobIsTopLevelObject(hwnd)) return;
+  BOOL column = WobGetObjType(hwnd) == kObjColumn;
+  RECT r;
+  if (WobGetRectInParent(column ? GetParent(hwnd) : hwnd, &r)) FedMergeRect(&g_reveal, &r);
+  if (!column || !g_revealList) return;
+  UINT bytes = LocalSize(g_revealList);
+  HWND* list = static_cast<HWND*>(LocalLock(g_revealList));
+  if (!list) return;
+  UINT n = 0;
+  while (list[n]) {
+    if (list[n] == hwnd) {
+      LocalUnlock(g_revealList);
+      return;
+    }
+    n++;
+  }
+  LocalUnlock(g_revealList);
+  // A zero word always follows the last handle: grow before the new one takes the last word.
+  if ((n + 2) * sizeof(HWND) > bytes) {
+    HLOCAL grown = WobLocalReAlloc(g_revealList, bytes + kRevealGrow, LMEM_MOVEABLE | LMEM_ZEROINIT);
+    if (!grown) return;
+    g_revealList = grown;
+  }
+  list = static_cast<HWND*>(LocalLock(g_revealList));
+  list[n] = hwnd;
+  list[n + 1] = 0;
+  LocalUnlock(g_revealList);
+}
+
+void FedRevealSelection(HWND hwnd) {
+  if (!WobIsEngineWindow(hwnd) || WobIsRunMode(hwnd)) return;
+  HWND last = 0;
+  if (HWND* list = g_revealList ? static_cast<HWND*>(LocalLock(g_revealList)) : nullptr) {
+    for (UINT i = 0; list[i]; i++) last = list[i];
+    LocalUnlock(g_revealList);
+  }
+  if (last && IsWindow(last)) {
+    HWND table = GetParent(last);
+    SendMessage(table, 1051, (WPARAM)last, MAKELPARAM(0xFFFF, 0xFFFF));
+    if (WobGetObjType(table) == kObjChildTable && WobIsFormChild(table)) {
+      RECT r;
+      WobGetRectInParent(table, &r);
+      FedRevealRect(GetParent(table), r.left, r.top, r.right, r.bottom, WobFormCharSize(GetParent(table)), 0x30);
+    }
+    return;
+  }
+  if (IsRectEmpty(&g_reveal)) return;
+  FedRevealRect(hwnd, g_reveal.left, g_reveal.top, g_reveal.right, g_reveal.bottom, WobFormCharSize(hwnd), 0x30);
+}

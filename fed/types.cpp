@@ -452,6 +452,7 @@ void FedShutdownEx(BOOL) {
   if (g.pictureHeap) MemSubHeapDestroy(g.pictureHeap);
   g.recordHeap = g.pictureHeap = 0;
   ClrShutdown();
+  FedFreeRevealList();
   FedPaletteShutdown();
   FedClearHooks();
   WobClearCaches();

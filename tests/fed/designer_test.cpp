@@ -311,4 +311,30 @@ TEST_F(DesignerTest, EscapeInTheInPlaceEditKeepsTheTypedText) {
   DestroyWindow(form);
 }
 
+TEST_F(DesignerTest, ALowLabelIsEditedInOneScrollingLineATallOneWrapsAndCtrlEnterBreaksIt) {
+  HWND form = Form();
+  SIZE cs = WobFormCharSize(form);
+  if (cs.cy <= 0) cs = FedScreenCharSize();
+  HWND low = Put(form, kObjBkText, {10, 10, 120, 10 + cs.cy}, 101);
+  HWND tall = Put(form, kObjBkText, {10, 60, 120, 60 + 3 * cs.cy}, 102);
+  SetWindowText(tall, "One");
+  FedOpenInPlaceEdit(low, TRUE);
+  ASSERT_NE(FedGetInPlaceEdit(), (HWND)0);
+  EXPECT_TRUE(GetWindowLong(FedGetInPlaceEdit(), GWL_STYLE) & ES_AUTOHSCROLL);
+  TstKey(VK_RETURN, '\r');
+  EXPECT_EQ(FedGetInPlaceEdit(), (HWND)0);
+  FedOpenInPlaceEdit(tall, FALSE);
+  HWND edit = FedGetInPlaceEdit();
+  ASSERT_NE(edit, (HWND)0);
+  EXPECT_FALSE(GetWindowLong(edit, GWL_STYLE) & ES_AUTOHSCROLL);
+  SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(3, 3));
+  SendMessage(edit, WM_CHAR, '\n', 0);   // Ctrl+Enter
+  SendMessage(edit, WM_CHAR, 'x', 0);
+  EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 2);
+  TstKey(VK_RETURN, '\r');
+  EXPECT_EQ(FedGetInPlaceEdit(), (HWND)0);
+  EXPECT_EQ(TstWindowText(tall), "One\r\nx");
+  DestroyWindow(form);
+}
+
 }  // namespace
