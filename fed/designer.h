@@ -113,3 +113,10 @@ BOOL FedDragInProgress();
 BOOL FedEdgeDragInProgress();
 // The designer's frame hit code for a point (screen coordinates) of a window.
 UINT FedDesignNcHitTest(HWND hwnd, POINT pt);
+
+// ---- MDI windows in design mode ---------------------------------------------------------------
+LRESULT FedMdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void FedSubclassMdiClient(HWND client);
+void FedInvalidateMdiEdges(HWND client, const RECT* before);
+// The 5-pixel strip along the inside of the client area.
+void FedInvalidateBorderStrip(HWND hwnd, BOOL fErase);

@@ -290,7 +290,7 @@ HWND FedSingleSelection(HWND container) {
 
 BOOL FedNeedsMark(HWND hwnd) {
   if (!WobIsEngineWindow(hwnd) || !WobIsSelected(hwnd)) return FALSE;
-  if (WobIsFormClass(hwnd)) return TRUE;
+  if (WobIsFormClass(hwnd) || WobIsTopLevelObject(hwnd)) return TRUE;
   HWND container = ContainerOf(hwnd);
   return !container || FedGetHandleOwner(container) != hwnd;
 }
@@ -366,6 +366,10 @@ void FedDrawSelectionMark(HWND hwnd, HDC hdc, BOOL fDraw) {
   if (type == kObjAccFrame) return;
   if (WobIsFormClass(hwnd) || type == kObjTable) {
     FedDrawFormBorder(hwnd, hdc, fDraw);
+    return;
+  }
+  if (type == kObjMdi) {   // an MDI window marks its client
+    if (HWND client = WobGetMdiClient(hwnd)) FedDrawFormBorder(client, 0, fDraw);
     return;
   }
   if (!fDraw) {

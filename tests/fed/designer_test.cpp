@@ -337,4 +337,24 @@ TEST_F(DesignerTest, ALowLabelIsEditedInOneScrollingLineATallOneWrapsAndCtrlEnte
   DestroyWindow(form);
 }
 
+TEST_F(DesignerTest, APressOnADesignMdiClientSelectsTheMdiWindowAndRingsTheClient) {
+  HWND mdi = Top(kObjMdi, FALSE);
+  ASSERT_NE(mdi, (HWND)0);
+  ShowWindow(mdi, SW_SHOW);
+  UpdateWindow(mdi);
+  HWND client = WobGetMdiClient(mdi);
+  ASSERT_NE(client, (HWND)0);
+  RECT c;
+  GetClientRect(client, &c);
+  POINT p = TstClientToScreen(client, c.right / 2, c.bottom / 2);
+  TstClick(p.x, p.y);
+  EXPECT_TRUE(WobIsSelected(mdi));
+  Show(client);
+  int dark = 0;
+  for (int x = 0; x < 40; x++) dark += At(client, x, 2) == RGB(0, 0, 0);
+  EXPECT_GT(dark, 4);
+  EXPECT_NE(At(client, c.right / 2, c.bottom / 2), RGB(0, 0, 0));
+  DestroyWindow(mdi);
+}
+
 }  // namespace
