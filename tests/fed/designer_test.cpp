@@ -10,6 +10,11 @@
 namespace {
 
 std::set<WORD> g_refused;
+std::vector<std::pair<WORD, RECT>> g_drawn;
+HWND Drawn(HWND, WORD type, const RECT* r) {
+  g_drawn.push_back({type, *r});
+  return 0;
+}
 BOOL Permission(HWND, WORD query) { return g_refused.count(query) == 0; }
 
 class DesignerTest : public FedTest {
@@ -21,6 +26,8 @@ class DesignerTest : public FedTest {
   }
   void TearDown() override {
     FedSetHook(FH_PERMISSION, nullptr);
+    FedSetHook(FH_CREATEDRAWN, nullptr);
+    g_drawn.clear();
     FedResetDesigner();
     FedTest::TearDown();
   }
@@ -355,6 +362,54 @@ TEST_F(DesignerTest, APressOnADesignMdiClientSelectsTheMdiWindowAndRingsTheClien
   EXPECT_GT(dark, 4);
   EXPECT_NE(At(client, c.right / 2, c.bottom / 2), RGB(0, 0, 0));
   DestroyWindow(mdi);
+}
+
+TEST_F(DesignerTest, DrawingAnObjectHandsItsRectangleToTheDesignerAndTheToolLockKeepsTheTool) {
+  FedSetHookT<FH_CREATEDRAWN>(Drawn);
+  HWND form = Form();
+  auto draw = [&](int x1, int y1, int x2, int y2) {
+    POINT a = TstClientToScreen(form, x1, y1), b = TstClientToScreen(form, x2, y2);
+    TstMouseDown(a.x, a.y);
+    TstRunClock(400);
+    TstMouseMove(b.x, b.y);
+    TstMouseUp(b.x, b.y);
+    TstPump();
+  };
+  FedSelectTool(kObjPush, 0, FALSE);
+  draw(20, 20, 90, 50);
+  ASSERT_EQ(g_drawn.size(), 1u);
+  EXPECT_EQ(g_drawn[0].first, kObjPush);
+  EXPECT_EQ(g_drawn[0].second.left, 20);
+  EXPECT_EQ(g_drawn[0].second.right, 90);
+  EXPECT_EQ(g_drawn[0].second.bottom, 50);
+  EXPECT_EQ(FedCurrentTool(), kObjToolPointer);   // no tool lock: back to the pointer
+  FedSelectTool(kObjPush, 0, FALSE);
+  FedSetStateFlags(FDS_KEEPTOOL, TRUE);
+  draw(20, 80, 10, 70);                           // up and left of the start: flipped
+  ASSERT_EQ(g_drawn.size(), 2u);
+  EXPECT_EQ(g_drawn[1].second.left, 10);
+  EXPECT_EQ(g_drawn[1].second.top, 70);
+  EXPECT_EQ(g_drawn[1].second.right, 20);
+  EXPECT_EQ(FedCurrentTool(), kObjPush);
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, TheAreaPointerSelectsTheObjectsItsBandMeets) {
+  HWND form = Form();
+  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND b = Put(form, kObjPush, {100, 10, 160, 40}, 102);
+  HWND c = Put(form, kObjPush, {10, 100, 60, 130}, 103);
+  FedSelectTool(kObjToolSelect, kObjToolSelect, FALSE);
+  POINT p = TstClientToScreen(form, 5, 5), q = TstClientToScreen(form, 120, 50);
+  TstMouseDown(p.x, p.y);
+  TstRunClock(400);
+  TstMouseMove(q.x, q.y);
+  TstMouseUp(q.x, q.y);
+  TstPump();
+  EXPECT_TRUE(WobIsSelected(a));
+  EXPECT_TRUE(WobIsSelected(b));
+  EXPECT_FALSE(WobIsSelected(c));
+  DestroyWindow(form);
 }
 
 }  // namespace
