@@ -48,6 +48,14 @@ class DesignerTest : public FedTest {
     WobGetRectInParent(c, &r);
     return r;
   }
+  // A press held past half the double-click time, one move, the release (screen points).
+  void SlowDrag(POINT a, POINT b) {
+    TstMouseDown(a.x, a.y);
+    TstRunClock(400);
+    TstMouseMove(b.x, b.y);
+    TstMouseUp(b.x, b.y);
+    TstPump();
+  }
   POINT HandleAt(HWND form, int i) {
     RECT r = InParent(FedGetHandleWindow(form, i));
     return {r.left, r.top};
@@ -167,11 +175,7 @@ TEST_F(DesignerTest, HandleCursorsFollowTheRefusedPermissions) {
   EXPECT_EQ(FedHandleCursor(FedGetHandleWindow(form, 1)), FHC_MOVE);
   // A press on the reduced top handle moves the control instead of sizing it.
   POINT h = TstClientToScreen(FedGetHandleWindow(form, 1), 3, 3);
-  TstMouseDown(h.x, h.y);
-  TstRunClock(400);
-  TstMouseMove(h.x + 24, h.y + 16);
-  TstMouseUp(h.x + 24, h.y + 16);
-  TstPump();
+  SlowDrag(h, {h.x + 24, h.y + 16});
   RECT r = InParent(a);
   EXPECT_EQ(r.right - r.left, 40);
   EXPECT_EQ(r.bottom - r.top, 20);
@@ -239,11 +243,7 @@ TEST_F(DesignerTest, AClickSelectsADragMovesByGridStepsAndAShortPressChangesNoth
   TstPump();
   EXPECT_EQ(InParent(a).left, 15);
   // A real drag: whole steps.
-  TstMouseDown(p.x, p.y);
-  TstRunClock(400);
-  TstMouseMove(p.x + 2 * step.cx + 1, p.y + 3 * step.cy - 1);
-  TstMouseUp(p.x + 2 * step.cx + 1, p.y + 3 * step.cy - 1);
-  TstPump();
+  SlowDrag(p, {p.x + 2 * step.cx + 1, p.y + 3 * step.cy - 1});
   RECT r = InParent(a);
   EXPECT_EQ((r.left - 15) % step.cx, 0);
   EXPECT_EQ(r.left, 15 + 2 * step.cx);
@@ -262,10 +262,7 @@ TEST_F(DesignerTest, ShiftClickTogglesWithoutMoving) {
   POINT pa = TstClientToScreen(a, 5, 5), pb = TstClientToScreen(b, 5, 5);
   TstClick(pa.x, pa.y);
   TstKeyDown(VK_SHIFT);
-  TstMouseDown(pb.x, pb.y);
-  TstRunClock(400);
-  TstMouseMove(pb.x + 30, pb.y + 30);
-  TstMouseUp(pb.x + 30, pb.y + 30);
+  SlowDrag(pb, {pb.x + 30, pb.y + 30});
   TstKeyUp(VK_SHIFT);
   TstPump();
   EXPECT_TRUE(WobIsSelected(a));
@@ -280,22 +277,14 @@ TEST_F(DesignerTest, AHandleDragSizesAndFlipsPastTheOppositeEdge) {
   FedClickSelect(a, FALSE);
   TstPump();
   POINT h = TstClientToScreen(FedGetHandleWindow(form, 4), 3, 3);   // bottom-right
-  TstMouseDown(h.x, h.y);
-  TstRunClock(400);
-  TstMouseMove(h.x + 20, h.y + 10);
-  TstMouseUp(h.x + 20, h.y + 10);
-  TstPump();
+  SlowDrag(h, {h.x + 20, h.y + 10});
   RECT r = InParent(a);
   EXPECT_EQ(r.left, 40);
   EXPECT_EQ(r.right, 120);
   EXPECT_EQ(r.bottom, 70);
   // The right edge dragged past the left one: the rectangle flips.
   h = TstClientToScreen(FedGetHandleWindow(form, 3), 3, 3);
-  TstMouseDown(h.x, h.y);
-  TstRunClock(400);
-  TstMouseMove(h.x - 100, h.y);
-  TstMouseUp(h.x - 100, h.y);
-  TstPump();
+  SlowDrag(h, {h.x - 100, h.y});
   r = InParent(a);
   EXPECT_EQ(r.right, 40);
   EXPECT_EQ(r.left, 20);
@@ -368,12 +357,7 @@ TEST_F(DesignerTest, DrawingAnObjectHandsItsRectangleToTheDesignerAndTheToolLock
   FedSetHookT<FH_CREATEDRAWN>(Drawn);
   HWND form = Form();
   auto draw = [&](int x1, int y1, int x2, int y2) {
-    POINT a = TstClientToScreen(form, x1, y1), b = TstClientToScreen(form, x2, y2);
-    TstMouseDown(a.x, a.y);
-    TstRunClock(400);
-    TstMouseMove(b.x, b.y);
-    TstMouseUp(b.x, b.y);
-    TstPump();
+    SlowDrag(TstClientToScreen(form, x1, y1), TstClientToScreen(form, x2, y2));
   };
   FedSelectTool(kObjPush, 0, FALSE);
   draw(20, 20, 90, 50);
@@ -401,11 +385,7 @@ TEST_F(DesignerTest, TheAreaPointerSelectsTheObjectsItsBandMeets) {
   HWND c = Put(form, kObjPush, {10, 100, 60, 130}, 103);
   FedSelectTool(kObjToolSelect, kObjToolSelect, FALSE);
   POINT p = TstClientToScreen(form, 5, 5), q = TstClientToScreen(form, 120, 50);
-  TstMouseDown(p.x, p.y);
-  TstRunClock(400);
-  TstMouseMove(q.x, q.y);
-  TstMouseUp(q.x, q.y);
-  TstPump();
+  SlowDrag(p, {q.x, q.y});
   EXPECT_TRUE(WobIsSelected(a));
   EXPECT_TRUE(WobIsSelected(b));
   EXPECT_FALSE(WobIsSelected(c));
