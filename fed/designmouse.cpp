@@ -26,6 +26,7 @@ struct Track {
   POINT grab = {};                      // the pointer's offset from the moving edges
   POINT snapOffset = {};
   POINT start = {}, last = {};
+  SIZE minimum = {};                    // 0: none
   std::vector<RECT> outline;            // the moving selection's frames
   DWORD time = 0;
   BOOL shift = FALSE, rightButton = FALSE;
@@ -70,6 +71,7 @@ void Begin(Kind kind, HWND form, POINT pt) {
   SelectObject(t.dc, GetStockObject(GRAY_BRUSH));
   t.time = GetMessageTime();
   t.start = t.last = pt;
+  t.minimum = {0, 0};
   t.tool = FedCurrentTool();
   FedPlaceHandles(form, 0, FPH_HIDE, 0);
   if (GetCapture() != form && kind != kMove) SetCapture(form);
@@ -124,6 +126,15 @@ const UINT kNearHit[16] = {HTCLIENT, HTRIGHT, HTLEFT, HTRIGHT, HTBOTTOM, HTBOTTO
                            HTTOP, HTTOPRIGHT, HTTOPLEFT, HTTOP, HTBOTTOMRIGHT, HTBOTTOMRIGHT, HTBOTTOMLEFT,
                            HTBOTTOMRIGHT};
 
+// The type's minimum size in pixels (scroll bars keep pixel sizes); 0 where it has none.
+SIZE MinimumSize(HWND form, WORD type) {
+  const FedObjTypeInfo* info = FedTypeInfo(type);
+  if (!info) return {0, 0};
+  if (type == kObjHScroll || type == kObjVScroll) return {info->minWidth, info->minHeight};
+  SIZE cs = WobFormCharSize(form);
+  return {WobUnitsToPixels(info->minWidth, cs, FALSE), WobUnitsToPixels(info->minHeight, cs, TRUE)};
+}
+
 void BeginCreate(HWND form, POINT pt, BOOL shift) {
   WORD tool = FedCurrentTool();
   if (!shift && tool != kObjToolSelect) FedClearSelection(form);
@@ -138,6 +149,7 @@ void BeginCreate(HWND form, POINT pt, BOOL shift) {
     size.cy = bar ? info->defHeight : WobUnitsToPixels(info->defHeight, cs, TRUE);
   }
   t.line = tool == kObjLine;
+  t.minimum = t.line || tool == kObjToolSelect ? SIZE{0, 0} : MinimumSize(form, tool);
   t.rect = {p.x, p.y, p.x + (int)size.cx, p.y + (int)size.cy};
   t.left = t.top = FALSE;
   t.right = t.bottom = TRUE;
@@ -211,6 +223,7 @@ void FedTrackSize(WORD code, POINT pt, HWND object) {
   t.object = object;
   t.rect = r;
   t.line = WobGetObjType(object) == kObjLine;
+  t.minimum = t.line ? SIZE{0, 0} : MinimumSize(form, WobGetObjType(object));
   t.left = code == FHC_LEFT || code == FHC_TOPLEFT || code == FHC_BOTTOMLEFT || code == FHC_LINESTART;
   t.right = code == FHC_RIGHT || code == FHC_TOPRIGHT || code == FHC_BOTTOMRIGHT || code == FHC_LINEEND;
   t.top = code == FHC_TOP || code == FHC_TOPLEFT || code == FHC_TOPRIGHT || code == FHC_LINESTART;
@@ -231,10 +244,10 @@ void FedTrackMove(HWND form, POINT pt, BOOL fEnd) {
     x = FedSnapX(x, form, t.kind == kSize ? t.snapOffset.x : 0, fEnd && WobTestFormFlags(form, WFF_SNAP));
     y = FedSnapY(y, form, t.kind == kSize ? t.snapOffset.y : 0, fEnd && WobTestFormFlags(form, WFF_SNAP));
   }
-  if (t.left) t.rect.left = x;
-  if (t.right) t.rect.right = x;
-  if (t.top) t.rect.top = y;
-  if (t.bottom) t.rect.bottom = y;
+  if (t.left) t.rect.left = t.minimum.cx > 0 ? std::min<int>(x, t.rect.right - t.minimum.cx) : x;
+  if (t.right) t.rect.right = t.minimum.cx > 0 ? std::max<int>(x, t.rect.left + t.minimum.cx) : x;
+  if (t.top) t.rect.top = t.minimum.cy > 0 ? std::min<int>(y, t.rect.bottom - t.minimum.cy) : y;
+  if (t.bottom) t.rect.bottom = t.minimum.cy > 0 ? std::max<int>(y, t.rect.top + t.minimum.cy) : y;
   // Past the opposite edge the rectangle flips: the moving edges become those at the pointer.
   if (!t.line) {
     if (t.rect.left > t.rect.right) {
@@ -377,6 +390,7 @@ BOOL FedDesignMouse(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       if (wParam & MK_CONTROL) {
         if (!FedCommitDesignEdits() || !FedCommitInPlaceEdit()) return TRUE;
         Begin(kBand, hwnd, pt);
+        t.minimum = {0, 0};
         t.rightButton = TRUE;
         t.shift = (wParam & MK_SHIFT) != 0;
         t.rect = {pt.x, pt.y, pt.x, pt.y};

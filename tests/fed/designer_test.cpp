@@ -271,7 +271,7 @@ TEST_F(DesignerTest, ShiftClickTogglesWithoutMoving) {
   DestroyWindow(form);
 }
 
-TEST_F(DesignerTest, AHandleDragSizesAndFlipsPastTheOppositeEdge) {
+TEST_F(DesignerTest, AHandleDragSizesAndStopsAtTheTypesMinimum) {
   HWND form = Form();
   HWND a = Put(form, kObjBkText, {40, 40, 100, 60}, 101);
   FedClickSelect(a, FALSE);
@@ -282,12 +282,12 @@ TEST_F(DesignerTest, AHandleDragSizesAndFlipsPastTheOppositeEdge) {
   EXPECT_EQ(r.left, 40);
   EXPECT_EQ(r.right, 120);
   EXPECT_EQ(r.bottom, 70);
-  // The right edge dragged past the left one: the rectangle flips.
+  // The right edge dragged past the left one: a label has a minimum width, where the edge stops.
   h = TstClientToScreen(FedGetHandleWindow(form, 3), 3, 3);
   SlowDrag(h, {h.x - 100, h.y});
   r = InParent(a);
-  EXPECT_EQ(r.right, 40);
-  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.right, 40 + WobUnitsToPixels(FedTypeInfo(kObjBkText)->minWidth, WobFormCharSize(form), FALSE));
   DestroyWindow(form);
 }
 
@@ -367,14 +367,17 @@ TEST_F(DesignerTest, DrawingAnObjectHandsItsRectangleToTheDesignerAndTheToolLock
   EXPECT_EQ(g_drawn[0].second.right, 90);
   EXPECT_EQ(g_drawn[0].second.bottom, 50);
   EXPECT_EQ(FedCurrentTool(), kObjToolPointer);   // no tool lock: back to the pointer
-  FedSelectTool(kObjPush, 0, FALSE);
+  // A frame has no minimum: drawn up and left of the start, the rectangle flips.
+  FedSelectTool(kObjFrame, 0, FALSE);
   FedSetStateFlags(FDS_KEEPTOOL, TRUE);
-  draw(20, 80, 10, 70);                           // up and left of the start: flipped
+  draw(20, 80, 10, 70);
   ASSERT_EQ(g_drawn.size(), 2u);
+  EXPECT_EQ(g_drawn[1].first, kObjFrame);
   EXPECT_EQ(g_drawn[1].second.left, 10);
   EXPECT_EQ(g_drawn[1].second.top, 70);
   EXPECT_EQ(g_drawn[1].second.right, 20);
-  EXPECT_EQ(FedCurrentTool(), kObjPush);
+  EXPECT_EQ(g_drawn[1].second.bottom, 80);
+  EXPECT_EQ(FedCurrentTool(), kObjFrame);
   DestroyWindow(form);
 }
 
