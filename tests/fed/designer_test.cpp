@@ -395,4 +395,30 @@ TEST_F(DesignerTest, TheAreaPointerSelectsTheObjectsItsBandMeets) {
   DestroyWindow(form);
 }
 
+TEST_F(DesignerTest, ASeparateComboListFollowsItsComboWhenMoved) {
+  HWND form = Form();
+  HWND combo = Put(form, kObjComboBox, {10, 10, 110, 100}, 101);
+  HWND list = WobGetComboList(combo);
+  ASSERT_NE(list, (HWND)0);
+  if (GetParent(list) == combo) GTEST_SKIP() << "the list is the combo's own child";
+  SetWindowPos(combo, 0, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  TstPump();
+  RECT c = TstWindowRect(combo), l = TstWindowRect(list);
+  EXPECT_EQ(l.right, c.right);
+  EXPECT_EQ(l.top, c.bottom - GetSystemMetrics(SM_CYBORDER));
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, APressOnAFormFillingObjectSelectsItAndNeverMovesIt) {
+  HWND form = Form();
+  HWND tile = Put(form, kObjCustom, {0, 0, 300, 200}, 101);
+  WobSetObjWord(tile, WOW_CUSTFLAGS, WCF_TILE);
+  ASSERT_TRUE(WobIsFormFillObject(tile));
+  POINT p = TstClientToScreen(tile, 50, 50);
+  SlowDrag(p, {p.x + 40, p.y + 40});
+  EXPECT_TRUE(WobIsSelected(tile));
+  EXPECT_EQ(InParent(tile).left, 0);
+  DestroyWindow(form);
+}
+
 }  // namespace
