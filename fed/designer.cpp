@@ -209,6 +209,23 @@ void FedPlaceComboList(HWND combo) {
   SetWindowPos(list, 0, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Shows (fDrop) or closes a design-mode combo box's list; the handles follow a selected combo,
+// whose rectangle includes its dropped list. TRUE when the combo carries the handles.
+BOOL FedDropComboList(HWND combo, BOOL fDrop) {
+  SendMessage(combo, CB_SHOWDROPDOWN, fDrop, 0);
+  FedPlaceComboList(combo);
+  HWND form = GetParent(combo);
+  BOOL owner = form && FedGetHandleOwner(form) == combo;
+  if (owner && !FedDragInProgress()) FedPlaceHandles(form, combo, FPH_MOVE, 0x10001);
+  return owner;
+}
+
+// A combo box whose list is dropped as a separate visible window.
+static BOOL ListDropped(HWND combo) {
+  HWND list = WobGetComboList(combo);
+  return list && GetParent(list) != combo && IsWindowVisible(list);
+}
+
 // ---- design-mode controls --------------------------------------------------------------------
 
 static HWND TopLevelOf(HWND hwnd) {
@@ -241,8 +258,7 @@ static void PressOnControl(HWND object, HWND receiver, WPARAM wParam, LPARAM lPa
     }
   } else if (code == FHC_OWN) {
     // The combo box's own button: its list shows beside it or goes.
-    HWND list = WobGetComboList(object);
-    SendMessage(object, CB_SHOWDROPDOWN, list && IsWindowVisible(list) ? FALSE : TRUE, 0);
+    FedDropComboList(object, !ListDropped(object));
   } else if (code == FHC_TABORDER) {
     // The tab-order dialog numbers the control.
     if (parent && WobIsActiveForm(parent))
@@ -358,7 +374,15 @@ LRESULT FedDesignControlProc(HWND object, WNDPROC base, HWND receiver, UINT msg,
     }
     case WM_RBUTTONUP:
       return 0;
-    case WM_MOVE:
+    case WM_SETFONT:
+      if (type == kObjComboBox && self && ListDropped(object)) {
+        SendMessage(object, CB_SHOWDROPDOWN, FALSE, 0);
+        LRESULT r = CallWindowProc(base, receiver, msg, wParam, lParam);
+        FedDropComboList(object, TRUE);
+        return r;
+      }
+      break;
+    case WM_MOVE: case WM_SIZE:   // moved, or sized at its right edge: the list follows
       if (type == kObjComboBox && self) {
         LRESULT r = CallWindowProc(base, receiver, msg, wParam, lParam);
         FedPlaceComboList(object);
@@ -377,11 +401,16 @@ void FedMoveObject(HWND object, int x, int y, int cx, int cy, BOOL fRedraw) {
   RECT old;
   BOOL graphic = WobIsGraphicType(type);
   if (graphic) WobGetRectInParent(object, &old);
+  BOOL dropped = type == kObjComboBox && ListDropped(object);
+  // A combo's rectangle includes its separate list, which keeps its own height.
+  if (type == kObjComboBox) cy -= WobComboListHeight(object);
+  if (dropped) SendMessage(object, CB_SHOWDROPDOWN, FALSE, 0);
   RECT to = {x, y, x + cx, y + cy};
   if (type == kObjLine) SendMessage(object, FGM_SETPOINTS, fRedraw, (LPARAM)&to);
   else if (type == kObjFrame || type == kObjPicture) SendMessage(object, FGM_REFIT, 0, (LPARAM)&to);
   else WobSetWindowPos(object, 0, x, y, cx, cy, SWP_NOACTIVATE | SWP_NOZORDER | (fRedraw ? 0u : (UINT)SWP_NOREDRAW));
   if (graphic && IsWindowVisible(object)) InvalidateRect(parent, &old, TRUE);
+  if (dropped) FedDropComboList(object, TRUE);
   HWND container = parent;
   if (FedGetHandleOwner(container) == object && !FedDragInProgress()) FedPlaceHandles(container, object, FPH_MOVE, 0x10001);
 }

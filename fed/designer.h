@@ -92,6 +92,7 @@ void FedMoveObject(HWND object, int x, int y, int cx, int cy, BOOL fRedraw);
 void FedOffsetObject(HWND hwnd, int dy, int dx, BOOL fRepaint);
 void FedSnapToGrid(HWND hwnd, BOOL fForce);
 void FedPlaceComboList(HWND combo);
+BOOL FedDropComboList(HWND combo, BOOL fDrop);
 // The grid painter of design forms, installed at the engine's start-up.
 void FedInstallDesigner();
 

@@ -406,6 +406,18 @@ TEST_F(DesignerTest, ASeparateComboListFollowsItsComboWhenMoved) {
   RECT c = TstWindowRect(combo), l = TstWindowRect(list);
   EXPECT_EQ(l.right, c.right);
   EXPECT_EQ(l.top, c.bottom - GetSystemMetrics(SM_CYBORDER));
+  // Sized by its right handle, the combo widens and its list stays under it at its own height.
+  FedClickSelect(combo, FALSE);
+  TstPump();
+  int comboHeight = c.bottom - c.top, listHeight = l.bottom - l.top;
+  POINT h = TstClientToScreen(FedGetHandleWindow(form, 3), 3, 3);
+  SlowDrag(h, {h.x + 24, h.y});
+  c = TstWindowRect(combo);
+  l = TstWindowRect(list);
+  EXPECT_EQ(c.bottom - c.top, comboHeight);
+  EXPECT_EQ(l.bottom - l.top, listHeight);
+  EXPECT_EQ(l.right, c.right);
+  EXPECT_EQ(c.right - c.left, 100 + 24);
   DestroyWindow(form);
 }
 
