@@ -6,6 +6,7 @@
 #include "fed_fixture.h"
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -361,22 +362,21 @@ TEST_F(DesignerTest, DrawingAnObjectHandsItsRectangleToTheDesignerAndTheToolLock
   };
   FedSelectTool(kObjPush, 0, FALSE);
   draw(20, 20, 90, 50);
+  // What the designer was handed: type and rectangle as "type left top right bottom".
+  auto handed = [](size_t i) {
+    const RECT& r = g_drawn[i].second;
+    return std::to_string(g_drawn[i].first) + " " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+           std::to_string(r.right) + " " + std::to_string(r.bottom);
+  };
   ASSERT_EQ(g_drawn.size(), 1u);
-  EXPECT_EQ(g_drawn[0].first, kObjPush);
-  EXPECT_EQ(g_drawn[0].second.left, 20);
-  EXPECT_EQ(g_drawn[0].second.right, 90);
-  EXPECT_EQ(g_drawn[0].second.bottom, 50);
+  EXPECT_EQ(handed(0), "6 20 20 90 50");
   EXPECT_EQ(FedCurrentTool(), kObjToolPointer);   // no tool lock: back to the pointer
   // A frame has no minimum: drawn up and left of the start, the rectangle flips.
   FedSelectTool(kObjFrame, 0, FALSE);
   FedSetStateFlags(FDS_KEEPTOOL, TRUE);
   draw(20, 80, 10, 70);
   ASSERT_EQ(g_drawn.size(), 2u);
-  EXPECT_EQ(g_drawn[1].first, kObjFrame);
-  EXPECT_EQ(g_drawn[1].second.left, 10);
-  EXPECT_EQ(g_drawn[1].second.top, 70);
-  EXPECT_EQ(g_drawn[1].second.right, 20);
-  EXPECT_EQ(g_drawn[1].second.bottom, 80);
+  EXPECT_EQ(handed(1), "16 10 70 20 80");
   EXPECT_EQ(FedCurrentTool(), kObjFrame);
   DestroyWindow(form);
 }
