@@ -42,6 +42,36 @@ WORD FedCurrentToolParam() { return g.columnTool ? g.columnParam : g.param; }
 BOOL FedIsToolNumber(WORD tool) { return tool >= 1 && tool <= 25; }
 BOOL FedIsCreatingTool(WORD tool) { return tool >= 1 && tool <= 22; }
 
+HCURSOR FedToolCursor(WORD kind, WORD param, WORD type) {
+  HCURSOR c = 0;
+  if (kind == 1)
+    if (const FedObjTypeInfo* info = FedTypeInfo(type)) c = FedCursor(info->toolCursor);
+  HCURSOR answer = 0;
+  if (auto fn = FedHook<FH_CLASSDEFAULTS>())
+    if (fn(type, param, kind, 2, &answer) && answer) c = answer;
+  return c;
+}
+
+BOOL FedToolDefaultSize(WORD type, WORD param, WORD kind, SIZE cs, LONG* size) {
+  if (kind != 2 && kind != 5) return FALSE;
+  const FedObjTypeInfo* info = FedTypeInfo(type);
+  if (!info) return FALSE;
+  BOOL pixels = type == kObjHScroll || type == kObjVScroll || type == kObjToolSelect;
+  int cx = pixels ? info->defWidth : WobUnitsToPixels(info->defWidth, cs, FALSE);
+  int cy = pixels ? info->defHeight : WobUnitsToPixels(info->defHeight, cs, TRUE);
+  if (kind == 5)
+    if (auto fn = FedHook<FH_CLASSDEFAULTS>()) {
+      // The class may give its own default size, in form units.
+      LONG units = MAKELONG((WORD)WobPixelsToUnits(cx, cs, FALSE), (WORD)WobPixelsToUnits(cy, cs, TRUE));
+      if (fn(type, param, kind, 4, &units)) {
+        cx = WobUnitsToPixels((int16_t)LOWORD(units), cs, FALSE);
+        cy = WobUnitsToPixels((int16_t)HIWORD(units), cs, TRUE);
+      }
+    }
+  *size = MAKELONG((WORD)cx, (WORD)cy);
+  return TRUE;
+}
+
 void FedSelectTool(WORD tool, WORD param, BOOL fSetCursor) {
   WORD oldTool = FedCurrentTool(), oldParam = FedCurrentToolParam();
   FedNotify(0, FNC_TOOLCHANGING, tool, oldTool, 0, 0);
@@ -61,8 +91,7 @@ void FedSelectTool(WORD tool, WORD param, BOOL fSetCursor) {
     g.param = param;
   }
   if (fSetCursor) {
-    const FedObjTypeInfo* info = FedTypeInfo(tool);
-    HCURSOR c = info ? FedCursor(info->toolCursor) : 0;
+    HCURSOR c = FedToolCursor(1, param, tool);
     SetCursor(c ? c : LoadCursor(0, IDC_ARROW));
   }
 }

@@ -32,6 +32,11 @@ WORD FedCurrentToolParam();
 BOOL FedIsToolNumber(WORD tool);
 BOOL FedIsCreatingTool(WORD tool);
 void FedSelectTool(WORD tool, WORD param, BOOL fSetCursor);
+// Kind 1: the type's tool cursor; slot 39 (question 2) may give another.
+HCURSOR FedToolCursor(WORD kind, WORD param, WORD type);
+// Kinds 2 and 5: the type's default size in pixels (low word width, high word height); with
+// kind 5 slot 39 (question 4, form units) may replace it. FALSE for other kinds.
+BOOL FedToolDefaultSize(WORD type, WORD param, WORD kind, SIZE cs, LONG* size);
 void FedCycleTool(HWND container);
 void FedSetStateFlags(WORD bits, BOOL fSet);
 BOOL FedTestStateFlags(WORD mask);

@@ -142,12 +142,9 @@ void BeginCreate(HWND form, POINT pt, BOOL shift) {
   t.shift = shift;
   POINT p = {FedSnapX(pt.x, form, 0, FALSE), FedSnapY(pt.y, form, 0, FALSE)};
   SIZE size = {0, 0};
-  if (const FedObjTypeInfo* info = tool != kObjToolSelect ? FedTypeInfo(tool) : nullptr) {
-    SIZE cs = WobFormCharSize(form);
-    BOOL bar = tool == kObjHScroll || tool == kObjVScroll;   // scroll bars keep pixel sizes
-    size.cx = bar ? info->defWidth : WobUnitsToPixels(info->defWidth, cs, FALSE);
-    size.cy = bar ? info->defHeight : WobUnitsToPixels(info->defHeight, cs, TRUE);
-  }
+  LONG def = 0;
+  if (tool != kObjToolSelect && FedToolDefaultSize(tool, FedCurrentToolParam(), 5, WobFormCharSize(form), &def))
+    size = {(int16_t)LOWORD(def), (int16_t)HIWORD(def)};
   t.line = tool == kObjLine;
   t.minimum = t.line || tool == kObjToolSelect ? SIZE{0, 0} : MinimumSize(form, tool);
   t.rect = {p.x, p.y, p.x + (int)size.cx, p.y + (int)size.cy};
@@ -329,7 +326,7 @@ BOOL FedDesignMouse(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         const FedObjTypeInfo* info = FedTypeInfo(tool);
         HCURSOR c = 0;
         if (info && (tool == kObjToolPointer || tool == kObjToolSelect || FedAllowed(hwnd, FPM_CHILDREN)))
-          c = FedCursor(info->toolCursor);
+          c = FedToolCursor(1, FedCurrentToolParam(), tool);
         SetCursor(c ? c : LoadCursor(0, IDC_ARROW));
       }
       *result = 1;

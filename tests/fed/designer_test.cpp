@@ -433,4 +433,27 @@ TEST_F(DesignerTest, APressOnAFormFillingObjectSelectsItAndNeverMovesIt) {
   DestroyWindow(form);
 }
 
+BOOL ClassSize(WORD type, WORD, WORD kind, WORD question, void* answer) {
+  if (type != kObjPush || kind != 5 || question != 4) return FALSE;
+  *static_cast<LONG*>(answer) = MAKELONG(2000, 300);   // 2" x 0.3"
+  return TRUE;
+}
+
+TEST_F(DesignerTest, AToolsDefaultSizeComesFromItsTypeOrTheClassDefaults) {
+  SIZE cs = {8, 16};
+  LONG size = 0;
+  EXPECT_FALSE(FedToolDefaultSize(kObjPush, 0, 1, cs, &size));
+  ASSERT_TRUE(FedToolDefaultSize(kObjPush, 0, 5, cs, &size));
+  EXPECT_EQ(LOWORD(size), WobUnitsToPixels(FedTypeInfo(kObjPush)->defWidth, cs, FALSE));
+  ASSERT_TRUE(FedToolDefaultSize(kObjHScroll, 0, 2, cs, &size));
+  EXPECT_EQ(LOWORD(size), (WORD)FedTypeInfo(kObjHScroll)->defWidth);   // pixels as they stand
+  FedSetHookT<FH_CLASSDEFAULTS>(ClassSize);
+  ASSERT_TRUE(FedToolDefaultSize(kObjPush, 0, 5, cs, &size));
+  EXPECT_EQ(LOWORD(size), WobUnitsToPixels(2000, cs, FALSE));
+  EXPECT_EQ(HIWORD(size), WobUnitsToPixels(300, cs, TRUE));
+  ASSERT_TRUE(FedToolDefaultSize(kObjPush, 0, 2, cs, &size));   // kind 2 asks no class
+  EXPECT_EQ(LOWORD(size), WobUnitsToPixels(FedTypeInfo(kObjPush)->defWidth, cs, FALSE));
+  FedSetHook(FH_CLASSDEFAULTS, nullptr);
+}
+
 }  // namespace
