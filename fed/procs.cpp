@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fed/colors.h"
+#include "fed/designer.h"
 #include "fed/input.h"
 #include "fed/picture.h"
 #include "fed/realize.h"
@@ -125,13 +126,6 @@ LRESULT ControlProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   return FedControlPostProc(type, hwnd, msg, wParam, lParam);
 }
 
-LRESULT GraphicBaseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // The designer's selection handles (their painting comes with the designer).
-  if (msg == WM_ERASEBKGND) return 1;
-  if (msg == WM_NCHITTEST && WobIsRunMode(hwnd)) return HTTRANSPARENT;
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 }  // namespace
 
 // ---- top-level windows ---------------------------------------------------------------------
@@ -147,6 +141,9 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   WORD type = WobGetObjType(hwnd);
   BOOL notFrame = !IsFrameType(type);
   if (WobIsPaletteOwner(hwnd) && FedPaletteMessage(hwnd, msg, wParam, lParam, result)) return TRUE;
+  // Design windows: the designer's mouse handling first.
+  if (!WobIsRunMode(hwnd) && FedDesignMouse(result, hwnd, msg, wParam, lParam)) return TRUE;
+  if (!IsWindow(hwnd)) return TRUE;
   BOOL handled = FedTopRunMessage(result, hwnd, msg, wParam, lParam, run);
   if (!IsWindow(hwnd)) return TRUE;
   if (!handled) switch (msg) {
@@ -435,7 +432,8 @@ LRESULT FedControlPostProc(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   if (frame3d && msg != WM_NCPAINT) FedPaint3dFrame(hwnd, msg, wParam, lParam);
   WNDPROC base = BaseProc(hwnd);
   WORD instance = msg == WM_NCDESTROY ? GetWindowWord(hwnd, GWW_HINSTANCE) : 0;
-  result = CallWindowProc(base, hwnd, msg, wParam, lParam);
+  result = run || msg == WM_NCCREATE ? CallWindowProc(base, hwnd, msg, wParam, lParam)
+                                     : FedDesignControlProc(hwnd, base, hwnd, msg, wParam, lParam);
   if (frame3d && msg == WM_NCPAINT && IsWindow(hwnd)) FedPaint3dFrame(hwnd, msg, wParam, lParam);
   // The designer hears of a destroyed field, with its text segment and type.
   if (msg == WM_NCDESTROY && (type == kObjField || type == kObjMultiline))
@@ -486,6 +484,7 @@ LRESULT ComboChildProc(WNDPROC prev, BOOL edit, HWND hwnd, UINT msg, WPARAM wPar
   if (WobIsRunMode(combo) && FedComboChildMessage(edit, combo, hwnd, own, msg, wParam, lParam, &result)) return result;
   if (!IsWindow(hwnd)) return 0;
   if (!edit && msg == WM_NCDESTROY) RemoveProp(hwnd, "FedCombo");
+  if (!WobIsRunMode(combo)) return FedDesignControlProc(combo, own, hwnd, msg, wParam, lParam);
   return CallWindowProc(own, hwnd, msg, wParam, lParam);
 }
 }  // namespace
@@ -525,7 +524,7 @@ BOOL FedRegisterGraphicClasses(HINSTANCE hInstance) {
   const Def defs[3] = {
     {"Fdx:RealFrame", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 6, (HBRUSH)(COLOR_WINDOW + 1), FedRealFrameWndProc},
     {"Fdx:RealLine", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 12, (HBRUSH)(COLOR_WINDOW + 1), REALLINEWNDPROC},
-    {"Fdx:Handle", 0, 2, 0, GraphicBaseProc},
+    {"Fdx:Handle", 0, 2, 0, FEDHANDLEWNDPROC},
   };
   for (const Def& d : defs) {
     WNDCLASS wc = {};

@@ -4,6 +4,7 @@
 // Owns the tables, the record heap, the display facts and the class style of every type.
 #include <cstring>
 
+#include "fed/designer.h"
 #include "fed/procs.h"
 #include "outline/winlookup.h"
 #include "fed/wob.h"
@@ -410,6 +411,7 @@ BOOL FedStartup(HINSTANCE hInstance, HINSTANCE hPrevInstance, int) {
     }
     if (!FedRegisterGraphicClasses(hInstance) || !FedRegisterAccFrameClass(hInstance, "Fdx:AccFrame", 22))
       return FALSE;
+    FedInstallDesigner();
     WNDCLASS hack = {};
     hack.lpfnWndProc = DefWindowProc;
     hack.hInstance = hInstance;
@@ -456,6 +458,7 @@ void FedShutdownEx(BOOL) {
   if (g.pictureHeap) MemSubHeapDestroy(g.pictureHeap);
   g.recordHeap = g.pictureHeap = 0;
   ClrShutdown();
+  FedFreeRevealList();
   FedPaletteShutdown();
   FedClearHooks();
   WobClearCaches();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fed/designer.h"
 #include "fed/paint.h"
 #include "fed/realize.h"
 #include "fed/wspec.h"
@@ -283,6 +284,7 @@ HWND WobCreateMdiClient(HWND frame) {
                                  MDIS_ALLCHILDSTYLES,
                              0, 0, 0, 0, frame, (HMENU)kIdClientPane, FedInstance(), &ccs);
   if (client) ShowWindow(client, SW_SHOW);
+  if (client && !WobIsRunMode(frame)) FedSubclassMdiClient(client);
   return client;
 }
 

@@ -6,7 +6,10 @@
 // With --trace-events it prints what the engine reports to the run time: every event, every
 // validation of a field (--refuse NAME makes the next validation of that field fail once the
 // windows are up, once per --refuse) and every drag step (list and combo boxes let a held press start a drag).
-//   formdemo FILE.apt [--screenshot FILE] [--log FILE] [--trace-events] [--refuse NAME]...
+// With --design the windows are made in design mode, as the designer shows them, with the grid
+// shown and snapping on and the designer's slots empty (everything allowed, nothing kept): a
+// click selects, a drag moves, the handles size.
+//   formdemo FILE.apt [--design] [--screenshot FILE] [--log FILE] [--trace-events] [--refuse NAME]...
 //            [--exit-after MS]
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 
 #include "appfile/textread.h"
 #include "compiler/ctlids.h"
+#include "fed/designer.h"
 #include "fed/input.h"
 #include "fed/menus.h"
 #include "fed/wspec.h"
@@ -119,6 +123,28 @@ LONG TraceDrag(WORD code, HWND source, WORD srcHigh, WORD srcLow, HWND target, D
 
 // Run-mode windows of the application: each top-level window item made automatically at run
 // time (Automatically Created at Runtime? Yes).
+bool g_design;   // --design
+
+// --design with --log: each selection made and each object moved or sized is written to the log
+// (names, and rectangles in screen coordinates), so that a test can follow the designer.
+void LogSelection(HWND topLevel) {
+  HWND form = WobIsMdiOrAccFrame(topLevel) ? GetDlgItem(topLevel, kIdClientPane) : topLevel;
+  std::string line = "selection";
+  if (form && WobIsSelected(form)) line += " " + NameOf(form);
+  for (HWND c = form ? GetWindow(form, GW_CHILD) : 0; c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobIsEngineWindow(c) && WobIsSelected(c)) line += " " + NameOf(c);
+  Log(line.c_str());
+}
+
+void LogMoved(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  char line[200];
+  snprintf(line, sizeof line, "moved %s %d %d %d %d", NameOf(hwnd).c_str(), (int)r.left, (int)r.top, (int)r.right,
+           (int)r.bottom);
+  Log(line);
+}
+
 int CreateAutoWindows(HOUTLINE outline) {
   HITEM root = OutlDocRoot();
   HITEM app = root ? OutlFindChild(root, ITYP_Application, FALSE) : 0;
@@ -127,10 +153,15 @@ int CreateAutoWindows(HOUTLINE outline) {
     WORD type = OutlItemType(item);
     if (!ItypIsWindowKind(type) || type == ITYP_FormToolBar) continue;
     if (AttrGetChoiceOrDefault(item, ITYP_AutoCreate) != 1) continue;
-    HWND hwnd = WobCreateItemWindow(outline, item, 0, TRUE, nullptr);
+    HWND hwnd = WobCreateItemWindow(outline, item, 0, g_design ? FALSE : TRUE, nullptr);
     if (!hwnd || hwnd == kWobNoWindow) {
       fprintf(stderr, "formdemo: the window of item %s could not be made\n", OutlGetItemLabel(item, nullptr, nullptr, nullptr));
       continue;
+    }
+    if (g_design) {
+      HWND form = WobIsMdiOrAccFrame(hwnd) ? GetDlgItem(hwnd, kIdClientPane) : hwnd;
+      if (form && WobIsFormClass(form)) WobSetFormFlags(form, WFF_GRID | WFF_SNAP, TRUE);
+      ShowWindow(hwnd, SW_SHOW);
     }
     g_windows.push_back(hwnd);
     made++;
@@ -145,8 +176,9 @@ bool AnyWindowLeft() {
 }
 
 const char kUsage[] =
-    "usage: formdemo FILE.apt [--screenshot FILE] [--log FILE] [--exit-after MS]\n"
+    "usage: formdemo FILE.apt [--design] [--screenshot FILE] [--log FILE] [--exit-after MS]\n"
     "Makes the windows the application FILE.apt creates at start, from its outline alone.\n"
+    "  --design           make the windows in design mode (select, move and size them)\n"
     "  --screenshot FILE  write a PNG picture of the screen to FILE, then end\n"
     "  --log FILE         write what the form engine's windows report to FILE\n"
     "  --trace-events     print every event, validation and drag step of the windows\n"
@@ -180,6 +212,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "formdemo: cannot write the log %s\n", argv[i]);
         return 1;
       }
+    } else if (a == "--design") {
+      g_design = true;
     } else if (a == "--trace-events") {
       trace = true;
     } else if (a == "--refuse" && i + 1 < argc) {
@@ -214,6 +248,10 @@ int main(int argc, char** argv) {
   }
   WobSetTableKindTest(TableKind);
   FedSetHookT<FH_POSTMESSAGE>(CloseOnRequest);
+  if (g_design) {
+    FedSetHookT<FH_SYNCSELECTION>(LogSelection);
+    FedSetHookT<FH_MOVED>(LogMoved);
+  }
   if (trace) {
     FedSetHookT<FH_EVENT>(TraceEvent);
     FedSetHookT<FH_VALIDATE>(TraceValidate);

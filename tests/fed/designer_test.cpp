@@ -1,0 +1,459 @@
+// The designer on design windows: grid snapping, handle positions and reduced sizing codes,
+// selection marks and the anchor, the hatched ring of a selected form, the tool cycle, and the
+// mouse: a click selects, a drag moves by whole grid steps, a handle drag sizes, Escape in the
+// in-place edit keeps the text.
+#include "fed/designer.h"
+#include "fed_fixture.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<WORD> g_refused;
+std::vector<std::pair<WORD, RECT>> g_drawn;
+HWND Drawn(HWND, WORD type, const RECT* r) {
+  g_drawn.push_back({type, *r});
+  return 0;
+}
+BOOL Permission(HWND, WORD query) { return g_refused.count(query) == 0; }
+
+class DesignerTest : public FedTest {
+ protected:
+  void SetUp() override {
+    FedTest::SetUp();
+    FedResetDesigner();
+    g_refused.clear();
+  }
+  void TearDown() override {
+    FedSetHook(FH_PERMISSION, nullptr);
+    FedSetHook(FH_CREATEDRAWN, nullptr);
+    g_drawn.clear();
+    FedResetDesigner();
+    FedTest::TearDown();
+  }
+  // A shown design form with controls placed at the given rectangles (parent coordinates).
+  HWND Form() {
+    HWND form = Top(kObjForm, FALSE);
+    ShowWindow(form, SW_SHOW);
+    UpdateWindow(form);
+    return form;
+  }
+  HWND Put(HWND form, WORD type, RECT r, int id) {
+    HWND c = Control(form, type, 0, id);
+    SetWindowPos(c, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return c;
+  }
+  RECT InParent(HWND c) {
+    RECT r;
+    WobGetRectInParent(c, &r);
+    return r;
+  }
+  // A press held past half the double-click time, one move, the release (screen points).
+  void SlowDrag(POINT a, POINT b) {
+    TstMouseDown(a.x, a.y);
+    TstRunClock(400);
+    TstMouseMove(b.x, b.y);
+    TstMouseUp(b.x, b.y);
+    TstPump();
+  }
+  POINT HandleAt(HWND form, int i) {
+    RECT r = InParent(FedGetHandleWindow(form, i));
+    return {r.left, r.top};
+  }
+};
+
+TEST(DesignerGridTest, SnapsToOnePixelBeforeEachStep) {
+  struct Case { int v, step, offset, want; };
+  const Case cases[] = {{13, 8, 0, 15}, {11, 8, 0, 7}, {12, 8, 0, 15}, {3, 8, 0, -1}, {13, 8, 2, 17}, {5, 0, 0, 5}};
+  for (const Case& c : cases) EXPECT_EQ(FedSnap(c.v, c.step, c.offset), c.want) << c.v << " step " << c.step;
+}
+
+TEST_F(DesignerTest, AContainerWithoutAMeasuredFontSnapsWithTheScreensCharacterSize) {
+  SIZE steps;
+  FedGridStep(0, &steps);   // no container: nothing measured
+  SIZE screen = FedScreenCharSize();
+  EXPECT_EQ(steps.cx, screen.cx);
+  EXPECT_EQ(steps.cy, screen.cy / 2);
+  EXPECT_EQ(FedSnapX(13, 0, 0, TRUE), FedSnap(13, screen.cx, 0));
+}
+
+TEST(DesignerHandlesTest, PositionsAroundARectangleAndALine) {
+  RECT r = {10, 10, 50, 30};
+  const POINT want[8] = {{6, 6}, {27, 6}, {48, 6}, {48, 17}, {48, 28}, {27, 28}, {6, 28}, {6, 17}};
+  for (int i = 0; i < 8; i++) {
+    POINT p = FedHandlePos(i, &r);
+    EXPECT_EQ(p.x, want[i].x) << i;
+    EXPECT_EQ(p.y, want[i].y) << i;
+  }
+  EXPECT_EQ(FedHandlePos(8, &r).x, 7);
+  EXPECT_EQ(FedHandlePos(8, &r).y, 7);
+  EXPECT_EQ(FedHandlePos(9, &r).x, 47);
+  EXPECT_EQ(FedHandlePos(9, &r).y, 27);
+}
+
+TEST(DesignerHandlesTest, RefusedWidthOrHeightReducesTheSizingCodes) {
+  struct Case { WORD code; BOOL w, h; WORD want; };
+  const Case cases[] = {
+    {FHC_TOPLEFT, TRUE, FALSE, FHC_LEFT},     {FHC_TOP, TRUE, FALSE, FHC_MOVE},
+    {FHC_BOTTOMRIGHT, TRUE, FALSE, FHC_RIGHT}, {FHC_TOPLEFT, FALSE, TRUE, FHC_TOP},
+    {FHC_BOTTOMLEFT, FALSE, TRUE, FHC_BOTTOM}, {FHC_LEFT, FALSE, TRUE, FHC_MOVE},
+    {FHC_RIGHT, FALSE, FALSE, FHC_MOVE},       {FHC_LINEEND, TRUE, FALSE, FHC_LINEEND},
+    {FHC_LINESTART, FALSE, FALSE, FHC_MOVE},   {FHC_TOPRIGHT, TRUE, TRUE, FHC_TOPRIGHT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FedReduceSizeCode(c.code, c.w, c.h), c.want) << c.code << c.w << c.h;
+}
+
+TEST_F(DesignerTest, OneSelectionShowsHandlesASecondShowsMarksOnBothAndKeepsTheAnchor) {
+  HWND form = Form();
+  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND b = Put(form, kObjPush, {100, 10, 160, 40}, 102);
+  HWND c = Put(form, kObjPush, {10, 60, 60, 90}, 103);
+  FedClickSelect(a, FALSE);
+  ASSERT_EQ(FedGetHandleOwner(form), a);
+  EXPECT_TRUE(IsWindowVisible(FedGetHandleWindow(form, 0)));
+  EXPECT_FALSE(IsWindowVisible(FedGetHandleWindow(form, 8)));
+  EXPECT_EQ(HandleAt(form, 0).x, 6);
+  EXPECT_EQ(HandleAt(form, 4).y, 28);
+  EXPECT_FALSE(FedNeedsMark(a));
+
+  FedClickSelect(b, TRUE);
+  TstPump();
+  EXPECT_EQ(FedGetHandleOwner(form), (HWND)0);
+  EXPECT_FALSE(IsWindowVisible(FedGetHandleWindow(form, 0)));
+  EXPECT_TRUE(FedNeedsMark(a));
+  EXPECT_TRUE(FedNeedsMark(b));
+  EXPECT_TRUE(FedIsAnchor(a));
+  EXPECT_FALSE(FedIsAnchor(b));
+  // The marks are painted: the anchor's black, the other's grey, inside each object's corners.
+  EXPECT_EQ(At(a, 2, 2), RGB(0, 0, 0));
+  EXPECT_NE(At(b, 2, 2), RGB(0, 0, 0));
+  EXPECT_NE(At(b, 2, 2), At(b, 30, 15));
+
+  // Deselecting the anchor of three: the first selected child in z-order takes it.
+  FedClickSelect(c, TRUE);
+  FedClickSelect(a, TRUE);
+  EXPECT_FALSE(WobIsSelected(a));
+  EXPECT_TRUE(FedIsAnchor(b));
+  // Back to one: handles again, no marks.
+  FedClickSelect(c, TRUE);
+  EXPECT_EQ(FedGetHandleOwner(form), b);
+  EXPECT_FALSE(FedNeedsMark(b));
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, ASelectedLineShowsOnlyItsEndHandles) {
+  HWND form = Form();
+  HWND line = Put(form, kObjLine, {20, 20, 80, 60}, 101);
+  FedClickSelect(line, FALSE);
+  ASSERT_EQ(FedGetHandleOwner(form), line);
+  for (int i = 0; i < 10; i++) EXPECT_EQ(IsWindowVisible(FedGetHandleWindow(form, i)) != 0, i >= 8) << i;
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, ASelectedFormShowsAHatchedRingInsideItsClientArea) {
+  HWND form = Form();
+  FedClickSelect(form, FALSE);
+  Show(form);
+  int dark = 0;
+  for (int x = 0; x < 40; x++) dark += At(form, x, 2) == RGB(0, 0, 0);
+  EXPECT_GT(dark, 4);
+  EXPECT_LT(dark, 40);              // hatched, not filled
+  EXPECT_NE(At(form, 40, 40), RGB(0, 0, 0));
+  FedClickSelect(form, TRUE);
+  Show(form);
+  EXPECT_NE(At(form, 0, 0), RGB(0, 0, 0));
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, HandleCursorsFollowTheRefusedPermissions) {
+  FedSetHookT<FH_PERMISSION>(Permission);
+  HWND form = Form();
+  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
+  FedClickSelect(a, FALSE);
+  g_refused = {FPM_HEIGHT};
+  EXPECT_EQ(FedHandleCursor(FedGetHandleWindow(form, 0)), FHC_LEFT);
+  EXPECT_EQ(FedHandleCursor(FedGetHandleWindow(form, 1)), FHC_MOVE);
+  // A press on the reduced top handle moves the control instead of sizing it.
+  POINT h = TstClientToScreen(FedGetHandleWindow(form, 1), 3, 3);
+  SlowDrag(h, {h.x + 24, h.y + 16});
+  RECT r = InParent(a);
+  EXPECT_EQ(r.right - r.left, 40);
+  EXPECT_EQ(r.bottom - r.top, 20);
+  EXPECT_NE(r.left, 10);
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, CtrlRightClicksCycleTheTools) {
+  FedSetHookT<FH_PERMISSION>(Permission);
+  HWND form = Form();
+  auto cycle = [&](int n) {
+    std::vector<WORD> seen;
+    for (int i = 0; i < n; i++) {
+      FedCycleTool(form);
+      seen.push_back(FedCurrentTool());
+    }
+    return seen;
+  };
+  EXPECT_EQ(cycle(3), (std::vector<WORD>{25, 24, 23}));
+  FedSelectTool(kObjField, 0, FALSE);
+  FedSelectTool(kObjToolPointer, kObjToolPointer, FALSE);
+  EXPECT_EQ(cycle(4), (std::vector<WORD>{25, 24, 4, 23}));
+  g_refused = {FPM_COPY};
+  EXPECT_EQ(cycle(3), (std::vector<WORD>{25, 4, 23}));
+  g_refused = {FPM_CHILDREN};
+  EXPECT_EQ(cycle(2), (std::vector<WORD>{25, 23}));
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, ToolLockKeepsTheCreatingToolAndClearingItReturnsToThePointer) {
+  FedSelectTool(kObjField, 0, FALSE);
+  FedSetStateFlags(FDS_KEEPTOOL, TRUE);
+  EXPECT_TRUE(FedTestStateFlags(FDS_KEEPTOOL));
+  EXPECT_EQ(FedCurrentTool(), kObjField);
+  FedSetStateFlags(FDS_KEEPTOOL, FALSE);
+  EXPECT_EQ(FedCurrentTool(), kObjToolPointer);
+}
+
+TEST_F(DesignerTest, InTabOrderModeEveryPointAnswersTheTabOrderCode) {
+  HWND form = Form();
+  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
+  EXPECT_EQ(FedHitTest(a, 0, {5, 5}), FHC_MOVE);
+  FedSetStateFlags(FDS_TABORDER, TRUE);
+  EXPECT_EQ(FedHitTest(a, 0, {5, 5}), FHC_TABORDER);
+  FedSelectTool(kObjToolCopy, kObjToolCopy, FALSE);
+  FedSetStateFlags(FDS_TABORDER, FALSE);
+  EXPECT_EQ(FedHitTest(a, 0, {5, 5}), FHC_COPY);
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, AClickSelectsADragMovesByGridStepsAndAShortPressChangesNothing) {
+  HWND form = Form();
+  WobSetFormFlags(form, WFF_SNAP, TRUE);
+  HWND a = Put(form, kObjPush, {15, 15, 63, 39}, 101);
+  SIZE step;
+  FedGridStep(form, &step);
+  POINT p = TstClientToScreen(a, 10, 10);
+  TstClick(p.x, p.y);
+  EXPECT_TRUE(WobIsSelected(a));
+  EXPECT_EQ(FedGetHandleOwner(form), a);
+  // A short press and move: untouched.
+  TstMouseDown(p.x, p.y);
+  TstMouseMove(p.x + 3 * step.cx, p.y);
+  TstMouseUp(p.x + 3 * step.cx, p.y);
+  TstPump();
+  EXPECT_EQ(InParent(a).left, 15);
+  // A real drag: whole steps.
+  SlowDrag(p, {p.x + 2 * step.cx + 1, p.y + 3 * step.cy - 1});
+  RECT r = InParent(a);
+  EXPECT_EQ((r.left - 15) % step.cx, 0);
+  EXPECT_EQ(r.left, 15 + 2 * step.cx);
+  EXPECT_EQ(r.top, 15 + 3 * step.cy);
+  EXPECT_EQ(r.right - r.left, 48);
+  // The handles follow.
+  EXPECT_TRUE(IsWindowVisible(FedGetHandleWindow(form, 0)));
+  EXPECT_EQ(HandleAt(form, 0).x, r.left - 4);
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, ShiftClickTogglesWithoutMoving) {
+  HWND form = Form();
+  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND b = Put(form, kObjPush, {100, 10, 160, 40}, 102);
+  POINT pa = TstClientToScreen(a, 5, 5), pb = TstClientToScreen(b, 5, 5);
+  TstClick(pa.x, pa.y);
+  TstKeyDown(VK_SHIFT);
+  SlowDrag(pb, {pb.x + 30, pb.y + 30});
+  TstKeyUp(VK_SHIFT);
+  TstPump();
+  EXPECT_TRUE(WobIsSelected(a));
+  EXPECT_TRUE(WobIsSelected(b));
+  EXPECT_EQ(InParent(b).left, 100);
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, AHandleDragSizesAndStopsAtTheTypesMinimum) {
+  HWND form = Form();
+  HWND a = Put(form, kObjBkText, {40, 40, 100, 60}, 101);
+  FedClickSelect(a, FALSE);
+  TstPump();
+  POINT h = TstClientToScreen(FedGetHandleWindow(form, 4), 3, 3);   // bottom-right
+  SlowDrag(h, {h.x + 20, h.y + 10});
+  RECT r = InParent(a);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.right, 120);
+  EXPECT_EQ(r.bottom, 70);
+  // The right edge dragged past the left one: a label has a minimum width, where the edge stops.
+  h = TstClientToScreen(FedGetHandleWindow(form, 3), 3, 3);
+  SlowDrag(h, {h.x - 100, h.y});
+  r = InParent(a);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.right, 40 + WobUnitsToPixels(FedTypeInfo(kObjBkText)->minWidth, WobFormCharSize(form), FALSE));
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, EscapeInTheInPlaceEditKeepsTheTypedText) {
+  HWND form = Form();
+  HWND a = Put(form, kObjBkText, {10, 10, 120, 30}, 101);
+  SetWindowText(a, "Old");
+  FedOpenInPlaceEdit(a, TRUE);
+  HWND edit = FedGetInPlaceEdit();
+  ASSERT_NE(edit, (HWND)0);
+  TstType("New");
+  TstKey(VK_ESCAPE);
+  TstPump();
+  EXPECT_EQ(FedGetInPlaceEdit(), (HWND)0);
+  EXPECT_EQ(TstWindowText(a), "New");
+  EXPECT_TRUE(WobIsSelected(a));
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, ALowLabelIsEditedInOneScrollingLineATallOneWrapsAndCtrlEnterBreaksIt) {
+  HWND form = Form();
+  SIZE cs = WobFormCharSize(form);
+  if (cs.cy <= 0) cs = FedScreenCharSize();
+  HWND low = Put(form, kObjBkText, {10, 10, 120, 10 + cs.cy}, 101);
+  HWND tall = Put(form, kObjBkText, {10, 60, 120, 60 + 3 * cs.cy}, 102);
+  SetWindowText(tall, "One");
+  FedOpenInPlaceEdit(low, TRUE);
+  ASSERT_NE(FedGetInPlaceEdit(), (HWND)0);
+  EXPECT_TRUE(GetWindowLong(FedGetInPlaceEdit(), GWL_STYLE) & ES_AUTOHSCROLL);
+  TstKey(VK_RETURN, '\r');
+  EXPECT_EQ(FedGetInPlaceEdit(), (HWND)0);
+  FedOpenInPlaceEdit(tall, FALSE);
+  HWND edit = FedGetInPlaceEdit();
+  ASSERT_NE(edit, (HWND)0);
+  EXPECT_FALSE(GetWindowLong(edit, GWL_STYLE) & ES_AUTOHSCROLL);
+  SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(3, 3));
+  SendMessage(edit, WM_CHAR, '\n', 0);   // Ctrl+Enter
+  SendMessage(edit, WM_CHAR, 'x', 0);
+  EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 2);
+  TstKey(VK_RETURN, '\r');
+  EXPECT_EQ(FedGetInPlaceEdit(), (HWND)0);
+  EXPECT_EQ(TstWindowText(tall), "One\r\nx");
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, APressOnADesignMdiClientSelectsTheMdiWindowAndRingsTheClient) {
+  HWND mdi = Top(kObjMdi, FALSE);
+  ASSERT_NE(mdi, (HWND)0);
+  ShowWindow(mdi, SW_SHOW);
+  UpdateWindow(mdi);
+  HWND client = WobGetMdiClient(mdi);
+  ASSERT_NE(client, (HWND)0);
+  RECT c;
+  GetClientRect(client, &c);
+  POINT p = TstClientToScreen(client, c.right / 2, c.bottom / 2);
+  TstClick(p.x, p.y);
+  EXPECT_TRUE(WobIsSelected(mdi));
+  Show(client);
+  int dark = 0;
+  for (int x = 0; x < 40; x++) dark += At(client, x, 2) == RGB(0, 0, 0);
+  EXPECT_GT(dark, 4);
+  EXPECT_NE(At(client, c.right / 2, c.bottom / 2), RGB(0, 0, 0));
+  DestroyWindow(mdi);
+}
+
+TEST_F(DesignerTest, DrawingAnObjectHandsItsRectangleToTheDesignerAndTheToolLockKeepsTheTool) {
+  FedSetHookT<FH_CREATEDRAWN>(Drawn);
+  HWND form = Form();
+  auto draw = [&](int x1, int y1, int x2, int y2) {
+    SlowDrag(TstClientToScreen(form, x1, y1), TstClientToScreen(form, x2, y2));
+  };
+  FedSelectTool(kObjPush, 0, FALSE);
+  draw(20, 20, 90, 50);
+  // What the designer was handed: type and rectangle as "type left top right bottom".
+  auto handed = [](size_t i) {
+    const RECT& r = g_drawn[i].second;
+    return std::to_string(g_drawn[i].first) + " " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+           std::to_string(r.right) + " " + std::to_string(r.bottom);
+  };
+  ASSERT_EQ(g_drawn.size(), 1u);
+  EXPECT_EQ(handed(0), "6 20 20 90 50");
+  EXPECT_EQ(FedCurrentTool(), kObjToolPointer);   // no tool lock: back to the pointer
+  // A frame has no minimum: drawn up and left of the start, the rectangle flips.
+  FedSelectTool(kObjFrame, 0, FALSE);
+  FedSetStateFlags(FDS_KEEPTOOL, TRUE);
+  draw(20, 80, 10, 70);
+  ASSERT_EQ(g_drawn.size(), 2u);
+  EXPECT_EQ(handed(1), "16 10 70 20 80");
+  EXPECT_EQ(FedCurrentTool(), kObjFrame);
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, TheAreaPointerSelectsTheObjectsItsBandMeets) {
+  HWND form = Form();
+  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND b = Put(form, kObjPush, {100, 10, 160, 40}, 102);
+  HWND c = Put(form, kObjPush, {10, 100, 60, 130}, 103);
+  FedSelectTool(kObjToolSelect, kObjToolSelect, FALSE);
+  POINT p = TstClientToScreen(form, 5, 5), q = TstClientToScreen(form, 120, 50);
+  SlowDrag(p, {q.x, q.y});
+  EXPECT_TRUE(WobIsSelected(a));
+  EXPECT_TRUE(WobIsSelected(b));
+  EXPECT_FALSE(WobIsSelected(c));
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, ASeparateComboListFollowsItsComboWhenMoved) {
+  HWND form = Form();
+  HWND combo = Put(form, kObjComboBox, {10, 10, 110, 100}, 101);
+  HWND list = WobGetComboList(combo);
+  ASSERT_NE(list, (HWND)0);
+  if (GetParent(list) == combo) GTEST_SKIP() << "the list is the combo's own child";
+  SetWindowPos(combo, 0, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  TstPump();
+  RECT c = TstWindowRect(combo), l = TstWindowRect(list);
+  EXPECT_EQ(l.right, c.right);
+  EXPECT_EQ(l.top, c.bottom - GetSystemMetrics(SM_CYBORDER));
+  // Sized by its right handle, the combo widens and its list stays under it at its own height.
+  FedClickSelect(combo, FALSE);
+  TstPump();
+  int comboHeight = c.bottom - c.top, listHeight = l.bottom - l.top;
+  POINT h = TstClientToScreen(FedGetHandleWindow(form, 3), 3, 3);
+  SlowDrag(h, {h.x + 24, h.y});
+  c = TstWindowRect(combo);
+  l = TstWindowRect(list);
+  EXPECT_EQ(c.bottom - c.top, comboHeight);
+  EXPECT_EQ(l.bottom - l.top, listHeight);
+  EXPECT_EQ(l.right, c.right);
+  EXPECT_EQ(c.right - c.left, 100 + 24);
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, APressOnAFormFillingObjectSelectsItAndNeverMovesIt) {
+  HWND form = Form();
+  HWND tile = Put(form, kObjCustom, {0, 0, 300, 200}, 101);
+  WobSetObjWord(tile, WOW_CUSTFLAGS, WCF_TILE);
+  ASSERT_TRUE(WobIsFormFillObject(tile));
+  POINT p = TstClientToScreen(tile, 50, 50);
+  SlowDrag(p, {p.x + 40, p.y + 40});
+  EXPECT_TRUE(WobIsSelected(tile));
+  EXPECT_EQ(InParent(tile).left, 0);
+  DestroyWindow(form);
+}
+
+BOOL ClassSize(WORD type, WORD, WORD kind, WORD question, void* answer) {
+  if (type != kObjPush || kind != 5 || question != 4) return FALSE;
+  *static_cast<LONG*>(answer) = MAKELONG(2000, 300);   // 2" x 0.3"
+  return TRUE;
+}
+
+TEST_F(DesignerTest, AToolsDefaultSizeComesFromItsTypeOrTheClassDefaults) {
+  SIZE cs = {8, 16};
+  LONG size = 0;
+  EXPECT_FALSE(FedToolDefaultSize(kObjPush, 0, 1, cs, &size));
+  ASSERT_TRUE(FedToolDefaultSize(kObjPush, 0, 5, cs, &size));
+  EXPECT_EQ(LOWORD(size), WobUnitsToPixels(FedTypeInfo(kObjPush)->defWidth, cs, FALSE));
+  ASSERT_TRUE(FedToolDefaultSize(kObjHScroll, 0, 2, cs, &size));
+  EXPECT_EQ(LOWORD(size), (WORD)FedTypeInfo(kObjHScroll)->defWidth);   // pixels as they stand
+  FedSetHookT<FH_CLASSDEFAULTS>(ClassSize);
+  ASSERT_TRUE(FedToolDefaultSize(kObjPush, 0, 5, cs, &size));
+  EXPECT_EQ(LOWORD(size), WobUnitsToPixels(2000, cs, FALSE));
+  EXPECT_EQ(HIWORD(size), WobUnitsToPixels(300, cs, TRUE));
+  ASSERT_TRUE(FedToolDefaultSize(kObjPush, 0, 2, cs, &size));   // kind 2 asks no class
+  EXPECT_EQ(LOWORD(size), WobUnitsToPixels(FedTypeInfo(kObjPush)->defWidth, cs, FALSE));
+  FedSetHook(FH_CLASSDEFAULTS, nullptr);
+}
+
+}  // namespace

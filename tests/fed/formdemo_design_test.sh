@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The designer for real: formdemo shows the control gallery in design mode (--design) in the
+# sdl2 back end on a virtual X display and logs each selection and each object moved or sized.
+# With xdotool: a click selects the OK button, a drag moves it by whole grid steps, a drag on
+# its bottom-right handle sizes it, a Shift+click adds the Cancel button.
+# Usage: formdemo_design_test.sh PATH-TO-FORMDEMO SAMPLES-DIR
+set -u
+demo=${1:?usage: formdemo_design_test.sh PATH-TO-FORMDEMO SAMPLES-DIR}
+samples=${2:?usage: formdemo_design_test.sh PATH-TO-FORMDEMO SAMPLES-DIR}
+source "$(dirname "$0")/../display/xvfb.sh"
+xvfb_start xdotool
+
+cd "$samples" || fail "no samples folder"
+FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$demo" gallery.apt --design --log "$work/live.log" \
+  --exit-after 60000 >"$work/out.log" 2>"$work/demo.log" &
+dpid=$!
+wait_for "$work/live.log" "ready sdl2" || fail "formdemo did not start in the sdl2 back end"
+xvfb_find_window '^Formidex$' "the host window"
+sleep 0.5
+
+# wait_re FILE REGEX: up to 10 s for a line matching REGEX in FILE.
+wait_re() {
+  for _ in $(seq 100); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+
+# The last "moved pbOk" line's rectangle in screen coordinates, into L T R B.
+last_rect() {
+  read -r L T R B < <(grep "^moved pbOk " "$work/live.log" | tail -1 | cut -d' ' -f3-)
+  [ -n "${B:-}" ] || fail "$1: the OK button was not reported moved"
+}
+
+# A click on the OK button selects it alone.
+xdotool mousemove --window "$wid" 66 166 click 1
+wait_re "$work/live.log" "^selection pbOk$" || fail "the click did not select the OK button"
+
+sleep 0.8   # past the double-click time
+# A drag moves it: the log reports the new place, by whole grid steps from the old one.
+xdotool mousemove --window "$wid" 66 166 mousedown 1 sleep 0.5 mousemove --window "$wid" 90 180 \
+  sleep 0.3 mousemove --window "$wid" 107 191 sleep 0.3 mouseup 1
+wait_re "$work/live.log" "^moved pbOk " || fail "the drag did not move the OK button"
+last_rect "drag"
+w0=$((R - L)) h0=$((B - T))
+[ "$L" -gt 40 ] || fail "the OK button did not move right (left edge $L)"
+[ "$T" -gt 165 ] || fail "the OK button did not move down (top edge $T)"
+
+sleep 0.8
+# The bottom-right handle (6 x 6, its top-left 2 pixels inside the corner) sizes it.
+hx=$((R + 1)) hy=$((B + 1))
+xdotool mousemove --window "$wid" $hx $hy mousedown 1 sleep 0.5 mousemove --window "$wid" $((hx + 20)) $((hy + 5)) \
+  sleep 0.3 mousemove --window "$wid" $((hx + 40)) $((hy + 12)) sleep 0.3 mouseup 1
+sleep 0.8
+last_rect "handle drag"
+[ $((R - L)) -gt "$w0" ] || fail "the handle drag did not widen the OK button ($w0 -> $((R - L)))"
+[ $((B - T)) -gt "$h0" ] || fail "the handle drag did not heighten the OK button ($h0 -> $((B - T)))"
+
+sleep 0.8
+# Shift+click on Cancel adds it to the selection.
+xdotool keydown shift mousemove --window "$wid" 155 166 click 1 keyup shift
+wait_re "$work/live.log" "^selection \(pbOk pbCancel\|pbCancel pbOk\)$" ||
+  fail "the Shift+click did not add the Cancel button"
+xdotool mousemove --window "$wid" 500 600
+sleep 0.3
+import -window root "$work/design.png" 2>/dev/null && cp "$work/design.png" /tmp/formdemo_design.png
+echo "formdemo: design-mode selection, moving and sizing as expected"
