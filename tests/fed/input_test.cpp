@@ -1,5 +1,6 @@
 // Running forms before any code runs: notifications as events, the scroll event, the
 // validation gate and stack, input masks, the held press and drag tracking, tool-bar buttons.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,13 +160,26 @@ TEST_F(InputTest, OptionButtonsSelectOnKeyboardFocusAndMayActOnThePress) {
   EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), 1);
   EXPECT_EQ(SendMessage(other, BM_GETSTATE, 0, 0) & BST_CHECKMASK, 1);
   EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 0);
-  // A click sets it once (on the release), and its face is drawn again afterwards.
+  // A click sets it once, on the release; the released face is not drawn before it is set.
+  static HWND drawn;
+  static std::vector<std::pair<bool, int>> draws;   // (skipped, check) of each WM_DRAWITEM
+  drawn = radio;
+  draws.clear();
+  FedSetHookT<FH_PREMESSAGE>([](LRESULT*, HWND, UINT msg, WPARAM, LPARAM lParam) -> BOOL {
+    if (msg == WM_DRAWITEM && ((const DRAWITEMSTRUCT*)lParam)->hwndItem == drawn)
+      draws.push_back({FedSelfDrawButton() == drawn, (int)SendMessage(drawn, BM_GETCHECK, 0, 0)});
+    return FALSE;
+  });
   g_events.clear();
   click(radio);
+  FedSetHookT<FH_PREMESSAGE>(nullptr);
   want = {{FEV_CLICK, radio, 0, 0}};
   EXPECT_EQ(g_events, want);
   EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), 0);
   EXPECT_FALSE(FedSelfDrawButton());
+  ASSERT_FALSE(draws.empty());
+  EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), [](auto d) { return d.first && d.second == 0; }));
+  EXPECT_EQ(draws.back(), std::make_pair(false, 1));
   // A double click on the check kind toggles twice.
   g_events.clear();
   RECT rc = TstWindowRect(check);
