@@ -32,6 +32,8 @@ void SetOwnerDraw(HWND button) {
   SetWindowLong(button, GWL_STYLE, (LONG)((style & ~0x0Fu) | BS_OWNERDRAW));
 }
 
+BOOL IsOwnerDrawn(HWND button) { return (GetWindowLong(button, GWL_STYLE) & 0x0F) == BS_OWNERDRAW; }
+
 // The width of the '&' markers of a caption ("&&" counts once).
 int MarkerCount(const char* s) {
   int n = 0;
@@ -119,6 +121,13 @@ BOOL FedButtonMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
                   : (LRESULT)(GetWindowLong(hwnd, GWL_STYLE) & 0x0F);
       return TRUE;
     }
+    case WM_GETDLGCODE:
+      // An owner-drawn push button with a record is still a push button to the dialog manager.
+      if (BYTE* r = WobGetButtonRecord(hwnd, FALSE); r && type == kObjPush && IsOwnerDrawn(hwnd)) {
+        *result = DLGC_BUTTON | (GetWord(r, BRO_KIND) == 1 ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        return TRUE;
+      }
+      break;
     case BM_SETSTYLE:
       if (BYTE* r = WobGetButtonRecord(hwnd, FALSE); r && type == kObjPush) {
         SetWord(r, BRO_KIND, wParam == BS_DEFPUSHBUTTON);
@@ -136,6 +145,11 @@ BOOL FedButtonMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
           return TRUE;
         case BM_GETCHECK:
           *result = GetWord(r, BRO_CHECK);
+          return TRUE;
+        case BM_GETSTATE:
+          // The system button draws owner-drawn and knows no check: the record's state joins in.
+          *result = FedControlPostProc(type, hwnd, msg, wParam, lParam);
+          if (IsWindow(hwnd) && (r = WobGetButtonRecord(hwnd, FALSE)) && GetWord(r, BRO_CHECK)) *result |= 1;
           return TRUE;
         case BM_SETCHECK: {
           if (GetWord(r, BRO_KIND) == BS_RADIOBUTTON) {

@@ -11,6 +11,7 @@
 #include "fed/input.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
+#include "fed/picture.h"
 #include "fed/procs.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -412,6 +413,62 @@ BOOL ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
   return FALSE;
 }
 
+// Push and option buttons. Those with a button record are owner-drawn: a double click is a
+// second press; an option button may act on the press (style bit 0x40) and selects itself when
+// the focus comes by the keyboard; its release is drawn once, when the click has set it.
+BOOL ButtonMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (ToolBarRule(type, hwnd, msg, wParam, lParam, result)) return TRUE;
+  if (msg == WM_SETFOCUS && !OwnVisible(hwnd)) return TRUE;
+  BYTE* r = WobGetButtonRecord(hwnd, FALSE);
+  if (r && msg == WM_LBUTTONDBLCLK && (type == kObjOption || (GetWindowLong(hwnd, GWL_STYLE) & 0x0F) == BS_OWNERDRAW)) {
+    *result = SendMessage(hwnd, WM_LBUTTONDOWN, wParam, lParam);
+    return TRUE;
+  }
+  if ((msg == WM_LBUTTONDOWN || msg == WM_SETFOCUS) && !Gate(hwnd, msg, lParam, PendingStep)) return TRUE;
+  if (type != kObjOption || !r) return FALSE;
+  WORD kind = GetWord(r, BRO_KIND);
+  BOOL set = GetWord(r, BRO_CHECK) != 0;
+  switch (msg) {
+    case WM_SETFOCUS: {
+      // Taking the focus by the keyboard selects the button (a press selects it on release).
+      BOOL mouse = (GetWindowWord(hwnd, 0) & BST_MOUSEDOWN) != 0;   // the system button's state
+      *result = FedControlPostProc(type, hwnd, msg, wParam, lParam);
+      if (kind != BS_CHECKBOX && !mouse && IsWindow(hwnd) && GetFocus() == hwnd) {
+        SendMessage(hwnd, WM_KEYDOWN, VK_SPACE, 1);
+        if (IsWindow(hwnd)) SendMessage(hwnd, WM_KEYUP, VK_SPACE, 0xC0000001);
+      }
+      return TRUE;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_KEYDOWN:
+      if (msg == WM_KEYDOWN && wParam != VK_SPACE) return FALSE;
+      if (!(GetDword(r, BRO_STYLE) & 0x40)) return FALSE;
+      if (GetFocus() != hwnd) SetFocus(hwnd);
+      if (!IsWindow(hwnd) || !(r = WobGetButtonRecord(hwnd, FALSE))) return TRUE;
+      if (!GetWord(r, BRO_CHECK) || kind == BS_CHECKBOX)
+        if (HWND parent = GetParent(hwnd)) SendMessage(parent, WM_COMMAND, GetDlgCtrlID(hwnd), MAKELPARAM(hwnd, BN_CLICKED));
+      *result = 0;
+      return TRUE;
+    case WM_LBUTTONUP: {
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      POINT p = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+      BOOL pushed = (SendMessage(hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+      if (!pushed || !PtInRect(&rc, p) || (set && kind != BS_CHECKBOX)) return FALSE;
+      // The face is drawn again once the click has been translated; a click that never reaches
+      // the form must not leave the button undrawn.
+      g_selfDraw = hwnd;
+      *result = FedControlPostProc(type, hwnd, msg, wParam, lParam);
+      if (g_selfDraw == hwnd) {
+        g_selfDraw = 0;
+        if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 BOOL FedRunControlMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -429,11 +486,7 @@ BOOL FedRunControlMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       return FieldMessage(type, hwnd, msg, wParam, lParam, result);
     case kObjPush:
     case kObjOption:
-      if (ToolBarRule(type, hwnd, msg, wParam, lParam, result)) return TRUE;
-      if (msg == WM_SETFOCUS && !OwnVisible(hwnd)) return TRUE;
-      if (msg == WM_LBUTTONDOWN || msg == WM_SETFOCUS) return !Gate(hwnd, msg, lParam, PendingStep);
-      if (type == kObjOption && msg == WM_LBUTTONUP && hwnd == GetCapture()) g_selfDraw = hwnd;
-      return FALSE;
+      return ButtonMessage(type, hwnd, msg, wParam, lParam, result);
     case kObjRadio:
     case kObjCheck:
       if (msg == WM_KILLFOCUS && g_danceAway) {

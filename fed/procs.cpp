@@ -221,7 +221,12 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       break;
     }
     case WM_DRAWITEM:
-      if (notFrame && FedDrawButton(hwnd, wParam, (const DRAWITEMSTRUCT*)lParam)) {
+      // A button released into its click is drawn once the click has set it.
+      if (notFrame && lParam && ((const DRAWITEMSTRUCT*)lParam)->hwndItem == FedSelfDrawButton() &&
+          FedSelfDrawButton()) {
+        *result = TRUE;
+        handled = TRUE;
+      } else if (notFrame && FedDrawButton(hwnd, wParam, (const DRAWITEMSTRUCT*)lParam)) {
         *result = TRUE;
         handled = TRUE;
       }

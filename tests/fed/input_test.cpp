@@ -1,10 +1,12 @@
 // Running forms before any code runs: notifications as events, the scroll event, the
 // validation gate and stack, input masks, the held press and drag tracking, tool-bar buttons.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fed/colors.h"
 #include "fed/input.h"
+#include "fed/picture.h"
 #include "fed_fixture.h"
 #include "platform/win/menu/menu.h"
 
@@ -126,6 +128,110 @@ TEST_F(InputTest, OptionButtonsActAsTheirKind) {
   EXPECT_EQ(SendMessage(bold, BM_GETCHECK, 0, 0), 0);   // toggled twice
   EXPECT_EQ(SendMessage(left, BM_GETCHECK, 0, 0), 0);
   EXPECT_EQ(SendMessage(right, BM_GETCHECK, 0, 0), 1);
+}
+
+// Option buttons are owner-drawn imitations of their kind: the focus taken by the keyboard sets
+// a radio-kind one (a press sets it on release, once); act-on-press (style bit 0x40) clicks at
+// the press or Space; a double click is two presses.
+TEST_F(InputTest, OptionButtonsSelectOnKeyboardFocusAndMayActOnThePress) {
+  FedSetHookT<FH_VALIDATE>(ScriptedValidate);
+  HWND field = At(form_, kObjField, 150, 5, 80, 20, WS_BORDER | WS_TABSTOP, 100);
+  HWND radio = At(form_, kObjOption, 5, 5, 80, 20, BS_RADIOBUTTON | WS_GROUP, 101);
+  HWND other = At(form_, kObjOption, 5, 30, 80, 20, BS_RADIOBUTTON, 102);
+  HWND check = At(form_, kObjOption, 5, 55, 80, 20, BS_CHECKBOX | WS_GROUP, 103);
+  auto click = [&](HWND b) {
+    RECT rc = TstWindowRect(b);
+    TstClick(rc.left + 5, rc.top + 5);
+  };
+  // A refused validation keeps the focus away and sets nothing.
+  SetFocus(field);
+  g_answers = {0};
+  SetFocus(other);
+  EXPECT_EQ(GetFocus(), field);
+  EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), 0);
+  EXPECT_TRUE(g_events.empty());
+  // Accepted: the focus sets the radio kind with one Click, the check kind stays as it was.
+  SetFocus(other);
+  TstPump();
+  SetFocus(check);
+  TstPump();
+  std::vector<Step> want = {{FEV_CLICK, other, 0, 0}};
+  EXPECT_EQ(g_events, want);
+  EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), 1);
+  EXPECT_EQ(SendMessage(other, BM_GETSTATE, 0, 0) & BST_CHECKMASK, 1);
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 0);
+  // A click sets it once, on the release; the released face is not drawn before it is set.
+  static HWND drawn;
+  static std::vector<std::pair<bool, int>> draws;   // (skipped, check) of each WM_DRAWITEM
+  drawn = radio;
+  draws.clear();
+  FedSetHookT<FH_PREMESSAGE>([](LRESULT*, HWND, UINT msg, WPARAM, LPARAM lParam) -> BOOL {
+    if (msg == WM_DRAWITEM && ((const DRAWITEMSTRUCT*)lParam)->hwndItem == drawn)
+      draws.push_back({FedSelfDrawButton() == drawn, (int)SendMessage(drawn, BM_GETCHECK, 0, 0)});
+    return FALSE;
+  });
+  g_events.clear();
+  click(radio);
+  FedSetHookT<FH_PREMESSAGE>(nullptr);
+  want = {{FEV_CLICK, radio, 0, 0}};
+  EXPECT_EQ(g_events, want);
+  EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), 0);
+  EXPECT_FALSE(FedSelfDrawButton());
+  ASSERT_FALSE(draws.empty());
+  EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), [](auto d) { return d.first && d.second == 0; }));
+  EXPECT_EQ(draws.back(), std::make_pair(false, 1));
+  // A double click on the check kind toggles twice.
+  g_events.clear();
+  RECT rc = TstWindowRect(check);
+  TstDoubleClick(rc.left + 5, rc.top + 5);
+  want = {{FEV_CLICK, check, 0, 0}, {FEV_CLICK, check, 0, 0}};
+  EXPECT_EQ(g_events, want);
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 0);
+  EXPECT_EQ(SendMessage(check, WM_GETDLGCODE, 0, 0), DLGC_BUTTON);
+  EXPECT_EQ(SendMessage(radio, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_RADIOBUTTON);
+
+  // Acting on the press: the Click comes with the press; a set radio kind gives none.
+  for (HWND b : {other, check}) SendMessage(b, FBM_SETSTYLE, 0, 0x40);
+  g_events.clear();
+  RECT orc = TstWindowRect(other);
+  TstMouseDown(orc.left + 5, orc.top + 5);
+  TstPump();
+  EXPECT_EQ(GetFocus(), other);
+  want = {{FEV_CLICK, other, 0, 0}};
+  EXPECT_EQ(g_events, want);
+  TstMouseUp(orc.left + 5, orc.top + 5);
+  click(other);
+  EXPECT_EQ(g_events, want);
+  // The check kind toggles at each press and at Space.
+  g_events.clear();
+  TstMouseDown(rc.left + 5, rc.top + 5);
+  TstPump();
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 1);
+  TstMouseUp(rc.left + 5, rc.top + 5);
+  TstKeyDown(VK_SPACE, ' ');
+  TstPump();
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), 0);
+  TstKeyUp(VK_SPACE);
+  TstPump();
+  want = {{FEV_CLICK, check, 0, 0}, {FEV_CLICK, check, 0, 0}};
+  EXPECT_EQ(g_events, want);
+}
+
+// A push button with a picture record is owner-drawn and still the dialog's push button; its
+// double click is a second press.
+TEST_F(InputTest, APictureButtonStaysAPushButton) {
+  HWND plain = At(form_, kObjPush, 5, 5, 80, 24, 0, 101);
+  HWND def = At(form_, kObjPush, 5, 35, 80, 24, BS_DEFPUSHBUTTON, 102);
+  for (HWND b : {plain, def}) ASSERT_TRUE(SendMessage(b, FBM_SETSTYLE, 0, 0x100));
+  EXPECT_EQ(GetWindowLong(plain, GWL_STYLE) & 0x0F, (LONG)BS_OWNERDRAW);
+  EXPECT_EQ(SendMessage(plain, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+  EXPECT_EQ(SendMessage(def, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  SendMessage(def, BM_SETSTYLE, BS_PUSHBUTTON, FALSE);
+  EXPECT_EQ(SendMessage(def, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+  RECT rc = TstWindowRect(plain);
+  TstDoubleClick(rc.left + 5, rc.top + 5);
+  std::vector<Step> want = {{FEV_CLICK, plain, 0, 0}, {FEV_CLICK, plain, 0, 0}};
+  EXPECT_EQ(g_events, want);
 }
 
 TEST_F(InputTest, ADoubleClickOnAListItemIsOneClickThenDoubleClick) {
