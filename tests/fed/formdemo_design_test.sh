@@ -30,19 +30,21 @@ last_rect() {
   [ -n "${B:-}" ] || fail "$1: the OK button was not reported moved"
 }
 
+# The gallery form's two-line menu bar moves its controls down.
+bar=37
 # A click on the OK button selects it alone.
-xdotool mousemove --window "$wid" 66 166 click 1
+xdotool mousemove --window "$wid" 66 $((166 + bar)) click 1
 wait_re "$work/live.log" "^selection pbOk$" || fail "the click did not select the OK button"
 
 sleep 0.8   # past the double-click time
 # A drag moves it: the log reports the new place, by whole grid steps from the old one.
-xdotool mousemove --window "$wid" 66 166 mousedown 1 sleep 0.5 mousemove --window "$wid" 90 180 \
-  sleep 0.3 mousemove --window "$wid" 107 191 sleep 0.3 mouseup 1
+xdotool mousemove --window "$wid" 66 $((166 + bar)) mousedown 1 sleep 0.5 mousemove --window "$wid" 90 $((180 + bar)) \
+  sleep 0.3 mousemove --window "$wid" 107 $((191 + bar)) sleep 0.3 mouseup 1
 wait_re "$work/live.log" "^moved pbOk " || fail "the drag did not move the OK button"
 last_rect "drag"
 w0=$((R - L)) h0=$((B - T))
 [ "$L" -gt 40 ] || fail "the OK button did not move right (left edge $L)"
-[ "$T" -gt 165 ] || fail "the OK button did not move down (top edge $T)"
+[ "$T" -gt $((165 + bar)) ] || fail "the OK button did not move down (top edge $T)"
 
 sleep 0.8
 # The bottom-right handle (6 x 6, its top-left 2 pixels inside the corner) sizes it.
@@ -56,7 +58,7 @@ last_rect "handle drag"
 
 sleep 0.8
 # Shift+click on Cancel adds it to the selection.
-xdotool keydown shift mousemove --window "$wid" 155 166 click 1 keyup shift
+xdotool keydown shift mousemove --window "$wid" 155 $((166 + bar)) click 1 keyup shift
 wait_re "$work/live.log" "^selection \(pbOk pbCancel\|pbCancel pbOk\)$" ||
   fail "the Shift+click did not add the Cancel button"
 xdotool mousemove --window "$wid" 500 600
