@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "editor/inc.h"
+#include "editor/oed.h"
 #include "outline/attr.h"
 #include "outline/include.h"
 #include "outline/itype.h"
@@ -117,7 +118,9 @@ TEST_F(Includes, MergeKeepsTheItemsAndDropsEveryIncludeItem) {
   Add(select, ITYP_IncIntFunction, "Twice");
   AddIncluded(functions, ITYP_IntFunName, "Twice", file);
   AddIncluded(functions, ITYP_IntFunName, "Thrice", db);
-  IncMerge();
+  OedCommand(OedFrameWindow(), IDM_MERGE, 0);   // asks first; the recorder answers OK
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "All included items will be converted into normal items.");
   EXPECT_EQ(OutlGetFirstChildRaw(libs), 0u) << "no include item left to bring a library back";
   for (HITEM i = OutlDocRoot(); i; i = OutlNextInTreeRaw(i)) EXPECT_FALSE(OutlIsIncludedItem(i));
   EXPECT_NE(FindByValue(ITYP_IntFunName, "Twice"), 0u);
