@@ -12,6 +12,9 @@
 
 #include "appfile/appfile.h"
 #include "editor/edc.h"
+#include "editor/oed.h"
+#include "resources/fdxids.h"
+#include "shell/prefs.h"
 #include "outline/attr.h"
 #include "outline/include.h"
 #include "outline/itype.h"
@@ -137,6 +140,28 @@ TEST_F(Library, TheCheckAtLoadRefreshesOnlyAChangedLibrary) {
   EXPECT_FALSE(IncCheckAtLoad(TRUE));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].rfind("Cannot open include file", 0), 0u) << Boxes()[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Library, ActivatingTheFrameChecksWhenIncludeCheckIsOn) {
+  std::string lib = MakeLibrary("lib.apl", {"Twice"});
+  HITEM file = Add(libs, ITYP_IncludeFile, lib);
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  MakeLibrary("lib.apl", {"Newer"});
+  struct utimbuf later = {time(nullptr) + 60, time(nullptr) + 60};
+  ASSERT_EQ(utime(lib.c_str(), &later), 0);
+  PrfSetInt(IDS_KEY_INCCHECK, 0);
+  SendMessage(OedFrameWindow(), WM_ACTIVATEAPP, TRUE, 0);
+  TstPump();
+  EXPECT_EQ(Count(ITYP_IntFunName, "Newer"), 0) << "IncludeCheck off";
+  PrfSetInt(IDS_KEY_INCCHECK, 1);
+  SendMessage(OedFrameWindow(), WM_ACTIVATEAPP, TRUE, 0);
+  TstPump();
+  EXPECT_EQ(Count(ITYP_IntFunName, "Newer"), 1);
+  EXPECT_EQ(Count(ITYP_IntFunName, "Twice"), 0);
 }
 
 }  // namespace
