@@ -8,6 +8,7 @@
 #include "compiler/compiler.h"
 #include "editor/edc.h"
 #include "editor/inc.h"
+#include "editor/incdb.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "resources/fdxids.h"
@@ -223,4 +224,19 @@ void IncEditItem(HITEM item) {
   if (!IncEditItemCommand(item, &line, &shown)) return;
   if (WinExec(line.c_str(), SW_SHOWNORMAL) <= 32)
     MsgBoxId(OedFrameWindow(), 2710, MB_ICONEXCLAMATION, shown.c_str());
+}
+
+BOOL OedSaveDbInclude(LPCSTR file) {
+  std::string source = EdcDatabaseSource();
+  std::string part[5];
+  size_t at = 0;
+  for (int i = 0; i < 5; i++) {
+    size_t slash = i < 4 ? source.find('/', at) : std::string::npos;
+    part[i] = source.substr(at, slash == std::string::npos ? std::string::npos : slash - at).substr(0, 40);
+    if (part[i] == "*") part[i].clear();
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  return IncStoreDbLibrary(part[0].c_str(), part[1].c_str(), part[2].c_str(), part[3].c_str(),
+                           part[4].c_str(), file);
 }

@@ -38,3 +38,6 @@ void IncShowItemInfo(HITEM item);
 // edit, already reported). shown is the line as it may be shown, without the password.
 BOOL IncEditItemCommand(HITEM item, std::string* line, std::string* shown);
 void IncEditItem(HITEM item);
+// Stores the file just saved into the database row the outline came from (its source
+// "table/name/database/user/password", each part at most 40 characters). TRUE when stored.
+BOOL OedSaveDbInclude(LPCSTR file);

@@ -8,10 +8,16 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "appfile/appfile.h"
 #include "editor/edc.h"
+#include "editor/incdb.h"
+#include "editor/include.h"
+#include "sql/dbc.h"
 #include "editor/oed.h"
 #include "resources/fdxids.h"
 #include "shell/prefs.h"
@@ -162,6 +168,60 @@ TEST_F(Library, ActivatingTheFrameChecksWhenIncludeCheckIsOn) {
   TstPump();
   EXPECT_EQ(Count(ITYP_IntFunName, "Newer"), 1);
   EXPECT_EQ(Count(ITYP_IntFunName, "Twice"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A library kept in a SQLite table: included through a Database Include, and an outline opened
+// from its row saved back into it.
+class DbLibrary : public Library {
+ protected:
+  void SetUp() override {
+    Library::SetUp();
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    WORD c = 0;
+    ASSERT_EQ(DbcConnect(&c, "INCLIB", "sysadm", "pw", 0), 0);
+    for (const char* sql : {"CREATE TABLE FXLIB (FXNAME VARCHAR(40), FXAPP LONG BINARY, FXLASTMOD DATETIME)",
+                            "INSERT INTO FXLIB (FXNAME) VALUES ('orders')"})
+      ASSERT_TRUE(DbcCompile(c, sql, 0) && DbcExecute(c)) << sql;
+    ASSERT_TRUE(DbcCommit(c));
+    DbcDisconnect(c);
+  }
+  void TearDown() override {
+    memset(IncConnectBlock(), 0, sizeof(IncConnectInfo));
+    EdcSetDatabaseSource("");
+    Library::TearDown();
+  }
+};
+
+TEST_F(DbLibrary, IncludedFromItsRowAndSavedBack) {
+  std::string lib = MakeLibrary("lib.apl", {"FromDb"});
+  ASSERT_TRUE(IncStoreDbLibrary("FXLIB", "orders", "INCLIB", "sysadm", "pw", lib.c_str()));
+  HITEM db = Add(libs, ITYP_DBInclude, "FXLIB/orders");
+  for (auto [type, text] : {std::pair<WORD, const char*>{ITYP_DBConnectDB, "INCLIB"},
+                            {ITYP_DBConnectUser, "sysadm"}, {ITYP_DBConnectPassword, "pw"}})
+    ASSERT_TRUE(AttrSetValueText(OutlFindChild(db, type, FALSE), ATTR_OWN, text, 1, TRUE));
+  ASSERT_TRUE(IncRefreshLibraryItem(db, TRUE, TRUE)) << (Boxes().empty() ? "" : Boxes()[0]);
+  HITEM fn = FindByValue(ITYP_IntFunName, "FromDb");
+  ASSERT_NE(fn, 0u);
+  EXPECT_EQ(IncSourceOfIncluded(fn), db);
+  EXPECT_TRUE(AttrHasTag(db, ATAG_STRUCT)) << "the row's last-change time is kept";
+  EXPECT_FALSE(IncCheckAtLoad(TRUE)) << "the row has not changed";
+  // Saved back: the row holds the new file; a source naming no row fails and says so.
+  std::string other = MakeLibrary("other.apl", {"Saved"});
+  EdcSetDatabaseSource("FXLIB/orders/INCLIB/sysadm/pw");
+  EXPECT_TRUE(OedSaveDbInclude(other.c_str()));
+  std::string back = dir + "/back.apl";
+  ASSERT_TRUE(IncFetchDbLibrary("FXLIB", "orders", "INCLIB", "sysadm", "pw", back.c_str(), FALSE, 0, nullptr));
+  std::ifstream a(other, std::ios::binary), b(back, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(a), {}) == std::string(std::istreambuf_iterator<char>(b), {}));
+  Boxes().clear();
+  EdcSetDatabaseSource("FXLIB/nobody/INCLIB/sysadm/pw");
+  EXPECT_FALSE(OedSaveDbInclude(other.c_str()));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Named include app does not exist: nobody");
 }
 
 }  // namespace
