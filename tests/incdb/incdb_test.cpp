@@ -19,34 +19,19 @@
 #include "platform/win/kernel/kernel.h"
 #include "shell/msgbox.h"
 #include "sql/dbc.h"
+#include "tests/dorvel/pgcluster.h"
 
 namespace {
 
 std::string g_tmp;
-std::string g_pgDir;
-bool g_pgStarted = false;
-bool g_pgTried = false;
+PgCluster g_cluster(INCDB_PG_STATE, INCDB_PG_SCRIPT);
 std::vector<std::string> g_boxes;
-
-std::string ReadLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
-
-bool ClusterRunning() {
-  std::string dir = ReadLine(std::string(INCDB_PG_STATE) + "/dir");
-  if (dir.empty() || access((dir + "/.s.PGSQL.5432").c_str(), F_OK) != 0) return false;
-  g_pgDir = dir;
-  return true;
-}
 
 void WriteWinIni() {
   std::ofstream ini(g_tmp + "/win.ini");
   ini << "[Databases]\n";
   ini << "LIBDB=sqlite:" << g_tmp << "/lib.sqlite\n";
-  if (!g_pgDir.empty()) ini << "PGDB=postgresql:///fdxtest?host=" << g_pgDir << "&port=5432\n";
+  if (!g_cluster.dir.empty()) ini << "PGDB=postgresql:///fdxtest?host=" << g_cluster.dir << "&port=5432\n";
 }
 
 class Environment : public ::testing::Environment {
@@ -60,22 +45,17 @@ class Environment : public ::testing::Environment {
     DorSetErrorFile(FDX_SOURCE_DIR "/resources/ERROR.SQL");
   }
   void TearDown() override {
-    if (g_pgStarted) system(("sh " INCDB_PG_SCRIPT " stop " INCDB_PG_STATE " >/dev/null 2>&1"));
+    g_cluster.StopIfStarted();
     system(("rm -rf " + g_tmp).c_str());
   }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
 bool EnsureCluster() {
-  if (!g_pgTried) {
-    g_pgTried = true;
-    if (!ClusterRunning()) {
-      g_pgStarted = system("sh " INCDB_PG_SCRIPT " start " INCDB_PG_STATE " >&2") == 0;
-      ClusterRunning();
-    }
-    WriteWinIni();
-  }
-  return !g_pgDir.empty();
+  bool first = !g_cluster.tried;
+  bool up = g_cluster.Ensure();
+  if (first) WriteWinIni();
+  return up;
 }
 
 int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
