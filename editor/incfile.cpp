@@ -28,10 +28,21 @@
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "resources/fdxids.h"
 #include "shell/msgbox.h"
 
 namespace {
 constexpr WORD kRemark = 188;
+constexpr int kFrameStatusBar = 2;   // the frame's status bar child
+
+// A status text of the frame: string id formatted with the library name.
+void Status(UINT id, const std::string& name = "") {
+  char format[128] = "", text[300];
+  if (!LoadString(KrnProgramInstance(), id, format, sizeof format)) return;
+  UtilSprintfFar(text, sizeof text, format, name.c_str());
+  OedStatusText(OedFrameWindow(), kFrameStatusBar, text, 0);
+}
 
 struct Bracket {
   int depth = 0;
@@ -241,6 +252,7 @@ void BracketEnd() {
   if (--g_bracket.depth > 0) return;
   g_bracket.depth = 0;
   OedSyncViewScrollBars(0);
+  Status(IDS_HELPPROMPT);
 }
 
 std::vector<HITEM> IncludeItems() {
@@ -276,7 +288,7 @@ BOOL IncIncludeLibrary(HITEM item) {
   std::string value = Text(0, run.include);
   if (value.empty()) return FALSE;
   if (run.kind == ITYP_SelectInclude && !OutlGetFirstChildRaw(run.include)) return TRUE;
-  OedStatusTextId(OedFrameWindow(), 0, 5052, 0);
+  Status(5052, value);
   std::string path, temp;
   if (run.kind == ITYP_DBInclude) {
     IncConnectInfo* b = IncConnectBlock();
@@ -378,7 +390,7 @@ void IncRefreshAll() {
   g_bracket.refreshing = TRUE;
   OutlSetIncludeRefresh(TRUE);
   BracketBegin();
-  OedStatusTextId(OedFrameWindow(), 0, 5054, 0);
+  Status(5054);
   IncDropIncludedItems(0);
   // Items appended while the loop runs (nested libraries) are reached too.
   for (size_t i = 0;; i++) {
@@ -412,7 +424,7 @@ BOOL IncCheckAtLoad(BOOL report) {
       if (!stored || storedLen != length || memcmp(stored, when, length) < 0) any = IncRefreshLibraryItem(c, report, TRUE) || any;
       continue;
     }
-    OedStatusTextId(OedFrameWindow(), 0, 5051, 0);
+    Status(5051, name);
     char path[260];
     if (!IncSearchIncludePath(path, sizeof path, name.c_str()) || FileTime(path) == 0) {
       if (report) MsgBoxId(OedFrameWindow(), 3528, MB_ICONEXCLAMATION, name.c_str());
