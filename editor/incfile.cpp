@@ -264,6 +264,18 @@ std::vector<HITEM> IncludeItems() {
 }
 }  // namespace
 
+BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size) {
+  if (!name || !*name) return TRUE;
+  if (!IncSearchIncludePath(out, size, name)) return FALSE;
+  OFSTRUCT of;
+  HFILE f = OpenFile(out, &of, OF_READ | OF_SHARE_DENY_WRITE);
+  if (f == HFILE_ERROR) return FALSE;
+  BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
+  BOOL read = AppFileReadHeader(f, &ours, &foreign, &same, &runOnly);
+  _lclose(f);
+  return read && ours && !runOnly;
+}
+
 BOOL IncIsRefreshing() { return g_bracket.refreshing; }
 
 BOOL IncIsLibraryIncluded(LPCSTR name) {

@@ -22,5 +22,8 @@ BOOL IncCheckAtLoad(BOOL report);
 // A File Include or Select From of the application has that library (case-insensitive), or the
 // name's last component is the application's own file.
 BOOL IncIsLibraryIncluded(LPCSTR name);
+// The value of an edited File Include or Select From: empty, or a library found along the include
+// path that is an editable application file (its path in out).
+BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size);
 // TRUE while a refresh runs.
 BOOL IncIsRefreshing();

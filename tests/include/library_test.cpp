@@ -15,6 +15,7 @@
 
 #include "appfile/appfile.h"
 #include "editor/edc.h"
+#include "editor/edit.h"
 #include "editor/incdb.h"
 #include "editor/include.h"
 #include "sql/dbc.h"
@@ -222,6 +223,22 @@ TEST_F(DbLibrary, IncludedFromItsRowAndSavedBack) {
   EXPECT_FALSE(OedSaveDbInclude(other.c_str()));
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "Named include app does not exist: nobody");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Library, AnEditedFileIncludeIsCheckedAndIncluded) {
+  std::string lib = MakeLibrary("lib.apl", {"Twice"});
+  HITEM file = Add(libs, ITYP_IncludeFile, "");
+  EXPECT_FALSE(OedSetItemText(file, ATTR_OWN, ("File Include: " + dir + "/missing.apl").c_str(), 1));
+  EXPECT_EQ(Value(file), "") << "a library that is not there is not taken";
+  char found[260];
+  ASSERT_TRUE(IncCheckFileInclude(lib.c_str(), found, sizeof found));
+  ASSERT_TRUE(OedSetItemText(file, ATTR_OWN, ("File Include: " + lib).c_str(), 1));
+  EXPECT_EQ(Value(file), lib);
+  EXPECT_EQ(IncSourceOfIncluded(FindByValue(ITYP_IntFunName, "Twice")), file);
 }
 
 }  // namespace
