@@ -101,6 +101,15 @@ bool Selected(HITEM include, WORD libraryType, const std::string& name, HITEM on
   return false;
 }
 
+// The copy of a library item at the end of parent; a parent that showed its children still does
+// (the copy between outlines leaves its parent collapsed).
+HITEM CopyKeepingOpen(HOUTLINE app, HITEM parent, HOUTLINE lib, HITEM item) {
+  BOOL open = OutlGetVisibleRows(parent) > 0;
+  HITEM copy = OutlCopyTreeToDoc(app, parent, OutlGetLastChildRaw(parent), lib, item, TRUE, TRUE);
+  if (copy && open) OutlUpdateRowCounts(1, parent);
+  return copy;
+}
+
 bool IsNamedKind(WORD type) {
   return type == ITYP_FormWindow || type == ITYP_TableWindow || type == ITYP_MDIWindow ||
          type == ITYP_DialogBox || type == ITYP_IntFunName;
@@ -129,7 +138,7 @@ struct Include {
   }
   void Copy(HITEM libItem, HITEM appParent) {
     if (failed || !appParent || !Passes(libItem, appParent)) return;
-    HITEM copy = OutlCopyTreeToDoc(app, appParent, OutlGetLastChildRaw(appParent), lib, libItem, TRUE, TRUE);
+    HITEM copy = CopyKeepingOpen(app, appParent, lib, libItem);
     if (!copy) {
       MsgBoxId(OedFrameWindow(), 2103, MB_ICONEXCLAMATION);
       failed = true;
@@ -164,7 +173,7 @@ struct Include {
         if (OutlItemTypeInDoc(lib, c) != ITYP_IncludeFile) continue;
         std::string name = Text(lib, c);
         if (name.empty() || IncIsLibraryIncluded(name.c_str())) continue;
-        if (!OutlCopyTreeToDoc(app, appLibs, OutlGetLastChildRaw(appLibs), lib, c, TRUE, TRUE)) {
+        if (!CopyKeepingOpen(app, appLibs, lib, c)) {
           MsgBoxId(OedFrameWindow(), 2103, MB_ICONEXCLAMATION);
           failed = true;
           return;
