@@ -242,3 +242,18 @@ TEST_F(Library, AnEditedFileIncludeIsCheckedAndIncluded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Library, AnOpenSectionStaysOpen) {
+  std::string lib = MakeLibrary("lib.apl", {"Twice"});
+  Add(functions, ITYP_IntFunName, "Mine");
+  OutlMakeVisible(FindByValue(ITYP_IntFunName, "Mine"));
+  ASSERT_GT(OutlGetVisibleRows(functions), 0);
+  HITEM file = Add(libs, ITYP_IncludeFile, lib);
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  EXPECT_GT(OutlGetVisibleRows(functions), 0) << "the section still shows its functions";
+  EXPECT_TRUE(OutlIsItemVisible(FindByValue(ITYP_IntFunName, "Twice")));
+}
+
+}  // namespace
