@@ -16,6 +16,8 @@
 #include "editor/view.h"
 #include "editor/edit.h"
 #include "editor/find.h"
+#include "editor/incfile.h"
+#include "editor/include.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -39,10 +41,10 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
-    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511, 517, 521, 522, 523, 525,
-    527, 588, 589, 600, 602, 606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807,
-    810, 820, 821, 822, 823, 824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840,
-    841, 842, 910, 911, 912, 913, 914, 915, 916, 917, 918, 919, 920, 921,
+    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511, 525, 527, 588, 589, 600, 602,
+    606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 810, 820, 821, 822, 823,
+    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 910, 911, 912,
+    913, 914, 915, 916, 917, 918, 919, 920, 921,
 };
 
 BOOL g_animate, g_slowAnimate, g_tempPositioning;
@@ -198,6 +200,18 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       return 1;
     }
     case IDM_SAVEAS: OedFileSaveAs(TRUE); return 1;
+    case IDM_REFRESH:
+      if (EdcCommitPendingEdit(FALSE)) IncRefreshAll();
+      return 1;
+    case IDM_MERGE:
+      if (!EdcCommitPendingEdit(FALSE)) return 1;
+      if (MsgBoxId(frame, IDS_MERGEQUERY, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK) IncMerge();
+      return 1;
+    case IDM_ITEMINFO:
+    case IDM_EDITITEM:
+      if (HITEM first = OutlNextSelected(OutlDocRoot()))
+        command == IDM_ITEMINFO ? IncShowItemInfo(first) : IncEditItem(first);
+      return 1;
     case IDM_PRINTOUTLINE: OedPrintOutline(frame); return 1;
     case IDM_PRINTSETUP: OedPrinterSetup(frame); return 1;
     case IDM_CUT:

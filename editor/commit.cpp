@@ -9,6 +9,7 @@
 #include "compiler/clsname.h"
 #include "editor/clipboard.h"
 #include "editor/edit.h"
+#include "editor/incfile.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/changetype.h"
@@ -163,6 +164,13 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
     if (interactive) OedEditMessageBox(item, 0, error, ParseStyle(), value);
     return OED_PARSE_DROP;
   }
+  if (newType == ITYP_IncludeFile || newType == ITYP_SelectInclude) {
+    char found[260];
+    if (!IncCheckFileInclude(value, found, sizeof found)) {
+      if (interactive) OedEditMessageBox(item, 0, 3528, ParseStyle(), value);
+      return OED_PARSE_DROP;
+    }
+  }
   if (ItypOwnValueTag(newType) || !lineEdit) {
     if (!AttrSetValueText(item, lineEdit ? (WORD)ATTR_OWN : newType, value, lines, TRUE)) {
       if (!interactive) return OED_PARSE_KEEP;
@@ -184,6 +192,11 @@ BOOL OedApplyItemEdit(HITEM item, WORD oldType, BOOL apply, BOOL typeChanged, BO
   if (apply) OutlNoteItemChange(ATTR_OWN, item, OutlItemType(item), FALSE);
   // A new name of a root: its views' captions follow.
   if (apply) OedNotifyViewsOfItem(item, 2);
+  // A library line brings its library in as it now reads.
+  WORD type = OutlItemType(item);
+  if (apply && (type == ITYP_IncludeFile || type == ITYP_SelectInclude || type == ITYP_DBInclude) &&
+      AttrGetTextLength(item, ATTR_OWN))
+    IncRefreshLibraryItem(item, TRUE, TRUE);
   if (!typeChanged) return TRUE;
   (void)oldType;
   int row = OutlGetVisibleRow(item);

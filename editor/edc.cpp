@@ -99,6 +99,7 @@ LPCSTR EdcFileName() { return g_fileName; }
 void EdcSetLibraryEditor(BOOL on) { g_libraryEditor = on; }
 BOOL EdcIsLibraryEditor() { return g_libraryEditor; }
 void EdcSetDatabaseSource(LPCSTR source) { g_dbSource = source ? source : ""; }
+LPCSTR EdcDatabaseSource() { return g_dbSource.c_str(); }
 
 void EdcSetTitle() {
   char product[64], name[160];

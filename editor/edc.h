@@ -28,6 +28,7 @@ LPCSTR EdcFileName();
 void EdcSetLibraryEditor(BOOL on);
 BOOL EdcIsLibraryEditor();
 void EdcSetDatabaseSource(LPCSTR source);   // "" or 0: not a database library
+LPCSTR EdcDatabaseSource();                 // "table/name/database/user/password" or ""
 void EdcActivateMainWindow();
 // The current directory, kept across a file dialog that may change it.
 void EdcSaveCurrentDir();

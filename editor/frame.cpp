@@ -11,6 +11,7 @@
 #include "appfile/appfile.h"
 #include "editor/clipboard.h"
 #include "editor/edc.h"
+#include "editor/incfile.h"
 #include "editor/view.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -189,6 +190,13 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case kOedShowItemMessage:
       OedShowRequestedItem();
+      return 0;
+    case WM_ACTIVATEAPP:
+      if (wParam) PostMessage(hwnd, kOedActivatedMessage, wParam, lParam);
+      break;
+    case kOedActivatedMessage:
+      // Libraries changed while the program was in the background are brought in again.
+      if (DocCurRecord() && !WobIsUserMode() && PrfGetInt(IDS_KEY_INCCHECK)) IncCheckAtLoad(TRUE);
       return 0;
     case WM_TIMER:
       StatusText(IDS_HELPPROMPT);

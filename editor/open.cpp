@@ -12,6 +12,7 @@
 #include "appfile/textread.h"
 #include "editor/edc.h"
 #include "editor/find.h"
+#include "editor/incfile.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/wspec.h"
@@ -306,6 +307,8 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
     FedSetPositionsFrozen(frozen);
     return madeFromTemplate;
   }
+  // Libraries newer than when they were included come in again.
+  IncCheckAtLoad(TRUE);
   // A freshly read outline is not modified (the binary reader clears it too).
   if (BYTE* r = DocCurRecord()) SetWord(r, drOutlineFlags, GetWord(r, drOutlineFlags) & ~DOCF_MODIFIED);
   OedCloseEmptyViews();

@@ -11,6 +11,7 @@
 #include "appfile/convert.h"
 #include "appfile/textwrite.h"
 #include "editor/edc.h"
+#include "editor/include.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/wob.h"
@@ -124,6 +125,8 @@ BOOL OedFileSaveAs(int withDialog) {
   EdcSetFileName(FileTitle(path).c_str());
   EdcSetTitle();
   if (HWND frame = OedFrameWindow()) SetActiveWindow(frame);
+  // A library kept in a database goes back into its row as well.
+  if (*EdcDatabaseSource()) return OedSaveDbInclude(path.c_str());
   return TRUE;
 }
 

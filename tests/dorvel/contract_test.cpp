@@ -20,29 +20,14 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/testing/testing.h"
 #include "shell/msgbox.h"
+#include "tests/dorvel/pgcluster.h"
 
 namespace {
 
 std::string g_tmp;             // this process's temporary directory
-std::string g_pgDir;           // socket directory of the cluster, empty when none
-std::string g_pgSuper;
-bool g_pgStarted = false;      // started by this process (run by hand)
-bool g_pgTried = false;
-
-std::string ReadLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
-
-bool ClusterRunning() {
-  std::string dir = ReadLine(std::string(DORVEL_PG_STATE) + "/dir");
-  if (dir.empty() || access((dir + "/.s.PGSQL.5432").c_str(), F_OK) != 0) return false;
-  g_pgDir = dir;
-  g_pgSuper = ReadLine(std::string(DORVEL_PG_STATE) + "/user");
-  return true;
-}
+PgCluster g_cluster(DORVEL_PG_STATE, DORVEL_PG_SCRIPT);
+std::string& g_pgDir = g_cluster.dir;
+std::string& g_pgSuper = g_cluster.super;
 
 void WriteWinIni() {
   std::ofstream ini(g_tmp + "/win.ini");
@@ -62,23 +47,17 @@ class Environment : public ::testing::Environment {
     DorSetErrorFile(FDX_SOURCE_DIR "/resources/ERROR.SQL");
   }
   void TearDown() override {
-    if (g_pgStarted)
-      system(("sh " DORVEL_PG_SCRIPT " stop " DORVEL_PG_STATE " >/dev/null 2>&1"));
+    g_cluster.StopIfStarted();
     system(("rm -rf " + g_tmp).c_str());
   }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
 bool EnsureCluster() {
-  if (!g_pgTried) {
-    g_pgTried = true;
-    if (!ClusterRunning()) {
-      g_pgStarted = system("sh " DORVEL_PG_SCRIPT " start " DORVEL_PG_STATE " >&2") == 0;
-      ClusterRunning();
-    }
-    WriteWinIni();
-  }
-  return !g_pgDir.empty();
+  bool first = !g_cluster.tried;
+  bool up = g_cluster.Ensure();
+  if (first) WriteWinIni();
+  return up;
 }
 
 struct Backend {

@@ -1,0 +1,29 @@
+// The include of libraries into the current application: the library's items copied in and
+// marked included, their removal, the refresh of one include item or of all, and the check at
+// load that refreshes the includes whose library changed.
+#pragma once
+
+#include "outline/heap.h"
+#include "platform/win/wintypes.h"
+
+// Copies the library of item's include item into the application (FALSE when the library cannot
+// be opened; reported).
+BOOL IncIncludeLibrary(HITEM item);
+// Removes the items included from item's include item (for a selector, those of its kind); 0
+// removes every included item.
+void IncDropIncludedItems(HITEM item);
+// Drops and includes again. report: the failure messages; following: the include items this
+// refresh appended (nested libraries) are refreshed in turn.
+BOOL IncRefreshLibraryItem(HITEM item, BOOL report, BOOL following);
+// File > Refresh: every included item dropped, every include item included again in order.
+void IncRefreshAll();
+// Refreshes every include whose library is newer than when it was included; TRUE when any was.
+BOOL IncCheckAtLoad(BOOL report);
+// A File Include or Select From of the application has that library (case-insensitive), or the
+// name's last component is the application's own file.
+BOOL IncIsLibraryIncluded(LPCSTR name);
+// The value of an edited File Include or Select From: empty, or a library found along the include
+// path that is an editable application file (its path in out).
+BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size);
+// TRUE while a refresh runs.
+BOOL IncIsRefreshing();
