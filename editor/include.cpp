@@ -2,6 +2,8 @@
 // Item), the connect information of Database Includes and the Include dialog.
 #include "editor/include.h"
 
+#include <cstdlib>
+
 #include <cstring>
 #include <vector>
 
@@ -193,10 +195,11 @@ BOOL IncEditItemCommand(HITEM item, std::string* line, std::string* shown) {
   if (OutlItemType(include) == ITYP_DBInclude) {
     IncConnectInfo& b = g_connect;
     if (!IncGetConnectInfo(include, nullptr)) return FALSE;
-    std::string head = editor + " -d " + Star(b.table) + "/" + Star(b.name) + "/" +
-                       Star(b.database) + "/" + Star(b.user) + "/";
-    *line = head + Star(b.password);
-    *shown = head + "*";
+    // The password never goes on the command line, where every process of the machine can read
+    // it: its place says "*" and IncEditItem hands it over in the child's environment.
+    *line = editor + " -d " + Star(b.table) + "/" + Star(b.name) + "/" + Star(b.database) + "/" +
+            Star(b.user) + "/*";
+    *shown = *line;
     return TRUE;
   }
   char path[260];
@@ -222,8 +225,13 @@ BOOL IncEditItemCommand(HITEM item, std::string* line, std::string* shown) {
 void IncEditItem(HITEM item) {
   std::string line, shown;
   if (!IncEditItemCommand(item, &line, &shown)) return;
-  if (WinExec(line.c_str(), SW_SHOWNORMAL) <= 32)
-    MsgBoxId(OedFrameWindow(), 2710, MB_ICONEXCLAMATION, shown.c_str());
+  // A Database Include's password reaches the include editor in its environment
+  // (kIncPasswordVariable), readable by the same user only; it is removed again at once.
+  BOOL database = OutlItemType(IncludeItemFor(item)) == ITYP_DBInclude;
+  if (database) setenv(kIncPasswordVariable, g_connect.password, 1);
+  UINT started = WinExec(line.c_str(), SW_SHOWNORMAL);
+  if (database) unsetenv(kIncPasswordVariable);
+  if (started <= 32) MsgBoxId(OedFrameWindow(), 2710, MB_ICONEXCLAMATION, shown.c_str());
 }
 
 BOOL OedSaveDbInclude(LPCSTR file) {

@@ -37,6 +37,9 @@ void IncShowItemInfo(HITEM item);
 // The command line that starts the include editor on the item's library (FALSE: nothing to
 // edit, already reported). shown is the line as it may be shown, without the password.
 BOOL IncEditItemCommand(HITEM item, std::string* line, std::string* shown);
+// The environment variable that carries a Database Include's password to the include editor
+// started by Edit Item (its command line says "*" in the password's place).
+constexpr const char kIncPasswordVariable[] = "FORMIDEX_DB_PASSWORD";
 void IncEditItem(HITEM item);
 // Stores the file just saved into the database row the outline came from (its source
 // "table/name/database/user/password", each part at most 40 characters). TRUE when stored.

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "editor/inc.h"
 #include "editor/oed.h"
@@ -88,6 +91,33 @@ TEST_F(Includes, ShowItemInformationNamesTheLibrary) {
   EXPECT_EQ(Boxes()[2], "Not an included item");
 }
 
+// Edit Item on a Database Include: the include editor finds the password in its environment,
+// and the IDE's own environment does not keep it.
+TEST_F(Includes, TheIncludeEditorGetsThePasswordInItsEnvironment) {
+  char dir[] = "/tmp/fdxincXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string out = std::string(dir) + "/password";
+  PrfSetString(IDS_KEY_INCEDITOR, ("sh -c \"printenv FORMIDEX_DB_PASSWORD > " + out + "\" editor").c_str());
+  HITEM db = Add(libs, ITYP_DBInclude, "FXLIB/orders");
+  ASSERT_TRUE(AttrSetValueText(OutlFindChild(db, ITYP_DBConnectDB, FALSE), ATTR_OWN, "ISLAND", 1, TRUE));
+  ASSERT_TRUE(AttrSetValueText(OutlFindChild(db, ITYP_DBConnectPassword, FALSE), ATTR_OWN, "s3cret", 1, TRUE));
+  strcpy(IncConnectBlock()->user, "sysadm");
+  IncEditItem(db);
+  EXPECT_EQ(getenv(kIncPasswordVariable), nullptr);
+  std::string got;
+  for (int i = 0; i < 100 && got.empty(); i++) {
+    usleep(20000);
+    if (FILE* f = fopen(out.c_str(), "r")) {
+      char buf[64] = {};
+      if (fgets(buf, sizeof buf, f)) got = buf;
+      fclose(f);
+    }
+  }
+  EXPECT_EQ(got, "s3cret\n");
+  unlink(out.c_str());
+  rmdir(dir);
+}
+
 TEST_F(Includes, EditItemCommandLines) {
   PrfSetString(IDS_KEY_INCEDITOR, "fdxlibed");
   HITEM file = Add(libs, ITYP_IncludeFile, "C:\\LIB\\MYLIB.APL");
@@ -103,8 +133,8 @@ TEST_F(Includes, EditItemCommandLines) {
   // The user is empty in the outline: given here as the block's (the dialog's answer).
   strcpy(IncConnectBlock()->user, "sysadm");
   ASSERT_TRUE(IncEditItemCommand(db, &line, &shown));
-  EXPECT_EQ(line, "fdxlibed -d FXLIB/orders/ISLAND/sysadm/pw");
-  EXPECT_EQ(shown, "fdxlibed -d FXLIB/orders/ISLAND/sysadm/*") << "the password is never shown";
+  EXPECT_EQ(line, "fdxlibed -d FXLIB/orders/ISLAND/sysadm/*") << "the password is never on the command line";
+  EXPECT_EQ(shown, line);
   HITEM own = Add(functions, ITYP_IntFunName, "Mine");
   EXPECT_FALSE(IncEditItemCommand(own, &line, &shown));
   ASSERT_EQ(Boxes().size(), 1u);
