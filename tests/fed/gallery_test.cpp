@@ -174,6 +174,52 @@ class Gallery : public FedItemTest {
       Set(child, a.first, a.second);
     Ctl(child, ITYP_Field, "dfChild", nullptr, "0.2\"", "0.2\"", "2.0\"", nullptr, {{ITYP_Border, "Yes"}});
     Ctl(child, ITYP_PushButton, "pbChild", "&Go", "0.2\"", "0.6\"", "1.0\"");
+
+    // Menus: a named menu, the gallery form's two-line bar (popups, a nested popup, a separator,
+    // a column, named menus of which one does not resolve, a row) and the MDI window's bar with
+    // its Windows Menu and Object Menu.
+    HITEM globals = OutlFindChild(app_, ITYP_Globals, FALSE);
+    HITEM named = Insert(OutlFindChild(globals, ITYP_NamedPopupMenuList, FALSE), ITYP_NamedPopupMenu, "EditMenu");
+    Set(named, ITYP_PopupMenuTitle, "&Edit");
+    Entry(named, ITYP_MenuItem, "Cu&t", "Cuts the selection", "Ctrl+X");
+    Entry(named, ITYP_MenuItem, "&Copy", "Copies the selection", "Ctrl+C");
+    Entry(named, ITYP_MenuItem, "&Paste", "Pastes the clipboard", "Ctrl+V");
+    HITEM bar = OutlFindChild(f, ITYP_Menu, FALSE);
+    HITEM file = Entry(bar, ITYP_PopupMenu, "&File", "File commands");
+    Entry(file, ITYP_MenuItem, "&Open", "Opens a gallery file", "Ctrl+O");
+    Entry(file, ITYP_MenuItem, "&Save", "Saves the gallery", "Ctrl+S");
+    HITEM recent = Entry(file, ITYP_PopupMenu, "&Recent");
+    Entry(recent, ITYP_MenuItem, "gallery.apt", "The last file");
+    Entry(recent, ITYP_MenuItem, "forms.apt");
+    Insert(file, ITYP_MenuSeparator);
+    Entry(file, ITYP_MenuItem, "E&xit", "Leaves the gallery", "F3");
+    HITEM view = Entry(bar, ITYP_PopupMenu, "&View", "What the gallery shows");
+    Entry(view, ITYP_MenuItem, "&Grid", "Shows the grid", "F5");
+    Insert(view, ITYP_MenuColumn);
+    Entry(view, ITYP_MenuItem, "&Zoom in", "Bigger", "Ctrl+Ins");
+    Entry(view, ITYP_MenuItem, "Zoom &out", "Smaller", "Ctrl+Del");
+    Insert(bar, ITYP_PopupMenuName, "EditMenu");
+    Insert(bar, ITYP_PopupMenuName, "NoSuchMenu");
+    Insert(bar, ITYP_MenuRow);
+    Entry(bar, ITYP_MenuItem, "&Help", "About the gallery", "F1");
+    HITEM mdiBar = OutlFindChild(mdi, ITYP_Menu, FALSE);
+    HITEM mdiFile = Entry(mdiBar, ITYP_PopupMenu, "&File");
+    Entry(mdiFile, ITYP_MenuItem, "&New child", "Opens another child", "Ctrl+N");
+    Insert(mdiFile, ITYP_MenuSeparator);
+    Entry(mdiFile, ITYP_MenuItem, "E&xit", "Leaves the gallery");
+    HITEM windows = Entry(mdiBar, ITYP_WindowsMenu, "&Window", "The open MDI children");
+    Entry(windows, ITYP_MenuItem, "&Tile", "Tiles the children");
+    Entry(windows, ITYP_MenuItem, "&Cascade", "Cascades the children");
+    HITEM object = Entry(mdiBar, ITYP_PopupMenu, "&Object");
+    Insert(object, ITYP_ObjectMenu);
+  }
+
+  // A menu entry with its status text and keyboard accelerator when given.
+  HITEM Entry(HITEM parent, WORD type, const char* text, const char* status = nullptr, const char* key = nullptr) {
+    HITEM item = Insert(parent, type, text);
+    if (status) Set(item, ITYP_StatusText, status);
+    if (key) Set(item, ITYP_KbdMenu, key);
+    return item;
   }
 
   // Every auto-created window of the current outline, made in run mode.
