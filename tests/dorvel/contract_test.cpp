@@ -24,41 +24,20 @@
 
 namespace {
 
-std::string g_tmp;             // this process's temporary directory
-PgCluster g_cluster(DORVEL_PG_STATE, DORVEL_PG_SCRIPT);
+DbSuite g_suite(DORVEL_PG_STATE, DORVEL_PG_SCRIPT, "/tmp/fdx-dorvel-test.XXXXXX", "MAPPED", "mapped-file.sqlite");
+std::string& g_tmp = g_suite.tmp;   // this process's temporary directory
+PgCluster& g_cluster = g_suite.cluster;
 std::string& g_pgDir = g_cluster.dir;
 std::string& g_pgSuper = g_cluster.super;
 
-void WriteWinIni() {
-  std::ofstream ini(g_tmp + "/win.ini");
-  ini << "[Databases]\n";
-  ini << "MAPPED=sqlite:" << g_tmp << "/mapped-file.sqlite\n";
-  if (!g_pgDir.empty()) ini << "PGDB=postgresql:///fdxtest?host=" << g_pgDir << "&port=5432\n";
-}
-
 class Environment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    char tmpl[] = "/tmp/fdx-dorvel-test.XXXXXX";
-    g_tmp = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (g_tmp + "/data").c_str(), 1);
-    setenv("FORMIDEX_WININI", (g_tmp + "/win.ini").c_str(), 1);
-    WriteWinIni();
-    DorSetErrorFile(FDX_SOURCE_DIR "/resources/ERROR.SQL");
-  }
-  void TearDown() override {
-    g_cluster.StopIfStarted();
-    system(("rm -rf " + g_tmp).c_str());
-  }
+  void SetUp() override { g_suite.SetUp(); }
+  void TearDown() override { g_suite.TearDown(); }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
-bool EnsureCluster() {
-  bool first = !g_cluster.tried;
-  bool up = g_cluster.Ensure();
-  if (first) WriteWinIni();
-  return up;
-}
+bool EnsureCluster() { return g_suite.EnsureCluster(); }
 
 struct Backend {
   const char* name;

@@ -23,40 +23,19 @@
 
 namespace {
 
-std::string g_tmp;
-PgCluster g_cluster(INCDB_PG_STATE, INCDB_PG_SCRIPT);
+DbSuite g_suite(INCDB_PG_STATE, INCDB_PG_SCRIPT, "/tmp/fdx-incdb-test.XXXXXX", "LIBDB", "lib.sqlite");
+std::string& g_tmp = g_suite.tmp;
+PgCluster& g_cluster = g_suite.cluster;
 std::vector<std::string> g_boxes;
-
-void WriteWinIni() {
-  std::ofstream ini(g_tmp + "/win.ini");
-  ini << "[Databases]\n";
-  ini << "LIBDB=sqlite:" << g_tmp << "/lib.sqlite\n";
-  if (!g_cluster.dir.empty()) ini << "PGDB=postgresql:///fdxtest?host=" << g_cluster.dir << "&port=5432\n";
-}
 
 class Environment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    char tmpl[] = "/tmp/fdx-incdb-test.XXXXXX";
-    g_tmp = mkdtemp(tmpl);
-    setenv("XDG_DATA_HOME", (g_tmp + "/data").c_str(), 1);
-    setenv("FORMIDEX_WININI", (g_tmp + "/win.ini").c_str(), 1);
-    WriteWinIni();
-    DorSetErrorFile(FDX_SOURCE_DIR "/resources/ERROR.SQL");
-  }
-  void TearDown() override {
-    g_cluster.StopIfStarted();
-    system(("rm -rf " + g_tmp).c_str());
-  }
+  void SetUp() override { g_suite.SetUp(); }
+  void TearDown() override { g_suite.TearDown(); }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new Environment);
 
-bool EnsureCluster() {
-  bool first = !g_cluster.tried;
-  bool up = g_cluster.Ensure();
-  if (first) WriteWinIni();
-  return up;
-}
+bool EnsureCluster() { return g_suite.EnsureCluster(); }
 
 int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
   g_boxes.push_back(text);
