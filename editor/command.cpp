@@ -18,6 +18,7 @@
 #include "editor/find.h"
 #include "editor/incfile.h"
 #include "editor/include.h"
+#include "editor/libbrowser.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -42,7 +43,7 @@ constexpr UINT kFirstMdiChild = 950;
 const UINT kNotBuilt[] = {
     203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
     223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511, 525, 527, 588, 589, 600, 602,
-    606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 810, 820, 821, 822, 823,
+    606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 820, 821, 822, 823,
     824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 910, 911, 912,
     913, 914, 915, 916, 917, 918, 919, 920, 921,
 };
@@ -274,6 +275,10 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
     case IDM_OPTIONSBOX:
       if (WobIsUserMode()) MessageBeep(0);
       else OedOpenOptionsBox();
+      return 1;
+    case IDM_LIBBROWSER:
+      if (WobIsUserMode()) MessageBeep(0);
+      else IncOpenLibraryBrowser();
       return 1;
     case IDM_STATUSBAR: ToggleBar(frame, IDS_KEY_STATUSBAR, 2); return 1;
     case IDM_TOOLBAR: ToggleBar(frame, IDS_KEY_TOOLBAR, 3); return 1;

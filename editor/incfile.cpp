@@ -203,33 +203,6 @@ struct Include {
   }
 };
 
-// Opens a library file as an outline of its own; the application stays current. 0 when it is
-// no library that can be included (reported with 2705).
-HOUTLINE OpenLibrary(LPCSTR path) {
-  AppFileRef ref;
-  AppFileRefInit(&ref);
-  HFILE f = OpenFile(path, &ref.of, OF_READ | OF_SHARE_DENY_WRITE);
-  if (f == HFILE_ERROR) {
-    MsgBoxId(OedFrameWindow(), 2705, MB_ICONEXCLAMATION, path);
-    return 0;
-  }
-  ref.hFile = (SHORT)f;
-  HOUTLINE app = DocGetCurrent();
-  FARPTR rec = AppFileReadInclude(OedFrameWindow(), &ref, FALSE, TRUE);
-  HOUTLINE lib = 0;
-  if (rec && rec != AF_NOT_BINARY) lib = (HOUTLINE)*(WORD*)((BYTE*)FarToNative(rec) + drOutline);
-  else if (ref.hFile >= 0) _lclose(ref.hFile);
-  DocSetCurrent(app);
-  if (!lib) MsgBoxId(OedFrameWindow(), 2705, MB_ICONEXCLAMATION, path);
-  return lib;
-}
-
-void CloseLibrary(HOUTLINE lib) {
-  HOUTLINE app = DocGetCurrent();
-  DocFree(lib);
-  DocSetCurrent(app);
-}
-
 void RemoveItem(HITEM item) {
   OutlSelectFrom(item, FALSE, 0);
   OedNotifyViewsOfItem(item, 1);
@@ -272,6 +245,38 @@ std::vector<HITEM> IncludeItems() {
   return items;
 }
 }  // namespace
+
+HOUTLINE IncOpenLibraryFile(LPCSTR path, LPCSTR shown) {
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  HFILE f = OpenFile(path, &ref.of, OF_READ | OF_SHARE_DENY_WRITE);
+  HOUTLINE lib = 0;
+  if (f != HFILE_ERROR && !shown) {
+    // Silently: a file that is no library of this version is left before the reader reports it.
+    BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
+    if (!AppFileReadHeader(f, &ours, &foreign, &same, &runOnly) || !ours || !same ||
+        _llseek(f, 0, SEEK_BEGIN) != 0) {
+      _lclose(f);
+      f = HFILE_ERROR;
+    }
+  }
+  if (f != HFILE_ERROR) {
+    ref.hFile = (SHORT)f;
+    HOUTLINE app = DocGetCurrent();
+    FARPTR rec = AppFileReadInclude(OedFrameWindow(), &ref, FALSE, TRUE);
+    if (rec && rec != AF_NOT_BINARY) lib = (HOUTLINE)*(WORD*)((BYTE*)FarToNative(rec) + drOutline);
+    else if (ref.hFile >= 0) _lclose(ref.hFile);
+    DocSetCurrent(app);
+  }
+  if (!lib && shown) MsgBoxId(OedFrameWindow(), 2705, MB_ICONEXCLAMATION, shown);
+  return lib;
+}
+
+void IncCloseLibraryOutline(HOUTLINE lib) {
+  HOUTLINE app = DocGetCurrent();
+  DocFree(lib);
+  DocSetCurrent(app);
+}
 
 BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size) {
   if (!name || !*name) return TRUE;
@@ -331,7 +336,7 @@ BOOL IncIncludeLibrary(HITEM item) {
     path = found;
   }
   run.app = DocGetCurrent();
-  run.lib = OpenLibrary(path.c_str());
+  run.lib = IncOpenLibraryFile(path.c_str(), path.c_str());
   if (!run.lib) {
     if (!temp.empty()) OpenFile(temp.c_str(), nullptr, OF_DELETE);
     return FALSE;
@@ -339,7 +344,7 @@ BOOL IncIncludeLibrary(HITEM item) {
   OutlSetIncludeRefresh(TRUE);
   run.Run();
   OutlSetIncludeRefresh(g_bracket.refreshing);
-  CloseLibrary(run.lib);
+  IncCloseLibraryOutline(run.lib);
   if (run.only && IsNamedKind(IncSelectorType(OutlItemType(run.only))) && !run.matched)
     MsgBoxId(OedFrameWindow(), 2713, MB_ICONEXCLAMATION);
   if (run.kind == ITYP_DBInclude) {

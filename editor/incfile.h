@@ -6,6 +6,12 @@
 #include "outline/heap.h"
 #include "platform/win/wintypes.h"
 
+// Opens a library file as an outline of its own beside the application, which stays current; 0
+// when it is no library that can be read: reported (2705 naming shown) when shown is not null,
+// else a file that is no library of this version is passed over without a word.
+HOUTLINE IncOpenLibraryFile(LPCSTR path, LPCSTR shown);
+// Frees an outline IncOpenLibraryFile opened; the application stays current.
+void IncCloseLibraryOutline(HOUTLINE lib);
 // Copies the library of item's include item into the application (FALSE when the library cannot
 // be opened; reported).
 BOOL IncIncludeLibrary(HITEM item);
