@@ -64,11 +64,6 @@ LPCSTR IncIncludePathEntry(int index) {
 }
 
 namespace {
-bool IsRegularFile(const std::string& dosName) {
-  std::string host = KrnMapDosPath(dosName.c_str());
-  struct stat st;
-  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 BOOL CopyOut(LPSTR out, int size, const std::string& text) {
   if (!out || size <= 0 || text.size() >= (size_t)size) return FALSE;
@@ -83,8 +78,14 @@ BOOL IncSearchIncludePath(LPSTR out, int size, LPCSTR name) {
   if (strpbrk(name, ":\\/")) return CopyOut(out, size, name);
   for (const std::string& dir : g_paths) {
     std::string candidate = dir + name;
-    if (IsRegularFile(candidate) && CopyOut(out, size, candidate)) return TRUE;
+    if (IncIsRegularFile(candidate.c_str()) && CopyOut(out, size, candidate)) return TRUE;
   }
   // Found nowhere: with no path of the user's the name stands as given.
   return g_paths.size() == 1 ? CopyOut(out, size, name) : FALSE;
+}
+
+BOOL IncIsRegularFile(LPCSTR dosName) {
+  std::string host = KrnMapDosPath(dosName);
+  struct stat st;
+  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

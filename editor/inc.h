@@ -15,3 +15,5 @@ LPCSTR IncIncludePathEntry(int index);
 // search directory that holds it as a regular file. Not found: FALSE when the user set a path,
 // else the name as given. Start-up hands it to the file layer (AppFileSetIncludeSearch).
 BOOL IncSearchIncludePath(LPSTR out, int size, LPCSTR name);
+// A regular file (not a folder) of that DOS-style name exists.
+BOOL IncIsRegularFile(LPCSTR dosName);

@@ -70,12 +70,6 @@ HITEM AppSection(WORD type) {
   return OutlFindChild(globals, type, FALSE);
 }
 
-// The library's modification time as the file system keeps it (0 when it cannot be read).
-LONG FileTime(LPCSTR dosPath) {
-  struct stat st;
-  std::string host = KrnMapDosPath(dosPath);
-  return !host.empty() && stat(host.c_str(), &st) == 0 ? (LONG)(DWORD)st.st_mtime : 0;
-}
 
 void MarkIncluded(HITEM copy, HITEM include) {
   for (HITEM i = copy; i && OutlIsSelfOrAncestor(copy, i); i = OutlNextInTreeRaw(i)) OutlSetIncluded(i, TRUE);
@@ -290,6 +284,12 @@ BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size) {
   return read && ours && !runOnly;
 }
 
+LONG IncLibraryFileTime(LPCSTR dosPath) {
+  struct stat st;
+  std::string host = KrnMapDosPath(dosPath);
+  return !host.empty() && stat(host.c_str(), &st) == 0 ? (LONG)(DWORD)st.st_mtime : 0;
+}
+
 BOOL IncIsRefreshing() { return g_bracket.refreshing; }
 
 BOOL IncIsLibraryIncluded(LPCSTR name) {
@@ -358,7 +358,7 @@ BOOL IncIncludeLibrary(HITEM item) {
       AttrSet(run.include, ATAG_INT, &n, sizeof(WORD));
     }
   } else {
-    LONG time = FileTime(path.c_str());
+    LONG time = IncLibraryFileTime(path.c_str());
     AttrSet(run.include, ATAG_LONG, &time, sizeof time);
   }
   return !run.failed;
@@ -452,13 +452,13 @@ BOOL IncCheckAtLoad(BOOL report) {
     }
     Status(5051, name);
     char path[260];
-    if (!IncSearchIncludePath(path, sizeof path, name.c_str()) || FileTime(path) == 0) {
+    if (!IncSearchIncludePath(path, sizeof path, name.c_str()) || IncLibraryFileTime(path) == 0) {
       if (report) MsgBoxId(OedFrameWindow(), 3528, MB_ICONEXCLAMATION, name.c_str());
       continue;
     }
     LONG stored = 0;
     BOOL has = AttrGet(c, ATAG_LONG, &stored, sizeof stored);
-    if (!has || (DWORD)stored < (DWORD)FileTime(path)) {
+    if (!has || (DWORD)stored < (DWORD)IncLibraryFileTime(path)) {
       IncRefreshLibraryItem(c, report, TRUE);
       any = TRUE;
     }

@@ -31,5 +31,8 @@ BOOL IncIsLibraryIncluded(LPCSTR name);
 // The value of an edited File Include or Select From: empty, or a library found along the include
 // path that is an editable application file (its path in out).
 BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size);
+// A library file's modification time in seconds as the file system keeps it (0 when it cannot
+// be read).
+LONG IncLibraryFileTime(LPCSTR dosPath);
 // TRUE while a refresh runs.
 BOOL IncIsRefreshing();

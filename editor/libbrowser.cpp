@@ -4,8 +4,6 @@
 // Libraries.
 #include "editor/libbrowser.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -13,6 +11,7 @@
 #include <memory>
 
 #include "editor/edc.h"
+#include "editor/inc.h"
 #include "editor/incfile.h"
 #include "editor/itemlist.h"
 #include "editor/oed.h"
@@ -211,11 +210,10 @@ BOOL ReadLibrary(LPCSTR path, LPCSTR shown, const BOOL show[kBrowseKinds], LPCST
 
 // The file's modification time as a Date/Time value (FALSE when it cannot be read).
 BOOL FileDateTime(LPCSTR dosPath, BYTE* value) {
-  struct stat st;
-  std::string host = KrnMapDosPath(dosPath);
-  if (host.empty() || stat(host.c_str(), &st) != 0) return FALSE;
+  LONG seconds = IncLibraryFileTime(dosPath);
+  if (!seconds) return FALSE;
   struct tm t;
-  time_t when = st.st_mtime;
+  time_t when = (time_t)(DWORD)seconds;
   if (!localtime_r(&when, &t)) return FALSE;
   DateParts p = {};
   p.year = (WORD)(t.tm_year + 1900);
@@ -437,11 +435,6 @@ void Move(HWND dlg, int from, int to, BOOL all) {
   EnableNewDir(dlg);
 }
 
-bool IsFile(const std::string& dosPath) {
-  struct stat st;
-  std::string host = KrnMapDosPath(dosPath.c_str());
-  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 void Apply(HWND dlg) {
   char buf[260];
@@ -455,8 +448,8 @@ void Apply(HWND dlg) {
     EnableNewDir(dlg);
     return;
   }
-  if (!IsFile(text)) text += "." + g.settings.extension;
-  if (!IsFile(text)) {
+  if (!IncIsRegularFile(text.c_str())) text += "." + g.settings.extension;
+  if (!IncIsRegularFile(text.c_str())) {
     MessageBeep(0);
     return;
   }

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -205,6 +206,109 @@ TEST_F(Browser, ALibraryIncludedWholeIsRefusedAndSettingsAreKept) {
   EXPECT_EQ(s.extension, "apl");
   EXPECT_EQ(s.dbName, "DEMO");
   EXPECT_EQ(GetProfileInt("Formidex", "IncludeUsePath", 0), 1);
+}
+
+// Objects To View and Select File Libraries answered by script: each step acts on the dialog
+// that waits and posts its OK.
+struct DialogScript {
+  std::string pattern;                 // Objects To View: the pattern typed
+  std::vector<int> kinds;              // and the kinds checked
+  std::string apply;                   // Select File Libraries: a name applied, else one file moved
+  Texts available;                     // what it offered
+};
+BOOL AnswerDialog(void* ctx) {
+  DialogScript* s = (DialogScript*)ctx;
+  HWND dlg = GetActiveWindow();
+  if (!dlg || dlg == OedFrameWindow() || dlg == IncLibraryBrowser()) return FALSE;
+  if (GetDlgItem(dlg, kLbcPattern)) {
+    SetDlgItemText(dlg, kLbcPattern, s->pattern.c_str());
+    for (int id : {kLbcMdiWindows, kLbcForms, kLbcTables, kLbcDialogs, kLbcConstants, kLbcGlobals,
+                   kLbcExtLibs, kLbcExtFunctions, kLbcIntFunctions, kLbcClasses, kLbcResources})
+      CheckDlgButton(dlg, id, std::find(s->kinds.begin(), s->kinds.end(), id) != s->kinds.end());
+  } else if (HWND avail = GetDlgItem(dlg, kLbdAvailable)) {
+    if (!s->apply.empty()) {
+      SetDlgItemText(dlg, kLbdPattern, s->apply.c_str());
+      SendMessage(dlg, WM_COMMAND, kLbdApply, 0);
+    }
+    s->available.clear();
+    for (int i = 0, n = (int)SendMessage(avail, LB_GETCOUNT, 0, 0); i < n; i++) {
+      char buf[260] = "";
+      SendMessage(avail, LB_GETTEXT, (WPARAM)i, (LPARAM)buf);
+      s->available.push_back(buf);
+    }
+    SendMessage(avail, LB_SETCURSEL, 0, 0);
+    SendMessage(dlg, WM_COMMAND, kLbdAdd, 0);
+    if (!IsWindowEnabled(GetDlgItem(dlg, IDOK))) return FALSE;
+  } else {
+    return FALSE;
+  }
+  PostMessage(dlg, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+TEST_F(Browser, ObjectsToViewAndSelectFileLibrariesChangeWhatIsListed) {
+  FormLibrary("forms.apl", {"frmOrders", "frmItems"});
+  FormLibrary("other.apl", {"frmOther"});
+  HWND box = Open();
+  ASSERT_NE(box, (HWND)0);
+  DialogScript script;
+  script.pattern = "frmO*";
+  script.kinds = {kLbcForms, kLbcIntFunctions};
+  TstSetModalScript(AnswerDialog, &script);
+  SendMessage(box, WM_COMMAND, kLbrObjectsButton, 0);
+  TstPump();
+  EXPECT_EQ(TstWindowText(GetDlgItem(box, kLbrPattern)), "frmO*");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(box, kLbrPatternLabel)));
+  EXPECT_EQ(Entries(GetDlgItem(box, kLbrKinds)), (Texts{"Form Window", "Internal Function"}));
+  EXPECT_EQ(Entries(GetDlgItem(box, kLbrObjects)), (Texts{"frmOrders", "frmOther"}));
+  // One library chosen by its name without the extension.
+  script.apply = "other";
+  SendMessage(box, WM_COMMAND, kLbrLibrariesButton, 0);
+  TstPump();
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(script.available, (Texts{"other.apl"}));
+  EXPECT_EQ(Entries(GetDlgItem(box, kLbrLibraries)), (Texts{"other.apl"}));
+  EXPECT_EQ(Entries(GetDlgItem(box, kLbrObjects)), (Texts{"frmOther"}));
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+TEST_F(Browser, TypingANameSelectsItsObject) {
+  FormLibrary("forms.apl", {"frmOrders", "frmItems"});
+  HWND box = Open();
+  ASSERT_NE(box, (HWND)0);
+  HWND edit = GetDlgItem(box, kLbrNameEdit);
+  SetFocus(edit);
+  TstType("frmI");
+  HWND list = GetDlgItem(box, kLbrObjects);
+  LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+  ASSERT_GE(sel, 0);
+  char text[64] = "";
+  SendMessage(list, LB_GETTEXT, (WPARAM)sel, (LPARAM)text);
+  EXPECT_STREQ(text, "frmItems");
+  EXPECT_EQ(TstWindowText(edit), "frmI") << "the edit keeps what was typed";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(box, kLbrInclude)));
+}
+
+TEST_F(Browser, DatabaseModeListsNothingAndKeepsItsSettings) {
+  FormLibrary("forms.apl", {"frmOrders"});
+  WriteProfileString("Formidex", "IncludeIsFile", "0");
+  WriteProfileString("Formidex", "IncludeDbName", "ORDERS");
+  HWND box = Open();
+  ASSERT_NE(box, (HWND)0);
+  EXPECT_EQ(SendDlgItemMessage(box, kLbrLibraries, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(box, kLbrDbLabel)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, kLbrDirLabel)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, kLbrUsePath)));
+  SendMessage(box, WM_COMMAND, kLbrLibrariesButton, 0);   // does nothing
+  EXPECT_EQ(SendDlgItemMessage(box, kLbrLibraries, LB_GETCOUNT, 0, 0), 0);
+  SendMessage(box, WM_COMMAND, kLbrDbMode, 0);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "This option is currently disabled.");
+  SendMessage(box, WM_CLOSE, 0, 0);
+  EXPECT_EQ(GetProfileInt("Formidex", "IncludeIsFile", 1), 0);
+  char db[16] = "";
+  GetProfileString("Formidex", "IncludeDbName", "", db, sizeof db);
+  EXPECT_STREQ(db, "ORDERS");
 }
 
 // The browser on the sample libraries with a form selected, as the documentation shows it.
