@@ -16,6 +16,7 @@
 #include "editor/edc.h"
 #include "editor/incfile.h"
 #include "editor/oed.h"
+#include "editor/view.h"
 #include "outline/attr.h"
 #include "outline/include.h"
 #include "outline/itype.h"
@@ -173,6 +174,26 @@ TEST_F(Browser, OpensOnTheFolderAndIncludesADoubleClickedForm) {
   EXPECT_EQ(OutlItemType(select), ITYP_SelectInclude);
   EXPECT_EQ(OutlGetParent(select), libs);
   EXPECT_EQ(FindByValue(ITYP_IncFormWindow, "frmOrders") != 0, true);
+  // On screen the form's line is drawn in the included colour.
+  COLORREF included = OedItemTextColor(form);
+  ASSERT_NE(included, GetSysColor(COLOR_WINDOWTEXT));
+  SendMessage(box, WM_CLOSE, 0, 0);
+  OutlMakeVisible(form);
+  OedInvalidateAllViews();
+  TstPump();
+  HWND view = OedMainView();
+  RECT client = TstClientRectOnScreen(view);
+  bool shown = false;
+  for (int y = 0; y < client.bottom - client.top && !shown; y++) {
+    if (OedViewHitTest(view, POINT{40, y}, nullptr, nullptr, nullptr, nullptr, nullptr) != form) continue;
+    for (int x = 0; x < client.right - client.left && !shown; x++)
+      shown = TstScreenPixel(client.left + x, client.top + y) == included;
+  }
+  EXPECT_TRUE(shown) << "the included form's line shows the included colour";
+  TstSaveScreenshot(FDX_BINARY_DIR "/tests/include/library-included.png");
+  Open();
+  box = IncLibraryBrowser();
+  ASSERT_NE(box, (HWND)0);
 
   // A second object of that library extends the same Select From; the same one again does nothing.
   DoubleClick(box, "frmItems");
