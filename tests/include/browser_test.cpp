@@ -332,6 +332,41 @@ TEST_F(Browser, DatabaseModeListsNothingAndKeepsItsSettings) {
   EXPECT_STREQ(db, "ORDERS");
 }
 
+TEST_F(Browser, UsePathNamesTheLibraryWithItsFolder) {
+  FormLibrary("forms.apl", {"frmOrders"});
+  HWND box = Open();
+  ASSERT_NE(box, (HWND)0);
+  CheckDlgButton(box, kLbrUsePath, 1);
+  DoubleClick(box, "frmOrders");
+  HITEM form = FindByValue(ITYP_FormWindow, "frmOrders");
+  ASSERT_NE(form, 0u) << (Boxes().empty() ? "" : Boxes().front());
+  std::string library = Value(IncSourceOfIncluded(form));
+  std::string folder = IncBrowseDirectory();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '\\');
+  EXPECT_EQ(library.substr(0, folder.size()), folder);
+  EXPECT_EQ(strcasecmp(library.substr(folder.size()).c_str(), "forms.apl"), 0) << library;
+}
+
+TEST_F(Browser, ARefillReportsALibraryThatCannotBeLoadedAndDropsIt) {
+  FormLibrary("forms.apl", {"frmOrders"});
+  FormLibrary("other.apl", {"frmOther"});
+  HWND box = Open();
+  ASSERT_NE(box, (HWND)0);
+  ASSERT_EQ(SendDlgItemMessage(box, kLbrLibraries, LB_GETCOUNT, 0, 0), 2);
+  { std::ofstream(dir + "/other.apl", std::ios::trunc) << "spoilt\n"; }
+  DialogScript script;
+  script.kinds = {kLbcForms};
+  TstSetModalScript(AnswerDialog, &script);
+  SendMessage(box, WM_COMMAND, kLbrObjectsButton, 0);
+  TstPump();
+  TstSetModalScript(nullptr, nullptr);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(strcasecmp(Boxes().back().c_str(), "Couldn't load outline, other.apl"), 0) << Boxes().back();
+  EXPECT_EQ(Entries(GetDlgItem(box, kLbrObjects)), (Texts{"frmOrders"}));
+  EXPECT_EQ(SendDlgItemMessage(box, kLbrLibraries, LB_GETCOUNT, 0, 0), 1);
+}
+
 // The browser on the sample libraries with a form selected, as the documentation shows it.
 TEST_F(Browser, Screenshot) {
   HWND box = Open(std::string(FDX_BINARY_DIR) + "/samples/lib");
