@@ -17,6 +17,7 @@
 #include "editor/oed.h"
 #include "editor/options.h"
 #include "editor/view.h"
+#include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/include.h"
@@ -364,6 +365,10 @@ BOOL ChooseLibraries(HWND box) {
 void Include(HWND box) {
   IncBrowseObject* o = SelectedObject(box);
   if (!o) return;
+  if (WobIsUserMode()) {
+    MessageBeep(0);
+    return;
+  }
   if (!g.settings.isFile) {
     EdcOptionDisabled();
     return;
@@ -545,7 +550,7 @@ BOOL IncIncludeBrowsedObject(const IncBrowseObject* object, BOOL usePath, LPCSTR
     MsgBoxId(frame, 2706, MB_ICONEXCLAMATION, name.c_str());
     return FALSE;
   }
-  EdcCommitPendingEdit(TRUE);
+  if (!EdcCommitPendingEdit(TRUE)) return FALSE;
   OedBeginRowUpdate();
   if (!select) {
     select = OutlInsertLastChild(libs, ITYP_SelectInclude, nullptr);
@@ -657,10 +662,9 @@ BOOL DLGFNBROWSEINC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case kLbrObjects:
           if (code == LBN_SELCHANGE) {
             ShowSelected(dlg);
-            if (IncBrowseObject* o = SelectedObject(dlg)) {
-              (void)o;
+            LRESULT sel = SendDlgItemMessage(dlg, kLbrObjects, LB_GETCURSEL, 0, 0);
+            if (sel >= 0 && !g.guard) {
               g.guard = TRUE;
-              LRESULT sel = SendDlgItemMessage(dlg, kLbrObjects, LB_GETCURSEL, 0, 0);
               SetDlgItemText(dlg, kLbrNameEdit, ListText(GetDlgItem(dlg, kLbrObjects), (int)sel).c_str());
               g.guard = FALSE;
             }
