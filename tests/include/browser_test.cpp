@@ -161,6 +161,17 @@ TEST_F(Browser, OpensOnTheFolderAndIncludesADoubleClickedForm) {
   EXPECT_EQ(Entries(GetDlgItem(box, kLbrObjects)), (Texts{"frmItems", "frmOrders", "frmOther"}));
   EXPECT_EQ(Entries(GetDlgItem(box, kLbrKinds)), (Texts{"MDI Window", "Form Window", "Table Window", "Dialog Box"}));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(box, kLbrInclude)));
+  // A click in the libraries or kinds list selects nothing and moves on to its button.
+  for (auto [list, button] : {std::pair<int, int>{kLbrLibraries, kLbrLibrariesButton}, {kLbrKinds, kLbrObjectsButton}}) {
+    HWND l = GetDlgItem(box, list);
+    RECT r;
+    SendMessage(l, LB_GETITEMRECT, 0, (LPARAM)&r);
+    POINT p = TstClientToScreen(l, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    TstClick(p.x, p.y);
+    TstPump();
+    EXPECT_LT(SendMessage(l, LB_GETCURSEL, 0, 0), 0) << list;
+    EXPECT_EQ(GetFocus(), GetDlgItem(box, button)) << list;
+  }
 
   DoubleClick(box, "frmOrders");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(box, kLbrInclude)));
