@@ -541,7 +541,8 @@ WORD ElementMemberAccess(WORD node, WORD value) {
   SetByte(N(c), pnValueSize, 2);
   WORD a = value ? CmpNewOperator(OP_ARRAYOBJECTVAR, {at.first, at.second, c, value}, 0)
                  : CmpNewOperator(OP_ARRAYOBJECTVAR, {at.first, at.second, c}, cls);
-  SetByte(N(a), pnOperand, (BYTE)(AOV_OBJECT | cls));
+  // Bit 7 set reads the member, clear writes it.
+  SetByte(N(a), pnOperand, (BYTE)(value ? cls : AOV_OBJECT | cls));
   SetWord(N(a), pnSourcePos, (WORD)Pos(node));
   return a;
 }

@@ -7,6 +7,7 @@
 #include "compiler/binder.h"
 #include "compiler/clsmodel.h"
 #include "compiler/clsname.h"
+#include "compiler/datatypes.h"
 #include "compiler/scope.h"
 #include "compiler/symtab.h"
 #include "compiler/syscat.h"
@@ -507,6 +508,10 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
   // Members of elements of an array of objects: through the array, the index and the offset.
   EXPECT_EQ(Bind("aThings[2].nF", inFunction), "237(47 c1 c0)");
   EXPECT_EQ(Bind("aThings[2].nF = 3", inFunction, LEX_START_SET), "237(47 c1 c0 c1)");
+  // The operand byte: the member's class, with bit 7 for a read only.
+  EXPECT_EQ(GetByte(PrsNodePtr(GetWord(CmpTreeArea(), thRoot)), pnOperand), RDC_NUMBER);
+  ASSERT_EQ(Bind("aThings[2].nF", inFunction), "237(47 c1 c0)");
+  EXPECT_EQ(GetByte(PrsNodePtr(GetWord(CmpTreeArea(), thRoot)), pnOperand), 0x80 | RDC_NUMBER);
   EXPECT_EQ(Bind("aThings[2].nF = 'x'", inFunction, LEX_START_SET), "error 3109");
   EXPECT_EQ(Bind("aThings[2].nNone", inFunction), "error 3111");
   EXPECT_EQ(Bind("aThings[2]", inFunction), "error 3160");
