@@ -432,6 +432,12 @@ WORD BuildRead(WORD node, HITEM templateScope) {
   } else {
     access = AccessKind(node, templateScope, &handle, &offset);
   }
+  if (access == AK_PTR) {
+    // A receive window parameter holds the address of the caller's variable: read it first.
+    handle = CmpNewOperator(OP_GETVPTRCUR, {}, RDC_TEMPLATE);
+    SetWord(N(handle), pnDataOffset, offset);
+    SetWord(N(handle), pnSourcePos, (WORD)Pos(node));
+  }
   BYTE op = CmpAccessOpcode(kind, access);
   if (!op) CmpBindError(Pos(node), 3140);
   WORD a = handle ? CmpNewOperator(op, {handle}, result) : CmpNewOperator(op, {}, result);

@@ -258,9 +258,9 @@ TEST_F(BinderTest, ReferencesThroughTablesAndHandles) {
       {"extNoOrdinal()", 0, false, "error 3117"},
       // A child window of the current window, its receive window parameters, its parameters.
       {"colC", 0, false, "104(126)"},
-      {"nRet", 0, false, "222"},
+      {"nRet", 0, false, "222(234)"},
       {"nIn", 0, false, "54"},
-      {"nRet = 1", LEX_START_SET, false, "226(c1)"},
+      {"nRet = 1", LEX_START_SET, false, "226(234 c1)"},
       {"extFive()", 0, false, "9(c0)"},
       {"KorCreateWindow(frmOther, hG, 1, sG)", 0, false, "187(9(c0 165(129) 0 136(50) 0 144(c1) 0 165(232) 0))"},
       {"KorCreateWindow(frmOther, hG, 1)", 0, false, "error 3110"},

@@ -141,4 +141,38 @@ TEST_F(EmitTest, AccessesCarryTheirOffsetAndItem) {
   n = b.data() + 7;
   ASSERT_EQ(n[RN_COUNT], 1);
   EXPECT_EQ(GetDword(b.data(), GetWord(EmitNodeChild(b.data(), n, 0), RN_VALUE)), 0x00ABCDEFu);
+
+  struct Case {
+    BYTE opcode;
+    bool handle;
+  };
+  // Addresses of variables and pointers kept in them: the offset, after the handle of the IND
+  // forms.
+  for (Case c : {Case{232, false}, Case{229, true}, Case{234, false}, Case{235, true}}) {
+    CmpTreeReset();
+    WORD op = c.handle ? CmpNewOperator(c.opcode, {Constant(9)}, 5) : CmpNewOperator(c.opcode, {}, 5);
+    SetWord(PrsNodePtr(op), pnDataOffset, 0x0321);
+    b = Finish(Tree(op));
+    ASSERT_FALSE(b.empty());
+    n = b.data() + 7;
+    ASSERT_EQ(n[RN_COUNT], c.handle ? 2 : 1) << (int)c.opcode;
+    EXPECT_EQ(GetWord(b.data(), GetWord(EmitNodeChild(b.data(), n, c.handle ? 1 : 0), RN_VALUE)), 0x0321) << (int)c.opcode;
+  }
+
+  // The window checks and the walks up by item: the item after the handle they start from.
+  for (Case c : {Case{200, true}, Case{202, false}, Case{203, true}}) {
+    CmpTreeReset();
+    WORD op = c.handle ? CmpNewOperator(c.opcode, {Constant(9)}, 3) : CmpNewOperator(c.opcode, {}, 3);
+    SetDword(PrsNodePtr(op), pnBoundItem, 0x00123456);
+    b = Finish(Tree(op));
+    ASSERT_FALSE(b.empty());
+    n = b.data() + 7;
+    ASSERT_EQ(n[RN_COUNT], c.handle ? 2 : 1) << (int)c.opcode;
+    if (c.handle) {
+      EXPECT_EQ(*(b.data() + GetWord(EmitNodeChild(b.data(), n, 0), RN_VALUE)), 9);
+    }
+    const BYTE* carried = EmitNodeChild(b.data(), n, c.handle ? 1 : 0);
+    EXPECT_EQ(carried[RN_OPCODE], 0);
+    EXPECT_EQ(GetDword(b.data(), GetWord(carried, RN_VALUE)), 0x00123456u) << (int)c.opcode;
+  }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/table.h"
 #include "compiler/clsmodel.h"
 #include "compiler/datatypes.h"
 #include "compiler/emit.h"
@@ -306,6 +307,21 @@ TEST_F(ArrayTest, SlotsNeverCrossA64KBoundary) {
     EXPECT_EQ(length, 4);
     EXPECT_EQ(GetDword(v, 0), 1000u + (DWORD)i);
   }
+  // The same elements through the built-in table (numbers 260 and 261).
+  auto get = KrnProcAs<BOOL(WORD*, void*, LONG, HARRAY)>(KorBuiltinTable()[260 - 1]);
+  auto set = KrnProcAs<BOOL(WORD, const void*, LONG, HARRAY)>(KorBuiltinTable()[261 - 1]);
+  BYTE big[30000] = {};
+  big[21841] = 7;
+  ASSERT_TRUE(set(sizeof big, big, 9, h));   // clipped to the element size
+  WORD length = sizeof big;
+  big[21841] = 0;
+  ASSERT_TRUE(get(&length, big, 9, h));
+  EXPECT_EQ(length, 21842);
+  EXPECT_EQ(big[21841], 7);
+  length = 2;
+  ASSERT_TRUE(get(&length, big, 3, h));
+  EXPECT_EQ(length, 2);
+  EXPECT_FALSE(set(4, big, 10, h));
   HARRAY packed = ArrCreate(NUM_SIZE, 0, 9, ARRK_NUMBER, 0);   // 16-byte slots
   EXPECT_EQ(GetWord(ArrGetDescriptor(packed), adPerBlock), 0);
   EXPECT_EQ(ArrGetSlot(packed, 5, FALSE) - ArrGetSlot(packed, 0, FALSE), 80);
