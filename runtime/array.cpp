@@ -157,6 +157,17 @@ DWORD BlockBytes(WORD elementSize, uint64_t count) {
   return bytes > 0xFFFFFFFFull ? 0 : (DWORD)bytes;
 }
 
+// The slots of indices first .. last that lie inside the array, counted from the lower bound.
+bool Range(HARRAY h, int64_t first, int64_t last, LONG* r0, LONG* r1) {
+  const BYTE* d = Desc(h);
+  if (!d) return false;
+  int64_t a = std::max<int64_t>(first - Lower(d), 0), b = std::min<int64_t>(last - Lower(d) + 1, Capacity(d));
+  if (a >= b) return false;
+  *r0 = (LONG)a;
+  *r1 = (LONG)b;
+  return true;
+}
+
 }  // namespace
 
 HARRAY ArrCreate(WORD elementSize, LONG lower, LONG upper, BYTE kind, HITEM classItem) {
@@ -298,17 +309,6 @@ BOOL ArrSetElement(WORD length, const void* data, LONG index, HARRAY h) {
   return TRUE;
 }
 
-// The slots of indices first .. last that lie inside the array, counted from the lower bound.
-static bool Range(HARRAY h, int64_t first, int64_t last, LONG* r0, LONG* r1) {
-  const BYTE* d = Desc(h);
-  if (!d) return false;
-  int64_t a = std::max<int64_t>(first - Lower(d), 0), b = std::min<int64_t>(last - Lower(d) + 1, Capacity(d));
-  if (a >= b) return false;
-  *r0 = (LONG)a;
-  *r1 = (LONG)b;
-  return true;
-}
-
 BOOL ArrInitElements(HARRAY h, LONG first, LONG count) {
   LONG r0 = 0, r1 = 0;
   if (count <= 0 || !Range(h, first, (int64_t)first + count - 1, &r0, &r1)) return Desc(h) != nullptr;
@@ -344,23 +344,6 @@ namespace {
 BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
 BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(RunChild(node, i), size); }
 
-// A String stored into a slot or an element: the new handle gets a reference, the old one is
-// released (the null string is not counted).
-void SetStringAt(BYTE* at, HSTRING h) {
-  HSTRING old = GetDword(at, 0);
-  if (h) HSAddRef(h);
-  if (old) HSRelease(old);
-  SetDword(at, 0, h);
-}
-// Releases the reference a non-constant child's String value holds.
-void ReleaseOperand(const BYTE* child) {
-  if (child[RN_OPCODE] == 0) return;
-  BYTE* slot = Value(child, 4);
-  HSTRING h = GetDword(slot, 0);
-  SetDword(slot, 0, 0);
-  if (h) HSRelease(h);
-}
-
 // "Array reference out of bounds." with OK and Cancel: OK goes on, Cancel abandons the statement.
 void AskOutOfBounds(int cancelCode) {
   if (MsgBoxId(0, RUNERR_ARRAY_BOUNDS, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL) RunThrow(cancelCode);
@@ -388,7 +371,7 @@ void OpGetArray(const BYTE* node) {
   BYTE* data = Element(node, (Cls)C, -1);
   if (!data) return AskOutOfBounds(RUN_CANCEL_GET);
   BYTE* slot = Value(node, SizeOf((Cls)C));
-  if (C == C_STR) SetStringAt(slot, GetDword(data, 0));
+  if (C == C_STR) RunStoreString(slot, GetDword(data, 0));
   else memcpy(slot, data, (size_t)SizeOf((Cls)C));
 }
 
@@ -398,8 +381,8 @@ void OpPutArray(const BYTE* node) {
   BYTE* value = Value(valueNode, SizeOf((Cls)C));
   BYTE* data = Element(node, (Cls)C, SizeOf((Cls)C));
   if (C == C_STR) {
-    if (data) SetStringAt(data, GetDword(value, 0));
-    ReleaseOperand(valueNode);
+    if (data) RunStoreString(data, GetDword(value, 0));
+    RunReleaseOperand(valueNode);
   } else if (data) {
     memcpy(data, value, (size_t)SizeOf((Cls)C));
   }
@@ -430,15 +413,15 @@ void OpArrayObjectVar(const BYTE* node) {
   BYTE* var = object + offset;
   if (EmitNodeObjectFlag(node)) {
     BYTE* slot = Value(node, bytes);
-    if (cls == ARRK_STRING) SetStringAt(slot, GetDword(var, 0));
+    if (cls == ARRK_STRING) RunStoreString(slot, GetDword(var, 0));
     else memcpy(slot, var, (size_t)bytes);
     return;
   }
   const BYTE* valueNode = RunChild(node, 3);
   BYTE* value = Value(valueNode, bytes);
   if (cls == ARRK_STRING) {
-    SetStringAt(var, GetDword(value, 0));
-    ReleaseOperand(valueNode);
+    RunStoreString(var, GetDword(value, 0));
+    RunReleaseOperand(valueNode);
   } else {
     memcpy(var, value, (size_t)bytes);
   }
@@ -465,7 +448,7 @@ void ArrSetGlobalString(WORD offset, LONG index, HSTRING s) {
   const BYTE* d = Desc(h);
   BYTE* data = d && d[adKind] == ARRK_STRING ? ArrElementData(h, index, 4) : nullptr;
   if (!data) return AskOutOfBounds(RUN_CANCEL_PUT);
-  SetStringAt(data, s);
+  RunStoreString(data, s);
 }
 
 void RunFillArrayHandlers(RunHandler* h) {

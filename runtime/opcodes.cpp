@@ -302,6 +302,9 @@ void OpDisabled(const BYTE*) { RunReportError(RUNERR_DISABLED); }
 
 }  // namespace
 
+void RunStoreString(BYTE* at, HSTRING h) { SetStringAt(at, h); }
+void RunReleaseOperand(const BYTE* child) { ReleaseOperand(child); }
+
 void RunFillHandlers(RunHandler* h) {
   for (int i = 1; i < RUN_OPCODES; i++) h[i] = OpDisabled;
   for (int op : {1, 2, 3, 4, 5, 6}) h[op] = OpArithmetic;

@@ -142,27 +142,18 @@ TEST_F(EmitTest, AccessesCarryTheirOffsetAndItem) {
   ASSERT_EQ(n[RN_COUNT], 1);
   EXPECT_EQ(GetDword(b.data(), GetWord(EmitNodeChild(b.data(), n, 0), RN_VALUE)), 0x00ABCDEFu);
 
+  // Addresses of variables and pointers kept in them carry their offset; the window checks and
+  // the walks up by item their item; both after the handle of the forms that take one.
   struct Case {
     BYTE opcode;
-    bool handle;
+    bool handle, item;
   };
-  // Addresses of variables and pointers kept in them: the offset, after the handle of the IND
-  // forms.
-  for (Case c : {Case{232, false}, Case{229, true}, Case{234, false}, Case{235, true}}) {
-    CmpTreeReset();
-    WORD op = c.handle ? CmpNewOperator(c.opcode, {Constant(9)}, 5) : CmpNewOperator(c.opcode, {}, 5);
-    SetWord(PrsNodePtr(op), pnDataOffset, 0x0321);
-    b = Finish(Tree(op));
-    ASSERT_FALSE(b.empty());
-    n = b.data() + 7;
-    ASSERT_EQ(n[RN_COUNT], c.handle ? 2 : 1) << (int)c.opcode;
-    EXPECT_EQ(GetWord(b.data(), GetWord(EmitNodeChild(b.data(), n, c.handle ? 1 : 0), RN_VALUE)), 0x0321) << (int)c.opcode;
-  }
-
-  // The window checks and the walks up by item: the item after the handle they start from.
-  for (Case c : {Case{200, true}, Case{202, false}, Case{203, true}}) {
+  const Case kCases[] = {{232, false, false}, {229, true, false}, {234, false, false}, {235, true, false},
+                         {200, true, true},   {202, false, true}, {203, true, true}};
+  for (const Case& c : kCases) {
     CmpTreeReset();
     WORD op = c.handle ? CmpNewOperator(c.opcode, {Constant(9)}, 3) : CmpNewOperator(c.opcode, {}, 3);
+    SetWord(PrsNodePtr(op), pnDataOffset, 0x0321);
     SetDword(PrsNodePtr(op), pnBoundItem, 0x00123456);
     b = Finish(Tree(op));
     ASSERT_FALSE(b.empty());
@@ -173,6 +164,8 @@ TEST_F(EmitTest, AccessesCarryTheirOffsetAndItem) {
     }
     const BYTE* carried = EmitNodeChild(b.data(), n, c.handle ? 1 : 0);
     EXPECT_EQ(carried[RN_OPCODE], 0);
-    EXPECT_EQ(GetDword(b.data(), GetWord(carried, RN_VALUE)), 0x00123456u) << (int)c.opcode;
+    const BYTE* value = b.data() + GetWord(carried, RN_VALUE);
+    DWORD want = c.item ? 0x00123456u : 0x0321u;
+    EXPECT_EQ(c.item ? GetDword(value, 0) : GetWord(value, 0), want) << (int)c.opcode;
   }
 }
