@@ -6,6 +6,7 @@
 #include "builtins/lists.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/win/kernel/kernel.h"
+#include "runtime/array.h"
 #include "runtime/eval.h"
 #include "runtime/extcall.h"
 #include "shell/msgbox.h"
@@ -22,6 +23,8 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   t.fill(KrnProc(&KorDisabled));
   t[58 - 1] = KrnProc(&KorListAdd);
   t[59 - 1] = KrnProc(&KorListClear);
+  t[260 - 1] = KrnProc(&ArrGetElement);
+  t[261 - 1] = KrnProc(&ArrSetElement);
   return t;
 }();
 

@@ -432,6 +432,12 @@ WORD BuildRead(WORD node, HITEM templateScope) {
   } else {
     access = AccessKind(node, templateScope, &handle, &offset);
   }
+  if (access == AK_PTR) {
+    // A receive window parameter holds the address of the caller's variable: read it first.
+    handle = CmpNewOperator(OP_GETVPTRCUR, {}, RDC_TEMPLATE);
+    SetWord(N(handle), pnDataOffset, offset);
+    SetWord(N(handle), pnSourcePos, (WORD)Pos(node));
+  }
   BYTE op = CmpAccessOpcode(kind, access);
   if (!op) CmpBindError(Pos(node), 3140);
   WORD a = handle ? CmpNewOperator(op, {handle}, result) : CmpNewOperator(op, {}, result);
@@ -541,7 +547,8 @@ WORD ElementMemberAccess(WORD node, WORD value) {
   SetByte(N(c), pnValueSize, 2);
   WORD a = value ? CmpNewOperator(OP_ARRAYOBJECTVAR, {at.first, at.second, c, value}, 0)
                  : CmpNewOperator(OP_ARRAYOBJECTVAR, {at.first, at.second, c}, cls);
-  SetByte(N(a), pnOperand, (BYTE)(AOV_OBJECT | cls));
+  // Bit 7 set reads the member, clear writes it.
+  SetByte(N(a), pnOperand, (BYTE)(value ? cls : AOV_OBJECT | cls));
   SetWord(N(a), pnSourcePos, (WORD)Pos(node));
   return a;
 }

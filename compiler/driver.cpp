@@ -180,6 +180,12 @@ BOOL LayoutWindow(HITEM window, DWORD* globalAt) {
       if (!LayoutWindow(c, globalAt)) return FALSE;
       continue;
     }
+    // A functional-class object (or an array of them) is laid out as a variable: its class's
+    // data, or the 2-byte handle of an array with its bounds.
+    if (ct == ITYP_ClsObjFunction) {
+      if (IsVariable(c) && !LayoutVariable(c, &at, false, false)) return FALSE;
+      continue;
+    }
     HITEM cls = ItypIsWindowObject(ct) ? ClsGetItemClass(c, FALSE) : 0;
     if (!cls) continue;
     WORD size = 0;

@@ -49,19 +49,33 @@ void PlaceValue(WORD treeNode, WORD codeNode, bool isOperator) {
   if (treeValue) g_map[treeValue] = (WORD)(value + 1);
 }
 
-// The constant an access carries among its children: a variable access its data offset (a word),
-// child 0 or child 1 after the window handle of another window's variable (the scope IND); an
-// item reference (GETHITEM, GETHITEMHND) its item (a long), child 0. -1 for the other opcodes.
-enum : BYTE { OP_GETHITEMHND_CODE = 128, OP_GETHITEM_CODE = 129 };
+// The constant an access carries among its children: a variable access (a get, a put, an address,
+// a pointer kept in a variable) its data offset (a word), child 0 or child 1 after the window
+// handle of another window's variable (the scope IND, and CLSIND for an address); an
+// item reference (GETHITEM, GETHITEMHND, GETPARENTHWNDBYHITEM) its item (a long), child 0, or
+// child 1 after the window handle it checks or starts from (CHECKWINDOWHITEM,
+// GETPARENTHWNDBYHITEMIND). -1 for the other opcodes.
+enum : BYTE {
+  OP_GETHITEMHND_CODE = 128, OP_GETHITEM_CODE = 129, OP_CHECKWINDOWHITEM_CODE = 200,
+  OP_GETPARENTHWNDBYHITEM_CODE = 202, OP_GETPARENTHWNDBYHITEMIND_CODE = 203,
+};
+bool CarriesItem(BYTE opcode) {
+  return opcode == OP_GETHITEM_CODE || opcode == OP_GETHITEMHND_CODE || opcode == OP_CHECKWINDOWHITEM_CODE ||
+         opcode == OP_GETPARENTHWNDBYHITEM_CODE || opcode == OP_GETPARENTHWNDBYHITEMIND_CODE;
+}
 int CarriedChild(BYTE opcode) {
   if (opcode >= 40 && opcode <= 95) return (opcode - 40) % 7 == 4 ? 1 : 0;
   if (opcode >= 193 && opcode <= 196) return 0;
-  if (opcode == OP_GETHITEM_CODE || opcode == OP_GETHITEMHND_CODE) return 0;
+  // The variable addresses and the pointers kept in variables (228-235): the IND forms after
+  // their window handle.
+  if (opcode >= 228 && opcode <= 235) return opcode == 229 || opcode == 231 || opcode == 235 ? 1 : 0;
+  if (opcode == OP_CHECKWINDOWHITEM_CODE || opcode == OP_GETPARENTHWNDBYHITEMIND_CODE) return 1;
+  if (CarriesItem(opcode)) return 0;
   return -1;
 }
 
 WORD LayoutCarried(const BYTE* treeNode) {
-  bool item = GetByte(treeNode, pnOpcode) == OP_GETHITEM_CODE || GetByte(treeNode, pnOpcode) == OP_GETHITEMHND_CODE;
+  bool item = CarriesItem(GetByte(treeNode, pnOpcode));
   WORD node = Allocate(RN_CONSTANT_SIZE + (item ? 4 : 2));
   BYTE* code = CmpTreeArea();
   SetWord(code, node + RN_VALUE, (WORD)(node + RN_CONSTANT_SIZE));

@@ -11,6 +11,7 @@
 
 #include "outline/heap.h"
 #include "platform/win/wintypes.h"
+#include "runtime/strheap.h"
 
 enum : int { RUN_FRAME_SIZE = 1120, RUN_FRAMES = 20, RUN_VALUE_AREA = RUN_FRAME_SIZE * RUN_FRAMES };
 
@@ -92,6 +93,12 @@ BOOL RunConstantToLong(const BYTE* block, LONG* value, BOOL requireConstant);
 // The compiler's constant evaluator: the root value of block, of dataClass, into value (13 bytes
 // of room); a String result becomes a compile-time constant. FALSE when it cannot be evaluated.
 BOOL RunEvalConstant(const BYTE* block, BYTE dataClass, BYTE* value);
+
+// The String rules of the handlers: storing into a slot or a variable takes a reference to the
+// new handle and releases the old one (the null string is not counted); a String value made by
+// a non-constant child holds a reference, released once the value is consumed.
+void RunStoreString(BYTE* at, HSTRING h);
+void RunReleaseOperand(const BYTE* child);
 
 // The opcode table.
 typedef void (*RunHandler)(const BYTE* node);

@@ -1,11 +1,14 @@
 // The opcode handlers of the operators, the comparisons, the concatenation, the variables of
-// every scope, the return values and the context checks. Each reads its operands from its
+// every scope (and through the pointer a receive window parameter keeps), variable addresses,
+// the return values and the context checks. Each reads its operands from its
 // children's value slots and writes its result into its own slot in the current frame; a String
 // operand made by a non-constant child is released once consumed.
 #include <cstring>
 
 #include "compiler/emit.h"
 #include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+#include "runtime/array.h"
 #include "runtime/eval.h"
 #include "runtime/extcall.h"
 #include "runtime/strheap.h"
@@ -165,13 +168,19 @@ void OpConcat(const BYTE* node) {
 // ---- variables ---------------------------------------------------------------------------------
 
 // The scopes in the order of the opcodes of each class.
-enum Scope { S_CUR, S_FUNL, S_FUNP, S_GLO, S_IND, S_SQL, S_CLS, S_FUNPPREV };
+enum Scope { S_CUR, S_FUNL, S_FUNP, S_GLO, S_IND, S_SQL, S_CLS, S_FUNPPREV, S_PTR };
 enum Cls { C_DAT, C_HAN, C_NUM, C_STR };
 
 // The variable of an access node: its scope's base plus the offset child (after the window
-// handle for IND).
+// handle for IND); through a pointer (a receive window parameter), the variable child 0's far
+// pointer names.
 BYTE* Variable(const BYTE* node, Scope scope) {
   RunRegisters& r = RunRegs();
+  if (scope == S_PTR) {
+    BYTE* at = (BYTE*)FarToNative(GetDword(ChildValue(node, 0, 4), 0));
+    if (!at) RunReportError(RUNERR_VARIABLE);
+    return at;
+  }
   BYTE* base = nullptr;
   int offsetChild = 0;
   switch (scope) {
@@ -182,6 +191,7 @@ BYTE* Variable(const BYTE* node, Scope scope) {
     case S_SQL: base = r.sql; break;
     case S_CLS: base = r.object; break;
     case S_FUNPPREV: base = r.prevParams; break;
+    case S_PTR: break;
     case S_IND:
       base = RunWindowVariables((HWND)GetWord(ChildValue(node, 0, 2), 0));
       offsetChild = 1;
@@ -227,6 +237,17 @@ void FillScopes(RunHandler* h, int getFirst, int putFirst) {
   h[getFirst + 5] = OpGet<C, S_SQL>;   h[putFirst + 5] = OpPut<C, S_SQL>;
   h[getFirst + 6] = OpGet<C, S_CLS>;   h[putFirst + 6] = OpPut<C, S_CLS>;
 }
+
+// The far address of a variable (for a receive window parameter or an object reference), and
+// the far pointer a variable keeps; a variable outside every global block has no far address.
+template <int S>
+void OpAddress(const BYTE* node) {
+  FARPTR at = NativeToFar(Variable(node, (Scope)S));
+  if (!at) RunReportError(RUNERR_VARIABLE);
+  SetDword(Value(node, 4), 0, at);
+}
+template <int S>
+void OpPointerIn(const BYTE* node) { SetDword(Value(node, 4), 0, GetDword(Variable(node, (Scope)S), 0)); }
 
 // ---- return values, registers, checks ----------------------------------------------------------
 
@@ -281,6 +302,9 @@ void OpDisabled(const BYTE*) { RunReportError(RUNERR_DISABLED); }
 
 }  // namespace
 
+void RunStoreString(BYTE* at, HSTRING h) { SetStringAt(at, h); }
+void RunReleaseOperand(const BYTE* child) { ReleaseOperand(child); }
+
 void RunFillHandlers(RunHandler* h) {
   for (int i = 1; i < RUN_OPCODES; i++) h[i] = OpDisabled;
   for (int op : {1, 2, 3, 4, 5, 6}) h[op] = OpArithmetic;
@@ -305,6 +329,19 @@ void RunFillHandlers(RunHandler* h) {
   h[194] = OpPut<C_HAN, S_FUNPPREV>;
   h[195] = OpPut<C_NUM, S_FUNPPREV>;
   h[196] = OpPut<C_STR, S_FUNPPREV>;
+  for (int c = 0; c < 4; c++) {
+    static const RunHandler kGet[] = {OpGet<C_DAT, S_PTR>, OpGet<C_HAN, S_PTR>, OpGet<C_NUM, S_PTR>, OpGet<C_STR, S_PTR>};
+    static const RunHandler kPut[] = {OpPut<C_DAT, S_PTR>, OpPut<C_HAN, S_PTR>, OpPut<C_NUM, S_PTR>, OpPut<C_STR, S_PTR>};
+    h[220 + c] = kGet[c];
+    h[224 + c] = kPut[c];
+  }
+  h[228] = OpAddress<S_CUR>;
+  h[229] = OpAddress<S_IND>;
+  h[230] = OpAddress<S_CLS>;
+  h[232] = OpAddress<S_GLO>;
+  h[233] = OpAddress<S_FUNL>;
+  h[234] = OpPointerIn<S_CUR>;
+  h[235] = OpPointerIn<S_IND>;
   h[117] = OpNoop;
   h[118] = OpPutReturn<C_DAT>;
   h[119] = OpPutReturn<C_HAN>;
@@ -316,4 +353,5 @@ void RunFillHandlers(RunHandler* h) {
   h[236] = OpGetHwndForm;
   h[242] = OpToBoolean;
   RunFillCallHandlers(h);
+  RunFillArrayHandlers(h);
 }

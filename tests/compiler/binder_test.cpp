@@ -7,6 +7,7 @@
 #include "compiler/binder.h"
 #include "compiler/clsmodel.h"
 #include "compiler/clsname.h"
+#include "compiler/datatypes.h"
 #include "compiler/scope.h"
 #include "compiler/symtab.h"
 #include "compiler/syscat.h"
@@ -257,9 +258,9 @@ TEST_F(BinderTest, ReferencesThroughTablesAndHandles) {
       {"extNoOrdinal()", 0, false, "error 3117"},
       // A child window of the current window, its receive window parameters, its parameters.
       {"colC", 0, false, "104(126)"},
-      {"nRet", 0, false, "222"},
+      {"nRet", 0, false, "222(234)"},
       {"nIn", 0, false, "54"},
-      {"nRet = 1", LEX_START_SET, false, "226(c1)"},
+      {"nRet = 1", LEX_START_SET, false, "226(234 c1)"},
       {"extFive()", 0, false, "9(c0)"},
       {"KorCreateWindow(frmOther, hG, 1, sG)", 0, false, "187(9(c0 165(129) 0 136(50) 0 144(c1) 0 165(232) 0))"},
       {"KorCreateWindow(frmOther, hG, 1)", 0, false, "error 3110"},
@@ -507,6 +508,10 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
   // Members of elements of an array of objects: through the array, the index and the offset.
   EXPECT_EQ(Bind("aThings[2].nF", inFunction), "237(47 c1 c0)");
   EXPECT_EQ(Bind("aThings[2].nF = 3", inFunction, LEX_START_SET), "237(47 c1 c0 c1)");
+  // The operand byte: the member's class, with bit 7 for a read only.
+  EXPECT_EQ(GetByte(PrsNodePtr(GetWord(CmpTreeArea(), thRoot)), pnOperand), RDC_NUMBER);
+  ASSERT_EQ(Bind("aThings[2].nF", inFunction), "237(47 c1 c0)");
+  EXPECT_EQ(GetByte(PrsNodePtr(GetWord(CmpTreeArea(), thRoot)), pnOperand), 0x80 | RDC_NUMBER);
   EXPECT_EQ(Bind("aThings[2].nF = 'x'", inFunction, LEX_START_SET), "error 3109");
   EXPECT_EQ(Bind("aThings[2].nNone", inFunction), "error 3111");
   EXPECT_EQ(Bind("aThings[2]", inFunction), "error 3160");

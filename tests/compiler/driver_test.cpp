@@ -410,6 +410,32 @@ TEST_F(DriverTest, LocalParameterAndWindowLayout) {
   EXPECT_EQ(GetWord(desc, 16), 26);
 }
 
+// Functional-class objects among a window's contents take their class's data in the window's
+// block; an array of them takes the 2-byte handle, with its bounds and the class's data size as
+// the element size.
+TEST_F(DriverTest, WindowObjectsAndObjectArraysLayout) {
+  HITEM cls = ClassDef(ITYP_ClassFunction, "clsPair");
+  Insert(OutlFindChild(cls, ITYP_InstanceVars, FALSE), ITYP_StringVar, "sA");
+  Insert(OutlFindChild(cls, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nB");
+  HITEM form = Insert(app, ITYP_FormWindow, "frmObjects");
+  HITEM contents = OutlFindChild(form, ITYP_FormContents, FALSE);
+  HITEM one = Insert(contents, ITYP_ClsObjFunction, "oOne");
+  HITEM many = Insert(contents, ITYP_ClsObjFunction, "aMany[1:*]");
+  ASSERT_TRUE(ClsSetItemClassName(one, "clsPair"));
+  ASSERT_TRUE(ClsSetItemClassName(many, "clsPair"));
+  HITEM after = Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nAfter");
+  ASSERT_TRUE(Compile()) << LastBox();
+  EXPECT_EQ(Word(one, ATAG_VAROFFSET), 2);
+  EXPECT_EQ(Word(many, ATAG_VAROFFSET), 19);
+  EXPECT_EQ(Word(many, ATAG_INT), 17);
+  BYTE b[8];
+  ASSERT_TRUE(AttrGet(many, ATAG_ARRAYBOUNDS, b, 8));
+  EXPECT_EQ(GetDword(b, 0), 1u);
+  EXPECT_EQ(GetDword(b, 4), (DWORD)CMP_DYNAMIC_BOUND);
+  EXPECT_EQ(Word(after, ATAG_VAROFFSET), 21);
+  EXPECT_EQ(Word(form, ATAG_VAROFFSET), 34);
+}
+
 TEST_F(DriverTest, ArrayBounds) {
   struct Case { const char* text; BOOL array; LONG lower, upper; };
   const Case kCases[] = {

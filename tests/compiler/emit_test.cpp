@@ -141,4 +141,31 @@ TEST_F(EmitTest, AccessesCarryTheirOffsetAndItem) {
   n = b.data() + 7;
   ASSERT_EQ(n[RN_COUNT], 1);
   EXPECT_EQ(GetDword(b.data(), GetWord(EmitNodeChild(b.data(), n, 0), RN_VALUE)), 0x00ABCDEFu);
+
+  // Addresses of variables and pointers kept in them carry their offset; the window checks and
+  // the walks up by item their item; both after the handle of the forms that take one.
+  struct Case {
+    BYTE opcode;
+    bool handle, item;
+  };
+  const Case kCases[] = {{232, false, false}, {229, true, false}, {234, false, false}, {235, true, false},
+                         {200, true, true},   {202, false, true}, {203, true, true}};
+  for (const Case& c : kCases) {
+    CmpTreeReset();
+    WORD op = c.handle ? CmpNewOperator(c.opcode, {Constant(9)}, 3) : CmpNewOperator(c.opcode, {}, 3);
+    SetWord(PrsNodePtr(op), pnDataOffset, 0x0321);
+    SetDword(PrsNodePtr(op), pnBoundItem, 0x00123456);
+    b = Finish(Tree(op));
+    ASSERT_FALSE(b.empty());
+    n = b.data() + 7;
+    ASSERT_EQ(n[RN_COUNT], c.handle ? 2 : 1) << (int)c.opcode;
+    if (c.handle) {
+      EXPECT_EQ(*(b.data() + GetWord(EmitNodeChild(b.data(), n, 0), RN_VALUE)), 9);
+    }
+    const BYTE* carried = EmitNodeChild(b.data(), n, c.handle ? 1 : 0);
+    EXPECT_EQ(carried[RN_OPCODE], 0);
+    const BYTE* value = b.data() + GetWord(carried, RN_VALUE);
+    DWORD want = c.item ? 0x00123456u : 0x0321u;
+    EXPECT_EQ(c.item ? GetDword(value, 0) : GetWord(value, 0), want) << (int)c.opcode;
+  }
 }

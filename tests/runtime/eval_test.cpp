@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builtins/table.h"
+#include "compiler/datatypes.h"
 #include "compiler/driver.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -373,6 +374,43 @@ TEST_F(EvalTest, CompiledAssignmentsOfGlobals) {
   HSTRING s = GetDword(block.data() + sOffset, 0);
   EXPECT_EQ(HSGetRef(s), 1);
   HSRelease(s);
+}
+
+// A receive window parameter keeps the far address of the caller's variable: compiled code reads
+// and writes the variable through it, and a bad address is a variable reference problem.
+TEST_F(EvalTest, ReceiveWindowParametersReachTheCallersVariable) {
+  HITEM form = Insert(app, ITYP_FormWindow, "frmParams");
+  HITEM ret = Insert(OutlFindChild(form, ITYP_WindowParameters, FALSE), ITYP_RetNumberVar, "nRet");
+  HITEM text = Insert(OutlFindChild(form, ITYP_WindowParameters, FALSE), ITYP_RetStringVar, "sText");
+  HITEM fn = Insert(OutlFindChild(form, ITYP_WindowFunctions, FALSE), ITYP_IntFunName, "fnBump");
+  HITEM actions = OutlFindChild(fn, ITYP_DoActions, FALSE);
+  HITEM bump = Insert(actions, ITYP_SetStmt, "nRet = nRet * 2 + 1");
+  HITEM append = Insert(actions, ITYP_SetStmt, "sText = sText || 'x'");
+  ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
+  HGLOBAL caller = GlobalAlloc(GHND, 64);
+  BYTE* vars = (BYTE*)GlobalLock(caller);
+  ASSERT_NE(vars, nullptr);
+  NumFromLong(vars + 8, 20);
+  std::vector<BYTE> window(64, 0);
+  SetDword(window.data() + CmpItemVarOffset(ret), 0, NativeToFar(vars + 8));
+  SetDword(window.data() + CmpItemVarOffset(text), 0, NativeToFar(vars + 30));
+  RunRegs().form = window.data();
+  RunEvalItemExpression(bump, FALSE);
+  RunEvalItemExpression(append, FALSE);
+  RunEvalItemExpression(append, FALSE);
+  EXPECT_EQ(Text(vars + 8), "41");
+  HSTRING s = GetDword(vars + 30, 0);
+  LONG length = 0;
+  const char* chars = HSLock(s, &length);
+  ASSERT_NE(chars, nullptr);
+  EXPECT_EQ(std::string(chars, (size_t)length - 1), "xx");
+  HSUnlock(s);
+  EXPECT_EQ(HSGetRef(s), 1);
+  HSRelease(s);
+  SetDword(window.data() + CmpItemVarOffset(ret), 0, 0);
+  EXPECT_EQ(RunCatch([&] { RunEvalItemExpression(bump, FALSE); }), (int)RUNERR_VARIABLE);
+  GlobalUnlock(caller);
+  GlobalFree(caller);
 }
 
 // A condition without code gives its default, and so does one that ends in an error.

@@ -7,6 +7,7 @@
 
 #include "runtime/eval.h"
 #include "runtime/strheap.h"
+#include "shell/msgbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = HSInitHeaps();
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.sql = scopes[6];
   r.returnSlot = returnSlot;
   RunSetErrorHooks(&kHooks);
+  // Questions (an array element out of bounds) are answered OK, without a word on stderr.
+  MsgSetBoxProc([](HWND, LPCSTR, LPCSTR, UINT) -> int { return IDOK; });
   RunCatch([&] { RunEvalExpression(block.data(), TRUE); });
   return 0;
 }
