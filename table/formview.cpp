@@ -69,12 +69,37 @@ POINT FieldXY(const Geo& g, int index) {
   return POINT{g.v->cxLabel, y};
 }
 
-// The field box on the screen (scrolled).
+// A field shown through a check box or a radio group.
+bool ControlField(const Geo& g, int index) { return TblIsButtonColumn(g.p, index) != 0; }
+
+// The field box on the screen (scrolled); a control's field is as large as its frame.
 RECT FieldBox(const Geo& g, int index) {
   POINT pt = FieldXY(g, index);
   const TblColumn& c = TblColumns(g.p)[index];
   int x = pt.x - g.v->nHorzOffset, y = pt.y - g.v->nVertOffset;
-  return RECT{x, y, x + c.wWidth, y + c.wFieldHeight};
+  int cx = c.wWidth, cy = c.wFieldHeight;
+  if (c.hwndButton && IsWindow(c.hwndButton)) {
+    RECT r;
+    GetWindowRect(GetParent(c.hwndButton), &r);
+    cx = r.right - r.left, cy = r.bottom - r.top;
+  }
+  return RECT{x, y, x + cx, y + cy};
+}
+
+// The frames of the controls follow their fields; a frame that would cover the bar is hidden.
+void PlaceControls(HWND table) {
+  Geo g = GeoOf(table);
+  if (!g.v) return;
+  for (int i = 0; i < g.p->nColumns; i++) {
+    HWND control = TblColumns(g.p)[i].hwndButton;
+    if (!control) continue;
+    HWND frame = GetParent(control);
+    RECT b = FieldBox(g, i);
+    bool shown = (TblColumns(g.p)[i].dwFlags & COL_Visible) && b.top >= (int)g.v->cyNav;
+    SetWindowPos(frame, 0, b.left, b.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                     (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  }
 }
 
 void Invalidate(HWND table, int l, int t, int r, int b) {
@@ -121,7 +146,9 @@ int FieldHeights(const Geo& g) {
   for (int i : Fields(g.p)) {
     TblColumn& c = TblColumns(g.p)[i];
     int n = 1;
-    if (c.bCellType == TBL_CellText) {
+    if (TblIsButtonColumn(g.p, i)) {
+      n = (c.dwFlags & COL_CheckBox) ? 1 : 3;
+    } else if (c.bCellType == TBL_CellText) {
       if (c.dwFlags & COL_Engine)
         n = (c.dwFlags & COL_MultiLine) ? 4 : 1;
       else if (c.wWidth)
@@ -263,6 +290,28 @@ void PlaceFields(const Geo& g) {
   }
 }
 
+// Button columns get their controls on the first paint: a check box, or a group box of radio
+// buttons, each in a frame window at the field's place. One that cannot be made is tried again
+// on the next paint.
+void MakeControls(HWND table) {
+  Geo g = GeoOf(table);
+  bool made = false;
+  for (int i : Fields(g.p)) {
+    if (!ControlField(g, i) || TblColumns(g.p)[i].hwndButton) continue;
+    if ((g.p->wFlags1 & F1_Active) && !TblEndEdit(table)) return;
+    g = GeoOf(table);
+    RECT b = FieldBox(g, i);
+    if (!TblMakeButtonControl(table, i, b.left, b.top)) continue;
+    g = GeoOf(table);
+    TblColumns(g.p)[i].dwFlags |= COL_Placed;
+    made = true;
+  }
+  if (!made) return;
+  HorzRange(table);
+  VertRange(table);
+  PlaceControls(table);
+}
+
 void Sunken(HDC hdc, const RECT& r, int bx, int by) {
   HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
   RECT t{r.left, r.top, r.right, r.top + by}, l{r.left, r.top, r.left + bx, r.bottom};
@@ -338,6 +387,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
   if (nav) ExcludeClipRect(hdc, 0, 0, g.v->cxClient, nav);
   HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
   for (int i : Fields(g.p)) {
+    if (ControlField(g, i)) continue;
     RECT b = FieldBox(g, i);
     int thick[2] = {g.bx, g.by};
     TblFrameRect(table, hdc, (HBRUSH)GetStockObject(BLACK_BRUSH), PATCOPY, &b, thick, FALSE);
@@ -348,6 +398,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
   }
   DeleteObject(window);
   RestoreDC(hdc, save);
+  MakeControls(table);
   TblInstance* p = TblInst(table);
   bool fetched = false;
   int savedContext = p->lpRowStore ? TblRowToFetch(p->lpRowStore, p->nContextRow) : 0;
@@ -407,6 +458,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
   if (nav) ExcludeClipRect(hdc, 0, 0, g.v->cxClient, nav);
   for (int i : Fields(g.p)) {
     const TblColumn& c = TblColumns(g.p)[i];
+    if (ControlField(g, i)) continue;
     LPCSTR t;
     int len = TitleLine(g.p, i, &t);
     char label[256];
@@ -445,13 +497,20 @@ BOOL OpLeave(HWND table) {
     if (b && IsWindow(b)) DestroyWindow(b);
     b = 0;
   }
+  for (int i = 0; i < g.p->nColumns; i++) TblDestroyButtonControl(table, i);
   return TRUE;
 }
 
 int OpInvalidateRows(HWND table, int first, int last, int mode, BOOL) {
   Geo g = GeoOf(table);
   if (!g.v) return 0;
-  if (mode == 3) {
+  if (mode == 3) {  // the fields laid out again; while the view places them, from the start
+    FieldHeights(g);
+    if (g.p->wFlags3 & F3_AutoLayout)
+      for (int i : Fields(g.p)) TblColumns(g.p)[i].dwFlags &= ~COL_Placed;
+    HorzRange(table);
+    VertRange(table);
+    g = GeoOf(table);
     InvalidateFieldArea(table, g);
     return 0;
   }
@@ -551,8 +610,10 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
       break;
     case 14:
       Layout(table);
+      TblButtonControlFont(table);
       HorzRange(table);
       VertRange(table);
+      PlaceControls(table);
       break;
     default:
       break;
@@ -703,6 +764,7 @@ BOOL Scroll(HWND table, BOOL vertical, int code, int pos) {
   else
     g.v->nHorzPos = (WORD)to, g.v->nHorzOffset = (WORD)(to * g.cw);
   TblPlaceEditor(table);
+  PlaceControls(table);
   if (!TblInst(table)->hdcPaint) UpdateWindow(table);
   return TRUE;
 }
@@ -978,6 +1040,7 @@ void DropField(HWND table, int x, int y) {
   g = GeoOf(table);
   if (g.p && g.p->hwndEditor && g.p->idFocusColumn == TBL_ColumnIdBase + index)
     TblPlaceEditor(table);
+  PlaceControls(table);
   InvalidateRect(table, nullptr, TRUE);
   HorzRange(table);
   VertRange(table);
