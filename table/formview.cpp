@@ -897,6 +897,79 @@ int FieldAt(const Geo& g, int x, int y) {
   return -1;
 }
 
+// --- sizing a field -------------------------------------------------------------------------
+
+// A field's width being sized: a focus rectangle from the field's left to the line. Static: the
+// capture keeps it to one table at a time.
+struct FieldSize {
+  HWND table;  // 0 when none
+  HDC dc;
+  int index;
+  int lineX, grab, top, bottom, left, lower;
+  bool shown;
+};
+FieldSize g_size;
+
+// The field whose right edge lies within 3 pixels of the point (controls are not sized).
+int SizingEdgeAt(const Geo& g, int x, int y) {
+  if (!(g.p->wFlags1 & F1_SizableCols) || y < g.v->cyNav) return -1;
+  for (int i : Fields(g.p)) {
+    if (ControlField(g, i)) continue;
+    RECT b = FieldBox(g, i);
+    if (y >= b.top - g.by && y < b.bottom + g.by && std::abs(x - b.right) <= 3) return i;
+  }
+  return -1;
+}
+
+void SizeFeedback() {
+  RECT r{g_size.left, g_size.top, g_size.lineX, g_size.bottom};
+  DrawFocusRect(g_size.dc, &r);
+  g_size.shown = !g_size.shown;
+}
+
+bool BeginFieldSize(HWND table, int index, int x) {
+  if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return false;
+  Geo g = GeoOf(table);
+  RECT b = FieldBox(g, index);
+  g_size = FieldSize{table, GetDC(table), index, b.right, x - b.right, b.top - 2 * g.by, b.bottom,
+                     (int)b.left, (int)b.left + 4 * g.cw, false};
+  SetCapture(table);
+  SizeFeedback();
+  return true;
+}
+
+// While a field is sized: the line follows the mouse; the release sets the column's width.
+bool SizeMessage(HWND table, UINT msg, LPARAM lParam) {
+  int x = (short)LOWORD(lParam);
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (g_size.shown) SizeFeedback();
+      g_size.lineX = std::max(g_size.lower, x - g_size.grab);
+      SizeFeedback();
+      return true;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE: {
+      if (g_size.shown) SizeFeedback();
+      ReleaseDC(table, g_size.dc);
+      g_size.table = 0;
+      if (GetCapture() == table) ReleaseCapture();
+      if (msg == WM_CANCELMODE) return true;
+      Geo g = GeoOf(table);
+      TblColumn& c = TblColumns(g.p)[g_size.index];
+      int width = g.v->nHorzOffset + g_size.lineX - FieldXY(g, g_size.index).x + 1;
+      HWND column = c.hwnd;
+      TblSetColumnWidth(table, GetDlgCtrlID(column), width);
+      UpdateWindow(table);
+      return true;
+    }
+    case WM_SETCURSOR:
+      SetCursor(TblInst(table)->hcurSize);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // --- moving a field -------------------------------------------------------------------------
 
 enum : UINT { kHoldTimer = 0xF123 };
@@ -1067,7 +1140,7 @@ bool FieldMoveMessage(HWND table, const Geo& g, UINT msg, WPARAM, LPARAM lParam)
   POINT pt{(short)LOWORD(lParam), (short)HIWORD(lParam)};
   switch (msg) {
     case WM_LBUTTONDOWN: {
-      if (g_move.replaying == table) return false;
+      if (g_move.replaying == table || SizingEdgeAt(g, pt.x, pt.y) >= 0) return false;
       int label = LabelAt(g, pt.x, pt.y);
       if (label >= 0) {
         g_move.press = pt;
@@ -1136,6 +1209,17 @@ BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lPar
   *result = 0;
   BOOL active = (g.p->wFlags1 & F1_Active) != 0;
   if (g_move.table == table && TrackMessage(table, msg, wParam, lParam)) return TRUE;
+  if (g_size.table == table && SizeMessage(table, msg, lParam)) {
+    *result = msg == WM_SETCURSOR;
+    return TRUE;
+  }
+  if (active && msg == WM_LBUTTONDOWN) {
+    int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam), i = SizingEdgeAt(g, x, y);
+    if (i >= 0) {
+      BeginFieldSize(table, i, x);
+      return TRUE;
+    }
+  }
   if (active && (g.p->wFlags2 & F2_MovableFields) &&
       FieldMoveMessage(table, g, msg, wParam, lParam))
     return TRUE;
@@ -1174,10 +1258,12 @@ BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lPar
       ScreenToClient(table, &pt);
       int i = FieldAt(g, pt.x, pt.y);
       HCURSOR cur = g.p->hcurCell;
-      if (i >= 0 && (TblColumns(g.p)[i].dwFlags & COL_Editable)) {
+      if (SizingEdgeAt(g, pt.x, pt.y) >= 0) {
+        cur = g.p->hcurSize;
+      } else if (i >= 0 && (TblColumns(g.p)[i].dwFlags & COL_Editable)) {
         BYTE type = TblColumns(g.p)[i].bCellType;
         cur = type == TBL_CellBitmap ? g.p->hcurBitmapCell
-              : type == TBL_CellText ? g.p->hcurIBeam
+              : type == TBL_CellText ? (ControlField(g, i) ? g.p->hcurCell : g.p->hcurIBeam)
                                      : g.p->hcurArrow;
       }
       SetCursor(cur);
