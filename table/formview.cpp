@@ -209,7 +209,10 @@ void HorzRange(HWND table) {
   Geo g = GeoOf(table);
   if (!g.v) return;
   int edge = 0;
-  for (int i : Fields(g.p)) edge = std::max<int>(edge, FieldXY(g, i).x + TblColumns(g.p)[i].wWidth);
+  for (int i : Fields(g.p)) {
+    RECT b = FieldBox(g, i);  // a control's field is as wide as its frame
+    edge = std::max<int>(edge, FieldXY(g, i).x + (b.right - b.left));
+  }
   int largest = std::max(0, (edge - g.v->cxClient + g.cw - 1) / std::max(g.cw, 1));
   int pos = std::min<int>(g.v->nHorzPos, largest);
   if (GetWindowLong(table, GWL_STYLE) & WS_HSCROLL)
@@ -381,6 +384,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
     PlaceFields(g);
     HorzRange(table);
     VertRange(table);
+    PlaceControls(table);
     g = GeoOf(table);
   }
   int save = SaveDC(hdc);
@@ -510,6 +514,7 @@ int OpInvalidateRows(HWND table, int first, int last, int mode, BOOL) {
       for (int i : Fields(g.p)) TblColumns(g.p)[i].dwFlags &= ~COL_Placed;
     HorzRange(table);
     VertRange(table);
+    PlaceControls(table);
     g = GeoOf(table);
     InvalidateFieldArea(table, g);
     return 0;
