@@ -183,14 +183,11 @@ void SelectButton(HWND dlg) {
     TblInstance* p = TblInst(d->table);
     if (!LoadString(p ? p->hInstance : 0, kSaveChanges, buf, sizeof buf)) buf[0] = 0;
     if (MessageBox(dlg, buf, "Lumora", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      std::string label = d->buttons[k].first;  // the list changes when the edits apply
+      // Applied in place, or as a new button at the end: k still names the button chosen.
       if (!Apply(dlg)) {
         SendDlgItemMessage(dlg, kButtonList, LB_SETCURSEL, (WPARAM)d->selected, 0);
         return;
       }
-      k = (int)SendDlgItemMessage(dlg, kButtonList, LB_FINDSTRINGEXACT, (WPARAM)-1,
-                                  (LPARAM)label.c_str());
-      if (k < 0) return;
     }
   }
   ShowButton(dlg, k);

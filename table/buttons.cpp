@@ -343,11 +343,30 @@ BOOL TblMakeButtonColumn(HWND table, int column, const WORD* rec) {
   return TRUE;
 }
 
+namespace {
+
+// A subclassed control: its table (the parent of its frame), its column (-1 once the column has
+// let it go) and the class's own procedure.
+struct Control {
+  HWND table;
+  TblInstance* p;
+  int index;
+  WNDPROC base;
+};
+Control ControlOf(HWND hwnd, WNDPROC classBase) {
+  Control k{GetParent(GetParent(hwnd)), nullptr, -1, classBase};
+  k.p = TblInst(k.table);
+  k.index = ColumnOfControl(k.p, hwnd);
+  if (k.index >= 0 && TblColumns(k.p)[k.index].lpfnButtonProc)
+    k.base = AsWndProc(TblColumns(k.p)[k.index].lpfnButtonProc);
+  if (!k.base) k.base = DefWindowProc;
+  return k;
+}
+
+}  // namespace
+
 LRESULT TBLCHECKBOXPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND table = GetParent(GetParent(hwnd));
-  TblInstance* p = TblInst(table);
-  int index = ColumnOfControl(p, hwnd);
-  WNDPROC base = index >= 0 ? AsWndProc(TblColumns(p)[index].lpfnButtonProc) : g_checkBase;
+  auto [table, p, index, base] = ControlOf(hwnd, g_checkBase);
   if (index >= 0) {
     BOOL active = (p->wFlags1 & F1_Active) != 0;
     BOOL locked = !active || (TblColumns(p)[index].dwFlags & COL_Protected);
@@ -367,14 +386,11 @@ LRESULT TBLCHECKBOXPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
   }
-  return CallWindowProc(base ? base : DefWindowProc, hwnd, msg, wParam, lParam);
+  return CallWindowProc(base, hwnd, msg, wParam, lParam);
 }
 
 LRESULT TBLGROUPBOXPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND table = GetParent(GetParent(hwnd));
-  TblInstance* p = TblInst(table);
-  int index = ColumnOfControl(p, hwnd);
-  WNDPROC base = index >= 0 ? AsWndProc(TblColumns(p)[index].lpfnButtonProc) : g_groupBase;
+  auto [table, p, index, base] = ControlOf(hwnd, g_groupBase);
   if (index >= 0) {
     BOOL active = (p->wFlags1 & F1_Active) != 0;
     switch (msg) {
@@ -407,5 +423,5 @@ LRESULT TBLGROUPBOXPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     }
   }
-  return CallWindowProc(base ? base : DefWindowProc, hwnd, msg, wParam, lParam);
+  return CallWindowProc(base, hwnd, msg, wParam, lParam);
 }

@@ -153,6 +153,39 @@ TEST_F(ButtonTest, ButtonDataMessagesAndRedefinition) {
   EXPECT_EQ(Cell(row, 1), "O");
 }
 
+TEST_F(ButtonTest, AHeldPressMovesAControlWithItsFrame) {
+  ASSERT_TRUE(MakeTable({{"Id", 60, COL_Visible}, {"Paid", 60, COL_Visible | COL_Editable}}, 10,
+                        10, 400, 300, TBL_Style1_Active, TBL_Style2_MovableFields));
+  Send(TBL_SetRowRange, 0, MAKELONG(0, 4));
+  Send(TBL_SetMaxLength, 0, 4);
+  ASSERT_TRUE(Send(TBL_SetView, TBL_ViewForm));
+  ASSERT_TRUE(MakeButtons(1, kCheck, sizeof kCheck, COL_CheckBox, 0));
+  TstPump();
+  ASSERT_TRUE(CheckBox());
+  HWND frame = GetParent(CheckBox());
+  RECT before = TstWindowRect(frame);
+  POINT at{before.left + 30, (before.top + before.bottom) / 2};  // on the box's text
+  TstMouseDown(at.x, at.y);
+  TstPump();
+  TstRunClock(GetDoubleClickTime() + 50);
+  ASSERT_EQ(GetCapture(), table) << "held for the double-click time: the move begins";
+  TstMouseMove(at.x + 60, at.y + 60);
+  TstMouseMove(at.x + 101, at.y + 83);
+  TstMouseUp(at.x + 101, at.y + 83);
+  TstPump();
+  EXPECT_NE(GetCapture(), table);
+  const TblColumn& c = Column(1);
+  EXPECT_EQ(c.xField % 8, 0);
+  EXPECT_EQ(c.yField % 8, 0);
+  POINT place = TstClientToScreen(table, c.xField, c.yField);
+  RECT after = TstWindowRect(frame);
+  EXPECT_EQ(after.left, place.x) << "the frame follows its field";
+  EXPECT_EQ(after.top, place.y);
+  EXPECT_GT(after.left, before.left + 60);
+  EXPECT_EQ(SendMessage(CheckBox(), BM_GETCHECK, 0, 0), 0) << "a move is no click";
+  EXPECT_EQ(Cell(0, 1), "r0c1");
+}
+
 // --- the dialogs ------------------------------------------------------------------------------
 
 struct Step {
@@ -285,14 +318,31 @@ TEST_F(DialogTest, RadioGroupDefaultsAndItsRefusals) {
         SendDlgItemMessage(dlg, 10013, LB_SETCURSEL, 1, 0);
         SendMessage(dlg, WM_COMMAND, 10013, MAKELONG(GetDlgItem(dlg, 10013), LBN_SELCHANGE));
         EXPECT_TRUE(IsDlgButtonChecked(dlg, 10012)) << "B is the default";
+        // A changed value, then another button: asked to save, Yes keeps it for B.
+        auto select = [dlg](int k) {
+          SendDlgItemMessage(dlg, 10013, LB_SETCURSEL, k, 0);
+          SendMessage(dlg, WM_COMMAND, 10013, MAKELONG(GetDlgItem(dlg, 10013), LBN_SELCHANGE));
+        };
+        SetDlgItemText(dlg, 10006, "22");
+        select(2);
+        char value[16] = "";
+        GetDlgItemText(dlg, 10006, value, sizeof value);
+        EXPECT_STREQ(value, "3") << "C is shown";
+        select(1);
+        GetDlgItemText(dlg, 10006, value, sizeof value);
+        EXPECT_STREQ(value, "22") << "B was saved";
         SendMessage(dlg, WM_COMMAND, 10011, MAKELONG(GetDlgItem(dlg, 10011), BN_CLICKED));
         SendMessage(dlg, WM_COMMAND, IDOK, MAKELONG(GetDlgItem(dlg, IDOK), BN_CLICKED));
         return TRUE;
       },
       nullptr);
+  TstSetMessageBoxScript(Answer, nullptr);
   EXPECT_EQ(Send(TBL_DefineRadioColumn, 0), 1);
   TstSetModalScript(nullptr, nullptr);
-  EXPECT_EQ(Send(TBL_GetButtonWord, 0), 1);
+  TstSetMessageBoxScript(nullptr, nullptr);
+  EXPECT_EQ(run.boxes, std::vector<std::string>{
+                           "Lumora: Would you like to save your changes made to the current button?"});
+  EXPECT_EQ(Send(TBL_GetButtonWord, 0), 1) << "the first is the default once B is deleted";
   EXPECT_EQ(Data(0), std::string("\0A\0" "1\0C\0" "3\0", 9));
 }
 
