@@ -300,7 +300,15 @@ void MakeControls(HWND table) {
   Geo g = GeoOf(table);
   bool made = false;
   for (int i : Fields(g.p)) {
-    if (!ControlField(g, i) || TblColumns(g.p)[i].hwndButton) continue;
+    if (!ControlField(g, i)) continue;
+    if (HWND control = TblColumns(g.p)[i].hwndButton) {
+      if (!(g.p->wFlags1 & F1_Active)) {  // no row to show: the control is only redrawn
+        InvalidateRect(control, nullptr, TRUE);
+        UpdateWindow(control);
+        g = GeoOf(table);
+      }
+      continue;
+    }
     if ((g.p->wFlags1 & F1_Active) && !TblEndEdit(table)) return;
     g = GeoOf(table);
     RECT b = FieldBox(g, i);
