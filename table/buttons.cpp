@@ -171,14 +171,12 @@ BOOL TblMakeButtonControl(HWND table, int index, int x, int y) {
   TblColumn* c = &TblColumns(p)[index];
   std::vector<std::string> texts = TblButtonTexts(*c);
   BOOL check = (c->dwFlags & COL_CheckBox) != 0;
-  char cls[32];
-  wsprintf(cls, "%s:FormClip", p->szClassPrefix);
   WORD id = (WORD)(TBL_ColumnIdBase + index + p->nColumns);
   int R = p->wRowHeight;
   HINSTANCE inst = p->hInstance;
-  HWND frame = CreateWindow(cls, nullptr, WS_CHILD | WS_CLIPSIBLINGS, x, y, 1, R, table,
-                            (HMENU)(uintptr_t)id, inst, nullptr);
-  if (!frame) return FALSE;
+  RECT rc{x, y, x + 1, y + R};
+  HWND frame;
+  if (!TblMakeFieldClip(table, id, &frame, &rc)) return FALSE;
   HWND control;
   std::string caption = texts.empty() ? std::string() : texts[0];
   if (check) {

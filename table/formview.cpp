@@ -680,15 +680,7 @@ BOOL OpCreateEditorClip(HWND table, int, HWND* clip, RECT* rc) {
   Geo g = GeoOf(table);
   *clip = 0;
   if (!g.v || !g.v->cyNav) return TRUE;
-  char cls[32];
-  wsprintf(cls, "%s:FormClip", g.p->szClassPrefix);
-  RECT c = *rc;
-  c.top = std::min<int>(std::max<int>(c.top, g.v->cyNav), c.bottom);
-  *clip = CreateWindow(cls, nullptr, WS_CHILD | WS_CLIPSIBLINGS, c.left, c.top, c.right - c.left,
-                       c.bottom - c.top, table, (HMENU)1024, g.p->hInstance, nullptr);
-  if (!*clip) return FALSE;
-  OffsetRect(rc, -c.left, -c.top);
-  return TRUE;
+  return TblMakeFieldClip(table, 1024, clip, rc);
 }
 
 LRESULT OpColumnFlagsChanged(HWND table, int column, DWORD mask, BOOL, DWORD old) {
@@ -1344,6 +1336,28 @@ BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lPar
       return FALSE;
   }
 }
+
+}  // namespace
+
+// A form clip window over the rectangle, its top moved down below the navigation bar; the
+// rectangle comes back in the clip's coordinates.
+BOOL TblMakeFieldClip(HWND table, int id, HWND* clip, RECT* rc) {
+  Geo g = GeoOf(table);
+  *clip = 0;
+  if (!g.v) return FALSE;
+  char cls[32];
+  wsprintf(cls, "%s:FormClip", g.p->szClassPrefix);
+  RECT c = *rc;
+  c.top = std::min<int>(std::max<int>(c.top, g.v->cyNav), c.bottom);
+  *clip = CreateWindow(cls, nullptr, WS_CHILD | WS_CLIPSIBLINGS, c.left, c.top, c.right - c.left,
+                       c.bottom - c.top, table, (HMENU)(uintptr_t)(WORD)id, g.p->hInstance,
+                       nullptr);
+  if (!*clip) return FALSE;
+  OffsetRect(rc, -c.left, -c.top);
+  return TRUE;
+}
+
+namespace {
 
 const TblViewOps kFormOps = {
     OpLeave,          OpPaint,

@@ -441,6 +441,9 @@ struct TblFormViewData {
   WORD nKind;
 };
 BOOL TblFormViewCreate(HWND table, int previousKind, FARPTR* viewData);
+// A form clip window with the control id over the rectangle (the frame of a button control),
+// its top kept below the navigation bar; the rectangle is made relative to it.
+BOOL TblMakeFieldClip(HWND table, int id, HWND* clip, RECT* rc);
 BOOL TblFormViewDestroy(HWND table, FARPTR* viewData);
 BOOL TblListViewDestroy(HWND table, FARPTR* viewData);
 BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int pos);
