@@ -153,6 +153,22 @@ TEST_F(ButtonTest, ButtonDataMessagesAndRedefinition) {
   EXPECT_EQ(Cell(row, 1), "O");
 }
 
+TEST_F(ButtonTest, TheFocusOnAButtonCellGoesToItsControl) {
+  MakeForm();
+  SetFocus(table);
+  WORD rec[4] = {0, (WORD)Column(1).hwnd, 0, 0};
+  ASSERT_TRUE(Send(TBL_SetFocusCell, 0, (LPARAM)rec));
+  EXPECT_EQ(GetFocus(), CheckBox());
+  EXPECT_FALSE(Inst()->hwndEditor) << "no editor over a button cell";
+  // A radio cell: the button that is on (the default here) at the next display.
+  rec[1] = (WORD)Column(2).hwnd;
+  ASSERT_TRUE(Send(TBL_SetFocusCell, 0, (LPARAM)rec));
+  UpdateWindow(table);
+  TstPump();
+  EXPECT_EQ(GetFocus(), Radio(2));
+  EXPECT_EQ(Cell(0, 2), "r0c2") << "focusing is no click";
+}
+
 TEST_F(ButtonTest, AHeldPressMovesAControlWithItsFrame) {
   ASSERT_TRUE(MakeTable({{"Id", 60, COL_Visible}, {"Paid", 60, COL_Visible | COL_Editable}}, 10,
                         10, 400, 300, TBL_Style1_Active, TBL_Style2_MovableFields));
