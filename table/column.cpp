@@ -54,10 +54,11 @@ void TblFillColumn(TblInstance* p, HWND table, int index, const BYTE* def) {
   c.yField = GetWord(def, tcdFieldY);
   c.wButton = GetWord(def, tcdButtonWord);
   FARPTR title = GetDword(def, tcdTitle);
-  HWND w = c.hwnd;
   if (!SetTitle(table, index, title ? (LPCSTR)FarToNative(title) : nullptr)) return;
-  p = TblInst(table);
-  (void)w;
+  // The button data is the column's own copy; a column always has a block of it.
+  WORD size = GetWord(def, tcdButtonSize);
+  FARPTR data = GetDword(def, tcdButtonData);
+  TblSetButtonData(table, index, data && size ? FarToNative(data) : nullptr, data ? size : 0);
 }
 
 namespace {
@@ -147,6 +148,23 @@ LRESULT COLUMNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return active ? (LRESULT)TblCellTextColour(table, id) : 0;
     case TBL_GetMaxLength:
       return c.wMaxLength;
+    case TBL_PlaceField:
+    case TBL_GetFieldPlace: {
+      // The field's place in a form view whose fields the user may move; y below the bar.
+      if (!active || !(p->wFlags2 & F2_MovableFields) ||
+          (p->nViewKind != TBL_ViewForm && p->nViewKind != TBL_ViewField))
+        return 0;
+      int top = p->ops.dataTop ? p->ops.dataTop(table) : 0;
+      p = TblInst(table);
+      TblColumn& f = TblColumns(p)[index];
+      if (msg == TBL_GetFieldPlace)
+        return (f.dwFlags & COL_Placed) ? MAKELONG(f.xField, f.yField - top) : 0;
+      f.xField = (WORD)LOWORD(lParam), f.yField = (WORD)(HIWORD(lParam) + top);
+      f.dwFlags |= COL_Placed;
+      p->wFlags3 &= (WORD)~F3_AutoLayout;  // the owner places the fields now
+      if (p->ops.invalidateRows) p->ops.invalidateRows(table, 0, 0, 3, TRUE);
+      return TRUE;
+    }
     case EM_GETMODIFY:
     case EM_SETMODIFY: {
       // The modified mark of the column's cell in the context row, unless the editor is open on
@@ -354,6 +372,8 @@ BOOL TblDestroyColumns(HWND table) {
     if (w) DestroyWindow(w);
     p = TblInst(table);
     TblFreeLocal(table, TblColumns(p)[i].hTitle);
+    TblDestroyButtonControl(table, i);
+    p = TblInst(table);
     if (TblColumns(p)[i].hButtonData) GlobalFree(TblColumns(p)[i].hButtonData);
     memset(&TblColumns(p)[i], 0, sizeof(TblColumn));
   }

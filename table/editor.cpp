@@ -263,6 +263,8 @@ BOOL TblOpenCellEditor(HWND table, int row, int column, int x, int y, BOOL click
   TblInstance* p = TblInst(table);
   TblColumn* c = TblGetColumn(table, &column);
   if (!c) return FALSE;
+  if (TblIsButtonColumn(p, column - TBL_ColumnIdBase))  // its control takes the focus
+    return TblFocusButtonCell(table, column - TBL_ColumnIdBase);
   RECT rc;
   LONG viewStyle = 0;
   if (!TblGetCellRect(table, row, column, &rc, &viewStyle)) return FALSE;

@@ -69,12 +69,37 @@ POINT FieldXY(const Geo& g, int index) {
   return POINT{g.v->cxLabel, y};
 }
 
-// The field box on the screen (scrolled).
+// A field shown through a check box or a radio group.
+bool ControlField(const Geo& g, int index) { return TblIsButtonColumn(g.p, index) != 0; }
+
+// The field box on the screen (scrolled); a control's field is as large as its frame.
 RECT FieldBox(const Geo& g, int index) {
   POINT pt = FieldXY(g, index);
   const TblColumn& c = TblColumns(g.p)[index];
   int x = pt.x - g.v->nHorzOffset, y = pt.y - g.v->nVertOffset;
-  return RECT{x, y, x + c.wWidth, y + c.wFieldHeight};
+  int cx = c.wWidth, cy = c.wFieldHeight;
+  if (c.hwndButton && IsWindow(c.hwndButton)) {
+    RECT r;
+    GetWindowRect(GetParent(c.hwndButton), &r);
+    cx = r.right - r.left, cy = r.bottom - r.top;
+  }
+  return RECT{x, y, x + cx, y + cy};
+}
+
+// The frames of the controls follow their fields; a frame that would cover the bar is hidden.
+void PlaceControls(HWND table) {
+  Geo g = GeoOf(table);
+  if (!g.v) return;
+  for (int i = 0; i < g.p->nColumns; i++) {
+    HWND control = TblColumns(g.p)[i].hwndButton;
+    if (!control) continue;
+    HWND frame = GetParent(control);
+    RECT b = FieldBox(g, i);
+    bool shown = (TblColumns(g.p)[i].dwFlags & COL_Visible) && b.top >= (int)g.v->cyNav;
+    SetWindowPos(frame, 0, b.left, b.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                     (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  }
 }
 
 void Invalidate(HWND table, int l, int t, int r, int b) {
@@ -121,7 +146,9 @@ int FieldHeights(const Geo& g) {
   for (int i : Fields(g.p)) {
     TblColumn& c = TblColumns(g.p)[i];
     int n = 1;
-    if (c.bCellType == TBL_CellText) {
+    if (TblIsButtonColumn(g.p, i)) {
+      n = (c.dwFlags & COL_CheckBox) ? 1 : 3;
+    } else if (c.bCellType == TBL_CellText) {
       if (c.dwFlags & COL_Engine)
         n = (c.dwFlags & COL_MultiLine) ? 4 : 1;
       else if (c.wWidth)
@@ -182,7 +209,10 @@ void HorzRange(HWND table) {
   Geo g = GeoOf(table);
   if (!g.v) return;
   int edge = 0;
-  for (int i : Fields(g.p)) edge = std::max<int>(edge, FieldXY(g, i).x + TblColumns(g.p)[i].wWidth);
+  for (int i : Fields(g.p)) {
+    RECT b = FieldBox(g, i);  // a control's field is as wide as its frame
+    edge = std::max<int>(edge, FieldXY(g, i).x + (b.right - b.left));
+  }
   int largest = std::max(0, (edge - g.v->cxClient + g.cw - 1) / std::max(g.cw, 1));
   int pos = std::min<int>(g.v->nHorzPos, largest);
   if (GetWindowLong(table, GWL_STYLE) & WS_HSCROLL)
@@ -263,6 +293,36 @@ void PlaceFields(const Geo& g) {
   }
 }
 
+// Button columns get their controls on the first paint: a check box, or a group box of radio
+// buttons, each in a frame window at the field's place. One that cannot be made is tried again
+// on the next paint.
+void MakeControls(HWND table) {
+  Geo g = GeoOf(table);
+  bool made = false;
+  for (int i : Fields(g.p)) {
+    if (!ControlField(g, i)) continue;
+    if (HWND control = TblColumns(g.p)[i].hwndButton) {
+      if (!(g.p->wFlags1 & F1_Active)) {  // no row to show: the control is only redrawn
+        InvalidateRect(control, nullptr, TRUE);
+        UpdateWindow(control);
+        g = GeoOf(table);
+      }
+      continue;
+    }
+    if ((g.p->wFlags1 & F1_Active) && !TblEndEdit(table)) return;
+    g = GeoOf(table);
+    RECT b = FieldBox(g, i);
+    if (!TblMakeButtonControl(table, i, b.left, b.top)) continue;
+    g = GeoOf(table);
+    TblColumns(g.p)[i].dwFlags |= COL_Placed;
+    made = true;
+  }
+  if (!made) return;
+  HorzRange(table);
+  VertRange(table);
+  PlaceControls(table);
+}
+
 void Sunken(HDC hdc, const RECT& r, int bx, int by) {
   HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
   RECT t{r.left, r.top, r.right, r.top + by}, l{r.left, r.top, r.left + bx, r.bottom};
@@ -332,12 +392,14 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
     PlaceFields(g);
     HorzRange(table);
     VertRange(table);
+    PlaceControls(table);
     g = GeoOf(table);
   }
   int save = SaveDC(hdc);
   if (nav) ExcludeClipRect(hdc, 0, 0, g.v->cxClient, nav);
   HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
   for (int i : Fields(g.p)) {
+    if (ControlField(g, i)) continue;
     RECT b = FieldBox(g, i);
     int thick[2] = {g.bx, g.by};
     TblFrameRect(table, hdc, (HBRUSH)GetStockObject(BLACK_BRUSH), PATCOPY, &b, thick, FALSE);
@@ -348,6 +410,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
   }
   DeleteObject(window);
   RestoreDC(hdc, save);
+  MakeControls(table);
   TblInstance* p = TblInst(table);
   bool fetched = false;
   int savedContext = p->lpRowStore ? TblRowToFetch(p->lpRowStore, p->nContextRow) : 0;
@@ -407,6 +470,7 @@ void OpPaint(HWND table, PAINTSTRUCT* ps, HBRUSH brush) {
   if (nav) ExcludeClipRect(hdc, 0, 0, g.v->cxClient, nav);
   for (int i : Fields(g.p)) {
     const TblColumn& c = TblColumns(g.p)[i];
+    if (ControlField(g, i)) continue;
     LPCSTR t;
     int len = TitleLine(g.p, i, &t);
     char label[256];
@@ -445,13 +509,21 @@ BOOL OpLeave(HWND table) {
     if (b && IsWindow(b)) DestroyWindow(b);
     b = 0;
   }
+  for (int i = 0; i < g.p->nColumns; i++) TblDestroyButtonControl(table, i);
   return TRUE;
 }
 
 int OpInvalidateRows(HWND table, int first, int last, int mode, BOOL) {
   Geo g = GeoOf(table);
   if (!g.v) return 0;
-  if (mode == 3) {
+  if (mode == 3) {  // the fields laid out again; while the view places them, from the start
+    FieldHeights(g);
+    if (g.p->wFlags3 & F3_AutoLayout)
+      for (int i : Fields(g.p)) TblColumns(g.p)[i].dwFlags &= ~COL_Placed;
+    HorzRange(table);
+    VertRange(table);
+    PlaceControls(table);
+    g = GeoOf(table);
     InvalidateFieldArea(table, g);
     return 0;
   }
@@ -551,8 +623,10 @@ void OpUpdate(HWND table, int code, int w1, int, int, int) {
       break;
     case 14:
       Layout(table);
+      TblButtonControlFont(table);
       HorzRange(table);
       VertRange(table);
+      PlaceControls(table);
       break;
     default:
       break;
@@ -606,15 +680,7 @@ BOOL OpCreateEditorClip(HWND table, int, HWND* clip, RECT* rc) {
   Geo g = GeoOf(table);
   *clip = 0;
   if (!g.v || !g.v->cyNav) return TRUE;
-  char cls[32];
-  wsprintf(cls, "%s:FormClip", g.p->szClassPrefix);
-  RECT c = *rc;
-  c.top = std::min<int>(std::max<int>(c.top, g.v->cyNav), c.bottom);
-  *clip = CreateWindow(cls, nullptr, WS_CHILD | WS_CLIPSIBLINGS, c.left, c.top, c.right - c.left,
-                       c.bottom - c.top, table, (HMENU)1024, g.p->hInstance, nullptr);
-  if (!*clip) return FALSE;
-  OffsetRect(rc, -c.left, -c.top);
-  return TRUE;
+  return TblMakeFieldClip(table, 1024, clip, rc);
 }
 
 LRESULT OpColumnFlagsChanged(HWND table, int column, DWORD mask, BOOL, DWORD old) {
@@ -703,6 +769,7 @@ BOOL Scroll(HWND table, BOOL vertical, int code, int pos) {
   else
     g.v->nHorzPos = (WORD)to, g.v->nHorzOffset = (WORD)(to * g.cw);
   TblPlaceEditor(table);
+  PlaceControls(table);
   if (!TblInst(table)->hdcPaint) UpdateWindow(table);
   return TRUE;
 }
@@ -833,6 +900,79 @@ int FieldAt(const Geo& g, int x, int y) {
     if (PtInRect(&b, pt)) return i;
   }
   return -1;
+}
+
+// --- sizing a field -------------------------------------------------------------------------
+
+// A field's width being sized: a focus rectangle from the field's left to the line. Static: the
+// capture keeps it to one table at a time.
+struct FieldSize {
+  HWND table;  // 0 when none
+  HDC dc;
+  int index;
+  int lineX, grab, top, bottom, left, lower;
+  bool shown;
+};
+FieldSize g_size;
+
+// The field whose right edge lies within 3 pixels of the point (controls are not sized).
+int SizingEdgeAt(const Geo& g, int x, int y) {
+  if (!(g.p->wFlags1 & F1_SizableCols) || y < g.v->cyNav) return -1;
+  for (int i : Fields(g.p)) {
+    if (ControlField(g, i)) continue;
+    RECT b = FieldBox(g, i);
+    if (y >= b.top - g.by && y < b.bottom + g.by && std::abs(x - b.right) <= 3) return i;
+  }
+  return -1;
+}
+
+void SizeFeedback() {
+  RECT r{g_size.left, g_size.top, g_size.lineX, g_size.bottom};
+  DrawFocusRect(g_size.dc, &r);
+  g_size.shown = !g_size.shown;
+}
+
+bool BeginFieldSize(HWND table, int index, int x) {
+  if (!TblEndEdit(table) || GetKeyState(VK_LBUTTON) >= 0) return false;
+  Geo g = GeoOf(table);
+  RECT b = FieldBox(g, index);
+  g_size = FieldSize{table, GetDC(table), index, b.right, x - b.right, b.top - 2 * g.by, b.bottom,
+                     (int)b.left, (int)b.left + 4 * g.cw, false};
+  SetCapture(table);
+  SizeFeedback();
+  return true;
+}
+
+// While a field is sized: the line follows the mouse; the release sets the column's width.
+bool SizeMessage(HWND table, UINT msg, LPARAM lParam) {
+  int x = (short)LOWORD(lParam);
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (g_size.shown) SizeFeedback();
+      g_size.lineX = std::max(g_size.lower, x - g_size.grab);
+      SizeFeedback();
+      return true;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE: {
+      if (g_size.shown) SizeFeedback();
+      ReleaseDC(table, g_size.dc);
+      g_size.table = 0;
+      if (GetCapture() == table) ReleaseCapture();
+      if (msg == WM_CANCELMODE) return true;
+      Geo g = GeoOf(table);
+      TblColumn& c = TblColumns(g.p)[g_size.index];
+      int width = g.v->nHorzOffset + g_size.lineX - FieldXY(g, g_size.index).x + 1;
+      HWND column = c.hwnd;
+      TblSetColumnWidth(table, GetDlgCtrlID(column), width);
+      UpdateWindow(table);
+      return true;
+    }
+    case WM_SETCURSOR:
+      SetCursor(TblInst(table)->hcurSize);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // --- moving a field -------------------------------------------------------------------------
@@ -978,6 +1118,7 @@ void DropField(HWND table, int x, int y) {
   g = GeoOf(table);
   if (g.p && g.p->hwndEditor && g.p->idFocusColumn == TBL_ColumnIdBase + index)
     TblPlaceEditor(table);
+  PlaceControls(table);
   InvalidateRect(table, nullptr, TRUE);
   HorzRange(table);
   VertRange(table);
@@ -1004,7 +1145,7 @@ bool FieldMoveMessage(HWND table, const Geo& g, UINT msg, WPARAM, LPARAM lParam)
   POINT pt{(short)LOWORD(lParam), (short)HIWORD(lParam)};
   switch (msg) {
     case WM_LBUTTONDOWN: {
-      if (g_move.replaying == table) return false;
+      if (g_move.replaying == table || SizingEdgeAt(g, pt.x, pt.y) >= 0) return false;
       int label = LabelAt(g, pt.x, pt.y);
       if (label >= 0) {
         g_move.press = pt;
@@ -1073,6 +1214,17 @@ BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lPar
   *result = 0;
   BOOL active = (g.p->wFlags1 & F1_Active) != 0;
   if (g_move.table == table && TrackMessage(table, msg, wParam, lParam)) return TRUE;
+  if (g_size.table == table && SizeMessage(table, msg, lParam)) {
+    *result = msg == WM_SETCURSOR;
+    return TRUE;
+  }
+  if (active && msg == WM_LBUTTONDOWN) {
+    int x = (short)LOWORD(lParam), y = (short)HIWORD(lParam), i = SizingEdgeAt(g, x, y);
+    if (i >= 0) {
+      BeginFieldSize(table, i, x);
+      return TRUE;
+    }
+  }
   if (active && (g.p->wFlags2 & F2_MovableFields) &&
       FieldMoveMessage(table, g, msg, wParam, lParam))
     return TRUE;
@@ -1111,10 +1263,12 @@ BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lPar
       ScreenToClient(table, &pt);
       int i = FieldAt(g, pt.x, pt.y);
       HCURSOR cur = g.p->hcurCell;
-      if (i >= 0 && (TblColumns(g.p)[i].dwFlags & COL_Editable)) {
+      if (SizingEdgeAt(g, pt.x, pt.y) >= 0) {
+        cur = g.p->hcurSize;
+      } else if (i >= 0 && (TblColumns(g.p)[i].dwFlags & COL_Editable)) {
         BYTE type = TblColumns(g.p)[i].bCellType;
         cur = type == TBL_CellBitmap ? g.p->hcurBitmapCell
-              : type == TBL_CellText ? g.p->hcurIBeam
+              : type == TBL_CellText ? (ControlField(g, i) ? g.p->hcurCell : g.p->hcurIBeam)
                                      : g.p->hcurArrow;
       }
       SetCursor(cur);
@@ -1182,6 +1336,28 @@ BOOL OpMessage(LRESULT* result, HWND table, UINT msg, WPARAM wParam, LPARAM lPar
       return FALSE;
   }
 }
+
+}  // namespace
+
+// A form clip window over the rectangle, its top moved down below the navigation bar; the
+// rectangle comes back in the clip's coordinates.
+BOOL TblMakeFieldClip(HWND table, int id, HWND* clip, RECT* rc) {
+  Geo g = GeoOf(table);
+  *clip = 0;
+  if (!g.v) return FALSE;
+  char cls[32];
+  wsprintf(cls, "%s:FormClip", g.p->szClassPrefix);
+  RECT c = *rc;
+  c.top = std::min<int>(std::max<int>(c.top, g.v->cyNav), c.bottom);
+  *clip = CreateWindow(cls, nullptr, WS_CHILD | WS_CLIPSIBLINGS, c.left, c.top, c.right - c.left,
+                       c.bottom - c.top, table, (HMENU)(uintptr_t)(WORD)id, g.p->hInstance,
+                       nullptr);
+  if (!*clip) return FALSE;
+  OffsetRect(rc, -c.left, -c.top);
+  return TRUE;
+}
+
+namespace {
 
 const TblViewOps kFormOps = {
     OpLeave,          OpPaint,

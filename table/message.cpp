@@ -328,6 +328,10 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
     case TBL_DestroyColumns:
       if (!active) break;
       return TblDestroyColumns(table);
+    case TBL_DefineRadioColumn:
+      return TblDefineRadioColumn(table, (short)wParam);
+    case TBL_DefineCheckColumn:
+      return TblDefineCheckColumn(table, (short)wParam);
 
     // --- standard window messages
     case WM_DESTROY:
@@ -505,6 +509,28 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
       break;
     case TBL_IsAutoLayout:
       return (p->wFlags3 & F3_AutoLayout) ? 1 : 0;
+    case TBL_PlaceField:
+      p->wFlags3 &= (WORD)~F3_AutoLayout;
+      return ToColumn(table, msg, wParam, lParam, TRUE);
+    case TBL_GetFieldPlace:
+      return ToColumn(table, msg, wParam, lParam, TRUE);
+    case TBL_GetButtonDataSize:
+    case TBL_GetButtonData:
+    case TBL_GetButtonWord: {
+      int id = (short)wParam;
+      TblColumn* c = TblGetColumn(table, &id);
+      if (!c || !(c->dwFlags & (COL_RadioButtons | COL_CheckBox))) return 0;
+      if (msg == TBL_GetButtonDataSize) return c->cbButtonData;
+      if (msg == TBL_GetButtonWord) return c->wButton;
+      if (!lParam || !c->hButtonData) return FALSE;
+      if (c->cbButtonData) {
+        memcpy((void*)lParam, GlobalLock(c->hButtonData), c->cbButtonData);
+        GlobalUnlock(c->hButtonData);
+      }
+      return TRUE;
+    }
+    case TBL_MakeButtonColumn:
+      return TblMakeButtonColumn(table, (short)wParam, rec);
     case WM_PAINTICON:
       if (auto hook = TblHook<TBLPAINTICONHOOK>(p, TBL_HookPaintIcon)) {
         hook(table, wParam, lParam);
@@ -515,7 +541,7 @@ LRESULT TblDispatchMessage(HWND table, TblInstance* p, UINT msg, WPARAM wParam, 
       OnSetFocus(table, (HWND)wParam);
       break;
     case WM_COMMAND:
-      OnCommand(table, lParam);
+      if (!TblButtonCommand(table, wParam, lParam)) OnCommand(table, lParam);
       break;
     case WM_CTLCOLOR:
       return OnCtlColour(table, wParam, lParam);

@@ -4,6 +4,7 @@
 // fill and alignments, and the small drawing helpers the views share.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "table/tblint.h"
 
@@ -196,7 +197,17 @@ BOOL TblDrawCell(HWND table, TblInstance* p, int index, const BYTE* data, UINT s
   TblColumn& c = TblColumns(p)[index];
   if (c.dwFlags & COL_InvisibleText) return FALSE;
   TblCell cell;
-  if (!TblFindCell(data, size, index, &cell)) return FALSE;
+  BOOL found = TblFindCell(data, size, index, &cell);
+  if (TblIsButtonColumn(p, index)) {  // the controls show the text; no text counts as empty
+    std::string text;
+    if (found) {
+      const char* s = (const char*)data + cell.lengthAt + 2;
+      text.assign(s, strnlen(s, cell.length));
+    }
+    TblShowButtonValue(table, index, text.c_str());
+    return TRUE;
+  }
+  if (!found) return FALSE;
   HDC hdc = p->hdcPaint;
   if (!hdc) return FALSE;
   const char* t = (const char*)data + cell.lengthAt + 2;

@@ -342,6 +342,7 @@ int TblInsertRow(HWND table, int r) {
   } else {
     TblPaintRows(table, owner, b < 0 ? -1 : TBL_MaxRow);
   }
+  TblSetRadioDefaults(table, owner);
   if (keepFocus) {
     p = TblInst(table);
     int firstOfSet = focus < 0 ? TBL_MinSplitRow : p->nFirstRow;

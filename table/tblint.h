@@ -3,6 +3,9 @@
 // folder call among themselves. Only table/ includes it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -50,6 +53,8 @@ enum : WORD {
   F3_List1 = 1 << 1,
   F3_List2 = 1 << 2,
   F3_SettingEditor = 1 << 3,  // the table itself sets the editor's text: no EN_CHANGE mark
+  F3_RadioFocus = 1 << 4,     // the next display of a radio group focuses its button that is on
+  F3_SettingButtonFocus = 1 << 5,  // the table gives a radio button the focus: not a click
 };
 
 // The 23 view operations, in table order.
@@ -349,6 +354,30 @@ BOOL TblWriteCellBytes(HWND table, TblInstance* p, int index, UINT offset, const
                        UINT count);
 
 // ---------------------------------------------------------------------------------------------
+// Button columns (buttons.cpp): check-box and radio-button columns of the form view.
+LRESULT TBLCHECKBOXPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT TBLGROUPBOXPROC(HWND, UINT, WPARAM, LPARAM);
+// The texts of the column's button data, in order.
+std::vector<std::string> TblButtonTexts(const TblColumn& c);
+// A check-box or radio-button column while the view is a form view.
+BOOL TblIsButtonColumn(TblInstance* p, int index);
+// Replaces the column's button data with a copy (a block of at least 1 byte).
+BOOL TblSetButtonData(HWND table, int index, const void* bytes, UINT size);
+// The column's control in its frame window at (x, y) of the table; FALSE when it cannot be made.
+BOOL TblMakeButtonControl(HWND table, int index, int x, int y);
+void TblDestroyButtonControl(HWND table, int index);
+void TblButtonControlFont(HWND table);  // every control gets the table's font again
+void TblShowButtonValue(HWND table, int index, LPCSTR text);
+// The focus goes to a button cell: the check box, or the radio button on at the next display.
+BOOL TblFocusButtonCell(HWND table, int index);
+// WM_COMMAND of a check box's frame: the focus row's cell takes the on or the off value.
+BOOL TblButtonCommand(HWND table, WPARAM, LPARAM);
+void TblSetRadioDefaults(HWND table, int row);  // the row's radio cells take their defaults
+BOOL TblMakeButtonColumn(HWND table, int column, const WORD* record);  // message 1131
+BOOL TblDefineRadioColumn(HWND table, int column);                     // message 1126
+BOOL TblDefineCheckColumn(HWND table, int column);                     // message 1127
+
+// ---------------------------------------------------------------------------------------------
 // Painting (paint.cpp)
 void TblPaint(HWND table);
 HBRUSH TblSetColours(HWND table, HDC hdc);
@@ -412,6 +441,9 @@ struct TblFormViewData {
   WORD nKind;
 };
 BOOL TblFormViewCreate(HWND table, int previousKind, FARPTR* viewData);
+// A form clip window with the control id over the rectangle (the frame of a button control),
+// its top kept below the navigation bar; the rectangle is made relative to it.
+BOOL TblMakeFieldClip(HWND table, int id, HWND* clip, RECT* rc);
 BOOL TblFormViewDestroy(HWND table, FARPTR* viewData);
 BOOL TblListViewDestroy(HWND table, FARPTR* viewData);
 BOOL TblListViewScroll(HWND table, HWND control, BOOL vertical, int code, int pos);

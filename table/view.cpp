@@ -36,8 +36,8 @@ LRESULT ClipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL list) {
     case WM_MOVE:
       if (list) TblListViewReclip(table);
       return 0;
-    case WM_DESTROY:
-      if (TblInstance* p = TblInst(table)) p->hwndEditorClip = 0;
+    case WM_DESTROY:  // the editor's clip, not the frame of a button control
+      if (TblInstance* p = TblInst(table); p && p->hwndEditorClip == hwnd) p->hwndEditorClip = 0;
       return 0;
     case WM_PAINT:
       ValidateRect(hwnd, nullptr);

@@ -492,6 +492,8 @@ BOOL TblOnDestroy(HWND table) {
     if (w && IsWindow(w)) DestroyWindow(w);
     p = TblInst(table);
     if (!p) return TRUE;
+    TblDestroyButtonControl(table, i);
+    p = TblInst(table);
     if (TblColumns(p)[i].hButtonData) GlobalFree(TblColumns(p)[i].hButtonData);
   }
   if (p->lpRowStore) TblStoreDestroy(p->lpRowStore);

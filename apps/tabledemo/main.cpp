@@ -46,8 +46,8 @@ const char kDatabase[] = "TBLDEMO";
 const char kUser[] = "sysadm";
 const char kSelect[] = "SELECT id, name, city, amount, date FROM TBLDEMO ORDER BY id";
 
-// The columns of the select, then the two the demo adds.
-enum Column { kId, kName, kCity, kAmount, kDate, kGauge, kBar, kColumns };
+// The columns of the select, then the four the demo adds.
+enum Column { kId, kName, kCity, kAmount, kDate, kGauge, kBar, kPaid, kStatus, kColumns };
 constexpr int kSelected = kDate + 1;
 constexpr int kFullGauge = 300;  // amounts from here on show a full gauge
 constexpr double kBarScale = 1000;  // the amount of a bar across the whole cell
@@ -59,6 +59,13 @@ HWND g_main, g_table, g_status;
 std::map<LONG, std::vector<std::string>> g_written;
 LONG g_resultRows = -1;                    // rows of the result set, -1 unknown
 std::vector<std::vector<char>> g_buffers;  // one select buffer per column
+// The form view's button columns: "paid" a check box, "status" a radio group; their button data
+// as the two dialogs write it. Their cells are the demo's own, kept here once the user changed
+// them.
+const char kPaidButtons[] = "Paid\0Y\0N\0";  // label, on, off, and the final zero
+const char kStatusButtons[] = "Status\0Open\0O\0Held\0H\0Closed\0C";
+std::map<LONG, std::string> g_paidCells, g_statusCells;
+constexpr UINT kLogButtonCell = WM_USER + 101;
 
 bool Run(WORD c, const char* sql) { return DbcCompile(c, sql, 0) && DbcExecute(c); }
 
@@ -135,6 +142,12 @@ int FetchRow(int, HWND table, LONG row) {
     SendMessage(table, TBL_SetCellText, (WPARAM)c, (LPARAM)text);
     if (c == kAmount) ShowAmount(table, text);
   }
+  auto paid = g_paidCells.find(row), status = g_statusCells.find(row);
+  static const char* const kStatusValues[] = {"O", "H", "C"};
+  SendMessage(table, TBL_SetCellText, kPaid,
+              (LPARAM)(paid != g_paidCells.end() ? paid->second.c_str() : row % 3 ? "N" : "Y"));
+  SendMessage(table, TBL_SetCellText, kStatus,
+              (LPARAM)(status != g_statusCells.end() ? status->second.c_str() : kStatusValues[row % 3]));
   return TBL_RowFetched;
 }
 
@@ -281,16 +294,41 @@ void ShowKind(int kind) {
   if (!SendMessage(g_table, TBL_SetView, kind, 0))
     fprintf(stderr, "tabledemo: the view could not be made\n");
   DemoLog("view kind %d", (int)SendMessage(g_table, TBL_GetView, 0, 0));
-  if (kind != TBL_ViewForm) return;
-  // Where the record buttons and the name field lie on the screen, for the scripts.
-  char text[160] = "nav";
-  for (int id = 32758, n = 3; id <= 32761; id++) {
-    RECT r;
-    GetWindowRect(GetDlgItem(g_table, id), &r);
-    n += snprintf(text + n, sizeof text - n, " %d %d", (int)(r.left + r.right) / 2,
-                  (int)(r.top + r.bottom) / 2);
+  if (kind == TBL_ViewColumns) return;
+  if (kind == TBL_ViewForm) {  // where the record buttons lie on the screen, for the scripts
+    char text[160] = "nav";
+    for (int id = 32758, n = 3; id <= 32761; id++) {
+      RECT r;
+      GetWindowRect(GetDlgItem(g_table, id), &r);
+      n += snprintf(text + n, sizeof text - n, " %d %d", (int)(r.left + r.right) / 2,
+                    (int)(r.top + r.bottom) / 2);
+    }
+    DemoLog("%s", text);
   }
-  DemoLog("%s", text);
+  // The button fields go to the right of the others (the first time the fields are laid out).
+  UpdateWindow(g_table);
+  static bool s_placed;
+  if (!s_placed) {
+    s_placed = true;
+    SendMessage(g_table, TBL_PlaceField, kPaid, MAKELONG(288, 16));
+    SendMessage(g_table, TBL_PlaceField, kStatus, MAKELONG(288, 104));
+    UpdateWindow(g_table);
+  }
+  // The check box, the name's label and the city's field, on the screen.
+  HWND frame = GetDlgItem(g_table, TBL_ColumnIdBase + kPaid + kColumns);
+  RECT box{};
+  if (frame) GetWindowRect(GetWindow(frame, GW_CHILD), &box);
+  WORD m[11] = {};
+  SendMessage(g_table, TBL_GetMetrics, 0, (LPARAM)m);
+  LONG name = (LONG)SendMessage(g_table, TBL_GetFieldPlace, kName, 0);
+  LONG city = (LONG)SendMessage(g_table, TBL_GetFieldPlace, kCity, 0);
+  POINT label{(short)LOWORD(name) - m[2] - 6, (short)HIWORD(name) + m[0] + 4};
+  POINT field{(short)LOWORD(city) + 10, (short)HIWORD(city) + m[0] + 6};
+  ClientToScreen(g_table, &label);
+  ClientToScreen(g_table, &field);
+  DemoLog("fields paid %d %d label %d %d field %d %d", (int)box.left + 6,
+          (int)(box.top + box.bottom) / 2, (int)label.x, (int)label.y, (int)field.x,
+          (int)field.y);
 }
 
 // After each message, what it changed shows in the status line (scrolling tells the owner
@@ -351,6 +389,10 @@ LRESULT Notify(HWND table, WORD code, int id) {
     if (rec[1]) DemoLog("caret %d", (int)LOWORD(SendMessage((HWND)rec[1], EM_GETSEL, 0, 0)));
   }
   if (code == TBN_EditEnded) DemoLog("edit ended");
+  if (code == TBN_Changed && ((WORD)id == TBL_ColumnIdBase + kPaid ||
+                              (WORD)id == TBL_ColumnIdBase + kStatus))
+    PostMessage(g_main, kLogButtonCell, (WORD)id - TBL_ColumnIdBase, 0);  // once it is stored
+  if (code == TBN_ButtonColumn) DemoLog("button column %d", (int)(WORD)id - TBL_ColumnIdBase);
   if (const char* text = NotificationText(code)) {
     WORD control = (WORD)id;  // a column window's control id, 0x8000 + its index
     int column = control >= TBL_ColumnIdBase && id != -1 ? control - TBL_ColumnIdBase : -1;
@@ -398,6 +440,7 @@ const ViewEntry kViews[] = {
 };
 HMENU g_viewMenu;
 bool g_view[8];
+enum : UINT { kDefineCheckBox = 120, kDefineRadioGroup };
 
 bool SetView(UINT id, bool on) {
   BOOL ok = TRUE;
@@ -439,14 +482,33 @@ bool SetView(UINT id, bool on) {
   return true;
 }
 
+// A button cell the user changed: kept for the row, and logged.
+void LogButtonCell(int column) {
+  LONG row = (short)SendMessage(g_table, TBL_GetFocusRow, 0, 0);
+  SendMessage(g_table, TBL_SetContextRow, 0, MAKELONG(row, 0));
+  std::string text = ContextText(g_table, column);
+  (column == kPaid ? g_paidCells : g_statusCells)[row] = text;
+  DemoLog("cell %s row %ld %s", column == kPaid ? "paid" : "status", (long)row, text.c_str());
+}
+
 LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case kSceneStep:
       SceneStep((int)wParam);
       return 0;
+    case kLogButtonCell:
+      LogButtonCell((int)wParam);
+      return 0;
     case WM_COMMAND:
       if (wParam >= kViewRowHeader && wParam <= kViewColumnScroll) {
         SetView((UINT)wParam, !g_view[wParam - kViewRowHeader]);
+        return 0;
+      }
+      if (wParam == kDefineCheckBox || wParam == kDefineRadioGroup) {  // form views only
+        if (!SendMessage(g_table, wParam == kDefineCheckBox ? TBL_DefineCheckColumn
+                                                             : TBL_DefineRadioColumn,
+                         wParam == kDefineCheckBox ? kPaid : kStatus, 0))
+          DemoLog("button dialog ended without a change");
         return 0;
       }
       break;
@@ -469,11 +531,18 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // The creation record: one global block, the titles behind the column definitions.
+// A column's button data and button word travel in its definition.
+struct Buttons {
+  std::string data;
+  WORD word = 0;
+};
+
 HGLOBAL MakeRecord(const std::vector<std::string>& titles, const std::vector<WORD>& widths,
                    const std::vector<WORD>& lengths, const std::vector<DWORD>& flags,
-                   const std::vector<BYTE>& types) {
+                   const std::vector<BYTE>& types, const std::vector<Buttons>& buttons) {
   size_t n = titles.size(), size = tcpColumnDefs + n * tcdSize;
   for (const std::string& t : titles) size += t.size() + 1;
+  for (const Buttons& b : buttons) size += b.data.size();
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   BYTE* rec = h ? (BYTE*)GlobalLock(h) : nullptr;
   if (!rec) return 0;
@@ -495,6 +564,13 @@ HGLOBAL MakeRecord(const std::vector<std::string>& titles, const std::vector<WOR
     memcpy(rec + at, titles[i].c_str(), titles[i].size() + 1);
     SetDword(d, tcdTitle, NativeToFar(rec + at));
     at += titles[i].size() + 1;
+    if (!buttons[i].data.empty()) {
+      memcpy(rec + at, buttons[i].data.data(), buttons[i].data.size());
+      SetWord(d, tcdButtonSize, (WORD)buttons[i].data.size());
+      SetDword(d, tcdButtonData, NativeToFar(rec + at));
+      SetWord(d, tcdButtonWord, buttons[i].word);
+      at += buttons[i].data.size();
+    }
   }
   return h;
 }
@@ -538,8 +614,16 @@ bool OpenTable(HINSTANCE inst) {
   titles.push_back("bar"), widths.push_back(90), flags.push_back(COL_Visible);
   lengths.push_back(16);
   types[kBar] = TBL_CellOwnerDrawn;
+  // Shown as text in the list; a check box and a radio group (default "Open") in the form.
+  std::vector<Buttons> buttons(kColumns);
+  titles.push_back("paid"), widths.push_back(48), lengths.push_back(1);
+  flags.push_back(COL_Visible | COL_Editable | COL_CheckBox);
+  buttons[kPaid] = {std::string(kPaidButtons, sizeof kPaidButtons), 0};
+  titles.push_back("status"), widths.push_back(56), lengths.push_back(1);
+  flags.push_back(COL_Visible | COL_Editable | COL_RadioButtons);
+  buttons[kStatus] = {std::string(kStatusButtons, sizeof kStatusButtons), 1};
   if (!Connect(&g_update)) return false;
-  HGLOBAL rec = MakeRecord(titles, widths, lengths, flags, types);
+  HGLOBAL rec = MakeRecord(titles, widths, lengths, flags, types, buttons);
   if (!rec) return false;
   RECT rc;
   GetClientRect(g_main, &rc);
@@ -701,6 +785,10 @@ int main(int argc, char** argv) {
   g_viewMenu = CreatePopupMenu();
   for (const ViewEntry& v : kViews) AppendMenu(g_viewMenu, MF_STRING, v.id, v.text);
   AppendMenu(bar, MF_POPUP, g_viewMenu, "&View");
+  HMENU columns = CreatePopupMenu();
+  AppendMenu(columns, MF_STRING, kDefineCheckBox, "Define &Check Box...");
+  AppendMenu(columns, MF_STRING, kDefineRadioGroup, "Define &Radio Group...");
+  AppendMenu(bar, MF_POPUP, columns, "&Columns");
   SetMenu(g_main, bar);
   for (const ViewEntry& v : kViews)
     if (strstr(views.c_str(), v.name) && !SetView(v.id, true))

@@ -308,3 +308,54 @@ TEST_F(FieldMoveTest, APressOnAFieldIsAClickUnlessHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fields that the owner places (messages 1123 and 1124), and a field's width sized at its right
+// edge with table flag 0x1.
+TEST_F(FieldMoveTest, TheOwnerPlacesFieldsBelowTheBar) {
+  int bar = Metric(0);
+  EXPECT_TRUE(Send(TBL_IsAutoLayout));
+  ASSERT_TRUE(Send(TBL_PlaceField, 1, MAKELONG(200, 40)));
+  EXPECT_FALSE(Send(TBL_IsAutoLayout)) << "the owner places the fields now";
+  EXPECT_EQ(Column(1).xField, 200);
+  EXPECT_EQ(Column(1).yField, 40 + bar) << "y is counted from the bar's bottom";
+  EXPECT_EQ(Send(TBL_GetFieldPlace, 1), MAKELONG(200, 40));
+  Column(0).dwFlags &= ~COL_Placed;
+  EXPECT_EQ(Send(TBL_GetFieldPlace, 0), 0) << "no place yet";
+  Send(TBL_SetView, TBL_ViewColumns);
+  EXPECT_FALSE(Send(TBL_PlaceField, 1, MAKELONG(8, 8))) << "only in a form view";
+}
+
+TEST_F(FieldMoveTest, AFieldIsSizedAtItsRightEdge) {
+  int cw = Metric(2);
+  // Without table flag 0x1 a press at the edge is a press on the field.
+  POINT edge = TstClientToScreen(table, Column(1).xField + Column(1).wWidth, Column(1).yField + 6);
+  TstMouseDown(edge.x, edge.y);
+  TstMouseUp(edge.x, edge.y);
+  TstPump();
+  EXPECT_EQ(Column(1).wWidth, 120);
+  TstRunClock(1000);  // the next press is no double click
+  ASSERT_TRUE(Send(TBL_SetTableFlags, TBL_Flag_SizableCols, TRUE));
+  struct {
+    int dx, width;
+  } cases[] = {{40, 161}, {-400, 4 * cw + 1}};  // wider; never below four characters
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.dx);
+    notes.clear();
+    edge = TstClientToScreen(table, Column(1).xField + Column(1).wWidth, Column(1).yField + 6);
+    TstMouseDown(edge.x, edge.y);
+    TstPump();
+    ASSERT_EQ(GetCapture(), table);
+    TstMouseMove(edge.x + c.dx / 2, edge.y);
+    TstMouseMove(edge.x + c.dx, edge.y);
+    TstMouseUp(edge.x + c.dx, edge.y);
+    TstPump();
+    EXPECT_NE(GetCapture(), table);
+    EXPECT_EQ(Column(1).wWidth, c.width);
+    EXPECT_EQ(Moved(), 1) << "the new width is notified";
+    TstRunClock(1000);
+  }
+}
+
+}  // namespace

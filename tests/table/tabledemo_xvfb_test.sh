@@ -10,8 +10,9 @@
 # edits cells in place: a click on a name (the caret at the end of its text), typing, Tab to the
 # city, Escape, a click on the right-justified amount, an amount that is no number refused with
 # a message box, then the row left: the row is written back, and SQLite holds the new values.
-# A fourth run starts in the form view, presses next, last, previous and first, and F2 goes on
-# to the fields alone; log and pixels are checked against the replay.
+# A fourth run starts in the form view, presses next, last, previous and first, turns the check
+# box off, and F2 goes on to the fields alone; log and pixels are checked against the replay. A
+# fifth run drags a field by its label and holds a press on another until it moves.
 # Usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO
 set -u
 demo=${1:?usage: tabledemo_xvfb_test.sh PATH-TO-TABLEDEMO}
@@ -163,6 +164,10 @@ click "$px" "$py"                                 # previous
 has "$work/live.log" "^state focus 32750 " || fail "the previous button did not move back"
 click "$fx" "$fy"                                 # first
 has "$work/live.log" "^state focus 0 " || fail "the first button did not return to row 0"
+read -r _ cx cy _ lbx lby _ ffx ffy < <(sed -n 's/^fields //p' "$work/live.log")
+[ -n "${ffy:-}" ] || fail "the demo did not tell where its check box and fields are"
+click "$cx" "$cy"                                 # the check box of row 0 ("Y"): off
+has "$work/live.log" "^cell paid row 0 N$" || fail "the check box did not store its off value"
 xdotool key F2 && sleep 0.8
 has "$work/live.log" "^view kind 3$" || fail "F2 did not show the fields alone"
 xdemo_capture
@@ -170,4 +175,26 @@ xdemo_replay "$demo" --kind 2
 diff <(grep -v '^ready' "$work/live.log") <(grep -v '^ready' "$work/replay.log") >"$work/diff.log" ||
   fail "the fourth replay's log differs from the live one"
 xdemo_same_pixels
-echo "tabledemo under X: scroll bar, keys, row presses, column, row-header and split-bar drags, editing written back, form view buttons and F2, log and pixels agree"
+# --- the fifth run: a field dragged by its label, and a press held on a field until it moves ---
+# (the replay queues its input at once, so the hold cannot be replayed: the log is checked)
+rm -f "$work/live.log" "$work/input.log"
+xdemo_run "$demo" --kind 2
+read -r _ cx cy _ lbx lby _ ffx ffy < <(sed -n 's/^fields //p' "$work/live.log")
+drag() {                      # drag X Y DX DY HOLD: press, wait HOLD seconds, move, release
+  xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep "$5"
+  xdotool mousemove --window "$wid" $(($1 + $3 / 2)) $(($2 + $4 / 2))
+  sleep 0.2
+  xdotool mousemove --window "$wid" $(($1 + $3)) $(($2 + $4))
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.7
+}
+drag "$lbx" "$lby" 40 200 0.2                     # the name's label: the move starts at once
+has "$work/live.log" "^notify column width column 1 " || fail "dragging the name's label did not move its field"
+drag "$ffx" "$ffy" 60 200 1.2                     # held on the city's field: a move
+has "$work/live.log" "^notify column width column 2 " || fail "a press held on the city's field did not move it"
+xdemo_capture
+echo "tabledemo under X: scroll bar, keys, row presses, column, row-header and split-bar drags, editing written back, form view buttons, check box and F2, fields moved, log and pixels agree"
