@@ -23,6 +23,7 @@
 #include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
+#include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
@@ -726,8 +727,11 @@ void GotoCommand(int i) {
   }
   if (!e.attrItem) return;
   OedShowItem(e.attrItem, TRUE, FALSE);
-  EdcSelectItem(e.attrItem, TRUE, TRUE, TRUE, 0);
-  if (OutlGetVisibleRows(e.attrItem) <= 1) OedExpandCollapse(1);
+  EdcClearSelection();
+  if (!OutlIsSelected(e.attrItem)) EdcSelectItem(e.attrItem, TRUE, TRUE, FALSE, 0);
+  // One level open when it shows no more than its own line; a line without children stays as
+  // it is (expanding it would start a new child line).
+  if (OutlGetVisibleRows(e.attrItem) <= 1 && OutlGetFirstDisplayedChild(e.attrItem)) OedExpandCollapse(1);
   OedRefreshOptionsBox();
 }
 

@@ -55,6 +55,11 @@ std::string Text(UINT id) {
 // the object's name and title.
 WORD ValueType(const OedChooserEntry& e) { return e.attrType ? e.attrType : (WORD)ATTR_OWN; }
 
+// Whether the value takes several lines: the type of the attribute (of the item for its own value).
+BOOL MultiLine(const OedChooserEntry& e) {
+  return e.attrItem && ItypIsMultiLine(e.attrType ? e.attrType : OutlItemType(e.attrItem));
+}
+
 std::string CurrentText(const OedChooserEntry& e) {
   char buf[1024] = "";
   if (e.attrItem) AttrCopyValueText(e.attrItem, ValueType(e), buf, sizeof buf);
@@ -102,8 +107,7 @@ BOOL FieldKey(HWND hwnd, UINT msg, WPARAM wParam, LRESULT* result, WNDPROC proc,
   if (msg == WM_CHAR && wParam == '\n') {
     // Ctrl+Enter: a new line in a multi-line attribute, else the key as it is.
     const OedChooserEntry& e = OedChooserTable[g_chooser.fieldEntry];
-    if (hwnd == g_chooser.field && !g_chooser.fieldEdit && e.attrItem &&
-        ItypIsMultiLine(OutlItemType(e.attrItem))) {
+    if (hwnd == g_chooser.field && !g_chooser.fieldEdit && MultiLine(e)) {
       *result = CallWindowProc(proc, hwnd, WM_CHAR, '\r', lParam);
       return TRUE;
     }
@@ -199,7 +203,7 @@ void MeasureValue(const OedChooserEntry& e, BOOL combo, MEASUREITEMSTRUCT* mi) {
   int lh = OedChooserLineHeight();
   int n = 1;
   if (combo) n = ComboRows(ItypValueKind(e.attrType));
-  else if (e.attrItem && ItypIsMultiLine(OutlItemType(e.attrItem))) n = 2;
+  else if (MultiLine(e)) n = 2;
   mi->itemWidth = 20 * OedChooserCharWidth();
   mi->itemHeight = n * lh + 2 * (lh / 4) + 8;
 }

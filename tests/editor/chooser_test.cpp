@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
+#include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
@@ -461,4 +463,138 @@ TEST_F(Chooser, NewNumberPictureBecomesAFormatAndAnUnchangedComboStoresNothing) 
   EXPECT_EQ(ValueOf(added), "#,##0.000");
   EXPECT_EQ(ValueOf(format, ITYP_Format), "#,##0.000");
   EXPECT_EQ(g_host.changed, std::vector<WPARAM>{ITYP_Format});
+}
+
+TEST_F(Chooser, CommandsOnTheBuiltMenu) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  HMENU root = OedBuildChooserMenu(form, FALSE);
+  ASSERT_NE(root, 0);
+  // Font enhancement: a style clears None and Default and is stored; None clears the styles.
+  int fe = Entry(ITYP_FontEnh, OCK_FONT_ENH);
+  HMENU fonts = OedChooserSubmenu(fe);
+  UINT base = OedChooserTable[fe].base;
+  auto checked = [&](UINT k) { return (GetMenuState(fonts, base + k, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+  EXPECT_TRUE(checked(2));   // Default
+  OedChooserCommand(base + 1 + 8);   // Bold
+  EXPECT_EQ(AttrFontStyleBits(AttrGetChoice(form, ITYP_FontEnh, nullptr)), 8);
+  EXPECT_TRUE(checked(1 + 8));
+  EXPECT_FALSE(checked(2));
+  OedChooserCommand(base + 1 + 2);   // and Italic
+  EXPECT_EQ(AttrFontStyleBits(AttrGetChoice(form, ITYP_FontEnh, nullptr)), 8 | 2);
+  OedChooserCommand(base + 1);       // None
+  EXPECT_EQ(AttrFontStyleBits(AttrGetChoice(form, ITYP_FontEnh, nullptr)), 0);
+  EXPECT_TRUE(checked(1));
+  EXPECT_FALSE(checked(1 + 8));
+  EXPECT_FALSE(checked(1 + 2));
+
+  // Accessories Enabled = Yes stores the choice and enables the Accessories group at once.
+  int acc = Entry(ITYP_AccesoriesEnabledNo, OCK_CHOICE), group = Entry(ITYP_AccesoriesEnabledNo, OCK_GROUP);
+  ASSERT_NE(OedChooserSubmenu(group), 0);
+  EXPECT_TRUE(GetMenuState(root, OedChooserTable[group].position, MF_BYPOSITION) & MF_GRAYED);
+  int list = ItypValueKind(ITYP_AccesoriesEnabledNo);
+  const ItypChoice* yes = nullptr;
+  for (const ItypChoice* c = ItypEnumList(list); c; c = ItypEnumNext(c))
+    if (c->value == 1) yes = c;
+  ASSERT_NE(yes, nullptr);
+  OedChooserCommand(OedChooserTable[acc].base + 1 + 1);
+  EXPECT_EQ(ValueOf(form, ITYP_AccesoriesEnabledNo), yes->name);
+  EXPECT_FALSE(GetMenuState(root, OedChooserTable[group].position, MF_BYPOSITION) & MF_GRAYED);
+
+  // Edit Window Menu shows and selects the form's menu item.
+  HITEM menu = OutlFindChild(form, ITYP_Menu, FALSE);
+  ASSERT_NE(menu, 0);
+  HITEM firstBefore = OutlGetFirstChildRaw(menu);
+  OedChooserCommand(OedChooserTable[Entry(ITYP_Menu, OCK_GOTO, OCF_EDITABLE)].base);
+  EXPECT_TRUE(OutlIsSelected(menu));
+  EXPECT_FALSE(OutlIsSelected(form));
+  EXPECT_EQ(OutlGetFirstChildRaw(menu), firstBefore);   // no new line under it
+  OedFreeChooserMenu();
+}
+
+TEST_F(Chooser, ReadOnlyChooserShowsButRefuses) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  HMENU root = OedBuildChooserMenu(form, TRUE);
+  ASSERT_NE(root, 0);
+  EXPECT_EQ(OedChooserTable[Entry(ITYP_Menu, OCK_GOTO, OCF_EDITABLE)].base, 0);
+  EXPECT_NE(OedChooserTable[Entry(ITYP_Menu, OCK_GOTO, OCF_READ_ONLY)].base, 0);
+  EXPECT_NE(OedChooserSubmenu(Entry(ITYP_IconFile, OCK_SHOW, OCF_READ_ONLY)), 0);
+  EXPECT_EQ(OedChooserTable[Entry(ITYP_IconFile, OCK_FILE, OCF_EDITABLE)].base, 0);
+  std::string before = ValueOf(form, ITYP_BkgdColor);
+  int bg = Entry(ITYP_BkgdColor, OCK_CHOICE);
+  for (const ItypChoice* c = ItypEnumList(ItypValueKind(ITYP_BkgdColor)); c; c = ItypEnumNext(c))
+    if (c->name && before != c->name) {
+      OedChooserCommand(OedChooserTable[bg].base + c->value + 1);
+      break;
+    }
+  EXPECT_EQ(ValueOf(form, ITYP_BkgdColor), before);
+  OedFreeChooserMenu();
+}
+
+TEST_F(Chooser, FileEntryStoresTheNamePickedInTheOpenDialog) {
+  std::string dir = std::string(testing::TempDir()) + "chooser_icons_" + std::to_string(getpid());
+  std::string icon = dir + "/app.ico";
+  ASSERT_EQ(system(("mkdir -p '" + dir + "' && printf x > '" + icon + "'").c_str()), 0);
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  int file = Entry(ITYP_IconFile, OCK_FILE, OCF_EDITABLE);
+  HWND root = 0;
+  Script s;
+  s.steps = {
+    [&] {
+      root = MenuGetOpenPopupWindow();
+      ClickItem(OedChooserTable[file].position);
+    },
+    [&] {   // the open dialog: the full name typed, OK
+      HWND dlg = GetActiveWindow();
+      ASSERT_NE(dlg, 0);
+      SetDlgItemText(dlg, 1152, icon.c_str());
+      PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    },
+    [&] {   // back in the chooser, which stays open
+      EXPECT_EQ(MenuGetOpenPopupWindow(), root);
+      Key(VK_ESCAPE);
+    },
+  };
+  RunWithHost(form, s);
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_EQ(ValueOf(form, ITYP_IconFile), "app.ico");   // the box unchecked: the bare name
+  EXPECT_EQ(g_host.changed, std::vector<WPARAM>{ITYP_IconFile});
+  system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST_F(Chooser, MultiLineTitleIsStoredWithItsLinesAndTheViewsFollow) {
+  Open("forms.apt");
+  HITEM text = ByValue(ITYP_BkgdText, "&Name:");
+  ASSERT_NE(text, 0);
+  OedShowItem(text, TRUE, FALSE);
+  int row = 0;
+  ASSERT_TRUE(OutlGetItemRow(text, &row));
+  TstPump();
+  int rowsBefore = OutlItemRowSpan(text);
+  HITEM next = OutlNextDisplayLine(text);
+  int nextRowBefore = next ? OutlGetVisibleRow(next) : 0;
+  int entry = Entry(0, OCK_TITLE);
+  Script s;
+  s.steps = {
+    [&] { ClickItem(OedChooserTable[entry].position); },
+    [&] {
+      Type("First");
+      TstKeyDown(VK_CONTROL);
+      Key(VK_RETURN, '\n');
+      TstKeyUp(VK_CONTROL);
+      Type("Second");
+    },
+    [&] { Key(VK_RETURN, '\r'); },
+    [&] { Key(VK_ESCAPE); },
+  };
+  RunWithHost(text, s);
+  EXPECT_EQ(s.at, s.steps.size());
+  std::string v = ValueOf(text);
+  EXPECT_EQ(v, "First\r\nSecond");
+  EXPECT_EQ(OutlItemRowSpan(text), rowsBefore + 1);
+  ASSERT_NE(next, 0);
+  EXPECT_EQ(OutlGetVisibleRow(next), nextRowBefore + 1);
+  EXPECT_EQ(g_host.changed, std::vector<WPARAM>{0});   // the item's own value
 }
