@@ -598,3 +598,21 @@ TEST_F(Chooser, MultiLineTitleIsStoredWithItsLinesAndTheViewsFollow) {
   EXPECT_EQ(OutlGetVisibleRow(next), nextRowBefore + 1);
   EXPECT_EQ(g_host.changed, std::vector<WPARAM>{0});   // the item's own value
 }
+
+TEST_F(Chooser, ReleaseOverTheHeaderDoesNothingAndEnterOnItIsDone) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  bool openAfterRelease = false;
+  Script s;
+  s.steps = {
+    [&] { ClickItem(0); },   // press and release on the header
+    [&] {
+      openAfterRelease = MenuGetOpenPopupWindow() != 0;
+      Key(VK_RETURN, '\r');   // the header highlighted: Done
+    },
+  };
+  RunWithHost(form, s);
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_TRUE(openAfterRelease);
+  EXPECT_EQ(MenuGetOpenPopupWindow(), 0);
+}
