@@ -432,24 +432,26 @@ HFONT OedChooserFont() {
   return f ? f : (HFONT)GetStockObject(SYSTEM_FONT);
 }
 
-int OedChooserLineHeight() {
+namespace {
+TEXTMETRIC ChooserMetrics() {
   HDC dc = GetDC(0);
   HGDIOBJ old = SelectObject(dc, OedChooserFont());
-  TEXTMETRIC tm;
+  TEXTMETRIC tm = {};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(0, dc);
-  return tm.tmHeight > 0 ? tm.tmHeight : 16;
+  return tm;
+}
+}  // namespace
+
+int OedChooserLineHeight() {
+  int h = ChooserMetrics().tmHeight;
+  return h > 0 ? h : 16;
 }
 
 int OedChooserCharWidth() {
-  HDC dc = GetDC(0);
-  HGDIOBJ old = SelectObject(dc, OedChooserFont());
-  TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(0, dc);
-  return tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
+  int w = ChooserMetrics().tmAveCharWidth;
+  return w > 0 ? w : 8;
 }
 
 HMENU OedBuildChooserMenu(HITEM item, BOOL readOnly) {

@@ -24,21 +24,19 @@
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
+#include "tests/editor/items.h"
 #include "tests/fdxide/idetest.h"
 
 namespace {
 
+// An attribute's value text (the item's own by default).
 std::string ValueOf(HITEM item, WORD type = ATTR_OWN) {
   char buf[512] = "";
   AttrCopyValueText(item, type, buf, sizeof buf);
   return buf;
 }
 
-HITEM ByValue(WORD type, const char* value) {
-  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it))
-    if (OutlItemType(it) == type && ValueOf(it) == value) return it;
-  return 0;
-}
+HITEM ByValue(WORD type, const char* value) { return FindByValue(type, value); }
 
 // The table index of the first entry of a type and kind (with the flags asked for).
 int Entry(WORD type, BYTE kind, BYTE flags = 0) {
