@@ -625,6 +625,8 @@ void OedCloseChooser() {
 }
 
 BOOL OedOpenDialogMenu(HOUTLINE outline, HITEM item, HWND hostWindow, UINT trackFlags) {
+  // A deferred opening whose release went elsewhere (the capture was taken away) is forgotten.
+  if (g_chooser.deferred && GetCapture() != g_window) g_chooser.deferred = FALSE;
   if (!g_window || !item || g_chooser.tracking || g_chooser.deferred) return FALSE;
   if (ButtonDown()) {
     g_pending = {outline, item, hostWindow, trackFlags};
