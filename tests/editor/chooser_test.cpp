@@ -614,3 +614,38 @@ TEST_F(Chooser, ReleaseOverTheHeaderDoesNothingAndEnterOnItIsDone) {
   EXPECT_TRUE(openAfterRelease);
   EXPECT_EQ(MenuGetOpenPopupWindow(), 0);
 }
+
+TEST_F(Chooser, PickingFromTheComboListStoresAndClosesItsSubmenu) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  int entry = Entry(ITYP_FontName, OCK_COMBO);
+  HWND root = 0;
+  Script s;
+  s.steps = {
+    [&] {
+      root = MenuGetOpenPopupWindow();
+      ClickItem(OedChooserTable[entry].position);
+    },
+    [&] {   // the face list below the combo's edit part: a click on Courier
+      ASSERT_NE(g_chooser.fieldList, 0);
+      int index = (int)SendMessage(g_chooser.fieldList, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"Courier");
+      ASSERT_GE(index, 0);
+      RECT rc;
+      ASSERT_NE(SendMessage(g_chooser.fieldList, LB_GETITEMRECT, index, (LPARAM)&rc), LB_ERR);
+      POINT p = TstClientToScreen(g_chooser.fieldList, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+      TstMouseMove(p.x, p.y);
+      TstMouseDown(p.x, p.y);
+      TstMouseUp(p.x, p.y);
+    },
+    [&] {
+      EXPECT_EQ(MenuGetOpenPopupWindow(), root);
+      EXPECT_EQ(ValueOf(form, ITYP_FontName), "Courier");
+      EXPECT_NE(OedChooserSubmenu(Entry(ITYP_FontSize, OCK_CHOICE)), 0);   // rebuilt, still there
+      Key(VK_ESCAPE);
+    },
+  };
+  RunWithHost(form, s);
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_EQ(ValueOf(form, ITYP_FontName), "Courier");
+  EXPECT_EQ(g_host.changed, std::vector<WPARAM>{ITYP_FontName});
+}
