@@ -274,6 +274,12 @@ TEST_F(Chooser, HiddenGroupGoesWholeAndLaterEntriesStay) {
   EXPECT_NE(OedChooserSubmenu(Entry(ITYP_FontName, OCK_COMBO)), 0);
   EXPECT_FALSE(OedChooserHideType(9999));
   OedChooserClearHidden();
+  // Type 0 is the object's name.
+  ASSERT_TRUE(OedChooserHideType(0));
+  OedBuildChooserMenu(form, FALSE);
+  EXPECT_EQ(OedChooserSubmenu(Entry(0, OCK_NAME)), 0);
+  EXPECT_NE(OedChooserSubmenu(Entry(ITYP_WindowPosition, OCK_GROUP, OCF_NOT_CLASS)), 0);
+  OedChooserClearHidden();
   OedFreeChooserMenu();
 }
 
@@ -648,4 +654,29 @@ TEST_F(Chooser, PickingFromTheComboListStoresAndClosesItsSubmenu) {
   EXPECT_EQ(s.at, s.steps.size());
   EXPECT_EQ(ValueOf(form, ITYP_FontName), "Courier");
   EXPECT_EQ(g_host.changed, std::vector<WPARAM>{ITYP_FontName});
+}
+
+TEST_F(Chooser, SpaceActsOnTheHighlightedEntryWithoutEndingTheMenu) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  int fe = Entry(ITYP_FontEnh, OCK_FONT_ENH);
+  bool rootOpen = false;
+  Script s;
+  s.steps = {
+    [&] { ClickItem(OedChooserTable[fe].position); },
+    [&] {   // nothing highlighted in the opened submenu: Down to Default, None, then Italic
+      Key(VK_DOWN);
+      Key(VK_DOWN);
+      Key(VK_DOWN);
+      Key(VK_SPACE, ' ');
+    },
+    [&] {
+      rootOpen = MenuGetOpenPopupWindow() != 0;
+      Key(VK_ESCAPE);
+    },
+  };
+  RunWithHost(form, s);
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_TRUE(rootOpen);
+  EXPECT_EQ(AttrFontStyleBits(AttrGetChoice(form, ITYP_FontEnh, nullptr)), 2);   // Italic
 }
