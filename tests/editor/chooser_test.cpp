@@ -680,3 +680,34 @@ TEST_F(Chooser, SpaceActsOnTheHighlightedEntryWithoutEndingTheMenu) {
   EXPECT_TRUE(rootOpen);
   EXPECT_EQ(AttrFontStyleBits(AttrGetChoice(form, ITYP_FontEnh, nullptr)), 2);   // Italic
 }
+
+TEST_F(Chooser, AReadOnlyChoosersFieldShowsTheValueButTakesNoTyping) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  OutlSetIncluded(form, TRUE);   // an included item: its chooser is read-only
+  int entry = Entry(ITYP_WindowTitle, OCK_VALUE);
+  std::string shown;
+  Script s;
+  s.steps = {
+    [&] { ClickItem(OedChooserTable[entry].position); },
+    [&] {
+      EXPECT_TRUE(g_chooser.readOnly);
+      Type("X");
+      Key(VK_DELETE);
+    },
+    [&] {
+      char buf[64] = "";
+      GetWindowText(g_chooser.field, buf, sizeof buf);
+      shown = buf;
+      Key(VK_RETURN, '\r');
+    },
+    [&] { Key(VK_ESCAPE); },
+  };
+  TstMouseMove(300, 60);
+  TstSetModalScript(RunScript, &s);
+  OedOpenDialogMenu(0, form, 0, TPM_RIGHTBUTTON);
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_EQ(shown, "Customer");
+  EXPECT_EQ(ValueOf(form, ITYP_WindowTitle), "Customer");
+}
