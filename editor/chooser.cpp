@@ -617,6 +617,10 @@ void OedChooserRefillChoices(int entry) {
   FillChoiceMenu(sub, OedChooserTable[entry], g_chooser.item);
 }
 
+BOOL OedChooserValidEntry(int entry) {
+  return entry >= 0 && entry < kEntries && OedChooserTable[entry].kind != OCK_END;
+}
+
 HMENU OedChooserSubmenu(int entry) { return entry >= 0 && entry < kEntries ? g_sub[entry] : 0; }
 
 // ---- commands ---------------------------------------------------------------------------------

@@ -104,7 +104,7 @@ BOOL FieldKey(HWND hwnd, UINT msg, WPARAM wParam, LRESULT* result, WNDPROC proc,
       return TRUE;
     }
   }
-  if (msg == WM_CHAR && wParam == '\n') {
+  if (msg == WM_CHAR && wParam == '\n' && OedChooserValidEntry(g_chooser.fieldEntry)) {
     // Ctrl+Enter: a new line in a multi-line attribute, else the key as it is.
     const OedChooserEntry& e = OedChooserTable[g_chooser.fieldEntry];
     if (hwnd == g_chooser.field && !g_chooser.fieldEdit && MultiLine(e)) {
@@ -116,7 +116,7 @@ BOOL FieldKey(HWND hwnd, UINT msg, WPARAM wParam, LRESULT* result, WNDPROC proc,
 }
 
 void CommitEdit(HWND edit) {
-  if (g_chooser.noCommit || g_chooser.fieldEntry < 0) return;
+  if (g_chooser.noCommit || !OedChooserValidEntry(g_chooser.fieldEntry)) return;
   const OedChooserEntry& e = OedChooserTable[g_chooser.fieldEntry];
   if (!SendMessage(edit, EM_GETMODIFY, 0, 0) || g_chooser.readOnly || e.kind == OCK_SHOW) return;
   SendMessage(edit, EM_FMTLINES, TRUE, 0);
@@ -134,7 +134,7 @@ void CommitEdit(HWND edit) {
 }
 
 void CommitCombo(HWND combo) {
-  if (g_chooser.noCommit || g_chooser.fieldEntry < 0 || g_chooser.readOnly) return;
+  if (g_chooser.noCommit || !OedChooserValidEntry(g_chooser.fieldEntry) || g_chooser.readOnly) return;
   const OedChooserEntry& e = OedChooserTable[g_chooser.fieldEntry];
   int n = GetWindowTextLength(combo);
   std::string text(n + 1, '\0');
@@ -309,7 +309,8 @@ void DrawEntry(DRAWITEMSTRUCT* di) {
   RECT rc = di->rcItem;
   if (data & (OED_FIELD_EDIT | OED_FIELD_COMBO)) {
     FillRect(dc, &rc, UserGetSysColorBrush(COLOR_MENU));
-    if (!g_chooser.field) CreateField((int)LOWORD(data), (data & OED_FIELD_COMBO) != 0);
+    if (!g_chooser.field && OedChooserValidEntry(LOWORD(data)))
+      CreateField((int)LOWORD(data), (data & OED_FIELD_COMBO) != 0);
     return;
   }
   if (data >= g_chooser.draws.size()) return;
@@ -377,7 +378,7 @@ void DrawEntry(DRAWITEMSTRUCT* di) {
 void MeasureEntry(MEASUREITEMSTRUCT* mi) {
   DWORD data = mi->itemData;
   if (data & (OED_FIELD_EDIT | OED_FIELD_COMBO)) {
-    MeasureValue(OedChooserTable[LOWORD(data)], (data & OED_FIELD_COMBO) != 0, mi);
+    if (OedChooserValidEntry(LOWORD(data))) MeasureValue(OedChooserTable[LOWORD(data)], (data & OED_FIELD_COMBO) != 0, mi);
     return;
   }
   if (data >= g_chooser.draws.size()) return;
@@ -550,7 +551,7 @@ void StoreTyped(HLOCAL h, int entry, HOUTLINE outline) {
     LocalUnlock(h);
   }
   if (h) LocalFree(h);
-  if (entry < 0 || OedChooserTable[entry].kind == OCK_END) return;
+  if (!OedChooserValidEntry(entry)) return;
   // The soft line breaks the field put in lose their extra carriage return.
   for (size_t at; (at = text.find("\r\r\n")) != std::string::npos;) text.erase(at, 1);
   int lines = 1;

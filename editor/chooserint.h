@@ -52,6 +52,8 @@ HFONT OedChooserFont();
 int OedChooserLineHeight();
 int OedChooserCharWidth();
 void OedChooserCommand(UINT id);
+// Whether a number names an entry of the table (before its end record).
+BOOL OedChooserValidEntry(int entry);
 void OedChooserClearHidden();
 // Builds the choices of a choice entry's submenu again (its list may have changed).
 void OedChooserRefillChoices(int entry);
