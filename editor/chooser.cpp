@@ -968,7 +968,14 @@ BOOL OutlBuildAttributeValueList(HITEM item, WORD attrType) {
         char f[64] = "";
         int size = 0;
         WORD style = 0;
-        if (ClrGetFontInfo(0, t, at != window, f, &size, &style)) face = f;
+        if (ClrGetFontInfo(0, OutlGetWindowKind(at), at != window, f, &size, &style)) face = f;
+      }
+      if (face.empty()) {   // the display's text face
+        char f[64] = "";
+        HDC dc = GetDC(0);
+        GetTextFace(dc, sizeof f, f);
+        ReleaseDC(0, dc);
+        face = f;
       }
     }
     HGLOBAL sizes = list == 49 || face.empty() ? 0 : ClrEnumFontSizes(1, face.c_str());

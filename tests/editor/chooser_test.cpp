@@ -235,6 +235,12 @@ TEST_F(Chooser, FormMenuAsData) {
   EXPECT_EQ(columns, (rgb - 1) / 16);
   EXPECT_EQ(spacers, columns * named);
   EXPECT_EQ(swatchesPerColumn[0], 16);
+  // Font sizes are a list of the face's sizes, each with the size as its value.
+  int fs = Entry(ITYP_FontSize, OCK_CHOICE);
+  HMENU sizes = OedChooserSubmenu(fs);
+  ASSERT_NE(sizes, 0);
+  for (UINT points : {8u, 10u, 12u, 72u})
+    EXPECT_NE(GetMenuState(sizes, OedChooserTable[fs].base + points + 1, MF_BYCOMMAND), (UINT)-1) << points;
   OedFreeChooserMenu();
 }
 
