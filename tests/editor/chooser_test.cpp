@@ -717,3 +717,30 @@ TEST_F(Chooser, AReadOnlyChoosersFieldShowsTheValueButTakesNoTyping) {
   EXPECT_EQ(shown, "Customer");
   EXPECT_EQ(ValueOf(form, ITYP_WindowTitle), "Customer");
 }
+
+TEST_F(Chooser, DoubleClickOnTheCellOpensItAndOnTheTextDoesNot) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  POINT cell = ChooserCell(form);
+  struct Case {
+    const char* name;
+    int dx;
+    bool opens;
+  } cases[] = {{"the chooser cell", 0, true}, {"the line's text", 12 * OedDisplayState().charWidth, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool opened = false;
+    Script s;
+    s.steps = {[&] {
+      opened = MenuGetOpenPopupWindow() != 0;
+      Key(VK_ESCAPE);
+    }};
+    TstSetModalScript(RunScript, &s);
+    TstMouseMove(cell.x + c.dx, cell.y);
+    TstDoubleClick(cell.x + c.dx, cell.y);
+    TstPump();
+    TstSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(MenuGetOpenPopupWindow(), 0);
+  }
+}
