@@ -1,5 +1,6 @@
 // The hidden popup-handler window and the attribute-editing popup, as far as the program needs
-// them before the item editor comes; the in-place editor's text buffer. The shell registers the classes.
+// them before the item editor comes; the in-place editor's text buffer. The shell registers the
+// classes (the attribute chooser's window is editor/chooserfield.cpp's).
 #include "editor/oed.h"
 #include "editor/edit.h"
 
