@@ -344,8 +344,7 @@ TEST_F(Chooser, RightPressThenSwatchStoresTheColourAndKeepsTheMenuOpen) {
       rootPopup = MenuGetOpenPopupWindow();
       ClickItem(OedChooserTable[bg].position);
     },
-    [&] {   // the colour submenu: the picture of the docs, then the first swatch not chosen now
-      if (const char* dir = getenv("FDX_CHOOSER_SHOT")) TstSaveScreenshot((std::string(dir) + "/fdxide-chooser.png").c_str());
+    [&] {   // the colour submenu: the first swatch that is not the colour now
       HMENU sub = OedChooserSubmenu(bg);
       const OedChooserEntry& e = OedChooserTable[bg];
       for (int k = 0, n = GetMenuItemCount(sub); k < n; k++) {
