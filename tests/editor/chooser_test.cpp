@@ -15,6 +15,7 @@
 #include "editor/chooserint.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -85,7 +86,7 @@ void Type(const char* text) {
 // A host of the chooser: counts the changes it is told of, hides a type while it answers the
 // opening's query.
 struct Host {
-  std::vector<WPARAM> changed;
+  std::vector<WPARAM> changed, custom;
   WORD hide = 0xFFFF;
   int queries = 0;
 } g_host;
@@ -95,6 +96,10 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     g_host.queries++;
     if (g_host.hide != 0xFFFF) OedChooserHideType(g_host.hide);
     return 1;
+  }
+  if (msg == OED_HOST_CUSTOM) {
+    g_host.custom.push_back(wParam);
+    return 0;
   }
   if (msg == OED_HOST_CHANGED) {
     g_host.changed.push_back(wParam);
@@ -742,4 +747,34 @@ TEST_F(Chooser, DoubleClickOnTheCellOpensItAndOnTheTextDoesNot) {
     EXPECT_EQ(opened, c.opens);
     EXPECT_EQ(MenuGetOpenPopupWindow(), 0);
   }
+}
+
+TEST_F(Chooser, CustomCommandsOfARunningApplicationGoToTheHostAndLeaveTheMenuOpen) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  ASSERT_TRUE(OedSetCustomCmd(0, "Refresh"));
+  ASSERT_TRUE(OedSetCustomCmd(1, "Export"));
+  // User mode: the run time's dispatcher is set.
+  WobAppMessageDispatcher prev = WobSetAppMessageDispatcher([](HWND, UINT, WPARAM, LPARAM) -> LONG { return 0; });
+  int custom = Entry(0, OCK_CUSTOM);
+  bool open = false, gotoShown = true;
+  Script s;
+  s.steps = {
+    [&] {   // the two commands end the menu; going to items is not offered to a running host
+      gotoShown = OedChooserTable[Entry(ITYP_Menu, OCK_GOTO, OCF_EDITABLE)].base != 0;
+      ClickItem(GetMenuItemCount(g_chooser.menu) - 1);
+    },
+    [&] {
+      open = MenuGetOpenPopupWindow() != 0;
+      Key(VK_ESCAPE);
+    },
+  };
+  RunWithHost(form, s);
+  WobSetAppMessageDispatcher(prev);
+  OedClearCustomCmds();
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_NE(OedChooserTable[custom].base, 0);
+  EXPECT_FALSE(gotoShown);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(g_host.custom, std::vector<WPARAM>{1});
 }
