@@ -207,10 +207,6 @@ UINT Span(const OedChooserEntry& e) {
   }
 }
 
-// The class-default check: the attribute is a class slot of the item and takes the class's value.
-BOOL Inherited(HITEM item, WORD attrType) {
-  return AttrIsClassSlot(item, attrType) && AttrIsInheritedForItem(HIWORD(item), LOWORD(item), attrType);
-}
 
 std::string ValueText(HITEM attrItem, WORD attrType) {
   char buf[512] = "";
@@ -263,7 +259,7 @@ void SetChecks(HMENU sub, const OedChooserEntry& e, HITEM item) {
   int n = GetMenuItemCount(sub);
   for (int k = 0; k < n; k++) CheckMenuItem(sub, k, MF_BYPOSITION | MF_UNCHECKED);
   int list = ItypValueKind(e.attrType);
-  if (Inherited(item, e.attrType)) {
+  if (OedChooserInherited(item, e.attrType)) {
     CheckMenuItem(sub, e.base + kClassDefaultOffset, MF_BYCOMMAND | MF_CHECKED);
     return;
   }
@@ -325,7 +321,7 @@ HMENU BuildChoiceMenu(const OedChooserEntry& e, HITEM item) {
 const struct { WORD bit; UINT text; } kStyles[] = {{2, 21303}, {4, 21304}, {8, 21302}, {16, 21356}};
 
 void SetFontChecks(HMENU sub, const OedChooserEntry& e, HITEM item) {
-  BOOL inherited = Inherited(item, e.attrType);
+  BOOL inherited = OedChooserInherited(item, e.attrType);
   int list = ItypValueKind(e.attrType);
   int index = ItypLookupChoice(list, ValueText(e.attrItem, e.attrType).c_str(), nullptr);
   const ItypChoice* c = index >= 0 ? ItypEnumEntry(list, index) : nullptr;
@@ -426,6 +422,10 @@ BOOL AccessoriesOn(HITEM attrItem, WORD type) {
 }  // namespace
 
 OedChooserState g_chooser;
+
+BOOL OedChooserInherited(HITEM item, WORD attrType) {
+  return AttrIsClassSlot(item, attrType) && AttrIsInheritedForItem(HIWORD(item), LOWORD(item), attrType);
+}
 
 HFONT OedChooserFont() {
   HFONT f = OedDisplayState().font;
@@ -669,7 +669,7 @@ void ChoiceCommand(int i, UINT id) {
     if (sub) SetChecks(sub, e, item);
     return;
   }
-  if (sub && Inherited(item, e.attrType)) SetChecks(sub, e, item);
+  if (sub && OedChooserInherited(item, e.attrType)) SetChecks(sub, e, item);
   OedChooserNoteStored(i, FALSE);
   if ((e.attrType == ITYP_AccesoriesEnabledYes || e.attrType == ITYP_AccesoriesEnabledNo)) {
     // The Accessories group follows at once, whether or not it may open now.

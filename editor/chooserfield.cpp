@@ -140,9 +140,7 @@ void CommitCombo(HWND combo) {
   std::string text(n + 1, '\0');
   GetWindowText(combo, text.data(), n + 1);
   text.resize(strlen(text.c_str()));
-  BOOL inherited = AttrIsClassSlot(g_chooser.item, e.attrType) &&
-                   AttrIsInheritedForItem(HIWORD(g_chooser.item), LOWORD(g_chooser.item), e.attrType);
-  std::string current = inherited ? "" : CurrentText(e);
+  std::string current = OedChooserInherited(g_chooser.item, e.attrType) ? "" : CurrentText(e);
   if (text == current) return;
   HLOCAL h = LocalAlloc(LMEM_MOVEABLE, (UINT)text.size() + 1);
   char* p = h ? (char*)LocalLock(h) : nullptr;
@@ -236,7 +234,8 @@ void CreateField(int entry, BOOL combo) {
   RECT rc;
   GetClientRect(popup, &rc);
   InflateRect(&rc, -4, -4);
-  std::string text = CurrentText(e);
+  // An inherited value shows as the empty text, the form that keeps it inherited when stored.
+  std::string text = e.attrType && OedChooserInherited(g_chooser.item, e.attrType) ? "" : CurrentText(e);
   HINSTANCE inst = KrnProgramInstance();
   HWND f;
   if (!combo) {

@@ -52,6 +52,8 @@ HFONT OedChooserFont();
 int OedChooserLineHeight();
 int OedChooserCharWidth();
 void OedChooserCommand(UINT id);
+// Whether the attribute is a class slot of the item that takes the class's value now.
+BOOL OedChooserInherited(HITEM item, WORD attrType);
 // Whether a number names an entry of the table (before its end record).
 BOOL OedChooserValidEntry(int entry);
 void OedChooserClearHidden();
