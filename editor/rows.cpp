@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "editor/oed.h"
+#include "editor/chooser.h"
 #include "editor/clipboard.h"
 #include "editor/view.h"
 #include "editor/edit.h"
@@ -18,6 +19,7 @@
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
 
 namespace {
@@ -562,9 +564,14 @@ void OedViewMouse(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     MessageBeep(0);
     return;
   }
+  // A right press or a double click on the chooser cell opens the item's attribute chooser (on
+  // the release when the button is still down).
+  if ((msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && OedCanCustomizeItem(item) && PtInRect(&chooser, pt)) {
+    OedOpenDialogMenu(0, item, 0, TPM_RIGHTBUTTON);
+    return;
+  }
   BOOL shift = (wParam & MK_SHIFT) != 0;
   if (msg == WM_LBUTTONDBLCLK) {
-    if (OedCanCustomizeItem(item) && PtInRect(&chooser, pt)) return;   // the chooser comes with its menu
     if (!shift || !OutlIsSelected(item)) EdcSelectItem(item, TRUE, TRUE, !shift, 0);
     OedExpandCollapse(OutlGetVisibleRows(item) == 0 ? 1 : 0);
     return;

@@ -1,6 +1,6 @@
-// The hidden attribute-chooser and popup-handler windows and the attribute-editing popup, as far
-// as the program needs them before the chooser and the item editor come; the in-place editor's
-// text buffer. The shell registers the classes.
+// The hidden popup-handler window and the attribute-editing popup, as far as the program needs
+// them before the item editor comes; the in-place editor's text buffer. The shell registers the
+// classes (the attribute chooser's window is editor/chooserfield.cpp's).
 #include "editor/oed.h"
 #include "editor/edit.h"
 
@@ -14,10 +14,6 @@ namespace {
 HGLOBAL g_textBuffer;
 UINT g_popupCommand;
 }  // namespace
-
-LRESULT OEDDIALOGMENUWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 LRESULT OedPopupHandlerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND) {

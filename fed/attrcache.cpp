@@ -120,6 +120,12 @@ int AttrFlagCacheTest(WORD attrType) {
   return g_cache.present >> bit & 1;
 }
 
+HITEM AttrCacheFindDeep(HOUTLINE outline, HITEM item, WORD attrType) {
+  if (Hit(outline, item, attrType) >= 0) return item;
+  WobOutlineScope in(outline);
+  return OutlFindChild(item, attrType, TRUE);
+}
+
 WORD AttrCacheGetWord(HOUTLINE outline, HITEM item, WORD attrType) {
   int bit = Hit(outline, item, attrType);
   if (bit >= 0 && bit != kBitDataLength && bit != kBitFontSize && bit != kBitFontName && bit != kBitMask)

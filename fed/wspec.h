@@ -27,6 +27,9 @@ void AttrCacheSetEnabled(BOOL on);
 // 1 when the cache holds the current item and the attribute is present, 0 when absent, -1 when
 // the attribute type is not one the cache keeps.
 int AttrFlagCacheTest(WORD attrType);
+// The item's attribute of a type: the item itself when the cache holds it and its store has the
+// attribute, else the outline's answer (the item when its layout holds the type, else a child).
+HITEM AttrCacheFindDeep(HOUTLINE outline, HITEM item, WORD attrType);
 // The readers answer from the cache when it holds this outline's item, else from the outline.
 WORD AttrCacheGetWord(HOUTLINE outline, HITEM item, WORD attrType);
 WORD AttrCacheGetInt(HOUTLINE outline, HITEM item, WORD attrType, int* value);

@@ -17,6 +17,12 @@
 #define IDS_CLASSDEFAULT      21442
 #define IDS_CLASSDEFAULTLC    21435
 
+// The attribute chooser: the marks of its header and file entries, and its captions from
+// IDS_CHOOSER_FIRST on in the order of its table's caption list
+#define IDS_READONLY_MARK     2741
+#define IDS_APPENDPATH        21064
+#define IDS_CHOOSER_FIRST     24000
+
 // Messages
 #define IDS_VIEWOUTLINE       2018
 #define IDS_DISABLEDOPTION    2027

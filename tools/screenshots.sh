@@ -5,7 +5,8 @@
 # Preferences dialog opened from the View menu by fdxide-preferences.input, a statement edited
 # in place by fdxide-editing.input, the Outline Options box beside it by fdxide-options.input,
 # one copied, pasted twice and moved up by fdxide-clipboard.input, and the Change dialog with a
-# match selected in an edited line by fdxide-change.input; formdemo's control gallery
+# match selected in an edited line by fdxide-change.input, frmCustomer's attribute chooser with
+# its Background Color colours open by fdxide-chooser.input; formdemo's control gallery
 # (samples/gallery.apt) as the form
 # engine draws it.
 # A test (tests/programs) runs it into a scratch folder and compares the pictures with those in
@@ -39,7 +40,10 @@ export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work
   --exit-after 3600 samples/forms.apt >/dev/null) || exit 1
 (cd "$root" && "$ide" --replay docs/screenshots/fdxide-change.input --screenshot "$out/fdxide-change.png" \
   --exit-after 2600 samples/forms.apt >/dev/null) || exit 1
+(cd "$root" && "$ide" --replay docs/screenshots/fdxide-chooser.input --screenshot "$out/fdxide-chooser.png" \
+  --exit-after 1500 samples/forms.apt >/dev/null) || exit 1
 (cd "$root/samples" && "$forms" gallery.apt --screenshot "$out/formdemo-gallery.png" >/dev/null) || exit 1
 echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/fdxide-outline.png" \
   "$out/fdxide-preferences.png $out/fdxide-editing.png $out/fdxide-options.png" \
-  "$out/fdxide-clipboard.png $out/fdxide-change.png $out/formdemo-gallery.png"
+  "$out/fdxide-clipboard.png $out/fdxide-change.png $out/fdxide-chooser.png" \
+  "$out/formdemo-gallery.png"
