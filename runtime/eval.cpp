@@ -11,6 +11,7 @@
 #include "platform/win/kernel/kernel.h"
 #include "compiler/compiler.h"
 #include "compiler/datatypes.h"
+#include "runtime/exec.h"
 #include "runtime/strheap.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 const RunErrorHooks* g_errorHooks = nullptr;
 const RunWindowHooks* g_windowHooks = nullptr;
 CATCHBUF g_errorFrame;
+int g_catchDepth = 0;          // the error frames active
 RunRegisters g_regs;
 
 // The value area: one global block of 20 frames, made on the first evaluation and kept locked
@@ -101,20 +103,53 @@ const Table& OpcodeTable() {
 
 // ---- errors ------------------------------------------------------------------------------------
 
-void RunSetErrorHooks(const RunErrorHooks* hooks) { g_errorHooks = hooks; }
+const RunErrorHooks* RunSetErrorHooks(const RunErrorHooks* hooks) {
+  const RunErrorHooks* previous = g_errorHooks;
+  g_errorHooks = hooks;
+  return previous;
+}
 
-int RunCatch(const std::function<void()>& body) { return Catch(g_errorFrame, body); }
+int RunCatch(const std::function<void()>& body) {
+  struct Depth {
+    Depth() { g_catchDepth++; }
+    ~Depth() { g_catchDepth--; }
+  } depth;
+  return Catch(g_errorFrame, body);
+}
+
+BOOL RunInErrorFrame() { return g_catchDepth > 0; }
 
 void RunThrow(int code) { Throw(g_errorFrame, code); }
 
+// A run reports one error: once halted, a fatal error unwinds silently and a question is
+// answered No (the expression goes on; no statement runs again). While errors are inhibited the
+// error unwinds at once with -1. Outside a run (constants of a compile, tests of single
+// expressions) every error is reported.
 void RunReportError(UINT id) {
+  if (RunErrorsInhibited()) RunThrow(-1);
+  bool run = RunIsUserMode();
+  if (run) {
+    if (RunIsHalted()) RunThrow((int)id);
+    RunSetHalted(TRUE);
+    RunSelectFailingStatement();
+  }
   if (g_errorHooks && g_errorHooks->report) g_errorHooks->report(id);
+  if (run) RunRequestQuit();
   RunThrow((int)id);
 }
 
 void RunAskError(UINT id) {
+  if (RunErrorsInhibited()) RunThrow(-1);
+  bool run = RunIsUserMode();
+  if (run) {
+    if (RunIsHalted()) return;
+    RunSetHalted(TRUE);
+    RunSelectFailingStatement();
+  }
   BOOL halt = g_errorHooks && g_errorHooks->askHalt ? g_errorHooks->askHalt(id) : TRUE;
-  if (halt) RunThrow((int)id);
+  if (!halt) return;
+  if (run) RunRequestQuit();
+  RunThrow((int)id);
 }
 
 // ---- registers and windows ---------------------------------------------------------------------

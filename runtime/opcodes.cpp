@@ -7,6 +7,7 @@
 #include "compiler/emit.h"
 #include "platform/vantor/number.h"
 #include "runtime/eval.h"
+#include "runtime/exec.h"
 #include "runtime/extcall.h"
 #include "runtime/strheap.h"
 
@@ -316,4 +317,5 @@ void RunFillHandlers(RunHandler* h) {
   h[236] = OpGetHwndForm;
   h[242] = OpToBoolean;
   RunFillCallHandlers(h);
+  RunFillFunctionHandlers(h);
 }
