@@ -252,15 +252,30 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   SetDepth(outerDepth + RUN_FRAME_SIZE);
   memset(g_frame, 0, temporaries);
   WORD result = 1;
+  // The state comes back however the evaluation ends; inside an error frame an error unwinds
+  // straight through (no frame of its own is needed), outside one it is caught and thrown on.
+  struct Restore {
+    const BYTE* base;
+    WORD size;
+    int depth;
+    long count;
+    ~Restore() {
+      SetDepth(depth);
+      g_nodeCount = count;
+      g_base = base;
+      g_baseSize = size;
+    }
+  } restore{outerBase, outerSize, outerDepth, outerCount};
+  const BYTE* top = block + root;
+  if (g_catchDepth > 0) {
+    RunEvalNode(top);
+    if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
+    return result;
+  }
   int code = RunCatch([&] {
-    const BYTE* top = block + root;
     RunEvalNode(top);
     if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
   });
-  SetDepth(outerDepth);
-  g_nodeCount = outerCount;
-  g_base = outerBase;
-  g_baseSize = outerSize;
   if (code) RunThrow(code);
   return result;
 }

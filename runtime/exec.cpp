@@ -39,34 +39,67 @@ BOOL g_noYield = FALSE;
 WORD g_yieldCounter = 0;
 void (*g_yieldPump)() = nullptr;
 
-// ---- the statement register and the code cache ------------------------------------------------
+// ---- the statement register and the statement cache --------------------------------------------
 
 HITEM g_statement = 0;
-std::unordered_map<HITEM, std::vector<BYTE>> g_code;
 
-// The code block of a statement item, read once; empty when it has none.
-const std::vector<BYTE>& CodeOf(HITEM item) {
-  auto found = g_code.find(item);
-  if (found != g_code.end()) return found->second;
-  std::vector<BYTE>& code = g_code[item];
-  BYTE b[2];
-  WORD size = AttrGet(item, ATAG_INT, b, 2) ? GetWord(b, 0) : 0;
-  if (size >= 7) {
-    code.resize(size);
-    if (!AttrGet(item, ATAG_CODE, code.data(), size) || GetWord(code.data(), 3) > size) code.clear();
-  }
-  return code;
-}
+// What the executor reads of an item, read once per run: its type, code block and LONG attribute
+// (a Break's target, a Case's value), and its neighbours in the tree as they are found.
+struct Stmt {
+  HITEM item = 0;
+  WORD type = 0;
+  bool admitted = false;   // a statement, a Case or a Default: the block loop runs it
+  LONG longValue = 0;
+  std::vector<BYTE> code;
+  Stmt* first = nullptr;
+  Stmt* next = nullptr;
+  Stmt* parent = nullptr;
+  bool haveFirst = false, haveNext = false, haveParent = false;
+};
+std::unordered_map<HITEM, Stmt> g_stmts;
 
-WORD Evaluate(HITEM item, BOOL truth) {
-  const std::vector<BYTE>& code = CodeOf(item);
-  if (code.empty()) return truth ? 0 : 1;
-  return RunEvalExpression(code.data(), truth);
-}
-
-LONG LongAttr(HITEM item) {
+Stmt* StmtOf(HITEM item) {
+  if (!item) return nullptr;
+  auto found = g_stmts.find(item);
+  if (found != g_stmts.end()) return &found->second;
+  Stmt& st = g_stmts[item];
+  st.item = item;
+  st.type = OutlItemType(item);
+  st.admitted = RunIsStatementType(st.type) || st.type == ITYP_JumpCase || st.type == ITYP_JumpDefault;
   BYTE b[4];
-  return AttrGet(item, ATAG_LONG, b, 4) ? (LONG)GetDword(b, 0) : 0;
+  if (AttrGet(item, ATAG_LONG, b, 4)) st.longValue = (LONG)GetDword(b, 0);
+  WORD size = AttrGet(item, ATAG_INT, b, 2) ? GetWord(b, 0) : 0;
+  if (size >= 7 && RunIsStatementType(st.type)) {
+    st.code.resize(size);
+    if (!AttrGet(item, ATAG_CODE, st.code.data(), size) || GetWord(st.code.data(), 3) > size) st.code.clear();
+  }
+  return &st;
+}
+Stmt* FirstOf(Stmt* s) {
+  if (!s->haveFirst) {
+    s->first = StmtOf(OutlGetFirstChild(s->item));
+    s->haveFirst = true;
+  }
+  return s->first;
+}
+Stmt* NextOf(Stmt* s) {
+  if (!s->haveNext) {
+    s->next = StmtOf(OutlGetNextSibling(s->item));
+    s->haveNext = true;
+  }
+  return s->next;
+}
+Stmt* ParentOf(Stmt* s) {
+  if (!s->haveParent) {
+    s->parent = StmtOf(OutlGetParent(s->item));
+    s->haveParent = true;
+  }
+  return s->parent;
+}
+
+WORD Evaluate(Stmt* s, BOOL truth) {
+  if (s->code.empty()) return truth ? 0 : 1;
+  return RunEvalExpression(s->code.data(), truth);
 }
 
 // ---- the machine stack --------------------------------------------------------------------------
@@ -173,139 +206,136 @@ int DbgYield() {
 
 // ---- the executor -------------------------------------------------------------------------------
 
+namespace {
+void DropCallees();
+}  // namespace
+
 HITEM RunStatementItem() { return g_statement; }
 void RunSetStatementItem(HITEM item) { g_statement = item; }
-void RunDropCodeCache() { g_code.clear(); }
+void RunDropCodeCache() {
+  g_stmts.clear();
+  DropCallees();
+}
 
 namespace {
 
-bool IsStatementOrCase(HITEM item) {
-  return item && (RunIsStatementItem(item) || OutlItemType(item) == ITYP_JumpCase);
-}
-
 // The step behind x: its next sibling, or out of the enclosing items (a loop runs again, a Case
 // falls through into the next Case or Default, the end of the last leaves the Select Case).
-BOOL SequentialStep(HITEM x, HITEM* next) {
+bool SequentialStep(Stmt* x, Stmt** next) {
   for (;;) {
-    if (HITEM s = OutlGetNextSibling(x)) {
+    if (Stmt* s = NextOf(x)) {
       *next = s;
-      return TRUE;
+      return true;
     }
-    x = OutlGetParent(x);
-    if (!x) return FALSE;
-    WORD t = OutlItemType(x);
-    if (!RunIsStatementType(t) && t != ITYP_JumpCase && t != ITYP_JumpDefault) return FALSE;
-    if (t == ITYP_LoopStmt || t == ITYP_WhileStmt) {
+    x = ParentOf(x);
+    if (!x || !x->admitted) return false;
+    if (x->type == ITYP_LoopStmt || x->type == ITYP_WhileStmt) {
       *next = x;
-      return TRUE;
+      return true;
     }
-    if (t == ITYP_JumpCase || t == ITYP_JumpDefault) {
-      if (HITEM s = OutlGetNextSibling(x)) {
+    if (x->type == ITYP_JumpCase || x->type == ITYP_JumpDefault) {
+      if (Stmt* s = NextOf(x)) {
         *next = s;
-        return TRUE;
+        return true;
       }
-      x = OutlGetParent(x);   // the Select Case: continue behind it
-      if (!x) return FALSE;
+      x = ParentOf(x);   // the Select Case: continue behind it
+      if (!x) return false;
     }
   }
 }
 
 // The first child of item, or the step behind from.
-BOOL EnterOrStep(HITEM item, HITEM from, HITEM* next) {
-  if (HITEM c = OutlGetFirstChild(item)) {
+bool EnterOrStep(Stmt* item, Stmt* from, Stmt** next) {
+  if (Stmt* c = FirstOf(item)) {
     *next = c;
-    return TRUE;
+    return true;
   }
   return SequentialStep(from, next);
 }
 
-}  // namespace
-
-BOOL RunExecStatement(WORD* ret, HITEM item, HITEM* next) {
+bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
   *ret = 0;
-  *next = 0;
-  g_statement = item;
+  *next = nullptr;
+  g_statement = st->item;
   bool markNext = false;
   if (g_debug && g_debug->enterBreak) {
     BOOL active = Ask(g_debug->breakActive);
-    if (OutlIsBreakpoint(item) || (Ask(g_debug->singleStep) && !active) || OutlHasDebugMark(item)) {
-      OutlSetDebugMark(item, FALSE);
+    if (OutlIsBreakpoint(st->item) || (Ask(g_debug->singleStep) && !active) || OutlHasDebugMark(st->item)) {
+      OutlSetDebugMark(st->item, FALSE);
       g_debug->enterBreak(RunRegs().hWndForm);
       if (Ask(g_debug->takeStepOver)) markNext = true;
     }
   }
   if (g_yieldEnabled) DbgYield();
-  BOOL go = TRUE;
-  switch (OutlItemType(item)) {
+  bool go = true;
+  switch (st->type) {
     case ITYP_BreakStmt: {
-      HITEM loop = (HITEM)LongAttr(item);
-      go = SequentialStep(loop ? loop : item, next);
+      Stmt* loop = StmtOf((HITEM)st->longValue);
+      go = SequentialStep(loop ? loop : st, next);
       break;
     }
     case ITYP_FunctionCall: case ITYP_SetStmt:
-      Evaluate(item, FALSE);
-      go = SequentialStep(item, next);
+      Evaluate(st, FALSE);
+      go = SequentialStep(st, next);
       break;
     case ITYP_IfStmt: {
-      if (Evaluate(item, TRUE)) {
-        go = EnterOrStep(item, item, next);
+      if (Evaluate(st, TRUE)) {
+        go = EnterOrStep(st, st, next);
         break;
       }
-      HITEM s = OutlGetNextSibling(item);
-      for (; s && OutlItemType(s) == ITYP_ElseIfStmt; s = OutlGetNextSibling(s))
+      Stmt* s = NextOf(st);
+      for (; s && s->type == ITYP_ElseIfStmt; s = NextOf(s))
         if (Evaluate(s, TRUE)) break;
-      if (s && (OutlItemType(s) == ITYP_ElseIfStmt || OutlItemType(s) == ITYP_ElseStmt))
-        go = EnterOrStep(s, item, next);
-      else
-        go = SequentialStep(item, next);
+      if (s && (s->type == ITYP_ElseIfStmt || s->type == ITYP_ElseStmt)) go = EnterOrStep(s, st, next);
+      else go = SequentialStep(st, next);
       break;
     }
     case ITYP_JumpCase: case ITYP_LoopStmt:
-      go = EnterOrStep(item, item, next);
+      go = EnterOrStep(st, st, next);
       break;
     case ITYP_JumpStmt: {
-      const std::vector<BYTE>& code = CodeOf(item);
-      LONG key = code.empty() ? 0 : NumToLong(RunEvalBlockValue(code.data()));
-      HITEM def = 0, match = 0;
-      for (HITEM c = OutlGetFirstChild(item); c && !match; c = OutlGetNextSibling(c)) {
-        if (OutlItemType(c) == ITYP_JumpDefault) def = c;
-        else if (OutlItemType(c) == ITYP_JumpCase && LongAttr(c) == key) match = c;
+      LONG key = st->code.empty() ? 0 : NumToLong(RunEvalBlockValue(st->code.data()));
+      Stmt* def = nullptr;
+      Stmt* match = nullptr;
+      for (Stmt* c = FirstOf(st); c && !match; c = NextOf(c)) {
+        if (c->type == ITYP_JumpDefault) def = c;
+        else if (c->type == ITYP_JumpCase && c->longValue == key) match = c;
       }
       if (match) *next = match;
-      else if (def && OutlGetFirstChild(def)) *next = OutlGetFirstChild(def);
-      else go = SequentialStep(item, next);
+      else if (def && FirstOf(def)) *next = FirstOf(def);
+      else go = SequentialStep(st, next);
       break;
     }
     case ITYP_ReturnStmt:
-      Evaluate(item, FALSE);
+      Evaluate(st, FALSE);
       *ret = 1;
-      go = FALSE;
+      go = false;
       break;
     case ITYP_WhileStmt:
-      if (Evaluate(item, TRUE)) go = EnterOrStep(item, item, next);
-      else go = SequentialStep(item, next);
+      if (Evaluate(st, TRUE)) go = EnterOrStep(st, st, next);
+      else go = SequentialStep(st, next);
       break;
     default:
-      go = SequentialStep(item, next);
+      go = SequentialStep(st, next);
       break;
   }
-  if (markNext && go && *next) OutlSetDebugMark(*next, TRUE);
+  if (markNext && go && *next) OutlSetDebugMark((*next)->item, TRUE);
   return go;
 }
 
-WORD RunExecBlock(HITEM item, HITEM stop) {
+WORD ExecBlock(Stmt* item, Stmt* stop) {
   CheckStack();
   WORD ret = 0;
   while (!g_halted && !(g_debug && Ask(g_debug->ownLoop))) {
     // A Case falling through into a Default runs the Default's statements: the Default is
     // entered like a Case.
-    if (!IsStatementOrCase(item) && !(item && OutlItemType(item) == ITYP_JumpDefault)) break;
+    if (!item || !item->admitted) break;
     if (stop && item == stop) break;
-    if (g_debug && g_debug->showItem && Ask(g_debug->animate) && !Ask(g_debug->breakActive)) g_debug->showItem(item);
-    HITEM next = 0;
-    if (OutlItemType(item) == ITYP_JumpDefault) {
+    if (g_debug && g_debug->showItem && Ask(g_debug->animate) && !Ask(g_debug->breakActive)) g_debug->showItem(item->item);
+    Stmt* next = nullptr;
+    if (item->type == ITYP_JumpDefault) {
       if (!EnterOrStep(item, item, &next)) break;
-    } else if (!RunExecStatement(&ret, item, &next)) {
+    } else if (!ExecStatement(&ret, item, &next)) {
       break;
     }
     if (g_debug && Ask(g_debug->stopAfterStatement)) break;
@@ -313,6 +343,17 @@ WORD RunExecBlock(HITEM item, HITEM stop) {
   }
   return ret;
 }
+
+}  // namespace
+
+BOOL RunExecStatement(WORD* ret, HITEM item, HITEM* next) {
+  Stmt* n = nullptr;
+  bool go = ExecStatement(ret, StmtOf(item), &n);
+  *next = n ? n->item : 0;
+  return go;
+}
+
+WORD RunExecBlock(HITEM item, HITEM stop) { return ExecBlock(StmtOf(item), StmtOf(stop)); }
 
 WORD RunExecChildren(HITEM item) {
   HITEM first = item ? OutlGetFirstChild(item) : 0;
@@ -446,6 +487,26 @@ std::vector<Param> ParamsOf(HITEM list) {
   return out;
 }
 
+// What a call reads of its function, read once per run.
+struct Callee {
+  bool valid = false;
+  RunFunctionInfo info{};
+  std::vector<Param> params, locals;
+};
+std::unordered_map<HITEM, Callee> g_callees;
+
+const Callee& CalleeOf(HITEM function) {
+  auto found = g_callees.find(function);
+  if (found != g_callees.end()) return found->second;
+  Callee& c = g_callees[function];
+  c.valid = RunReadFunctionInfo(function, &c.info);
+  if (c.valid) {
+    c.params = ParamsOf(c.info.params);
+    c.locals = ParamsOf(c.info.locals);
+  }
+  return c;
+}
+
 bool IsCopiedString(const Param& p) { return !p.array && (p.type == ITYP_StringVar || p.type == ITYP_LongStringVar); }
 bool IsReceiveString(const Param& p) {
   return !p.array && (p.type == ITYP_RetStringVar || p.type == ITYP_RetLongStringVar);
@@ -508,7 +569,9 @@ void OpIntFun(const BYTE* node) {
   HITEM function = g_refItem;
   RunFunctionInfo info{};
   bool skip = !code && (g_refFlags & REF_SKIP);
-  bool noInfo = !code && !skip && !RunReadFunctionInfo(function, &info);
+  const Callee* callee = !code && !skip ? &CalleeOf(function) : nullptr;
+  bool noInfo = callee && !callee->valid;
+  if (callee) info = callee->info;
   if (code || skip || noInfo) {
     RunPopContext();
     for (int i = 1; i < n; i += 2) {
@@ -520,8 +583,8 @@ void OpIntFun(const BYTE* node) {
     if (noInfo) RunReportError(RUNERR_VARIABLE);
     return;
   }
-  std::vector<Param> params = ParamsOf(info.params);
-  std::vector<Param> locals = ParamsOf(info.locals);
+  const std::vector<Param>& params = callee->params;
+  const std::vector<Param>& locals = callee->locals;
   RunRegisters& r = RunRegs();
   BYTE* savedLocals = r.locals;
   BYTE* savedParams = r.params;
@@ -641,6 +704,8 @@ void OpIntFun(const BYTE* node) {
   }
   RunLowerLevel();
 }
+
+void DropCallees() { g_callees.clear(); }
 
 }  // namespace
 
