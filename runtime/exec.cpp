@@ -539,6 +539,17 @@ void ReleaseStringArguments(const BYTE* node, const std::vector<Param>& params) 
     if (params[k].dataClass == RDC_STRING && !params[k].array) ReleaseArgument(node, (int)(2 * k + 1));
 }
 
+// Releases the strings held by the bound parameters of one kind.
+void ReleaseParams(const std::vector<Param>& params, const std::vector<bool>& bound, BYTE* base,
+                   bool (*kind)(const Param&)) {
+  for (size_t k = 0; k < params.size(); k++)
+    if (bound[k] && kind(params[k])) {
+      BYTE* s = base + params[k].offset;
+      ReleaseHandle(GetDword(s, 0));
+      SetDword(s, 0, 0);
+    }
+}
+
 void SetReturnDefault(BYTE* slot, WORD returnClass) {
   HSTRING old = returnClass == RDC_STRING ? GetDword(slot, 0) : 0;
   memset(slot, 0, NUM_SIZE);
@@ -636,12 +647,7 @@ void OpIntFun(const BYTE* node) {
   r.prevParams = savedPrev;
   r.sqlContext = savedSql;
   for (const Param& l : locals) RunReleaseVariableItem(localsBase, 0, l.item);
-  for (size_t k = 0; k < params.size(); k++)
-    if (bound[k] && IsCopiedString(params[k])) {
-      BYTE* s = paramsBase + params[k].offset;
-      ReleaseHandle(GetDword(s, 0));
-      SetDword(s, 0, 0);
-    }
+  ReleaseParams(params, bound, paramsBase, IsCopiedString);
   r.locals = savedLocals;
   r.params = paramsBase;
   r.prevParams = savedParams;
@@ -676,12 +682,7 @@ void OpIntFun(const BYTE* node) {
       }
     });
   }
-  for (size_t k = 0; k < params.size(); k++)
-    if (bound[k] && IsReceiveString(params[k])) {
-      BYTE* s = paramsBase + params[k].offset;
-      ReleaseHandle(GetDword(s, 0));
-      SetDword(s, 0, 0);
-    }
+  ReleaseParams(params, bound, paramsBase, IsReceiveString);
   r.params = savedParams;
   r.prevParams = savedPrev;
   ReleaseStringArguments(node, params);
