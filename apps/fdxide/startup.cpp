@@ -790,6 +790,11 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   RunSetUserModeHooks(&kUserMode);
   CmpSetRunHooks(&kRunHooks);
   RunSetYieldPump(YieldPump);
+  // A fault while the application runs ends the run as a reported run-time error does.
+  MaiSetFaultQuit([] {
+    RunSetHalted(TRUE);
+    RunRequestQuit();
+  });
   if (!ScreenMetrics()) return Failed("screen metrics");
   ParseCommandLine(lpCmdLine);
 
