@@ -184,11 +184,17 @@ static void CheckHeader(const BYTE* node) {
   if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunReportError(RUNERR_VARIABLE);
 }
 
+// The node whose header was checked last before its handler ran: its children need no second
+// header check.
+static const BYTE* g_checkedNode = nullptr;
+
 const BYTE* RunChild(const BYTE* node, int i) {
-  if (node[RN_OPCODE] != 0) CheckHeader(node);
-  if (node[RN_OPCODE] == 0 || i >= node[RN_COUNT] || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
+  if (node[RN_OPCODE] != 0 && node != g_checkedNode) CheckHeader(node);
+  int n = node[RN_COUNT];
+  if (node[RN_OPCODE] == 0 || i >= n || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
     RunReportError(RUNERR_VARIABLE);
-  const BYTE* child = EmitNodeChild(g_base, node, i);
+  // Child 0 follows its node; the others are at their offsets.
+  const BYTE* child = i == 0 ? node + RN_CHILDREN + 2 * (n - 1) : g_base + GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1)));
   if (child + RN_CONSTANT_SIZE > g_base + g_baseSize) RunReportError(RUNERR_VARIABLE);
   return child;
 }
@@ -232,6 +238,7 @@ void RunEvalNode(const BYTE* node) {
       if (op == OP_OR && !RunIsFalse(child)) break;
     }
   }
+  g_checkedNode = node;
   record.handler(node);
 }
 
@@ -249,6 +256,7 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   g_nodeCount = 0;
   g_base = block;
   g_baseSize = size;
+  g_checkedNode = nullptr;
   SetDepth(outerDepth + RUN_FRAME_SIZE);
   memset(g_frame, 0, temporaries);
   WORD result = 1;
@@ -260,6 +268,7 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
     int depth;
     long count;
     ~Restore() {
+      g_checkedNode = nullptr;
       SetDepth(depth);
       g_nodeCount = count;
       g_base = base;
