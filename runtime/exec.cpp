@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 #include <vector>
 
@@ -356,13 +357,14 @@ BOOL RunExecStatement(WORD* ret, HITEM item, HITEM* next) {
 WORD RunExecBlock(HITEM item, HITEM stop) { return ExecBlock(StmtOf(item), StmtOf(stop)); }
 
 WORD RunExecChildren(HITEM item) {
-  HITEM first = item ? OutlGetFirstChild(item) : 0;
-  return first ? RunExecBlock(first, 0) : 0;
+  Stmt* first = item ? FirstOf(StmtOf(item)) : nullptr;
+  return first ? ExecBlock(first, nullptr) : 0;
 }
 
 WORD RunExecSection(HITEM item) {
-  HITEM first = item ? OutlGetFirstChild(item) : 0;
-  return first ? RunExecBlock(first, OutlGetNextSibling(item)) : 0;
+  Stmt* s = StmtOf(item);
+  Stmt* first = s ? FirstOf(s) : nullptr;
+  return first ? ExecBlock(first, NextOf(s)) : 0;
 }
 
 // ---- the context stack ------------------------------------------------------------------------------
@@ -458,6 +460,17 @@ BOOL RunReadFunctionInfo(HITEM function, RunFunctionInfo* info) {
 }
 
 namespace {
+
+// Runs body; the error that unwound it, to be thrown on once the caller has cleaned up.
+template <typename F>
+std::exception_ptr Guarded(F&& body) {
+  try {
+    body();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
 
 // The function reference the selecting child of the running INTFUN left: item and flags.
 HITEM g_refItem = 0;
@@ -567,7 +580,7 @@ void OpIntFun(const BYTE* node) {
   RunPushContext();
   g_refItem = 0;
   g_refFlags = 0;
-  int code = RunCatch([&] {
+  std::exception_ptr error = Guarded([&] {
     const BYTE* select = RunChild(node, 0);
     if (select[RN_OPCODE] != 0) {
       RunEvalNode(select);
@@ -579,18 +592,18 @@ void OpIntFun(const BYTE* node) {
   });
   HITEM function = g_refItem;
   RunFunctionInfo info{};
-  bool skip = !code && (g_refFlags & REF_SKIP);
-  const Callee* callee = !code && !skip ? &CalleeOf(function) : nullptr;
+  bool skip = !error && (g_refFlags & REF_SKIP);
+  const Callee* callee = !error && !skip ? &CalleeOf(function) : nullptr;
   bool noInfo = callee && !callee->valid;
   if (callee) info = callee->info;
-  if (code || skip || noInfo) {
+  if (error || skip || noInfo) {
     RunPopContext();
     for (int i = 1; i < n; i += 2) {
       const BYTE* arg = RunChild(node, i);
       // Without the parameter list the class of an argument is its node's.
       if (arg[RN_OPCODE] != 0 && EmitNodeDataClass(arg) == RDC_STRING) ReleaseArgument(node, i);
     }
-    if (code) RunThrow(code);
+    if (error) std::rethrow_exception(error);
     if (noInfo) RunReportError(RUNERR_VARIABLE);
     return;
   }
@@ -603,14 +616,23 @@ void OpIntFun(const BYTE* node) {
   HITEM savedSql = r.sqlContext;
   r.prevParams = r.params;
   r.sqlContext = function;
-  std::vector<BYTE> area((size_t)info.localsSize + info.paramsSize + 16, 0);
-  BYTE* localsBase = area.data();
-  BYTE* paramsBase = area.data() + info.localsSize;
+  // The frame of locals and parameters: on the machine stack when small, else on the heap.
+  size_t frameSize = (size_t)info.localsSize + info.paramsSize + 16;
+  BYTE smallFrame[256];
+  std::vector<BYTE> bigFrame;
+  BYTE* frame = smallFrame;
+  if (frameSize > sizeof smallFrame) {
+    bigFrame.resize(frameSize);
+    frame = bigFrame.data();
+  }
+  memset(frame, 0, frameSize);
+  BYTE* localsBase = frame;
+  BYTE* paramsBase = frame + info.localsSize;
   // Creating the locals and binding the parameters cannot fail after their first step; an error
   // before the body runs still restores everything below.
   bool levelRaised = false;
   std::vector<bool> bound(params.size(), false);
-  code = RunCatch([&] {
+  error = Guarded([&] {
     for (const Param& l : locals)
       if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
     for (size_t k = 0; k < params.size() && 2 * k + 1 < (size_t)n; k++) {
@@ -651,10 +673,10 @@ void OpIntFun(const BYTE* node) {
   r.locals = savedLocals;
   r.params = paramsBase;
   r.prevParams = savedParams;
-  if (!code) {
+  if (!error) {
     // The Receive parameters go back into the caller's variables: each argument's slot takes the
     // parameter's value, which its copy-back put then stores (its other children evaluated).
-    code = RunCatch([&] {
+    error = Guarded([&] {
       for (size_t k = 0; k < params.size() && 2 * k + 2 < (size_t)n; k++) {
         WORD at = GetWord(node, (WORD)(RN_CHILDREN + 2 * (2 * k + 1)));
         if (!at) continue;
@@ -686,12 +708,12 @@ void OpIntFun(const BYTE* node) {
   r.params = savedParams;
   r.prevParams = savedPrev;
   ReleaseStringArguments(node, params);
-  if (code) {
+  if (error) {
     if (levelRaised) {
       if (info.returnClass == RDC_STRING && slot) SetReturnDefault(slot, RDC_STRING);
       RunLowerLevel();
     }
-    RunThrow(code);
+    std::rethrow_exception(error);
   }
   BYTE* value = RunNodeValue(node, NUM_SIZE);
   switch (info.returnClass) {
