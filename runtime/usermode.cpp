@@ -254,6 +254,34 @@ void RunSetMessageVariables() {
   NumFromLong(g_global + g_vars.lParam, m.lParam);
 }
 
+BOOL RunReadVariableByName(const char* name, char* buffer, int size, int* integer) {
+  BYTE cls = 0;
+  int offset = -1;
+  if (!g_global || !FindGlobal(name, &cls, &offset) || offset < 0) return FALSE;
+  const BYTE* at = g_global + offset;
+  switch (cls) {
+    case RDC_STRING: {
+      if (!buffer || size < 1) return FALSE;
+      HSTRING h = GetDword(at, 0);
+      LONG length = 0;
+      const char* text = HSLock(h, &length);
+      if (!text) return FALSE;
+      lstrcpyn(buffer, text, size);
+      HSUnlock(h);
+      return TRUE;
+    }
+    case RDC_NUMBER:
+      if (integer) *integer = (SHORT)NumToLong(at);
+      return TRUE;
+    case RDC_DATETIME:
+      if (!buffer || size < NUM_SIZE) return FALSE;
+      memcpy(buffer, at, NUM_SIZE);
+      return TRUE;
+    case RDC_HANDLE: return TRUE;
+    default: return FALSE;
+  }
+}
+
 // ---- the run ------------------------------------------------------------------------------------
 
 BOOL RunBeginRun(BOOL) {

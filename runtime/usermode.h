@@ -70,6 +70,11 @@ BOOL RunLoadExternalLibraries(BOOL load, HITEM stop);
 // The system variables.
 BOOL RunBindMessageVariables();
 void RunSetMessageVariables();
+// Reads a global variable by name (the SQL connect reads SqlDatabase, SqlUser and SqlPassword):
+// a String into buffer (size bytes, cut with its NUL), a Number into *integer (16 bits), a
+// Date/Time into buffer (13 bytes, size permitting); a Window Handle is accepted without copying.
+// FALSE for no such variable, another class, or no global data.
+BOOL RunReadVariableByName(const char* name, char* buffer, int size, int* integer);
 // The arguments the program keeps for the application (nArgCount and strArgArray).
 void RunSetAppArguments(const std::vector<std::string>& args);
 

@@ -311,6 +311,26 @@ TEST_F(ExecTest, SystemVariablesFollowTheMessage) {
   EXPECT_EQ(Number(n), "712345");
 }
 
+TEST_F(ExecTest, VariablesReadByName) {
+  Var(ITYP_StringVar, "sDb");
+  Var(ITYP_NumberVar, "nTries");
+  Var(ITYP_DateTimeVar, "dWhen");
+  On("KOM_AppStartup", {{0, SET, "sDb = 'ORDERS'"}, {0, SET, "nTries = 70000"}});
+  Run();
+  char buffer[16];
+  int number = 0;
+  ASSERT_TRUE(RunReadVariableByName("sDb", buffer, sizeof buffer, &number));
+  EXPECT_STREQ(buffer, "ORDERS");
+  ASSERT_TRUE(RunReadVariableByName("sDb", buffer, 4, &number));
+  EXPECT_STREQ(buffer, "ORD");   // cut to the buffer, with its NUL
+  ASSERT_TRUE(RunReadVariableByName("nTries", buffer, sizeof buffer, &number));
+  EXPECT_EQ(number, 70000 - 65536);   // 16 bits
+  EXPECT_TRUE(RunReadVariableByName("dWhen", buffer, sizeof buffer, &number));
+  EXPECT_FALSE(RunReadVariableByName("dWhen", buffer, 8, &number));   // no room for 13 bytes
+  EXPECT_TRUE(RunReadVariableByName("hWndForm", buffer, sizeof buffer, &number));
+  EXPECT_FALSE(RunReadVariableByName("sNone", buffer, sizeof buffer, &number));
+}
+
 // The 39th nesting level runs; the 40th ends the run with 3629, and so does the 101st context
 // frame.
 TEST_F(ExecTest, NestingAndContextLimits) {
