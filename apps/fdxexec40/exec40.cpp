@@ -63,6 +63,15 @@ void Pump() {
   }
 }
 
+// The window engine is not part of the engine yet: a window the application creates at its start
+// is named on the standard error instead of shown.
+BOOL NoWindow(HITEM window) {
+  fprintf(stderr, "fdxexec40: %s is not created: windows are not run by fdxexec40 yet\n",
+          KrnAnsiToUtf8(Location(window).c_str()).c_str());
+  return FALSE;
+}
+const RunUserModeHooks kUserMode = {nullptr, nullptr, NoWindow, nullptr, nullptr, nullptr};
+
 const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
 const CmpRunHooks kRun = {RunBeginRun, RunEndUserMode};
 
@@ -120,6 +129,7 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args) {
   const RunErrorHooks* previous = RunSetErrorHooks(&kErrorBoxes);
   CmpSetShowItemHook(ShowItem);
   CmpSetRunHooks(&kRun);
+  RunSetUserModeHooks(&kUserMode);
   RunSetYieldPump(Pump);
   RunSetAppArguments(args);
   int status = 2;
@@ -138,6 +148,7 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args) {
   }
   RunSetYieldPump(nullptr);
   CmpSetRunHooks(nullptr);
+  RunSetUserModeHooks(nullptr);
   CmpSetShowItemHook(nullptr);
   RunSetErrorHooks(previous);
   if (HOUTLINE doc = DocGetCurrent()) DocFree(doc);

@@ -95,6 +95,13 @@ TEST_F(Exec40Test, DivisionQuestion) {
   }
 }
 
+// Windows made at the start are named, not silently left out, while the engine runs no windows.
+TEST_F(Exec40Test, WindowsAreNamed) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Exec40Run(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt", {}), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Form Window: frmCustomer is not created"), std::string::npos);
+}
+
 TEST_F(Exec40Test, MissingFile) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Exec40Run("/nonexistent/none.apt", {}), 2);
