@@ -51,30 +51,30 @@ FUNCTION = '''			Function: Twice
 
 
 def kor(loop, count):
-    spec = LOOPS[loop]
+    loop_def = LOOPS[loop]
     text = open(os.path.join(HERE, '..', '..', 'samples', 'newapp.apt'), encoding='cp1252').read()
-    text = text.replace('\t\tVariables\n', '\t\tVariables\n' + ''.join('\t\t\t%s\n' % v for v in spec['vars']), 1)
-    if spec.get('func'):
+    text = text.replace('\t\tVariables\n', '\t\tVariables\n' + ''.join('\t\t\t%s\n' % v for v in loop_def['vars']), 1)
+    if loop_def.get('func'):
         text = text.replace('\t\tInternal Functions\n', '\t\tInternal Functions\n' + FUNCTION, 1)
-    body = ['On KOM_AppStartup', '\t' + 'Set i = 0'] + ['\t' + s for s in spec.get('init', [])]
+    body = ['On KOM_AppStartup', '\t' + 'Set i = 0'] + ['\t' + s for s in loop_def.get('init', [])]
     body.append('\tWhile i < %d' % count)
-    body += ['\t\t' + s for s in spec['kor']]
+    body += ['\t\t' + s for s in loop_def['kor']]
     text = text.rstrip('\n') + '\n' + ''.join('\t\t\t%s\n' % b for b in body)
     return text
 
 
 def lua(loop, count):
-    spec = LOOPS[loop]
-    init = spec.get('luainit', 'local s, x = 0, 0')
-    func = 'local function twice(n) return n + n end\n' if spec.get('func') else ''
-    return '%s%s\nlocal i = 0\nwhile i < %d do\n  %s\n  i = i + 1\nend\n' % (func, init, count, spec['lua'])
+    loop_def = LOOPS[loop]
+    init = loop_def.get('luainit', 'local s, x = 0, 0')
+    func = 'local function twice(n) return n + n end\n' if loop_def.get('func') else ''
+    return '%s%s\nlocal i = 0\nwhile i < %d do\n  %s\n  i = i + 1\nend\n' % (func, init, count, loop_def['lua'])
 
 
 def py(loop, count):
-    spec = LOOPS[loop]
-    init = spec.get('pyinit', 's = x = 0')
-    func = 'def twice(n):\n    return n + n\n' if spec.get('func') else ''
-    body = '    i = 0\n    while i < %d:\n        %s\n        i = i + 1\n' % (count, spec['lua' if False else 'py'])
+    loop_def = LOOPS[loop]
+    init = loop_def.get('pyinit', 's = x = 0')
+    func = 'def twice(n):\n    return n + n\n' if loop_def.get('func') else ''
+    body = '    i = 0\n    while i < %d:\n        %s\n        i = i + 1\n' % (count, loop_def['py'])
     return '%sdef main():\n    %s\n%smain()\n' % (func, init, body)
 
 
