@@ -671,7 +671,13 @@ HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? (HITEM)WobGetExtLong(h,
 void EndOfRun() {
   if (HWND frame = OedFrameWindow()) EnableWindow(frame, TRUE);
 }
-const RunUserModeHooks kUserMode = {WindowItem, nullptr, nullptr, EndOfRun, CountUserWindows, DestroyUserWindows};
+// A window marked for automatic creation is made by the form engine in run mode.
+BOOL CreateWindowOfItem(HITEM item) {
+  HWND hwnd = WobCreateItemWindow(DocGetCurrent(), item, 0, TRUE, nullptr);
+  return hwnd && hwnd != kWobNoWindow;
+}
+const RunUserModeHooks kUserMode = {WindowItem, nullptr, CreateWindowOfItem, EndOfRun, CountUserWindows,
+                                    DestroyUserWindows};
 
 // The failing statement is highlighted in the main outline view before its box.
 void SelectStatement(HITEM item) {

@@ -355,6 +355,37 @@ TEST_F(IdeTest, RunSwitchRunsTheApplicationAtOnce) {
   EXPECT_FALSE(WobIsUserMode());
 }
 
+// With -r the application's automatically created window is made in run mode; closing it ends
+// the run, and the IDE goes on.
+struct WindowRun {
+  bool windowShown = false, userModeWhileShown = false, userModeAfterClose = true;
+} g_windowRun;
+void CheckEnded(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  g_windowRun.userModeAfterClose = WobIsUserMode();
+  if (HWND frame = OedFrameWindow()) PostMessage(frame, WM_CLOSE, 0, 0);
+  else PostQuitMessage(0);
+}
+void CloseApplicationWindow(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  HWND customer = TstFindWindow(nullptr, "Customer");
+  g_windowRun.windowShown = customer != 0;
+  g_windowRun.userModeWhileShown = WobIsUserMode();
+  if (customer) DestroyWindow(customer);
+  SetTimer(0, 0, 100, CheckEnded);
+}
+
+TEST_F(IdeTest, RunSwitchShowsTheApplicationsWindowUntilItCloses) {
+  g_windowRun = WindowRun();
+  std::string cmd = "-r " FDX_SOURCE_DIR "/samples/forms.apt";
+  SetTimer(0, 0, 500, CloseApplicationWindow);
+  WinMain(KrnProgramInstance(), 0, cmd.data(), SW_SHOWNORMAL);
+  EXPECT_TRUE(g_windowRun.windowShown);
+  EXPECT_TRUE(g_windowRun.userModeWhileShown);
+  EXPECT_FALSE(g_windowRun.userModeAfterClose);
+  EXPECT_TRUE(g_box.texts.empty()) << g_box.texts[0];
+}
+
 TEST_F(IdeTest, FaultInUserModeReportsARunTimeErrorAndEndsTheRun) {
   g_quits = 0;
   WobSetAppMessageDispatcher(RecordAppMessage);   // user mode
