@@ -652,7 +652,7 @@ namespace {
 
 // The running application's windows: the engine's top-level windows in run mode.
 bool IsUserWindow(HWND h) {
-  return WobIsEngineWindow(h) && WobGetExtLong(h, WXL_ITEM) && (WobGetObjWord(h, WOW_FLAGS) & WFF_RUNMODE);
+  return WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h);
 }
 int g_userWindows;
 int CountUserWindows() {
@@ -667,7 +667,9 @@ void DestroyUserWindows() {
     if (IsUserWindow(h) && IsWindow(h)) DestroyWindow(h);
   });
 }
-HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? (HITEM)WobGetExtLong(h, WXL_ITEM) : 0; }
+HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
+BYTE* WindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
+const RunWindowHooks kWindowVariables = {WindowVariables};
 void EndOfRun() {
   if (HWND frame = OedFrameWindow()) EnableWindow(frame, TRUE);
 }
@@ -676,7 +678,7 @@ BOOL CreateWindowOfItem(HITEM item) {
   HWND hwnd = WobCreateItemWindow(DocGetCurrent(), item, 0, TRUE, nullptr);
   return hwnd && hwnd != kWobNoWindow;
 }
-const RunUserModeHooks kUserMode = {WindowItem, nullptr, CreateWindowOfItem, EndOfRun, CountUserWindows,
+const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateWindowOfItem, EndOfRun, CountUserWindows,
                                     DestroyUserWindows};
 
 // The failing statement is highlighted in the main outline view before its box.
@@ -794,6 +796,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   RunSetErrorHooks(RunStandardErrorHooks());
   RunSetDebugHooks(&kDebug);
   RunSetUserModeHooks(&kUserMode);
+  RunSetWindowHooks(&kWindowVariables);
   CmpSetRunHooks(&kRunHooks);
   RunSetYieldPump(YieldPump);
   // A fault while the application runs ends the run as a reported run-time error does.
