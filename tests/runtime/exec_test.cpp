@@ -372,4 +372,23 @@ TEST_F(ExecTest, YieldEvery17thStatement) {
   EXPECT_EQ(g_pumps, 2);
 }
 
+// The focus messages run with yielding off, and find it back on afterwards.
+TEST_F(ExecTest, NoYieldDuringFocusMessages) {
+  std::vector<Line> lines;
+  for (int i = 0; i < 34; i++) lines.push_back({0, SET, "n = n + 1"});
+  HITEM n = Var(ITYP_NumberVar, "n");
+  On("KOM_SetFocus", lines);
+  On("KOM_User", lines);
+  Run();
+  g_pumps = 0;
+  RunSetYieldPump(CountPump);
+  LONG result = 0;
+  RunDispatchAppMessage(&result, 0, KOM_SetFocus, 0, 0);
+  EXPECT_EQ(g_pumps, 0);
+  EXPECT_TRUE(RunYieldEnabled());
+  RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+  EXPECT_EQ(g_pumps, 2);
+  EXPECT_EQ(Number(n), "68");
+}
+
 }  // namespace
