@@ -907,6 +907,8 @@ void OutlSetBreakpoint(HITEM item, BOOL on) { SetFlag2(item, OIF2_BREAKPOINT, on
 BOOL OutlIsIncludedItem(HITEM item) { return Flag2(item, OIF2_INCLUDED); }
 void OutlSetIncluded(HITEM item, BOOL on) { SetFlag2(item, OIF2_INCLUDED, on); }
 void OutlSetDebugMark(HITEM item, BOOL on) { SetFlag2(item, OIF2_DEBUG_MARK, on); }
+BOOL OutlIsBreakpoint(HITEM item) { return Flag2(item, OIF2_BREAKPOINT); }
+BOOL OutlHasDebugMark(HITEM item) { return Flag2(item, OIF2_DEBUG_MARK); }
 
 BOOL OutlHasStatementFrom(HITEM item) {
   for (HITEM i = item; i; i = OutlNextInTreeRaw(i))

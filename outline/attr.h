@@ -125,6 +125,8 @@ void OutlSetBreakpoint(HITEM item, BOOL on);
 BOOL OutlIsIncludedItem(HITEM item);
 void OutlSetIncluded(HITEM item, BOOL on);
 void OutlSetDebugMark(HITEM item, BOOL on);
+BOOL OutlIsBreakpoint(HITEM item);
+BOOL OutlHasDebugMark(HITEM item);
 BOOL OutlInSettingsGroup(HITEM item);
 BOOL OutlHasStatementFrom(HITEM item);
 

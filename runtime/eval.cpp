@@ -11,6 +11,7 @@
 #include "platform/win/kernel/kernel.h"
 #include "compiler/compiler.h"
 #include "compiler/datatypes.h"
+#include "runtime/exec.h"
 #include "runtime/strheap.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 const RunErrorHooks* g_errorHooks = nullptr;
 const RunWindowHooks* g_windowHooks = nullptr;
 CATCHBUF g_errorFrame;
+int g_catchDepth = 0;          // the error frames active
 RunRegisters g_regs;
 
 // The value area: one global block of 20 frames, made on the first evaluation and kept locked
@@ -101,20 +103,53 @@ const Table& OpcodeTable() {
 
 // ---- errors ------------------------------------------------------------------------------------
 
-void RunSetErrorHooks(const RunErrorHooks* hooks) { g_errorHooks = hooks; }
+const RunErrorHooks* RunSetErrorHooks(const RunErrorHooks* hooks) {
+  const RunErrorHooks* previous = g_errorHooks;
+  g_errorHooks = hooks;
+  return previous;
+}
 
-int RunCatch(const std::function<void()>& body) { return Catch(g_errorFrame, body); }
+int RunCatch(const std::function<void()>& body) {
+  struct Depth {
+    Depth() { g_catchDepth++; }
+    ~Depth() { g_catchDepth--; }
+  } depth;
+  return Catch(g_errorFrame, body);
+}
+
+BOOL RunInErrorFrame() { return g_catchDepth > 0; }
 
 void RunThrow(int code) { Throw(g_errorFrame, code); }
 
+// A run reports one error: once halted, a fatal error unwinds silently and a question is
+// answered No (the expression goes on; no statement runs again). While errors are inhibited the
+// error unwinds at once with -1. Outside a run (constants of a compile, tests of single
+// expressions) every error is reported.
 void RunReportError(UINT id) {
+  if (RunErrorsInhibited()) RunThrow(-1);
+  bool run = RunIsUserMode();
+  if (run) {
+    if (RunIsHalted()) RunThrow((int)id);
+    RunSetHalted(TRUE);
+    RunSelectFailingStatement();
+  }
   if (g_errorHooks && g_errorHooks->report) g_errorHooks->report(id);
+  if (run) RunRequestQuit();
   RunThrow((int)id);
 }
 
 void RunAskError(UINT id) {
+  if (RunErrorsInhibited()) RunThrow(-1);
+  bool run = RunIsUserMode();
+  if (run) {
+    if (RunIsHalted()) return;
+    RunSetHalted(TRUE);
+    RunSelectFailingStatement();
+  }
   BOOL halt = g_errorHooks && g_errorHooks->askHalt ? g_errorHooks->askHalt(id) : TRUE;
-  if (halt) RunThrow((int)id);
+  if (!halt) return;
+  if (run) RunRequestQuit();
+  RunThrow((int)id);
 }
 
 // ---- registers and windows ---------------------------------------------------------------------
@@ -149,11 +184,17 @@ static void CheckHeader(const BYTE* node) {
   if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunReportError(RUNERR_VARIABLE);
 }
 
+// The node whose header was checked last before its handler ran: its children need no second
+// header check.
+static const BYTE* g_checkedNode = nullptr;
+
 const BYTE* RunChild(const BYTE* node, int i) {
-  if (node[RN_OPCODE] != 0) CheckHeader(node);
-  if (node[RN_OPCODE] == 0 || i >= node[RN_COUNT] || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
+  if (node[RN_OPCODE] != 0 && node != g_checkedNode) CheckHeader(node);
+  int n = node[RN_COUNT];
+  if (node[RN_OPCODE] == 0 || i >= n || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
     RunReportError(RUNERR_VARIABLE);
-  const BYTE* child = EmitNodeChild(g_base, node, i);
+  // Child 0 follows its node; the others are at their offsets.
+  const BYTE* child = i == 0 ? node + RN_CHILDREN + 2 * (n - 1) : g_base + GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1)));
   if (child + RN_CONSTANT_SIZE > g_base + g_baseSize) RunReportError(RUNERR_VARIABLE);
   return child;
 }
@@ -197,6 +238,7 @@ void RunEvalNode(const BYTE* node) {
       if (op == OP_OR && !RunIsFalse(child)) break;
     }
   }
+  g_checkedNode = node;
   record.handler(node);
 }
 
@@ -214,18 +256,35 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   g_nodeCount = 0;
   g_base = block;
   g_baseSize = size;
+  g_checkedNode = nullptr;
   SetDepth(outerDepth + RUN_FRAME_SIZE);
   memset(g_frame, 0, temporaries);
   WORD result = 1;
+  // The state comes back however the evaluation ends; inside an error frame an error unwinds
+  // straight through (no frame of its own is needed), outside one it is caught and thrown on.
+  struct Restore {
+    const BYTE* base;
+    WORD size;
+    int depth;
+    long count;
+    ~Restore() {
+      g_checkedNode = nullptr;
+      SetDepth(depth);
+      g_nodeCount = count;
+      g_base = base;
+      g_baseSize = size;
+    }
+  } restore{outerBase, outerSize, outerDepth, outerCount};
+  const BYTE* top = block + root;
+  if (g_catchDepth > 0) {
+    RunEvalNode(top);
+    if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
+    return result;
+  }
   int code = RunCatch([&] {
-    const BYTE* top = block + root;
     RunEvalNode(top);
     if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
   });
-  SetDepth(outerDepth);
-  g_nodeCount = outerCount;
-  g_base = outerBase;
-  g_baseSize = outerSize;
   if (code) RunThrow(code);
   return result;
 }

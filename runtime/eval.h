@@ -19,13 +19,15 @@ enum : int { RUN_FRAME_SIZE = 1120, RUN_FRAMES = 20, RUN_VALUE_AREA = RUN_FRAME_
 // thrown. RunThrow unwinds to the innermost frame. RunReportError reports a fatal run-time error
 // (through the hook the error layer installs) and throws its code; RunAskError asks a Yes/No
 // question (Yes halts: the code is thrown) and returns when the answer was No. Without a hook a
-// report shows nothing and a question is answered Yes.
+// report shows nothing and a question is answered Yes. In a run the first report sets the halt
+// flag and requests the quit; later ones are silent (exec.h).
 struct RunErrorHooks {
   void (*report)(UINT id);
   BOOL (*askHalt)(UINT id);   // TRUE: halt
 };
-void RunSetErrorHooks(const RunErrorHooks* hooks);
+const RunErrorHooks* RunSetErrorHooks(const RunErrorHooks* hooks);   // the previous ones
 int RunCatch(const std::function<void()>& body);
+BOOL RunInErrorFrame();   // TRUE while a RunCatch is active
 [[noreturn]] void RunThrow(int code);
 [[noreturn]] void RunReportError(UINT id);
 void RunAskError(UINT id);

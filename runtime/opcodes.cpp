@@ -10,6 +10,7 @@
 #include "platform/win/kernel/kernel.h"
 #include "runtime/array.h"
 #include "runtime/eval.h"
+#include "runtime/exec.h"
 #include "runtime/extcall.h"
 #include "runtime/strheap.h"
 
@@ -354,4 +355,5 @@ void RunFillHandlers(RunHandler* h) {
   h[242] = OpToBoolean;
   RunFillCallHandlers(h);
   RunFillArrayHandlers(h);
+  RunFillFunctionHandlers(h);
 }

@@ -248,6 +248,7 @@ void MaiRunMessageLoop() {
   for (;;) {
     if (!GetMessage(&msg, 0, 0, 0)) break;
     int thrown = MaiCatch([&] { MaiRunGuarded([&] { MaiProcessMessage(&msg); }); });
+    MaiEndUserModeIfDone();
     if (thrown) break;
   }
 }

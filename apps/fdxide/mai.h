@@ -28,6 +28,9 @@ void MaiShutdown();
 // One message taken from the queue: nonzero when a filter consumed it, else DispatchMessage's
 // result.
 LRESULT MaiProcessMessage(MSG* msg);
+// Ends user mode when the running application asked to quit or has no window left: its windows
+// are destroyed and the run ends (the main loop calls it after every message).
+void MaiEndUserModeIfDone();
 // wait 0: whether a message is queued; wait 1: waits until one is.
 BOOL MaiWaitMessage(int wait);
 

@@ -47,8 +47,10 @@
 #include "runtime/country.h"
 #include "runtime/eval.h"
 #include "runtime/format.h"
+#include "runtime/exec.h"
 #include "runtime/picnotation.h"
 #include "runtime/strheap.h"
+#include "runtime/usermode.h"
 #include "table/table.h"
 #include "shell/lowmem.h"
 #include "shell/mem.h"
@@ -644,6 +646,86 @@ HWND MaiCreateFrameWindows() {
   return g_frame;
 }
 
+// ---- user mode ------------------------------------------------------------------------------
+
+namespace {
+
+// The running application's windows: the engine's top-level windows in run mode.
+bool IsUserWindow(HWND h) {
+  return WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h);
+}
+int g_userWindows;
+int CountUserWindows() {
+  g_userWindows = 0;
+  MaiEnumEngineWindows([](HWND h) {
+    if (IsUserWindow(h)) g_userWindows++;
+  });
+  return g_userWindows;
+}
+void DestroyUserWindows() {
+  MaiEnumEngineWindows([](HWND h) {
+    if (IsUserWindow(h) && IsWindow(h)) DestroyWindow(h);
+  });
+}
+HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
+BYTE* WindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
+const RunWindowHooks kWindowVariables = {WindowVariables};
+void EndOfRun() {
+  if (HWND frame = OedFrameWindow()) EnableWindow(frame, TRUE);
+}
+// A window marked for automatic creation is made by the form engine in run mode.
+BOOL CreateWindowOfItem(HITEM item) {
+  HWND hwnd = WobCreateItemWindow(DocGetCurrent(), item, 0, TRUE, nullptr);
+  return hwnd && hwnd != kWobNoWindow;
+}
+const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateWindowOfItem, EndOfRun, CountUserWindows,
+                                    DestroyUserWindows};
+
+// The failing statement is highlighted in the main outline view before its box.
+void SelectStatement(HITEM item) {
+  if (!OedFrameWindow() || !OedMainView()) return;
+  OedActivateMainView(TRUE, FALSE);
+  OedSelectItemText(item, OutlItemType(item), -1, AttrGetTextLength(item, ATTR_OWN));
+  SetActiveWindow(OedFrameWindow());
+}
+const RunDebugHooks kDebug = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              SelectStatement};
+
+// The run's start and end: the message dispatcher is set exactly while user mode runs.
+BOOL StartRun(BOOL wasCurrent) {
+  WobSetAppMessageDispatcher(RunAppMessageDispatcher);
+  if (RunBeginRun(wasCurrent)) return TRUE;
+  WobSetAppMessageDispatcher(nullptr);
+  return FALSE;
+}
+void EndRun() {
+  RunEndUserMode();
+  WobSetAppMessageDispatcher(nullptr);
+}
+const CmpRunHooks kRunHooks = {StartRun, EndRun};
+
+// The run-time yield lets the waiting messages through the main loop's routine.
+void YieldPump() {
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage((int)msg.wParam);
+      RunRequestQuit();
+      break;
+    }
+    MaiProcessMessage(&msg);
+  }
+}
+
+}  // namespace
+
+void MaiEndUserModeIfDone() {
+  if (!RunIsUserMode()) return;
+  if (!RunQuitRequested() && RunUserWindowCount() > 0) return;
+  RunDestroyUserWindows();
+  CmpEndRun();
+}
+
 // A fatal error of the kernel is shown in a system-modal box before the program ends.
 static void MaiFatalBox(LPCSTR text) {
   MessageBox(0, text, MsgProductName(), MB_OK | MB_ICONHAND | MB_SYSTEMMODAL);
@@ -710,6 +792,18 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   }
   // The built-in function table goes to the interpreter and to the run-time library.
   KorInstallBuiltins();
+  // The run time: its error boxes, the statement shown at an error, user mode's services.
+  RunSetErrorHooks(RunStandardErrorHooks());
+  RunSetDebugHooks(&kDebug);
+  RunSetUserModeHooks(&kUserMode);
+  RunSetWindowHooks(&kWindowVariables);
+  CmpSetRunHooks(&kRunHooks);
+  RunSetYieldPump(YieldPump);
+  // A fault while the application runs ends the run as a reported run-time error does.
+  MaiSetFaultQuit([] {
+    RunSetHalted(TRUE);
+    RunRequestQuit();
+  });
   if (!ScreenMetrics()) return Failed("screen metrics");
   ParseCommandLine(lpCmdLine);
 
@@ -756,15 +850,26 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   FedSetPositionsFrozen(FALSE);
   UpdateWindow(g_frame);
   MaiShowLogo(0);
+  // -r runs the application at once.
+  if (g_cmd.run && DocCurRecord() && !g_cmd.rest.empty()) {
+    RunSetNoYield(g_cmd.unattended);
+    CmpRunApplication(nullptr);
+    MaiEndUserModeIfDone();
+  }
   return TRUE;
 }
 
 void MaiShutdown() {
   KRNFATALHOOK fatalHook = KrnSetFatalHook(nullptr);   // the dialog layer goes down with us
   if (fatalHook != MaiFatalBox) KrnSetFatalHook(fatalHook);
-  // The running application's windows (RunDestroyUserWindows), the SQL handle hooks
-  // (SqlExitHook), the yield switch (KorYieldEnable) and the report library (RptLoadLibrary) are
-  // released here once those subsystems exist.
+  // The running application ends with its windows; the SQL handle hooks (SqlExitHook) and the
+  // report library (RptLoadLibrary) are released here once those subsystems exist.
+  if (RunIsUserMode()) {
+    RunDestroyUserWindows();
+    CmpEndRun();
+  }
+  KorYieldEnable(FALSE);
+  RunSetYieldPump(nullptr);
   CmpFreeWorkAreas();
   if (GetModuleUsage(g_instance) <= 1) SymFreeSystemTables();
   FedShutdown();

@@ -318,6 +318,74 @@ __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideTenBy
   return 10 / d;
 }
 
+void CloseFrame(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  g_run.ran = !WobIsUserMode();
+  if (HWND frame = OedFrameWindow()) PostMessage(frame, WM_CLOSE, 0, 0);
+  else PostQuitMessage(0);
+}
+
+// -r runs the application at once: its start-up action runs (a division by zero asks its
+// question), and a windowless application's run has ended by the time the loop runs.
+TEST_F(IdeTest, RunSwitchRunsTheApplicationAtOnce) {
+  std::string text;
+  {
+    FILE* f = fopen(FDX_SOURCE_DIR "/samples/compute.apt", "rb");
+    ASSERT_TRUE(f);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    fclose(f);
+  }
+  size_t at = text.find("\t\t\t\tSet nSum = 0\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 17, "\t\t\t\tSet nSum = 1 / 0\n");
+  std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/fdxide_run_" + std::to_string(getpid()) + ".apt";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  std::string cmd = "-r " + path;
+  g_run = RunState();
+  SetTimer(0, 0, 500, CloseFrame);
+  WinMain(KrnProgramInstance(), 0, cmd.data(), SW_SHOWNORMAL);
+  unlink(path.c_str());
+  EXPECT_TRUE(g_run.ran);
+  ASSERT_GE(g_box.texts.size(), 1u);
+  EXPECT_EQ(g_box.texts[0], "Division by zero -- Halt application?");
+  EXPECT_FALSE(WobIsUserMode());
+}
+
+// With -r the application's automatically created window is made in run mode; closing it ends
+// the run, and the IDE goes on.
+struct WindowRun {
+  bool windowShown = false, userModeWhileShown = false, userModeAfterClose = true;
+} g_windowRun;
+void CheckEnded(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  g_windowRun.userModeAfterClose = WobIsUserMode();
+  if (HWND frame = OedFrameWindow()) PostMessage(frame, WM_CLOSE, 0, 0);
+  else PostQuitMessage(0);
+}
+void CloseApplicationWindow(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  HWND customer = TstFindWindow(nullptr, "Customer");
+  g_windowRun.windowShown = customer != 0;
+  g_windowRun.userModeWhileShown = WobIsUserMode();
+  if (customer) DestroyWindow(customer);
+  SetTimer(0, 0, 100, CheckEnded);
+}
+
+TEST_F(IdeTest, RunSwitchShowsTheApplicationsWindowUntilItCloses) {
+  g_windowRun = WindowRun();
+  std::string cmd = "-r " FDX_SOURCE_DIR "/samples/forms.apt";
+  SetTimer(0, 0, 500, CloseApplicationWindow);
+  WinMain(KrnProgramInstance(), 0, cmd.data(), SW_SHOWNORMAL);
+  EXPECT_TRUE(g_windowRun.windowShown);
+  EXPECT_TRUE(g_windowRun.userModeWhileShown);
+  EXPECT_FALSE(g_windowRun.userModeAfterClose);
+  EXPECT_TRUE(g_box.texts.empty()) << g_box.texts[0];
+}
+
 TEST_F(IdeTest, FaultInUserModeReportsARunTimeErrorAndEndsTheRun) {
   g_quits = 0;
   WobSetAppMessageDispatcher(RecordAppMessage);   // user mode

@@ -1,0 +1,157 @@
+// The run-time engine (see exec40.h).
+#include "apps/fdxexec40/exec40.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "appfile/appfile.h"
+#include "appfile/textread.h"
+#include "builtins/table.h"
+#include "compiler/driver.h"
+#include "compiler/syscat.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/user/user.h"
+#include "runtime/country.h"
+#include "runtime/eval.h"
+#include "runtime/exec.h"
+#include "runtime/format.h"
+#include "runtime/strheap.h"
+#include "runtime/usermode.h"
+#include "shell/lowmem.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+// Where an item sits: its ancestors' labels from the application down, then its own line.
+std::string Location(HITEM item) {
+  std::vector<std::string> parts;
+  for (HITEM i = item; i && OutlItemType(i) != ITYP_Application; i = OutlGetParent(i)) {
+    char label[256] = "", value[256] = "";
+    OutlCopyItemLabel(i, label, sizeof label);
+    AttrCopyValueText(i, ATTR_OWN, value, sizeof value);
+    parts.insert(parts.begin(), value[0] ? std::string(label) + " " + value : std::string(label));
+  }
+  std::string s;
+  for (const std::string& p : parts) s += (s.empty() ? "" : " / ") + p;
+  return s;
+}
+
+// The located error box: the failing statement's place goes to the standard error (there is no
+// outline view to show it in), the box shows the message in its "Error..." frame.
+void ShowItem(HITEM item, int) {
+  if (item) fprintf(stderr, "fdxexec40: at %s\n", KrnAnsiToUtf8(Location(item).c_str()).c_str());
+}
+void ReportLocated(UINT id) { CmpReportError(RunStatementItem(), 0, id); }
+BOOL AskLocated(UINT id) {
+  ShowItem(RunStatementItem(), 0);
+  return MsgBoxId(0, id, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+const RunErrorHooks kErrorBoxes = {ReportLocated, AskLocated};
+
+// Lets the waiting messages through while the application's statements run.
+void Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+// The window engine is not part of the engine yet: a window the application creates at its start
+// is named on the standard error instead of shown.
+BOOL NoWindow(HITEM window) {
+  fprintf(stderr, "fdxexec40: %s is not created: windows are not run by fdxexec40 yet\n",
+          KrnAnsiToUtf8(Location(window).c_str()).c_str());
+  return FALSE;
+}
+const RunUserModeHooks kUserMode = {nullptr, nullptr, NoWindow, nullptr, nullptr, nullptr};
+
+const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
+const CmpRunHooks kRun = {RunBeginRun, RunEndUserMode};
+
+bool g_started = false;
+
+// The program's tables, once.
+bool Startup() {
+  if (g_started) return true;
+  MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
+  if (!ItypLoad() || !HSInitHeaps() || !SymLoadSystemTables(0) || !CmpAllocWorkAreas()) return false;
+  OutlStatsInstall();
+  DWORD cbCountries = 0;
+  if (const BYTE* countries = RcGetResourceBytes(KrnProgramInstance(), MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES),
+                                                 MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES), &cbCountries))
+    FmtLoadCountries(countries, cbCountries);
+  CmpSetLiteralHooks(&kLiterals);
+  CmpSetConstantEvaluator(RunEvalConstant);
+  KorInstallBuiltins();
+  g_started = true;
+  return true;
+}
+
+// Opens the file as the current outline: a binary application file (run-only ones too), else a
+// text outline.
+bool Open(const std::string& file) {
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  ref.hFile = (SHORT)OpenFile(file.c_str(), &ref.of, OF_READ);
+  if (ref.hFile < 0) return false;
+  AppFileSetAllowRunOnly(TRUE);
+  FARPTR rec = AppFileRead(0, &ref, TRUE, FALSE);
+  HOUTLINE loaded = 0;
+  if (rec == AF_NOT_BINARY) {
+    _llseek(ref.hFile, 0, SEEK_BEGIN);
+    loaded = AppFileLoad(0, &ref);
+    if (loaded) DocSetCurrent(loaded);
+  } else if (rec) {
+    loaded = DocGetCurrent();
+  }
+  if (ref.hFile >= 0) DocCloseFile((BYTE*)&ref.hFile);
+  return loaded != 0;
+}
+
+}  // namespace
+
+int Exec40Run(const std::string& file, const std::vector<std::string>& args) {
+  if (!Startup()) {
+    fprintf(stderr, "fdxexec40: the program's tables cannot be loaded\n");
+    return 2;
+  }
+  if (!Open(file)) {
+    fprintf(stderr, "fdxexec40: cannot open %s\n", file.c_str());
+    return 2;
+  }
+  const RunErrorHooks* previous = RunSetErrorHooks(&kErrorBoxes);
+  CmpSetShowItemHook(ShowItem);
+  CmpSetRunHooks(&kRun);
+  RunSetUserModeHooks(&kUserMode);
+  RunSetYieldPump(Pump);
+  RunSetAppArguments(args);
+  int status = 2;
+  if (CmpRunApplication(nullptr)) {
+    // A windowless application has run by now; one with windows runs until it quits or has none.
+    MSG msg;
+    while (!RunQuitRequested() && RunUserWindowCount() > 0 && GetMessage(&msg, 0, 0, 0)) {
+      TranslateMessage(&msg);
+      RunCatch([&] { DispatchMessage(&msg); });
+    }
+    RunDestroyUserWindows();
+    status = RunIsHalted() ? 1 : 0;
+    CmpEndRun();
+  } else {
+    fprintf(stderr, "fdxexec40: %s cannot be run\n", file.c_str());
+  }
+  RunSetYieldPump(nullptr);
+  CmpSetRunHooks(nullptr);
+  RunSetUserModeHooks(nullptr);
+  CmpSetShowItemHook(nullptr);
+  RunSetErrorHooks(previous);
+  if (HOUTLINE doc = DocGetCurrent()) DocFree(doc);
+  DocSetCurrent(0);
+  return status;
+}

@@ -1,0 +1,13 @@
+// The run-time engine: opens a compiled application (editable, or run-only) or a text outline,
+// compiles it when it is not compiled, and runs it in user mode without the development
+// environment: the start-up actions, the windows' messages until the application quits or has
+// no window left, then the end of the run. The program fdxexec40 and its tests call it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the application in file with the arguments that follow it (nArgCount and strArgArray).
+// 0 when the run ended normally, 1 after a run-time error, 2 when the application could not be
+// opened, compiled or started.
+int Exec40Run(const std::string& file, const std::vector<std::string>& args);

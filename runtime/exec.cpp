@@ -1,0 +1,735 @@
+// The statement executor and the interpreter's control state (see exec.h).
+#include "runtime/exec.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler/datatypes.h"
+#include "compiler/driver.h"
+#include "compiler/emit.h"
+#include "outline/attr.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+#include "runtime/statement.h"
+#include "runtime/strheap.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+// ---- flags and hooks ------------------------------------------------------------------------
+
+BOOL g_halted = FALSE;
+BOOL g_quit = FALSE;
+BOOL g_inhibit = FALSE;
+BOOL g_userMode = FALSE;
+const RunDebugHooks* g_debug = nullptr;
+
+BOOL Ask(BOOL (*fn)()) { return fn && fn(); }
+
+// ---- yielding -------------------------------------------------------------------------------
+
+BOOL g_yieldEnabled = FALSE;
+BOOL g_yielding = FALSE;
+BOOL g_noYield = FALSE;
+WORD g_yieldCounter = 0;
+void (*g_yieldPump)() = nullptr;
+
+// ---- the statement register and the statement cache --------------------------------------------
+
+HITEM g_statement = 0;
+
+// What the executor reads of an item, read once per run: its type, code block and LONG attribute
+// (a Break's target, a Case's value), and its neighbours in the tree as they are found.
+struct Stmt {
+  HITEM item = 0;
+  WORD type = 0;
+  bool admitted = false;   // a statement, a Case or a Default: the block loop runs it
+  LONG longValue = 0;
+  std::vector<BYTE> code;
+  Stmt* first = nullptr;
+  Stmt* next = nullptr;
+  Stmt* parent = nullptr;
+  bool haveFirst = false, haveNext = false, haveParent = false;
+};
+std::unordered_map<HITEM, Stmt> g_stmts;
+
+Stmt* StmtOf(HITEM item) {
+  if (!item) return nullptr;
+  auto found = g_stmts.find(item);
+  if (found != g_stmts.end()) return &found->second;
+  Stmt& st = g_stmts[item];
+  st.item = item;
+  st.type = OutlItemType(item);
+  st.admitted = RunIsStatementType(st.type) || st.type == ITYP_JumpCase || st.type == ITYP_JumpDefault;
+  BYTE b[4];
+  if (AttrGet(item, ATAG_LONG, b, 4)) st.longValue = (LONG)GetDword(b, 0);
+  WORD size = AttrGet(item, ATAG_INT, b, 2) ? GetWord(b, 0) : 0;
+  if (size >= 7 && RunIsStatementType(st.type)) {
+    st.code.resize(size);
+    if (!AttrGet(item, ATAG_CODE, st.code.data(), size) || GetWord(st.code.data(), 3) > size) st.code.clear();
+  }
+  return &st;
+}
+Stmt* FirstOf(Stmt* s) {
+  if (!s->haveFirst) {
+    s->first = StmtOf(OutlGetFirstChild(s->item));
+    s->haveFirst = true;
+  }
+  return s->first;
+}
+Stmt* NextOf(Stmt* s) {
+  if (!s->haveNext) {
+    s->next = StmtOf(OutlGetNextSibling(s->item));
+    s->haveNext = true;
+  }
+  return s->next;
+}
+Stmt* ParentOf(Stmt* s) {
+  if (!s->haveParent) {
+    s->parent = StmtOf(OutlGetParent(s->item));
+    s->haveParent = true;
+  }
+  return s->parent;
+}
+
+WORD Evaluate(Stmt* s, BOOL truth) {
+  if (s->code.empty()) return truth ? 0 : 1;
+  return RunEvalExpression(s->code.data(), truth);
+}
+
+// ---- the machine stack --------------------------------------------------------------------------
+
+// The lowest address of this thread's stack, read once.
+const char* StackLow() {
+  static const char* low = [] {
+    pthread_attr_t attr;
+    void* addr = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return (const char*)nullptr;
+    pthread_attr_getstack(&attr, &addr, &size);
+    pthread_attr_destroy(&attr);
+    return (const char*)addr;
+  }();
+  return low;
+}
+
+// The reserve the check leaves: the frames of the executor, the evaluator and a built-in's work
+// are far larger here than the 3000 bytes of a 16-bit stack, and sanitizers enlarge them again.
+constexpr size_t kStackReserve = 256 * 1024;
+
+void CheckStack() {
+  if (g_quit) return;
+  char here = 0;
+  const char* low = StackLow();
+  if (!low || (size_t)(&here - low) >= kStackReserve) return;
+  RunRequestQuit();
+  RunFatalError(RUNERR_STACK);
+}
+
+// ---- the context stack, levels and return slots ---------------------------------------------------
+
+RunContextFrame g_frames[RUN_CONTEXT_FRAMES];
+int g_contextDepth = 0;
+int g_level = 0;
+BYTE g_returnSlots[RUN_LEVELS][NUM_SIZE + 3];
+RunMessageRegisters g_msg;
+
+}  // namespace
+
+// ---- flags ------------------------------------------------------------------------------------------
+
+BOOL RunIsHalted() { return g_halted; }
+void RunSetHalted(BOOL on) { g_halted = on; }
+BOOL RunQuitRequested() { return g_quit; }
+void RunRequestQuit() { g_quit = TRUE; }
+void RunClearQuit() { g_quit = FALSE; }
+void KorQuit() {
+  g_quit = TRUE;
+  if (RunInErrorFrame()) RunThrow(-1);
+}
+void RunSetInhibitErrors(BOOL on) { g_inhibit = on; }
+BOOL RunErrorsInhibited() { return g_inhibit; }
+BOOL RunIsUserMode() { return g_userMode; }
+void RunSetUserMode(BOOL on) { g_userMode = on; }
+
+void RunFatalError(UINT id) {
+  MsgBoxId(0, id, MB_OK | MB_ICONEXCLAMATION);
+  if (RunInErrorFrame()) RunThrow((int)id);
+}
+
+void RunSelectFailingStatement() {
+  if (g_statement && g_debug && g_debug->selectStatement) g_debug->selectStatement(g_statement);
+}
+
+void RunSetDebugHooks(const RunDebugHooks* hooks) { g_debug = hooks; }
+
+namespace {
+void ReportBox(UINT id) { MsgBoxId(0, id, MB_OK | MB_ICONEXCLAMATION); }
+BOOL AskBox(UINT id) { return MsgBoxId(0, id, MB_YESNO | MB_ICONEXCLAMATION) == IDYES; }
+const RunErrorHooks kStandardBoxes = {ReportBox, AskBox};
+}  // namespace
+
+const RunErrorHooks* RunStandardErrorHooks() { return &kStandardBoxes; }
+
+// ---- yielding ---------------------------------------------------------------------------------------
+
+void KorYieldEnable(BOOL on) { g_yieldEnabled = on; }
+BOOL RunYieldEnabled() { return g_yieldEnabled; }
+BOOL RunIsYielding() { return g_yielding; }
+WORD RunYieldCounter() { return g_yieldCounter; }
+void RunSetYieldPump(void (*pump)()) { g_yieldPump = pump; }
+void RunSetNoYield(BOOL on) { g_noYield = on; }
+
+int DbgYield() {
+  if (!g_userMode || g_quit || g_noYield) return 1;
+  WORD interval = g_debug && Ask(g_debug->slowAnimate) ? 1 : 16;
+  if (++g_yieldCounter <= interval) return 1;
+  g_yieldCounter = 0;
+  g_yielding = TRUE;
+  if (g_yieldPump) {
+    int code = RunCatch([] { g_yieldPump(); });
+    if (code) {
+      g_yielding = FALSE;
+      RunThrow(code);
+    }
+  }
+  g_yielding = FALSE;
+  // A quit requested, or the end of user mode, while messages went through abandons the code.
+  if (g_quit || !g_userMode) KorQuit();
+  return 1;
+}
+
+// ---- the executor -------------------------------------------------------------------------------
+
+namespace {
+void DropCallees();
+}  // namespace
+
+HITEM RunStatementItem() { return g_statement; }
+void RunSetStatementItem(HITEM item) { g_statement = item; }
+void RunDropCodeCache() {
+  g_stmts.clear();
+  DropCallees();
+}
+
+namespace {
+
+// The step behind x: its next sibling, or out of the enclosing items (a loop runs again, a Case
+// falls through into the next Case or Default, the end of the last leaves the Select Case).
+bool SequentialStep(Stmt* x, Stmt** next) {
+  for (;;) {
+    if (Stmt* s = NextOf(x)) {
+      *next = s;
+      return true;
+    }
+    x = ParentOf(x);
+    if (!x || !x->admitted) return false;
+    if (x->type == ITYP_LoopStmt || x->type == ITYP_WhileStmt) {
+      *next = x;
+      return true;
+    }
+    if (x->type == ITYP_JumpCase || x->type == ITYP_JumpDefault) {
+      if (Stmt* s = NextOf(x)) {
+        *next = s;
+        return true;
+      }
+      x = ParentOf(x);   // the Select Case: continue behind it
+      if (!x) return false;
+    }
+  }
+}
+
+// The first child of item, or the step behind from.
+bool EnterOrStep(Stmt* item, Stmt* from, Stmt** next) {
+  if (Stmt* c = FirstOf(item)) {
+    *next = c;
+    return true;
+  }
+  return SequentialStep(from, next);
+}
+
+bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
+  *ret = 0;
+  *next = nullptr;
+  g_statement = st->item;
+  bool markNext = false;
+  if (g_debug && g_debug->enterBreak) {
+    BOOL active = Ask(g_debug->breakActive);
+    if (OutlIsBreakpoint(st->item) || (Ask(g_debug->singleStep) && !active) || OutlHasDebugMark(st->item)) {
+      OutlSetDebugMark(st->item, FALSE);
+      g_debug->enterBreak(RunRegs().hWndForm);
+      if (Ask(g_debug->takeStepOver)) markNext = true;
+    }
+  }
+  if (g_yieldEnabled) DbgYield();
+  bool go = true;
+  switch (st->type) {
+    case ITYP_BreakStmt: {
+      Stmt* loop = StmtOf((HITEM)st->longValue);
+      go = SequentialStep(loop ? loop : st, next);
+      break;
+    }
+    case ITYP_FunctionCall: case ITYP_SetStmt:
+      Evaluate(st, FALSE);
+      go = SequentialStep(st, next);
+      break;
+    case ITYP_IfStmt: {
+      if (Evaluate(st, TRUE)) {
+        go = EnterOrStep(st, st, next);
+        break;
+      }
+      Stmt* s = NextOf(st);
+      for (; s && s->type == ITYP_ElseIfStmt; s = NextOf(s))
+        if (Evaluate(s, TRUE)) break;
+      if (s && (s->type == ITYP_ElseIfStmt || s->type == ITYP_ElseStmt)) go = EnterOrStep(s, st, next);
+      else go = SequentialStep(st, next);
+      break;
+    }
+    case ITYP_JumpCase: case ITYP_LoopStmt:
+      go = EnterOrStep(st, st, next);
+      break;
+    case ITYP_JumpStmt: {
+      LONG key = st->code.empty() ? 0 : NumToLong(RunEvalBlockValue(st->code.data()));
+      Stmt* def = nullptr;
+      Stmt* match = nullptr;
+      for (Stmt* c = FirstOf(st); c && !match; c = NextOf(c)) {
+        if (c->type == ITYP_JumpDefault) def = c;
+        else if (c->type == ITYP_JumpCase && c->longValue == key) match = c;
+      }
+      if (match) *next = match;
+      else if (def && FirstOf(def)) *next = FirstOf(def);
+      else go = SequentialStep(st, next);
+      break;
+    }
+    case ITYP_ReturnStmt:
+      Evaluate(st, FALSE);
+      *ret = 1;
+      go = false;
+      break;
+    case ITYP_WhileStmt:
+      if (Evaluate(st, TRUE)) go = EnterOrStep(st, st, next);
+      else go = SequentialStep(st, next);
+      break;
+    default:
+      go = SequentialStep(st, next);
+      break;
+  }
+  if (markNext && go && *next) OutlSetDebugMark((*next)->item, TRUE);
+  return go;
+}
+
+WORD ExecBlock(Stmt* item, Stmt* stop) {
+  CheckStack();
+  WORD ret = 0;
+  while (!g_halted && !(g_debug && Ask(g_debug->ownLoop))) {
+    // A Case falling through into a Default runs the Default's statements: the Default is
+    // entered like a Case.
+    if (!item || !item->admitted) break;
+    if (stop && item == stop) break;
+    if (g_debug && g_debug->showItem && Ask(g_debug->animate) && !Ask(g_debug->breakActive)) g_debug->showItem(item->item);
+    Stmt* next = nullptr;
+    if (item->type == ITYP_JumpDefault) {
+      if (!EnterOrStep(item, item, &next)) break;
+    } else if (!ExecStatement(&ret, item, &next)) {
+      break;
+    }
+    if (g_debug && Ask(g_debug->stopAfterStatement)) break;
+    item = next;
+  }
+  return ret;
+}
+
+}  // namespace
+
+BOOL RunExecStatement(WORD* ret, HITEM item, HITEM* next) {
+  Stmt* n = nullptr;
+  bool go = ExecStatement(ret, StmtOf(item), &n);
+  *next = n ? n->item : 0;
+  return go;
+}
+
+WORD RunExecBlock(HITEM item, HITEM stop) { return ExecBlock(StmtOf(item), StmtOf(stop)); }
+
+WORD RunExecChildren(HITEM item) {
+  Stmt* first = item ? FirstOf(StmtOf(item)) : nullptr;
+  return first ? ExecBlock(first, nullptr) : 0;
+}
+
+WORD RunExecSection(HITEM item) {
+  Stmt* s = StmtOf(item);
+  Stmt* first = s ? FirstOf(s) : nullptr;
+  return first ? ExecBlock(first, NextOf(s)) : 0;
+}
+
+// ---- the context stack ------------------------------------------------------------------------------
+
+RunMessageRegisters& RunMsgRegs() { return g_msg; }
+
+void RunSaveContext(RunContextFrame* f) {
+  const RunRegisters& r = RunRegs();
+  f->statement = g_statement;
+  f->windowItem = g_msg.windowItem;
+  f->hWndItem = g_msg.hWndItem;
+  f->hWndForm = r.hWndForm;
+  f->hWndMDI = r.hWndMDI;
+  f->form = r.form;
+  f->object = r.object;
+  f->outer = g_msg.outer;
+  f->sql = r.sql;
+  f->sqlContext = r.sqlContext;
+  f->returnSlot = r.returnSlot;
+  f->lParam = g_msg.lParam;
+  f->wParam = g_msg.wParam;
+}
+
+void RunRestoreContext(const RunContextFrame* f) {
+  RunRegisters& r = RunRegs();
+  g_statement = f->statement;
+  g_msg.windowItem = f->windowItem;
+  g_msg.hWndItem = f->hWndItem;
+  r.hWndForm = f->hWndForm;
+  r.hWndMDI = f->hWndMDI;
+  r.form = f->form;
+  r.object = f->object;
+  g_msg.outer = f->outer;
+  r.sql = f->sql;
+  r.sqlContext = f->sqlContext;
+  r.returnSlot = f->returnSlot;
+  g_msg.lParam = f->lParam;
+  g_msg.wParam = f->wParam;
+}
+
+void RunPushContext() {
+  if (g_contextDepth >= RUN_CONTEXT_FRAMES) RunReportError(RUNERR_RECURSION);
+  RunSaveContext(&g_frames[g_contextDepth++]);
+}
+
+void RunPopContext() {
+  if (g_contextDepth <= 0) return;
+  RunRestoreContext(&g_frames[--g_contextDepth]);
+}
+
+const RunContextFrame* RunContextAt(int n) {
+  return n >= 0 && n < g_contextDepth ? &g_frames[g_contextDepth - 1 - n] : nullptr;
+}
+int RunContextDepth() { return g_contextDepth; }
+
+int RunNestingLevel() { return g_level; }
+
+void RunRaiseLevel() {
+  if (g_level >= RUN_LEVELS - 1) RunReportError(RUNERR_RECURSION);
+  g_level++;
+  RunRegs().returnSlot = g_returnSlots[g_level];
+}
+
+void RunLowerLevel() {
+  if (g_level > 0) g_level--;
+  RunRegs().returnSlot = g_level ? g_returnSlots[g_level] : nullptr;
+}
+
+BYTE* RunReturnSlot(int level) { return level >= 0 && level < RUN_LEVELS ? g_returnSlots[level] : nullptr; }
+
+void RunResetControl() {
+  g_contextDepth = 0;
+  g_level = 0;
+  g_statement = 0;
+  g_msg = RunMessageRegisters{};
+  RunRegisters& r = RunRegs();
+  r.locals = r.params = r.prevParams = nullptr;
+  r.returnSlot = nullptr;
+}
+
+// ---- internal functions -------------------------------------------------------------------------
+
+BOOL RunReadFunctionInfo(HITEM function, RunFunctionInfo* info) {
+  BYTE d[18];
+  if (!function || OutlItemType(function) != ITYP_IntFunName || !AttrGet(function, ATAG_STRUCT, d, 18)) return FALSE;
+  info->actions = GetDword(d, 0);
+  info->params = GetDword(d, 4);
+  info->locals = GetDword(d, 8);
+  info->returnClass = GetWord(d, 12);
+  info->localsSize = GetWord(d, 14);
+  info->paramsSize = GetWord(d, 16);
+  return TRUE;
+}
+
+namespace {
+
+// Runs body; the error that unwound it, to be thrown on once the caller has cleaned up.
+template <typename F>
+std::exception_ptr Guarded(F&& body) {
+  try {
+    body();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// The function reference the selecting child of the running INTFUN left: item and flags.
+HITEM g_refItem = 0;
+BYTE g_refFlags = 0;
+enum : BYTE { REF_OPTIONAL = 1, REF_SKIP = 2 };
+
+struct Param {
+  HITEM item;
+  WORD type;
+  BYTE dataClass;
+  bool array;
+  WORD offset;
+};
+
+std::vector<Param> ParamsOf(HITEM list) {
+  std::vector<Param> out;
+  for (HITEM p = OutlGetFirstChild(list); p; p = OutlGetNextSibling(p)) {
+    Param d{};
+    d.item = p;
+    d.type = OutlItemType(p);
+    d.dataClass = CmpTypeDataClass(d.type, nullptr);
+    if (!d.dataClass) continue;
+    d.array = AttrHasTag(p, ATAG_ARRAYBOUNDS);
+    d.offset = AttrGetVarOffset(p);
+    out.push_back(d);
+  }
+  return out;
+}
+
+// What a call reads of its function, read once per run.
+struct Callee {
+  bool valid = false;
+  RunFunctionInfo info{};
+  std::vector<Param> params, locals;
+};
+std::unordered_map<HITEM, Callee> g_callees;
+
+const Callee& CalleeOf(HITEM function) {
+  auto found = g_callees.find(function);
+  if (found != g_callees.end()) return found->second;
+  Callee& c = g_callees[function];
+  c.valid = RunReadFunctionInfo(function, &c.info);
+  if (c.valid) {
+    c.params = ParamsOf(c.info.params);
+    c.locals = ParamsOf(c.info.locals);
+  }
+  return c;
+}
+
+bool IsCopiedString(const Param& p) { return !p.array && (p.type == ITYP_StringVar || p.type == ITYP_LongStringVar); }
+bool IsReceiveString(const Param& p) {
+  return !p.array && (p.type == ITYP_RetStringVar || p.type == ITYP_RetLongStringVar);
+}
+
+int ValueSize(const Param& p) {
+  if (p.array) return 2;
+  switch (p.dataClass) {
+    case RDC_STRING: return 4;
+    case RDC_HANDLE: return 2;
+    default: return NUM_SIZE;
+  }
+}
+
+void ReleaseHandle(HSTRING h) {
+  if (h) HSRelease(h);
+}
+
+// A String made by a non-constant argument holds a reference; it goes after the call.
+void ReleaseArgument(const BYTE* node, int i) {
+  const BYTE* child = RunChild(node, i);
+  if (child[RN_OPCODE] == 0) return;
+  BYTE* v = RunNodeValue(child, 4);
+  ReleaseHandle(GetDword(v, 0));
+  SetDword(v, 0, 0);
+}
+
+void ReleaseStringArguments(const BYTE* node, const std::vector<Param>& params) {
+  for (size_t k = 0; k < params.size() && 2 * k + 1 < node[RN_COUNT]; k++)
+    if (params[k].dataClass == RDC_STRING && !params[k].array) ReleaseArgument(node, (int)(2 * k + 1));
+}
+
+// Releases the strings held by the bound parameters of one kind.
+void ReleaseParams(const std::vector<Param>& params, const std::vector<bool>& bound, BYTE* base,
+                   bool (*kind)(const Param&)) {
+  for (size_t k = 0; k < params.size(); k++)
+    if (bound[k] && kind(params[k])) {
+      BYTE* s = base + params[k].offset;
+      ReleaseHandle(GetDword(s, 0));
+      SetDword(s, 0, 0);
+    }
+}
+
+void SetReturnDefault(BYTE* slot, WORD returnClass) {
+  HSTRING old = returnClass == RDC_STRING ? GetDword(slot, 0) : 0;
+  memset(slot, 0, NUM_SIZE);
+  if (returnClass == RDC_NUMBER) NumFromLong(slot, 0);
+  ReleaseHandle(old);
+}
+
+void OpIntFun(const BYTE* node) {
+  int n = node[RN_COUNT];
+  for (int i = 1; i < n; i += 2) {
+    const BYTE* arg = RunChild(node, i);
+    if (arg[RN_OPCODE] != 0) RunEvalNode(arg);
+  }
+  // The function reference, through the selecting opcode (which may move the registers).
+  RunPushContext();
+  g_refItem = 0;
+  g_refFlags = 0;
+  std::exception_ptr error = Guarded([&] {
+    const BYTE* select = RunChild(node, 0);
+    if (select[RN_OPCODE] != 0) {
+      RunEvalNode(select);
+    } else {
+      const BYTE* ref = RunNodeValue(select, 5);
+      g_refItem = GetDword(ref, 0);
+      g_refFlags = ref[4];
+    }
+  });
+  HITEM function = g_refItem;
+  RunFunctionInfo info{};
+  bool skip = !error && (g_refFlags & REF_SKIP);
+  const Callee* callee = !error && !skip ? &CalleeOf(function) : nullptr;
+  bool noInfo = callee && !callee->valid;
+  if (callee) info = callee->info;
+  if (error || skip || noInfo) {
+    RunPopContext();
+    for (int i = 1; i < n; i += 2) {
+      const BYTE* arg = RunChild(node, i);
+      // Without the parameter list the class of an argument is its node's.
+      if (arg[RN_OPCODE] != 0 && EmitNodeDataClass(arg) == RDC_STRING) ReleaseArgument(node, i);
+    }
+    if (error) std::rethrow_exception(error);
+    if (noInfo) RunReportError(RUNERR_VARIABLE);
+    return;
+  }
+  const std::vector<Param>& params = callee->params;
+  const std::vector<Param>& locals = callee->locals;
+  RunRegisters& r = RunRegs();
+  BYTE* savedLocals = r.locals;
+  BYTE* savedParams = r.params;
+  BYTE* savedPrev = r.prevParams;
+  HITEM savedSql = r.sqlContext;
+  r.prevParams = r.params;
+  r.sqlContext = function;
+  // The frame of locals and parameters: on the machine stack when small, else on the heap.
+  size_t frameSize = (size_t)info.localsSize + info.paramsSize + 16;
+  BYTE smallFrame[256];
+  std::vector<BYTE> bigFrame;
+  BYTE* frame = smallFrame;
+  if (frameSize > sizeof smallFrame) {
+    bigFrame.resize(frameSize);
+    frame = bigFrame.data();
+  }
+  memset(frame, 0, frameSize);
+  BYTE* localsBase = frame;
+  BYTE* paramsBase = frame + info.localsSize;
+  // Creating the locals and binding the parameters cannot fail after their first step; an error
+  // before the body runs still restores everything below.
+  bool levelRaised = false;
+  std::vector<bool> bound(params.size(), false);
+  error = Guarded([&] {
+    for (const Param& l : locals)
+      if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
+    for (size_t k = 0; k < params.size() && 2 * k + 1 < (size_t)n; k++) {
+      const Param& p = params[k];
+      if ((size_t)p.offset + ValueSize(p) > (size_t)info.paramsSize + 16) RunReportError(RUNERR_VARIABLE);
+      BYTE* slot = paramsBase + p.offset;
+      const BYTE* arg = RunChild(node, (int)(2 * k + 1));
+      const BYTE* value = RunNodeValue(arg, ValueSize(p));
+      if (IsCopiedString(p)) {
+        // The callee works on a copy: the caller's string stays as it was.
+        HSTRING h = GetDword(value, 0);
+        HSTRING copy = h ? HSCopy(h) : 0;
+        if (h && !copy) RunReportError(RUNERR_BAD_STRING);
+        SetDword(slot, 0, copy);
+      } else if (IsReceiveString(p)) {
+        HSTRING h = GetDword(value, 0);
+        if (h) HSAddRef(h);
+        SetDword(slot, 0, h);
+      } else {
+        memcpy(slot, value, (size_t)ValueSize(p));
+      }
+      bound[k] = true;
+    }
+    r.locals = localsBase;
+    r.params = paramsBase;
+    RunRaiseLevel();
+    levelRaised = true;
+    SetReturnDefault(r.returnSlot, info.returnClass);
+    RunExecChildren(info.actions);
+  });
+  BYTE* slot = r.returnSlot;
+  RunPopContext();
+  // The context frame brought back the caller's return slot; the callee's slot is still read.
+  r.prevParams = savedPrev;
+  r.sqlContext = savedSql;
+  for (const Param& l : locals) RunReleaseVariableItem(localsBase, 0, l.item);
+  ReleaseParams(params, bound, paramsBase, IsCopiedString);
+  r.locals = savedLocals;
+  r.params = paramsBase;
+  r.prevParams = savedParams;
+  if (!error) {
+    // The Receive parameters go back into the caller's variables: each argument's slot takes the
+    // parameter's value, which its copy-back put then stores (its other children evaluated).
+    error = Guarded([&] {
+      for (size_t k = 0; k < params.size() && 2 * k + 2 < (size_t)n; k++) {
+        WORD at = GetWord(node, (WORD)(RN_CHILDREN + 2 * (2 * k + 1)));
+        if (!at) continue;
+        const BYTE* copy = RunChild(node, (int)(2 * k + 2));
+        const BYTE* arg = RunChild(node, (int)(2 * k + 1));
+        if (copy[RN_OPCODE] == 0 || arg[RN_OPCODE] == 0) continue;
+        const Param& p = params[k];
+        BYTE* argValue = RunNodeValue(arg, ValueSize(p));
+        const BYTE* paramValue = paramsBase + p.offset;
+        if (p.dataClass == RDC_STRING && !p.array) {
+          HSTRING h = GetDword(paramValue, 0);
+          if (h) HSAddRef(h);
+          ReleaseHandle(GetDword(argValue, 0));
+          SetDword(argValue, 0, h);
+        } else {
+          memcpy(argValue, paramValue, (size_t)ValueSize(p));
+        }
+        for (int c = 0; c + 1 < copy[RN_COUNT]; c++) {
+          const BYTE* cc = RunChild(copy, c);
+          if (cc[RN_OPCODE] != 0) RunEvalNode(cc);
+        }
+        const RunOpcodeRecord& rec = RunOpcode(copy[RN_OPCODE]);
+        if (!rec.handler) RunReportError(RUNERR_VARIABLE);
+        rec.handler(copy);
+      }
+    });
+  }
+  ReleaseParams(params, bound, paramsBase, IsReceiveString);
+  r.params = savedParams;
+  r.prevParams = savedPrev;
+  ReleaseStringArguments(node, params);
+  if (error) {
+    if (levelRaised) {
+      if (info.returnClass == RDC_STRING && slot) SetReturnDefault(slot, RDC_STRING);
+      RunLowerLevel();
+    }
+    std::rethrow_exception(error);
+  }
+  BYTE* value = RunNodeValue(node, NUM_SIZE);
+  switch (info.returnClass) {
+    case RDC_STRING:
+      // The slot's reference passes to the node's value.
+      SetDword(value, 0, GetDword(slot, 0));
+      SetDword(slot, 0, 0);
+      break;
+    case RDC_HANDLE: memcpy(value, slot, 2); break;
+    default: memcpy(value, slot, NUM_SIZE); break;
+  }
+  RunLowerLevel();
+}
+
+void DropCallees() { g_callees.clear(); }
+
+}  // namespace
+
+void RunFillFunctionHandlers(RunHandler* h) { h[100] = OpIntFun; }

@@ -1,0 +1,140 @@
+// The statement executor and the interpreter's control state: the halt, quit and inhibit-errors
+// flags, the run-time yield, the debugger's hooks, the context stack of 100 frames, the return
+// slots of the 40 nesting levels, and the call of an internal function (INTFUN) with its
+// function-setting opcodes. Called by the message dispatcher (usermode.h), the built-ins that
+// run statements and the development environment (the debugger, through its hooks).
+#pragma once
+
+#include <string>
+
+#include "outline/heap.h"
+#include "platform/win/wintypes.h"
+#include "runtime/eval.h"
+
+// ---- flags ---------------------------------------------------------------------------------------
+// The halt flag: set by the report of a run-time error in a run, cleared only at the start of
+// the next run; while set no statement runs and no further error is reported.
+BOOL RunIsHalted();
+void RunSetHalted(BOOL on);
+// The quit request (KorQuit): the main loop ends the run when it sees it.
+BOOL RunQuitRequested();
+void RunRequestQuit();
+void RunClearQuit();
+// Requests the quit and unwinds to the innermost error frame with -1 when code is running.
+void KorQuit();
+// While set, run-time errors throw -1 at once, unreported and without halting (text compiled and
+// evaluated on the application's behalf).
+void RunSetInhibitErrors(BOOL on);
+BOOL RunErrorsInhibited();
+// The run flag: TRUE from the start of user mode to its end.
+BOOL RunIsUserMode();
+void RunSetUserMode(BOOL on);
+
+enum : UINT {
+  RUNERR_STACK = 3622,      // "Unrecoverable Error: The application stack has overflowed."
+  RUNERR_AUTOWINDOW = 3190, // "Windows with parameters cannot by created automatically."
+};
+
+// Shows the message with an OK button and unwinds with id to the innermost error frame (when
+// one is active); neither tests nor sets the halt flag.
+void RunFatalError(UINT id);
+// The boxes of run-time errors: the message with OK (a question with Yes and No, Yes halting),
+// the exclamation icon and the product name as caption; for RunSetErrorHooks.
+const RunErrorHooks* RunStandardErrorHooks();
+// Highlights the statement register's item in the main outline view (through the hook), as a
+// run-time error's report does before its box.
+void RunSelectFailingStatement();
+
+// The error boxes with an item location are the compiler's reports (CmpReportError and its
+// members, compiler/compiler.h): the run time shows its located errors through them.
+
+// ---- the debugger's hooks ---------------------------------------------------------------------------
+// What the executor asks of the debugger and the outline view; a missing member is "off".
+struct RunDebugHooks {
+  BOOL (*ownLoop)();                 // the debugger runs its own message loop: blocks stop
+  BOOL (*animate)();                 // show each item before it runs
+  BOOL (*breakActive)();
+  BOOL (*singleStep)();
+  BOOL (*stopAfterStatement)();      // end the block after each statement
+  BOOL (*takeStepOver)();            // TRUE once after a break asked to step over
+  BOOL (*slowAnimate)();
+  void (*showItem)(HITEM item);      // DbgShowExecItem
+  void (*enterBreak)(HWND form);     // DbgBreak
+  void (*selectStatement)(HITEM item);               // highlight the failing statement
+};
+void RunSetDebugHooks(const RunDebugHooks* hooks);
+
+// ---- yielding -----------------------------------------------------------------------------------
+// KorYieldEnable switches the run-time yield; DbgYield lets waiting messages through on every
+// 17th call (every 2nd in slow-animate mode). The messages are pumped through the hook the
+// program installs (its main loop's per-message routine).
+void KorYieldEnable(BOOL on);
+BOOL RunYieldEnabled();
+int DbgYield();
+BOOL RunIsYielding();
+WORD RunYieldCounter();
+void RunSetYieldPump(void (*pump)());
+void RunSetNoYield(BOOL on);   // the -t switch
+
+// ---- the executor -------------------------------------------------------------------------------
+HITEM RunStatementItem();                  // the statement register
+void RunSetStatementItem(HITEM item);
+WORD RunExecBlock(HITEM start, HITEM stop);
+BOOL RunExecStatement(WORD* ret, HITEM item, HITEM* next);
+WORD RunExecChildren(HITEM item);
+WORD RunExecSection(HITEM item);
+// The code blocks of statement items are read once per run into a cache; a compile or the start
+// and end of a run drop it.
+void RunDropCodeCache();
+
+// ---- the context stack, the nesting level and the return slots -------------------------------------
+struct RunContextFrame {
+  HITEM statement, windowItem;
+  HWND hWndItem, hWndForm, hWndMDI;
+  BYTE* form;
+  BYTE* object;
+  BYTE* outer;
+  BYTE* sql;
+  HITEM sqlContext;
+  BYTE* returnSlot;
+  LONG lParam;
+  WORD wParam;
+};
+enum : int { RUN_CONTEXT_FRAMES = 100, RUN_LEVELS = 40 };
+// The registers the context frames save besides RunRegs().
+struct RunMessageRegisters {
+  HITEM windowItem;
+  HWND hWndItem;
+  BYTE* outer;
+  LONG lParam;
+  WORD wParam;
+};
+RunMessageRegisters& RunMsgRegs();
+void RunPushContext();         // 3629 when the 100 frames are taken (the run ends)
+void RunPopContext();
+void RunSaveContext(RunContextFrame* frame);
+void RunRestoreContext(const RunContextFrame* frame);
+const RunContextFrame* RunContextAt(int n);   // 0 innermost; 0 when n >= depth
+int RunContextDepth();
+// The nesting level of messages and internal functions, 0 when none; raising it past level 39
+// ends the run with 3629. Its return slot (13 bytes) becomes RunRegs().returnSlot.
+int RunNestingLevel();
+void RunRaiseLevel();
+void RunLowerLevel();
+BYTE* RunReturnSlot(int level);
+// Resets the context stack, the nesting level and the frame registers (start of a run, tests).
+void RunResetControl();
+
+// ---- internal functions -----------------------------------------------------------------------------
+// RunFunctionInfo, the compiled description of a Function item (its STRUCT attribute).
+struct RunFunctionInfo {
+  HITEM actions, params, locals;
+  WORD returnClass, localsSize, paramsSize;
+};
+BOOL RunReadFunctionInfo(HITEM function, RunFunctionInfo* info);
+// The handlers of INTFUN and the function-setting opcodes, filled into the opcode table.
+void RunFillFunctionHandlers(RunHandler* handlers);
+// The services of variables the calls need from user mode: create and release one variable of a
+// block (usermode.cpp installs them).
+BOOL RunInitVariableItem(BYTE* block, WORD base, HITEM variable);
+void RunReleaseVariableItem(BYTE* block, WORD base, HITEM variable);

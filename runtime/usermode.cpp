@@ -1,0 +1,441 @@
+// User mode and the delivery of application messages (see usermode.h).
+#include "runtime/usermode.h"
+
+#include <cstring>
+
+#include "compiler/clsmodel.h"
+#include "compiler/datatypes.h"
+#include "compiler/driver.h"
+#include "compiler/symtab.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/restable.h"
+#include "outline/tree.h"
+#include "platform/vantor/number.h"
+#include "platform/win/kernel/kernel.h"
+#include "runtime/eval.h"
+#include "runtime/exec.h"
+#include "runtime/format.h"
+#include "runtime/strheap.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+const RunUserModeHooks* g_hooks = nullptr;
+HGLOBAL g_globalHandle = 0;
+BYTE* g_global = nullptr;
+BOOL (*g_arrayCreate)(BYTE* slot, const BYTE* descriptor) = nullptr;
+void (*g_arrayFree)(BYTE* slot) = nullptr;
+std::vector<std::string> g_args;
+
+// The offsets of the system variables in the global block; -1 when not bound.
+struct MessageVariables {
+  int hWndForm = -1, hWndMDI = -1, hWndItem = -1, wParam = -1, lParam = -1;
+};
+MessageVariables g_vars;
+
+enum : UINT {
+  WM_CREATE_ = 1, WM_ACTIVATE_ = 6, WM_SETFOCUS_ = 7, WM_KILLFOCUS_ = 8, WM_ACTIVATEAPP_ = 0x1C,
+  WM_SETCURSOR_ = 0x20, WM_NCCREATE_ = 0x81, WM_NCHITTEST_ = 0x84, WM_INITDIALOG_ = 0x110,
+  WM_MDIACTIVATE_ = 0x222,
+};
+
+HITEM App() { return OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE); }
+HITEM Globals() { return OutlFindChild(App(), ITYP_Globals, FALSE); }
+
+BOOL CreateFromHook(BYTE* block, const BYTE* descriptor) { return RunCreateEmptyVariable(block, descriptor, 0); }
+void ReleaseFromHook(BYTE* block, const BYTE* descriptor) { RunReleaseVariable(block, descriptor, 0); }
+const ClsVariableHooks kClassVariables = {CreateFromHook, ReleaseFromHook};
+
+// A symbol of the global scope: its data class and offset; FALSE when there is none.
+bool FindGlobal(const char* name, BYTE* cls, int* offset) {
+  BYTE e[SYM_ENTRY_COPY] = {};
+  if (!SymFindInScope(name, 0, e)) return false;
+  *cls = e[entClass];
+  *offset = (int)GetDword(e, entData);
+  return true;
+}
+
+}  // namespace
+
+void RunSetUserModeHooks(const RunUserModeHooks* hooks) { g_hooks = hooks; }
+void RunSetArrayServices(BOOL (*create)(BYTE*, const BYTE*), void (*free)(BYTE*)) {
+  g_arrayCreate = create;
+  g_arrayFree = free;
+}
+BYTE* RunGlobalBlock() { return g_global; }
+void RunSetAppArguments(const std::vector<std::string>& args) { g_args = args; }
+
+// ---- variables ----------------------------------------------------------------------------------
+
+BOOL RunCreateEmptyVariable(BYTE* block, const BYTE* d, WORD base) {
+  BYTE* slot = block + base + GetWord(d, 0);
+  if (d[5]) {
+    SetWord(slot, 0, 0);
+    return g_arrayCreate ? g_arrayCreate(slot, d) : TRUE;
+  }
+  switch (d[2]) {
+    case RDC_STRING: SetDword(slot, 0, 0); break;
+    case RDC_HANDLE: SetWord(slot, 0, 0); break;
+    // A Number starts as the Number 0 (a zero-filled value would be null); a Date/Time as null.
+    case RDC_NUMBER: NumFromLong(slot, 0); break;
+    case RDC_DATETIME: memset(slot, 0, NUM_SIZE); break;
+    default: break;
+  }
+  return TRUE;
+}
+
+void RunReleaseVariable(BYTE* block, const BYTE* d, WORD base) {
+  BYTE* slot = block + base + GetWord(d, 0);
+  if (d[5]) {
+    if (g_arrayFree && GetWord(slot, 0)) g_arrayFree(slot);
+    SetWord(slot, 0, 0);
+    return;
+  }
+  if (d[2] == RDC_STRING) {
+    HSTRING h = GetDword(slot, 0);
+    SetDword(slot, 0, 0);
+    if (h) HSRelease(h);
+  }
+}
+
+BOOL RunInitVariableItem(BYTE* block, WORD base, HITEM var) {
+  BYTE d[18];
+  WORD length = 0;
+  if (!CmpTypeDataClass(OutlItemType(var), nullptr) && OutlItemType(var) != ITYP_ClsObjFunction) return TRUE;
+  if (!CmpDescribeVariable(var, base, d, &length)) return FALSE;
+  if (d[2] == RDC_OBJECT && !d[5]) {
+    ClsSetVariableHooks(&kClassVariables);
+    return ClsInitObjectInstanceVars(var, base, block);
+  }
+  return RunCreateEmptyVariable(block, d, 0);
+}
+
+void RunReleaseVariableItem(BYTE* block, WORD base, HITEM var) {
+  BYTE d[18];
+  WORD length = 0;
+  if (!CmpTypeDataClass(OutlItemType(var), nullptr) && OutlItemType(var) != ITYP_ClsObjFunction) return;
+  if (!CmpDescribeVariable(var, base, d, &length)) return;
+  if (d[2] == RDC_OBJECT && !d[5]) {
+    ClsSetVariableHooks(&kClassVariables);
+    ClsFreeObjectInstanceVars(var, base, block);
+    return;
+  }
+  RunReleaseVariable(block, d, 0);
+}
+
+// Runs a stored initialisation list over the global block; a list that runs past its end or past
+// the block is a damaged outline and stops with FALSE.
+BOOL RunInitVariableTable(HITEM item) {
+  BYTE b[2] = {};
+  WORD entry = item && AttrGet(item, ATAG_RESOURCE, b, 2) ? GetWord(b, 0) : 0;
+  if (!entry || !g_global) return TRUE;
+  DWORD size = 0;
+  BYTE* data = ResGetData(DocGetCurrent(), entry, &size);
+  if (!data) return FALSE;
+  BOOL ok = TRUE;
+  DWORD blockSize = AttrGetVarOffset(item);
+  if (size >= 2) {
+    WORD count = GetWord(data, 0);
+    DWORD at = 2;
+    for (WORD i = 0; i < count && ok; i++) {
+      if (at + 10 > size) {
+        ok = FALSE;
+        break;
+      }
+      DWORD length = 10 + 8 * (data[at + 5] ? 1 : 0);
+      if (at + length > size || GetWord(data, at) + (DWORD)NUM_SIZE > blockSize) ok = FALSE;
+      else ok = RunCreateEmptyVariable(g_global, data + at, 0);
+      at += length;
+    }
+  }
+  MemFreeHeadered(data);
+  return ok;
+}
+
+BOOL RunCreateGlobals() {
+  HITEM vars = OutlFindChild(Globals(), ITYP_Variables, FALSE);
+  RunResetControl();
+  if (!vars) return TRUE;
+  RunFreeGlobals();
+  // Room for the widest value behind the last variable.
+  DWORD size = (DWORD)AttrGetVarOffset(vars) + NUM_SIZE;
+  g_globalHandle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  g_global = g_globalHandle ? (BYTE*)GlobalLock(g_globalHandle) : nullptr;
+  if (!g_global) {
+    if (g_globalHandle) GlobalFree(g_globalHandle);
+    g_globalHandle = 0;
+    MsgBoxId(0, RUNERR_NO_GLOBALS, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  RunRegs().global = g_global;
+  for (HITEM v = OutlGetFirstChild(vars); v; v = OutlGetNextSibling(v))
+    if (!RunInitVariableItem(g_global, 0, v)) return FALSE;
+  return RunInitVariableTable(vars);
+}
+
+void RunFreeGlobals() {
+  if (!g_global) return;
+  HITEM vars = OutlFindChild(Globals(), ITYP_Variables, FALSE);
+  for (HITEM v = vars ? OutlGetFirstChild(vars) : 0; v; v = OutlGetNextSibling(v))
+    RunReleaseVariableItem(g_global, 0, v);
+  // Strings stored in system variables (strArgArray's elements aside) go with the block.
+  GlobalUnlock(g_globalHandle);
+  GlobalFree(g_globalHandle);
+  g_globalHandle = 0;
+  g_global = nullptr;
+  RunRegs().global = nullptr;
+}
+
+// ---- external libraries ---------------------------------------------------------------------------
+
+BOOL RunLoadExternalLibraries(BOOL load, HITEM stop) {
+  HITEM list = OutlFindChild(Globals(), ITYP_ExtFunctions, FALSE);
+  for (HITEM lib = OutlGetFirstChild(list); lib && lib != stop; lib = OutlGetNextSibling(lib)) {
+    char name[81] = "";
+    AttrCopyValueText(lib, OutlItemType(lib), name, sizeof name);
+    bool kernel = lstrcmpi(name, "kernel.exe") == 0;
+    if (!load) {
+      BYTE b[2] = {};
+      HMODULE module = AttrGet(lib, ATAG_HWND, b, 2) ? (HMODULE)GetWord(b, 0) : 0;
+      if (module && !kernel) FreeLibrary(module);
+      SetWord(b, 0, 0);
+      AttrSet(lib, ATAG_HWND, b, 2);
+      continue;
+    }
+    HMODULE module = 0;
+    if (name[0]) module = kernel ? GetModuleHandle("KERNEL") : LoadLibrary(name);
+    if ((UINT)module < 32) {
+      RunLoadExternalLibraries(FALSE, lib);
+      CmpReportErrorStr(lib, 0, RUNERR_NO_LIBRARY, name);
+      return FALSE;
+    }
+    BYTE b[2];
+    SetWord(b, 0, (WORD)module);
+    if (!AttrSet(lib, ATAG_HWND, b, 2)) {
+      if (!kernel) FreeLibrary(module);
+      RunLoadExternalLibraries(FALSE, lib);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+// ---- the system variables -------------------------------------------------------------------------
+
+BOOL RunBindMessageVariables() {
+  g_vars = MessageVariables{};
+  MessageVariables v;
+  BYTE c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0;
+  bool windows = FindGlobal("hWndForm", &c1, &v.hWndForm) && FindGlobal("hWndMDI", &c2, &v.hWndMDI) &&
+                 FindGlobal("hWndItem", &c3, &v.hWndItem);
+  if (!windows || c1 != RDC_HANDLE || c2 != RDC_HANDLE || c3 != RDC_HANDLE) {
+    MsgBoxId(0, RUNERR_WINDOW_VARS, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  bool numbers = FindGlobal("wParam", &c4, &v.wParam) && FindGlobal("lParam", &c5, &v.lParam);
+  if (!numbers || c4 != RDC_NUMBER || c5 != RDC_NUMBER) {
+    MsgBoxId(0, RUNERR_PARAM_VARS, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  g_vars = v;
+  return TRUE;
+}
+
+void RunSetMessageVariables() {
+  if (!g_global || g_vars.hWndForm < 0) return;
+  const RunRegisters& r = RunRegs();
+  const RunMessageRegisters& m = RunMsgRegs();
+  SetWord(g_global, (WORD)g_vars.hWndForm, (WORD)r.hWndForm);
+  SetWord(g_global, (WORD)g_vars.hWndMDI, (WORD)r.hWndMDI);
+  SetWord(g_global, (WORD)g_vars.hWndItem, (WORD)m.hWndItem);
+  NumFromLong(g_global + g_vars.wParam, (LONG)m.wParam);
+  NumFromLong(g_global + g_vars.lParam, m.lParam);
+}
+
+BOOL RunReadVariableByName(const char* name, char* buffer, int size, int* integer) {
+  BYTE cls = 0;
+  int offset = -1;
+  if (!g_global || !FindGlobal(name, &cls, &offset) || offset < 0) return FALSE;
+  const BYTE* at = g_global + offset;
+  switch (cls) {
+    case RDC_STRING: {
+      if (!buffer || size < 1) return FALSE;
+      HSTRING h = GetDword(at, 0);
+      LONG length = 0;
+      const char* text = HSLock(h, &length);
+      if (!text) return FALSE;
+      lstrcpyn(buffer, text, size);
+      HSUnlock(h);
+      return TRUE;
+    }
+    case RDC_NUMBER:
+      if (integer) *integer = (SHORT)NumToLong(at);
+      return TRUE;
+    case RDC_DATETIME:
+      if (!buffer || size < NUM_SIZE) return FALSE;
+      memcpy(buffer, at, NUM_SIZE);
+      return TRUE;
+    case RDC_HANDLE: return TRUE;
+    default: return FALSE;
+  }
+}
+
+// ---- the run ------------------------------------------------------------------------------------
+
+BOOL RunBeginRun(BOOL) {
+  RunSetHalted(FALSE);
+  RunClearQuit();
+  RunDropCodeCache();
+  // The run's strings start afresh from the outline's constants; constants that a compile left
+  // outside the outline's heaps (no heap hand-over installed) stay where they are.
+  if (HSIsCompiled() && !HSStartRunHeaps()) return FALSE;
+  if (!RunCreateGlobals()) {
+    RunFreeGlobals();
+    return FALSE;
+  }
+  // The offsets are bound every run: the symbol table may have been rebuilt by a compile.
+  if (!RunBindMessageVariables() || !RunLoadExternalLibraries(TRUE, 0)) {
+    RunFreeGlobals();
+    return FALSE;
+  }
+  KorYieldEnable(TRUE);
+  RunStartUserMode();
+  return TRUE;
+}
+
+void RunStartUserMode() {
+  RunSetUserMode(TRUE);
+  int userFormats = 0;
+  for (HITEM f = OutlGetFirstChild(OutlFindChild(Globals(), ITYP_Formats, FALSE)); f; f = OutlGetNextSibling(f))
+    userFormats++;
+  FmtPoolInit(userFormats);
+  BYTE cls = 0;
+  int offset = -1;
+  if (g_global && FindGlobal("nArgCount", &cls, &offset) && cls == RDC_NUMBER)
+    NumFromLong(g_global + offset, (LONG)g_args.size());
+  LONG result = 0;
+  RunDispatchAppMessage(&result, 0, KOM_AppStartup, 0, 0);
+  if (RunQuitRequested()) return;
+  HITEM app = App();
+  for (HITEM w = OutlGetFirstChild(app); w && !RunQuitRequested(); w = OutlGetNextSibling(w)) {
+    WORD t = OutlItemType(w);
+    if (t != ITYP_FormWindow && t != ITYP_TableWindow && t != ITYP_MDIWindow && t != ITYP_LumoraTableWindow) continue;
+    if (AttrGetChoiceOrDefault(w, ITYP_AutoCreate) != 1) continue;
+    if (OutlGetFirstChild(OutlFindChild(w, ITYP_WindowParameters, FALSE))) {
+      RunSetStatementItem(w);
+      RunCatch([] { RunReportError(RUNERR_AUTOWINDOW); });
+      return;
+    }
+    if (g_hooks && g_hooks->createWindow) g_hooks->createWindow(w);
+  }
+}
+
+int RunUserWindowCount() { return g_hooks && g_hooks->userWindowCount ? g_hooks->userWindowCount() : 0; }
+
+void RunDestroyUserWindows() {
+  if (g_hooks && g_hooks->destroyUserWindows) g_hooks->destroyUserWindows();
+}
+
+void RunEndUserMode() {
+  KorYieldEnable(FALSE);
+  if (!RunIsHalted()) {
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, KOM_AppExit, 0, 0);
+  }
+  RunLoadExternalLibraries(FALSE, 0);
+  RunFreeGlobals();
+  if (g_hooks && g_hooks->endOfRun) g_hooks->endOfRun();
+  RunSetUserMode(FALSE);
+  FmtPoolFree();
+  RunDropCodeCache();
+  RunResetControl();
+}
+
+// ---- messages -------------------------------------------------------------------------------------
+
+HITEM RunFindMessageAction(HITEM list, UINT message) {
+  for (HITEM on = OutlGetFirstChild(list); on; on = OutlGetNextSibling(on)) {
+    if (OutlItemType(on) != ITYP_OnMessage) continue;
+    BYTE b[2];
+    if (AttrGet(on, ATAG_INT, b, 2) && GetWord(b, 0) == (WORD)message) return on;
+  }
+  return 0;
+}
+
+LONG RunMessageResult() {
+  const BYTE* slot = RunReturnSlot(RunNestingLevel());
+  return slot ? NumToLong(slot) : RUN_NOT_HANDLED;
+}
+
+BOOL RunSendAppMessage(HITEM action, UINT message, LONG* result) {
+  RunRaiseLevel();
+  BYTE* slot = RunRegs().returnSlot;
+  NumFromLong(slot, RUN_NOT_HANDLED);
+  BOOL noYield = false;
+  switch (message) {
+    case WM_CREATE_: case WM_ACTIVATE_: case WM_SETFOCUS_: case WM_KILLFOCUS_: case WM_ACTIVATEAPP_:
+    case WM_SETCURSOR_: case WM_NCCREATE_: case WM_NCHITTEST_: case WM_INITDIALOG_: case WM_MDIACTIVATE_:
+    case KOM_SetFocus: case KOM_KillFocus:
+      noYield = true;
+      break;
+    default: break;
+  }
+  BOOL yield = RunYieldEnabled();
+  if (noYield) KorYieldEnable(FALSE);
+  WORD returned = 0;
+  int code = RunCatch([&] {
+    returned = RunExecChildren(action);
+    *result = NumToLong(slot);
+  });
+  if (noYield) KorYieldEnable(yield);
+  RunLowerLevel();
+  if (code) RunThrow(code);
+  return returned ? TRUE : FALSE;
+}
+
+BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  *result = RUN_NOT_HANDLED;
+  if (!App()) return FALSE;
+  HITEM action = 0, windowItem = 0;
+  if (!hwnd) {
+    action = RunFindMessageAction(OutlFindChild(Globals(), ITYP_AppActions, FALSE), message);
+  } else {
+    windowItem = g_hooks && g_hooks->windowItem ? g_hooks->windowItem(hwnd) : 0;
+    action = windowItem ? RunFindMessageAction(OutlFindChild(windowItem, ITYP_OnActions, FALSE), message) : 0;
+    WORD offset = 0;
+    if (!action) ClsFindClassMessage(hwnd, (WORD)message, &action, &offset);
+  }
+  if (!action) return FALSE;
+  RunPushContext();
+  RunRegisters& r = RunRegs();
+  RunMessageRegisters& m = RunMsgRegs();
+  r.hWndForm = hwnd;
+  m.hWndItem = hwnd;
+  m.windowItem = windowItem;
+  r.hWndMDI = 0;
+  r.form = hwnd && g_hooks && g_hooks->windowVariables ? g_hooks->windowVariables(hwnd) : nullptr;
+  r.object = r.form;
+  m.outer = r.object;
+  r.sqlContext = windowItem;
+  m.wParam = (WORD)wParam;
+  m.lParam = (LONG)lParam;
+  RunSetMessageVariables();
+  BOOL returned = FALSE;
+  int code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
+  RunPopContext();
+  RunSetMessageVariables();
+  if (code) {
+    if (RunInErrorFrame()) RunThrow(code);
+    *result = 0;
+    return FALSE;
+  }
+  return returned;
+}
+
+LONG RunAppMessageDispatcher(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LONG result = RUN_NOT_HANDLED;
+  RunDispatchAppMessage(&result, hwnd, message, wParam, lParam);
+  return result;
+}

@@ -1,0 +1,111 @@
+// The run-time engine: the sample runs to its end with status 0; a run-time error shows its box
+// in the "Error..." frame with the failing statement's place and ends the run with status 1; a
+// file that cannot be opened is status 2.
+#include "apps/fdxexec40/exec40.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "shell/msgbox.h"
+
+namespace {
+
+std::vector<std::string> g_boxes;
+int g_answer = IDOK;
+int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_boxes.push_back(text ? text : "");
+  return g_answer;
+}
+
+std::string Sample() {
+  std::ifstream in(std::string(FDX_SOURCE_DIR) + "/samples/compute.apt", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Exec40Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_boxes.clear();
+    g_answer = IDOK;
+    MsgSetBoxProc(RecordBox);
+  }
+  void TearDown() override {
+    MsgSetBoxProc(nullptr);
+    for (const std::string& f : files) unlink(f.c_str());
+  }
+  // The sample with one line replaced, written to a file of its own.
+  std::string Variant(const std::string& line, const std::string& replacement) {
+    std::string text = Sample();
+    size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    if (at != std::string::npos) text.replace(at, line.size(), replacement);
+    char name[] = "/tmp/fdxexec40_XXXXXX";
+    int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    std::string path = std::string(name) + ".apt";
+    rename(name, path.c_str());
+    std::ofstream(path, std::ios::binary) << text;
+    files.push_back(path);
+    return path;
+  }
+  std::vector<std::string> files;
+};
+
+TEST_F(Exec40Test, SampleRunsToItsEnd) {
+  EXPECT_EQ(Exec40Run(std::string(FDX_SOURCE_DIR) + "/samples/compute.apt", {}), 0);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+}
+
+TEST_F(Exec40Test, RunTimeErrorShowsItsPlace) {
+  // Endless recursion in an internal function.
+  std::string file = Variant("\t\t\t\t\tReturn k * Factorial( k - 1 )", "\t\t\t\t\tReturn k * Factorial( k + 1 )");
+  testing::internal::CaptureStderr();
+  int status = Exec40Run(file, {});
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Error...\r\nEndless recursion -- Aborting");
+  EXPECT_NE(err.find("Function: Factorial / Actions / If k <= 1"), std::string::npos) << err;
+}
+
+TEST_F(Exec40Test, DivisionQuestion) {
+  std::string file = Variant("\t\t\t\tSet nSum = 0\n", "\t\t\t\tSet nSum = 1 / 0\n");
+  struct {
+    int answer;
+    int status;
+  } cases[] = {{IDYES, 1}, {IDNO, 1}};
+  for (auto& c : cases) {
+    g_boxes.clear();
+    g_answer = c.answer;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Exec40Run(file, {}), c.status);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Division by zero -- Halt application?");
+  }
+}
+
+// Windows made at the start are named, not silently left out, while the engine runs no windows.
+TEST_F(Exec40Test, WindowsAreNamed) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Exec40Run(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt", {}), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Form Window: frmCustomer is not created"), std::string::npos);
+}
+
+TEST_F(Exec40Test, MissingFile) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Exec40Run("/nonexistent/none.apt", {}), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// The statement executor, internal functions and user mode: outlines compiled and run from their
+// start-up action, with the globals read back; the routing results of messages; the limits of
+// the context stack and the nesting levels; halting after an error; the yield interval.
+#include "runtime/exec.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compiler/driver.h"
+#include "outline/attr.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/vantor/number.h"
+#include "runtime/eval.h"
+#include "runtime/strheap.h"
+#include "runtime/usermode.h"
+#include "tests/compiler/compiler_fixture.h"
+
+namespace {
+
+std::vector<UINT> g_reports;
+BOOL g_answerHalt = TRUE;
+void Report(UINT id) { g_reports.push_back(id); }
+BOOL AskHalt(UINT id) {
+  g_reports.push_back(id);
+  return g_answerHalt;
+}
+const RunErrorHooks kHooks = {Report, AskHalt};
+
+int g_pumps = 0;
+void CountPump() { g_pumps++; }
+
+// A statement of a fixture: its depth below the action, its type and text.
+struct Line {
+  int depth;
+  WORD type;
+  const char* text;
+};
+
+class ExecTest : public CatalogOutlineTest {
+ protected:
+  void SetUp() override {
+    CatalogOutlineTest::SetUp();
+    RunSetErrorHooks(&kHooks);
+    g_reports.clear();
+    g_answerHalt = TRUE;
+    RunSetHalted(FALSE);
+    RunClearQuit();
+    RunRegs() = RunRegisters{};
+    functions = OutlFindChild(globals, ITYP_IntFunctions, FALSE);
+    appActions = OutlFindChild(globals, ITYP_AppActions, FALSE);
+  }
+  void TearDown() override {
+    if (RunIsUserMode()) RunEndUserMode();
+    RunSetYieldPump(nullptr);
+    RunSetErrorHooks(nullptr);
+    RunRegs() = RunRegisters{};
+    CatalogOutlineTest::TearDown();
+  }
+  // Statements below parent, nested by their depths.
+  void Lines(HITEM parent, const std::vector<Line>& lines) {
+    std::vector<HITEM> at = {parent};
+    for (const Line& l : lines) {
+      at.resize((size_t)l.depth + 1);
+      at.push_back(Insert(at[(size_t)l.depth], l.type, l.text));
+    }
+  }
+  HITEM On(const char* message, const std::vector<Line>& lines) {
+    HITEM on = Insert(appActions, ITYP_OnMessage, message);
+    Lines(on, lines);
+    return on;
+  }
+  // A function with its return type (0: none), parameters and statements.
+  HITEM Function(const char* name, WORD returns, std::vector<std::pair<WORD, const char*>> params,
+                 const std::vector<Line>& lines, std::vector<std::pair<WORD, const char*>> locals = {}) {
+    HITEM f = Insert(functions, ITYP_IntFunName, name);
+    if (returns) Insert(OutlFindChild(f, ITYP_IntReturns, FALSE), returns, "");
+    for (auto& p : params) Insert(OutlFindChild(f, ITYP_IntParameters, FALSE), p.first, p.second);
+    for (auto& p : locals) Insert(OutlFindChild(f, ITYP_IntLocals, FALSE), p.first, p.second);
+    Lines(OutlFindChild(f, ITYP_DoActions, FALSE), lines);
+    return f;
+  }
+  HITEM Var(WORD type, const char* name) { return Insert(variables, type, name); }
+  // Compiles and starts the run (which sends the start-up message); the run stays on.
+  void Run() {
+    ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
+    ASSERT_TRUE(RunBeginRun(FALSE)) << LastBox();
+  }
+  BYTE* Global(HITEM var) { return RunGlobalBlock() + AttrGetVarOffset(var); }
+  std::string Number(HITEM var) {
+    char buf[NUM_TEXT_MAX];
+    if (NumIsNull(Global(var))) return "null";
+    return NumToText(Global(var), buf, sizeof buf) ? buf : "?";
+  }
+  std::string String(HITEM var) {
+    HSTRING h = GetDword(Global(var), 0);
+    LONG length = 0;
+    const char* t = HSLock(h, &length);
+    std::string s = t ? std::string(t, length > 0 ? (size_t)length - 1 : 0) : "(bad)";
+    if (t) HSUnlock(h);
+    return s;
+  }
+  HITEM functions = 0, appActions = 0;
+};
+
+// ---- statements ---------------------------------------------------------------------------------
+
+enum : WORD {
+  IF = ITYP_IfStmt, ELSEIF = ITYP_ElseIfStmt, ELSE = ITYP_ElseStmt, SET = ITYP_SetStmt,
+  WHILE = ITYP_WhileStmt, LOOP = ITYP_LoopStmt, BREAK = ITYP_BreakStmt, SELECT = ITYP_JumpStmt,
+  CASE = ITYP_JumpCase, DEFAULT = ITYP_JumpDefault, RETURN = ITYP_ReturnStmt, CALL = ITYP_FunctionCall,
+};
+
+struct FlowCase {
+  const char* name;
+  std::vector<Line> lines;
+  const char* n;   // the value of n after the start-up action
+};
+
+TEST_F(ExecTest, ControlFlow) {
+  const std::vector<FlowCase> cases = {
+      {"empty true branch skips the Else If and Else",
+       {{0, IF, "1 = 1"}, {0, ELSEIF, "1 = 1"}, {1, SET, "n = 2"}, {0, ELSE, ""}, {1, SET, "n = 3"}, {0, SET, "n = n + 10"}},
+       "10"},
+      {"Else If chosen",
+       {{0, IF, "1 = 2"}, {1, SET, "n = 1"}, {0, ELSEIF, "2 = 2"}, {1, SET, "n = 2"}, {0, ELSE, ""}, {1, SET, "n = 3"}},
+       "2"},
+      {"Else chosen", {{0, IF, "1 = 2"}, {1, SET, "n = 1"}, {0, ELSEIF, "2 = 3"}, {1, SET, "n = 2"}, {0, ELSE, ""}, {1, SET, "n = 3"}}, "3"},
+      {"empty Else after a false If", {{0, IF, "1 = 2"}, {1, SET, "n = 1"}, {0, ELSE, ""}, {0, SET, "n = 4"}}, "4"},
+      {"While sums", {{0, SET, "i = 0"}, {0, WHILE, "i < 10"}, {1, SET, "i = i + 1"}, {1, SET, "n = n + i"}}, "55"},
+      {"While with an empty body is passed over", {{0, WHILE, "1 = 1"}, {0, SET, "n = 7"}}, "7"},
+      {"Loop with an empty body is passed over", {{0, LOOP, ""}, {0, SET, "n = 8"}}, "8"},
+      {"Break leaves the Loop",
+       {{0, LOOP, ""}, {1, SET, "n = n + 1"}, {1, IF, "n >= 5"}, {2, BREAK, ""}, {0, SET, "n = n * 10"}},
+       "50"},
+      {"Case falls through into the next Case",
+       {{0, SET, "k = 2"}, {0, SELECT, "k"}, {1, CASE, "1"}, {2, SET, "n = n + 1"}, {1, CASE, "2"},
+        {2, SET, "n = n + 10"}, {1, CASE, "3"}, {2, SET, "n = n + 100"}, {2, BREAK, ""}, {1, DEFAULT, ""},
+        {2, SET, "n = n + 1000"}, {0, SET, "n = n + 5"}},
+       "115"},
+      {"Case falls through into the Default's statements",
+       {{0, SET, "k = 3"}, {0, SELECT, "k"}, {1, CASE, "3"}, {2, SET, "n = n + 100"}, {1, DEFAULT, ""},
+        {2, SET, "n = n + 1000"}, {0, SET, "n = n + 5"}},
+       "1105"},
+      {"no match and no Default", {{0, SELECT, "9"}, {1, CASE, "1"}, {2, SET, "n = 1"}, {0, SET, "n = n + 5"}}, "5"},
+      {"no match and an empty Default", {{0, SELECT, "9"}, {1, CASE, "1"}, {2, SET, "n = 1"}, {1, DEFAULT, ""}, {0, SET, "n = n + 5"}}, "5"},
+      {"no match runs the Default", {{0, SELECT, "9"}, {1, CASE, "1"}, {2, SET, "n = 1"}, {1, DEFAULT, ""}, {2, SET, "n = 6"}}, "6"},
+      {"Return ends the action", {{0, SET, "n = 1"}, {0, RETURN, "0"}, {0, SET, "n = 2"}}, "1"},
+  };
+  for (const FlowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    Var(ITYP_NumberVar, "i");
+    Var(ITYP_NumberVar, "k");
+    On("KOM_AppStartup", c.lines);
+    Run();
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_TRUE(g_reports.empty());
+  }
+}
+
+// A Break whose target is an outer Loop (a named Break) continues behind that Loop. The item
+// type of Break holds no text, so the target is stored into the compiled Break here.
+TEST_F(ExecTest, BreakToAnOuterLoop) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM on = On("KOM_AppStartup", {{0, LOOP, "outer"}, {1, LOOP, "inner"}, {2, SET, "n = n + 1"}, {2, IF, "n = 3"},
+                                   {3, BREAK, ""}, {1, SET, "n = 1000"}, {0, SET, "n = n * 10"}});
+  ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
+  HITEM outer = OutlGetFirstChild(on);
+  HITEM brk = OutlGetFirstChild(OutlGetNextSibling(OutlGetFirstChild(OutlGetFirstChild(outer))));
+  ASSERT_EQ(OutlItemType(brk), ITYP_BreakStmt);
+  BYTE b[4];
+  SetDword(b, 0, outer);
+  ASSERT_TRUE(AttrSet(brk, ATAG_LONG, b, 4));
+  ASSERT_TRUE(RunBeginRun(FALSE));
+  EXPECT_EQ(Number(n), "30");
+}
+
+// ---- internal functions -------------------------------------------------------------------------------
+
+TEST_F(ExecTest, StringAndReceiveStringParameters) {
+  HITEM a = Var(ITYP_StringVar, "a");
+  HITEM b = Var(ITYP_StringVar, "b");
+  HITEM c = Var(ITYP_StringVar, "c");
+  HITEM n = Var(ITYP_NumberVar, "n");
+  Function("fnTouch", ITYP_NumberVar, {{ITYP_StringVar, "s"}, {ITYP_RetStringVar, "r"}, {ITYP_RetNumberVar, "x"}},
+           {{0, SET, "s = s || 'x'"}, {0, SET, "r = r || 'y'"}, {0, SET, "x = x + 1"}, {0, RETURN, "2"}});
+  Function("fnBang", ITYP_StringVar, {{ITYP_StringVar, "s"}}, {{0, RETURN, "s || '!'"}});
+  Function("fnNothing", ITYP_StringVar, {}, {{0, SET, "n = n + 100"}});
+  On("KOM_AppStartup", {{0, SET, "a = 'A'"}, {0, SET, "b = 'B'"}, {0, CALL, "fnTouch(a, b, n)"},
+                        {0, CALL, "fnTouch(a, b, n)"}, {0, SET, "c = fnBang(a) || fnNothing()"}});
+  Run();
+  EXPECT_EQ(String(a), "A");
+  EXPECT_EQ(String(b), "Byy");
+  EXPECT_EQ(String(c), "A!");
+  EXPECT_EQ(Number(n), "102");
+  // Each variable holds the only reference to its string.
+  // The strings made by the run are held by their variables alone.
+  for (HITEM v : {b, c}) EXPECT_EQ(HSGetRef(GetDword(Global(v), 0)), 1) << String(v);
+  EXPECT_EQ(RunNestingLevel(), 0);
+  EXPECT_EQ(RunContextDepth(), 0);
+}
+
+TEST_F(ExecTest, RecursionAndLocals) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM s = Var(ITYP_StringVar, "s");
+  Function("fnFact", ITYP_NumberVar, {{ITYP_NumberVar, "k"}},
+           {{0, IF, "k <= 1"}, {1, RETURN, "1"}, {0, RETURN, "k * fnFact(k - 1)"}});
+  Function("fnRepeat", ITYP_StringVar, {{ITYP_StringVar, "t"}, {ITYP_NumberVar, "count"}},
+           {{0, SET, "acc = ''"}, {0, WHILE, "count > 0"}, {1, SET, "acc = acc || t"}, {1, SET, "count = count - 1"},
+            {0, RETURN, "acc"}},
+           {{ITYP_StringVar, "acc"}});
+  On("KOM_AppStartup", {{0, SET, "n = fnFact(12)"}, {0, SET, "s = fnRepeat('ab', 3) || fnRepeat('c', 2)"}});
+  Run();
+  EXPECT_EQ(Number(n), "479001600");
+  EXPECT_EQ(String(s), "abababcc");
+  EXPECT_EQ(HSGetRef(GetDword(Global(s), 0)), 1);
+}
+
+// An error three statements into a nested function: the state is as before the outer call, the
+// remaining statements never run, and a second error in the run is silent.
+TEST_F(ExecTest, ErrorInNestedFunctionRestoresState) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  Function("fnInner", ITYP_NumberVar, {{ITYP_NumberVar, "k"}},
+           {{0, SET, "n = n + 1"}, {0, SET, "n = n + 1"}, {0, SET, "n = k / 0"}, {0, SET, "n = 99"}});
+  Function("fnOuter", ITYP_NumberVar, {{ITYP_StringVar, "t"}}, {{0, RETURN, "fnInner(1) + 1"}});
+  On("KOM_AppStartup", {{0, SET, "n = fnOuter('x')"}, {0, SET, "n = 50"}});
+  HITEM user = On("KOM_User", {{0, SET, "n = 1 / 0"}});
+  Run();
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_DIVIDE});
+  EXPECT_EQ(Number(n), "2");
+  EXPECT_TRUE(RunIsHalted());
+  EXPECT_TRUE(RunQuitRequested());
+  EXPECT_EQ(RunNestingLevel(), 0);
+  EXPECT_EQ(RunContextDepth(), 0);
+  EXPECT_EQ(RunRegs().params, nullptr);
+  EXPECT_EQ(RunRegs().locals, nullptr);
+  EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
+  // Halted: no statement runs, no error is reported, and a fatal error unwinds silently.
+  LONG result = 0;
+  EXPECT_FALSE(RunDispatchAppMessage(&result, 0, KOM_User, 0, 0));
+  (void)user;
+  EXPECT_EQ(RunCatch([] { RunReportError(RUNERR_BAD_WINDOW); }), (int)RUNERR_BAD_WINDOW);
+  EXPECT_EQ(g_reports.size(), 1u);
+  EXPECT_EQ(Number(n), "2");
+}
+
+// "Division by zero -- Halt application?" answered No: the expression goes on with null, but no
+// further statement runs in this run.
+TEST_F(ExecTest, DivisionAnsweredNoHalts) {
+  g_answerHalt = FALSE;
+  HITEM n = Var(ITYP_NumberVar, "n");
+  On("KOM_AppStartup", {{0, SET, "n = 1 / 0"}, {0, SET, "n = 5"}});
+  Run();
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_DIVIDE});
+  EXPECT_EQ(Number(n), "null");
+  EXPECT_TRUE(RunIsHalted());
+  EXPECT_FALSE(RunQuitRequested());
+}
+
+TEST_F(ExecTest, InhibitedErrorsAreSilent) {
+  RunSetUserMode(TRUE);
+  RunSetInhibitErrors(TRUE);
+  EXPECT_EQ(RunCatch([] { RunReportError(RUNERR_BAD_WINDOW); }), -1);
+  RunSetInhibitErrors(FALSE);
+  RunSetUserMode(FALSE);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_FALSE(RunIsHalted());
+}
+
+// ---- messages ---------------------------------------------------------------------------------------
+
+TEST_F(ExecTest, MessageResults) {
+  Var(ITYP_NumberVar, "n");
+  On("KOM_User", {{0, SET, "n = 1"}});
+  On("0x4001", {{0, RETURN, "0"}});
+  On("0x4002", {{0, RETURN, "n + 41"}});
+  Run();
+  struct {
+    UINT message;
+    BOOL returned;
+    LONG result;
+  } cases[] = {
+      {0x4003, FALSE, RUN_NOT_HANDLED},   // no action
+      {KOM_User, FALSE, RUN_NOT_HANDLED}, // ends without Return
+      {0x4001, TRUE, 0},
+      {0x4002, TRUE, 42},
+  };
+  for (auto& c : cases) {
+    LONG result = 0;
+    EXPECT_EQ(RunDispatchAppMessage(&result, 0, c.message, 0, 0), c.returned) << c.message;
+    EXPECT_EQ(result, c.result) << c.message;
+    EXPECT_EQ(RunAppMessageDispatcher(0, c.message, 0, 0), c.result);
+  }
+}
+
+TEST_F(ExecTest, SystemVariablesFollowTheMessage) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM count = Var(ITYP_NumberVar, "args");
+  On("KOM_AppStartup", {{0, SET, "args = nArgCount"}});
+  On("KOM_User", {{0, SET, "n = wParam * 100000 + lParam"}});
+  RunSetAppArguments({"one", "two"});
+  Run();
+  RunSetAppArguments({});
+  EXPECT_EQ(Number(count), "2");
+  LONG result = 0;
+  RunDispatchAppMessage(&result, 0, KOM_User, 7, 12345);
+  EXPECT_EQ(Number(n), "712345");
+}
+
+TEST_F(ExecTest, VariablesReadByName) {
+  Var(ITYP_StringVar, "sDb");
+  Var(ITYP_NumberVar, "nTries");
+  Var(ITYP_DateTimeVar, "dWhen");
+  On("KOM_AppStartup", {{0, SET, "sDb = 'ORDERS'"}, {0, SET, "nTries = 70000"}});
+  Run();
+  char buffer[16];
+  int number = 0;
+  ASSERT_TRUE(RunReadVariableByName("sDb", buffer, sizeof buffer, &number));
+  EXPECT_STREQ(buffer, "ORDERS");
+  ASSERT_TRUE(RunReadVariableByName("sDb", buffer, 4, &number));
+  EXPECT_STREQ(buffer, "ORD");   // cut to the buffer, with its NUL
+  ASSERT_TRUE(RunReadVariableByName("nTries", buffer, sizeof buffer, &number));
+  EXPECT_EQ(number, 70000 - 65536);   // 16 bits
+  EXPECT_TRUE(RunReadVariableByName("dWhen", buffer, sizeof buffer, &number));
+  EXPECT_FALSE(RunReadVariableByName("dWhen", buffer, 8, &number));   // no room for 13 bytes
+  EXPECT_TRUE(RunReadVariableByName("hWndForm", buffer, sizeof buffer, &number));
+  EXPECT_FALSE(RunReadVariableByName("sNone", buffer, sizeof buffer, &number));
+}
+
+// The 39th nesting level runs; the 40th ends the run with 3629, and so does the 101st context
+// frame.
+TEST_F(ExecTest, NestingAndContextLimits) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  On("KOM_User", {{0, SET, "n = n + 1"}, {0, RETURN, "n"}});
+  Run();
+  for (int i = 0; i < RUN_LEVELS - 2; i++) RunRaiseLevel();
+  LONG result = 0;
+  EXPECT_TRUE(RunDispatchAppMessage(&result, 0, KOM_User, 0, 0));
+  EXPECT_EQ(result, 1);
+  RunRaiseLevel();
+  EXPECT_FALSE(RunDispatchAppMessage(&result, 0, KOM_User, 0, 0));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_RECURSION});
+  EXPECT_EQ(Number(n), "1");
+  for (int i = 0; i < RUN_LEVELS - 1; i++) RunLowerLevel();
+  EXPECT_EQ(RunNestingLevel(), 0);
+
+  RunEndUserMode();
+  g_reports.clear();
+  Run();
+  for (int i = 0; i < RUN_CONTEXT_FRAMES; i++) RunPushContext();
+  EXPECT_EQ(RunCatch([] { RunPushContext(); }), (int)RUNERR_RECURSION);
+  EXPECT_EQ(RunContextDepth(), RUN_CONTEXT_FRAMES);
+  for (int i = 0; i < RUN_CONTEXT_FRAMES; i++) RunPopContext();
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_RECURSION});
+}
+
+// Yielding lets messages through once per 17 statements, whatever the counter held.
+TEST_F(ExecTest, YieldEvery17thStatement) {
+  std::vector<Line> lines;
+  for (int i = 0; i < 34; i++) lines.push_back({0, SET, "n = n + 1"});
+  HITEM n = Var(ITYP_NumberVar, "n");
+  On("KOM_AppStartup", lines);
+  g_pumps = 0;
+  RunSetYieldPump(CountPump);
+  Run();
+  EXPECT_EQ(Number(n), "34");
+  EXPECT_EQ(g_pumps, 2);
+}
+
+// The focus messages run with yielding off, and find it back on afterwards.
+TEST_F(ExecTest, NoYieldDuringFocusMessages) {
+  std::vector<Line> lines;
+  for (int i = 0; i < 34; i++) lines.push_back({0, SET, "n = n + 1"});
+  HITEM n = Var(ITYP_NumberVar, "n");
+  On("KOM_SetFocus", lines);
+  On("KOM_User", lines);
+  Run();
+  g_pumps = 0;
+  RunSetYieldPump(CountPump);
+  LONG result = 0;
+  RunDispatchAppMessage(&result, 0, KOM_SetFocus, 0, 0);
+  EXPECT_EQ(g_pumps, 0);
+  EXPECT_TRUE(RunYieldEnabled());
+  RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+  EXPECT_EQ(g_pumps, 2);
+  EXPECT_EQ(Number(n), "68");
+}
+
+}  // namespace
