@@ -17,6 +17,7 @@
 #include "runtime/eval.h"
 #include "runtime/exec.h"
 #include "runtime/format.h"
+#include "runtime/array.h"
 #include "runtime/strheap.h"
 #include "shell/msgbox.h"
 
@@ -25,8 +26,6 @@ namespace {
 const RunUserModeHooks* g_hooks = nullptr;
 HGLOBAL g_globalHandle = 0;
 BYTE* g_global = nullptr;
-BOOL (*g_arrayCreate)(BYTE* slot, const BYTE* descriptor) = nullptr;
-void (*g_arrayFree)(BYTE* slot) = nullptr;
 std::vector<std::string> g_args;
 
 // The offsets of the system variables in the global block; -1 when not bound.
@@ -60,10 +59,6 @@ bool FindGlobal(const char* name, BYTE* cls, int* offset) {
 }  // namespace
 
 void RunSetUserModeHooks(const RunUserModeHooks* hooks) { g_hooks = hooks; }
-void RunSetArrayServices(BOOL (*create)(BYTE*, const BYTE*), void (*free)(BYTE*)) {
-  g_arrayCreate = create;
-  g_arrayFree = free;
-}
 BYTE* RunGlobalBlock() { return g_global; }
 void RunSetAppArguments(const std::vector<std::string>& args) { g_args = args; }
 
@@ -72,8 +67,10 @@ void RunSetAppArguments(const std::vector<std::string>& args) { g_args = args; }
 BOOL RunCreateEmptyVariable(BYTE* block, const BYTE* d, WORD base) {
   BYTE* slot = block + base + GetWord(d, 0);
   if (d[5]) {
-    SetWord(slot, 0, 0);
-    return g_arrayCreate ? g_arrayCreate(slot, d) : TRUE;
+    // Descriptor: element size at 3, class item at 6, lower and upper bounds at 10 and 14.
+    HARRAY h = ArrCreate(GetWord(d, 3), (LONG)GetDword(d, 10), (LONG)GetDword(d, 14), d[2], GetDword(d, 6));
+    SetWord(slot, 0, (WORD)h);
+    return h != 0;
   }
   switch (d[2]) {
     case RDC_STRING: SetDword(slot, 0, 0); break;
@@ -89,7 +86,7 @@ BOOL RunCreateEmptyVariable(BYTE* block, const BYTE* d, WORD base) {
 void RunReleaseVariable(BYTE* block, const BYTE* d, WORD base) {
   BYTE* slot = block + base + GetWord(d, 0);
   if (d[5]) {
-    if (g_arrayFree && GetWord(slot, 0)) g_arrayFree(slot);
+if (GetWord(slot, 0)) ArrFree((HARRAY)GetWord(slot, 0));
     SetWord(slot, 0, 0);
     return;
   }
@@ -170,9 +167,14 @@ BOOL RunCreateGlobals() {
     return FALSE;
   }
   RunRegs().global = g_global;
+  // The compile's stored initialisation list describes every variable; without one (an outline
+  // compiled before lists were stored) the variables are walked. Never both: an array made twice
+  // would leave the first one behind.
+  BYTE b[2] = {};
+  if (AttrGet(vars, ATAG_RESOURCE, b, 2) && GetWord(b, 0)) return RunInitVariableTable(vars);
   for (HITEM v = OutlGetFirstChild(vars); v; v = OutlGetNextSibling(v))
     if (!RunInitVariableItem(g_global, 0, v)) return FALSE;
-  return RunInitVariableTable(vars);
+  return TRUE;
 }
 
 void RunFreeGlobals() {
@@ -347,6 +349,7 @@ void RunEndUserMode() {
   RunLoadExternalLibraries(FALSE, 0);
   RunFreeGlobals();
   if (g_hooks && g_hooks->endOfRun) g_hooks->endOfRun();
+  RunFreeAllArrays();   // arrays of windows and functions that nothing released
   RunSetUserMode(FALSE);
   FmtPoolFree();
   RunDropCodeCache();

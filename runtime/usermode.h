@@ -59,9 +59,6 @@ BYTE* RunGlobalBlock();
 BOOL RunCreateEmptyVariable(BYTE* block, const BYTE* descriptor, WORD base);
 void RunReleaseVariable(BYTE* block, const BYTE* descriptor, WORD base);
 BOOL RunInitVariableTable(HITEM item);
-// Arrays are created by the array services once installed; until then an array variable holds
-// no array (handle 0), and every array opcode reports that the option is disabled.
-void RunSetArrayServices(BOOL (*create)(BYTE* slot, const BYTE* descriptor), void (*free)(BYTE* slot));
 
 // External libraries: loads (load TRUE) or frees the library of every External Functions item
 // up to stop (0: all). A library that cannot be loaded is 3123 with the others freed again.

@@ -12,6 +12,7 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
+#include "runtime/array.h"
 #include "runtime/eval.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
@@ -218,6 +219,31 @@ TEST_F(ExecTest, RecursionAndLocals) {
   EXPECT_EQ(Number(n), "479001600");
   EXPECT_EQ(String(s), "abababcc");
   EXPECT_EQ(HSGetRef(GetDword(Global(s), 0)), 1);
+}
+
+// Arrays of globals and of a function's locals are made by the run and filled by its loops;
+// a local array goes with its call, the global ones with the end of the run.
+TEST_F(ExecTest, ArraysOfGlobalsAndLocals) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM s = Var(ITYP_StringVar, "s");
+  Var(ITYP_NumberVar, "sq[1:10]");
+  Var(ITYP_StringVar, "names[*]");
+  Function("fnSumTo", ITYP_NumberVar, {{ITYP_NumberVar, "k"}},
+           {{0, SET, "i = 0"}, {0, WHILE, "i < k"}, {1, SET, "part[i] = i * i"}, {1, SET, "i = i + 1"},
+            {0, SET, "total = 0"}, {0, SET, "i = 0"}, {0, WHILE, "i < k"}, {1, SET, "total = total + part[i]"},
+            {1, SET, "i = i + 1"}, {0, RETURN, "total"}},
+           {{ITYP_NumberVar, "i"}, {ITYP_NumberVar, "total"}, {ITYP_NumberVar, "part[*]"}});
+  On("KOM_AppStartup", {{0, SET, "n = 1"}, {0, WHILE, "n <= 10"}, {1, SET, "sq[n] = n * n"}, {1, SET, "n = n + 1"},
+                        {0, SET, "names[0] = 'a'"}, {0, SET, "names[20] = 'z'"},
+                        {0, SET, "s = names[0] || names[5] || names[20]"},
+                        {0, SET, "n = sq[3] + sq[10] + fnSumTo(5) + fnSumTo(4)"}});
+  Run();
+  EXPECT_EQ(Number(n), "153");   // 9 + 100 + 30 + 14
+  EXPECT_EQ(String(s), "az");
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(ArrCount(), 2);      // the two globals; the locals went with their calls
+  RunEndUserMode();
+  EXPECT_EQ(ArrCount(), 0);
 }
 
 // An error three statements into a nested function: the state is as before the outer call, the
