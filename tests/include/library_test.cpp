@@ -20,12 +20,15 @@
 #include "editor/include.h"
 #include "sql/dbc.h"
 #include "editor/oed.h"
+#include "editor/view.h"
 #include "resources/fdxids.h"
 #include "shell/prefs.h"
 #include "outline/attr.h"
 #include "outline/include.h"
 #include "outline/itype.h"
+#include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/win/menu/menu.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
 #include "tests/include/library.h"
@@ -144,7 +147,8 @@ class DbLibrary : public Library {
     WORD c = 0;
     ASSERT_EQ(DbcConnect(&c, "INCLIB", "sysadm", "pw", 0), 0);
     for (const char* sql : {"CREATE TABLE FXLIB (FXNAME VARCHAR(40), FXAPP LONG BINARY, FXLASTMOD DATETIME)",
-                            "INSERT INTO FXLIB (FXNAME) VALUES ('orders')"})
+                            "INSERT INTO FXLIB (FXNAME) VALUES ('orders')",
+                            "INSERT INTO FXLIB (FXNAME) VALUES ('junk')"})
       ASSERT_TRUE(DbcCompile(c, sql, 0) && DbcExecute(c)) << sql;
     ASSERT_TRUE(DbcCommit(c));
     DbcDisconnect(c);
@@ -154,7 +158,89 @@ class DbLibrary : public Library {
     EdcSetDatabaseSource("");
     Library::TearDown();
   }
+  // A Database Include with its connect lines filled in (value given).
+  HITEM AddDbInclude(const char* value) {
+    HITEM db = Add(libs, ITYP_DBInclude, value);
+    for (auto [type, text] : {std::pair<WORD, const char*>{ITYP_DBConnectDB, "INCLIB"},
+                              {ITYP_DBConnectUser, "sysadm"}, {ITYP_DBConnectPassword, "pw"}})
+      EXPECT_TRUE(AttrSetValueText(OutlFindChild(db, type, FALSE), ATTR_OWN, text, 1, TRUE));
+    return db;
+  }
 };
+
+// An edited Database Include line is taken only when its row holds an editable application;
+// then the library comes in.
+TEST_F(DbLibrary, AnEditedDatabaseIncludeLineIsFetchedAndChecked) {
+  std::string lib = MakeLibrary("lib.apl", {"FromDb"});
+  ASSERT_TRUE(IncStoreDbLibrary("FXLIB", "orders", "INCLIB", "sysadm", "pw", lib.c_str()));
+  std::string junk = dir + "/junk.apl";
+  std::ofstream(junk) << "this is no application file, only some text";
+  ASSERT_TRUE(IncStoreDbLibrary("FXLIB", "junk", "INCLIB", "sysadm", "pw", junk.c_str()));
+  HITEM db = AddDbInclude("");
+  EXPECT_FALSE(OedSetItemText(db, ATTR_OWN, "Database Include: FXLIB/nobody", 1));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Named include app does not exist: nobody");
+  EXPECT_FALSE(OedSetItemText(db, ATTR_OWN, "Database Include: FXLIB/junk", 1));
+  EXPECT_FALSE(OedSetItemText(db, ATTR_OWN, "Database Include: no-table-name", 1));
+  EXPECT_EQ(Value(db), "") << "a refused line leaves the value as it was";
+  Boxes().clear();
+  ASSERT_TRUE(OedSetItemText(db, ATTR_OWN, "Database Include: FXLIB/orders", 1));
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_EQ(Value(db), "FXLIB/orders");
+  EXPECT_EQ(IncSourceOfIncluded(FindByValue(ITYP_IntFunName, "FromDb")), db);
+}
+
+// The library editor started on a database row (as Edit Item starts it): the password comes
+// from the environment, which does not keep it; the title masks it, New and Open are grayed,
+// the item named by -v is shown, and the source is kept for Save.
+TEST_F(DbLibrary, TheLibraryEditorOpensARowAndShowsTheNamedItem) {
+  std::string lib = MakeLibrary("lib.apl", {"First", "FromDb"});
+  ASSERT_TRUE(IncStoreDbLibrary("FXLIB", "orders", "INCLIB", "sysadm", "pw", lib.c_str()));
+  MaiExitCleanup();
+  setenv(kIncPasswordVariable, "pw", 1);
+  const char* tmp = getenv("TMPDIR");
+  std::string oldTmp = tmp ? tmp : "";
+  setenv("TMPDIR", dir.c_str(), 1);   // the fetched copy goes with the case's folder
+  BOOL started = MaiStartup(0, "-i \"-vFromDb\" -d FXLIB/orders/INCLIB/sysadm/*", SW_SHOWNORMAL);
+  if (tmp) setenv("TMPDIR", oldTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_TRUE(started) << (Boxes().empty() ? "" : Boxes()[0]);
+  TstPump();
+  EXPECT_EQ(getenv(kIncPasswordVariable), nullptr);
+  HITEM fn = FindByValue(ITYP_IntFunName, "FromDb");
+  ASSERT_NE(fn, 0u);
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), fn);
+  char title[200] = "";
+  GetWindowText(OedFrameWindow(), title, sizeof title);
+  EXPECT_EQ(std::string(title).rfind("DB Include: Formidex [Library Editor] - FXLIB/orders/INCLIB/sysadm/* ", 0), 0u) << title;
+  EXPECT_STREQ(EdcDatabaseSource(), "FXLIB/orders/INCLIB/sysadm/pw");
+  HMENU menu = GetMenu(OedFrameWindow());
+  OedInitFrameMenu(OedFrameWindow(), menu);
+  for (UINT id : {IDM_NEW, IDM_OPEN, IDM_SAVEAS}) { EXPECT_TRUE(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) << id; }
+  EXPECT_FALSE(GetMenuState(menu, IDM_SAVE, MF_BYCOMMAND) & MF_GRAYED);
+  // A name found nowhere shows nothing.
+  EXPECT_FALSE(OedShowItemByName(OedFrameWindow(), "Nowhere"));
+  EXPECT_TRUE(OedShowItemByName(OedFrameWindow(), "First"));
+  TstPump();
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), FindByValue(ITYP_IntFunName, "First"));
+}
+
+// An edited connect line must connect with the other two parts as they stand; its box names the
+// database and the user, never the password.
+TEST_F(DbLibrary, AnEditedConnectLineMustConnect) {
+  HITEM db = AddDbInclude("FXLIB/orders");
+  HITEM database = OutlFindChild(db, ITYP_DBConnectDB, FALSE);
+  EXPECT_FALSE(OedSetItemText(database, ATTR_OWN, "NO*SUCH", 1));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Cannot connect to include database: NO*SUCH/sysadm");
+  EXPECT_EQ(Value(database), "INCLIB");
+  Boxes().clear();
+  EXPECT_TRUE(OedSetItemText(database, ATTR_OWN, "LIBTWO", 1));
+  EXPECT_TRUE(OedSetItemText(OutlFindChild(db, ITYP_DBConnectUser, FALSE), ATTR_OWN, "other", 1));
+  EXPECT_TRUE(OedSetItemText(OutlFindChild(db, ITYP_DBConnectPassword, FALSE), ATTR_OWN, "", 1));
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  EXPECT_EQ(Value(database), "LIBTWO");
+}
 
 TEST_F(DbLibrary, IncludedFromItsRowAndSavedBack) {
   std::string lib = MakeLibrary("lib.apl", {"FromDb"});
@@ -203,6 +289,32 @@ TEST_F(Library, AnEditedFileIncludeIsCheckedAndIncluded) {
 }  // namespace
 
 namespace {
+
+// Pasted include items bring their libraries in: a File Include, and a Select From with its
+// selector; the application's own items stay.
+TEST_F(Library, PastedIncludeItemsAreIncluded) {
+  std::string one = MakeLibrary("one.apl", {"Twice"});
+  std::string two = MakeLibrary("two.apl", {"Thrice", "Other"});
+  Add(functions, ITYP_IntFunName, "Mine");
+  std::string text = "File Include: " + one + "\r\nSelect From: " + two + "\r\n\tInternal Function: Thrice\r\n";
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  strcpy((char*)GlobalLock(h), text.c_str());
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+  OedSelectAndShow(libs, TRUE, 0, FALSE);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_PASTE, 0);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  HITEM file = FindByValue(ITYP_IncludeFile, one.c_str());
+  HITEM select = FindByValue(ITYP_SelectInclude, two.c_str());
+  ASSERT_TRUE(file && select);
+  EXPECT_EQ(IncSourceOfIncluded(FindByValue(ITYP_IntFunName, "Twice")), file);
+  EXPECT_EQ(IncSourceOfIncluded(FindByValue(ITYP_IntFunName, "Thrice")), select);
+  EXPECT_EQ(Count(ITYP_IntFunName, "Other"), 0);
+  EXPECT_EQ(Count(ITYP_IntFunName, "Mine"), 1);
+}
 
 TEST_F(Library, AnOpenSectionStaysOpen) {
   std::string lib = MakeLibrary("lib.apl", {"Twice"});
