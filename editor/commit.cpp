@@ -180,7 +180,9 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
     static BOOL checking = FALSE;
     if (checking) return OED_PARSE_KEEP;
     checking = TRUE;
+    IncSuppressCheck(TRUE);
     BOOL ok = newType == ITYP_DBInclude ? IncCheckDbInclude(value, item) : IncCheckDbConnect(value, item);
+    IncSuppressCheck(FALSE);
     checking = FALSE;
     if (!ok) {
       if (interactive && newType == ITYP_DBInclude) OedEditMessageBox(item, 0, 3538, ParseStyle(), value);

@@ -47,6 +47,7 @@ void Status(UINT id, const std::string& name = "") {
 struct Bracket {
   int depth = 0;
   BOOL refreshing = FALSE;
+  int suppressed = 0;   // callers holding the activation check back
 } g_bracket;
 
 // The places an include copies into and drops from, under Global Declarations.
@@ -291,6 +292,12 @@ LONG IncLibraryFileTime(LPCSTR dosPath) {
 }
 
 BOOL IncIsRefreshing() { return g_bracket.refreshing; }
+
+void IncSuppressCheck(BOOL on) {
+  if (on) g_bracket.suppressed++;
+  else if (g_bracket.suppressed > 0) g_bracket.suppressed--;
+}
+BOOL IncIsCheckSuppressed() { return g_bracket.depth > 0 || g_bracket.suppressed > 0; }
 
 BOOL IncIsLibraryIncluded(LPCSTR name) {
   auto last = [](const std::string& s) {

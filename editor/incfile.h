@@ -36,3 +36,7 @@ BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size);
 LONG IncLibraryFileTime(LPCSTR dosPath);
 // TRUE while a refresh runs.
 BOOL IncIsRefreshing();
+// The check on frame activation waits while a check or refresh runs (its boxes and dialogs
+// activate the program again) and while a caller suppresses it (calls nest).
+void IncSuppressCheck(BOOL on);
+BOOL IncIsCheckSuppressed();

@@ -127,10 +127,63 @@ TEST_F(Library, ActivatingTheFrameChecksWhenIncludeCheckIsOn) {
   TstPump();
   EXPECT_EQ(Count(ITYP_IntFunName, "Newer"), 0) << "IncludeCheck off";
   PrfSetInt(IDS_KEY_INCCHECK, 1);
+  IncSuppressCheck(TRUE);
+  SendMessage(OedFrameWindow(), WM_ACTIVATEAPP, TRUE, 0);
+  TstPump();
+  EXPECT_EQ(Count(ITYP_IntFunName, "Newer"), 0) << "the check is held back";
+  IncSuppressCheck(FALSE);
   SendMessage(OedFrameWindow(), WM_ACTIVATEAPP, TRUE, 0);
   TstPump();
   EXPECT_EQ(Count(ITYP_IntFunName, "Newer"), 1);
   EXPECT_EQ(Count(ITYP_IntFunName, "Twice"), 0);
+}
+
+// Edit Item's command line, read back by the IDE's start-up: the library opens in the library
+// editor with the included object shown, its quote and backslash intact.
+TEST_F(Library, EditItemStartsTheLibraryEditorOnTheObject) {
+  const char* name = "Say \"hi\"\\now";
+  std::string lib = MakeLibrary("lib.apl", {"First", name});
+  HITEM file = Add(libs, ITYP_IncludeFile, lib);
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  std::string line, shown;
+  ASSERT_TRUE(IncEditItemCommand(FindByValue(ITYP_IntFunName, name), &line, &shown));
+  std::string args = line.substr(line.find(' '));   // without the program
+  MaiExitCleanup();
+  ASSERT_TRUE(MaiStartup(0, args.c_str(), SW_SHOWNORMAL)) << args;
+  TstPump();
+  EXPECT_TRUE(EdcIsLibraryEditor());
+  EXPECT_STREQ(EdcFileName(), "lib.apl");
+  HITEM fn = FindByValue(ITYP_IntFunName, name);
+  ASSERT_NE(fn, 0u);
+  EXPECT_FALSE(OutlIsIncludedItem(fn)) << "the library's own function";
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), fn) << args;
+}
+
+// On activation the program's own top-level windows come together, in their order, behind the
+// first of them; another program's window no longer lies between them.
+TEST_F(Library, ActivationBringsTheProgramsWindowsTogether) {
+  HWND foreign = CreateWindow("Fdx:Hack", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  SetWindowWord(foreign, GWW_HINSTANCE, 0x7777);
+  HWND ours = CreateWindow("Fdx:Hack", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  ASSERT_TRUE(foreign && ours);
+  WORD own = GetWindowWord(OedFrameWindow(), GWW_HINSTANCE);
+  SetWindowWord(ours, GWW_HINSTANCE, own);
+  auto together = [&] {
+    std::string kinds;   // 'o' ours, 'f' another's, in z-order
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+      kinds += GetWindowWord(h, GWW_HINSTANCE) == own ? 'o' : 'f';
+    size_t first = kinds.find('o'), last = kinds.rfind('o');
+    return kinds.find('f', first) > last;
+  };
+  SetWindowPos(ours, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(foreign, ours, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_FALSE(together());
+  SendMessage(OedFrameWindow(), WM_ACTIVATEAPP, TRUE, 0);
+  TstPump();
+  EXPECT_TRUE(together());
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), ours) << "the first stays first";
+  DestroyWindow(ours);
+  DestroyWindow(foreign);
 }
 
 }  // namespace
