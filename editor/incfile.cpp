@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appfile/appfile.h"
+#include "appfile/convert.h"
 #include "compiler/compiler.h"
 #include "editor/inc.h"
 #include "editor/incdb.h"
@@ -279,10 +280,23 @@ BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size) {
   OFSTRUCT of;
   HFILE f = OpenFile(out, &of, OF_READ | OF_SHARE_DENY_WRITE);
   if (f == HFILE_ERROR) return FALSE;
-  BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
-  BOOL read = AppFileReadHeader(f, &ours, &foreign, &same, &runOnly);
+  BYTE header[AF_HEADER_SIZE];
+  BOOL read = AppFileReadHeaderAt(f, header);
   _lclose(f);
-  return read && ours && !runOnly;
+  if (!read) return FALSE;
+  BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
+  AppFileCheckHeader(header, &ours, &foreign, &same, &runOnly);
+  if (!ours || runOnly) return FALSE;
+  if (same) return TRUE;
+  // A library of an older version is converted in place (asked unless AutoConvert is on), since
+  // an include reads only files of this version.
+  DocConvertScope(TRUE);
+  BOOL failed = FALSE;
+  int done = AppFileConvert(&failed, header, of.szPathName);
+  if (done == 1 && !AppFileFinishReplacements()) done = 0;
+  AppFileDropReplacements();
+  DocConvertScope(FALSE);
+  return done == 1;
 }
 
 LONG IncLibraryFileTime(LPCSTR dosPath) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "appfile/appfile.h"
+#include "appfile/textwrite.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
 #include "editor/incdb.h"
@@ -367,6 +368,43 @@ TEST_F(Library, PastedIncludeItemsAreIncluded) {
   EXPECT_EQ(IncSourceOfIncluded(FindByValue(ITYP_IntFunName, "Thrice")), select);
   EXPECT_EQ(Count(ITYP_IntFunName, "Other"), 0);
   EXPECT_EQ(Count(ITYP_IntFunName, "Mine"), 1);
+}
+
+// A library of an older version, named on an edited File Include line, is converted in place
+// (the stand-in converter hands back outline text) and then included; one that no converter
+// takes is refused and left as it was.
+TEST_F(Library, AnOlderLibraryIsConvertedWhenItsLineIsCommitted) {
+  HITEM added = Add(functions, ITYP_IntFunName, "Converted");
+  std::string text = AppTextWriteString(TRUE);
+  OutlDeleteItem(added);
+  auto oldFile = [&](const char* file, WORD version) {
+    std::string bytes(16, '\0');
+    memcpy(bytes.data(), "MGDR", 4);
+    bytes[4] = (char)(version & 0xFF), bytes[5] = (char)(version >> 8);
+    bytes[6] = (char)(526 & 0xFF), bytes[7] = (char)(526 >> 8);
+    std::string path = dir + "/" + file;
+    std::ofstream(path, std::ios::binary) << bytes << 'S' << text;
+    return path;
+  };
+  auto version = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[6] = {};
+    in.read((char*)h, sizeof h);
+    return h[4] | h[5] << 8;
+  };
+  std::string old = oldFile("old.apl", 300), orphan = oldFile("orphan.apl", 301);
+  std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (std::string(FXCVT_DIR) + ":" + path).c_str(), 1);
+  HITEM file = Add(libs, ITYP_IncludeFile, "");
+  EXPECT_FALSE(OedSetItemText(file, ATTR_OWN, ("File Include: " + orphan).c_str(), 1));
+  EXPECT_EQ(version(orphan), 301);
+  EXPECT_EQ(Value(file), "");
+  Boxes().clear();
+  EXPECT_TRUE(OedSetItemText(file, ATTR_OWN, ("File Include: " + old).c_str(), 1));
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_EQ(Boxes().size(), 1u) << "the conversion is confirmed";
+  EXPECT_EQ(version(old), AF_VERSION);
+  EXPECT_EQ(IncSourceOfIncluded(FindByValue(ITYP_IntFunName, "Converted")), file);
 }
 
 TEST_F(Library, AnOpenSectionStaysOpen) {
