@@ -206,6 +206,8 @@ void ParseCommandLine(LPCSTR cmdLine) {
 // password not on the command line comes from the environment variable the include editor's
 // caller sets (never a command line, which other processes can read); it is taken out of this
 // process's environment at once.
+std::string g_dbFolder;   // the private folder of the fetched copy, removed at shut-down
+
 BOOL OpenDatabaseApp(const std::string& source) {
   std::string part[5];
   size_t at = 0;
@@ -224,11 +226,10 @@ BOOL OpenDatabaseApp(const std::string& source) {
   std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/fdxdbXXXXXX";
   if (!mkdtemp(dir.data())) return Failed("database application folder");
   std::string file = dir + "/dbtmp3.app";
+  g_dbFolder = dir;
   if (!IncFetchDbLibrary(part[0].c_str(), part[1].c_str(), part[2].c_str(), part[3].c_str(),
-                         part[4].c_str(), file.c_str(), FALSE, 0, nullptr)) {
-    rmdir(dir.c_str());
+                         part[4].c_str(), file.c_str(), FALSE, 0, nullptr))
     return FALSE;
-  }
   // The source is kept whole (in memory only) so that Save stores the row back; the title
   // shows it masked.
   EdcSetDatabaseSource((part[0] + "/" + part[1] + "/" + part[2] + "/" + part[3] + "/" + part[4]).c_str());
@@ -829,6 +830,12 @@ void MaiShutdown() {
   FedShutdown();
   DocCloseAllFiles();
   DocFreeAll();
+  // The copy of a database-stored application goes with its folder.
+  if (!g_dbFolder.empty()) {
+    unlink((g_dbFolder + "/dbtmp3.app").c_str());
+    rmdir(g_dbFolder.c_str());
+    g_dbFolder.clear();
+  }
   WobTerminate();
   MaiShowLogo(0);
   DeleteFonts();

@@ -5,6 +5,7 @@
 #include "editor/incfile.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -277,6 +278,28 @@ TEST_F(DbLibrary, TheLibraryEditorOpensARowAndShowsTheNamedItem) {
   EXPECT_TRUE(OedShowItemByName(OedFrameWindow(), "First"));
   TstPump();
   EXPECT_EQ(OutlNextSelected(OutlDocRoot()), FindByValue(ITYP_IntFunName, "First"));
+  // The fetched copy lives in a private folder of the temporary folder until the program ends;
+  // a row that is not there ends the start with its message.
+  auto copies = [&] {
+    std::string names;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d))
+        if (!strncmp(e->d_name, "fdxdb", 5)) names += e->d_name;
+      closedir(d);
+    }
+    return names;
+  };
+  EXPECT_NE(copies(), "");
+  MaiExitCleanup();
+  EXPECT_EQ(copies(), "");
+  Boxes().clear();
+  setenv("TMPDIR", dir.c_str(), 1);
+  started = MaiStartup(0, "-i -d FXLIB/nobody/INCLIB/sysadm/pw", SW_SHOWNORMAL);
+  if (tmp) setenv("TMPDIR", oldTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_FALSE(started);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Named include app does not exist: nobody");
 }
 
 // An edited connect line must connect with the other two parts as they stand; its box names the
