@@ -30,6 +30,7 @@
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
+#include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "shell/msgbox.h"
 
@@ -199,7 +200,16 @@ struct Include {
   }
 };
 
+// An item's design window goes before the item: a window must not outlive the item it shows.
+void DestroyItemWindow(HITEM item) {
+  HWND window = OutlGetItemHwnd(item);
+  if (!window) return;
+  if (IsWindow(window)) DestroyWindow(window);
+  OutlSetItemHwnd(item, 0);
+}
+
 void RemoveItem(HITEM item) {
+  DestroyItemWindow(item);
   OutlSelectFrom(item, FALSE, 0);
   OedNotifyViewsOfItem(item, 1);
   OutlDeleteItem(item);
@@ -385,6 +395,16 @@ BOOL IncIncludeLibrary(HITEM item) {
   return !run.failed;
 }
 
+void IncDestroyIncludedWindows(HITEM item) {
+  HITEM include = item ? IncIncludeItemOf(item) : 0;
+  if (item && IncIsSelectorType(OutlItemType(item))) {
+    WORD lib = IncSelectorType(OutlItemType(item));
+    if (lib != ITYP_FormWindow && lib != ITYP_TableWindow && lib != ITYP_MDIWindow && lib != ITYP_DialogBox) return;
+  }
+  for (HITEM c = OutlGetFirstChildRaw(OutlFindPath(0, {ITYP_Application, 0})); c; c = OutlGetNextSiblingRaw(c))
+    if (OutlIsIncludedItem(c) && (!include || IncSourceOfIncluded(c) == include)) DestroyItemWindow(c);
+}
+
 void IncDropIncludedItems(HITEM item) {
   HITEM include = item ? IncIncludeItemOf(item) : 0;
   HITEM selector = item && IncIsSelectorType(OutlItemType(item)) ? item : 0;
@@ -415,6 +435,7 @@ BOOL IncRefreshLibraryItem(HITEM item, BOOL report, BOOL following) {
   if (!include) return FALSE;
   std::vector<HITEM> before = IncludeItems();
   BracketBegin();
+  IncDestroyIncludedWindows(item);
   IncDropIncludedItems(item);
   BOOL ok = IncIncludeLibrary(item);
   if (!ok && report) {
@@ -438,6 +459,7 @@ void IncRefreshAll() {
   OutlSetIncludeRefresh(TRUE);
   BracketBegin();
   Status(5054);
+  IncDestroyIncludedWindows(0);
   IncDropIncludedItems(0);
   // Items appended while the loop runs (nested libraries) are reached too.
   for (size_t i = 0;; i++) {

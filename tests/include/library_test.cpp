@@ -430,6 +430,23 @@ TEST_F(Library, AnOlderLibraryIsConvertedWhenItsLineIsCommitted) {
   EXPECT_EQ(IncSourceOfIncluded(FindByValue(ITYP_IntFunName, "Converted")), file);
 }
 
+// A refresh destroys the design window of an included object before it drops the object.
+TEST_F(Library, ARefreshDestroysTheWindowsOfTheObjectsItDrops) {
+  HITEM form = Add(OutlFindPath(0, {ITYP_Application, 0}), ITYP_FormWindow, "frmLib");
+  std::string lib = MakeLibrary("lib.apl", {});
+  OutlDeleteItem(form);
+  HITEM file = Add(libs, ITYP_IncludeFile, lib);
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  HITEM copy = FindByValue(ITYP_FormWindow, "frmLib");
+  ASSERT_NE(copy, 0u);
+  HWND window = CreateWindow("Fdx:Hack", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  ASSERT_TRUE(OutlSetItemHwnd(copy, window));
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(Count(ITYP_FormWindow, "frmLib"), 1);
+  EXPECT_EQ(OutlGetItemHwnd(FindByValue(ITYP_FormWindow, "frmLib")), 0u);
+}
+
 TEST_F(Library, AnOpenSectionStaysOpen) {
   std::string lib = MakeLibrary("lib.apl", {"Twice"});
   Add(functions, ITYP_IntFunName, "Mine");
