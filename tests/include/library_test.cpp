@@ -238,6 +238,16 @@ TEST_F(DbLibrary, AnEditedDatabaseIncludeLineIsFetchedAndChecked) {
   EXPECT_FALSE(OedSetItemText(db, ATTR_OWN, "Database Include: FXLIB/junk", 1));
   EXPECT_FALSE(OedSetItemText(db, ATTR_OWN, "Database Include: no-table-name", 1));
   EXPECT_EQ(Value(db), "") << "a refused line leaves the value as it was";
+  // Typed in place: the refusal names the line.
+  Boxes().clear();
+  OedSelectAndShow(db, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedEditItemAll(OedMainView(), db));
+  SetWindowText(OedEditControl(), "Database Include: FXLIB/junk");
+  SendMessage(OedEditControl(), EM_SETMODIFY, TRUE, 0);
+  EdcCommitPendingEdit(FALSE);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Cannot fetch database include object, or object \nis not a normal, editable application: FXLIB/junk");
+  EXPECT_EQ(Value(db), "");
   Boxes().clear();
   ASSERT_TRUE(OedSetItemText(db, ATTR_OWN, "Database Include: FXLIB/orders", 1));
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
