@@ -4,6 +4,7 @@
 // copy, the viewer's format name). Owns the undo record (last operation, undo copy, undo anchor),
 // the clipboard copy and the paste offset. Items travel as transfer outlines; the clipboard gets
 // the private format (the transfer block) and CF_TEXT (the outline text form).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,14 @@
 #include "appfile/cliptext.h"
 #include "appfile/textwrite.h"
 #include "editor/edit.h"
+#include "editor/incfile.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/copy.h"
 #include "outline/doc.h"
+#include "outline/include.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
 #include "outline/select.h"
@@ -259,11 +262,33 @@ BOOL EdcInsertTransfer(HWND window, HGLOBAL transfer, BOOL execute, BOOL undo) {
   BOOL ok = DocTransferPaste(transfer, DOC_PASTE, parent, after, TRUE);
   EdcClearUndo();
   for (HITEM c = OutlNextSelected(OutlDocRoot()); c; c = OutlNextSelected(c)) SubtreeNotIncluded(c);
+  EdcRefreshPastedIncludes();
   OedEndRowUpdate(1);
   ResyncViews();
   if (HITEM first = OutlNextSelected(OutlDocRoot())) OedShowItem(first, FALSE, FALSE);
   SetCursor(old);
   return ok;
+}
+
+void EdcRefreshPastedIncludes() {
+  std::vector<HITEM> includes;
+  auto add = [&](HITEM include) {
+    if (include && std::find(includes.begin(), includes.end(), include) == includes.end())
+      includes.push_back(include);
+  };
+  for (HITEM c = OutlNextSelected(OutlDocRoot()); c; c = OutlNextSelected(c)) {
+    WORD type = OutlItemType(c);
+    if (IncIsIncludeType(type) || IncIsSelectorType(type)) {
+      add(IncIncludeItemOf(c));
+    } else if (ItypCanContain(type, ITYP_SelectInclude)) {
+      // A pasted section that holds include items: each of them.
+      for (HITEM i = OutlNextInTreeRaw(c); i && OutlIsSelfOrAncestor(c, i); i = OutlNextInTreeRaw(i))
+        if (IncIsIncludeType(OutlItemType(i))) add(i);
+    }
+  }
+  for (HITEM include : includes)
+    if (AttrGetTextLength(include, ATTR_OWN)) IncRefreshLibraryItem(include, TRUE, TRUE);
+  if (!includes.empty()) OedCloseEmptyViews();
 }
 
 BOOL EdcPasteTransfer(HWND window, BOOL execute, HGLOBAL transfer, int) {

@@ -20,6 +20,9 @@ BOOL EdcPasteTransfer(HWND window, BOOL execute, HGLOBAL transfer, int objectKin
 // children; the inserted items become the selection.
 BOOL EdcInsertTransfer(HWND window, HGLOBAL transfer, BOOL execute, BOOL undo);
 void EdcDeleteSelection(HWND window);
+// After a paste: the include items among the selected items (or in their subtrees, or the one a
+// pasted selector belongs to) bring their libraries in, each once.
+void EdcRefreshPastedIncludes();
 void EdcUpdateEditMenu(HWND window, HMENU menu);
 // The undo record: cleared by New and Open; dropped when the item it goes back to is removed;
 // a recorded Paste ends when the selection is toggled.

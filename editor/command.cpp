@@ -313,7 +313,7 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
 void OedInitFrameMenu(HWND, HMENU menu) {
   if (!menu) return;
   BOOL U = WobIsUserMode(), X = U;   // the Debug dialog comes with the debugger
-  BOOL S = FALSE, T = FALSE, B = FALSE, L = EdcIsLibraryEditor();
+  BOOL S = FALSE, T = FALSE, B = EdcDatabaseSource()[0] != 0, L = EdcIsLibraryEditor();
   int tile = OedAutoTileMode();
   Check(menu, IDM_AUTOTILEVERT, tile == OED_AUTOTILE_VERT);
   Check(menu, IDM_AUTOTILEHORZ, tile == OED_AUTOTILE_HORZ);

@@ -10,6 +10,7 @@
 #include "editor/clipboard.h"
 #include "editor/edit.h"
 #include "editor/incfile.h"
+#include "editor/include.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/changetype.h"
@@ -166,8 +167,25 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
   }
   if (newType == ITYP_IncludeFile || newType == ITYP_SelectInclude) {
     char found[260];
-    if (!IncCheckFileInclude(value, found, sizeof found)) {
+    BOOL ok = IncCheckFileInclude(value, found, sizeof found);
+    OedCloseEmptyViews();
+    if (!ok) {
       if (interactive) OedEditMessageBox(item, 0, 3528, ParseStyle(), value);
+      return OED_PARSE_DROP;
+    }
+  }
+  if (newType == ITYP_DBInclude || newType == ITYP_DBConnectDB || newType == ITYP_DBConnectUser ||
+      newType == ITYP_DBConnectPassword) {
+    // The check's boxes take the focus from the edit; a commit that this starts is not run.
+    static BOOL checking = FALSE;
+    if (checking) return OED_PARSE_KEEP;
+    checking = TRUE;
+    IncSuppressCheck(TRUE);
+    BOOL ok = newType == ITYP_DBInclude ? IncCheckDbInclude(value, item) : IncCheckDbConnect(value, item);
+    IncSuppressCheck(FALSE);
+    checking = FALSE;
+    if (!ok) {
+      if (interactive && newType == ITYP_DBInclude) OedEditMessageBox(item, 0, 3538, ParseStyle(), value);
       return OED_PARSE_DROP;
     }
   }

@@ -3,6 +3,8 @@
 // request, the menu state on WM_INITMENU, settings changes and closing. Owns the program-wide
 // window handles of the editor. The shell registers the class and creates the frame; every menu
 // command comes here and goes on to OedCommand.
+#include <vector>
+
 #include "editor/edit.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -29,6 +31,17 @@
 #include "shell/prefs.h"
 
 namespace {
+
+// This instance's top-level windows, in their order, directly behind the first of them: the
+// program comes to the front as one block.
+void RestackOwnWindows(HWND frame) {
+  WORD own = GetWindowWord(frame, GWW_HINSTANCE);
+  std::vector<HWND> windows;
+  for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (GetWindowWord(h, GWW_HINSTANCE) == own) windows.push_back(h);
+  for (size_t i = 1; i < windows.size(); i++)
+    SetWindowPos(windows[i], windows[i - 1], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 constexpr int kFrameMdiClientId = 1, kFrameStatusBarId = 2, kFrameToolBarId = 3;
 constexpr int kToolBarHeight = 27;
@@ -195,8 +208,10 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam) PostMessage(hwnd, kOedActivatedMessage, wParam, lParam);
       break;
     case kOedActivatedMessage:
+      if (DocCurRecord() && !WobIsUserMode()) RestackOwnWindows(hwnd);
       // Libraries changed while the program was in the background are brought in again.
-      if (DocCurRecord() && !WobIsUserMode() && PrfGetInt(IDS_KEY_INCCHECK)) IncCheckAtLoad(TRUE);
+      if (DocCurRecord() && !WobIsUserMode() && !IncIsCheckSuppressed() && PrfGetInt(IDS_KEY_INCCHECK))
+        IncCheckAtLoad(TRUE);
       return 0;
     case WM_TIMER:
       StatusText(IDS_HELPPROMPT);

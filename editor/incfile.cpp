@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appfile/appfile.h"
+#include "appfile/convert.h"
 #include "compiler/compiler.h"
 #include "editor/inc.h"
 #include "editor/incdb.h"
@@ -29,6 +30,7 @@
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
+#include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "shell/msgbox.h"
 
@@ -47,6 +49,7 @@ void Status(UINT id, const std::string& name = "") {
 struct Bracket {
   int depth = 0;
   BOOL refreshing = FALSE;
+  int suppressed = 0;   // callers holding the activation check back
 } g_bracket;
 
 // The places an include copies into and drops from, under Global Declarations.
@@ -197,7 +200,16 @@ struct Include {
   }
 };
 
+// An item's design window goes before the item: a window must not outlive the item it shows.
+void DestroyItemWindow(HITEM item) {
+  HWND window = OutlGetItemHwnd(item);
+  if (!window) return;
+  if (IsWindow(window)) DestroyWindow(window);
+  OutlSetItemHwnd(item, 0);
+}
+
 void RemoveItem(HITEM item) {
+  DestroyItemWindow(item);
   OutlSelectFrom(item, FALSE, 0);
   OedNotifyViewsOfItem(item, 1);
   OutlDeleteItem(item);
@@ -278,10 +290,23 @@ BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size) {
   OFSTRUCT of;
   HFILE f = OpenFile(out, &of, OF_READ | OF_SHARE_DENY_WRITE);
   if (f == HFILE_ERROR) return FALSE;
-  BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
-  BOOL read = AppFileReadHeader(f, &ours, &foreign, &same, &runOnly);
+  BYTE header[AF_HEADER_SIZE];
+  BOOL read = AppFileReadHeaderAt(f, header);
   _lclose(f);
-  return read && ours && !runOnly;
+  if (!read) return FALSE;
+  BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
+  AppFileCheckHeader(header, &ours, &foreign, &same, &runOnly);
+  if (!ours || runOnly) return FALSE;
+  if (same) return TRUE;
+  // A library of an older version is converted in place (asked unless AutoConvert is on), since
+  // an include reads only files of this version.
+  DocConvertScope(TRUE);
+  BOOL failed = FALSE;
+  int done = AppFileConvert(&failed, header, of.szPathName);
+  if (done == 1 && !AppFileFinishReplacements()) done = 0;
+  AppFileDropReplacements();
+  DocConvertScope(FALSE);
+  return done == 1;
 }
 
 LONG IncLibraryFileTime(LPCSTR dosPath) {
@@ -291,6 +316,12 @@ LONG IncLibraryFileTime(LPCSTR dosPath) {
 }
 
 BOOL IncIsRefreshing() { return g_bracket.refreshing; }
+
+void IncSuppressCheck(BOOL on) {
+  if (on) g_bracket.suppressed++;
+  else if (g_bracket.suppressed > 0) g_bracket.suppressed--;
+}
+BOOL IncIsCheckSuppressed() { return g_bracket.depth > 0 || g_bracket.suppressed > 0; }
 
 BOOL IncIsLibraryIncluded(LPCSTR name) {
   auto last = [](const std::string& s) {
@@ -364,6 +395,16 @@ BOOL IncIncludeLibrary(HITEM item) {
   return !run.failed;
 }
 
+void IncDestroyIncludedWindows(HITEM item) {
+  HITEM include = item ? IncIncludeItemOf(item) : 0;
+  if (item && IncIsSelectorType(OutlItemType(item))) {
+    WORD lib = IncSelectorType(OutlItemType(item));
+    if (lib != ITYP_FormWindow && lib != ITYP_TableWindow && lib != ITYP_MDIWindow && lib != ITYP_DialogBox) return;
+  }
+  for (HITEM c = OutlGetFirstChildRaw(OutlFindPath(0, {ITYP_Application, 0})); c; c = OutlGetNextSiblingRaw(c))
+    if (OutlIsIncludedItem(c) && (!include || IncSourceOfIncluded(c) == include)) DestroyItemWindow(c);
+}
+
 void IncDropIncludedItems(HITEM item) {
   HITEM include = item ? IncIncludeItemOf(item) : 0;
   HITEM selector = item && IncIsSelectorType(OutlItemType(item)) ? item : 0;
@@ -394,6 +435,7 @@ BOOL IncRefreshLibraryItem(HITEM item, BOOL report, BOOL following) {
   if (!include) return FALSE;
   std::vector<HITEM> before = IncludeItems();
   BracketBegin();
+  IncDestroyIncludedWindows(item);
   IncDropIncludedItems(item);
   BOOL ok = IncIncludeLibrary(item);
   if (!ok && report) {
@@ -417,6 +459,7 @@ void IncRefreshAll() {
   OutlSetIncludeRefresh(TRUE);
   BracketBegin();
   Status(5054);
+  IncDestroyIncludedWindows(0);
   IncDropIncludedItems(0);
   // Items appended while the loop runs (nested libraries) are reached too.
   for (size_t i = 0;; i++) {

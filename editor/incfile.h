@@ -18,6 +18,9 @@ BOOL IncIncludeLibrary(HITEM item);
 // Removes the items included from item's include item (for a selector, those of its kind); 0
 // removes every included item.
 void IncDropIncludedItems(HITEM item);
+// Destroys the design windows of the included top-level objects that came from item's include
+// item (for a selector, only when its kind has windows; 0: of every include).
+void IncDestroyIncludedWindows(HITEM item);
 // Drops and includes again. report: the failure messages; following: the include items this
 // refresh appended (nested libraries) are refreshed in turn.
 BOOL IncRefreshLibraryItem(HITEM item, BOOL report, BOOL following);
@@ -36,3 +39,7 @@ BOOL IncCheckFileInclude(LPCSTR name, LPSTR out, int size);
 LONG IncLibraryFileTime(LPCSTR dosPath);
 // TRUE while a refresh runs.
 BOOL IncIsRefreshing();
+// The check on frame activation waits while a check or refresh runs (its boxes and dialogs
+// activate the program again) and while a caller suppresses it (calls nest).
+void IncSuppressCheck(BOOL on);
+BOOL IncIsCheckSuppressed();

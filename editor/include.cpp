@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "appfile/appfile.h"
 #include "compiler/compiler.h"
 #include "editor/edc.h"
 #include "editor/inc.h"
@@ -108,6 +109,46 @@ BOOL IncGetConnectInfo(HITEM item, LPCSTR name) {
     return FALSE;
   }
   return result == IDOK;
+}
+
+BOOL IncCheckDbInclude(LPCSTR text, HITEM include) {
+  if (!text || !*text) return TRUE;
+  IncConnectInfo& b = g_connect;
+  b.database[0] = b.user[0] = b.password[0] = 0;
+  if (!IncGetConnectInfo(include, text)) return FALSE;
+  char temp[260] = "";
+  if (!GetTempFileName(0, "FXT", 0, temp)) return FALSE;
+  BOOL ok = IncFetchDbLibrary(b.table, b.name, b.database, b.user, b.password, temp, FALSE, 0, nullptr);
+  if (ok) {
+    OFSTRUCT of;
+    HFILE f = OpenFile(temp, &of, OF_READ);
+    BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
+    ok = f != HFILE_ERROR && AppFileReadHeader(f, &ours, &foreign, &same, &runOnly) && ours && same &&
+         !runOnly;
+    if (f != HFILE_ERROR) _lclose(f);
+  }
+  OpenFile(temp, nullptr, OF_DELETE);
+  return ok;
+}
+
+BOOL IncCheckDbConnect(LPCSTR text, HITEM child) {
+  if (!text || !*text) return TRUE;
+  HITEM include = OutlGetParent(child);
+  WORD type = OutlItemType(child);
+  // The part not in the outline comes from the block (a password given in the Include dialog).
+  auto part = [&](WORD t, const char* kept) {
+    if (t == type) return std::string(text);
+    std::string v = ConnectChild(include, t);
+    return v.empty() ? std::string(kept) : v;
+  };
+  const IncConnectInfo& b = g_connect;
+  std::string database = part(ITYP_DBConnectDB, b.database);
+  std::string user = part(ITYP_DBConnectUser, b.user);
+  std::string password = part(ITYP_DBConnectPassword, b.password);
+  if (IncTestDbConnect(database.c_str(), user.c_str(), password.c_str())) return TRUE;
+  std::string who = database + "/" + user;
+  MsgBoxId(OedFrameWindow(), 3530, MB_ICONEXCLAMATION, who.c_str());
+  return FALSE;
 }
 
 BOOL DLGFNINCLUDE(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
@@ -247,4 +288,23 @@ BOOL OedSaveDbInclude(LPCSTR file) {
   }
   return IncStoreDbLibrary(part[0].c_str(), part[1].c_str(), part[2].c_str(), part[3].c_str(),
                            part[4].c_str(), file);
+}
+
+BOOL OedShowItemByName(HWND frame, LPCSTR name) {
+  if (!name || !*name) return FALSE;
+  std::string wanted = std::string(name).substr(0, 199);
+  HITEM app = OutlFindPath(0, {ITYP_Application, 0});
+  HITEM globals = OutlFindChild(app, ITYP_Globals, FALSE);
+  auto below = [&](HITEM top, HITEM skip) -> HITEM {
+    for (HITEM i = top ? OutlNextInTreeRaw(top) : 0; i && OutlIsSelfOrAncestor(top, i); i = OutlNextInTreeRaw(i))
+      if ((!skip || !OutlIsSelfOrAncestor(skip, i)) && ValueText(i) == wanted) return i;
+    return 0;
+  };
+  HITEM found = below(globals, 0);
+  for (HITEM c = app ? OutlGetFirstChildRaw(app) : 0; c && !found; c = OutlGetNextSiblingRaw(c))
+    if (ValueText(c) == wanted) found = c;
+  if (!found) found = below(app, globals);
+  if (!found) return FALSE;
+  OedPostShowItem(frame, found, 0, 0);
+  return TRUE;
 }

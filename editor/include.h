@@ -24,6 +24,14 @@ IncConnectInfo* IncConnectBlock();
 // TRUE when all three are present; otherwise the Include dialog asks for the rest (FALSE when
 // cancelled).
 BOOL IncGetConnectInfo(HITEM item, LPCSTR name);
+// The checks of an edited Database Include line and of its connect children (empty values are
+// taken). IncCheckDbInclude fetches the library named by text ("table/name") into a temporary
+// file, deleted again, and wants an editable application file of this program there.
+// IncCheckDbConnect connects with the connect child's new text in its place and the other two
+// parts as they stand, and disconnects; a failure shows 3530 with database and user (never the
+// password). IncCheckDbInclude's failures show their own boxes; the caller reports the line.
+BOOL IncCheckDbInclude(LPCSTR text, HITEM include);
+BOOL IncCheckDbConnect(LPCSTR text, HITEM child);
 // The Include dialog's procedure: shows table/name and the three fields of the block, stores
 // them on OK (database and user also in the children's STRUCT attribute).
 BOOL DLGFNINCLUDE(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -44,3 +52,7 @@ void IncEditItem(HITEM item);
 // Stores the file just saved into the database row the outline came from (its source
 // "table/name/database/user/password", each part at most 40 characters). TRUE when stored.
 BOOL OedSaveDbInclude(LPCSTR file);
+// At start-up of the library editor: the item whose value is name (at most 199 characters) is
+// shown by the frame: searched under Global Declarations (at any depth), then among the
+// Application Description's children, then below them. FALSE when there is none.
+BOOL OedShowItemByName(HWND frame, LPCSTR name);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "apps/fdxide/mai.h"
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
@@ -20,6 +22,8 @@
 #include "editor/edc.h"
 #include "editor/edit.h"
 #include "editor/inc.h"
+#include "editor/incdb.h"
+#include "editor/include.h"
 #include "editor/oed.h"
 #include "editor/options.h"
 #include "editor/prefs.h"
@@ -100,6 +104,7 @@ struct CommandLine {
   bool database = false;        // -d
   bool batch = false;           // -b
   bool templates = false;       // -w: the Options box offers the template item types
+  std::string value;            // -v: the name of the item to show (library editor)
   std::string rest;             // the file, or with -d the database source text
 } g_cmd;
 
@@ -163,7 +168,24 @@ void ParseCommandLine(LPCSTR cmdLine) {
     // Switches start with '-'; a leading '/' names a host path here.
     if (a.size() >= 2 && a[0] == '-' && g_cmd.rest.empty() && !g_cmd.database) {
       for (size_t i = 1; i < a.size(); i++) {
-        switch (a[i] | 0x20) {
+        char c = (char)(a[i] | 0x20);
+        // -n and -v take the rest of the group as their value; -v's is unescaped (\n, \r, and
+        // a backslash before any other character keeps that character).
+        if (c == 'n') break;
+        if (c == 'v') {
+          g_cmd.value.clear();
+          for (size_t j = i + 1; j < a.size(); j++) {
+            char v = a[j];
+            if (v == '\\' && j + 1 < a.size()) {
+              v = a[++j];
+              if (v == 'n') v = '\n';
+              else if (v == 'r') v = '\r';
+            }
+            g_cmd.value += v;
+          }
+          break;
+        }
+        switch (c) {
           case 'i': g_cmd.libraryEditor = true; break;
           case 't': g_cmd.unattended = true; break;
           case 'r': g_cmd.run = true; break;
@@ -179,6 +201,41 @@ void ParseCommandLine(LPCSTR cmdLine) {
       g_cmd.rest += a;
     }
   }
+}
+
+// An application stored in a database row (-d table/name/database/user/password; "*" or a
+// missing part is empty): fetched into a file of a private temporary folder and opened. A
+// password not on the command line comes from the environment variable the include editor's
+// caller sets (never a command line, which other processes can read); it is taken out of this
+// process's environment at once.
+std::string g_dbFolder;   // the private folder of the fetched copy, removed at shut-down
+
+BOOL OpenDatabaseApp(const std::string& source) {
+  std::string part[5];
+  size_t at = 0;
+  for (int i = 0; i < 5 && at <= source.size(); i++) {
+    size_t slash = i < 4 ? source.find('/', at) : std::string::npos;
+    part[i] = source.substr(at, slash == std::string::npos ? std::string::npos : slash - at).substr(0, 39);
+    if (part[i] == "*") part[i].clear();
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  if (part[4].empty()) {
+    if (const char* pw = getenv(kIncPasswordVariable)) part[4] = std::string(pw).substr(0, 39);
+  }
+  unsetenv(kIncPasswordVariable);
+  const char* tmp = getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/fdxdbXXXXXX";
+  if (!mkdtemp(dir.data())) return Failed("database application folder");
+  std::string file = dir + "/dbtmp3.app";
+  g_dbFolder = dir;
+  if (!IncFetchDbLibrary(part[0].c_str(), part[1].c_str(), part[2].c_str(), part[3].c_str(),
+                         part[4].c_str(), file.c_str(), FALSE, 0, nullptr))
+    return FALSE;
+  // The source is kept whole (in memory only) so that Save stores the row back; the title
+  // shows it masked.
+  EdcSetDatabaseSource((part[0] + "/" + part[1] + "/" + part[2] + "/" + part[3] + "/" + part[4]).c_str());
+  return OedFileOpen(file.c_str(), 0, 0) == 1;
 }
 
 BOOL ScreenMetrics() {
@@ -838,6 +895,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   EdcSetLibraryEditor(g_cmd.libraryEditor);
   if (g_cmd.database) {
     if (g_cmd.rest.size() > 165) return Failed("database source text too long");
+    if (!OpenDatabaseApp(g_cmd.rest)) return FALSE;
   } else if (g_cmd.rest.empty() || OedFileOpen(g_cmd.rest.c_str(), 0, 0) != 1) {
     OedOpenNewApp(0);
   }
@@ -850,6 +908,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   FedSetPositionsFrozen(FALSE);
   UpdateWindow(g_frame);
   MaiShowLogo(0);
+  // The library editor shows the item it was started for.
+  if (g_cmd.libraryEditor && !g_cmd.value.empty()) OedShowItemByName(g_frame, g_cmd.value.c_str());
   // -r runs the application at once.
   if (g_cmd.run && DocCurRecord() && !g_cmd.rest.empty()) {
     RunSetNoYield(g_cmd.unattended);
@@ -875,6 +935,12 @@ void MaiShutdown() {
   FedShutdown();
   DocCloseAllFiles();
   DocFreeAll();
+  // The copy of a database-stored application goes with its folder.
+  if (!g_dbFolder.empty()) {
+    unlink((g_dbFolder + "/dbtmp3.app").c_str());
+    rmdir(g_dbFolder.c_str());
+    g_dbFolder.clear();
+  }
   WobTerminate();
   MaiShowLogo(0);
   DeleteFonts();
