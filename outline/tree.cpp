@@ -565,7 +565,9 @@ BOOL OutlEnumNamedMenus(HITEM item, const OutlWalkFn& fn) {
     if (t == ITYP_Application) menus = OutlFindPath(a, {ITYP_Globals, ITYP_NamedPopupMenuList, 0});
     else if (t == ITYP_FormWindow || t == ITYP_TableWindow || t == ITYP_MDIWindow)
       menus = OutlFindChild(a, ITYP_NamedPopupMenuList, FALSE);
-    if (menus && !WalkType(menus, ITYP_NamedPopupMenu, fn)) return FALSE;
+    // Both kinds of named definition: Menu and Windows Menu, in the list's order.
+    for (HITEM c = OutlGetFirstChildRaw(menus); c; c = OutlGetNextSiblingRaw(c))
+      if (ItypIsNamedMenuKind(Type(c)) && !fn(c)) return FALSE;
   }
   return TRUE;
 }

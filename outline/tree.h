@@ -105,6 +105,7 @@ BOOL OutlEnumWindows(const OutlWalkFn& fn, BOOL withMdiChildren, BOOL withMdiCon
 BOOL OutlWalkInternalFunctions(HITEM parent, const OutlWalkFn& fn);
 BOOL OutlWalkExternalFunctions(const OutlWalkFn& fn);
 BOOL OutlWalkResources(const OutlWalkFn& fn);
+// The named menus (Menu and Windows Menu definitions) visible from item, innermost scope first.
 BOOL OutlEnumNamedMenus(HITEM item, const OutlWalkFn& fn);
 BOOL OutlWalkMdiWindows(const OutlWalkFn& fn, BOOL onWindow, BOOL onToolBar, BOOL recurse);
 

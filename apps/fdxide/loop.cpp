@@ -174,7 +174,9 @@ LRESULT MaiProcessMessage(MSG* msg) {
   }
   // 2. The running application's accelerators and menu mnemonics.
   if (userMode && hwnd) {
-    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
+    // Key-ups too: with Enter mapped to Tab, an Enter key-up becomes the Tab key-up that goes
+    // with the Tab key-down.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN || msg->message == WM_KEYUP) &&
         MnuTranslateAccelerator(msg))
       return 1;
     if (msg->message == WM_SYSCHAR && MnuTranslateMnemonic(msg)) return 1;

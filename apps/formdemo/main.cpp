@@ -287,7 +287,9 @@ int main(int argc, char** argv) {
     while (form && !WobIsFormClass(form)) form = GetParent(form);
     if (form && FedTranslateMnemonic(form, &m)) continue;
     // The accelerators of menu items and push buttons, the menu titles' mnemonics.
-    if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && MnuTranslateAccelerator(&m)) continue;
+    // Key-ups too: an Enter mapped to Tab gives its Tab key-up as well.
+    if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN || m.message == WM_KEYUP) && MnuTranslateAccelerator(&m))
+      continue;
     if (m.message == WM_SYSCHAR && MnuTranslateMnemonic(&m)) continue;
     if (active && IsDialogMessage(active, &m)) continue;
     TranslateMessage(&m);

@@ -13,9 +13,12 @@
 
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
+#include "fed/fed.h"
+#include "fed/menus.h"
 #include "fed/wob.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
+#include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
@@ -384,6 +387,34 @@ TEST_F(IdeTest, RunSwitchShowsTheApplicationsWindowUntilItCloses) {
   EXPECT_TRUE(g_windowRun.userModeWhileShown);
   EXPECT_FALSE(g_windowRun.userModeAfterClose);
   EXPECT_TRUE(g_box.texts.empty()) << g_box.texts[0];
+}
+
+// With Enter mapped to Tab, the loop hands the key-up to the accelerators as well, so that the
+// Tab key-down the Enter became gets its key-up.
+TEST_F(IdeTest, EnterAsTabTurnsTheKeyUpIntoATabKeyUpToo) {
+  PlxStartup(KrnProgramInstance());
+  ASSERT_TRUE(FedStartup(KrnProgramInstance(), 0, 0));
+  ASSERT_TRUE(WobInitialize(FALSE));
+  WobSetAppMessageDispatcher(RecordAppMessage);   // user mode
+  char cls[40];
+  WobClassNameOfType(kObjForm, 0, cls);
+  WobCreateParams params = {kObjForm, WCP_RUNMODE, nullptr};
+  HWND form = CreateWindow(cls, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, 0, 0,
+                           KrnProgramInstance(), &params);
+  ASSERT_TRUE(form);
+  SetActiveWindow(form);
+  KorMapEnterToTab(TRUE);
+  for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+    MSG key = {form, message, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_EQ(MaiProcessMessage(&key), 1) << message;
+    MSG posted;
+    ASSERT_TRUE(PeekMessage(&posted, form, message, message, PM_REMOVE)) << message;
+    EXPECT_EQ(posted.wParam, (WPARAM)VK_TAB);
+  }
+  KorMapEnterToTab(FALSE);
+  DestroyWindow(form);
+  WobTerminate();
+  FedShutdown();
 }
 
 TEST_F(IdeTest, FaultInUserModeReportsARunTimeErrorAndEndsTheRun) {

@@ -1,6 +1,7 @@
 // Custom-control libraries: one reference per outline, case-blind class registrations, the
-// name limit, the release order of two outlines, and the placeholder and its messages. The
-// libraries are the window system's own modules, whose classes ("Edit") every program has.
+// name limit, the release order of two outlines, and the placeholder and its messages (the
+// window system's own modules as libraries, whose classes such as "Edit" every program has);
+// and a library of our own, libfdxgauge.so beside this program, whose gauge paints in a form.
 #include "fed/custctl.h"
 
 #include <string>
@@ -124,4 +125,59 @@ TEST_F(CustCtlTest, AMissingLibraryIsReportedAndLeavesThePlaceholderWithItsCapti
   DestroyWindow(w);
 }
 
+
+TEST_F(CustCtlTest, AGaugeFromOurLibraryPaintsInItsFormAndGoesWithTheOutline) {
+  MsgSetBoxProc(RecordBox);
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  // The class named in other letters: registrations are case-blind.
+  HITEM gauge = Child(form, ITYP_CustControl, "gauge50",
+                      {{ITYP_DLLName, "fdxgauge"}, {ITYP_MSWinClass, "fdxGAUGE"}, {ITYP_WindowLeft, "0.1\""}, {ITYP_WindowTop, "0.1\""}, {ITYP_WindowWidth, "2\""},
+                       {ITYP_WindowHeight, "0.4\""}});
+  ASSERT_TRUE(FedLoadCustomControl(outline_, gauge, TRUE)) << (g_boxes.empty() ? "" : g_boxes[0]);
+  HINSTANCE module = GetModuleHandle("fdxgauge");
+  ASSERT_GE((UINT)module, 32u);
+  EXPECT_GE(WobCustFindDll(module), 0);
+  EXPECT_TRUE(Registered(module, "fdxGAUGE"));
+  EXPECT_NE(GetProcAddress(module, "GaugeWndProc"), nullptr);
+
+  HWND w = WobCreateItemWindow(outline_, form, 0, TRUE, nullptr);
+  ASSERT_TRUE(w);
+  HWND g = 0;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobWindowItem(c) == gauge) g = c;
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(WobCustIsPlaceholder(g));
+  EXPECT_EQ(TstWindowText(g), "gauge50");
+  ShowWindow(w, SW_SHOW);
+  Show(w);
+  Show(g);
+  RECT rc;
+  GetClientRect(g, &rc);
+  const COLORREF green = RGB(0, 128, 0);
+  int y = rc.bottom - 3;   // below the percentage text
+  EXPECT_EQ(At(g, 2, y), green);
+  EXPECT_EQ(At(g, rc.right / 2 - 2, y), green);
+  EXPECT_NE(At(g, rc.right / 2 + 2, y), green);
+  EXPECT_NE(At(g, rc.right - 2, y), green);
+  // The position follows the number that ends the text, and the library's own message, within 0
+  // to 100.
+  SetWindowText(g, "Full 100");
+  Show(g);
+  EXPECT_EQ(At(g, rc.right - 2, y), green);
+  SendMessage(g, WM_USER, (WPARAM)-5, 0);
+  EXPECT_EQ(SendMessage(g, WM_USER + 1, 0, 0), 0);
+  Show(g);
+  EXPECT_NE(At(g, 2, y), green);
+  DestroyWindow(w);
+
+  // Closing the outline unregisters the class and unloads the library, which takes its own
+  // class with it.
+  HOUTLINE closing = outline_;
+  outline_ = 0;
+  DocFree(closing);
+  EXPECT_FALSE(Registered(module, "FdxGauge"));
+  EXPECT_EQ(GetModuleHandle("fdxgauge"), 0);
+  WNDCLASS wc;
+  EXPECT_FALSE(GetClassInfo(0, "FdxGauge", &wc));
+}
 }  // namespace

@@ -5,6 +5,7 @@
 // the 640-pixel fold, ids from 4097 and the binding of windows to their items.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -109,7 +110,10 @@ class Gallery : public FedItemTest {
     Ctl(f, ITYP_OptButton, "obLeft", "Le&ft", "1.4\"", "3.6\"", "0.8\"", "0.3\"", {{ITYP_ButtonStyle, "Radio"}});
     Ctl(f, ITYP_OptButton, "obRight", "Ri&ght", "2.3\"", "3.6\"", "0.8\"", "0.3\"", {{ITYP_ButtonStyle, "Radio"}});
     Ctl(f, ITYP_OptButton, "obBold", "Bol&d", "3.3\"", "3.6\"", "0.8\"", "0.3\"", {{ITYP_ButtonStyle, "Check"}});
-    Ctl(f, ITYP_CustControl, "Custom", nullptr, "4.3\"", "3.6\"", "1.2\"", "0.3\"", {{ITYP_CustBorder, "Yes"}});
+    // A gauge from the custom-control library the tests build (libfdxgauge.so), filled to the
+    // number that ends its name.
+    Ctl(f, ITYP_CustControl, "Gauge65", nullptr, "4.3\"", "3.6\"", "1.2\"", "0.3\"",
+        {{ITYP_CustBorder, "Yes"}, {ITYP_DLLName, "fdxgauge"}, {ITYP_MSWinClass, "FdxGauge"}});
     Ctl(f, ITYP_BkgdText, "Right-aligned label", nullptr, "5.6\"", "3.6\"", "1.8\"", "0.25\"",
         {{ITYP_Justify, "Right"}, {ITYP_FontName, "$Arial"}, {ITYP_FontSize, "=10"}, {ITYP_FontEnh, "Bold"},
          {ITYP_TextColor, "Blue"}});
@@ -243,7 +247,13 @@ class Gallery : public FedItemTest {
     GetWindowRect(w, &rc);
     if (GetParent(w) && (GetWindowLong(w, GWL_STYLE) & WS_CHILD)) MapWindowPoints(0, GetParent(w), (POINT*)&rc, 2);
     std::string text = TstWindowText(w);
-    snprintf(line, sizeof line, "%*s%s id=%04X style=%08lX ex=%08lX (%d,%d %dx%d) \"%s\"", depth * 2, "", cls,
+    // A library class's name holds its module handle, which depends on what was loaded before.
+    std::string name = cls;
+    char module[8];
+    snprintf(module, sizeof module, "%x", (unsigned)GetModuleHandle("fdxgauge"));
+    if (name.rfind("FdxCC::", 0) == 0 && name.compare(7, strlen(module), module) == 0)
+      name.replace(7, strlen(module), "<fdxgauge>");
+    snprintf(line, sizeof line, "%*s%s id=%04X style=%08lX ex=%08lX (%d,%d %dx%d) \"%s\"", depth * 2, "", name.c_str(),
              (unsigned)GetDlgCtrlID(w), (unsigned long)(DWORD)GetWindowLong(w, GWL_STYLE),
              (unsigned long)(DWORD)GetWindowLong(w, GWL_EXSTYLE), rc.left, rc.top, rc.right - rc.left,
              rc.bottom - rc.top, text.c_str());

@@ -469,6 +469,30 @@ TEST_F(MenuTest, AnMdiWindowShowsTheMenuOfItsActiveChildAndListsChildrenInItsWin
   DestroyWindow(w);
 }
 
+TEST_F(MenuTest, ANamedWindowsMenuResolvesAndListsTheMdiChildren) {
+  HITEM globals = OutlFindChild(app_, ITYP_Globals, FALSE);
+  ASSERT_TRUE(globals);
+  HITEM def = Insert(OutlFindChild(globals, ITYP_NamedPopupMenuList, FALSE), ITYP_NamedWindowsMenu, "Windows");
+  HITEM tile = Insert(def, ITYP_MenuItem, "&Tile");
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi", {{ITYP_AutoCreate, "Yes"}});
+  HITEM ref = Insert(MenuOf(mdi), ITYP_PopupMenuName, "Windows");
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "child");
+  Set(child, ITYP_AutoCreate, "Yes");
+  EXPECT_EQ(MnuResolveNamedMenu(ref), def);
+  HWND w = WobCreateItemWindow(outline_, mdi, 0, TRUE, nullptr);
+  ASSERT_TRUE(w);
+  HMENU bar = GetMenu(w);
+  ASSERT_TRUE(bar);
+  int sys = MnuHasMdiSysMenu(bar) ? 1 : 0;
+  HMENU list = GetSubMenu(bar, sys);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list, MnuWindowListPopup());
+  EXPECT_EQ(MenuText(list, 0), "&Tile");
+  EXPECT_GT(GetMenuItemCount(list), 1);   // Tile, then the child
+  EXPECT_EQ(MnuFindMenuItem(w, 0x401, 0), tile);
+  DestroyWindow(w);
+}
+
 }  // namespace
 
 namespace {

@@ -522,4 +522,27 @@ TEST_F(Tree, SearchesAndWalkers) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST_F(Tree, NamedMenusOfBothKindsInnermostScopeFirst) {
+  HITEM form = AddWindow(ITYP_FormWindow);
+  HITEM field = Add(Contents(form), ITYP_Field);
+  HITEM appList = OutlFindChild(globals, ITYP_NamedPopupMenuList, FALSE);
+  HITEM formList = OutlFindChild(form, ITYP_NamedPopupMenuList, FALSE);
+  ASSERT_TRUE(field && appList && formList);
+  HITEM appMenu = Add(appList, ITYP_NamedPopupMenu);
+  HITEM appWindows = Add(appList, ITYP_NamedWindowsMenu);
+  HITEM formWindows = Add(formList, ITYP_NamedWindowsMenu);
+  HITEM formMenu = Add(formList, ITYP_NamedPopupMenu);
+  ASSERT_TRUE(appMenu && appWindows && formWindows && formMenu);
+  ASSERT_TRUE(Add(formList, ITYP_Remark));   // not a definition
+  std::vector<HITEM> seen;
+  EXPECT_TRUE(OutlEnumNamedMenus(field, [&](HITEM m) { seen.push_back(m); return TRUE; }));
+  EXPECT_EQ(seen, (std::vector<HITEM>{formWindows, formMenu, appMenu, appWindows}));
+  seen.clear();
+  EXPECT_TRUE(OutlEnumNamedMenus(app, [&](HITEM m) { seen.push_back(m); return TRUE; }));
+  EXPECT_EQ(seen, (std::vector<HITEM>{appMenu, appWindows}));
+  int calls = 0;
+  EXPECT_FALSE(OutlEnumNamedMenus(field, [&](HITEM) { return ++calls < 3; }));
+  EXPECT_EQ(calls, 3);
+}
+
 }  // namespace
