@@ -1,0 +1,390 @@
+// Design-time operations on items and their design windows: the window of an item, deleting
+// items with their windows, moving a window to its item's geometry (and a whole form after a
+// font change, with the re-layout flag that keeps those moves out of the outline), re-creating a
+// window from its item, the walk over every design window, the form display style, the size
+// state written back at WM_SIZE, and the design-mode handlers of the post-message hook.
+// Owns the re-layout flag. Called by the designer's hook fillers, the attribute application,
+// the outline editor and the run time's hosted designers.
+#include <vector>
+
+#include "fed/accframe.h"
+#include "fed/designer.h"
+#include "fed/designops.h"
+#include "fed/paint.h"
+#include "fed/tableglue.h"
+#include "fed/wspec.h"
+#include "outline/classstore.h"
+#include "outline/doc.h"
+#include "outline/indoc.h"
+#include "outline/itype.h"
+#include "outline/notify.h"
+#include "outline/tree.h"
+#include "platform/win/user/user.h"
+
+namespace {
+
+BOOL g_relayout;
+
+enum : WORD { kInitMaximized = 0, kInitMinimized = 1, kInitNormal = 2 };
+
+// The live design window recorded for an item, 0 when it is gone or shows another item.
+HWND RecordedWindow(HITEM item) {
+  HWND hwnd = OutlGetItemHwnd(item);
+  if (!hwnd || !IsWindow(hwnd) || !WobIsEngineWindow(hwnd) || WobIsRunMode(hwnd)) return 0;
+  return WobWindowItem(hwnd) == item ? hwnd : 0;
+}
+
+// Sets one tagged value of an attribute wherever the item keeps it: its own list, its class
+// store, or the attribute's child item. FALSE when the item has no such attribute.
+BOOL SetAttrValue(HITEM item, WORD attrType, BYTE tag, const void* data, WORD length) {
+  WORD own = OutlItemType(item);
+  if (ItypIsClassCapable(own) && AttrLayoutFind(AttrLayoutGet(own), attrType))
+    return AttrSetEx(item, attrType, tag, data, length);
+  HITEM child = OutlFindChild(item, attrType, TRUE);
+  return child && AttrSet(child, tag, data, length);
+}
+
+BOOL HasAttr(HITEM item, WORD attrType) {
+  return ItypHasAttrType(OutlItemType(item), attrType) || OutlFindChild(item, attrType, TRUE);
+}
+
+// The sibling list of a window (its children, or the top-level windows).
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> list;
+  list.reserve(10);
+  HWND first = parent ? GetWindow(parent, GW_CHILD) : GetWindow(GetDesktopWindow(), GW_CHILD);
+  for (HWND w = first; w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (list.size() == list.capacity()) list.reserve(list.size() + 10);
+    list.push_back(w);
+  }
+  return list;
+}
+
+BOOL Visit(HWND w, FedDesignWindowFn fn, LPARAM arg, void* ptr);
+
+BOOL Descend(HWND w, FedDesignWindowFn fn, LPARAM arg, void* ptr) {
+  WORD type = WobGetObjType(w);
+  if (type == kObjMdi || type == kObjAccFrame) {
+    if (HWND bar = GetDlgItem(w, kIdToolBar))
+      if (!Visit(bar, fn, arg, ptr)) return FALSE;
+    if (type == kObjMdi) {
+      HWND client = WobGetMdiClient(w);
+      for (HWND c : client ? Children(client) : std::vector<HWND>())
+        if (!Visit(c, fn, arg, ptr)) return FALSE;
+    } else if (HWND pane = GetDlgItem(w, kIdClientPane)) {
+      if (!Visit(pane, fn, arg, ptr)) return FALSE;
+    }
+    return TRUE;
+  }
+  for (HWND c : Children(w))
+    if (!Visit(c, fn, arg, ptr)) return FALSE;
+  return TRUE;
+}
+
+BOOL Visit(HWND w, FedDesignWindowFn fn, LPARAM arg, void* ptr) {
+  if (!IsWindow(w) || !WobIsEngineWindow(w) || WobIsHandleClass(w)) return TRUE;
+  if (!fn(w, arg, ptr)) return FALSE;
+  if (IsWindow(w) && WobIsContainer(w)) return Descend(w, fn, arg, ptr);
+  return TRUE;
+}
+
+}  // namespace
+
+// ---- finding windows -------------------------------------------------------------------------
+
+HWND FedFindItemWindow(HOUTLINE outline, HITEM* owner, HITEM item) {
+  if (owner) *owner = 0;
+  if (!item) return 0;
+  WobOutlineScope in(outline);
+  for (HITEM i = item; i; i = OutlGetParent(i)) {
+    if (!OutlIsWindowObjectItem(i)) continue;
+    if (owner) *owner = i;
+    return RecordedWindow(i);
+  }
+  return 0;
+}
+
+HWND FedFindItemWindowCur(HITEM* owner, HITEM item) { return FedFindItemWindow(DocGetCurrent(), owner, item); }
+
+// ---- deleting --------------------------------------------------------------------------------
+
+BOOL FedDeleteItem(HOUTLINE outline, HITEM item) {
+  if (!item) return FALSE;
+  WobOutlineScope in(outline);
+  const FedEditorLink* link = FedGetEditorLink();
+  if (link && link->notifyViewsOfItem && FedIsCurrentOutline(outline)) link->notifyViewsOfItem(item, 1);
+  return OutlDeleteTree(item, FALSE);
+}
+
+BOOL FedDeleteItemCur(HITEM item) { return FedDeleteItem(DocGetCurrent(), item); }
+
+BOOL FedDeleteItemWithWindow(HOUTLINE outline, HITEM item) {
+  if (!item) return FALSE;
+  HITEM owner = 0;
+  HWND hwnd = FedFindItemWindow(outline, &owner, item);
+  WobOutlineScope in(outline);
+  WORD type = OutlItemType(item);
+  BOOL include = type == ITYP_DBInclude || type == ITYP_IncludeFile || type == ITYP_SelectInclude;
+  // Include libraries bring their items with them: without the library code they stay.
+  if (include) return FALSE;
+  OutlNoteItemChange(ATTR_OWN, item, type, TRUE);
+  if (hwnd && owner == item) {
+    HWND parent = GetParent(hwnd);
+    if (parent && WobIsFormClass(parent) && WobIsChildStyle(hwnd)) {
+      RECT rc;
+      WobGetRectInParent(hwnd, &rc);
+      DestroyWindow(hwnd);
+      InvalidateRect(parent, &rc, TRUE);
+    } else {
+      DestroyWindow(WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd);
+    }
+  } else if (hwnd) {
+    // A part of an open window goes: a column's table is made again without it after the delete.
+  }
+  BOOL ok = FedDeleteItem(outline, item);
+  return ok;
+}
+
+BOOL FedChildrenDeleted(HOUTLINE outline, HITEM formerParent) {
+  if (!formerParent) return TRUE;
+  WobOutlineScope in(outline);
+  WORD type = OutlItemType(formerParent);
+  if (type == ITYP_FormContents) {
+    HITEM owner = 0;
+    if (HWND form = FedFindItemWindow(outline, &owner, formerParent))
+      if (WobIsFormClass(form)) FedUpdateScrollRange(form, FALSE);
+  } else if (type == ITYP_ListInitialization) {
+    FedRefreshListInit(outline, formerParent);
+  }
+  return TRUE;
+}
+
+BOOL FedItemChanged(HITEM item) {
+  HITEM owner = 0;
+  HWND hwnd = FedFindItemWindowCur(&owner, item);
+  if (hwnd && WobIsGraphicObject(hwnd)) WobRestackFrames(GetParent(hwnd));
+  if (OutlItemType(item) == ITYP_ListValue) FedRefreshListInit(DocGetCurrent(), item);
+  return TRUE;
+}
+
+// ---- geometry --------------------------------------------------------------------------------
+
+BOOL WobRelayoutInProgress() { return g_relayout; }
+void WobSetRelayout(BOOL on) { g_relayout = on; }
+
+BOOL FedApplyItemGeometry(HOUTLINE outline, HITEM item, HWND hwnd) {
+  if (!item || !hwnd || !IsWindow(hwnd)) return FALSE;
+  WORD kind = WobGetObjType(hwnd);
+  if (kind == kObjToolBar) {
+    if (HWND frame = GetParent(hwnd)) WobLayoutFrameChildren(frame);
+    return FALSE;
+  }
+  WobOutlineScope in(outline);
+  SIZE cs = FedGeometryCharSize(hwnd);
+  WobWindowSpec spec;
+  WobComputeWindowSpec(outline, item, WobIsMdiChild(hwnd), &spec, cs);
+  AttrCacheClear();
+  int x = spec.left, y = spec.top, cx = spec.width, cy = spec.height;
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (spec.fDefaultPosition) flags |= SWP_NOMOVE;
+  if (spec.fDefaultSize) flags |= SWP_NOSIZE;
+  if (WobIsFormChild(hwnd)) {
+    HWND form = GetParent(hwnd);
+    POINT origin;
+    WobGetScrollOrigin(form, 1, &origin);
+    RECT now;
+    WobGetObjectRect(hwnd, &now);
+    if (kind == kObjComboBox) now.bottom += WobComboListHeight(hwnd);
+    if (flags & SWP_NOMOVE) x = now.left + origin.x, y = now.top + origin.y;
+    if (flags & SWP_NOSIZE) cx = now.right - now.left, cy = now.bottom - now.top;
+    FedMoveObject(hwnd, x - origin.x, y - origin.y, cx, cy, TRUE);
+    FedUpdateScrollRange(form, FALSE);
+    return TRUE;
+  }
+  HWND target = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+  WobSetWindowPos(target, 0, x, y, cx, cy, flags);
+  return TRUE;
+}
+
+void WobRelayoutWindow(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd)) return;
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  WORD kind = WobGetObjType(hwnd);
+  if (kind == kObjForm || kind == kObjDialog || kind == kObjToolBar) {
+    HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
+    WobBeginDefer();
+    for (HWND c : Children(hwnd)) {
+      if (!IsWindow(c) || WobIsHandleClass(c) || WobIsMdiClientClass(c) || WobIsComboListClass(c)) continue;
+      if (HITEM ci = WobWindowItem(c)) FedApplyItemGeometry(outline, ci, c);
+    }
+    WobEndDefer();
+    FedApplyItemGeometry(outline, item, hwnd);
+    SetCursor(before);
+    return;
+  }
+  FedApplyItemGeometry(outline, item, hwnd);
+}
+
+// ---- re-creation -----------------------------------------------------------------------------
+
+HWND FedRecreateWindow(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd)) return 0;
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  if (!item || !outline) return 0;
+  // A form in an accessory frame is made with its frame.
+  HWND outer = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+  HWND parent = (GetWindowLong(outer, GWL_STYLE) & WS_CHILD) ? GetParent(outer) : 0;
+  if (parent && WobGetObjType(parent) == kObjAccFrame) parent = GetDlgItem(parent, kIdClientPane);
+  if (parent && WobIsMdiClientClass(parent)) parent = GetParent(parent);
+  BOOL selected = WobIsSelected(hwnd);
+  HWND container = WobIsFormChild(hwnd) ? GetParent(hwnd) : 0;
+  BOOL current = container && FedGetHandleOwner(container) == hwnd;
+  RECT comboArea = {0, 0, 0, 0};
+  if (WobGetObjType(hwnd) == kObjComboBox && parent) {
+    WobGetRectInParent(hwnd, &comboArea);
+    comboArea.bottom += WobComboListHeight(hwnd);
+  }
+  DestroyWindow(outer);
+  if (parent && !IsRectEmpty(&comboArea)) {
+    InvalidateRect(parent, &comboArea, TRUE);
+    UpdateWindow(parent);
+  }
+  HWND made = WobCreateItemWindow(outline, item, parent, FALSE, nullptr);
+  if (!made || made == kWobNoWindow) return 0;
+  if (current) FedClickSelect(made, FALSE);
+  else if (selected && !WobIsSelected(made)) FedSelectObject(made, TRUE);
+  return made;
+}
+
+// ---- walks -----------------------------------------------------------------------------------
+
+BOOL FedEnumDesignWindows(HWND parent, FedDesignWindowFn fn, LPARAM argument, void* pointer) {
+  if (!fn) return FALSE;
+  if (parent) return Descend(parent, fn, argument, pointer);
+  for (HWND w : Children(0))
+    if (!Visit(w, fn, argument, pointer)) return FALSE;
+  return TRUE;
+}
+
+void FedSetDesignWindowsFlag(WORD mask, BOOL value) {
+  FedEnumDesignWindows(0, [](HWND w, LPARAM arg, void* on) -> BOOL {
+    if (!WobIsRunMode(w) && WobIsFormClass(w)) {
+      WobSetFormFlags(w, (WORD)arg, *(BOOL*)on);
+      InvalidateRect(w, nullptr, TRUE);
+    }
+    return TRUE;
+  }, mask, &value);
+}
+
+void FedApplyDisplayStyle(HWND hwnd) {
+  if (!hwnd || !WobIsFormClass(hwnd)) return;
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  if (!item) return;
+  WORD kind = WobGetObjType(hwnd);
+  BOOL on = WobFormDisplayStyle(outline, item) == 2;
+  WORD bits = WFF_3D | WFF_3DGRID | (kind == kObjToolBar ? WFF_THICKBORDER : 0);
+  BOOL was = WobTestFormFlags(hwnd, WFF_3D);
+  WobSetFormFlags(hwnd, bits, on);
+  if (kind == kObjToolBar && GetParent(hwnd)) WobLayoutFrameChildren(GetParent(hwnd));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  if (was == on || kind == kObjDialog || kind == kObjToolBar) return;
+  // Controls with a 3-D variant are made again: others in z-order, then the graphic layer and
+  // group boxes from the bottom up.
+  std::vector<HWND> first, last;
+  for (HWND c : Children(hwnd)) {
+    WORD t = WobGetObjType(c);
+    if (!FedHasTvVariant(t)) continue;
+    if (t == kObjGroup || WobIsGraphicType(t)) last.insert(last.begin(), c);
+    else first.push_back(c);
+  }
+  for (HWND c : first) if (IsWindow(c)) FedRecreateWindow(c);
+  for (HWND c : last) if (IsWindow(c)) FedRecreateWindow(c);
+}
+
+void FedApplyDisplayStyleDefaults(HOUTLINE, HITEM item) {
+  HITEM defaults = OutlGetParent(item);
+  WORD kind = 0;
+  switch (defaults ? OutlItemType(defaults) : 0) {
+    case ITYP_DialogBoxDefs: kind = kObjDialog; break;
+    case ITYP_FormWindowDefs: kind = kObjForm; break;
+    case ITYP_FormToolBarDefs: kind = kObjToolBar; break;
+    default: return;
+  }
+  std::vector<HWND> forms;
+  FedEnumDesignWindows(0, [](HWND w, LPARAM k, void* out) -> BOOL {
+    if (!WobIsRunMode(w) && WobGetObjType(w) == (WORD)k) ((std::vector<HWND>*)out)->push_back(w);
+    return TRUE;
+  }, kind, &forms);
+  for (HWND w : forms) if (IsWindow(w)) FedApplyDisplayStyle(w);
+}
+
+// ---- size state and the design-mode handlers ---------------------------------------------------
+
+void FedSaveWindowState(HWND hwnd, WPARAM sizeType) {
+  if (g_relayout || !hwnd || WobIsRunMode(hwnd)) return;
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  if (!item || !outline) return;
+  {
+    WobOutlineScope in(outline);
+    if (!OutlIsIncludedItem(item) && HasAttr(item, ITYP_InitState)) {
+      int state = -1;
+      if (OutlIsChildTableItem(item)) state = kInitNormal;
+      else if (sizeType == SIZE_RESTORED) state = kInitNormal;
+      else if (sizeType == SIZE_MINIMIZED) state = kInitMinimized;
+      else if (sizeType == SIZE_MAXIMIZED) state = kInitMaximized;
+      if (state >= 0 && AttrGetChoice(item, ITYP_InitState, nullptr) != (WORD)state) {
+        BYTE b[2] = {(BYTE)state, 0};
+        if (SetAttrValue(item, ITYP_InitState, ATAG_LIST, b, 2)) {
+          OutlNoteItemChange(ITYP_InitState, item, OutlItemType(item), FALSE);
+          FedApplyAttribute(outline, item, ITYP_InitState);
+        }
+      }
+    }
+  }
+  // A minimized or maximized window keeps its stored place.
+  if (sizeType == SIZE_RESTORED) FedSaveWindowPosition(hwnd);
+}
+
+BOOL FedDesignTopLevelMessage(LRESULT*, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WORD kind = WobGetObjType(hwnd);
+  BOOL quiet = WobCreatingWindow() || g_relayout;
+  switch (msg) {
+    case WM_MOVE:
+      if (quiet) break;
+      if (kind == kObjAccFrame) {
+        if (HWND pane = GetDlgItem(hwnd, kIdClientPane)) FedSaveWindowPosition(pane);
+      } else if (kind != kObjToolBar && !WobIsClientPane(hwnd)) {
+        FedSaveWindowPosition(hwnd);
+      }
+      break;
+    case WM_SIZE:
+      if (quiet) break;
+      if (kind == kObjToolBar) FedSaveToolBarSize(hwnd);
+      else if (kind == kObjAccFrame) {
+        if (HWND pane = GetDlgItem(hwnd, kIdClientPane)) FedSaveWindowState(pane, wParam);
+      } else if (!WobIsClientPane(hwnd)) {
+        FedSaveWindowState(hwnd, wParam);
+      }
+      break;
+    case WM_KEYDOWN:
+      if (!FedIsCurrentOutline(WobWindowOutline(hwnd))) FedDesignKey(hwnd, wParam, lParam);
+      break;
+  }
+  return FALSE;
+}
+
+BOOL FedDesignControlMessage(LRESULT*, HWND hwnd, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_DESTROY) {
+    HITEM item = WobWindowItem(hwnd);
+    HOUTLINE outline = WobWindowOutline(hwnd);
+    if (item && outline) {
+      WobOutlineScope in(outline);
+      if (OutlGetItemHwnd(item) == hwnd) OutlSetItemHwnd(item, 0);
+    }
+  }
+  return FALSE;
+}
