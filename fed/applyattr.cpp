@@ -101,6 +101,24 @@ BOOL ApplyDesignVisible(HOUTLINE outline, HITEM owner) {
   return made != 0;
 }
 
+// The object kind a class definition defines (0: none, a functional class).
+WORD ClassKind(WORD classType) {
+  static const WORD kKinds[][2] = {
+      {ITYP_ClassDialogBox, kObjDialog},   {ITYP_ClassFormWindow, kObjForm},     {ITYP_ClassTableWindow, kObjTable},
+      {ITYP_ClassChildTable, kObjChildTable}, {ITYP_ClassField, kObjField},     {ITYP_ClassMultilineText, kObjMultiline},
+      {ITYP_ClassPushButton, kObjPush},    {ITYP_ClassRadioButton, kObjRadio},   {ITYP_ClassCheckBox, kObjCheck},
+      {ITYP_ClassHorizScrollBar, kObjHScroll}, {ITYP_ClassVertScrollBar, kObjVScroll},
+      {ITYP_ClassTableColumn, kObjColumn}, {ITYP_ClassListBox, kObjListBox},     {ITYP_ClassComboBox, kObjComboBox},
+      {ITYP_ClassPict, kObjPicture},       {ITYP_ClassCustControl, kObjCustom}, {ITYP_ClassSpinField, kObjSpin},
+      {ITYP_ClassOptButton, kObjOption},   {ITYP_ClassMDIWindow, kObjMdi},       {ITYP_ClassLumoraChildTable, kObjChildTable},
+      {ITYP_ClassLumoraTableWindow, kObjTable}, {ITYP_ClassBkgdText, kObjBkText}, {ITYP_ClassGroupBox, kObjGroup},
+      {ITYP_ClassLine, kObjLine},          {ITYP_ClassFrame, kObjFrame},
+  };
+  for (const auto& k : kKinds)
+    if (k[0] == classType) return k[1];
+  return 0;
+}
+
 }  // namespace
 
 BOOL FedWindowRecreated() { return g_recreated; }
@@ -203,10 +221,16 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
         break;
     }
   }
-  // A class definition's change reaches the design windows of its kind that inherit it.
-  if ((step3 || !hwnd) && owner && OutlIsClassDefItem(owner)) {
-    FedRefreshWindowsOfKind(ItypWindowKind(OutlItemType(owner)), attrType == OutlItemType(owner) ? 0 : attrType, 0);
-    return TRUE;
+  // A class definition's change reaches the design windows of its kind that inherit it (the
+  // outline store has already passed it on to the derived classes and the items).
+  if (step3 || !hwnd) {
+    HITEM cls = OutlIsClassDefItem(item) ? item : OutlFindClassDefAncestor(item);
+    if (cls && ClassKind(OutlItemType(cls))) {
+      HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
+      FedRefreshWindowsOfKind(ClassKind(OutlItemType(cls)), attrType == OutlItemType(cls) ? 0 : attrType, 0);
+      SetCursor(before);
+      return TRUE;
+    }
   }
   switch (attrType) {
     case ITYP_DesignVisible:

@@ -268,6 +268,21 @@ BOOL FedEnumDesignWindows(HWND parent, FedDesignWindowFn fn, LPARAM argument, vo
   return TRUE;
 }
 
+void FedRefreshWindowsOfType(HWND first, WORD objType) {
+  std::vector<HWND> found;
+  FedEnumDesignWindows(first, [](HWND w, LPARAM type, void* out) -> BOOL {
+    if (WobGetObjType(w) == (WORD)type && WobWindowItem(w)) ((std::vector<HWND>*)out)->push_back(w);
+    return TRUE;
+  }, objType, &found);
+  for (HWND w : found) {
+    if (!IsWindow(w)) continue;
+    WobApplyWindowColors(w);
+    WobApplyItemFontCur(w, TRUE);
+    // A font change that laid a top-level window out again has placed it already.
+    if (!WobIsRunMode(w) && WobIsFormChildOrColumn(w)) FedApplyItemGeometry(WobWindowOutline(w), WobWindowItem(w), w);
+  }
+}
+
 void FedSetDesignWindowsFlag(WORD mask, BOOL value) {
   FedEnumDesignWindows(0, [](HWND w, LPARAM arg, void* on) -> BOOL {
     if (!WobIsRunMode(w) && WobIsFormClass(w)) {

@@ -67,6 +67,9 @@ HWND FedRecreateWindow(HWND hwnd);
 typedef BOOL (*FedDesignWindowFn)(HWND hwnd, LPARAM argument, void* pointer);
 BOOL FedEnumDesignWindows(HWND parent, FedDesignWindowFn fn, LPARAM argument, void* pointer);
 void FedSetDesignWindowsFlag(WORD mask, BOOL value);
+// After a type's Window Defaults changed: every window of that object type under first (0: all)
+// takes its colours and font again, and a design-mode control its geometry.
+void FedRefreshWindowsOfType(HWND first, WORD objType);
 void FedApplyDisplayStyle(HWND hwnd);
 void FedApplyDisplayStyleDefaults(HOUTLINE outline, HITEM item);
 // WM_SIZE of a design window: InitState from the size type, then the position.

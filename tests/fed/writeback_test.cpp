@@ -9,6 +9,9 @@
 
 #include <string>
 
+#include "fed/changetype.h"
+#include "fed/colors.h"
+#include "outline/inherit.h"
 #include "outline/select.h"
 #include "shell/geometry.h"
 
@@ -377,8 +380,10 @@ TEST_F(WritebackTest, TheWalkOverDesignWindowsSurvivesACallbackThatDestroysThem)
     if (WobIsEngineWindow(c) && !WobIsHandleClass(c)) left++;
   EXPECT_EQ(left, 6);
   // The destroyed fields' items no longer name a window.
-  for (HITEM i = OutlGetFirstChild(Contents(form)); i; i = OutlGetNextSibling(i))
-    if (OutlItemType(i) == ITYP_Field) EXPECT_EQ(FedFindItemWindow(outline_, nullptr, i), (HWND)0);
+  for (HITEM i = OutlGetFirstChild(Contents(form)); i; i = OutlGetNextSibling(i)) {
+    if (OutlItemType(i) != ITYP_Field) continue;
+    EXPECT_EQ(FedFindItemWindow(outline_, nullptr, i), (HWND)0);
+  }
   DestroyWindow(w);
 }
 
@@ -392,6 +397,127 @@ TEST_F(WritebackTest, DeletingAFieldRemovesItsWindowAndItsItem) {
   EXPECT_TRUE(FedDeleteItemWithWindow(outline_, df));
   EXPECT_FALSE(IsWindow(field));
   EXPECT_EQ(OutlGetFirstChild(Contents(form)), 0u);
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+class DesignUpdateTest : public WritebackTest {
+ protected:
+  HITEM ClassDef(WORD type, const char* name) {
+    HITEM globals = OutlFindChild(app_, ITYP_Globals, FALSE);
+    HITEM defs = globals ? OutlFindChild(globals, ITYP_ClassDefines, FALSE) : 0;
+    EXPECT_NE(defs, 0u);
+    return defs ? Insert(defs, type, name) : 0;
+  }
+  COLORREF Background(HWND hwnd) {
+    COLORREF t = 0, b = 0;
+    ClrGetWindowColors(hwnd, &t, &b);
+    return b;
+  }
+};
+
+TEST_F(DesignUpdateTest, AClassColourReachesOnlyTheWindowsThatInheritIt) {
+  HITEM cls = ClassDef(ITYP_ClassFormWindow, "clsBase");
+  HITEM plain = Form("frmPlain");
+  HITEM own = Form("frmOwn");
+  HITEM other = Form("frmOther");
+  ASSERT_TRUE(OutlSetItemClass(plain, "clsBase"));
+  ASSERT_TRUE(OutlSetItemClass(own, "clsBase"));
+  ASSERT_TRUE(AttrSetValueText(own, ITYP_BkgdColor, "Blue", 0, FALSE));
+  HWND wPlain = Open(plain), wOwn = Open(own), wOther = Open(other);
+  ASSERT_EQ(Background(wOwn), RGB(0, 0, 255));
+  COLORREF otherBefore = Background(wOther);
+  ASSERT_TRUE(AttrSetValueText(cls, ITYP_BkgdColor, "Red", 0, FALSE));
+  EXPECT_TRUE(FedApplyAttribute(outline_, cls, ITYP_BkgdColor));
+  EXPECT_EQ(Background(wPlain), RGB(255, 0, 0));
+  EXPECT_EQ(Background(wOwn), RGB(0, 0, 255));
+  EXPECT_EQ(Background(wOther), otherBefore);
+  // The plain form repaints in the class's colour.
+  SetWindowPos(wPlain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  UpdateWindow(wPlain);
+  TstPump();
+  EXPECT_EQ(TstScreenPixel(TstClientToScreen(wPlain, 40, 40).x, TstClientToScreen(wPlain, 40, 40).y), RGB(255, 0, 0));
+  for (HWND w : {wPlain, wOwn, wOther}) DestroyWindow(w);
+}
+
+TEST_F(DesignUpdateTest, AFormsFrameFollowsItsTitleAndAccessoriesEnabled) {
+  HITEM form = Form();
+  Set(form, ITYP_AccesoriesEnabledNo, "Yes");
+  HWND w = Open(form);
+  ASSERT_TRUE(WobIsClientPane(w));
+  HWND frame = GetParent(w);
+  Set(form, ITYP_WindowTitle, "Orders");
+  FedApplyAttribute(outline_, form, ITYP_WindowTitle);
+  EXPECT_EQ(TstWindowText(frame), "Orders");
+  // Accessories off: the form is made again outside a frame.
+  Set(form, ITYP_AccesoriesEnabledNo, "No");
+  EXPECT_TRUE(FedApplyAttribute(outline_, form, ITYP_AccesoriesEnabledNo));
+  EXPECT_TRUE(FedWindowRecreated());
+  HWND made = FedFindItemWindow(outline_, nullptr, form);
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(WobIsClientPane(made));
+  EXPECT_EQ(TstWindowText(made), "Orders");
+  // And on again: back inside a frame.
+  Set(form, ITYP_AccesoriesEnabledNo, "Yes");
+  FedApplyAttribute(outline_, form, ITYP_AccesoriesEnabledNo);
+  made = FedFindItemWindow(outline_, nullptr, form);
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(WobIsClientPane(made));
+  DestroyWindow(GetParent(made));
+}
+
+TEST_F(DesignUpdateTest, AnEtchedDisplayStyleRemakesTheCheckBoxesAsTheirThreeDimensionalKind) {
+  HITEM form = Form();
+  HITEM cb = Child(form, ITYP_CheckBox, "cb1", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "0.2\""},
+                                                {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM pb = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "1\""},
+                                                  {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HWND w = Open(form);
+  HWND button = WindowOf(pb);
+  char cls[40];
+  GetClassName(WindowOf(cb), cls, sizeof cls);
+  ASSERT_STREQ(cls, "Fdx:Check");
+  Set(form, ITYP_FormDispStyle, "#2");
+  ASSERT_EQ(WobFormDisplayStyle(outline_, form), 2);
+  FedApplyAttribute(outline_, form, ITYP_FormDispStyle);
+  EXPECT_TRUE(WobTestFormFlags(w, WFF_3D));
+  HWND made = WindowOf(cb);
+  ASSERT_TRUE(made && IsWindow(made));
+  GetClassName(made, cls, sizeof cls);
+  EXPECT_STREQ(cls, "Fdx:TvCheck");
+  EXPECT_EQ(WindowOf(pb), button);   // a push button has no such variant: it stays
+  DestroyWindow(w);
+}
+
+TEST_F(DesignUpdateTest, ARemarkBecomesADataFieldInItsPlace) {
+  HITEM form = Form();
+  HITEM before = Child(form, ITYP_PushButton, "pb1");
+  HITEM remark = Insert(Contents(form), ITYP_Remark, "df1");
+  HITEM after = Child(form, ITYP_PushButton, "pb2");
+  HITEM field = FedChangeItemType(remark, ITYP_Field);
+  ASSERT_NE(field, 0u);
+  EXPECT_EQ(OutlItemType(field), ITYP_Field);
+  EXPECT_EQ(OutlGetPrevSibling(field), before);
+  EXPECT_EQ(OutlGetNextSibling(field), after);
+}
+
+TEST_F(DesignUpdateTest, RefreshingWindowsOfATypePutsTheirControlsBackOnTheirItems) {
+  HITEM form = Form();
+  HITEM df = Child(form, ITYP_Field, "df1", {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.5\""},
+                                             {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HWND w = Open(form);
+  HWND field = WindowOf(df);
+  RECT home;
+  WobGetRectInParent(field, &home);
+  SetWindowPos(field, 0, home.left + 37, home.top + 11, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  FedRefreshWindowsOfType(w, kObjField);
+  RECT now;
+  WobGetRectInParent(field, &now);
+  EXPECT_EQ(now.left, home.left);
+  EXPECT_EQ(now.top, home.top);
   DestroyWindow(w);
 }
 
