@@ -522,3 +522,52 @@ TEST_F(DesignUpdateTest, RefreshingWindowsOfATypePutsTheirControlsBackOnTheirIte
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, AFontChangeLaysTheFormOutAgainWithoutWritingItBack) {
+  HITEM form = Form();
+  HITEM pb = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowLeft, "1\""}, {ITYP_WindowTop, "1\""},
+                                                  {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HWND w = Open(form);
+  HWND button = WindowOf(pb);
+  RECT before;
+  WobGetRectInParent(button, &before);
+  SIZE small = WobFormCharSize(w);
+  std::string left = Attr(pb, ITYP_WindowLeft), formLeft = Attr(form, ITYP_WindowLeft);
+  Set(form, ITYP_FontSize, "=24");
+  EXPECT_TRUE(FedApplyAttribute(outline_, form, ITYP_FontSize));
+  SIZE large = WobFormCharSize(w);
+  ASSERT_GT(large.cx, small.cx);
+  RECT after;
+  WobGetRectInParent(button, &after);
+  // The button sits where its inch values put it at the larger font ...
+  EXPECT_EQ(after.left, WobUnitsToPixels(1000, large, FALSE));
+  EXPECT_GT(after.left, before.left);
+  // ... and those values are what they were.
+  EXPECT_EQ(Attr(pb, ITYP_WindowLeft), left);
+  EXPECT_EQ(Attr(form, ITYP_WindowLeft), formLeft);
+  EXPECT_FALSE(WobRelayoutInProgress());
+  DestroyWindow(w);
+}
+
+TEST_F(DesignUpdateTest, HostedDesignKeysReachTheNotifyWindowAsEditCommands) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = HostProc;
+  wc.hInstance = KrnProgramInstance();
+  wc.lpszClassName = "FedTestHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  HWND w = Open(Form());
+  WobSetObjWord(w, WOW_NOTIFYWINDOW, host);
+  g_hostMessages.clear();
+  EXPECT_TRUE(FedDesignKey(w, VK_DELETE, 0));
+  EXPECT_TRUE(FedDesignKey(w, VK_BACK, 0x20000000));   // Alt+Backspace
+  EXPECT_FALSE(FedDesignKey(w, 'A', 0));
+  EXPECT_FALSE(FedDesignKey(w, VK_BACK, 0));
+  EXPECT_EQ(g_hostMessages.size(), 2u);
+  DestroyWindow(w);
+  DestroyWindow(host);
+}
+
+}  // namespace
