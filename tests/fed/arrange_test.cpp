@@ -24,22 +24,6 @@ class ArrangeTest : public FedTest {
     FedFreeArrangeBlock();
     FedTest::TearDown();
   }
-  HWND Form() {
-    HWND form = Top(kObjForm, FALSE);
-    ShowWindow(form, SW_SHOW);
-    UpdateWindow(form);
-    return form;
-  }
-  HWND Put(HWND form, RECT r, int id) {
-    HWND c = Control(form, kObjPush, 0, id);
-    SetWindowPos(c, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    return c;
-  }
-  RECT At(HWND c) {
-    RECT r;
-    WobGetRectInParent(c, &r);
-    return r;
-  }
   // Selects the windows, the first as the anchor.
   void Select(std::initializer_list<HWND> list) {
     BOOL first = TRUE;
@@ -58,26 +42,26 @@ TEST(ArrangeCodesTest, CommandsMapToTheirOperations) {
 
 TEST_F(ArrangeTest, AlignLeftTakesTheAnchorsLeftAndNeedsAnAnchor) {
   HWND form = Form();
-  HWND a = Put(form, {40, 10, 100, 30}, 101);
-  HWND b = Put(form, {70, 60, 110, 80}, 102);
+  HWND a = PutControl(form, kObjPush, {40, 10, 100, 30}, 101);
+  HWND b = PutControl(form, kObjPush, {70, 60, 110, 80}, 102);
   Select({a, b});
   ASSERT_TRUE(FedIsAnchor(a));
   EXPECT_TRUE(FedArrangeSelection(form, 1));
-  EXPECT_EQ(At(b).left, 40);
-  EXPECT_EQ(At(b).right, 80);   // its size is kept
-  EXPECT_EQ(At(a).left, 40);
+  EXPECT_EQ(InParent(b).left, 40);
+  EXPECT_EQ(InParent(b).right, 80);   // its size is kept
+  EXPECT_EQ(InParent(a).left, 40);
   // Right sides, bottoms and centres go by the anchor too.
   EXPECT_TRUE(FedArrangeSelection(form, 3));
-  EXPECT_EQ(At(b).right, 100);
+  EXPECT_EQ(InParent(b).right, 100);
   EXPECT_TRUE(FedArrangeSelection(form, 6));
-  EXPECT_EQ(At(b).bottom, 30);
+  EXPECT_EQ(InParent(b).bottom, 30);
   EXPECT_TRUE(FedArrangeSelection(form, 2));
-  EXPECT_EQ(At(b).left, 40 + 60 / 2 - 40 / 2);
+  EXPECT_EQ(InParent(b).left, 40 + 60 / 2 - 40 / 2);
   // Without an anchor nothing moves.
   WobSetObjWord(a, WOW_STATE, WobGetObjWord(a, WOW_STATE) & ~WOS_ANCHOR);
   SetWindowPos(b, 0, 70, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_FALSE(FedArrangeSelection(form, 1));
-  EXPECT_EQ(At(b).left, 70);
+  EXPECT_EQ(InParent(b).left, 70);
   DestroyWindow(form);
 }
 
@@ -96,12 +80,12 @@ TEST_F(ArrangeTest, EvenSpacingAveragesTheGapsInOrderOfPlace) {
     SCOPED_TRACE(c.name);
     HWND form = Form();
     std::vector<HWND> w;
-    for (size_t i = 0; i < c.lefts.size(); i++) w.push_back(Put(form, {c.lefts[i], 10, c.lefts[i] + 20, 30}, 101 + (int)i));
+    for (size_t i = 0; i < c.lefts.size(); i++) w.push_back(PutControl(form, kObjPush, {c.lefts[i], 10, c.lefts[i] + 20, 30}, 101 + (int)i));
     FedClickSelect(w[0], FALSE);
     for (size_t i = 1; i < w.size(); i++) FedClickSelect(w[i], TRUE);
     EXPECT_TRUE(FedArrangeSelection(form, 7));
     std::vector<RECT> rs;
-    for (HWND x : w) rs.push_back(At(x));
+    for (HWND x : w) rs.push_back(InParent(x));
     std::sort(rs.begin(), rs.end(), [](const RECT& p, const RECT& q) { return p.left < q.left; });
     EXPECT_EQ(rs[0].left, 0);
     for (size_t i = 1; i < rs.size(); i++) EXPECT_EQ(rs[i].left - rs[i - 1].right, c.gaps[i - 1]) << i;
@@ -111,65 +95,25 @@ TEST_F(ArrangeTest, EvenSpacingAveragesTheGapsInOrderOfPlace) {
 
 TEST_F(ArrangeTest, AlignToGridTakesOneObjectSameSizeKeepsTheTopLeft) {
   HWND form = Form();
-  HWND a = Put(form, {13, 11, 133, 35}, 101);
-  HWND b = Put(form, {200, 60, 240, 80}, 102);
+  HWND a = PutControl(form, kObjPush, {13, 11, 133, 35}, 101);
+  HWND b = PutControl(form, kObjPush, {200, 60, 240, 80}, 102);
   FedClickSelect(a, FALSE);
   EXPECT_TRUE(FedArrangeSelection(form, 9));
   SIZE step;
   FedGridStep(form, &step);
-  EXPECT_EQ(At(a).left, FedSnap(13, step.cx, 0));
-  EXPECT_EQ(At(a).top, FedSnap(11, step.cy, 0));
+  EXPECT_EQ(InParent(a).left, FedSnap(13, step.cx, 0));
+  EXPECT_EQ(InParent(a).top, FedSnap(11, step.cy, 0));
   EXPECT_FALSE(FedArrangeSelection(form, 12));   // Same Size needs two
-  RECT anchor = At(a);
+  RECT anchor = InParent(a);
   FedClickSelect(b, TRUE);
   EXPECT_TRUE(FedArrangeSelection(form, 12));
-  EXPECT_EQ(At(b).left, 200);
-  EXPECT_EQ(At(b).top, 60);
-  EXPECT_EQ(At(b).right - At(b).left, anchor.right - anchor.left);
-  EXPECT_EQ(At(b).bottom - At(b).top, anchor.bottom - anchor.top);
+  EXPECT_EQ(InParent(b).left, 200);
+  EXPECT_EQ(InParent(b).top, 60);
+  EXPECT_EQ(InParent(b).right - InParent(b).left, anchor.right - anchor.left);
+  EXPECT_EQ(InParent(b).bottom - InParent(b).top, anchor.bottom - anchor.top);
   EXPECT_EQ(anchor.right - anchor.left, 120);
   EXPECT_EQ(anchor.bottom - anchor.top, 24);
   DestroyWindow(form);
-}
-
-// The commands on the outline's selection: the moves reach the items.
-class ArrangeItemTest : public FedItemTest {
- protected:
-  void SetUp() override {
-    FedItemTest::SetUp();
-    FedResetDesigner();
-    FedInstallDesignerHooks();
-  }
-  void TearDown() override {
-    FedClearHooks();
-    FedResetDesigner();
-    FedFreeArrangeBlock();
-    FedItemTest::TearDown();
-  }
-};
-
-TEST_F(ArrangeItemTest, AlignLeftOnTheOutlineSelectionWritesTheOthersLeft) {
-  HITEM form = Window(ITYP_FormWindow, "frm", {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.5\""},
-                                               {ITYP_WindowWidth, "4\""}, {ITYP_WindowHeight, "3\""}});
-  HITEM a = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.2\""},
-                                                 {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
-  HITEM b = Child(form, ITYP_PushButton, "pb2", {{ITYP_WindowLeft, "2\""}, {ITYP_WindowTop, "1\""},
-                                                 {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
-  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
-  ASSERT_TRUE(w);
-  EXPECT_FALSE(FedCanArrangeCommand(910));   // nothing selected
-  FedClickSelect(OutlGetItemHwnd(a), FALSE);
-  EXPECT_FALSE(FedCanArrangeCommand(910));   // one is not enough
-  EXPECT_TRUE(FedCanArrangeCommand(600));    // but is for the grid
-  FedClickSelect(OutlGetItemHwnd(b), TRUE);
-  ASSERT_TRUE(OutlIsSelected(a) && OutlIsSelected(b));
-  EXPECT_TRUE(FedCanArrangeCommand(910));
-  EXPECT_FALSE(FedCanArrangeCommand(918));
-  EXPECT_TRUE(FedArrangeCommand(910));
-  char text[32] = "";
-  AttrCopyValueText(b, ITYP_WindowLeft, text, sizeof text);
-  EXPECT_STREQ(text, "0.5\"");
-  DestroyWindow(w);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class WritebackTest : public FedItemTest {
     FedSetPositionsFrozen(FALSE);
     FedItemTest::TearDown();
   }
-  HITEM Form(const char* name = "frm") {
+  HITEM FormItem(const char* name = "frm") {
     return Window(ITYP_FormWindow, name, {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.5\""},
                                           {ITYP_WindowWidth, "4\""}, {ITYP_WindowHeight, "3\""}});
   }
@@ -60,14 +60,12 @@ class WritebackTest : public FedItemTest {
     return text;
   }
   HWND WindowOf(HITEM item) { return OutlGetItemHwnd(item); }
-  void SlowDrag(POINT a, POINT b) {
-    TstMouseDown(a.x, a.y);
-    TstRunClock(400);
-    TstMouseMove(b.x, b.y);
-    TstMouseUp(b.x, b.y);
-    TstPump();
-  }
   HITEM Contents(HITEM form) { return OutlFindChild(form, ITYP_FormContents, FALSE); }
+  // A control item one inch wide and 0.3 inch high at an inch place.
+  HITEM Placed(HITEM form, WORD type, const char* name, const char* left, const char* top) {
+    return Child(form, type, name, {{ITYP_WindowLeft, left}, {ITYP_WindowTop, top},
+                                    {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  }
 };
 
 // Pixels to thousandths of an inch at 10 characters per inch across and 6 lines down.
@@ -77,7 +75,7 @@ LONG Expected(int pixels, int charPixels, int perInch) {
 }
 
 TEST_F(WritebackTest, DrawingADataFieldMakesDf1WithItsRectangleInFormUnitsAndSelectsIt) {
-  HITEM form = Form();
+  HITEM form = FormItem();
   HWND w = Open(form);
   FedSelectTool(kObjField, ITYP_Field, FALSE);
   SlowDrag(TstClientToScreen(w, 16, 24), TstClientToScreen(w, 120, 48));
@@ -108,7 +106,7 @@ TEST_F(WritebackTest, DrawingADataFieldMakesDf1WithItsRectangleInFormUnitsAndSel
 }
 
 TEST_F(WritebackTest, DrawingALineWritesItsEndsIntoCoordinates) {
-  HITEM form = Form();
+  HITEM form = FormItem();
   HWND w = Open(form);
   FedSelectTool(kObjLine, ITYP_Line, FALSE);
   SlowDrag(TstClientToScreen(w, 10, 20), TstClientToScreen(w, 90, 60));
@@ -124,7 +122,7 @@ TEST_F(WritebackTest, DrawingALineWritesItsEndsIntoCoordinates) {
 }
 
 TEST_F(WritebackTest, MovingAChildByOneCharacterWidthWrites100AndTopLevelMovesFollowTheirRules) {
-  HITEM form = Form();
+  HITEM form = FormItem();
   Set(form, ITYP_Maximizable, "Yes");
   Set(form, ITYP_Minimizable, "Yes");
   HITEM pb = Child(form, ITYP_PushButton, "pbOk", {{ITYP_WindowLeft, "1\""}, {ITYP_WindowTop, "0.5\""},
@@ -184,7 +182,7 @@ TEST_F(WritebackTest, DefaultNamesTakeTheNextNumberOfTheirKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HITEM form = Form();
+    HITEM form = FormItem();
     for (const char* o : c.others) Child(form, ITYP_PushButton, o);
     Child(form, ITYP_Field, "df9");   // another kind does not count
     HITEM fresh = Child(form, ITYP_PushButton);
@@ -193,14 +191,14 @@ TEST_F(WritebackTest, DefaultNamesTakeTheNextNumberOfTheirKind) {
     EXPECT_STREQ(name, c.want);
   }
   // Group boxes, background texts, frames and lines get no name.
-  HITEM form = Form();
+  HITEM form = FormItem();
   char name[32];
   EXPECT_FALSE(FedMakeDefaultName(outline_, Child(form, ITYP_GroupBox), name, sizeof name));
   EXPECT_FALSE(FedMakeDefaultName(outline_, Child(form, ITYP_Frame), name, sizeof name));
 }
 
 TEST_F(WritebackTest, InPlaceTextsGoToTitleOrToTheOwnValue) {
-  HITEM form = Form();
+  HITEM form = FormItem();
   HITEM pb = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowTitle, "Old"}, {ITYP_WindowLeft, "0.2\""},
                                                   {ITYP_WindowTop, "0.2\""}, {ITYP_WindowWidth, "1\""},
                                                   {ITYP_WindowHeight, "0.4\""}});
@@ -227,9 +225,8 @@ TEST_F(WritebackTest, InPlaceTextsGoToTitleOrToTheOwnValue) {
 }
 
 TEST_F(WritebackTest, IncludedItemsAreNeitherMovedNorSized) {
-  HITEM form = Form();
-  HITEM df = Child(form, ITYP_Field, "df1", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "0.2\""},
-                                             {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.2\"", "0.2\"");
   HWND w = Open(form);
   HWND field = WindowOf(df);
   EXPECT_TRUE(FedPermissionHook(field, FPM_WIDTH));
@@ -264,12 +261,10 @@ TEST_F(WritebackTest, AHostedDesignersReplyMovesTheNewItemOnlyAfterASiblingOfThe
   wc.lpszClassName = "FedTestHost";
   RegisterClass(&wc);
   HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
-  HITEM form = Form();
-  HITEM first = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "0.2\""},
-                                                     {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
-  Child(form, ITYP_PushButton, "pb2", {{ITYP_WindowLeft, "2\""}, {ITYP_WindowTop, "0.2\""},
-                                       {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
-  HITEM other = Form("frm2");
+  HITEM form = FormItem();
+  HITEM first = Placed(form, ITYP_PushButton, "pb1", "0.2\"", "0.2\"");
+  Placed(form, ITYP_PushButton, "pb2", "2\"", "0.2\"");
+  HITEM other = FormItem("frm2");
   HITEM stranger = Child(other, ITYP_PushButton, "pbX");
   HWND w = Open(form);
   WobSetObjWord(w, WOW_NOTIFYWINDOW, host);
@@ -319,9 +314,8 @@ TEST_F(WritebackTest, AHostedDesignersReplyMovesTheNewItemOnlyAfterASiblingOfThe
 }
 
 TEST_F(WritebackTest, ChangedAttributesReachTheDesignWindow) {
-  HITEM form = Form();
-  HITEM df = Child(form, ITYP_Field, "df1", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "0.2\""},
-                                             {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.2\"", "0.2\"");
   HWND w = Open(form);
   // A new Title retitles the window.
   Set(form, ITYP_WindowTitle, "Customers");
@@ -369,7 +363,7 @@ BOOL DestroyFields(HWND hwnd, LPARAM, void* seen) {
 }
 
 TEST_F(WritebackTest, TheWalkOverDesignWindowsSurvivesACallbackThatDestroysThem) {
-  HITEM form = Form();
+  HITEM form = FormItem();
   for (int i = 0; i < 12; i++) Child(form, i % 2 ? ITYP_Field : ITYP_PushButton, nullptr);
   HWND w = Open(form);
   std::vector<WORD> seen;
@@ -388,9 +382,8 @@ TEST_F(WritebackTest, TheWalkOverDesignWindowsSurvivesACallbackThatDestroysThem)
 }
 
 TEST_F(WritebackTest, DeletingAFieldRemovesItsWindowAndItsItem) {
-  HITEM form = Form();
-  HITEM df = Child(form, ITYP_Field, "df1", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "0.2\""},
-                                             {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.2\"", "0.2\"");
   HWND w = Open(form);
   HWND field = WindowOf(df);
   ASSERT_TRUE(field);
@@ -421,9 +414,9 @@ class DesignUpdateTest : public WritebackTest {
 
 TEST_F(DesignUpdateTest, AClassColourReachesOnlyTheWindowsThatInheritIt) {
   HITEM cls = ClassDef(ITYP_ClassFormWindow, "clsBase");
-  HITEM plain = Form("frmPlain");
-  HITEM own = Form("frmOwn");
-  HITEM other = Form("frmOther");
+  HITEM plain = FormItem("frmPlain");
+  HITEM own = FormItem("frmOwn");
+  HITEM other = FormItem("frmOther");
   ASSERT_TRUE(OutlSetItemClass(plain, "clsBase"));
   ASSERT_TRUE(OutlSetItemClass(own, "clsBase"));
   ASSERT_TRUE(AttrSetValueText(own, ITYP_BkgdColor, "Blue", 0, FALSE));
@@ -444,7 +437,7 @@ TEST_F(DesignUpdateTest, AClassColourReachesOnlyTheWindowsThatInheritIt) {
 }
 
 TEST_F(DesignUpdateTest, AFormsFrameFollowsItsTitleAndAccessoriesEnabled) {
-  HITEM form = Form();
+  HITEM form = FormItem();
   Set(form, ITYP_AccesoriesEnabledNo, "Yes");
   HWND w = Open(form);
   ASSERT_TRUE(WobIsClientPane(w));
@@ -470,11 +463,9 @@ TEST_F(DesignUpdateTest, AFormsFrameFollowsItsTitleAndAccessoriesEnabled) {
 }
 
 TEST_F(DesignUpdateTest, AnEtchedDisplayStyleRemakesTheCheckBoxesAsTheirThreeDimensionalKind) {
-  HITEM form = Form();
-  HITEM cb = Child(form, ITYP_CheckBox, "cb1", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "0.2\""},
-                                                {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
-  HITEM pb = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "1\""},
-                                                  {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM form = FormItem();
+  HITEM cb = Placed(form, ITYP_CheckBox, "cb1", "0.2\"", "0.2\"");
+  HITEM pb = Placed(form, ITYP_PushButton, "pb1", "0.2\"", "1\"");
   HWND w = Open(form);
   HWND button = WindowOf(pb);
   char cls[40];
@@ -493,7 +484,7 @@ TEST_F(DesignUpdateTest, AnEtchedDisplayStyleRemakesTheCheckBoxesAsTheirThreeDim
 }
 
 TEST_F(DesignUpdateTest, ARemarkBecomesADataFieldInItsPlace) {
-  HITEM form = Form();
+  HITEM form = FormItem();
   HITEM before = Child(form, ITYP_PushButton, "pb1");
   HITEM remark = Insert(Contents(form), ITYP_Remark, "df1");
   HITEM after = Child(form, ITYP_PushButton, "pb2");
@@ -505,9 +496,8 @@ TEST_F(DesignUpdateTest, ARemarkBecomesADataFieldInItsPlace) {
 }
 
 TEST_F(DesignUpdateTest, RefreshingWindowsOfATypePutsTheirControlsBackOnTheirItems) {
-  HITEM form = Form();
-  HITEM df = Child(form, ITYP_Field, "df1", {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.5\""},
-                                             {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.5\"", "0.5\"");
   HWND w = Open(form);
   HWND field = WindowOf(df);
   RECT home;
@@ -526,9 +516,8 @@ TEST_F(DesignUpdateTest, RefreshingWindowsOfATypePutsTheirControlsBackOnTheirIte
 namespace {
 
 TEST_F(DesignUpdateTest, AFontChangeLaysTheFormOutAgainWithoutWritingItBack) {
-  HITEM form = Form();
-  HITEM pb = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowLeft, "1\""}, {ITYP_WindowTop, "1\""},
-                                                  {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM form = FormItem();
+  HITEM pb = Placed(form, ITYP_PushButton, "pb1", "1\"", "1\"");
   HWND w = Open(form);
   HWND button = WindowOf(pb);
   RECT before;
@@ -558,7 +547,7 @@ TEST_F(DesignUpdateTest, HostedDesignKeysReachTheNotifyWindowAsEditCommands) {
   wc.lpszClassName = "FedTestHost";
   RegisterClass(&wc);
   HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
-  HWND w = Open(Form());
+  HWND w = Open(FormItem());
   WobSetObjWord(w, WOW_NOTIFYWINDOW, host);
   g_hostMessages.clear();
   EXPECT_TRUE(FedDesignKey(w, VK_DELETE, 0));
@@ -568,6 +557,35 @@ TEST_F(DesignUpdateTest, HostedDesignKeysReachTheNotifyWindowAsEditCommands) {
   EXPECT_EQ(g_hostMessages.size(), 2u);
   DestroyWindow(w);
   DestroyWindow(host);
+}
+
+}  // namespace
+
+namespace {
+
+// The commands on the outline's selection: the moves reach the items.
+TEST_F(WritebackTest, AlignLeftOnTheOutlineSelectionWritesTheOthersLeft) {
+  HITEM form = Window(ITYP_FormWindow, "frm", {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.5\""},
+                                               {ITYP_WindowWidth, "4\""}, {ITYP_WindowHeight, "3\""}});
+  HITEM a = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.2\""},
+                                                 {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM b = Child(form, ITYP_PushButton, "pb2", {{ITYP_WindowLeft, "2\""}, {ITYP_WindowTop, "1\""},
+                                                 {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(FedCanArrangeCommand(910));   // nothing selected
+  FedClickSelect(OutlGetItemHwnd(a), FALSE);
+  EXPECT_FALSE(FedCanArrangeCommand(910));   // one is not enough
+  EXPECT_TRUE(FedCanArrangeCommand(600));    // but is for the grid
+  FedClickSelect(OutlGetItemHwnd(b), TRUE);
+  ASSERT_TRUE(OutlIsSelected(a) && OutlIsSelected(b));
+  EXPECT_TRUE(FedCanArrangeCommand(910));
+  EXPECT_FALSE(FedCanArrangeCommand(918));
+  EXPECT_TRUE(FedArrangeCommand(910));
+  char text[32] = "";
+  AttrCopyValueText(b, ITYP_WindowLeft, text, sizeof text);
+  EXPECT_STREQ(text, "0.5\"");
+  DestroyWindow(w);
 }
 
 }  // namespace
