@@ -154,6 +154,26 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
         WobShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
         return TRUE;
       }
+      case ITYP_BorderStyle: case ITYP_BorderThick: case ITYP_Corners: case ITYP_LineThick: case ITYP_LineStyle:
+        WobApplyGraphicStyle(hwnd);
+        return TRUE;
+      case ITYP_FormSize:
+        if (WobIsFormClass(hwnd)) FedUpdateScrollRange(hwnd, FALSE);
+        return TRUE;
+      case ITYP_PictFile: case ITYP_PictFile2: case ITYP_PictStore:
+        WobApplyPictureFile(hwnd, TRUE);
+        if (kind == kObjPush || kind == kObjOption) ApplyText(outline, owner, hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+      case ITYP_PictFit: case ITYP_ScaleHeight: case ITYP_ScaleWidth:
+        WobApplyPictureFit(hwnd, TRUE);
+        return TRUE;
+      case ITYP_ColorTransparent:
+        WobApplyPictureTransparency(hwnd, TRUE);
+        return TRUE;
+      case ITYP_ButtonStyle:
+        WobApplyButtonStyle(hwnd, TRUE);
+        return TRUE;
       case ITYP_FontEnh: case ITYP_FontName: case ITYP_FontSize:
         WobApplyItemFontCur(hwnd, TRUE);
         return TRUE;

@@ -193,6 +193,26 @@ void WobApplyWindowColors(HWND hwnd) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+void WobApplyGraphicStyle(HWND hwnd) {
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  WORD kind = WobGetObjType(hwnd);
+  if (!item || !outline || !WobIsGraphicType(kind)) return;
+  WobOutlineScope in(outline);
+  RECT before;
+  WobGetRectInParent(hwnd, &before);
+  DWORD style = kind == kObjLine ? LineStyleLong(outline, item) : FrameBorderLong(outline, item, kind);
+  SendMessage(hwnd, FGM_SETSTYLE, 0, style);
+  AttrCacheClear();
+  if (HWND parent = GetParent(hwnd)) {
+    RECT after;
+    WobGetRectInParent(hwnd, &after);
+    UnionRect(&after, &after, &before);
+    InvalidateRect(parent, &after, TRUE);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw) {
   HITEM item = WobWindowItem(hwnd);
   if (!item) return;

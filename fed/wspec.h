@@ -93,6 +93,8 @@ void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL fRunMode, BO
 void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw);
 // The item's text and background colours on its window again, repainted.
 void WobApplyWindowColors(HWND hwnd);
+// A frame's, picture's or line's border or line style from its item again, repainted.
+void WobApplyGraphicStyle(HWND hwnd);
 void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd);
 // The creation parameters in a WM_NCCREATE creation record (an MDI child's inside its
 // MDICREATESTRUCT); 0 for a window made without them.

@@ -11,6 +11,7 @@
 
 #include "fed/changetype.h"
 #include "fed/colors.h"
+#include "fed/paint.h"
 #include "outline/inherit.h"
 #include "outline/select.h"
 #include "shell/geometry.h"
@@ -585,6 +586,28 @@ TEST_F(WritebackTest, AlignLeftOnTheOutlineSelectionWritesTheOthersLeft) {
   char text[32] = "";
   AttrCopyValueText(b, ITYP_WindowLeft, text, sizeof text);
   EXPECT_STREQ(text, "0.5\"");
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, ALinesNewThicknessIsDrawnWithoutMakingItAgain) {
+  HITEM form = FormItem();
+  HITEM line = Child(form, ITYP_Line, nullptr, {{ITYP_BeginX, "0.2\""}, {ITYP_BeginY, "0.5\""},
+                                                {ITYP_EndX, "2\""}, {ITYP_EndY, "0.5\""}});
+  HWND w = Open(form);
+  HWND hwnd = WindowOf(line);
+  ASSERT_TRUE(hwnd);
+  DWORD before = (DWORD)SendMessage(hwnd, FGM_GETSTYLE, 0, 0);
+  Set(line, ITYP_LineThick, "#3");
+  EXPECT_TRUE(FedApplyAttribute(outline_, line, ITYP_LineThick));
+  EXPECT_FALSE(FedWindowRecreated());
+  EXPECT_EQ(WindowOf(line), hwnd);
+  DWORD after = (DWORD)SendMessage(hwnd, FGM_GETSTYLE, 0, 0);
+  EXPECT_EQ(after & 0xFF, 4u);   // the thickness choice + 1
+  EXPECT_NE(after, before);
   DestroyWindow(w);
 }
 
