@@ -612,3 +612,34 @@ TEST_F(DesignUpdateTest, ALinesNewThicknessIsDrawnWithoutMakingItAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, AnInsertedControlGetsItsDesignWindowAndAListBoxItsDefaultSize) {
+  HITEM form = FormItem();
+  HWND w = Open(form);
+  HITEM pb = Placed(form, ITYP_PushButton, "pbNew", "1\"", "1\"");
+  ASSERT_EQ(WindowOf(pb), (HWND)0);
+  EXPECT_TRUE(FedItemInserted(outline_, pb));
+  HWND button = WindowOf(pb);
+  ASSERT_TRUE(button && IsWindow(button));
+  EXPECT_EQ(GetParent(button), w);
+  RECT r;
+  WobGetRectInParent(button, &r);
+  EXPECT_EQ(r.left, WobUnitsToPixels(1000, WobFormCharSize(w), FALSE));
+  // A list box whose size is still Default gets the type's default size written.
+  HITEM lb = Child(form, ITYP_ListBox, "lb1", {{ITYP_WindowLeft, "2\""}, {ITYP_WindowTop, "0.2\""}});
+  EXPECT_TRUE(FedItemInserted(outline_, lb));
+  EXPECT_EQ(Units(lb, ITYP_WindowWidth), FedTypeInfo(kObjListBox)->defWidth);
+  // Its window then writes what it really is (a list keeps to whole rows).
+  ASSERT_TRUE(WindowOf(lb));
+  RECT lr;
+  WobGetRectInParent(WindowOf(lb), &lr);
+  EXPECT_EQ(Units(lb, ITYP_WindowHeight), Expected(lr.bottom - lr.top, WobFormCharSize(w).cy, 6));
+  EXPECT_LE(Units(lb, ITYP_WindowHeight), FedTypeInfo(kObjListBox)->defHeight);
+  // An item without a parent has nowhere to go.
+  EXPECT_FALSE(FedItemInserted(outline_, OutlDocRoot()));
+  DestroyWindow(w);
+}
+
+}  // namespace
