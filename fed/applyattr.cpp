@@ -143,8 +143,15 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
       case ITYP_BkgdColor: case ITYP_BorderColor: case ITYP_LineColor: case ITYP_TextColor:
         WobApplyWindowColors(hwnd);
         return TRUE;
+      case ITYP_ColumnTitle: case ITYP_ColumnWidth:
+        if (HITEM tableItem = OutlFindTableAncestor(owner)) return FedRebuildTableWindow(outline, tableItem);
+        return TRUE;
       case ITYP_ChildVisible: case ITYP_Visible: {
         if (attrType == ITYP_Visible && WobIsTopLevelObject(hwnd)) return ApplyDesignVisible(outline, owner);
+        if (kind == kObjColumn) {
+          HITEM tableItem = OutlFindTableAncestor(owner);
+          return tableItem ? FedRebuildTableWindow(outline, tableItem) : TRUE;
+        }
         BOOL visible = AttrGetChoiceInDoc(outline, owner, attrType, nullptr) == kYes;
         if (WobIsChildStyle(hwnd) && GetParent(hwnd)) {
           RECT rc;
@@ -326,6 +333,10 @@ BOOL FedItemInserted(HOUTLINE outline, HITEM item) {
       FedUpdateScrollRange(GetParent(made), FALSE);
     }
     return TRUE;
+  }
+  if (type == ITYP_TableColumn) {
+    HITEM tableItem = OutlFindTableAncestor(item);
+    return tableItem ? FedRebuildTableWindow(outline, tableItem) : TRUE;
   }
   if (type == ITYP_ListValue) return FedRefreshListInit(outline, item);
   if (!ItypIsLabelType(type)) FedApplyAttribute(outline, item, ATTR_OWN);

@@ -18,12 +18,15 @@
 #include "outline/indoc.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
+#include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/user/user.h"
+#include "shell/msgbox.h"
 
 namespace {
 
 BOOL g_relayout;
+enum : WORD { kIdsNoItemMemory = 2103 };
 
 enum : WORD { kInitMaximized = 0, kInitMinimized = 1, kInitNormal = 2 };
 
@@ -128,6 +131,14 @@ BOOL FedDeleteItemWithWindow(HOUTLINE outline, HITEM item) {
   // Include libraries bring their items with them: without the library code they stay.
   if (include) return FALSE;
   OutlNoteItemChange(ATTR_OWN, item, type, TRUE);
+  // A column goes from its table, which is made again without it.
+  if (hwnd && owner == item && WobGetObjType(hwnd) == kObjColumn) {
+    HITEM tableItem = OutlFindTableAncestor(item);
+    if (OutlGetItemHwnd(item) == hwnd) OutlSetItemHwnd(item, 0);
+    BOOL ok = FedDeleteItem(outline, item);
+    if (tableItem) FedRebuildTableWindow(outline, tableItem);
+    return ok;
+  }
   if (hwnd && owner == item) {
     HWND parent = GetParent(hwnd);
     if (parent && WobIsFormClass(parent) && WobIsChildStyle(hwnd)) {
@@ -159,9 +170,72 @@ BOOL FedChildrenDeleted(HOUTLINE outline, HITEM formerParent) {
   return TRUE;
 }
 
+BOOL FedRebuildTableWindow(HOUTLINE outline, HITEM tableItem) {
+  HITEM owner = 0;
+  HWND table = FedFindItemWindow(outline, &owner, tableItem);
+  if (!table || owner != tableItem) return TRUE;
+  BOOL selected = WobIsSelected(table);
+  HWND made = FedRecreateWindow(table);
+  if (made && selected && !WobIsSelected(made)) FedSelectObject(made, TRUE);
+  return made != 0;
+}
+
+LRESULT FedInsertColumnHook(int, HWND table, int position) {
+  HITEM tableItem = WobWindowItem(table);
+  HOUTLINE outline = WobWindowOutline(table);
+  if (!tableItem || !outline) return FALSE;
+  const FedEditorLink* link = FedGetEditorLink();
+  if (link && link->commitPendingEdit && !link->commitPendingEdit()) return FALSE;
+  BOOL current = FedIsCurrentOutline(outline);
+  HITEM column = 0;
+  {
+    WobOutlineScope in(outline);
+    HITEM contents = OutlFindChild(tableItem, ITYP_TableContents, FALSE);
+    // After the position-th column (the last one when there are fewer), first for 0.
+    HITEM after = 0;
+    int n = 0;
+    for (HITEM c = contents && position > 0 ? OutlGetFirstChild(contents) : 0; c; c = OutlGetNextSibling(c)) {
+      if (OutlItemType(c) != ITYP_TableColumn) continue;
+      after = c;
+      if (++n == position) break;
+    }
+    for (HITEM s = OutlNextSelected(OutlDocRoot()); s;) {
+      HITEM next = OutlNextSelected(s);
+      if (current && link && link->toggleSelection) link->toggleSelection(s);
+      else OutlToggleSelection(s);
+      s = next;
+    }
+    if (OutlSelectionParent()) OutlUnselectAll();
+    if (current && link && link->beginRowUpdate) link->beginRowUpdate();
+    column = contents ? OutlInsertItem(contents, after, ITYP_TableColumn, nullptr, TRUE, TRUE, FALSE) : 0;
+    if (column) OutlApplyDefaultClassInDoc(outline, column);
+    if (column && WobIsUserMode() && FedSendHostMessage(table, FDN_CREATING, (WPARAM)table, (LPARAM)column) == 2) {
+      FedDeleteItem(outline, column);
+      if (current && link && link->endRowUpdate) link->endRowUpdate(1);
+      return FALSE;
+    }
+    if (current && link && link->endRowUpdate) link->endRowUpdate(1);
+    if (!column) {
+      MsgErrorBox(table, kIdsNoItemMemory);
+      return FALSE;
+    }
+    if (current && link && link->toggleSelection) link->toggleSelection(column);
+    else OutlToggleSelection(column);
+    OutlNoteItemChange(ATTR_OWN, column, ITYP_TableColumn, FALSE);
+  }
+  FedRebuildTableWindow(outline, tableItem);
+  FedAssignDefaultName(outline, column);
+  if (WobIsUserMode()) FedSendHostMessage(FedFindItemWindow(outline, nullptr, tableItem), FDN_CREATED, 0, (LPARAM)column);
+  return TRUE;
+}
+
 BOOL FedItemChanged(HITEM item) {
   HITEM owner = 0;
   HWND hwnd = FedFindItemWindowCur(&owner, item);
+  if (hwnd && WobGetObjType(hwnd) == kObjColumn) {
+    if (HITEM tableItem = OutlFindTableAncestor(item)) FedRebuildTableWindow(DocGetCurrent(), tableItem);
+    return TRUE;
+  }
   if (hwnd && WobIsGraphicObject(hwnd)) WobRestackFrames(GetParent(hwnd));
   if (OutlItemType(item) == ITYP_ListValue) FedRefreshListInit(DocGetCurrent(), item);
   return TRUE;
@@ -224,6 +298,7 @@ void WobRelayoutWindow(HWND hwnd) {
     return;
   }
   FedApplyItemGeometry(outline, item, hwnd);
+  if (WobIsTableKindWindow(hwnd) && kind != kObjColumn) FedRebuildTableWindow(outline, item);
 }
 
 // ---- re-creation -----------------------------------------------------------------------------

@@ -95,6 +95,14 @@ BOOL FedIsNamedKind(WORD kind);
 BOOL FedIsAllDigits(const char* text);
 int FedCountLines(const char* text);
 
+// ---- table windows at design time ------------------------------------------------------------
+// The table of tableItem made again from its items (it takes no new definition block yet, so the
+// whole window is re-created); TRUE when it has no live window.
+BOOL FedRebuildTableWindow(HOUTLINE outline, HITEM tableItem);
+// Table hook 19 of design-mode tables: a new column after the position-th (first for 0, last when
+// there are fewer), named, selected, the table rebuilt. FALSE when refused or out of memory.
+LRESULT FedInsertColumnHook(int ignored, HWND table, int position);
+
 // ---- designer hook fillers -------------------------------------------------------------------
 void FedInstallDesignerHooks();
 HWND FedCreateItemHook(HWND parent, WORD ignored, const RECT* drawn);

@@ -2,6 +2,7 @@
 // every table it makes, the column windows bound to their items, and the notifications that
 // become application events. Only messages and the procedures of message 1035 cross over to the
 // table window.
+#include "fed/designops.h"
 #include "fed/tableglue.h"
 
 #include <algorithm>
@@ -207,6 +208,8 @@ BOOL WobInstallTableCallbacks(HWND table) {
     WobSetTableHook(table, TGH_ROWCOUNT, KrnProc(WobTableRowCountHook));
     WobSetTableHook(table, TGH_ENDCELLTAB, KrnProc(WobTableEndCellTabHook));
     WobSetTableHook(table, TGH_ROWMARK, KrnProc(WobTableRowMarkHook));
+  } else if (!WobIsRunMode(table)) {
+    WobSetTableHook(table, TGH_INSERTCOLUMN, KrnProc(FedInsertColumnHook));
   }
   return TRUE;
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "appfile/textread.h"
+#include "fed/designops.h"
 #include "fed/tableglue.h"
+#include "outline/select.h"
 #include "platform/vantor/picture.h"
 #include "shell/geometry.h"
 #include "table/table.h"
@@ -444,6 +446,67 @@ TEST_F(LiveTable, AClickOnACellReachesTheColumnThenTheTable) {
   // selection without a column, so the click goes to the table alone.
   EXPECT_EQ(focus, (std::vector<HWND>{second, table}));
   EXPECT_EQ(clicks, (std::vector<HWND>{table}));
+}
+
+}  // namespace
+
+namespace {
+
+// Design-mode tables: columns inserted and deleted in the outline, the table made again.
+class DesignTable : public LiveTable {
+ protected:
+  HWND MakeDesign(HITEM item) {
+    table_ = WobCreateItemWindow(outline_, item, 0, FALSE, nullptr);
+    EXPECT_TRUE(table_ && table_ != kWobNoWindow);
+    return table_;
+  }
+  HWND Current(HITEM item) {
+    HITEM owner = 0;
+    table_ = FedFindItemWindow(outline_, &owner, item);
+    return table_;
+  }
+  std::string Names(HITEM table) {
+    std::string s;
+    for (HITEM c : Columns(table)) {
+      char name[32] = "";
+      AttrCopyValueText(c, ATTR_OWN, name, sizeof name);
+      s += std::string(s.empty() ? "" : " ") + name;
+    }
+    return s;
+  }
+};
+
+TEST_F(DesignTable, AColumnInsertedAtFiveOfThreeGoesLastAndTheTableIsMadeAgain) {
+  HITEM t = Window(ITYP_TableWindow, "tbl");
+  for (const char* name : {"col1", "col2", "col3"}) Child(t, ITYP_TableColumn, name, {{ITYP_ColumnTitle, name}});
+  HWND table = MakeDesign(t);
+  ASSERT_FALSE(WobIsRunMode(table));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookInsertColumn, 0), (LRESULT)KrnProc(FedInsertColumnHook));
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+  EXPECT_TRUE(FedInsertColumnHook(0, table, 5));
+  EXPECT_EQ(Names(t), "col1 col2 col3 col4");
+  HWND made = Current(t);
+  ASSERT_TRUE(made && IsWindow(made));
+  EXPECT_EQ(SendMessage(made, TBL_GetColumnCount, 0, 0), 4);
+  EXPECT_TRUE(OutlIsSelected(Columns(t).back()));
+  // Position 0 puts the new column first.
+  EXPECT_TRUE(FedInsertColumnHook(0, made, 0));
+  EXPECT_EQ(Names(t), "col5 col1 col2 col3 col4");
+}
+
+TEST_F(DesignTable, DeletingAColumnItemRebuildsTheTableWithoutIt) {
+  HITEM t = Table({"A", "B", "C"});
+  HWND table = MakeDesign(t);
+  ASSERT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+  std::vector<HITEM> cols = Columns(t);
+  ASSERT_TRUE(FedFindItemWindow(outline_, nullptr, cols[1]));
+  EXPECT_TRUE(FedDeleteItemWithWindow(outline_, cols[1]));
+  EXPECT_EQ(Columns(t).size(), 2u);
+  HWND made = Current(t);
+  ASSERT_TRUE(made && IsWindow(made));
+  EXPECT_EQ(SendMessage(made, TBL_GetColumnCount, 0, 0), 2);
+  HWND second = (HWND)SendMessage(made, TBL_GetColumnWindow, 1, 0);
+  EXPECT_EQ(WobWindowItem(second), cols[2]);
 }
 
 }  // namespace
