@@ -135,6 +135,7 @@ BOOL FedDeleteItemWithWindow(HOUTLINE outline, HITEM item) {
   if (hwnd && owner == item && WobGetObjType(hwnd) == kObjColumn) {
     HITEM tableItem = OutlFindTableAncestor(item);
     if (OutlGetItemHwnd(item) == hwnd) OutlSetItemHwnd(item, 0);
+    WobSetExtLong(hwnd, WXL_ITEM, 0);
     BOOL ok = FedDeleteItem(outline, item);
     if (tableItem) FedRebuildTableWindow(outline, tableItem);
     return ok;
@@ -174,10 +175,27 @@ BOOL FedRebuildTableWindow(HOUTLINE outline, HITEM tableItem) {
   HITEM owner = 0;
   HWND table = FedFindItemWindow(outline, &owner, tableItem);
   if (!table || owner != tableItem) return TRUE;
-  BOOL selected = WobIsSelected(table);
-  HWND made = FedRecreateWindow(table);
-  if (made && selected && !WobIsSelected(made)) FedSelectObject(made, TRUE);
-  return made != 0;
+  // The table takes a new definition block in the same window; its font stays.
+  HFONT font = (HFONT)SendMessage(table, WM_GETFONT, 0, 0);
+  HGLOBAL spec = WobMakeTableSpec(outline, tableItem, FALSE);
+  BOOL ok = FALSE;
+  if (spec) {
+    void* block = GlobalLock(spec);
+    ok = block && SendMessage(table, TGM_RECREATE, (WPARAM)FedInstance(), (LPARAM)block) != 0;
+    GlobalUnlock(spec);
+    GlobalFree(spec);
+  }
+  if (!ok) return FALSE;
+  FedHookTableWindow(table, FALSE, FALSE, WobGetObjType(table));
+  WobBindColumnWindows(outline, tableItem, table);
+  {
+    WobOutlineScope in(outline);
+    OutlSetItemHwnd(tableItem, table);
+  }
+  WobInstallTableCallbacks(table);
+  if (font) SendMessage(table, WM_SETFONT, (WPARAM)font, FALSE);
+  InvalidateRect(table, nullptr, TRUE);
+  return TRUE;
 }
 
 LRESULT FedInsertColumnHook(int, HWND table, int position) {

@@ -486,8 +486,11 @@ TEST_F(DesignTable, AColumnInsertedAtFiveOfThreeGoesLastAndTheTableIsMadeAgain) 
   EXPECT_TRUE(FedInsertColumnHook(0, table, 5));
   EXPECT_EQ(Names(t), "col1 col2 col3 col4");
   HWND made = Current(t);
-  ASSERT_TRUE(made && IsWindow(made));
+  EXPECT_EQ(made, table);   // the same window took the new columns
   EXPECT_EQ(SendMessage(made, TBL_GetColumnCount, 0, 0), 4);
+  HWND last = (HWND)SendMessage(made, TBL_GetColumnWindow, 3, 0);
+  EXPECT_EQ(WobWindowItem(last), Columns(t).back());
+  EXPECT_EQ(SendMessage(made, TBL_GetHook, TBL_HookInsertColumn, 0), (LRESULT)KrnProc(FedInsertColumnHook));
   EXPECT_TRUE(OutlIsSelected(Columns(t).back()));
   // Position 0 puts the new column first.
   EXPECT_TRUE(FedInsertColumnHook(0, made, 0));
