@@ -19,8 +19,10 @@
 #include "outline/itype.h"
 #include "outline/notify.h"
 #include "outline/select.h"
+#include "outline/transfer.h"
 #include "outline/tree.h"
 #include "platform/win/user/user.h"
+#include "shell/geometry.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -245,6 +247,70 @@ LRESULT FedInsertColumnHook(int, HWND table, int position) {
   FedAssignDefaultName(outline, column);
   if (WobIsUserMode()) FedSendHostMessage(FedFindItemWindow(outline, nullptr, tableItem), FDN_CREATED, 0, (LPARAM)column);
   return TRUE;
+}
+
+void FedTableColumnNotify(HWND table, WORD code, int columnId) {
+  enum : WORD { kColumnSized = 1804, kColumnMoved = 1805 };
+  HWND column = columnId != -1 ? GetDlgItem(table, columnId) : 0;
+  HITEM item = column ? WobWindowItem(column) : 0;
+  HOUTLINE outline = WobWindowOutline(table);
+  if (!item || !outline) return;
+  if (code == kColumnSized) {
+    WobOutlineScope in(outline);
+    if (OutlIsIncludedItem(item)) return;
+    int pixels = (int)SendMessage(column, TGM_GETCOLUMNWIDTH, 0, 0);
+    SIZE cs = WobGetFontCharSize((HFONT)SendMessage(table, WM_GETFONT, 0, 0));
+    char text[24];
+    WobFormatInches(WobPixelsToUnits(pixels, cs, FALSE), text);
+    if (AttrSetValueText(item, ITYP_ColumnWidth, text, 0, FALSE))
+      OutlNoteItemChange(ITYP_ColumnWidth, item, ITYP_TableColumn, FALSE);
+  } else if (code == kColumnMoved) {
+    FedColumnMoved(column);
+  }
+}
+
+BOOL FedColumnMoved(HWND column) {
+  HITEM item = WobWindowItem(column);
+  HOUTLINE outline = WobWindowOutline(column);
+  HWND table = GetParent(column);
+  if (!item || !outline || !table) return FALSE;
+  const FedEditorLink* link = FedGetEditorLink();
+  if (link && link->commitPendingEdit && !link->commitPendingEdit()) return FALSE;
+  int position = (int)SendMessage(column, TGM_GETCOLUMNPOS, 0, 0);
+  HITEM tableItem = 0, before = 0;
+  BOOL moved = FALSE;
+  {
+    WobOutlineScope in(outline);
+    tableItem = OutlFindTableAncestor(OutlGetParent(item));
+    HITEM contents = OutlGetParent(item);
+    // The column item before the new place, not counting the moved one.
+    int n = 0;
+    for (HITEM c = OutlGetFirstChild(contents); c && n < position; c = OutlGetNextSibling(c)) {
+      if (c == item || OutlItemType(c) != ITYP_TableColumn) continue;
+      before = c;
+      n++;
+    }
+    if (before == OutlGetPrevSibling(item) || (!before && !OutlGetPrevSibling(item))) return TRUE;
+    // The item travels through a transfer outline: copied, checked at its new place, deleted, pasted.
+    OutlUnselectAll();
+    if (OutlToggleSelection(item)) {
+      if (HGLOBAL block = DocTransferCopySelection()) {
+        if (DocTransferPaste(block, DOC_PASTE, contents, before, FALSE)) {
+          OutlSetItemHwnd(item, 0);
+          WobSetExtLong(column, WXL_ITEM, 0);
+          OutlUnselectAll();
+          FedDeleteItem(outline, item);
+          moved = DocTransferPaste(block, DOC_PASTE, contents, before, TRUE);
+        }
+        DocTransferFree(block);
+      }
+    }
+    if (moved) OutlNoteItemChange(ATTR_OWN, contents, OutlItemType(contents), TRUE);
+    if (link && link->syncViews && FedIsCurrentOutline(outline)) link->syncViews(0);
+  }
+  // The table shows the outline's order again (and binds its columns to the items as they are now).
+  FedRebuildTableWindow(outline, tableItem);
+  return moved;
 }
 
 BOOL FedItemChanged(HITEM item) {

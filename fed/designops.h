@@ -102,6 +102,10 @@ BOOL FedRebuildTableWindow(HOUTLINE outline, HITEM tableItem);
 // Table hook 19 of design-mode tables: a new column after the position-th (first for 0, last when
 // there are fewer), named, selected, the table rebuilt. FALSE when refused or out of memory.
 LRESULT FedInsertColumnHook(int ignored, HWND table, int position);
+// A design table's column notifications: 1804 (sized) writes the column's Width, 1805 (moved)
+// moves its item to the same place among the table's columns, else the table is made again.
+void FedTableColumnNotify(HWND table, WORD code, int columnId);
+BOOL FedColumnMoved(HWND column);
 
 // ---- designer hook fillers -------------------------------------------------------------------
 void FedInstallDesignerHooks();

@@ -446,7 +446,10 @@ WORD FedTableEventCode(WORD code, BOOL* toColumn) {
 }
 
 void FedTableNotify(HWND table, WORD code, int id) {
-  if (!WobIsRunMode(table)) return;   // the designer's half comes with the designer
+  if (!WobIsRunMode(table)) {
+    FedTableColumnNotify(table, code, id);
+    return;
+  }
   BOOL toColumn = FALSE;
   WORD event = FedTableEventCode(code, &toColumn);
   if (!event) return;

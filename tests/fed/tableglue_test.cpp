@@ -513,3 +513,43 @@ TEST_F(DesignTable, DeletingAColumnItemRebuildsTheTableWithoutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Titles(HITEM table) {
+  std::string s;
+  for (HITEM c = OutlGetFirstChild(OutlFindChild(table, ITYP_TableContents, FALSE)); c; c = OutlGetNextSibling(c)) {
+    char title[32] = "";
+    AttrGetChildText(c, ITYP_ColumnTitle, title, sizeof title);
+    s += title;
+  }
+  return s;
+}
+
+TEST_F(DesignTable, AColumnDraggedFirstMovesItsItemFirstAndASizedOneWritesItsWidth) {
+  HITEM t = Table({"A", "B", "C"});
+  HWND table = MakeDesign(t);
+  HWND c = (HWND)SendMessage(table, TBL_GetColumnWindow, 2, 0);
+  ASSERT_TRUE(c);
+  SendMessage(c, TBL_SetColumnPos, 0, MAKELONG(0, 0));
+  FedTableColumnNotify(table, TBN_ColumnMoved, GetDlgCtrlID(c));
+  EXPECT_EQ(Titles(t), "CAB");
+  HWND first = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  EXPECT_EQ(WobWindowItem(first), Columns(t)[0]);
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+  // Sized to 80 pixels: the Width is 80 pixels at the table's font.
+  HWND b = (HWND)SendMessage(table, TBL_GetColumnWindow, 2, 0);
+  ASSERT_TRUE(b);
+  SendMessage(b, TBL_SetColumnWidth, 0, MAKELONG(80, 0));
+  int pixels = (int)SendMessage(b, TBL_GetColumnWidth, 0, 0);
+  FedTableColumnNotify(table, TBN_ColumnWidth, GetDlgCtrlID(b));
+  char text[32] = "";
+  AttrCopyValueText(WobWindowItem(b), ITYP_ColumnWidth, text, sizeof text);
+  LONG units = 0;
+  ASSERT_TRUE(WobParseInches(text, &units)) << text;
+  SIZE cs = WobGetFontCharSize((HFONT)SendMessage(table, WM_GETFONT, 0, 0));
+  EXPECT_EQ(units, WobPixelsToUnits(pixels, cs, FALSE));
+  EXPECT_GT(pixels, 0);
+}
+
+}  // namespace
