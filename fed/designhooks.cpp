@@ -139,7 +139,11 @@ void ClearSelectionHook(HWND top) {
   MarkSelectedItems(outline, top);
 }
 
-BOOL ColumnMultiSelectHook(HWND column) {
+void EmptyHook(HWND) {}
+
+}  // namespace
+
+BOOL FedColumnMultiSelectHook(HWND column) {
   HITEM item = WobWindowItem(column);
   HOUTLINE outline = WobWindowOutline(column);
   if (!item || !outline) return FALSE;
@@ -148,9 +152,19 @@ BOOL ColumnMultiSelectHook(HWND column) {
   return !markParent || OutlGetParent(item) == markParent;
 }
 
-void EmptyHook(HWND) {}
+BOOL FedIsColumnItemSelected(HWND column) {
+  HWND table = GetParent(column);
+  if (table && FedGetHandleOwner(table) == column) return TRUE;
+  HITEM item = WobWindowItem(column);
+  HOUTLINE outline = WobWindowOutline(column);
+  if (!item || !outline) return FALSE;
+  WobOutlineScope in(outline);
+  return OutlIsSelected(item) && OutlGetParent(item) == OutlSelectionParent();
+}
 
-}  // namespace
+void FedSyncColumnSelection(HWND column) {
+  if (FedIsColumnItemSelected(column)) FedSelectObject(column, TRUE);
+}
 
 void FedSetEditorLink(const FedEditorLink* link) { g_link = link; }
 const FedEditorLink* FedGetEditorLink() { return g_link; }
@@ -377,7 +391,7 @@ void FedInstallDesignerHooks() {
   FedSetHookT<FH_COMMITEDITS>(CommitOutlineEditHook);
   FedSetHookT<FH_SHOWITEM>(ToggleItemSelectionHook);
   FedSetHookT<FH_SYNCSELECTION>(ClearSelectionHook);
-  FedSetHookT<FH_COLUMNSHIFTCLICK>(ColumnMultiSelectHook);
+  FedSetHookT<FH_COLUMNSHIFTCLICK>(FedColumnMultiSelectHook);
   FedSetHookT<FH_TAKETEXT>(FedCommitTextHook);
   FedSetHookT<FH_EDITOTHERTEXT>(EmptyHook);
   FedSetHookT<FH_NOTIFY>(FedNotifyDispatch);

@@ -106,6 +106,13 @@ LRESULT FedInsertColumnHook(int ignored, HWND table, int position);
 // moves its item to the same place among the table's columns, else the table is made again.
 void FedTableColumnNotify(HWND table, WORD code, int columnId);
 BOOL FedColumnMoved(HWND column);
+// A column window is selected with its item: the table's current object, or its item marked
+// under the outline's marked-items parent.
+BOOL FedIsColumnItemSelected(HWND column);
+void FedSyncColumnSelection(HWND column);
+// Slot 9: may a column join the selection (Shift+click)? Not while items under another parent
+// are marked.
+BOOL FedColumnMultiSelectHook(HWND column);
 
 // ---- designer hook fillers -------------------------------------------------------------------
 void FedInstallDesignerHooks();

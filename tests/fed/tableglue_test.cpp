@@ -553,3 +553,25 @@ TEST_F(DesignTable, AColumnDraggedFirstMovesItsItemFirstAndASizedOneWritesItsWid
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignTable, AColumnJoinsTheSelectionOnlyBesideItsOwnSiblings) {
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM field = Child(form, ITYP_Field, "df1");
+  HITEM t = Table({"A", "B"});
+  HWND table = MakeDesign(t);
+  HWND a = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(FedColumnMultiSelectHook(a));   // nothing marked
+  ASSERT_TRUE(OutlToggleSelection(field));
+  EXPECT_FALSE(FedColumnMultiSelectHook(a));  // a form's field is marked
+  EXPECT_FALSE(FedIsColumnItemSelected(a));
+  OutlUnselectAll();
+  ASSERT_TRUE(OutlToggleSelection(Columns(t)[1]));
+  EXPECT_TRUE(FedColumnMultiSelectHook(a));   // a column of the same table is
+  ASSERT_TRUE(OutlToggleSelection(Columns(t)[0]));
+  EXPECT_TRUE(FedIsColumnItemSelected(a));
+}
+
+}  // namespace
