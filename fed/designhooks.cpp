@@ -372,10 +372,12 @@ namespace {
 // Slot 1: design-mode messages go to the designer's handlers, then to the filler that was there.
 BOOL DesignPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (WobIsEngineWindow(hwnd) && !WobIsRunMode(hwnd) && !WobIsHandleClass(hwnd)) {
-    BOOL done = WobIsTopLevelObject(hwnd) ? FedDesignTopLevelMessage(result, hwnd, msg, wParam, lParam)
-                                          : FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
+    // Forms, dialogs, MDI windows, tool bars and accessory frames, and the client panes among them.
+    BOOL top = WobIsTopLevelObjectType(WobGetObjType(hwnd)) && WobGetObjType(hwnd) != kObjChildTable;
+    BOOL done = top ? FedDesignTopLevelMessage(result, hwnd, msg, wParam, lParam)
+                    : FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
     if (done) return TRUE;
-    if (msg == WM_DESTROY && WobIsTopLevelObject(hwnd)) FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
+    if (msg == WM_DESTROY && top) FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
     if (!IsWindow(hwnd)) return FALSE;
   }
   return g_nextPost && g_nextPost != DesignPostMessageHook && g_nextPost(result, hwnd, msg, wParam, lParam);

@@ -110,14 +110,27 @@ void FedSaveToolBarSize(HWND bar) {
   HOUTLINE outline = WobWindowOutline(bar);
   WobOutlineScope in(outline);
   if (SizeLocked(item, ITYP_FormToolBarSizeEditable)) return;
-  RECT rc;
-  GetWindowRect(bar, &rc);
+  // The thickness as the frame lays the tool bar out: from the frame's edge on its side to its
+  // inner edge (the borders that stick out of the frame do not count).
+  RECT rc, client;
+  WobGetRectInParent(bar, &rc);
+  HWND frame = GetParent(bar);
+  GetClientRect(frame, &client);
+  if (HWND status = GetDlgItem(frame, kIdStatusBar))
+    if (IsWindowVisible(status)) {
+      RECT sr;
+      WobGetRectInParent(status, &sr);
+      client.bottom = sr.top;
+    }
   SIZE border = {0, 0};
   WobGetBorderSize(bar, &border);
   SIZE cs = WobFormCharSize(bar);
   WORD side = WobGetToolBarSide(bar);
   BOOL across = (side & (WFF_DOCKLEFT | WFF_DOCKRIGHT)) != 0;
-  int pixels = across ? rc.right - rc.left - 2 * border.cx : rc.bottom - rc.top - 2 * border.cy;
+  int pixels = (side & WFF_DOCKLEFT)     ? rc.right
+               : (side & WFF_DOCKRIGHT)  ? client.right - border.cx - rc.left
+               : (side & WFF_DOCKBOTTOM) ? client.bottom - border.cy - rc.top
+                                         : rc.bottom;
   char text[24];
   WobFormatInches(WobPixelsToUnits(pixels, cs, !across), text);
   char now[24] = "";
