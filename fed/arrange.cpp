@@ -58,6 +58,18 @@ void Place(HWND object, const RECT& r) {
   FedSnapToGrid(object, FALSE);
 }
 
+// fn(object, anchor's rectangle, object's rectangle) for every selected object but the anchor.
+template <class Fn> void EachOther(const std::vector<HWND>& sel, HWND anchor, Fn fn) {
+  RECT a;
+  FedObjectRect(anchor, &a);
+  for (HWND w : sel) {
+    if (w == anchor) continue;
+    RECT r;
+    FedObjectRect(w, &r);
+    fn(w, a, r);
+  }
+}
+
 BOOL GrowSpacing(UINT count) {
   if (count <= g_spacingCapacity && g_spacing) return TRUE;
   UINT capacity = g_spacingCapacity ? g_spacingCapacity : 10;
@@ -132,12 +144,7 @@ BOOL FedArrangeSelection(HWND form, int code) {
   switch (code) {
     case 1: case 3: case 4: case 6: case 2: case 5: {
       if ((code != 2 && code != 5 && !formClass) || sel.size() < 2 || !anchor) return FALSE;
-      RECT a;
-      FedObjectRect(anchor, &a);
-      for (HWND w : sel) {
-        if (w == anchor) continue;
-        RECT r;
-        FedObjectRect(w, &r);
+      EachOther(sel, anchor, [code](HWND w, const RECT& a, RECT r) {
         int width = r.right - r.left, height = r.bottom - r.top;
         int x = r.left, y = r.top;
         switch (code) {
@@ -149,7 +156,7 @@ BOOL FedArrangeSelection(HWND form, int code) {
           case 6: y = a.bottom - height; break;
         }
         Place(w, {x, y, x + width, y + height});
-      }
+      });
       ok = TRUE;
       break;
     }
@@ -163,16 +170,11 @@ BOOL FedArrangeSelection(HWND form, int code) {
       break;
     case 10: case 11: case 12: {
       if (!formClass || sel.size() < 2 || !anchor) return FALSE;
-      RECT a;
-      FedObjectRect(anchor, &a);
-      for (HWND w : sel) {
-        if (w == anchor) continue;
-        RECT r;
-        FedObjectRect(w, &r);
+      EachOther(sel, anchor, [code](HWND w, const RECT& a, RECT r) {
         if (code != 11) r.right = r.left + (a.right - a.left);
         if (code != 10) r.bottom = r.top + (a.bottom - a.top);
         Place(w, r);
-      }
+      });
       ok = TRUE;
       break;
     }
