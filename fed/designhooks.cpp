@@ -25,13 +25,11 @@ const FedEditorLink* g_link;
 FedHookType<FH_POSTMESSAGE>::type g_nextPost;
 
 enum : WORD { kNo = 0, kIdsNoEditMemory = 2101 };
-// Outline record flags of the class editor's preview outline.
-enum : WORD { kPreviewOutline = 0x40, kPreviewBuilt = 0x80 };
-
+// The outline record's state flags: the class editor's preview outline, and its contents built.
 WORD OutlineFlags(HOUTLINE outline) {
   WobOutlineScope in(outline);
   const BYTE* doc = DocCurRecord();
-  return doc ? GetWord(doc, drOutlineFlags) : 0;
+  return doc ? GetWord(doc, drStateFlags) : 0;
 }
 
 void BeginRows(BOOL current) {
@@ -278,7 +276,7 @@ BOOL FedPermissionHook(HWND hwnd, WORD code) {
   WobOutlineScope in(outline);
   BOOL included = OutlIsIncludedItem(item);
   WORD flags = OutlineFlags(outline);
-  BOOL preview = (flags & kPreviewOutline) != 0, built = (flags & kPreviewBuilt) != 0;
+  BOOL preview = (flags & DOCS_PREVIEW1) != 0, built = (flags & DOCS_PREVIEW2) != 0;
   switch (code) {
     case FPM_EDITTEXT: case FPM_MOVE:
       return !included;

@@ -236,6 +236,16 @@ TEST_F(WritebackTest, IncludedItemsAreNeitherMovedNorSized) {
   const Case cases[] = {{FPM_EDITTEXT, FALSE}, {FPM_MOVE, FALSE}, {FPM_WIDTH, FALSE}, {FPM_HEIGHT, FALSE},
                         {FPM_COPY, FALSE}, {FPM_SELECT, TRUE}, {FPM_MULTISELECT, TRUE}};
   for (const Case& c : cases) EXPECT_EQ(FedPermissionHook(field, c.code), c.want) << c.code;
+  // In the class editor's preview outline: no copy tool; once its contents are built, sizes are
+  // granted (the item is the class's own) and no children are drawn.
+  BYTE* doc = DocCurRecord();
+  WORD state = GetWord(doc, drStateFlags);
+  SetWord(doc, drStateFlags, state | DOCS_PREVIEW1);
+  EXPECT_FALSE(FedPermissionHook(field, FPM_COPY));
+  SetWord(doc, drStateFlags, state | DOCS_PREVIEW1 | DOCS_PREVIEW2);
+  EXPECT_TRUE(FedPermissionHook(field, FPM_WIDTH));
+  EXPECT_FALSE(FedPermissionHook(field, FPM_CHILDREN));
+  SetWord(doc, drStateFlags, state);
   // An included item's move is not written.
   LONG before = Units(df, ITYP_WindowLeft);
   FedOffsetObject(field, 0, 16, FALSE);
