@@ -562,3 +562,25 @@ BOOL FedDesignControlMessage(LRESULT*, HWND hwnd, UINT msg, WPARAM, LPARAM) {
   }
   return FALSE;
 }
+
+BOOL FedDesignTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!WobIsEngineWindow(hwnd) || WobIsRunMode(hwnd)) return FALSE;
+  BOOL column = WobGetObjType(hwnd) == kObjColumn;
+  switch (msg) {
+    case WM_DESTROY:
+      return FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
+    case WM_SIZE:
+      if (column || WobCreatingWindow() || g_relayout || WobIsClientPane(hwnd)) break;
+      FedSaveWindowState(hwnd, wParam);
+      break;
+    case WM_MOVE:
+      if (!column && !WobCreatingWindow() && !g_relayout) FedSaveWindowPosition(hwnd);
+      break;
+    case WM_CLOSE:
+      if (column) break;
+      DestroyWindow(hwnd);
+      *result = 0;
+      return TRUE;
+  }
+  return FALSE;
+}

@@ -77,6 +77,8 @@ void FedSaveWindowState(HWND hwnd, WPARAM sizeType);
 // The design-mode message handlers of the post-message hook: TRUE when the message is finished.
 BOOL FedDesignTopLevelMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL FedDesignControlMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The inactive-message hook of design tables and their columns.
+BOOL FedDesignTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- write-back ------------------------------------------------------------------------------
 BOOL FedSaveWindowPosition(HWND hwnd);

@@ -210,6 +210,7 @@ BOOL WobInstallTableCallbacks(HWND table) {
     WobSetTableHook(table, TGH_ROWMARK, KrnProc(WobTableRowMarkHook));
   } else if (!WobIsRunMode(table)) {
     WobSetTableHook(table, TGH_INSERTCOLUMN, KrnProc(FedInsertColumnHook));
+    WobSetTableHook(table, TGH_INACTIVEMESSAGE, KrnProc(FedDesignTableMessage));
   }
   return TRUE;
 }

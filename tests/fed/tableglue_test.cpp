@@ -575,3 +575,27 @@ TEST_F(DesignTable, AColumnJoinsTheSelectionOnlyBesideItsOwnSiblings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignTable, AMovedDesignTableWritesItsPlace) {
+  HITEM t = Table({"A"});
+  Set(t, ITYP_WindowLeft, "1\"");
+  HWND table = MakeDesign(t);
+  ASSERT_TRUE(table);
+  RECT r;
+  GetWindowRect(table, &r);
+  SIZE cs = FedScreenCharSize();
+  SetWindowPos(table, 0, r.left + cs.cx, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  char text[32] = "";
+  AttrCopyValueText(t, ITYP_WindowLeft, text, sizeof text);
+  LONG units = 0;
+  ASSERT_TRUE(WobParseInches(text, &units)) << text;
+  EXPECT_EQ(units, WobPixelsToUnits(r.left + cs.cx, cs, FALSE));
+  // Closing a design table destroys it.
+  SendMessage(table, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(table));
+  table_ = 0;
+}
+
+}  // namespace
