@@ -164,6 +164,20 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
       case ITYP_BorderStyle: case ITYP_BorderThick: case ITYP_Corners: case ITYP_LineThick: case ITYP_LineStyle:
         WobApplyGraphicStyle(hwnd);
         return TRUE;
+      case ITYP_TileToParent:
+        WobApplyGraphicStyle(hwnd);
+        if (HWND form = GetParent(hwnd)) WobRestackFrames(form);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        step3 = TRUE;
+        break;
+      case ITYP_CustDisabled:   // a custom control's Tile To Parent?
+        WobApplyTileToParent(outline, owner, hwnd, TRUE);
+        step3 = TRUE;
+        break;
+      case ITYP_FormToolBarSize:
+        if (kind == kObjToolBar && GetParent(hwnd)) WobLayoutFrameChildren(GetParent(hwnd));
+        step3 = TRUE;
+        break;
       case ITYP_FormSize:
         if (WobIsFormClass(hwnd)) FedUpdateScrollRange(hwnd, FALSE);
         return TRUE;

@@ -216,6 +216,11 @@ TEST_F(AccFrameTest, ADesignToolBarsNewHeightGoesIntoItsSize) {
   WobApplyAccessoryAttributes(frame);
   RECT again = InFrame(bar);
   EXPECT_NEAR(again.bottom - again.top, taller, 1) << size;
+  // A Size typed into the outline sizes the tool bar again.
+  Set(Tools(item), ITYP_FormToolBarSize, "1.0\"");
+  EXPECT_TRUE(FedApplyAttribute(outline_, Tools(item), ITYP_FormToolBarSize));
+  RECT typed = InFrame(bar);
+  EXPECT_EQ(typed.bottom, WobUnitsToPixels(1000, WobFormCharSize(bar), TRUE));
   FedClearHooks();
   DestroyWindow(frame);
 }
