@@ -262,6 +262,17 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
         break;
     }
   }
+  // A custom control whose library or class changed loads them, with error reports, and is made
+  // again when it is open.
+  if ((attrType == ITYP_DLLName || attrType == ITYP_MSWinClass) && owner &&
+      OutlItemType(owner) == ITYP_CustControl) {
+    FedLoadCustomControl(outline, owner, TRUE);
+    if (hwnd) {
+      g_recreated = TRUE;
+      return FedRecreateWindow(hwnd) != 0;
+    }
+    return TRUE;
+  }
   // A class definition's change reaches the design windows of its kind that inherit it (the
   // outline store has already passed it on to the derived classes and the items).
   if (step3 || !hwnd) {

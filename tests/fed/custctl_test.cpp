@@ -2,6 +2,7 @@
 // name limit, the release order of two outlines, and the placeholder and its messages. The
 // libraries are the window system's own modules, whose classes ("Edit") every program has.
 #include "fed/custctl.h"
+#include "fed/designops.h"
 
 #include <string>
 
@@ -121,6 +122,29 @@ TEST_F(CustCtlTest, AMissingLibraryIsReportedAndLeavesThePlaceholderWithItsCapti
   char cls[260];
   GetClassName(library, cls, sizeof cls);
   EXPECT_EQ(std::string(cls).rfind("FdxCC::", 0), 0u) << cls;
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CustCtlTest, ANewLibraryNameMakesTheDesignControlAgainFromIt) {
+  MsgSetBoxProc(RecordBox);
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM cc = Child(form, ITYP_CustControl, "cc", {{ITYP_DLLName, "nosuchgauge"}, {ITYP_MSWinClass, "Edit"}});
+  FedLoadCustomControl(outline_, cc, FALSE);
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w);
+  HWND before = OutlGetItemHwnd(cc);
+  ASSERT_TRUE(before && WobCustIsPlaceholder(before));
+  Set(cc, ITYP_DLLName, "USER");
+  EXPECT_TRUE(FedApplyAttribute(outline_, cc, ITYP_DLLName));
+  EXPECT_TRUE(FedWindowRecreated());
+  HWND after = OutlGetItemHwnd(cc);
+  ASSERT_TRUE(after && IsWindow(after));
+  EXPECT_FALSE(WobCustIsPlaceholder(after));
+  EXPECT_EQ(GetParent(after), w);
   DestroyWindow(w);
 }
 
