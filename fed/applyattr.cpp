@@ -10,6 +10,7 @@
 #include "fed/custctl.h"
 #include "fed/designer.h"
 #include "fed/designops.h"
+#include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/picture.h"
 #include "fed/wspec.h"
@@ -117,6 +118,17 @@ WORD ClassKind(WORD classType) {
   for (const auto& k : kKinds)
     if (k[0] == classType) return k[1];
   return 0;
+}
+
+// The menu types whose change rebuilds the menu bar of the window that owns them.
+BOOL IsMenuType(WORD t) {
+  switch (t) {
+    case ITYP_Menu: case ITYP_MenuColumn: case ITYP_MenuItem: case ITYP_MenuRow: case ITYP_MenuSeparator:
+    case ITYP_PopupMenu: case ITYP_ObjectMenu: case ITYP_WindowsMenu: case ITYP_NamedPopupMenu:
+    case ITYP_PopupMenuTitle: case ITYP_PopupMenuName: case ITYP_NamedWindowsMenu:
+      return TRUE;
+  }
+  return FALSE;
 }
 
 }  // namespace
@@ -283,6 +295,10 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
       SetCursor(before);
       return TRUE;
     }
+  }
+  if (IsMenuType(attrType)) {
+    FedRefreshMenuOwner(outline, item);
+    return TRUE;
   }
   switch (attrType) {
     case ITYP_DesignVisible:

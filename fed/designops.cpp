@@ -10,6 +10,7 @@
 #include "fed/accframe.h"
 #include "fed/designer.h"
 #include "fed/designops.h"
+#include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/tableglue.h"
 #include "fed/wspec.h"
@@ -321,7 +322,12 @@ BOOL FedItemChanged(HITEM item) {
     return TRUE;
   }
   if (hwnd && WobIsGraphicObject(hwnd)) WobRestackFrames(GetParent(hwnd));
-  if (OutlItemType(item) == ITYP_ListValue) FedRefreshListInit(DocGetCurrent(), item);
+  WORD type = OutlItemType(item);
+  if (type == ITYP_ListValue) FedRefreshListInit(DocGetCurrent(), item);
+  else if (type == ITYP_MenuColumn || type == ITYP_MenuItem || type == ITYP_MenuRow || type == ITYP_MenuSeparator ||
+           type == ITYP_PopupMenu || type == ITYP_ObjectMenu || type == ITYP_WindowsMenu ||
+           type == ITYP_PopupMenuTitle || type == ITYP_PopupMenuName || type == ITYP_NamedWindowsMenu)
+    FedRefreshMenuOwner(DocGetCurrent(), item);
   return TRUE;
 }
 
