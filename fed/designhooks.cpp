@@ -307,6 +307,9 @@ BOOL FedPermissionHook(HWND hwnd, WORD code) {
 void FedObjectMovedHook(HWND hwnd) { FedSaveWindowPosition(hwnd); }
 
 LONG FedNotifyDispatch(HWND hwnd, WORD code, WORD, WORD, WORD, WORD) {
+  // A destroyed field and a field to validate are the run time's; the tool change the editor's.
+  if (code == FNC_FIELDDESTROYED || code == FNC_VALIDATEPENDING || code == FNC_TOOLCHANGED || code == FNC_TOOLCHANGING)
+    return 0;
   HOUTLINE outline = hwnd ? WobWindowOutline(hwnd) : 0;
   BOOL current = !outline || FedIsCurrentOutline(outline);
   if (!current && code != FNC_EDITFAILED && code != FNC_EDITNOMEM && code != FNC_DESIGNMOUSE) return 1;
@@ -335,8 +338,6 @@ LONG FedNotifyDispatch(HWND hwnd, WORD code, WORD, WORD, WORD, WORD) {
     case FNC_EDITFAILED: case FNC_EDITNOMEM:
       MsgErrorBox(hwnd, kIdsNoEditMemory);
       break;
-    case FNC_TOOLCHANGING:
-      return 0;
     case FNC_TOOLCYCLED:
       if (!current) FedSendHostMessage(hwnd, FDN_TOOLTOGGLED, 0, 0);
       break;
