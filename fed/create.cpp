@@ -13,6 +13,7 @@
 #include "fed/accframe.h"
 #include "fed/colors.h"
 #include "fed/custctl.h"
+#include "fed/designops.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/picture.h"
@@ -50,6 +51,7 @@ struct CreationState {
 } g;
 
 BOOL (*g_staticsReader)();
+int g_createDepth;   // nested WobCreateItemWindow calls under way
 
 // Visible? of a window or control.
 BOOL IsVisibleItem(HOUTLINE outline, HITEM item) {
@@ -142,9 +144,9 @@ DWORD LineStyleLong(HOUTLINE outline, HITEM item) {
   return style;
 }
 
-// The item's colours and font on its window (not MDI windows): a text colour, and a
-// background when the item has Background Color; the font from the item's attributes.
-void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, BOOL fRunMode) {
+// The item's colours on its window: a text colour, and a background when the item has
+// Background Color.
+void ApplyItemColors(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, BOOL fRunMode, BOOL fRedraw) {
   WORD type = OutlItemType(item);
   WORD textAttr = TextColorAttr(kind);
   BOOL hasText = ItypHasAttrType(type, textAttr) || OutlFindChild(item, textAttr, TRUE);
@@ -154,19 +156,61 @@ void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, 
     if (fRunMode && (kind == kObjField || kind == kObjMultiline) && (GetWindowLong(hwnd, GWL_STYLE) & ES_MULTILINE) &&
         AttrCacheGetWord(outline, item, ITYP_Format) == 5)
       text = kClrOther;
-    ClrSetWindowColors(hwnd, text, hasBack ? ItemColor(outline, item, ITYP_BkgdColor) : kClrDefault, FALSE);
+    ClrSetWindowColors(hwnd, text, hasBack ? ItemColor(outline, item, ITYP_BkgdColor) : kClrDefault, fRedraw);
   }
+}
+
+// The item's colours and font on its window (not MDI windows).
+void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, BOOL fRunMode) {
+  ApplyItemColors(outline, item, hwnd, kind, fRunMode, FALSE);
   WobApplyItemFont(hwnd, outline, item, fRunMode, FALSE);
 }
 
 }  // namespace
 
-void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL, BOOL fRedraw) {
+void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL fRunMode, BOOL fRedraw) {
   char face[kClrFaceSize];
   int points;
   WORD style;
   WobGetItemFont(outline, item, face, &points, &style, FALSE);
   ClrSetChildFont(hwnd, face, points, style, fRedraw, FALSE);
+  // At design time every position depends on the font: a window whose font changed after its
+  // creation is laid out again, and the moves that causes are not written back.
+  if (!fRunMode && g_createDepth == 0 && !WobIsFormChildOrColumn(hwnd)) {
+    BOOL was = WobRelayoutInProgress();
+    WobSetRelayout(TRUE);
+    WobRelayoutWindow(hwnd);
+    WobSetRelayout(was);
+  }
+}
+
+void WobApplyWindowColors(HWND hwnd) {
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  if (!item || !outline || WobGetObjType(hwnd) == kObjMdi) return;
+  WobOutlineScope in(outline);
+  ApplyItemColors(outline, item, hwnd, WobGetObjType(hwnd), WobIsRunMode(hwnd), TRUE);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void WobApplyGraphicStyle(HWND hwnd) {
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  WORD kind = WobGetObjType(hwnd);
+  if (!item || !outline || !WobIsGraphicType(kind)) return;
+  WobOutlineScope in(outline);
+  RECT before;
+  WobGetRectInParent(hwnd, &before);
+  DWORD style = kind == kObjLine ? LineStyleLong(outline, item) : FrameBorderLong(outline, item, kind);
+  SendMessage(hwnd, FGM_SETSTYLE, 0, style);
+  AttrCacheClear();
+  if (HWND parent = GetParent(hwnd)) {
+    RECT after;
+    WobGetRectInParent(hwnd, &after);
+    UnionRect(&after, &after, &before);
+    InvalidateRect(parent, &after, TRUE);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw) {
@@ -178,6 +222,7 @@ void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw) {
 }
 
 void WobResetDesignIds() { g.designId = 4096; }
+BOOL WobCreatingWindow() { return g_createDepth > 0; }
 void WobSetStaticsAsWindowsReader(BOOL (*fn)()) { g_staticsReader = fn; }
 int WobLiveTopLevelCount() { return g.liveTopLevel; }
 
@@ -185,6 +230,10 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   if (!outline && parent) outline = WobWindowOutline(parent);
   if (!outline || !item) return 0;
   WobOutlineScope in(outline);
+  struct Depth {
+    Depth() { g_createDepth++; }
+    ~Depth() { g_createDepth--; }
+  } depth;
   // The item, its kind and its attributes.
   AttrCacheLoad(outline, item);
   WORD itemType = OutlItemType(item);

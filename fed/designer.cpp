@@ -2,8 +2,10 @@
 // test of design-mode controls and their message handling, moving one object.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "fed/designer.h"
+#include "fed/designops.h"
 #include "fed/paint.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -566,11 +568,14 @@ BOOL FedCommitInPlaceEdit() {
   HWND control = g.edited;
   g.edit = 0;
   if (control && IsWindow(control) && (SendMessage(edit, EM_GETMODIFY, 0, 0) || !GetWindowTextLength(edit))) {
-    char text[512];
-    GetWindowText(edit, text, sizeof text);
-    int lines = (GetWindowLong(edit, GWL_STYLE) & ES_MULTILINE) ? (int)SendMessage(edit, EM_GETLINECOUNT, 0, 0) : 1;
+    int length = GetWindowTextLength(edit);
+    std::string text(length + 1, '\0');
+    GetWindowText(edit, text.data(), length + 1);
+    text.resize(strlen(text.c_str()));
+    int lines = (GetWindowLong(edit, GWL_STYLE) & ES_MULTILINE) ? FedCountLines(text.c_str()) : 1;
+    WobFlushMessages(edit, 0, 0xFFFF);
     auto take = FedHook<FH_TAKETEXT>();
-    if (!take || take(control, text, lines)) SetWindowText(control, text);
+    if (!take || take(control, text.c_str(), lines)) SetWindowText(control, text.c_str());
   }
   BOOL hadFocus = GetFocus() == edit;
   DestroyWindow(edit);

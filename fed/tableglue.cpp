@@ -2,6 +2,7 @@
 // every table it makes, the column windows bound to their items, and the notifications that
 // become application events. Only messages and the procedures of message 1035 cross over to the
 // table window.
+#include "fed/designops.h"
 #include "fed/tableglue.h"
 
 #include <algorithm>
@@ -207,6 +208,9 @@ BOOL WobInstallTableCallbacks(HWND table) {
     WobSetTableHook(table, TGH_ROWCOUNT, KrnProc(WobTableRowCountHook));
     WobSetTableHook(table, TGH_ENDCELLTAB, KrnProc(WobTableEndCellTabHook));
     WobSetTableHook(table, TGH_ROWMARK, KrnProc(WobTableRowMarkHook));
+  } else if (!WobIsRunMode(table)) {
+    WobSetTableHook(table, TGH_INSERTCOLUMN, KrnProc(FedInsertColumnHook));
+    WobSetTableHook(table, TGH_INACTIVEMESSAGE, KrnProc(FedDesignTableMessage));
   }
   return TRUE;
 }
@@ -443,7 +447,10 @@ WORD FedTableEventCode(WORD code, BOOL* toColumn) {
 }
 
 void FedTableNotify(HWND table, WORD code, int id) {
-  if (!WobIsRunMode(table)) return;   // the designer's half comes with the designer
+  if (!WobIsRunMode(table)) {
+    FedTableColumnNotify(table, code, id);
+    return;
+  }
   BOOL toColumn = FALSE;
   WORD event = FedTableEventCode(code, &toColumn);
   if (!event) return;

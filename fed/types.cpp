@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fed/designer.h"
+#include "fed/designops.h"
 #include "fed/procs.h"
 #include "outline/winlookup.h"
 #include "fed/wob.h"
@@ -459,6 +460,7 @@ void FedShutdownEx(BOOL) {
   g.recordHeap = g.pictureHeap = 0;
   ClrShutdown();
   FedFreeRevealList();
+  FedFreeArrangeBlock();
   FedPaletteShutdown();
   FedClearHooks();
   WobClearCaches();

@@ -94,6 +94,10 @@ BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* params);
 // defaults) on its window; Cur: the window's own item, outline and mode.
 void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL fRunMode, BOOL fRedraw);
 void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw);
+// The item's text and background colours on its window again, repainted.
+void WobApplyWindowColors(HWND hwnd);
+// A frame's, picture's or line's border or line style from its item again, repainted.
+void WobApplyGraphicStyle(HWND hwnd);
 void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd);
 // The creation parameters in a WM_NCCREATE creation record (an MDI child's inside its
 // MDICREATESTRUCT); 0 for a window made without them.
@@ -109,6 +113,8 @@ LONG WobObjectQueryHook(HWND hwnd, WORD query);
 HICON WobIconHook(HWND hwnd);
 // The next design-mode control id starts again at 4097.
 void WobResetDesignIds();
+// TRUE while WobCreateItemWindow is making a window (its moves and sizes are not written back).
+BOOL WobCreatingWindow();
 // The application variable "bStaticsAsWindows" (the run time sets the reader).
 void WobSetStaticsAsWindowsReader(BOOL (*fn)());
 // The live top-level application windows of run mode.

@@ -29,6 +29,7 @@
 #include "editor/prefs.h"
 #include "editor/status.h"
 #include "editor/view.h"
+#include "fed/designops.h"
 #include "fed/fed.h"
 #include "fed/picture.h"
 #include "fed/wob.h"
@@ -661,6 +662,25 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   if (!GetClassInfo(g_instance, "Fdx:Table", &tableClass) && !TblRegisterTableClasses(g_instance, hPrevInstance))
     return Failed("table window classes");
   WobSetTableKindTest(TableWindowKind);
+  // The designer keeps the outline editor's views and selection in step with the design windows.
+  static const FedEditorLink kEditorLink = {
+      OedBeginRowUpdate,
+      OedEndRowUpdate,
+      OedSyncViewScrollBars,
+      [](HITEM item) { OedRepaintItem(item, 0, TRUE); },
+      [](HITEM item) { return OedShowItem(item, TRUE, TRUE); },
+      [](HITEM item) { return EdcToggleItemSelectionCur(item, 0, TRUE); },
+      [] { return EdcCommitPendingEdit(TRUE); },
+      EdcClearScrollTarget,
+      EdcScrollTargetIntoView,
+      OedRefreshOptionsBox,
+      OedNotifyViewsOfItem,
+      OedRepaintItemActive,
+      nullptr,
+      nullptr,
+  };
+  FedSetEditorLink(&kEditorLink);
+  FedInstallDesignerHooks();
 
   // The country profiles, for this instance.
   if (HRSRC res = FindResource(g_instance, MAKEINTRESOURCE(RES_COUNTRIES),
@@ -932,6 +952,7 @@ void MaiShutdown() {
   RunSetYieldPump(nullptr);
   CmpFreeWorkAreas();
   if (GetModuleUsage(g_instance) <= 1) SymFreeSystemTables();
+  FedSetEditorLink(nullptr);
   FedShutdown();
   DocCloseAllFiles();
   DocFreeAll();

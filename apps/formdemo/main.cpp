@@ -20,6 +20,7 @@
 #include "appfile/textread.h"
 #include "compiler/ctlids.h"
 #include "fed/designer.h"
+#include "fed/designops.h"
 #include "fed/input.h"
 #include "fed/menus.h"
 #include "fed/wspec.h"
@@ -136,6 +137,19 @@ void LogSelection(HWND topLevel) {
   Log(line.c_str());
 }
 
+// "wrote NAME LEFT TOP WIDTH HEIGHT": the item's geometry as the designer wrote it back.
+void LogWritten(HWND hwnd) {
+  HITEM item = WobWindowItem(hwnd);
+  if (!item) return;
+  std::string line = "wrote " + NameOf(hwnd);
+  for (WORD type : {ITYP_WindowLeft, ITYP_WindowTop, ITYP_WindowWidth, ITYP_WindowHeight}) {
+    char text[32] = "";
+    AttrCopyValueText(item, type, text, sizeof text);
+    line += std::string(" ") + text;
+  }
+  Log(line.c_str());
+}
+
 void LogMoved(HWND hwnd) {
   RECT r;
   GetWindowRect(hwnd, &r);
@@ -143,6 +157,18 @@ void LogMoved(HWND hwnd) {
   snprintf(line, sizeof line, "moved %s %d %d %d %d", NameOf(hwnd).c_str(), (int)r.left, (int)r.top, (int)r.right,
            (int)r.bottom);
   Log(line);
+  FedObjectMovedHook(hwnd);
+  LogWritten(hwnd);
+}
+
+// A drawn object becomes an item and its window: "created NAME ..." with its geometry.
+HWND LogCreated(HWND parent, WORD type, const RECT* drawn) {
+  HWND made = FedCreateItemHook(parent, type, drawn);
+  if (made) {
+    Log(("created " + NameOf(made)).c_str());
+    LogWritten(made);
+  }
+  return made;
 }
 
 int CreateAutoWindows(HOUTLINE outline) {
@@ -249,8 +275,11 @@ int main(int argc, char** argv) {
   WobSetTableKindTest(TableKind);
   FedSetHookT<FH_POSTMESSAGE>(CloseOnRequest);
   if (g_design) {
+    // The designer writes moves, sizes and drawn objects back into the outline.
+    FedInstallDesignerHooks();
     FedSetHookT<FH_SYNCSELECTION>(LogSelection);
     FedSetHookT<FH_MOVED>(LogMoved);
+    FedSetHookT<FH_CREATEDRAWN>(LogCreated);
   }
   if (trace) {
     FedSetHookT<FH_EVENT>(TraceEvent);

@@ -2,7 +2,9 @@
 #include <string>
 
 #include "fed/accframe.h"
+#include "fed/designops.h"
 #include "fed_fixture.h"
+#include "shell/geometry.h"
 #include "shell/subheap.h"
 
 namespace {
@@ -188,6 +190,39 @@ TEST_F(StatusBarTest, CapsLockShowsWithinATimerTickAndTextsStopAtTheIndicators) 
   HWND plain = Bar(0, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
   EXPECT_GT(TextPixels(plain, RECT{330, 2, 395, 18}), 0);
   EXPECT_EQ(TextPixels(bar, RECT{330, 2, 395, 4}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// At design time a tool bar sized by the developer writes its Size: laid out again from the
+// item, it keeps the height it was given.
+TEST_F(AccFrameTest, ADesignToolBarsNewHeightGoesIntoItsSize) {
+  FedInstallDesignerHooks();
+  HITEM item = Item(ITYP_FormWindow, "frm");
+  HWND form = WobCreateItemWindow(outline_, item, 0, FALSE, nullptr);
+  ASSERT_TRUE(form && form != kWobNoWindow);
+  HWND frame = GetParent(form);
+  HWND bar = GetDlgItem(frame, kIdToolBar);
+  ASSERT_TRUE(bar);
+  RECT r = InFrame(bar);
+  int taller = r.bottom - r.top + 24;
+  SetWindowPos(bar, 0, 0, 0, r.right - r.left, taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  char size[24] = "";
+  AttrCopyValueText(Tools(item), ITYP_FormToolBarSize, size, sizeof size);
+  LONG units = 0;
+  EXPECT_TRUE(WobParseInches(size, &units)) << size;
+  WobApplyAccessoryAttributes(frame);
+  RECT again = InFrame(bar);
+  EXPECT_NEAR(again.bottom - again.top, taller, 1) << size;
+  // A Size typed into the outline sizes the tool bar again.
+  Set(Tools(item), ITYP_FormToolBarSize, "1.0\"");
+  EXPECT_TRUE(FedApplyAttribute(outline_, Tools(item), ITYP_FormToolBarSize));
+  RECT typed = InFrame(bar);
+  EXPECT_EQ(typed.bottom, WobUnitsToPixels(1000, WobFormCharSize(bar), TRUE));
+  FedClearHooks();
+  DestroyWindow(frame);
 }
 
 }  // namespace

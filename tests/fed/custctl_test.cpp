@@ -3,6 +3,7 @@
 // window system's own modules as libraries, whose classes such as "Edit" every program has);
 // and a library of our own, libfdxgauge.so beside this program, whose gauge paints in a form.
 #include "fed/custctl.h"
+#include "fed/designops.h"
 
 #include <string>
 
@@ -180,4 +181,27 @@ TEST_F(CustCtlTest, AGaugeFromOurLibraryPaintsInItsFormAndGoesWithTheOutline) {
   WNDCLASS wc;
   EXPECT_FALSE(GetClassInfo(0, "FdxGauge", &wc));
 }
+}  // namespace
+
+namespace {
+
+TEST_F(CustCtlTest, ANewLibraryNameMakesTheDesignControlAgainFromIt) {
+  MsgSetBoxProc(RecordBox);
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM cc = Child(form, ITYP_CustControl, "cc", {{ITYP_DLLName, "nosuchgauge"}, {ITYP_MSWinClass, "Edit"}});
+  FedLoadCustomControl(outline_, cc, FALSE);
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w);
+  HWND before = OutlGetItemHwnd(cc);
+  ASSERT_TRUE(before && WobCustIsPlaceholder(before));
+  Set(cc, ITYP_DLLName, "USER");
+  EXPECT_TRUE(FedApplyAttribute(outline_, cc, ITYP_DLLName));
+  EXPECT_TRUE(FedWindowRecreated());
+  HWND after = OutlGetItemHwnd(cc);
+  ASSERT_TRUE(after && IsWindow(after));
+  EXPECT_FALSE(WobCustIsPlaceholder(after));
+  EXPECT_EQ(GetParent(after), w);
+  DestroyWindow(w);
+}
+
 }  // namespace

@@ -32,31 +32,6 @@ class DesignerTest : public FedTest {
     FedResetDesigner();
     FedTest::TearDown();
   }
-  // A shown design form with controls placed at the given rectangles (parent coordinates).
-  HWND Form() {
-    HWND form = Top(kObjForm, FALSE);
-    ShowWindow(form, SW_SHOW);
-    UpdateWindow(form);
-    return form;
-  }
-  HWND Put(HWND form, WORD type, RECT r, int id) {
-    HWND c = Control(form, type, 0, id);
-    SetWindowPos(c, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    return c;
-  }
-  RECT InParent(HWND c) {
-    RECT r;
-    WobGetRectInParent(c, &r);
-    return r;
-  }
-  // A press held past half the double-click time, one move, the release (screen points).
-  void SlowDrag(POINT a, POINT b) {
-    TstMouseDown(a.x, a.y);
-    TstRunClock(400);
-    TstMouseMove(b.x, b.y);
-    TstMouseUp(b.x, b.y);
-    TstPump();
-  }
   POINT HandleAt(HWND form, int i) {
     RECT r = InParent(FedGetHandleWindow(form, i));
     return {r.left, r.top};
@@ -106,9 +81,9 @@ TEST(DesignerHandlesTest, RefusedWidthOrHeightReducesTheSizingCodes) {
 
 TEST_F(DesignerTest, OneSelectionShowsHandlesASecondShowsMarksOnBothAndKeepsTheAnchor) {
   HWND form = Form();
-  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
-  HWND b = Put(form, kObjPush, {100, 10, 160, 40}, 102);
-  HWND c = Put(form, kObjPush, {10, 60, 60, 90}, 103);
+  HWND a = PutControl(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND b = PutControl(form, kObjPush, {100, 10, 160, 40}, 102);
+  HWND c = PutControl(form, kObjPush, {10, 60, 60, 90}, 103);
   FedClickSelect(a, FALSE);
   ASSERT_EQ(FedGetHandleOwner(form), a);
   EXPECT_TRUE(IsWindowVisible(FedGetHandleWindow(form, 0)));
@@ -144,7 +119,7 @@ TEST_F(DesignerTest, OneSelectionShowsHandlesASecondShowsMarksOnBothAndKeepsTheA
 
 TEST_F(DesignerTest, ASelectedLineShowsOnlyItsEndHandles) {
   HWND form = Form();
-  HWND line = Put(form, kObjLine, {20, 20, 80, 60}, 101);
+  HWND line = PutControl(form, kObjLine, {20, 20, 80, 60}, 101);
   FedClickSelect(line, FALSE);
   ASSERT_EQ(FedGetHandleOwner(form), line);
   for (int i = 0; i < 10; i++) EXPECT_EQ(IsWindowVisible(FedGetHandleWindow(form, i)) != 0, i >= 8) << i;
@@ -169,7 +144,7 @@ TEST_F(DesignerTest, ASelectedFormShowsAHatchedRingInsideItsClientArea) {
 TEST_F(DesignerTest, HandleCursorsFollowTheRefusedPermissions) {
   FedSetHookT<FH_PERMISSION>(Permission);
   HWND form = Form();
-  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND a = PutControl(form, kObjPush, {10, 10, 50, 30}, 101);
   FedClickSelect(a, FALSE);
   g_refused = {FPM_HEIGHT};
   EXPECT_EQ(FedHandleCursor(FedGetHandleWindow(form, 0)), FHC_LEFT);
@@ -217,7 +192,7 @@ TEST_F(DesignerTest, ToolLockKeepsTheCreatingToolAndClearingItReturnsToThePointe
 
 TEST_F(DesignerTest, InTabOrderModeEveryPointAnswersTheTabOrderCode) {
   HWND form = Form();
-  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND a = PutControl(form, kObjPush, {10, 10, 50, 30}, 101);
   EXPECT_EQ(FedHitTest(a, 0, {5, 5}), FHC_MOVE);
   FedSetStateFlags(FDS_TABORDER, TRUE);
   EXPECT_EQ(FedHitTest(a, 0, {5, 5}), FHC_TABORDER);
@@ -230,7 +205,7 @@ TEST_F(DesignerTest, InTabOrderModeEveryPointAnswersTheTabOrderCode) {
 TEST_F(DesignerTest, AClickSelectsADragMovesByGridStepsAndAShortPressChangesNothing) {
   HWND form = Form();
   WobSetFormFlags(form, WFF_SNAP, TRUE);
-  HWND a = Put(form, kObjPush, {15, 15, 63, 39}, 101);
+  HWND a = PutControl(form, kObjPush, {15, 15, 63, 39}, 101);
   SIZE step;
   FedGridStep(form, &step);
   POINT p = TstClientToScreen(a, 10, 10);
@@ -258,8 +233,8 @@ TEST_F(DesignerTest, AClickSelectsADragMovesByGridStepsAndAShortPressChangesNoth
 
 TEST_F(DesignerTest, ShiftClickTogglesWithoutMoving) {
   HWND form = Form();
-  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
-  HWND b = Put(form, kObjPush, {100, 10, 160, 40}, 102);
+  HWND a = PutControl(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND b = PutControl(form, kObjPush, {100, 10, 160, 40}, 102);
   POINT pa = TstClientToScreen(a, 5, 5), pb = TstClientToScreen(b, 5, 5);
   TstClick(pa.x, pa.y);
   TstKeyDown(VK_SHIFT);
@@ -274,7 +249,7 @@ TEST_F(DesignerTest, ShiftClickTogglesWithoutMoving) {
 
 TEST_F(DesignerTest, AHandleDragSizesAndStopsAtTheTypesMinimum) {
   HWND form = Form();
-  HWND a = Put(form, kObjBkText, {40, 40, 100, 60}, 101);
+  HWND a = PutControl(form, kObjBkText, {40, 40, 100, 60}, 101);
   FedClickSelect(a, FALSE);
   TstPump();
   POINT h = TstClientToScreen(FedGetHandleWindow(form, 4), 3, 3);   // bottom-right
@@ -294,7 +269,7 @@ TEST_F(DesignerTest, AHandleDragSizesAndStopsAtTheTypesMinimum) {
 
 TEST_F(DesignerTest, EscapeInTheInPlaceEditKeepsTheTypedText) {
   HWND form = Form();
-  HWND a = Put(form, kObjBkText, {10, 10, 120, 30}, 101);
+  HWND a = PutControl(form, kObjBkText, {10, 10, 120, 30}, 101);
   SetWindowText(a, "Old");
   FedOpenInPlaceEdit(a, TRUE);
   HWND edit = FedGetInPlaceEdit();
@@ -312,8 +287,8 @@ TEST_F(DesignerTest, ALowLabelIsEditedInOneScrollingLineATallOneWrapsAndCtrlEnte
   HWND form = Form();
   SIZE cs = WobFormCharSize(form);
   if (cs.cy <= 0) cs = FedScreenCharSize();
-  HWND low = Put(form, kObjBkText, {10, 10, 120, 10 + cs.cy}, 101);
-  HWND tall = Put(form, kObjBkText, {10, 60, 120, 60 + 3 * cs.cy}, 102);
+  HWND low = PutControl(form, kObjBkText, {10, 10, 120, 10 + cs.cy}, 101);
+  HWND tall = PutControl(form, kObjBkText, {10, 60, 120, 60 + 3 * cs.cy}, 102);
   SetWindowText(tall, "One");
   FedOpenInPlaceEdit(low, TRUE);
   ASSERT_NE(FedGetInPlaceEdit(), (HWND)0);
@@ -383,9 +358,9 @@ TEST_F(DesignerTest, DrawingAnObjectHandsItsRectangleToTheDesignerAndTheToolLock
 
 TEST_F(DesignerTest, TheAreaPointerSelectsTheObjectsItsBandMeets) {
   HWND form = Form();
-  HWND a = Put(form, kObjPush, {10, 10, 50, 30}, 101);
-  HWND b = Put(form, kObjPush, {100, 10, 160, 40}, 102);
-  HWND c = Put(form, kObjPush, {10, 100, 60, 130}, 103);
+  HWND a = PutControl(form, kObjPush, {10, 10, 50, 30}, 101);
+  HWND b = PutControl(form, kObjPush, {100, 10, 160, 40}, 102);
+  HWND c = PutControl(form, kObjPush, {10, 100, 60, 130}, 103);
   FedSelectTool(kObjToolSelect, kObjToolSelect, FALSE);
   POINT p = TstClientToScreen(form, 5, 5), q = TstClientToScreen(form, 120, 50);
   SlowDrag(p, {q.x, q.y});
@@ -397,7 +372,7 @@ TEST_F(DesignerTest, TheAreaPointerSelectsTheObjectsItsBandMeets) {
 
 TEST_F(DesignerTest, ASeparateComboListFollowsItsComboWhenMoved) {
   HWND form = Form();
-  HWND combo = Put(form, kObjComboBox, {10, 10, 110, 100}, 101);
+  HWND combo = PutControl(form, kObjComboBox, {10, 10, 110, 100}, 101);
   HWND list = WobGetComboList(combo);
   ASSERT_NE(list, (HWND)0);
   if (GetParent(list) == combo) GTEST_SKIP() << "the list is the combo's own child";
@@ -423,7 +398,7 @@ TEST_F(DesignerTest, ASeparateComboListFollowsItsComboWhenMoved) {
 
 TEST_F(DesignerTest, APressOnAFormFillingObjectSelectsItAndNeverMovesIt) {
   HWND form = Form();
-  HWND tile = Put(form, kObjCustom, {0, 0, 300, 200}, 101);
+  HWND tile = PutControl(form, kObjCustom, {0, 0, 300, 200}, 101);
   WobSetObjWord(tile, WOW_CUSTFLAGS, WCF_TILE);
   ASSERT_TRUE(WobIsFormFillObject(tile));
   POINT p = TstClientToScreen(tile, 50, 50);

@@ -62,6 +62,31 @@ class FedTest : public ::testing::Test {
     InvalidateRect(hwnd, nullptr, TRUE);
     UpdateWindow(hwnd);
   }
+  // A shown design form, and controls placed in it at rectangles of its client area.
+  HWND Form() {
+    HWND form = Top(kObjForm, FALSE);
+    ShowWindow(form, SW_SHOW);
+    UpdateWindow(form);
+    return form;
+  }
+  HWND PutControl(HWND form, WORD type, RECT r, int id) {
+    HWND c = Control(form, type, 0, id);
+    SetWindowPos(c, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return c;
+  }
+  RECT InParent(HWND c) {
+    RECT r;
+    WobGetRectInParent(c, &r);
+    return r;
+  }
+  // A press held past half the double-click time, one move, the release (screen points).
+  void SlowDrag(POINT a, POINT b) {
+    TstMouseDown(a.x, a.y);
+    TstRunClock(400);
+    TstMouseMove(b.x, b.y);
+    TstMouseUp(b.x, b.y);
+    TstPump();
+  }
   WobCreateParams params_ = {};
 };
 

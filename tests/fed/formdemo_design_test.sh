@@ -2,7 +2,8 @@
 # The designer for real: formdemo shows the control gallery in design mode (--design) in the
 # sdl2 back end on a virtual X display and logs each selection and each object moved or sized.
 # With xdotool: a click selects the OK button, a drag moves it by whole grid steps, a drag on
-# its bottom-right handle sizes it, a Shift+click adds the Cancel button.
+# its bottom-right handle sizes it (each written back into the item), a Shift+click adds the
+# Cancel button.
 # Usage: formdemo_design_test.sh PATH-TO-FORMDEMO SAMPLES-DIR
 set -u
 demo=${1:?usage: formdemo_design_test.sh PATH-TO-FORMDEMO SAMPLES-DIR}
@@ -45,6 +46,10 @@ last_rect "drag"
 w0=$((R - L)) h0=$((B - T))
 [ "$L" -gt 40 ] || fail "the OK button did not move right (left edge $L)"
 [ "$T" -gt $((165 + bar)) ] || fail "the OK button did not move down (top edge $T)"
+# The designer wrote the new place back into the item: Left is no longer the sample's 0.2".
+wait_re "$work/live.log" "^wrote pbOk " || fail "the move was not written back"
+read -r _ _ left top width height < <(grep "^wrote pbOk " "$work/live.log" | tail -1)
+[ "$left" != '0.2"' ] || fail "the OK button's Left stayed 0.2\" after the move"
 
 sleep 0.8
 # The bottom-right handle (6 x 6, its top-left 2 pixels inside the corner) sizes it.
@@ -55,6 +60,9 @@ sleep 0.8
 last_rect "handle drag"
 [ $((R - L)) -gt "$w0" ] || fail "the handle drag did not widen the OK button ($w0 -> $((R - L)))"
 [ $((B - T)) -gt "$h0" ] || fail "the handle drag did not heighten the OK button ($h0 -> $((B - T)))"
+read -r _ _ left2 top2 width2 height2 < <(grep "^wrote pbOk " "$work/live.log" | tail -1)
+[ "$left2" = "$left" ] || fail "sizing at the bottom-right handle changed Left ($left -> $left2)"
+[ "$width2" != "$width" ] || fail "sizing did not write a new Width ($width)"
 
 sleep 0.8
 # Shift+click on Cancel adds it to the selection.

@@ -1,5 +1,6 @@
 // Run-time menus: bars built from Menu definitions, command numbering and the lookups back,
 // named menus, status texts, popup conditions and the accelerator filter.
+#include "fed/designops.h"
 #include "fed/menus.h"
 
 #include <string>
@@ -519,6 +520,24 @@ TEST_F(MenuTest, AnAltLetterOfABarTitleOpensItsMenu) {
   EXPECT_TRUE(MnuTranslateMnemonic(&file));
   EXPECT_TRUE(g_openPopup);
   TstSetModalScript(nullptr, nullptr);
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, ANewMenuEntryInTheOutlineReachesTheDesignFormsBar) {
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM menu = FileHelp(form);
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w);
+  ASSERT_EQ(GetMenuItemCount(GetMenu(w)), 2);
+  HITEM edit = Insert(menu, ITYP_PopupMenu, "&Edit");
+  Insert(edit, ITYP_MenuItem, "Undo");
+  EXPECT_TRUE(FedApplyAttribute(outline_, edit, ATTR_OWN));
+  ASSERT_EQ(GetMenuItemCount(GetMenu(w)), 3);
+  EXPECT_EQ(MenuText(GetMenu(w), 2), "&Edit");
   DestroyWindow(w);
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "appfile/textread.h"
+#include "fed/designops.h"
 #include "fed/tableglue.h"
+#include "outline/select.h"
 #include "platform/vantor/picture.h"
 #include "shell/geometry.h"
 #include "table/table.h"
@@ -444,6 +446,156 @@ TEST_F(LiveTable, AClickOnACellReachesTheColumnThenTheTable) {
   // selection without a column, so the click goes to the table alone.
   EXPECT_EQ(focus, (std::vector<HWND>{second, table}));
   EXPECT_EQ(clicks, (std::vector<HWND>{table}));
+}
+
+}  // namespace
+
+namespace {
+
+// Design-mode tables: columns inserted and deleted in the outline, the table made again.
+class DesignTable : public LiveTable {
+ protected:
+  HWND MakeDesign(HITEM item) {
+    table_ = WobCreateItemWindow(outline_, item, 0, FALSE, nullptr);
+    EXPECT_TRUE(table_ && table_ != kWobNoWindow);
+    return table_;
+  }
+  HWND Current(HITEM item) {
+    HITEM owner = 0;
+    table_ = FedFindItemWindow(outline_, &owner, item);
+    return table_;
+  }
+  std::string Names(HITEM table) {
+    std::string s;
+    for (HITEM c : Columns(table)) {
+      char name[32] = "";
+      AttrCopyValueText(c, ATTR_OWN, name, sizeof name);
+      s += std::string(s.empty() ? "" : " ") + name;
+    }
+    return s;
+  }
+};
+
+TEST_F(DesignTable, AColumnInsertedAtFiveOfThreeGoesLastAndTheTableIsMadeAgain) {
+  HITEM t = Window(ITYP_TableWindow, "tbl");
+  for (const char* name : {"col1", "col2", "col3"}) Child(t, ITYP_TableColumn, name, {{ITYP_ColumnTitle, name}});
+  HWND table = MakeDesign(t);
+  ASSERT_FALSE(WobIsRunMode(table));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookInsertColumn, 0), (LRESULT)KrnProc(FedInsertColumnHook));
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+  EXPECT_TRUE(FedInsertColumnHook(0, table, 5));
+  EXPECT_EQ(Names(t), "col1 col2 col3 col4");
+  HWND made = Current(t);
+  EXPECT_EQ(made, table);   // the same window took the new columns
+  EXPECT_EQ(SendMessage(made, TBL_GetColumnCount, 0, 0), 4);
+  HWND last = (HWND)SendMessage(made, TBL_GetColumnWindow, 3, 0);
+  EXPECT_EQ(WobWindowItem(last), Columns(t).back());
+  EXPECT_EQ(SendMessage(made, TBL_GetHook, TBL_HookInsertColumn, 0), (LRESULT)KrnProc(FedInsertColumnHook));
+  EXPECT_TRUE(OutlIsSelected(Columns(t).back()));
+  // Position 0 puts the new column first.
+  EXPECT_TRUE(FedInsertColumnHook(0, made, 0));
+  EXPECT_EQ(Names(t), "col5 col1 col2 col3 col4");
+}
+
+TEST_F(DesignTable, DeletingAColumnItemRebuildsTheTableWithoutIt) {
+  HITEM t = Table({"A", "B", "C"});
+  HWND table = MakeDesign(t);
+  ASSERT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+  std::vector<HITEM> cols = Columns(t);
+  ASSERT_TRUE(FedFindItemWindow(outline_, nullptr, cols[1]));
+  EXPECT_TRUE(FedDeleteItemWithWindow(outline_, cols[1]));
+  EXPECT_EQ(Columns(t).size(), 2u);
+  HWND made = Current(t);
+  ASSERT_TRUE(made && IsWindow(made));
+  EXPECT_EQ(SendMessage(made, TBL_GetColumnCount, 0, 0), 2);
+  HWND second = (HWND)SendMessage(made, TBL_GetColumnWindow, 1, 0);
+  EXPECT_EQ(WobWindowItem(second), cols[2]);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Titles(HITEM table) {
+  std::string s;
+  for (HITEM c = OutlGetFirstChild(OutlFindChild(table, ITYP_TableContents, FALSE)); c; c = OutlGetNextSibling(c)) {
+    char title[32] = "";
+    AttrGetChildText(c, ITYP_ColumnTitle, title, sizeof title);
+    s += title;
+  }
+  return s;
+}
+
+TEST_F(DesignTable, AColumnDraggedFirstMovesItsItemFirstAndASizedOneWritesItsWidth) {
+  HITEM t = Table({"A", "B", "C"});
+  HWND table = MakeDesign(t);
+  HWND c = (HWND)SendMessage(table, TBL_GetColumnWindow, 2, 0);
+  ASSERT_TRUE(c);
+  SendMessage(c, TBL_SetColumnPos, 0, MAKELONG(0, 0));
+  FedTableColumnNotify(table, TBN_ColumnMoved, GetDlgCtrlID(c));
+  EXPECT_EQ(Titles(t), "CAB");
+  HWND first = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  EXPECT_EQ(WobWindowItem(first), Columns(t)[0]);
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+  // Sized to 80 pixels: the Width is 80 pixels at the table's font.
+  HWND b = (HWND)SendMessage(table, TBL_GetColumnWindow, 2, 0);
+  ASSERT_TRUE(b);
+  SendMessage(b, TBL_SetColumnWidth, 0, MAKELONG(80, 0));
+  int pixels = (int)SendMessage(b, TBL_GetColumnWidth, 0, 0);
+  FedTableColumnNotify(table, TBN_ColumnWidth, GetDlgCtrlID(b));
+  char text[32] = "";
+  AttrCopyValueText(WobWindowItem(b), ITYP_ColumnWidth, text, sizeof text);
+  LONG units = 0;
+  ASSERT_TRUE(WobParseInches(text, &units)) << text;
+  SIZE cs = WobGetFontCharSize((HFONT)SendMessage(table, WM_GETFONT, 0, 0));
+  EXPECT_EQ(units, WobPixelsToUnits(pixels, cs, FALSE));
+  EXPECT_GT(pixels, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignTable, AColumnJoinsTheSelectionOnlyBesideItsOwnSiblings) {
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM field = Child(form, ITYP_Field, "df1");
+  HITEM t = Table({"A", "B"});
+  HWND table = MakeDesign(t);
+  HWND a = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(FedColumnMultiSelectHook(a));   // nothing marked
+  ASSERT_TRUE(OutlToggleSelection(field));
+  EXPECT_FALSE(FedColumnMultiSelectHook(a));  // a form's field is marked
+  EXPECT_FALSE(FedIsColumnItemSelected(a));
+  OutlUnselectAll();
+  ASSERT_TRUE(OutlToggleSelection(Columns(t)[1]));
+  EXPECT_TRUE(FedColumnMultiSelectHook(a));   // a column of the same table is
+  ASSERT_TRUE(OutlToggleSelection(Columns(t)[0]));
+  EXPECT_TRUE(FedIsColumnItemSelected(a));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignTable, AMovedDesignTableWritesItsPlace) {
+  HITEM t = Table({"A"});
+  Set(t, ITYP_WindowLeft, "1\"");
+  HWND table = MakeDesign(t);
+  ASSERT_TRUE(table);
+  RECT r;
+  GetWindowRect(table, &r);
+  SIZE cs = FedScreenCharSize();
+  SetWindowPos(table, 0, r.left + cs.cx, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  char text[32] = "";
+  AttrCopyValueText(t, ITYP_WindowLeft, text, sizeof text);
+  LONG units = 0;
+  ASSERT_TRUE(WobParseInches(text, &units)) << text;
+  EXPECT_EQ(units, WobPixelsToUnits(r.left + cs.cx, cs, FALSE));
+  // Closing a design table destroys it.
+  SendMessage(table, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(table));
+  table_ = 0;
 }
 
 }  // namespace

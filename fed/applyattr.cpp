@@ -1,0 +1,460 @@
+// Design-time window updates: a changed attribute of an item reaches the live design window of
+// its owner in the cheapest way that is correct (a new text, colours, geometry, a font, or a
+// complete re-creation when the change alters the window's class or style); a class's change
+// reaches every design window of its kind that inherits it; an inserted window item gets its
+// design window. Owns the window-recreated flag.
+// Called by the designer's write-back and hook fillers and by the outline editor after edits.
+#include <cstring>
+
+#include "fed/accframe.h"
+#include "fed/custctl.h"
+#include "fed/designer.h"
+#include "fed/designops.h"
+#include "fed/menus.h"
+#include "fed/paint.h"
+#include "fed/picture.h"
+#include "fed/wspec.h"
+#include "outline/doc.h"
+#include "outline/indoc.h"
+#include "outline/inherit.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/user/user.h"
+#include "shell/geometry.h"
+
+namespace {
+
+BOOL g_recreated;
+enum : WORD { kYes = 1, kUntitledString = 2002 };
+
+// Types whose change re-creates the window (their class or style depends on them).
+BOOL RecreatesWindow(WORD t) {
+  switch (t) {
+    case ITYP_AlwaysShowList: case ITYP_Border: case ITYP_DialogType: case ITYP_Justify:
+    case ITYP_Maximizable: case ITYP_Minimizable: case ITYP_Resizable: case ITYP_SystemMenu:
+    case ITYP_VertScroll: case ITYP_WordWrap: case ITYP_MSWinStyle: case ITYP_MSWinStyleEx:
+    case ITYP_TableView: case ITYP_BrowseBar:
+      return TRUE;
+  }
+  return t >= ITYP_CustVertScroll && t <= ITYP_CustHollow;
+}
+
+BOOL IsGeometryType(WORD t) {
+  switch (t) {
+    case ITYP_BeginX: case ITYP_BeginY: case ITYP_Coordinates: case ITYP_WindowHeight:
+    case ITYP_WindowLeft: case ITYP_WindowPosition: case ITYP_WindowTop: case ITYP_WindowWidth:
+    case ITYP_EndX: case ITYP_EndY:
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// The text a window shows for its item: Title, or the own value of labels and group boxes.
+void ApplyText(HOUTLINE outline, HITEM owner, HWND hwnd) {
+  WORD kind = WobGetObjType(hwnd);
+  char text[256] = "";
+  if (kind == kObjGroup || kind == kObjBkText) AttrCopyValueTextInDoc(outline, owner, ATTR_OWN, text, sizeof text);
+  else AttrGetChildTextInDoc(outline, owner, ITYP_WindowTitle, text, sizeof text);
+  char none[32] = "";
+  if ((((kind == kObjPush || kind == kObjOption) && WobHoldsPicture(hwnd)) || kind == kObjCustom) &&
+      LoadString(FedInstance(), kUntitledString, none, sizeof none) && !strcmp(text, none))
+    text[0] = 0;
+  if (kind == kObjCustom) {
+    WobCustSetCaption(hwnd, text);
+  } else {
+    HWND target = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+    SetWindowText(target, text);
+    InvalidateRect(target, nullptr, TRUE);
+  }
+}
+
+// Visible at Design time? of a top-level item. The item table gives top-level windows no such
+// child: their Visible? stands for it.
+WORD DesignVisibleType(HOUTLINE outline, HITEM item) {
+  WobOutlineScope in(outline);
+  return OutlFindChild(item, ITYP_DesignVisible, TRUE) ? ITYP_DesignVisible : ITYP_Visible;
+}
+BOOL DesignVisible(HOUTLINE outline, HITEM item) {
+  return AttrGetChoiceInDoc(outline, item, DesignVisibleType(outline, item), nullptr) == kYes;
+}
+
+// Visible at Design time? of a top-level item: Yes brings its design window up or makes it, No
+// closes it.
+BOOL ApplyDesignVisible(HOUTLINE outline, HITEM owner) {
+  HITEM dummy = 0;
+  HWND hwnd = FedFindItemWindow(outline, &dummy, owner);
+  if (!DesignVisible(outline, owner)) {
+    if (hwnd) DestroyWindow(WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd);
+    return TRUE;
+  }
+  if (hwnd) {
+    BringWindowToTop(WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd);
+    return TRUE;
+  }
+  HWND parent = 0;
+  WobOutlineScope in(outline);
+  if (HITEM mdi = OutlFindMdiAncestor(owner)) {
+    parent = FedFindItemWindow(outline, &dummy, mdi);
+    if (!parent) return TRUE;   // its MDI window has no design window: nothing to show it in
+  }
+  HWND made = WobCreateItemWindow(outline, owner, parent, FALSE, nullptr);
+  return made != 0;
+}
+
+// The object kind a class definition defines (0: none, a functional class).
+WORD ClassKind(WORD classType) {
+  static const WORD kKinds[][2] = {
+      {ITYP_ClassDialogBox, kObjDialog},   {ITYP_ClassFormWindow, kObjForm},     {ITYP_ClassTableWindow, kObjTable},
+      {ITYP_ClassChildTable, kObjChildTable}, {ITYP_ClassField, kObjField},     {ITYP_ClassMultilineText, kObjMultiline},
+      {ITYP_ClassPushButton, kObjPush},    {ITYP_ClassRadioButton, kObjRadio},   {ITYP_ClassCheckBox, kObjCheck},
+      {ITYP_ClassHorizScrollBar, kObjHScroll}, {ITYP_ClassVertScrollBar, kObjVScroll},
+      {ITYP_ClassTableColumn, kObjColumn}, {ITYP_ClassListBox, kObjListBox},     {ITYP_ClassComboBox, kObjComboBox},
+      {ITYP_ClassPict, kObjPicture},       {ITYP_ClassCustControl, kObjCustom}, {ITYP_ClassSpinField, kObjSpin},
+      {ITYP_ClassOptButton, kObjOption},   {ITYP_ClassMDIWindow, kObjMdi},       {ITYP_ClassLumoraChildTable, kObjChildTable},
+      {ITYP_ClassLumoraTableWindow, kObjTable}, {ITYP_ClassBkgdText, kObjBkText}, {ITYP_ClassGroupBox, kObjGroup},
+      {ITYP_ClassLine, kObjLine},          {ITYP_ClassFrame, kObjFrame},
+  };
+  for (const auto& k : kKinds)
+    if (k[0] == classType) return k[1];
+  return 0;
+}
+
+// The menu types whose change rebuilds the menu bar of the window that owns them.
+BOOL IsMenuType(WORD t) {
+  switch (t) {
+    case ITYP_Menu: case ITYP_MenuColumn: case ITYP_MenuItem: case ITYP_MenuRow: case ITYP_MenuSeparator:
+    case ITYP_PopupMenu: case ITYP_ObjectMenu: case ITYP_WindowsMenu: case ITYP_NamedPopupMenu:
+    case ITYP_PopupMenuTitle: case ITYP_PopupMenuName: case ITYP_NamedWindowsMenu:
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL FedWindowRecreated() { return g_recreated; }
+
+BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
+  if (!item) return FALSE;
+  g_recreated = FALSE;
+  WobOutlineScope in(outline);
+  if (!outline) outline = DocGetCurrent();
+  if (attrType == ATTR_OWN) attrType = OutlItemType(item);
+  HITEM owner = 0;
+  HWND hwnd = FedFindItemWindow(outline, &owner, item);
+  BOOL step3 = FALSE;
+  if (hwnd) {
+    WORD kind = WobGetObjType(hwnd);
+    switch (attrType) {
+      case ITYP_GroupBox: case ITYP_BkgdText: case ITYP_WindowTitle:
+        ApplyText(outline, owner, hwnd);
+        return TRUE;
+      case ITYP_Frame: case ITYP_Line:
+        return TRUE;
+      case ITYP_BkgdColor: case ITYP_BorderColor: case ITYP_LineColor: case ITYP_TextColor:
+        WobApplyWindowColors(hwnd);
+        return TRUE;
+      case ITYP_ColumnTitle: case ITYP_ColumnWidth:
+        if (HITEM tableItem = OutlFindTableAncestor(owner)) return FedRebuildTableWindow(outline, tableItem);
+        return TRUE;
+      case ITYP_ChildVisible: case ITYP_Visible: {
+        if (attrType == ITYP_Visible && WobIsTopLevelObject(hwnd)) return ApplyDesignVisible(outline, owner);
+        if (kind == kObjColumn) {
+          HITEM tableItem = OutlFindTableAncestor(owner);
+          return tableItem ? FedRebuildTableWindow(outline, tableItem) : TRUE;
+        }
+        BOOL visible = AttrGetChoiceInDoc(outline, owner, attrType, nullptr) == kYes;
+        if (WobIsChildStyle(hwnd) && GetParent(hwnd)) {
+          RECT rc;
+          WobGetRectInParent(hwnd, &rc);
+          InvalidateRect(GetParent(hwnd), &rc, TRUE);
+        }
+        WobShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
+        return TRUE;
+      }
+      case ITYP_BorderStyle: case ITYP_BorderThick: case ITYP_Corners: case ITYP_LineThick: case ITYP_LineStyle:
+        WobApplyGraphicStyle(hwnd);
+        return TRUE;
+      case ITYP_TileToParent:
+        WobApplyGraphicStyle(hwnd);
+        if (HWND form = GetParent(hwnd)) WobRestackFrames(form);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        step3 = TRUE;
+        break;
+      case ITYP_CustDisabled:   // a custom control's Tile To Parent?
+        WobApplyTileToParent(outline, owner, hwnd, TRUE);
+        step3 = TRUE;
+        break;
+      case ITYP_FormToolBarSize:
+        if (kind == kObjToolBar && GetParent(hwnd)) WobLayoutFrameChildren(GetParent(hwnd));
+        step3 = TRUE;
+        break;
+      case ITYP_FormSize:
+        if (WobIsFormClass(hwnd)) FedUpdateScrollRange(hwnd, FALSE);
+        return TRUE;
+      case ITYP_PictFile: case ITYP_PictFile2: case ITYP_PictStore:
+        WobApplyPictureFile(hwnd, TRUE);
+        if (kind == kObjPush || kind == kObjOption) ApplyText(outline, owner, hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+      case ITYP_PictFit: case ITYP_ScaleHeight: case ITYP_ScaleWidth:
+        WobApplyPictureFit(hwnd, TRUE);
+        return TRUE;
+      case ITYP_ColorTransparent:
+        WobApplyPictureTransparency(hwnd, TRUE);
+        return TRUE;
+      case ITYP_ButtonStyle:
+        WobApplyButtonStyle(hwnd, TRUE);
+        return TRUE;
+      case ITYP_FontEnh: case ITYP_FontName: case ITYP_FontSize:
+        WobApplyItemFontCur(hwnd, TRUE);
+        return TRUE;
+      case ITYP_InitState: {
+        HWND outer = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+        WORD state = AttrGetChoiceInDoc(outline, owner, ITYP_InitState, nullptr);
+        int cmd = state == 0 ? SW_SHOWMAXIMIZED : state == 1 ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+        BOOL already = (state == 0 && IsZoomed(outer)) || (state == 1 && IsIconic(outer)) ||
+                       (state == 2 && !IsZoomed(outer) && !IsIconic(outer));
+        if (!already) ShowWindow(outer, cmd);
+        return TRUE;
+      }
+      case ITYP_FormDispStyle:
+        FedApplyDisplayStyle(hwnd);
+        step3 = TRUE;
+        break;
+      case ITYP_FormToolBarSide: case ITYP_AccesoriesEnabledYes: case ITYP_StatusBarVisible:
+      case ITYP_FormToolBarVisible: case ITYP_AccesoriesEnabledNo: {
+        HWND form = kind == kObjToolBar ? 0 : hwnd;
+        if (kind == kObjToolBar) {
+          HWND frame = GetParent(hwnd);
+          form = frame ? GetDlgItem(frame, kIdClientPane) : 0;
+          if (!form) return TRUE;
+        }
+        HITEM formItem = WobWindowItem(form);
+        BOOL framed = WobIsClientPane(form);
+        if (formItem && framed != WobAccessoriesEnabled(outline, formItem)) {
+          HWND made = FedRecreateWindow(form);
+          g_recreated = TRUE;
+          return made != 0;
+        }
+        HWND frame = framed ? GetParent(form) : WobGetObjType(form) == kObjMdi ? form : 0;
+        if (frame) WobApplyAccessoryAttributes(frame);
+        return TRUE;
+      }
+      case ITYP_WindowWidthEditable: case ITYP_WindowHeightEditable: case ITYP_FormToolBarSizeEditable:
+        if (AttrGetChoiceInDoc(outline, owner, attrType, nullptr) == 0) FedApplyItemGeometry(outline, owner, hwnd);
+        step3 = TRUE;
+        break;
+      case ITYP_Editable: case ITYP_Sorted:
+        if (kind == kObjListBox || kind == kObjComboBox) {
+          FedRecreateWindow(hwnd);
+          g_recreated = TRUE;
+          return TRUE;
+        }
+        step3 = TRUE;
+        break;
+      default:
+        if (IsGeometryType(attrType)) {
+          if (!ItypIsTopLevelKind(OutlItemType(owner)) || DesignVisible(outline, owner))
+            FedApplyItemGeometry(outline, owner, hwnd);
+          return TRUE;
+        }
+        if (RecreatesWindow(attrType)) {
+          if (attrType == ITYP_Justify && kind == kObjColumn) return TRUE;
+          HWND made = FedRecreateWindow(hwnd);
+          g_recreated = TRUE;
+          if (!made) return FALSE;
+          // A data field made again with or without its border keeps to the grid.
+          if (attrType == ITYP_Border && WobGetObjType(made) == kObjField) FedSnapToGrid(made, FALSE);
+          if (WobIsFormChild(made)) FedUpdateScrollRange(GetParent(made), FALSE);
+          return TRUE;
+        }
+        step3 = TRUE;
+        break;
+    }
+  }
+  // A custom control whose library or class changed loads them, with error reports, and is made
+  // again when it is open.
+  if ((attrType == ITYP_DLLName || attrType == ITYP_MSWinClass) && owner &&
+      OutlItemType(owner) == ITYP_CustControl) {
+    FedLoadCustomControl(outline, owner, TRUE);
+    if (hwnd) {
+      g_recreated = TRUE;
+      return FedRecreateWindow(hwnd) != 0;
+    }
+    return TRUE;
+  }
+  // A class definition's change reaches the design windows of its kind that inherit it (the
+  // outline store has already passed it on to the derived classes and the items).
+  if (step3 || !hwnd) {
+    HITEM cls = OutlIsClassDefItem(item) ? item : OutlFindClassDefAncestor(item);
+    if (cls && ClassKind(OutlItemType(cls))) {
+      HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
+      FedRefreshWindowsOfKind(ClassKind(OutlItemType(cls)), attrType == OutlItemType(cls) ? 0 : attrType, 0);
+      SetCursor(before);
+      return TRUE;
+    }
+  }
+  if (IsMenuType(attrType)) {
+    FedRefreshMenuOwner(outline, item);
+    return TRUE;
+  }
+  switch (attrType) {
+    case ITYP_DesignVisible:
+      return owner ? ApplyDesignVisible(outline, owner) : TRUE;
+    case ITYP_Visible:
+      if (owner && (ItypIsTopLevelKind(OutlItemType(owner)) || OutlItemType(owner) == ITYP_MDIWindow))
+        return ApplyDesignVisible(outline, owner);
+      break;
+    case ITYP_ListInitialization:
+      return FedRefreshListInit(outline, item);
+  }
+  // Any other attribute: a change of the item it belongs to, up to the window item.
+  if (!hwnd && !OutlIsWindowObjectItem(item) && !OutlIsClassDefItem(item) && !OutlIsTopLevelItem(item)) {
+    HITEM parent = OutlGetParent(item);
+    if (parent && parent != OutlDocRoot()) return FedApplyAttribute(outline, parent, ATTR_OWN);
+  }
+  return TRUE;
+}
+
+BOOL FedApplyAttributeCur(HITEM item, WORD attrType) { return FedApplyAttribute(DocGetCurrent(), item, attrType); }
+
+BOOL FedNeedsDesignWindow(HOUTLINE outline, HITEM item, HWND owner) {
+  WobOutlineScope in(outline);
+  WORD type = OutlItemType(item);
+  if (ItypIsTopLevelKind(type) || type == ITYP_MDIWindow) {
+    if (!DesignVisible(outline, item)) return FALSE;
+    HITEM mdi = OutlFindMdiAncestor(item);
+    return !mdi || DesignVisible(outline, mdi);
+  }
+  if (!owner) return FALSE;
+  // A control under a tool bar of a form whose accessories are off has no window to go in.
+  for (HITEM p = OutlGetParent(item); p; p = OutlGetParent(p)) {
+    if (OutlItemType(p) == ITYP_FormToolBar) {
+      HITEM form = OutlGetParent(p);
+      return form && WobAccessoriesEnabled(outline, form);
+    }
+    if (OutlIsWindowObjectItem(p)) break;
+  }
+  return TRUE;
+}
+
+BOOL FedListDefaultSize(HOUTLINE outline, HITEM list, WORD) {
+  WobOutlineScope in(outline);
+  AttrWindowRect r;
+  SIZE cs = FedScreenCharSize();
+  if (!AttrGetWindowRectInDoc(outline, list, &r, cs) || !r.sizeDefault) return TRUE;
+  const FedObjTypeInfo* info = FedTypeInfo(kObjListBox);
+  if (!info) return FALSE;
+  char text[24];
+  WobFormatInches(info->defWidth, text);
+  AttrSetValueText(list, ITYP_WindowWidth, text, 0, FALSE);
+  WobFormatInches(info->defHeight, text);
+  AttrSetValueText(list, ITYP_WindowHeight, text, 0, FALSE);
+  AttrCacheClear();
+  return TRUE;
+}
+
+BOOL FedItemInserted(HOUTLINE outline, HITEM item) {
+  if (!item) return FALSE;
+  WobOutlineScope in(outline);
+  HITEM parent = OutlGetParent(item);
+  if (!parent) return FALSE;
+  WORD type = OutlItemType(item);
+  if (type == ITYP_ListBox) FedListDefaultSize(outline, item, type);
+  HITEM owner = 0;
+  HWND ownerWindow = FedFindItemWindow(outline, &owner, parent);
+  if (OutlIsWindowObjectItem(item) && type != ITYP_TableColumn) {
+    if (!FedNeedsDesignWindow(outline, item, ownerWindow)) return TRUE;
+    HWND made = WobCreateItemWindow(outline, item, ItypIsTopLevelKind(type) ? 0 : ownerWindow, FALSE, nullptr);
+    if (!made) return FALSE;
+    if (made != kWobNoWindow && WobIsFormChild(made)) {
+      FedSaveWindowPosition(made);
+      FedUpdateScrollRange(GetParent(made), FALSE);
+    }
+    return TRUE;
+  }
+  if (type == ITYP_TableColumn) {
+    HITEM tableItem = OutlFindTableAncestor(item);
+    return tableItem ? FedRebuildTableWindow(outline, tableItem) : TRUE;
+  }
+  if (type == ITYP_ListValue) return FedRefreshListInit(outline, item);
+  if (!ItypIsLabelType(type)) FedApplyAttribute(outline, item, ATTR_OWN);
+  return TRUE;
+}
+
+BOOL FedRefreshListInit(HOUTLINE outline, HITEM item) {
+  HITEM owner = 0;
+  HWND hwnd = FedFindItemWindow(outline, &owner, item);
+  WORD kind = hwnd ? WobGetObjType(hwnd) : 0;
+  if (kind == kObjListBox || kind == kObjComboBox) WobFillListFromItems(hwnd);
+  return TRUE;
+}
+
+namespace {
+
+struct KindRefresh {
+  WORD kind, attrType;
+  BOOL stopped;
+};
+
+BOOL RefreshOne(HWND hwnd, LPARAM, void* data) {
+  KindRefresh* r = (KindRefresh*)data;
+  WORD kind = WobGetObjType(hwnd);
+  if (WobIsRunMode(hwnd) || kind == kObjAccFrame || (r->kind && kind != r->kind)) return TRUE;
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  if (!item || !outline) return TRUE;
+  {
+    WobOutlineScope in(outline);
+    if (!OutlIsClassItem(item) || OutlIsClassDefItem(item)) return TRUE;
+    if (!r->attrType) {
+      FedReapplyAllAttributes(hwnd);
+      return !FedWindowRecreated();
+    }
+    // Only windows that take the attribute from their class follow it.
+    if (AttrIsClassSlot(item, r->attrType) && !AttrIsInheritedForItem(HIWORD(item), LOWORD(item), r->attrType))
+      return TRUE;
+  }
+  FedApplyAttribute(outline, item, r->attrType);
+  if (FedWindowRecreated()) {
+    r->stopped = TRUE;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void FedRefreshWindowsOfKind(WORD kind, WORD attrType, WORD) {
+  KindRefresh r = {kind, attrType, FALSE};
+  FedEnumDesignWindows(0, RefreshOne, 0, &r);
+}
+
+void FedReapplyAllAttributes(HWND hwnd) {
+  HITEM item = WobWindowItem(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  if (!item || !outline) return;
+  std::vector<WORD> types;
+  {
+    WobOutlineScope in(outline);
+    ItypLayoutTypes(OutlItemType(item), &types);
+  }
+  for (WORD t : types) {
+    FedApplyAttribute(outline, item, t);
+    if (FedWindowRecreated()) return;
+  }
+}
+
+BOOL FedCanChangeType(HITEM item, WORD oldType, WORD newType) {
+  HITEM parent = item ? OutlGetParent(item) : 0;
+  if (!parent) return FALSE;
+  WORD parentType = OutlItemType(parent);
+  auto commentLike = [](WORD t) { return t == ITYP_Remark || t == ITYP_Insert; };
+  if (commentLike(oldType) && commentLike(newType)) return ItypAllowsChild(parentType, newType);
+  if (!ItypAllowsChild(parentType, newType)) return FALSE;
+  const BYTE* a = ItypRecordPtr(oldType);
+  const BYTE* b = ItypRecordPtr(newType);
+  return a && b && a[irStatClass] && a[irStatClass] == b[irStatClass];
+}

@@ -1,0 +1,655 @@
+// The designer and the outline in step: drawing a Data Field makes item df1 with its rectangle in
+// form units; moves and sizes write Left, Top, Width and Height back (not for maximized forms,
+// not for top-level windows while positions are frozen); default names; in-place texts;
+// permissions; a hosted designer's reply to a new object; changed attributes reaching the design
+// windows (Title, Border?, Visible at Design time?, InitState); the walk over design windows.
+#include "fed/designer.h"
+#include "fed/designops.h"
+#include "fed_fixture.h"
+
+#include <string>
+
+#include "fed/changetype.h"
+#include "fed/colors.h"
+#include "fed/paint.h"
+#include "outline/inherit.h"
+#include "outline/select.h"
+#include "shell/geometry.h"
+
+namespace {
+
+class WritebackTest : public FedItemTest {
+ protected:
+  void SetUp() override {
+    FedItemTest::SetUp();
+    FedResetDesigner();
+    FedInstallDesignerHooks();
+  }
+  void TearDown() override {
+    FedClearHooks();
+    FedResetDesigner();
+    WobSetAppMessageDispatcher(nullptr);
+    FedSetPositionsFrozen(FALSE);
+    FedItemTest::TearDown();
+  }
+  HITEM FormItem(const char* name = "frm") {
+    return Window(ITYP_FormWindow, name, {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.5\""},
+                                          {ITYP_WindowWidth, "4\""}, {ITYP_WindowHeight, "3\""}});
+  }
+  HWND Open(HITEM item) {
+    HWND w = WobCreateItemWindow(outline_, item, 0, FALSE, nullptr);
+    EXPECT_TRUE(w && w != kWobNoWindow);
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    TstPump();
+    return w;
+  }
+  std::string Attr(HITEM item, WORD type) {
+    char text[64] = "";
+    AttrGetChildText(item, type, text, sizeof text);
+    if (!text[0]) AttrCopyValueText(item, type, text, sizeof text);
+    return text;
+  }
+  LONG Units(HITEM item, WORD type) {
+    LONG v = 0;
+    WobParseInches(Attr(item, type).c_str(), &v);
+    return v;
+  }
+  std::string Name(HITEM item) {
+    char text[64] = "";
+    AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
+    return text;
+  }
+  HWND WindowOf(HITEM item) { return OutlGetItemHwnd(item); }
+  HITEM Contents(HITEM form) { return OutlFindChild(form, ITYP_FormContents, FALSE); }
+  // A control item one inch wide and 0.3 inch high at an inch place.
+  HITEM Placed(HITEM form, WORD type, const char* name, const char* left, const char* top) {
+    return Child(form, type, name, {{ITYP_WindowLeft, left}, {ITYP_WindowTop, top},
+                                    {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  }
+};
+
+// Pixels to thousandths of an inch at 10 characters per inch across and 6 lines down.
+LONG Expected(int pixels, int charPixels, int perInch) {
+  double v = pixels * 1000.0 / (perInch * charPixels);
+  return (LONG)(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+TEST_F(WritebackTest, DrawingADataFieldMakesDf1WithItsRectangleInFormUnitsAndSelectsIt) {
+  HITEM form = FormItem();
+  HWND w = Open(form);
+  FedSelectTool(kObjField, ITYP_Field, FALSE);
+  SlowDrag(TstClientToScreen(w, 16, 24), TstClientToScreen(w, 120, 48));
+  HITEM df = OutlGetFirstChild(Contents(form));
+  ASSERT_NE(df, 0u);
+  EXPECT_EQ(OutlItemType(df), ITYP_Field);
+  EXPECT_EQ(Name(df), "df1");
+  HWND field = WindowOf(df);
+  ASSERT_TRUE(field && IsWindow(field));
+  EXPECT_EQ(GetParent(field), w);
+  RECT r;
+  WobGetRectInParent(field, &r);
+  SIZE cs = WobFormCharSize(w);
+  EXPECT_EQ(Units(df, ITYP_WindowLeft), Expected(r.left, cs.cx, 10));
+  EXPECT_EQ(Units(df, ITYP_WindowTop), Expected(r.top, cs.cy, 6));
+  EXPECT_EQ(Units(df, ITYP_WindowWidth), Expected(r.right - r.left, cs.cx, 10));
+  EXPECT_EQ(Units(df, ITYP_WindowHeight), Expected(r.bottom - r.top, cs.cy, 6));
+  EXPECT_EQ(r.left, 16);
+  EXPECT_TRUE(OutlIsSelected(df));
+  EXPECT_TRUE(WobIsSelected(field));
+  // A second field is df2.
+  FedSelectTool(kObjField, ITYP_Field, FALSE);
+  SlowDrag(TstClientToScreen(w, 16, 80), TstClientToScreen(w, 120, 100));
+  HITEM df2 = OutlGetNextSibling(df);
+  ASSERT_NE(df2, 0u);
+  EXPECT_EQ(Name(df2), "df2");
+  DestroyWindow(w);
+}
+
+TEST_F(WritebackTest, DrawingALineWritesItsEndsIntoCoordinates) {
+  HITEM form = FormItem();
+  HWND w = Open(form);
+  FedSelectTool(kObjLine, ITYP_Line, FALSE);
+  SlowDrag(TstClientToScreen(w, 10, 20), TstClientToScreen(w, 90, 60));
+  HITEM line = OutlGetFirstChild(Contents(form));
+  ASSERT_NE(line, 0u);
+  EXPECT_EQ(OutlItemType(line), ITYP_Line);
+  SIZE cs = WobFormCharSize(w);
+  EXPECT_EQ(Units(line, ITYP_BeginX), Expected(10, cs.cx, 10));
+  EXPECT_EQ(Units(line, ITYP_EndY), Expected(60, cs.cy, 6));
+  EXPECT_EQ(OutlFindChild(line, ITYP_WindowPosition, TRUE), 0u);
+  EXPECT_EQ(Name(line), "");   // lines are not named
+  DestroyWindow(w);
+}
+
+TEST_F(WritebackTest, MovingAChildByOneCharacterWidthWrites100AndTopLevelMovesFollowTheirRules) {
+  HITEM form = FormItem();
+  Set(form, ITYP_Maximizable, "Yes");
+  Set(form, ITYP_Minimizable, "Yes");
+  HITEM pb = Child(form, ITYP_PushButton, "pbOk", {{ITYP_WindowLeft, "1\""}, {ITYP_WindowTop, "0.5\""},
+                                                   {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.5\""}});
+  HWND w = Open(form);
+  HWND button = WindowOf(pb);
+  ASSERT_TRUE(button);
+  SIZE cs = WobFormCharSize(w);
+  LONG before = Units(pb, ITYP_WindowLeft);
+  // One character width is a tenth of an inch: 8 pixels at an 8-pixel font write 100.
+  FedOffsetObject(button, 0, cs.cx, FALSE);
+  EXPECT_EQ(Units(pb, ITYP_WindowLeft), before + 100);
+  EXPECT_EQ(Attr(pb, ITYP_WindowTop), "0.5\"");
+
+  // The form moves: its Left follows at the screen's character size.
+  SIZE scs = FedScreenCharSize();
+  RECT wr;
+  GetWindowRect(w, &wr);
+  LONG formLeft = Units(form, ITYP_WindowLeft);
+  SetWindowPos(w, 0, wr.left + scs.cx, wr.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(Units(form, ITYP_WindowLeft), formLeft + 100);
+
+  // While positions are frozen the form keeps its stored place, the control does not.
+  FedSetPositionsFrozen(TRUE);
+  SetWindowPos(w, 0, wr.left + 3 * scs.cx, wr.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(Units(form, ITYP_WindowLeft), formLeft + 100);
+  FedOffsetObject(button, 0, cs.cx, FALSE);
+  EXPECT_EQ(Units(pb, ITYP_WindowLeft), before + 200);
+  FedSetPositionsFrozen(FALSE);
+
+  // Maximized: nothing of the place is written, the state is.
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  TstPump();
+
+  EXPECT_EQ(Units(form, ITYP_WindowLeft), formLeft + 100);
+  EXPECT_EQ(AttrGetChoice(form, ITYP_InitState, nullptr), 0);   // Maximized
+  ShowWindow(w, SW_RESTORE);
+  TstPump();
+  EXPECT_EQ(AttrGetChoice(form, ITYP_InitState, nullptr), 2);   // Normal
+  ShowWindow(w, SW_SHOWMINIMIZED);
+  TstPump();
+  EXPECT_EQ(AttrGetChoice(form, ITYP_InitState, nullptr), 1);   // Minimized
+  DestroyWindow(w);
+}
+
+TEST_F(WritebackTest, DefaultNamesTakeTheNextNumberOfTheirKind) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> others;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"after pb1, pb3 and OK", {"pb1", "pb3", "OK"}, "pb4"},
+      {"after Cancel and OK", {"Cancel", "OK"}, "pb3"},
+      {"none yet", {}, "pb1"},
+      {"digits only after the prefix", {"pb2x", "pb7"}, "pb8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HITEM form = FormItem();
+    for (const char* o : c.others) Child(form, ITYP_PushButton, o);
+    Child(form, ITYP_Field, "df9");   // another kind does not count
+    HITEM fresh = Child(form, ITYP_PushButton);
+    char name[32];
+    ASSERT_TRUE(FedMakeDefaultName(outline_, fresh, name, sizeof name));
+    EXPECT_STREQ(name, c.want);
+  }
+  // Group boxes, background texts, frames and lines get no name.
+  HITEM form = FormItem();
+  char name[32];
+  EXPECT_FALSE(FedMakeDefaultName(outline_, Child(form, ITYP_GroupBox), name, sizeof name));
+  EXPECT_FALSE(FedMakeDefaultName(outline_, Child(form, ITYP_Frame), name, sizeof name));
+}
+
+TEST_F(WritebackTest, InPlaceTextsGoToTitleOrToTheOwnValue) {
+  HITEM form = FormItem();
+  HITEM pb = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowTitle, "Old"}, {ITYP_WindowLeft, "0.2\""},
+                                                  {ITYP_WindowTop, "0.2\""}, {ITYP_WindowWidth, "1\""},
+                                                  {ITYP_WindowHeight, "0.4\""}});
+  HITEM label = Child(form, ITYP_BkgdText, "Label", {{ITYP_WindowLeft, "0.2\""}, {ITYP_WindowTop, "1\""},
+                                                    {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.4\""}});
+  HWND w = Open(form);
+  HWND button = WindowOf(pb), text = WindowOf(label);
+  ASSERT_TRUE(button && text);
+  EXPECT_FALSE(FedCommitTextHook(button, "Save", 1));
+  EXPECT_EQ(Attr(pb, ITYP_WindowTitle), "Save");
+  EXPECT_EQ(TstWindowText(button), "Save");
+  EXPECT_EQ(Name(pb), "pb1");
+  FedCommitTextHook(text, "Customer", 1);
+  EXPECT_EQ(Name(label), "Customer");
+  EXPECT_EQ(TstWindowText(text), "Customer");
+  // Committed through the in-place edit itself, an empty text reaches the item too.
+  FedOpenInPlaceEdit(button, TRUE);
+  ASSERT_TRUE(FedGetInPlaceEdit());
+  SetWindowText(FedGetInPlaceEdit(), "");
+  EXPECT_TRUE(FedCommitInPlaceEdit());
+  EXPECT_EQ(Attr(pb, ITYP_WindowTitle), "");
+  EXPECT_EQ(FedCountLines("a\r\nb\r\nc"), 3);
+  DestroyWindow(w);
+}
+
+TEST_F(WritebackTest, IncludedItemsAreNeitherMovedNorSized) {
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.2\"", "0.2\"");
+  HWND w = Open(form);
+  HWND field = WindowOf(df);
+  EXPECT_TRUE(FedPermissionHook(field, FPM_WIDTH));
+  OutlSetIncluded(df, TRUE);
+  struct Case { WORD code; BOOL want; };
+  const Case cases[] = {{FPM_EDITTEXT, FALSE}, {FPM_MOVE, FALSE}, {FPM_WIDTH, FALSE}, {FPM_HEIGHT, FALSE},
+                        {FPM_COPY, FALSE}, {FPM_SELECT, TRUE}, {FPM_MULTISELECT, TRUE}};
+  for (const Case& c : cases) EXPECT_EQ(FedPermissionHook(field, c.code), c.want) << c.code;
+  // In the class editor's preview outline: no copy tool; once its contents are built, sizes are
+  // granted (the item is the class's own) and no children are drawn.
+  BYTE* doc = DocCurRecord();
+  WORD state = GetWord(doc, drStateFlags);
+  SetWord(doc, drStateFlags, state | DOCS_PREVIEW1);
+  EXPECT_FALSE(FedPermissionHook(field, FPM_COPY));
+  SetWord(doc, drStateFlags, state | DOCS_PREVIEW1 | DOCS_PREVIEW2);
+  EXPECT_TRUE(FedPermissionHook(field, FPM_WIDTH));
+  EXPECT_FALSE(FedPermissionHook(field, FPM_CHILDREN));
+  SetWord(doc, drStateFlags, state);
+  // An included item's move is not written.
+  LONG before = Units(df, ITYP_WindowLeft);
+  FedOffsetObject(field, 0, 16, FALSE);
+  EXPECT_EQ(Units(df, ITYP_WindowLeft), before);
+  DestroyWindow(w);
+}
+
+// The hosted designer's notify window: answers 0x2023 with what the test says.
+LRESULT g_reply;
+std::vector<UINT> g_hostMessages;
+LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg >= FDN_DESTROYING && msg <= FDN_KEY) {
+    g_hostMessages.push_back(msg);
+    return msg == FDN_CREATING ? g_reply : 1;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+LONG AnyDispatcher(HWND, UINT, WPARAM, LPARAM) { return 0x7FFFFFFF; }
+
+TEST_F(WritebackTest, AHostedDesignersReplyMovesTheNewItemOnlyAfterASiblingOfTheSameList) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = HostProc;
+  wc.hInstance = KrnProgramInstance();
+  wc.lpszClassName = "FedTestHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  HITEM form = FormItem();
+  HITEM first = Placed(form, ITYP_PushButton, "pb1", "0.2\"", "0.2\"");
+  Placed(form, ITYP_PushButton, "pb2", "2\"", "0.2\"");
+  HITEM other = FormItem("frm2");
+  HITEM stranger = Child(other, ITYP_PushButton, "pbX");
+  HWND w = Open(form);
+  WobSetObjWord(w, WOW_NOTIFYWINDOW, host);
+  WobSetAppMessageDispatcher(AnyDispatcher);
+  RECT drawn = {20, 80, 100, 100};
+  struct Case {
+    const char* name;
+    LRESULT reply;
+    BOOL made;
+    HITEM after;   // the item before the new one; 0: last
+  };
+  const Case cases[] = {
+      {"1 creates as usual", 1, TRUE, 0},
+      {"a sibling: after it", (LRESULT)first, TRUE, first},
+      {"an item of another form: as usual", (LRESULT)stranger, TRUE, 0},
+      {"no item at all: as usual", 0x12345, TRUE, 0},
+      {"2 cancels and leaves no item", 2, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_reply = c.reply;
+    g_hostMessages.clear();
+    int before = 0;
+    for (HITEM i = OutlGetFirstChild(Contents(form)); i; i = OutlGetNextSibling(i)) before++;
+    FedSelectTool(kObjPush, ITYP_PushButton, FALSE);
+    HWND made = FedCreateItemHook(w, 0, &drawn);
+    int after = 0;
+    HITEM last = 0;
+    for (HITEM i = OutlGetFirstChild(Contents(form)); i; i = OutlGetNextSibling(i)) after++, last = i;
+    EXPECT_EQ(made != 0, c.made);
+    EXPECT_EQ(after, before + (c.made ? 1 : 0));
+    if (made) {
+      HITEM item = WobWindowItem(made);
+      EXPECT_EQ(OutlGetParent(item), Contents(form));
+      if (c.after) {
+        EXPECT_EQ(OutlGetPrevSibling(item), c.after);
+      } else {
+        EXPECT_EQ(item, last);
+      }
+      EXPECT_EQ(g_hostMessages.back(), (UINT)FDN_CREATED);
+      FedCommitInPlaceEdit();
+    }
+  }
+  WobSetAppMessageDispatcher(nullptr);
+  DestroyWindow(w);
+  DestroyWindow(host);
+}
+
+TEST_F(WritebackTest, ChangedAttributesReachTheDesignWindow) {
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.2\"", "0.2\"");
+  HWND w = Open(form);
+  // A new Title retitles the window.
+  Set(form, ITYP_WindowTitle, "Customers");
+  EXPECT_TRUE(FedApplyAttribute(outline_, form, ITYP_WindowTitle));
+  EXPECT_EQ(TstWindowText(w), "Customers");
+  // A new Left moves the field.
+  Set(df, ITYP_WindowLeft, "1\"");
+  FedApplyAttribute(outline_, OutlFindChild(df, ITYP_WindowLeft, TRUE) ? OutlFindChild(df, ITYP_WindowLeft, TRUE) : df,
+                    ITYP_WindowLeft);
+  RECT r;
+  WobGetRectInParent(WindowOf(df), &r);
+  EXPECT_EQ(r.left, WobUnitsToPixels(1000, WobFormCharSize(w), FALSE));
+  // A new Border? makes the field again.
+  HWND old = WindowOf(df);
+  DWORD oldStyle = GetWindowLong(old, GWL_STYLE);
+  Set(df, ITYP_Border, AttrGetChoice(df, ITYP_Border, nullptr) == 1 ? "#0" : "#1");
+  EXPECT_TRUE(FedApplyAttribute(outline_, df, ITYP_Border));
+  EXPECT_TRUE(FedWindowRecreated());
+  HWND made = WindowOf(df);
+  ASSERT_TRUE(made && IsWindow(made));
+  EXPECT_EQ(GetParent(made), w);
+  EXPECT_NE(GetWindowLong(made, GWL_STYLE) & WS_BORDER, oldStyle & WS_BORDER);
+  // Visible at Design time? No closes the form; Yes opens it again at its stored place.
+  RECT before;
+  GetWindowRect(w, &before);
+  Set(form, ITYP_Visible, "No");
+  FedApplyAttribute(outline_, form, ITYP_Visible);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(FedFindItemWindow(outline_, nullptr, form), (HWND)0);
+  Set(form, ITYP_Visible, "Yes");
+  FedApplyAttribute(outline_, form, ITYP_Visible);
+  HWND again = FedFindItemWindow(outline_, nullptr, form);
+  ASSERT_TRUE(again);
+  RECT now;
+  GetWindowRect(again, &now);
+  EXPECT_EQ(now.left, before.left);
+  EXPECT_EQ(now.top, before.top);
+  DestroyWindow(again);
+}
+
+BOOL DestroyFields(HWND hwnd, LPARAM, void* seen) {
+  ((std::vector<WORD>*)seen)->push_back(WobGetObjType(hwnd));
+  if (WobGetObjType(hwnd) == kObjField) DestroyWindow(hwnd);
+  return TRUE;
+}
+
+TEST_F(WritebackTest, TheWalkOverDesignWindowsSurvivesACallbackThatDestroysThem) {
+  HITEM form = FormItem();
+  for (int i = 0; i < 12; i++) Child(form, i % 2 ? ITYP_Field : ITYP_PushButton, nullptr);
+  HWND w = Open(form);
+  std::vector<WORD> seen;
+  EXPECT_TRUE(FedEnumDesignWindows(w, DestroyFields, 0, &seen));
+  EXPECT_EQ(seen.size(), 12u);
+  int left = 0;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobIsEngineWindow(c) && !WobIsHandleClass(c)) left++;
+  EXPECT_EQ(left, 6);
+  // The destroyed fields' items no longer name a window.
+  for (HITEM i = OutlGetFirstChild(Contents(form)); i; i = OutlGetNextSibling(i)) {
+    if (OutlItemType(i) != ITYP_Field) continue;
+    EXPECT_EQ(FedFindItemWindow(outline_, nullptr, i), (HWND)0);
+  }
+  DestroyWindow(w);
+}
+
+TEST_F(WritebackTest, DeletingAFieldRemovesItsWindowAndItsItem) {
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.2\"", "0.2\"");
+  HWND w = Open(form);
+  HWND field = WindowOf(df);
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(FedDeleteItemWithWindow(outline_, df));
+  EXPECT_FALSE(IsWindow(field));
+  EXPECT_EQ(OutlGetFirstChild(Contents(form)), 0u);
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+class DesignUpdateTest : public WritebackTest {
+ protected:
+  HITEM ClassDef(WORD type, const char* name) {
+    HITEM globals = OutlFindChild(app_, ITYP_Globals, FALSE);
+    HITEM defs = globals ? OutlFindChild(globals, ITYP_ClassDefines, FALSE) : 0;
+    EXPECT_NE(defs, 0u);
+    return defs ? Insert(defs, type, name) : 0;
+  }
+  COLORREF Background(HWND hwnd) {
+    COLORREF t = 0, b = 0;
+    ClrGetWindowColors(hwnd, &t, &b);
+    return b;
+  }
+};
+
+TEST_F(DesignUpdateTest, AClassColourReachesOnlyTheWindowsThatInheritIt) {
+  HITEM cls = ClassDef(ITYP_ClassFormWindow, "clsBase");
+  HITEM plain = FormItem("frmPlain");
+  HITEM own = FormItem("frmOwn");
+  HITEM other = FormItem("frmOther");
+  ASSERT_TRUE(OutlSetItemClass(plain, "clsBase"));
+  ASSERT_TRUE(OutlSetItemClass(own, "clsBase"));
+  ASSERT_TRUE(AttrSetValueText(own, ITYP_BkgdColor, "Blue", 0, FALSE));
+  HWND wPlain = Open(plain), wOwn = Open(own), wOther = Open(other);
+  ASSERT_EQ(Background(wOwn), RGB(0, 0, 255));
+  COLORREF otherBefore = Background(wOther);
+  ASSERT_TRUE(AttrSetValueText(cls, ITYP_BkgdColor, "Red", 0, FALSE));
+  EXPECT_TRUE(FedApplyAttribute(outline_, cls, ITYP_BkgdColor));
+  EXPECT_EQ(Background(wPlain), RGB(255, 0, 0));
+  EXPECT_EQ(Background(wOwn), RGB(0, 0, 255));
+  EXPECT_EQ(Background(wOther), otherBefore);
+  // The plain form repaints in the class's colour.
+  SetWindowPos(wPlain, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  UpdateWindow(wPlain);
+  TstPump();
+  EXPECT_EQ(TstScreenPixel(TstClientToScreen(wPlain, 40, 40).x, TstClientToScreen(wPlain, 40, 40).y), RGB(255, 0, 0));
+  for (HWND w : {wPlain, wOwn, wOther}) DestroyWindow(w);
+}
+
+TEST_F(DesignUpdateTest, AFormsFrameFollowsItsTitleAndAccessoriesEnabled) {
+  HITEM form = FormItem();
+  Set(form, ITYP_AccesoriesEnabledNo, "Yes");
+  HWND w = Open(form);
+  ASSERT_TRUE(WobIsClientPane(w));
+  HWND frame = GetParent(w);
+  Set(form, ITYP_WindowTitle, "Orders");
+  FedApplyAttribute(outline_, form, ITYP_WindowTitle);
+  EXPECT_EQ(TstWindowText(frame), "Orders");
+  // Accessories off: the form is made again outside a frame.
+  Set(form, ITYP_AccesoriesEnabledNo, "No");
+  EXPECT_TRUE(FedApplyAttribute(outline_, form, ITYP_AccesoriesEnabledNo));
+  EXPECT_TRUE(FedWindowRecreated());
+  HWND made = FedFindItemWindow(outline_, nullptr, form);
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(WobIsClientPane(made));
+  EXPECT_EQ(TstWindowText(made), "Orders");
+  // And on again: back inside a frame.
+  Set(form, ITYP_AccesoriesEnabledNo, "Yes");
+  FedApplyAttribute(outline_, form, ITYP_AccesoriesEnabledNo);
+  made = FedFindItemWindow(outline_, nullptr, form);
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(WobIsClientPane(made));
+  DestroyWindow(GetParent(made));
+}
+
+TEST_F(DesignUpdateTest, AnEtchedDisplayStyleRemakesTheCheckBoxesAsTheirThreeDimensionalKind) {
+  HITEM form = FormItem();
+  HITEM cb = Placed(form, ITYP_CheckBox, "cb1", "0.2\"", "0.2\"");
+  HITEM pb = Placed(form, ITYP_PushButton, "pb1", "0.2\"", "1\"");
+  HWND w = Open(form);
+  HWND button = WindowOf(pb);
+  char cls[40];
+  GetClassName(WindowOf(cb), cls, sizeof cls);
+  ASSERT_STREQ(cls, "Fdx:Check");
+  Set(form, ITYP_FormDispStyle, "#2");
+  ASSERT_EQ(WobFormDisplayStyle(outline_, form), 2);
+  FedApplyAttribute(outline_, form, ITYP_FormDispStyle);
+  EXPECT_TRUE(WobTestFormFlags(w, WFF_3D));
+  HWND made = WindowOf(cb);
+  ASSERT_TRUE(made && IsWindow(made));
+  GetClassName(made, cls, sizeof cls);
+  EXPECT_STREQ(cls, "Fdx:TvCheck");
+  EXPECT_EQ(WindowOf(pb), button);   // a push button has no such variant: it stays
+  DestroyWindow(w);
+}
+
+TEST_F(DesignUpdateTest, ARemarkBecomesADataFieldInItsPlace) {
+  HITEM form = FormItem();
+  HITEM before = Child(form, ITYP_PushButton, "pb1");
+  HITEM remark = Insert(Contents(form), ITYP_Remark, "df1");
+  HITEM after = Child(form, ITYP_PushButton, "pb2");
+  HITEM field = FedChangeItemType(remark, ITYP_Field);
+  ASSERT_NE(field, 0u);
+  EXPECT_EQ(OutlItemType(field), ITYP_Field);
+  EXPECT_EQ(OutlGetPrevSibling(field), before);
+  EXPECT_EQ(OutlGetNextSibling(field), after);
+}
+
+TEST_F(DesignUpdateTest, RefreshingWindowsOfATypePutsTheirControlsBackOnTheirItems) {
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.5\"", "0.5\"");
+  HWND w = Open(form);
+  HWND field = WindowOf(df);
+  RECT home;
+  WobGetRectInParent(field, &home);
+  SetWindowPos(field, 0, home.left + 37, home.top + 11, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  FedRefreshWindowsOfType(w, kObjField);
+  RECT now;
+  WobGetRectInParent(field, &now);
+  EXPECT_EQ(now.left, home.left);
+  EXPECT_EQ(now.top, home.top);
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, AFontChangeLaysTheFormOutAgainWithoutWritingItBack) {
+  HITEM form = FormItem();
+  HITEM pb = Placed(form, ITYP_PushButton, "pb1", "1\"", "1\"");
+  HWND w = Open(form);
+  HWND button = WindowOf(pb);
+  RECT before;
+  WobGetRectInParent(button, &before);
+  SIZE small = WobFormCharSize(w);
+  std::string left = Attr(pb, ITYP_WindowLeft), formLeft = Attr(form, ITYP_WindowLeft);
+  Set(form, ITYP_FontSize, "=24");
+  EXPECT_TRUE(FedApplyAttribute(outline_, form, ITYP_FontSize));
+  SIZE large = WobFormCharSize(w);
+  ASSERT_GT(large.cx, small.cx);
+  RECT after;
+  WobGetRectInParent(button, &after);
+  // The button sits where its inch values put it at the larger font ...
+  EXPECT_EQ(after.left, WobUnitsToPixels(1000, large, FALSE));
+  EXPECT_GT(after.left, before.left);
+  // ... and those values are what they were.
+  EXPECT_EQ(Attr(pb, ITYP_WindowLeft), left);
+  EXPECT_EQ(Attr(form, ITYP_WindowLeft), formLeft);
+  EXPECT_FALSE(WobRelayoutInProgress());
+  DestroyWindow(w);
+}
+
+TEST_F(DesignUpdateTest, HostedDesignKeysReachTheNotifyWindowAsEditCommands) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = HostProc;
+  wc.hInstance = KrnProgramInstance();
+  wc.lpszClassName = "FedTestHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  HWND w = Open(FormItem());
+  WobSetObjWord(w, WOW_NOTIFYWINDOW, host);
+  g_hostMessages.clear();
+  EXPECT_TRUE(FedDesignKey(w, VK_DELETE, 0));
+  EXPECT_TRUE(FedDesignKey(w, VK_BACK, 0x20000000));   // Alt+Backspace
+  EXPECT_FALSE(FedDesignKey(w, 'A', 0));
+  EXPECT_FALSE(FedDesignKey(w, VK_BACK, 0));
+  EXPECT_EQ(g_hostMessages.size(), 2u);
+  DestroyWindow(w);
+  DestroyWindow(host);
+}
+
+}  // namespace
+
+namespace {
+
+// The commands on the outline's selection: the moves reach the items.
+TEST_F(WritebackTest, AlignLeftOnTheOutlineSelectionWritesTheOthersLeft) {
+  HITEM form = Window(ITYP_FormWindow, "frm", {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.5\""},
+                                               {ITYP_WindowWidth, "4\""}, {ITYP_WindowHeight, "3\""}});
+  HITEM a = Child(form, ITYP_PushButton, "pb1", {{ITYP_WindowLeft, "0.5\""}, {ITYP_WindowTop, "0.2\""},
+                                                 {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HITEM b = Child(form, ITYP_PushButton, "pb2", {{ITYP_WindowLeft, "2\""}, {ITYP_WindowTop, "1\""},
+                                                 {ITYP_WindowWidth, "1\""}, {ITYP_WindowHeight, "0.3\""}});
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(FedCanArrangeCommand(910));   // nothing selected
+  FedClickSelect(OutlGetItemHwnd(a), FALSE);
+  EXPECT_FALSE(FedCanArrangeCommand(910));   // one is not enough
+  EXPECT_TRUE(FedCanArrangeCommand(600));    // but is for the grid
+  FedClickSelect(OutlGetItemHwnd(b), TRUE);
+  ASSERT_TRUE(OutlIsSelected(a) && OutlIsSelected(b));
+  EXPECT_TRUE(FedCanArrangeCommand(910));
+  EXPECT_FALSE(FedCanArrangeCommand(918));
+  EXPECT_TRUE(FedArrangeCommand(910));
+  char text[32] = "";
+  AttrCopyValueText(b, ITYP_WindowLeft, text, sizeof text);
+  EXPECT_STREQ(text, "0.5\"");
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, ALinesNewThicknessIsDrawnWithoutMakingItAgain) {
+  HITEM form = FormItem();
+  HITEM line = Child(form, ITYP_Line, nullptr, {{ITYP_BeginX, "0.2\""}, {ITYP_BeginY, "0.5\""},
+                                                {ITYP_EndX, "2\""}, {ITYP_EndY, "0.5\""}});
+  HWND w = Open(form);
+  HWND hwnd = WindowOf(line);
+  ASSERT_TRUE(hwnd);
+  DWORD before = (DWORD)SendMessage(hwnd, FGM_GETSTYLE, 0, 0);
+  Set(line, ITYP_LineThick, "#3");
+  EXPECT_TRUE(FedApplyAttribute(outline_, line, ITYP_LineThick));
+  EXPECT_FALSE(FedWindowRecreated());
+  EXPECT_EQ(WindowOf(line), hwnd);
+  DWORD after = (DWORD)SendMessage(hwnd, FGM_GETSTYLE, 0, 0);
+  EXPECT_EQ(after & 0xFF, 4u);   // the thickness choice + 1
+  EXPECT_NE(after, before);
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, AnInsertedControlGetsItsDesignWindowAndAListBoxItsDefaultSize) {
+  HITEM form = FormItem();
+  HWND w = Open(form);
+  HITEM pb = Placed(form, ITYP_PushButton, "pbNew", "1\"", "1\"");
+  ASSERT_EQ(WindowOf(pb), (HWND)0);
+  EXPECT_TRUE(FedItemInserted(outline_, pb));
+  HWND button = WindowOf(pb);
+  ASSERT_TRUE(button && IsWindow(button));
+  EXPECT_EQ(GetParent(button), w);
+  RECT r;
+  WobGetRectInParent(button, &r);
+  EXPECT_EQ(r.left, WobUnitsToPixels(1000, WobFormCharSize(w), FALSE));
+  // A list box whose size is still Default gets the type's default size written.
+  HITEM lb = Child(form, ITYP_ListBox, "lb1", {{ITYP_WindowLeft, "2\""}, {ITYP_WindowTop, "0.2\""}});
+  EXPECT_TRUE(FedItemInserted(outline_, lb));
+  EXPECT_EQ(Units(lb, ITYP_WindowWidth), FedTypeInfo(kObjListBox)->defWidth);
+  // Its window then writes what it really is (a list keeps to whole rows).
+  ASSERT_TRUE(WindowOf(lb));
+  RECT lr;
+  WobGetRectInParent(WindowOf(lb), &lr);
+  EXPECT_EQ(Units(lb, ITYP_WindowHeight), Expected(lr.bottom - lr.top, WobFormCharSize(w).cy, 6));
+  EXPECT_LE(Units(lb, ITYP_WindowHeight), FedTypeInfo(kObjListBox)->defHeight);
+  // An item without a parent has nowhere to go.
+  EXPECT_FALSE(FedItemInserted(outline_, OutlDocRoot()));
+  DestroyWindow(w);
+}
+
+}  // namespace
