@@ -298,6 +298,19 @@ TEST(NumberConvert, ShortestDoubleAgreesWithTheLibrary) {
     check(std::nextafter(p, 0.0));
     check(std::nextafter(p, INFINITY));
   }
+  // decimals of 1 to 17 digits from 1e-30 to 1e40 and their neighbours (those of up to 15
+  // digits take a way of their own)
+  for (int i = 0; i < 300000; i++) {
+    char text[48];
+    int digits = 1 + (int)(random() % 17);
+    unsigned long long mantissa = random() % 100000000000000000ULL;
+    snprintf(text, sizeof text, "%llue%d", mantissa % (unsigned long long)std::pow(10.0, digits),
+             (int)(random() % 71) - 30 - digits);
+    double d = strtod(text, nullptr);
+    check(d);
+    check(std::nextafter(d, 0.0));
+    check(std::nextafter(d, INFINITY));
+  }
   for (int i = 1; i < 20000; i++) {
     check((double)i);
     check(i * 0.25);
