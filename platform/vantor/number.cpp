@@ -752,7 +752,14 @@ int64_t TruncInt64(const Dec& d) {
   u128 c = d.c;
   if (d.e < 0) {
     if (-d.e > 11) return 0;
-    c /= P100(-d.e);
+    if ((uint64_t)(c >> 64) == 0 && -d.e <= 9) {
+      c = DivPow100((uint64_t)c, -d.e);  // the usual case: a constant divisor
+    } else if (-d.e <= 9) {
+      uint64_t rem;
+      c = DivRem64(c, (uint64_t)P100(-d.e), &rem);
+    } else {
+      c /= P100(-d.e);
+    }
   } else {
     for (int i = 0; i < d.e; i++) {
       if (c > ((u128)1 << 64)) break;

@@ -222,6 +222,33 @@ TEST(NumberConvert, Integers) {
     EXPECT_EQ(NumToULong(v), c.ul);
     EXPECT_EQ(NumToWord(v), c.w);
   }
+  // 64-bit truncation of fractions, by coefficient size and digits dropped, and the 64-bit
+  // integers written back (from one digit to ten base-100 digits)
+  struct Case64 { const char* text; int64_t n; };
+  const Case64 kCases64[] = {
+      {"123456.789", 123456},
+      {"-98765432109876.54321", -98765432109876},
+      {"12345678901234567.891234", 12345678901234567},
+      {"-9.87654321098765432109", -9},
+      {"0.000000000000000000001", 0},
+      {"9223372036854775807.5", INT64_MAX},
+      {"-9223372036854775808.9", INT64_MIN},
+  };
+  for (const Case64& c : kCases64) {
+    SCOPED_TRACE(c.text);
+    NUMBER v, w;
+    Make(v, c.text);
+    EXPECT_EQ(NumToInt64(v), c.n);
+    NumFromInt64(w, c.n);
+    EXPECT_EQ(Text(w), std::to_string(c.n));
+  }
+  for (int64_t n : {(int64_t)7, (int64_t)-100, (int64_t)1010101, (int64_t)9999999999999999,
+                    (int64_t)10000000000000000, (int64_t)-1234567890123456789}) {
+    NUMBER w;
+    NumFromInt64(w, n);
+    EXPECT_EQ(Text(w), std::to_string(n));
+    EXPECT_EQ(NumToInt64(w), n);
+  }
   NUMBER v;
   NumFromLong(v, INT32_MIN);
   EXPECT_EQ(Text(v), "-2147483648");
