@@ -752,10 +752,8 @@ int64_t TruncInt64(const Dec& d) {
   u128 c = d.c;
   if (d.e < 0) {
     if (-d.e > 11) return 0;
-    if ((uint64_t)(c >> 64) == 0 && -d.e <= 9) {
-      c = DivPow100((uint64_t)c, -d.e);  // the usual case: a constant divisor
-    } else if (-d.e <= 9) {
-      uint64_t rem;
+    if (-d.e <= 9) {
+      uint64_t rem;                      // one processor division, no library call
       c = DivRem64(c, (uint64_t)P100(-d.e), &rem);
     } else {
       c /= P100(-d.e);
