@@ -1693,8 +1693,8 @@ BOOL NumFromDouble(BYTE* r, double d) {
   // 10^s are exact doubles, so reading it back is one correctly rounded operation.
   int s = 14 - ((binaryExp * 1262611) >> 22);   // 14 - floor(log10 a), or one more
   if (s >= -21 && s <= 22) {
-    s -= a * kNearPow10[s + 22] >= 1e15;   // (no branch: that one would be a guess)
-    // t rounded to an integer, in the low bits of u (t is below 2^52) and as a double
+    s -= a * kNearPow10[s + 22] >= 1e15;   // no branch: which way it goes follows the digits
+    // a x 10^s rounded to an integer, in the low bits of u (it is below 2^52) and as a double
     double u = a * kNearPow10[s + 22] + 0x1p52;
     double y = u - 0x1p52;
     uint64_t c;
