@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -41,6 +44,12 @@ const u128 kLimit = kPow.p[11];
 // The powers of ten that doubles hold exactly.
 const double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};     // 10^22: coefficients below it fit 11 digit bytes
+// 10^-22 .. 10^22 as the nearest doubles (a guess that the exact ones check).
+const double kNearPow10[45] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
+                               1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
+                               1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,
+                               1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+                               1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 
 // n / d and n % d for a divisor of 64 bits, with the processor's 128-by-64 division.
 inline u128 DivRem64(u128 n, uint64_t d, uint64_t* rem) {
@@ -131,6 +140,18 @@ inline void Store8(BYTE* p, uint64_t w) { memcpy(p, &w, 8); }
 // The eight base-100 digits of x < 10^16 as bytes, the most significant at the lowest address.
 NUM_INLINE uint64_t DigitBytes(uint64_t x) {
   uint64_t hi = x / 100000000, lo = x % 100000000;
+#if defined(__SSE2__)
+  // the same four steps on vector lanes: hi and lo by 10^4 in two 64-bit lanes, then the four
+  // values below 10^4 by 100 in 16-bit lanes, each quotient and remainder a byte pair
+  __m128i v = _mm_set_epi64x((long long)lo, (long long)hi);
+  __m128i q = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi64x(3518437209LL)), 45);
+  __m128i r = _mm_sub_epi64(v, _mm_mul_epu32(q, _mm_set1_epi64x(10000)));
+  __m128i w = _mm_or_si128(q, _mm_slli_epi64(r, 16));
+  __m128i q2 = _mm_srli_epi16(_mm_mulhi_epu16(w, _mm_set1_epi16(5243)), 3);
+  __m128i r2 = _mm_sub_epi16(w, _mm_mullo_epi16(q2, _mm_set1_epi16(100)));
+  __m128i b = _mm_or_si128(q2, _mm_slli_epi16(r2, 8));
+  return (uint64_t)_mm_cvtsi128_si64(_mm_shuffle_epi32(b, 0x08));
+#else
   uint64_t a = hi / 10000, b = hi % 10000, c = lo / 10000, d = lo % 10000;
   // two values below 10^4 in the 32-bit lanes of one word; v / 100 = (v x 5243) >> 19
   uint64_t x1 = a | (c << 32), x2 = b | (d << 32);
@@ -138,6 +159,7 @@ NUM_INLINE uint64_t DigitBytes(uint64_t x) {
   uint64_t q1 = ((x1 * 5243) >> 19) & kLane, q2 = ((x2 * 5243) >> 19) & kLane;
   uint64_t r1 = x1 - q1 * 100, r2 = x2 - q2 * 100;
   return q1 | (r1 << 8) | (q2 << 16) | (r2 << 24);
+#endif
 }
 
 // The values of the first four and the last four of eight digit bytes (the most significant at
@@ -240,6 +262,19 @@ NUM_INLINE bool PackSplit(uint64_t hi, uint64_t lo, int n, int e, bool neg, BYTE
   r[0] = (BYTE)(used + 1);
   r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
   return true;
+}
+
+// Writes c x 100^e for 0 < c < 10^16 and a value inside the range, with no checks: the eight
+// digit bytes of c without the leading zero ones (the low bytes of the word), the count without
+// the trailing ones.
+NUM_INLINE void PackBelow16(uint64_t c, int e, bool neg, BYTE* r) {
+  uint64_t w = DigitBytes(c);
+  int lead = __builtin_ctzll(w) >> 3;
+  w >>= 8 * lead;
+  Store8(r + 5, 0);                      // bytes 10 to 12 (the rest is written below)
+  Store8(r + 2, w);
+  r[0] = (BYTE)(9 - (__builtin_clzll(w) >> 3));
+  r[1] = (BYTE)((neg ? 0 : 0x80) | (72 + e - lead));
 }
 
 // Writes c x 100^e, c having exactly n base-100 digits (1..11): the digit bytes, then the count
@@ -717,7 +752,12 @@ int64_t TruncInt64(const Dec& d) {
   u128 c = d.c;
   if (d.e < 0) {
     if (-d.e > 11) return 0;
-    c /= P100(-d.e);
+    if (-d.e <= 9) {
+      uint64_t rem;                      // one processor division, no library call
+      c = DivRem64(c, (uint64_t)P100(-d.e), &rem);
+    } else {
+      c /= P100(-d.e);
+    }
   } else {
     for (int i = 0; i < d.e; i++) {
       if (c > ((u128)1 << 64)) break;
@@ -1647,6 +1687,28 @@ BOOL NumFromDouble(BYTE* r, double d) {
     WriteZero(r);
     return TRUE;
   }
+  // At most 15 significant digits, the usual case (a value that was typed or computed in
+  // decimals): the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
+  // (which is narrower than their spacing), so the shortest, when it reads back as a. D and
+  // 10^s are exact doubles, so reading it back is one correctly rounded operation.
+  int s = 14 - ((binaryExp * 1262611) >> 22);   // 14 - floor(log10 a), or one more
+  if (s >= -21 && s <= 22) {
+    s -= a * kNearPow10[s + 22] >= 1e15;   // no branch: which way it goes follows the digits
+    // a x 10^s rounded to an integer, in the low bits of u (it is below 2^52) and as a double
+    double u = a * kNearPow10[s + 22] + 0x1p52;
+    double y = u - 0x1p52;
+    uint64_t c;
+    memcpy(&c, &u, 8);
+    c &= (1ULL << 52) - 1;
+    double back = s >= 0 ? y / kExactPow10[s] : y * kExactPow10[-s];
+    if (back == a && c < 1000000000000000ULL) {
+      int odd = s & 1;                   // then one digit more (below 10^16: eight base-100)
+      c *= 1 + 9 * odd;
+      s += odd;
+      PackBelow16(c, -s / 2, d < 0, r);  // 10^-8 < a < 10^37
+      return TRUE;
+    }
+  }
   uint64_t digits;
   int k;
   if (ShortestDecimal(a, &digits, &k)) {
@@ -1670,11 +1732,13 @@ static NUM_INLINE Dec DecFromInt64(int64_t n) {
 void NumFromInt64(BYTE* r, int64_t n) {
   // at most ten base-100 digits: written as they are, no rounding
   uint64_t u = n < 0 ? 0 - (uint64_t)n : (uint64_t)n;
-  if (u == 0) {
-    WriteZero(r);
+  const uint64_t k16 = 10000000000000000ULL;
+  if (u == 0 || u >= k16) {
+    if (u == 0) WriteZero(r);
+    else Pack(u, (Digits10u64(u) + 1) >> 1, 0, n < 0, r);
     return;
   }
-  Pack(u, (Digits10u64(u) + 1) >> 1, 0, n < 0, r);
+  PackBelow16(u, 0, n < 0, r);
 }
 
 BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {

@@ -222,6 +222,33 @@ TEST(NumberConvert, Integers) {
     EXPECT_EQ(NumToULong(v), c.ul);
     EXPECT_EQ(NumToWord(v), c.w);
   }
+  // 64-bit truncation of fractions, by coefficient size and digits dropped, and the 64-bit
+  // integers written back (from one digit to ten base-100 digits)
+  struct Case64 { const char* text; int64_t n; };
+  const Case64 kCases64[] = {
+      {"123456.789", 123456},
+      {"-98765432109876.54321", -98765432109876},
+      {"12345678901234567.891234", 12345678901234567},
+      {"-9.87654321098765432109", -9},
+      {"0.000000000000000000001", 0},
+      {"9223372036854775807.5", INT64_MAX},
+      {"-9223372036854775808.9", INT64_MIN},
+  };
+  for (const Case64& c : kCases64) {
+    SCOPED_TRACE(c.text);
+    NUMBER v, w;
+    Make(v, c.text);
+    EXPECT_EQ(NumToInt64(v), c.n);
+    NumFromInt64(w, c.n);
+    EXPECT_EQ(Text(w), std::to_string(c.n));
+  }
+  for (int64_t n : {(int64_t)7, (int64_t)-100, (int64_t)1010101, (int64_t)9999999999999999,
+                    (int64_t)10000000000000000, (int64_t)-1234567890123456789}) {
+    NUMBER w;
+    NumFromInt64(w, n);
+    EXPECT_EQ(Text(w), std::to_string(n));
+    EXPECT_EQ(NumToInt64(w), n);
+  }
   NUMBER v;
   NumFromLong(v, INT32_MIN);
   EXPECT_EQ(Text(v), "-2147483648");
@@ -297,6 +324,19 @@ TEST(NumberConvert, ShortestDoubleAgreesWithTheLibrary) {
     check(p);
     check(std::nextafter(p, 0.0));
     check(std::nextafter(p, INFINITY));
+  }
+  // decimals of 1 to 17 digits from 1e-30 to 1e40 and their neighbours (those of up to 15
+  // digits take a way of their own)
+  for (int i = 0; i < 300000; i++) {
+    char text[48];
+    int digits = 1 + (int)(random() % 17);
+    unsigned long long mantissa = random() % 100000000000000000ULL;
+    snprintf(text, sizeof text, "%llue%d", mantissa % (unsigned long long)std::pow(10.0, digits),
+             (int)(random() % 71) - 30 - digits);
+    double d = strtod(text, nullptr);
+    check(d);
+    check(std::nextafter(d, 0.0));
+    check(std::nextafter(d, INFINITY));
   }
   for (int i = 1; i < 20000; i++) {
     check((double)i);
