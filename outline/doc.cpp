@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/win/kernel/generation.h"
 #include "shell/mem.h"
 #include "shell/recovery.h"
 
@@ -63,10 +64,28 @@ BOOL DocTableAttach(HGLOBAL table) {
   return TRUE;
 }
 
+// The native address of the record last reached, kept while no global block changed: every
+// item access goes through the current record, and the record's far pointer is the key.
+namespace {
+struct RecordCache {
+  FARPTR far = 0;
+  DWORD generation = 0;
+  BYTE* rec = nullptr;
+};
+__attribute__((tls_model("initial-exec"))) thread_local RecordCache t_docRecord;
+const std::atomic<DWORD>& g_memGeneration = KrnMemoryGeneration();
+}  // namespace
+
 BYTE* DocRecordPtr(HOUTLINE outline) {
   BYTE* e = TableEntry(outline);
   if (!e || !(e[deFlags] & 1)) return nullptr;
-  return (BYTE*)FarToNative(GetDword(e, deRecord));
+  FARPTR far = GetDword(e, deRecord);
+  DWORD generation = g_memGeneration.load(std::memory_order_acquire);
+  RecordCache& c = t_docRecord;
+  if (c.far == far && c.generation == generation && far) return c.rec;
+  BYTE* rec = (BYTE*)FarToNative(far);
+  c = RecordCache{far, generation, rec};
+  return rec;
 }
 
 BYTE* DocCurRecord() { return g_docCurrent ? DocRecordPtr(g_docCurrent) : nullptr; }

@@ -10,6 +10,7 @@
 
 #include "outline/doc.h"
 #include "outline/sort.h"
+#include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/kernel.h"
 #include "shell/mem.h"
 
@@ -119,10 +120,44 @@ WORD IhpGetFloor() { return g_ihpFloor; }
 
 // ---- addressing -------------------------------------------------------------------------------
 
+// What the last look-ups through the kernel found, kept while no global block changed (the
+// kernel's generation): the heap walks ask for the same heap's size and base again and again.
+namespace {
+const std::atomic<DWORD>& g_memGeneration = KrnMemoryGeneration();
+struct SizeCache {
+  const BYTE* heap = nullptr;
+  WORD handle = 0;
+  DWORD generation = 0;
+  DWORD bytes = 0;
+};
+struct BaseCache {
+  WORD sel = 0;
+  DWORD generation = 0;
+  BYTE* base = nullptr;
+};
+__attribute__((tls_model("initial-exec"))) thread_local SizeCache t_heapSize;
+__attribute__((tls_model("initial-exec"))) thread_local BaseCache t_heapBase[8];
+
+BYTE* SelectorBase(WORD sel) {
+  DWORD generation = g_memGeneration.load(std::memory_order_acquire);
+  BaseCache& c = t_heapBase[(sel >> 3) & 7];
+  if (c.sel == sel && c.generation == generation) return c.base;
+  BYTE* base = (BYTE*)FarToNative(MAKELP(sel, 0));
+  c = BaseCache{sel, generation, base};
+  return base;
+}
+}  // namespace
+
 DWORD IhpHeapBytes(const BYTE* heap) {
   if (!heap) return 0;
-  DWORD size = GlobalSize(HW(heap, ihHandle));
-  return size > IHP_MAX_BYTES ? (DWORD)IHP_MAX_BYTES : size;
+  WORD handle = HW(heap, ihHandle);
+  DWORD generation = g_memGeneration.load(std::memory_order_acquire);
+  SizeCache& c = t_heapSize;
+  if (c.heap != heap || c.handle != handle || c.generation != generation) {
+    DWORD size = GlobalSize(handle);
+    c = SizeCache{heap, handle, generation, size > IHP_MAX_BYTES ? (DWORD)IHP_MAX_BYTES : size};
+  }
+  return c.bytes;
 }
 
 BYTE* IhpHugePtr(BYTE* heap, WORD unit) { return heap ? heap + (DWORD)unit * 4 : nullptr; }
@@ -141,7 +176,7 @@ BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
   // A heap that is present is reached through its entry's selector without a second look-up.
   WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
-  BYTE* heap = sel ? (BYTE*)FarToNative(MAKELP(sel, 0)) : DocSegLockPtr(heapNumber);
+  BYTE* heap = sel ? SelectorBase(sel) : DocSegLockPtr(heapNumber);
   if (!heap) return nullptr;
   DWORD end = (DWORD)index + IHP_SLOT_UNITS;
   if (end > HW(heap, ihSlotTop) || end > HeapUnits(heap)) return nullptr;

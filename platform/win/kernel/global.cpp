@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/krnint.h"
 
 namespace {
@@ -134,13 +135,20 @@ bool SetStorage(Block* b, DWORD cb, bool fMayMove) {
   if (b->pData && !fMayMove)
     return false;
   DWORD cap = (cb + 15) & ~15u;
+  // A block that grows again and again (an item heap taking one more step) gets half as much
+  // room again, so that it is copied a few times, not at every step. Room past the size is
+  // cleared when the block grows into it.
+  if (b->pData && cb > b->cb) {
+    DWORD room = std::min<DWORD>(b->cbCap + b->cbCap / 2, kMaxBlock);
+    cap = std::max(cap, (room + 15) & ~15u);
+  }
   BYTE* p = (BYTE*)malloc(cap ? cap : 16);
   if (!p)
     return false;
   DWORD keep = b->pData ? std::min(b->cb, cb) : 0;
   if (keep)
     memcpy(p, b->pData, keep);
-  memset(p + keep, 0, cap - keep);
+  memset(p + keep, 0, ((cb + 15) & ~15u) - keep);
   Unmap(b);
   free(b->pData);
   b->pData = p;
@@ -461,6 +469,8 @@ BYTE* KrnSelectorData(WORD wSel, DWORD* pcb, WORD* pwPart) {
     *pwPart = c.part;
   return c.p;
 }
+
+const std::atomic<DWORD>& KrnMemoryGeneration() { return g_generation; }
 
 void* FarToNative(FARPTR fp) {
   DWORD cb = 0;
