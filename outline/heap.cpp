@@ -625,20 +625,20 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
 
 // First fit from the free list for a block of n units; 0 when none fits.
 static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
-  DWORD units = HeapUnits(heap);
+  const DWORD units = HeapUnits(heap), floor = g_ihpFloor;
   DWORD linkOff = ihFreeHead;  // byte offset of the word that links to u
   DWORD u = GetWord(heap, linkOff);
   for (DWORD guard = 0; u != 0; guard++) {
-    if (guard > kWalkLimit || u >= units || !(Len(heap, u) & IHP_FREE_BIT) ||
-        (Len(heap, u) & ~IHP_FREE_BIT) == 0 || u + (Len(heap, u) & ~IHP_FREE_BIT) > units) {
+    WORD w = u < units ? Len(heap, u) : 0;
+    DWORD len = w & ~IHP_FREE_BIT;
+    if (guard > kWalkLimit || u >= units || !(w & IHP_FREE_BIT) || len == 0 || u + len > units) {
       SetWord(heap, linkOff, 0);  // a stale entry ends the list; coalescing rebuilds it
       return 0;
     }
-    DWORD len = Len(heap, u) & ~IHP_FREE_BIT;
     WORD next = Link(heap, u);
-    if (u < g_ihpFloor) {
-      if (u + len >= (DWORD)g_ihpFloor + 2) {
-        DWORD f = g_ihpFloor;
+    if (u < floor) {
+      if (u + len >= floor + 2) {
+        DWORD f = floor;
         SetLen(heap, u, (WORD)((f - u) | IHP_FREE_BIT));
         SetLen(heap, f, (WORD)((len - (f - u)) | IHP_FREE_BIT));
         SetLink(heap, f, next);
@@ -651,17 +651,22 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       continue;
     }
     if (len < n) {
-      for (DWORD v = u + len; v < units; v = u + len) {
+      // The free blocks that follow join it; a block that took none is left as it is.
+      DWORD joined = len;
+      for (DWORD v = u + joined; v < units; v = u + joined) {
         WORD wv = Len(heap, v);
         DWORD lv = wv & ~IHP_FREE_BIT;
-        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || len + lv > kMaxBlockUnits ||
-            Crosses(u, len + lv))
+        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || joined + lv > kMaxBlockUnits ||
+            Crosses(u, joined + lv))
           break;
         if (v == next) next = Link(heap, v);
-        len += lv;
+        joined += lv;
       }
-      SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
-      SetLink(heap, u, next);
+      if (joined != len) {
+        len = joined;
+        SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
+        SetLink(heap, u, next);
+      }
     }
     if (len == n) {
       SetWord(heap, linkOff, next);

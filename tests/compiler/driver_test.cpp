@@ -186,6 +186,41 @@ TEST_F(DriverTest, CompiledSampleSavedAndReopenedByteForByte) {
   DocSetCurrent(outline);
 }
 
+// A compiled sample saved is the same file byte for byte as it has been: the item heaps' block
+// placement, the string heaps and the code decide every byte, so a change to any of them that
+// moves one shows here (the figures are FNV-1a hashes and sizes of the saved files).
+TEST_F(DriverTest, CompiledSamplesSaveToTheSameBytes) {
+  struct Case {
+    const char* name;
+    size_t size;
+    DWORD hash;
+  };
+  const Case kCases[] = {
+      {"forms.apt", 44007, 0xE3A5AE9Cu},
+      {"mdi.apt", 43800, 0x88276141u},
+      {"gallery.apt", 56231, 0x01395E99u},
+  };
+  char dir[] = "/tmp/fdx_savedXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/saved.app";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Load(c.name);
+    ASSERT_TRUE(Compile()) << LastBox();
+    ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string file = bytes.str();
+    DWORD hash = 2166136261u;
+    for (char ch : file) hash = (hash ^ (BYTE)ch) * 16777619u;
+    EXPECT_EQ(file.size(), c.size);
+    EXPECT_EQ(hash, c.hash);
+    remove(path.c_str());
+  }
+  rmdir(dir);
+}
+
 // The instance variables of a class, its bases first, and of a form's object, expanded into
 // its class's variables: the descriptors collected for the table, and the values made and released in a
 // data block through the run time's hooks.
