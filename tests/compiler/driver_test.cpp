@@ -186,39 +186,44 @@ TEST_F(DriverTest, CompiledSampleSavedAndReopenedByteForByte) {
   DocSetCurrent(outline);
 }
 
-// A compiled sample saved is the same file byte for byte as it has been: the item heaps' block
-// placement, the string heaps and the code decide every byte, so a change to any of them that
-// moves one shows here (the figures are FNV-1a hashes and sizes of the saved files).
-TEST_F(DriverTest, CompiledSamplesSaveToTheSameBytes) {
+// The item heaps of a compiled sample hold the same bytes as they have: block placement, the
+// attribute lists and the code decide every byte of them, so a change to any of them that
+// moves one shows here. The figures are the heaps' bytes and an FNV-1a hash of them, without
+// the words that hold run-time values (move callback, handle, owning outline). Samples with
+// string constants are left out: their code holds string handles, whose values depend on what the
+// string heaps held before.
+TEST_F(DriverTest, CompiledSamplesKeepTheirHeapBytes) {
   struct Case {
     const char* name;
-    size_t size;
+    DWORD bytes;
     DWORD hash;
   };
   const Case kCases[] = {
-      {"forms.apt", 44007, 0xE3A5AE9Cu},
-      {"mdi.apt", 43800, 0x88276141u},
-      {"gallery.apt", 56231, 0x01395E99u},
+      {"mdi.apt", 9483, 0xE010E304u},
+      {"gallery.apt", 32537, 0xCDD2FF03u},
   };
-  char dir[] = "/tmp/fdx_savedXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/saved.app";
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Load(c.name);
     ASSERT_TRUE(Compile()) << LastBox();
-    ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string file = bytes.str();
-    DWORD hash = 2166136261u;
-    for (char ch : file) hash = (hash ^ (BYTE)ch) * 16777619u;
-    EXPECT_EQ(file.size(), c.size);
+    DWORD total = 0, hash = 2166136261u;
+    WORD end = GetWord(DocCurRecord(), drSegTableEnd);
+    for (WORD seg = drSegTable; seg + seBytes <= end; seg += seBytes) {
+      const BYTE* e = DocSegEntryPtr(seg);
+      if (!e || !(e[seFlags] & SEG_IN_USE) || !(e[seFlags2] & SEG2_ITEM_HEAP)) continue;
+      BYTE* heap = DocSegLockPtr(seg);
+      ASSERT_NE(heap, nullptr);
+      DWORD bytes = IhpHeapBytes(heap);
+      for (DWORD i = 0; i < bytes; i++) {
+        bool runtime = (i >= ihCallback && i < ihCallback + 4) || i == ihHandle || i == ihHandle + 1 ||
+                       i == ohOutline || i == ohOutline + 1;
+        hash = (hash ^ (runtime ? 0 : heap[i])) * 16777619u;
+      }
+      total += bytes;
+    }
+    EXPECT_EQ(total, c.bytes);
     EXPECT_EQ(hash, c.hash);
-    remove(path.c_str());
   }
-  rmdir(dir);
 }
 
 // The instance variables of a class, its bases first, and of a form's object, expanded into
