@@ -170,16 +170,48 @@ BYTE* IhpUnitPtr(BYTE* heap, WORD unit) {
 
 // An item record is a whole slot of the slot region of an item heap: a unit near the end of the
 // heap or in the block area names no item.
+// The heap last reached for an item: its outline, entry, selector, base and size, kept while
+// no global block changed and the entry still names that selector (an idle heap that was
+// unlocked is looked up again, and so locked).
+namespace {
+struct ItemHeapCache {
+  HOUTLINE outline = 0;
+  WORD heapNumber = 0;
+  DWORD generation = 0;
+  const BYTE* entry = nullptr;
+  WORD sel = 0;
+  BYTE* heap = nullptr;
+  DWORD units = 0;
+};
+__attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap;
+}  // namespace
+
 BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   if (index < IHP_FIRST_ITEM) return nullptr;
-  const BYTE* e = DocSegEntryPtr(heapNumber);
-  if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
-  // A heap that is present is reached through its entry's selector without a second look-up.
-  WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
-  BYTE* heap = sel ? SelectorBase(sel) : DocSegLockPtr(heapNumber);
-  if (!heap) return nullptr;
+  const DWORD generation = g_memGeneration.load(std::memory_order_acquire);
+  const HOUTLINE outline = DocGetCurrent();
+  ItemHeapCache& c = t_itemHeap;
+  BYTE* heap;
+  DWORD units;
+  if (c.entry && c.heapNumber == heapNumber && c.outline == outline && c.generation == generation &&
+      (c.entry[seFlags] & SEG_IN_USE) && (c.entry[seFlags2] & SEG2_ITEM_HEAP) &&
+      GetWord(c.entry, seSegment) == c.sel) {
+    heap = c.heap;
+    units = c.units;
+  } else {
+    c.entry = nullptr;
+    const BYTE* e = DocSegEntryPtr(heapNumber);
+    if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
+    // A heap that is present is reached through its entry's selector without a second look-up.
+    WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
+    heap = sel ? SelectorBase(sel) : DocSegLockPtr(heapNumber);
+    if (!heap) return nullptr;
+    units = HeapUnits(heap);
+    if (sel && generation == g_memGeneration.load(std::memory_order_acquire))
+      c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, units};
+  }
   DWORD end = (DWORD)index + IHP_SLOT_UNITS;
-  if (end > HW(heap, ihSlotTop) || end > HeapUnits(heap)) return nullptr;
+  if (end > HW(heap, ihSlotTop) || end > units) return nullptr;
   return heap + (DWORD)index * 4;
 }
 
