@@ -73,14 +73,13 @@ struct RecordCache {
   BYTE* rec = nullptr;
 };
 __attribute__((tls_model("initial-exec"))) thread_local RecordCache t_docRecord;
-const std::atomic<DWORD>& g_memGeneration = KrnMemoryGeneration();
 }  // namespace
 
 BYTE* DocRecordPtr(HOUTLINE outline) {
   BYTE* e = TableEntry(outline);
   if (!e || !(e[deFlags] & 1)) return nullptr;
   FARPTR far = GetDword(e, deRecord);
-  DWORD generation = g_memGeneration.load(std::memory_order_acquire);
+  DWORD generation = KrnMemoryGeneration();
   RecordCache& c = t_docRecord;
   if (c.far == far && c.generation == generation && far) return c.rec;
   BYTE* rec = (BYTE*)FarToNative(far);
@@ -369,9 +368,27 @@ WORD DocSegLoad(WORD segment) {
 
 WORD DocSegLock(WORD segment) { return DocSegLoad(segment); }
 
+namespace {
+struct BaseCache {
+  WORD sel = 0;
+  DWORD generation = 0;
+  BYTE* base = nullptr;
+};
+__attribute__((tls_model("initial-exec"))) thread_local BaseCache t_segBase[8];
+}  // namespace
+
+BYTE* DocSelectorBase(WORD sel) {
+  DWORD generation = KrnMemoryGeneration();
+  BaseCache& c = t_segBase[(sel >> 3) & 7];
+  if (c.sel == sel && c.generation == generation) return c.base;
+  BYTE* base = (BYTE*)FarToNative(MAKELP(sel, 0));
+  c = BaseCache{sel, generation, base};
+  return base;
+}
+
 BYTE* DocSegLockPtr(WORD segment) {
   WORD sel = DocSegLock(segment);
-  return sel ? (BYTE*)FarToNative(MAKELP(sel, 0)) : nullptr;
+  return sel ? DocSelectorBase(sel) : nullptr;
 }
 
 BYTE* DocSegRootPtr(WORD segment) {

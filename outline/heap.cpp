@@ -120,38 +120,22 @@ WORD IhpGetFloor() { return g_ihpFloor; }
 
 // ---- addressing -------------------------------------------------------------------------------
 
-// What the last look-ups through the kernel found, kept while no global block changed (the
-// kernel's generation): the heap walks ask for the same heap's size and base again and again.
+// What the last look-up of a heap's size found, kept while no global block changed (the
+// kernel's generation): the heap walks ask for the same heap's size again and again.
 namespace {
-const std::atomic<DWORD>& g_memGeneration = KrnMemoryGeneration();
 struct SizeCache {
   const BYTE* heap = nullptr;
   WORD handle = 0;
   DWORD generation = 0;
   DWORD bytes = 0;
 };
-struct BaseCache {
-  WORD sel = 0;
-  DWORD generation = 0;
-  BYTE* base = nullptr;
-};
 __attribute__((tls_model("initial-exec"))) thread_local SizeCache t_heapSize;
-__attribute__((tls_model("initial-exec"))) thread_local BaseCache t_heapBase[8];
-
-BYTE* SelectorBase(WORD sel) {
-  DWORD generation = g_memGeneration.load(std::memory_order_acquire);
-  BaseCache& c = t_heapBase[(sel >> 3) & 7];
-  if (c.sel == sel && c.generation == generation) return c.base;
-  BYTE* base = (BYTE*)FarToNative(MAKELP(sel, 0));
-  c = BaseCache{sel, generation, base};
-  return base;
-}
 }  // namespace
 
 DWORD IhpHeapBytes(const BYTE* heap) {
   if (!heap) return 0;
   WORD handle = HW(heap, ihHandle);
-  DWORD generation = g_memGeneration.load(std::memory_order_acquire);
+  DWORD generation = KrnMemoryGeneration();
   SizeCache& c = t_heapSize;
   if (c.heap != heap || c.handle != handle || c.generation != generation) {
     DWORD size = GlobalSize(handle);
@@ -188,7 +172,7 @@ __attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap
 
 BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   if (index < IHP_FIRST_ITEM) return nullptr;
-  const DWORD generation = g_memGeneration.load(std::memory_order_acquire);
+  const DWORD generation = KrnMemoryGeneration();
   const HOUTLINE outline = DocGetCurrent();
   ItemHeapCache& c = t_itemHeap;
   BYTE* heap;
@@ -204,10 +188,10 @@ BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
     if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
     // A heap that is present is reached through its entry's selector without a second look-up.
     WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
-    heap = sel ? SelectorBase(sel) : DocSegLockPtr(heapNumber);
+    heap = sel ? DocSelectorBase(sel) : DocSegLockPtr(heapNumber);
     if (!heap) return nullptr;
     units = HeapUnits(heap);
-    if (sel && generation == g_memGeneration.load(std::memory_order_acquire))
+    if (sel && generation == KrnMemoryGeneration())
       c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, units};
   }
   DWORD end = (DWORD)index + IHP_SLOT_UNITS;

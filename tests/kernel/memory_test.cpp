@@ -112,9 +112,9 @@ TEST(GlobalMemory, StepwiseGrowthKeepsDataAndZeroesNewBytes) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 2048);
   ASSERT_NE(h, 0);
   for (DWORD size = 2048; size <= 0x40000; size += 2048) {
-    DWORD generation = KrnMemoryGeneration().load();
+    DWORD generation = KrnMemoryGeneration();
     ASSERT_EQ(GlobalReAlloc(h, size, GMEM_MOVEABLE), h);
-    EXPECT_NE(KrnMemoryGeneration().load(), generation);
+    EXPECT_NE(KrnMemoryGeneration(), generation);
     ASSERT_EQ(GlobalSize(h), size);
     BYTE* p = (BYTE*)GlobalLock(h);
     for (DWORD i = size - 2048; i < size; i++) ASSERT_EQ(p[i], 0) << size << " " << i;

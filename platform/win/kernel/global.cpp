@@ -62,10 +62,15 @@ constexpr int IndexOfSel(WORD sel) { return sel >> 3; }
 
 WORD SelectorsFor(DWORD cb) { return (WORD)std::max<DWORD>(1, (cb + kSegment - 1) / kSegment); }
 
+}  // namespace
+
 // Every change of a block's storage or selectors moves the generation on; a thread keeps what it
 // last found for a few selectors and trusts it while the generation stands, so that reaching a
 // block through its selector (the outline store does so for every item it reads) takes no lock.
-std::atomic<uint32_t> g_generation{1};
+std::atomic<DWORD> g_krnMemoryGeneration{1};
+
+namespace {
+std::atomic<DWORD>& g_generation = g_krnMemoryGeneration;
 void Changed() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 struct SelCache {
   WORD sel = 0;
@@ -469,8 +474,6 @@ BYTE* KrnSelectorData(WORD wSel, DWORD* pcb, WORD* pwPart) {
     *pwPart = c.part;
   return c.p;
 }
-
-const std::atomic<DWORD>& KrnMemoryGeneration() { return g_generation; }
 
 void* FarToNative(FARPTR fp) {
   DWORD cb = 0;
