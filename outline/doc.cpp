@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/win/kernel/generation.h"
 #include "shell/mem.h"
 #include "shell/recovery.h"
 
@@ -63,10 +64,27 @@ BOOL DocTableAttach(HGLOBAL table) {
   return TRUE;
 }
 
+// The native address of the record last reached, kept while no global block changed: every
+// item access goes through the current record, and the record's far pointer is the key.
+namespace {
+struct RecordCache {
+  FARPTR far = 0;
+  DWORD generation = 0;
+  BYTE* rec = nullptr;
+};
+__attribute__((tls_model("initial-exec"))) thread_local RecordCache t_docRecord;
+}  // namespace
+
 BYTE* DocRecordPtr(HOUTLINE outline) {
   BYTE* e = TableEntry(outline);
   if (!e || !(e[deFlags] & 1)) return nullptr;
-  return (BYTE*)FarToNative(GetDword(e, deRecord));
+  FARPTR far = GetDword(e, deRecord);
+  DWORD generation = KrnMemoryGeneration();
+  RecordCache& c = t_docRecord;
+  if (c.far == far && c.generation == generation && far) return c.rec;
+  BYTE* rec = (BYTE*)FarToNative(far);
+  c = RecordCache{far, generation, rec};
+  return rec;
 }
 
 BYTE* DocCurRecord() { return g_docCurrent ? DocRecordPtr(g_docCurrent) : nullptr; }
@@ -350,9 +368,27 @@ WORD DocSegLoad(WORD segment) {
 
 WORD DocSegLock(WORD segment) { return DocSegLoad(segment); }
 
+namespace {
+struct BaseCache {
+  WORD sel = 0;
+  DWORD generation = 0;
+  BYTE* base = nullptr;
+};
+__attribute__((tls_model("initial-exec"))) thread_local BaseCache t_segBase[8];
+}  // namespace
+
+BYTE* DocSelectorBase(WORD sel) {
+  DWORD generation = KrnMemoryGeneration();
+  BaseCache& c = t_segBase[(sel >> 3) & 7];
+  if (c.sel == sel && c.generation == generation) return c.base;
+  BYTE* base = (BYTE*)FarToNative(MAKELP(sel, 0));
+  c = BaseCache{sel, generation, base};
+  return base;
+}
+
 BYTE* DocSegLockPtr(WORD segment) {
   WORD sel = DocSegLock(segment);
-  return sel ? (BYTE*)FarToNative(MAKELP(sel, 0)) : nullptr;
+  return sel ? DocSelectorBase(sel) : nullptr;
 }
 
 BYTE* DocSegRootPtr(WORD segment) {

@@ -10,6 +10,7 @@
 
 #include "outline/doc.h"
 #include "outline/sort.h"
+#include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/kernel.h"
 #include "shell/mem.h"
 
@@ -119,10 +120,28 @@ WORD IhpGetFloor() { return g_ihpFloor; }
 
 // ---- addressing -------------------------------------------------------------------------------
 
+// What the last look-up of a heap's size found, kept while no global block changed (the
+// kernel's generation): the heap walks ask for the same heap's size again and again.
+namespace {
+struct SizeCache {
+  const BYTE* heap = nullptr;
+  WORD handle = 0;
+  DWORD generation = 0;
+  DWORD bytes = 0;
+};
+__attribute__((tls_model("initial-exec"))) thread_local SizeCache t_heapSize;
+}  // namespace
+
 DWORD IhpHeapBytes(const BYTE* heap) {
   if (!heap) return 0;
-  DWORD size = GlobalSize(HW(heap, ihHandle));
-  return size > IHP_MAX_BYTES ? (DWORD)IHP_MAX_BYTES : size;
+  WORD handle = HW(heap, ihHandle);
+  DWORD generation = KrnMemoryGeneration();
+  SizeCache& c = t_heapSize;
+  if (c.heap != heap || c.handle != handle || c.generation != generation) {
+    DWORD size = GlobalSize(handle);
+    c = SizeCache{heap, handle, generation, size > IHP_MAX_BYTES ? (DWORD)IHP_MAX_BYTES : size};
+  }
+  return c.bytes;
 }
 
 BYTE* IhpHugePtr(BYTE* heap, WORD unit) { return heap ? heap + (DWORD)unit * 4 : nullptr; }
@@ -135,16 +154,48 @@ BYTE* IhpUnitPtr(BYTE* heap, WORD unit) {
 
 // An item record is a whole slot of the slot region of an item heap: a unit near the end of the
 // heap or in the block area names no item.
+// The heap last reached for an item: its outline, entry, selector, base and size, kept while
+// no global block changed and the entry still names that selector (an idle heap that was
+// unlocked is looked up again, and so locked).
+namespace {
+struct ItemHeapCache {
+  HOUTLINE outline = 0;
+  WORD heapNumber = 0;
+  DWORD generation = 0;
+  const BYTE* entry = nullptr;
+  WORD sel = 0;
+  BYTE* heap = nullptr;
+  DWORD units = 0;
+};
+__attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap;
+}  // namespace
+
 BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   if (index < IHP_FIRST_ITEM) return nullptr;
-  const BYTE* e = DocSegEntryPtr(heapNumber);
-  if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
-  // A heap that is present is reached through its entry's selector without a second look-up.
-  WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
-  BYTE* heap = sel ? (BYTE*)FarToNative(MAKELP(sel, 0)) : DocSegLockPtr(heapNumber);
-  if (!heap) return nullptr;
+  const DWORD generation = KrnMemoryGeneration();
+  const HOUTLINE outline = DocGetCurrent();
+  ItemHeapCache& c = t_itemHeap;
+  BYTE* heap;
+  DWORD units;
+  if (c.entry && c.heapNumber == heapNumber && c.outline == outline && c.generation == generation &&
+      (c.entry[seFlags] & SEG_IN_USE) && (c.entry[seFlags2] & SEG2_ITEM_HEAP) &&
+      GetWord(c.entry, seSegment) == c.sel) {
+    heap = c.heap;
+    units = c.units;
+  } else {
+    c.entry = nullptr;
+    const BYTE* e = DocSegEntryPtr(heapNumber);
+    if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
+    // A heap that is present is reached through its entry's selector without a second look-up.
+    WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
+    heap = sel ? DocSelectorBase(sel) : DocSegLockPtr(heapNumber);
+    if (!heap) return nullptr;
+    units = HeapUnits(heap);
+    if (sel && generation == KrnMemoryGeneration())
+      c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, units};
+  }
   DWORD end = (DWORD)index + IHP_SLOT_UNITS;
-  if (end > HW(heap, ihSlotTop) || end > HeapUnits(heap)) return nullptr;
+  if (end > HW(heap, ihSlotTop) || end > units) return nullptr;
   return heap + (DWORD)index * 4;
 }
 
@@ -590,20 +641,20 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
 
 // First fit from the free list for a block of n units; 0 when none fits.
 static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
-  DWORD units = HeapUnits(heap);
+  const DWORD units = HeapUnits(heap), floor = g_ihpFloor;
   DWORD linkOff = ihFreeHead;  // byte offset of the word that links to u
   DWORD u = GetWord(heap, linkOff);
   for (DWORD guard = 0; u != 0; guard++) {
-    if (guard > kWalkLimit || u >= units || !(Len(heap, u) & IHP_FREE_BIT) ||
-        (Len(heap, u) & ~IHP_FREE_BIT) == 0 || u + (Len(heap, u) & ~IHP_FREE_BIT) > units) {
+    WORD w = u < units ? Len(heap, u) : 0;
+    DWORD len = w & ~IHP_FREE_BIT;
+    if (guard > kWalkLimit || u >= units || !(w & IHP_FREE_BIT) || len == 0 || u + len > units) {
       SetWord(heap, linkOff, 0);  // a stale entry ends the list; coalescing rebuilds it
       return 0;
     }
-    DWORD len = Len(heap, u) & ~IHP_FREE_BIT;
     WORD next = Link(heap, u);
-    if (u < g_ihpFloor) {
-      if (u + len >= (DWORD)g_ihpFloor + 2) {
-        DWORD f = g_ihpFloor;
+    if (u < floor) {
+      if (u + len >= floor + 2) {
+        DWORD f = floor;
         SetLen(heap, u, (WORD)((f - u) | IHP_FREE_BIT));
         SetLen(heap, f, (WORD)((len - (f - u)) | IHP_FREE_BIT));
         SetLink(heap, f, next);
@@ -616,17 +667,22 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       continue;
     }
     if (len < n) {
-      for (DWORD v = u + len; v < units; v = u + len) {
+      // The free blocks that follow join it; a block that took none is left as it is.
+      DWORD joined = len;
+      for (DWORD v = u + joined; v < units; v = u + joined) {
         WORD wv = Len(heap, v);
         DWORD lv = wv & ~IHP_FREE_BIT;
-        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || len + lv > kMaxBlockUnits ||
-            Crosses(u, len + lv))
+        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || joined + lv > kMaxBlockUnits ||
+            Crosses(u, joined + lv))
           break;
         if (v == next) next = Link(heap, v);
-        len += lv;
+        joined += lv;
       }
-      SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
-      SetLink(heap, u, next);
+      if (joined != len) {
+        len = joined;
+        SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
+        SetLink(heap, u, next);
+      }
     }
     if (len == n) {
       SetWord(heap, linkOff, next);

@@ -186,6 +186,46 @@ TEST_F(DriverTest, CompiledSampleSavedAndReopenedByteForByte) {
   DocSetCurrent(outline);
 }
 
+// The item heaps of a compiled sample hold the same bytes as they have: block placement, the
+// attribute lists and the code decide every byte of them, so a change to any of them that
+// moves one shows here. The figures are the heaps' bytes and an FNV-1a hash of them, without
+// the words that hold run-time values (move callback, handle, owning outline). Samples with
+// string constants are left out: their code holds string handles, whose values depend on what the
+// string heaps held before.
+TEST_F(DriverTest, CompiledSamplesKeepTheirHeapBytes) {
+  struct Case {
+    const char* name;
+    DWORD bytes;
+    DWORD hash;
+  };
+  const Case kCases[] = {
+      {"mdi.apt", 9483, 0xE010E304u},
+      {"gallery.apt", 32537, 0xCDD2FF03u},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Load(c.name);
+    ASSERT_TRUE(Compile()) << LastBox();
+    DWORD total = 0, hash = 2166136261u;
+    WORD end = GetWord(DocCurRecord(), drSegTableEnd);
+    for (WORD seg = drSegTable; seg + seBytes <= end; seg += seBytes) {
+      const BYTE* e = DocSegEntryPtr(seg);
+      if (!e || !(e[seFlags] & SEG_IN_USE) || !(e[seFlags2] & SEG2_ITEM_HEAP)) continue;
+      BYTE* heap = DocSegLockPtr(seg);
+      ASSERT_NE(heap, nullptr);
+      DWORD bytes = IhpHeapBytes(heap);
+      for (DWORD i = 0; i < bytes; i++) {
+        bool runtime = (i >= ihCallback && i < ihCallback + 4) || i == ihHandle || i == ihHandle + 1 ||
+                       i == ohOutline || i == ohOutline + 1;
+        hash = (hash ^ (runtime ? 0 : heap[i])) * 16777619u;
+      }
+      total += bytes;
+    }
+    EXPECT_EQ(total, c.bytes);
+    EXPECT_EQ(hash, c.hash);
+  }
+}
+
 // The instance variables of a class, its bases first, and of a form's object, expanded into
 // its class's variables: the descriptors collected for the table, and the values made and released in a
 // data block through the run time's hooks.

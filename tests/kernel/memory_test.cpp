@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ktest.h"
+#include "platform/win/kernel/generation.h"
 
 namespace {
 
@@ -101,6 +102,32 @@ TEST(GlobalMemory, ReallocKeepsDataAndLockedBlocksStayPut) {
   EXPECT_EQ(GlobalReAlloc(h, 8, 0), h);           // shrinking never moves
   EXPECT_EQ(GlobalLock(h), q);
   EXPECT_EQ(memcmp(q, "fifteen ", 8), 0);
+  GlobalFree(h);
+}
+
+// A block grown step by step (as an item heap grows) keeps its bytes; every byte it gains is
+// zero, also where it grows again into room it had before it shrank. Each change of size moves
+// the memory generation on, so that a size or address kept by a caller is looked up again.
+TEST(GlobalMemory, StepwiseGrowthKeepsDataAndZeroesNewBytes) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 2048);
+  ASSERT_NE(h, 0);
+  for (DWORD size = 2048; size <= 0x40000; size += 2048) {
+    DWORD generation = KrnMemoryGeneration();
+    ASSERT_EQ(GlobalReAlloc(h, size, GMEM_MOVEABLE), h);
+    EXPECT_NE(KrnMemoryGeneration(), generation);
+    ASSERT_EQ(GlobalSize(h), size);
+    BYTE* p = (BYTE*)GlobalLock(h);
+    for (DWORD i = size - 2048; i < size; i++) ASSERT_EQ(p[i], 0) << size << " " << i;
+    for (DWORD i = 0; i < size - 2048; i += 509) ASSERT_EQ(p[i], (BYTE)(i * 7 + 1)) << size << " " << i;
+    for (DWORD i = size - 2048; i < size; i++) p[i] = (BYTE)(i * 7 + 1);
+    GlobalUnlock(h);
+  }
+  ASSERT_EQ(GlobalReAlloc(h, 100, GMEM_MOVEABLE), h);
+  ASSERT_EQ(GlobalReAlloc(h, 0x30000, GMEM_MOVEABLE), h);
+  BYTE* p = (BYTE*)GlobalLock(h);
+  for (DWORD i = 0; i < 100; i++) ASSERT_EQ(p[i], (BYTE)(i * 7 + 1)) << i;
+  for (DWORD i = 100; i < 0x30000; i++) ASSERT_EQ(p[i], 0) << i;
+  GlobalUnlock(h);
   GlobalFree(h);
 }
 

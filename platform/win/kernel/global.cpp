@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/krnint.h"
 
 namespace {
@@ -61,10 +62,15 @@ constexpr int IndexOfSel(WORD sel) { return sel >> 3; }
 
 WORD SelectorsFor(DWORD cb) { return (WORD)std::max<DWORD>(1, (cb + kSegment - 1) / kSegment); }
 
+}  // namespace
+
 // Every change of a block's storage or selectors moves the generation on; a thread keeps what it
 // last found for a few selectors and trusts it while the generation stands, so that reaching a
 // block through its selector (the outline store does so for every item it reads) takes no lock.
-std::atomic<uint32_t> g_generation{1};
+std::atomic<DWORD> g_krnMemoryGeneration{1};
+
+namespace {
+std::atomic<DWORD>& g_generation = g_krnMemoryGeneration;
 void Changed() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 struct SelCache {
   WORD sel = 0;
@@ -134,13 +140,20 @@ bool SetStorage(Block* b, DWORD cb, bool fMayMove) {
   if (b->pData && !fMayMove)
     return false;
   DWORD cap = (cb + 15) & ~15u;
+  // A block that grows again and again (an item heap taking one more step) gets half as much
+  // room again, so that it is copied a few times, not at every step. Room past the size is
+  // cleared when the block grows into it.
+  if (b->pData && cb > b->cb) {
+    DWORD room = std::min<DWORD>(b->cbCap + b->cbCap / 2, kMaxBlock);
+    cap = std::max(cap, (room + 15) & ~15u);
+  }
   BYTE* p = (BYTE*)malloc(cap ? cap : 16);
   if (!p)
     return false;
   DWORD keep = b->pData ? std::min(b->cb, cb) : 0;
   if (keep)
     memcpy(p, b->pData, keep);
-  memset(p + keep, 0, cap - keep);
+  memset(p + keep, 0, ((cb + 15) & ~15u) - keep);
   Unmap(b);
   free(b->pData);
   b->pData = p;

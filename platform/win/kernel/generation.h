@@ -1,0 +1,14 @@
+// The kernel's memory generation: a count that moves on whenever a global block is made,
+// resized, discarded or freed. An address or size found through a selector or handle stays true
+// while the count stands, so that callers that reach the same blocks again and again (the item
+// heaps, the outline records) may keep what they found. Only global.cpp writes the count; it
+// is constant-initialised, so it may be read at any time.
+#pragma once
+
+#include <atomic>
+
+#include "platform/win/wintypes.h"
+
+extern std::atomic<DWORD> g_krnMemoryGeneration;
+
+inline DWORD KrnMemoryGeneration() { return g_krnMemoryGeneration.load(std::memory_order_acquire); }
