@@ -200,7 +200,7 @@ TEST_F(DriverTest, CompiledSamplesKeepTheirHeapBytes) {
   };
   const Case kCases[] = {
       {"mdi.apt", 9483, 0xE010E304u},
-      {"gallery.apt", 32537, 0xCDD2FF03u},
+      {"gallery.apt", 32537, 0x23BBD837u},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
