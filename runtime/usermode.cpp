@@ -398,6 +398,44 @@ BOOL RunSendAppMessage(HITEM action, UINT message, LONG* result) {
   return returned ? TRUE : FALSE;
 }
 
+namespace {
+// The registers of code that runs for a window (0: the application): its form, its variables and
+// SQL context, and the message's parameters; the caller has pushed a context frame.
+void EnterWindowContext(HWND hwnd, HITEM windowItem, WPARAM wParam, LPARAM lParam) {
+  RunRegisters& r = RunRegs();
+  RunMessageRegisters& m = RunMsgRegs();
+  r.hWndForm = hwnd;
+  m.hWndItem = hwnd;
+  m.windowItem = windowItem;
+  r.hWndMDI = 0;
+  r.form = hwnd && g_hooks && g_hooks->windowVariables ? g_hooks->windowVariables(hwnd) : nullptr;
+  r.object = r.form;
+  m.outer = r.object;
+  r.sqlContext = windowItem;
+  m.wParam = (WORD)wParam;
+  m.lParam = (LONG)lParam;
+  RunSetMessageVariables();
+}
+}  // namespace
+
+int RunEvalWindowCondition(HWND hwnd, HITEM condition) {
+  if (!RunIsUserMode() || RunIsHalted() || !condition || !App()) return -1;
+  HITEM windowItem = hwnd && g_hooks && g_hooks->windowItem ? g_hooks->windowItem(hwnd) : 0;
+  WORD truth = 0;
+  BOOL pushed = FALSE;
+  // A run-time error is reported as any other; the entry then keeps its default state.
+  int code = RunCatch([&] {
+    RunPushContext();
+    pushed = TRUE;
+    EnterWindowContext(hwnd, windowItem, 0, 0);
+    truth = RunEvalItemExpression(condition, TRUE);
+  });
+  if (pushed) RunPopContext();
+  RunSetMessageVariables();
+  if (code) return -1;
+  return truth ? 1 : 0;
+}
+
 BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   *result = RUN_NOT_HANDLED;
   if (!App()) return FALSE;
@@ -412,19 +450,7 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
   }
   if (!action) return FALSE;
   RunPushContext();
-  RunRegisters& r = RunRegs();
-  RunMessageRegisters& m = RunMsgRegs();
-  r.hWndForm = hwnd;
-  m.hWndItem = hwnd;
-  m.windowItem = windowItem;
-  r.hWndMDI = 0;
-  r.form = hwnd && g_hooks && g_hooks->windowVariables ? g_hooks->windowVariables(hwnd) : nullptr;
-  r.object = r.form;
-  m.outer = r.object;
-  r.sqlContext = windowItem;
-  m.wParam = (WORD)wParam;
-  m.lParam = (LONG)lParam;
-  RunSetMessageVariables();
+  EnterWindowContext(hwnd, windowItem, wParam, lParam);
   BOOL returned = FALSE;
   int code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
   RunPopContext();

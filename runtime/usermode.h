@@ -89,6 +89,9 @@ void RunEndUserMode();
 BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL RunSendAppMessage(HITEM action, UINT message, LONG* result);
 LONG RunMessageResult();
+// The truth of a condition item (a menu entry's Enabled when or Checked when) evaluated for a
+// window in the running application: 1 or 0, -1 outside a run or when it cannot be evaluated.
+int RunEvalWindowCondition(HWND hwnd, HITEM condition);
 // The form WobSetAppMessageDispatcher takes: the long result.
 LONG RunAppMessageDispatcher(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The On item for a message among the children of a message-action list, 0 when none.

@@ -31,6 +31,7 @@
 #include "editor/view.h"
 #include "fed/designops.h"
 #include "fed/fed.h"
+#include "fed/menus.h"
 #include "fed/picture.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -873,6 +874,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   RunSetErrorHooks(RunStandardErrorHooks());
   RunSetDebugHooks(&kDebug);
   RunSetUserModeHooks(&kUserMode);
+  // Menu entries gray and check by their Enabled when / Checked when in the running application.
+  MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);
   CmpSetRunHooks(&kRunHooks);
   RunSetYieldPump(YieldPump);

@@ -246,6 +246,39 @@ TEST_F(ExecTest, ArraysOfGlobalsAndLocals) {
   EXPECT_EQ(ArrCount(), 0);
 }
 
+// A menu entry's Enabled when (and so Checked when) is evaluated in the running application; outside
+// a run, or when the condition fails, the entry keeps its default (-1).
+TEST_F(ExecTest, MenuConditionsAreEvaluatedInTheRun) {
+  Var(ITYP_BooleanVar, "bOn");
+  Var(ITYP_NumberVar, "nZero");
+  HITEM form = Insert(app, ITYP_FormWindow, "frm");
+  HITEM menu = OutlFindChild(form, ITYP_Menu, FALSE);
+  if (!menu) menu = Insert(form, ITYP_Menu, "");
+  HITEM save = Insert(menu, ITYP_MenuItem, "Save");
+  HITEM quit = Insert(menu, ITYP_MenuItem, "Quit");
+  HITEM enable = OutlFindChild(save, ITYP_EnableWhen, TRUE);
+  HITEM failing = OutlFindChild(quit, ITYP_EnableWhen, TRUE);
+  ASSERT_TRUE(enable && failing);
+  ASSERT_TRUE(AttrSetValueText(enable, ATTR_OWN, "bOn", 0, FALSE));
+  ASSERT_TRUE(AttrSetValueText(failing, ATTR_OWN, "1 / nZero > 0", 0, FALSE));
+  On("KOM_AppStartup", {{0, SET, "bOn = TRUE"}});
+  EXPECT_EQ(RunEvalWindowCondition(0, enable), -1);   // not running
+  Run();
+  EXPECT_EQ(RunEvalWindowCondition(0, enable), 1);
+  SetWord(Global(OutlFindChild(variables, ITYP_BooleanVar, FALSE)), 0, 0);
+  EXPECT_EQ(RunEvalWindowCondition(0, enable), 0);
+  // The division by zero asks whether to halt: No goes on with a null quotient (false); Yes
+  // halts the run, and the entry keeps its default.
+  g_answerHalt = FALSE;
+  EXPECT_EQ(RunEvalWindowCondition(0, failing), 0);
+  EXPECT_EQ(g_reports, std::vector<UINT>{3624});
+  g_answerHalt = TRUE;
+  EXPECT_EQ(RunEvalWindowCondition(0, failing), -1);
+  EXPECT_TRUE(RunIsHalted());
+  EXPECT_EQ(RunEvalWindowCondition(0, enable), -1);
+  EXPECT_EQ(RunContextDepth(), 0);
+}
+
 // An error three statements into a nested function: the state is as before the outer call, the
 // remaining statements never run, and a second error in the run is silent.
 TEST_F(ExecTest, ErrorInNestedFunctionRestoresState) {
