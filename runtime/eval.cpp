@@ -189,9 +189,11 @@ static void CheckHeader(const BYTE* node) {
 static const BYTE* g_checkedNode = nullptr;
 
 const BYTE* RunChild(const BYTE* node, int i) {
-  if (node[RN_OPCODE] != 0 && node != g_checkedNode) CheckHeader(node);
+  // A constant has no children (and its bytes may end before a count would be).
+  if (node[RN_OPCODE] == 0) RunReportError(RUNERR_VARIABLE);
+  if (node != g_checkedNode) CheckHeader(node);
   int n = node[RN_COUNT];
-  if (node[RN_OPCODE] == 0 || i >= n || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
+  if (i >= n || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
     RunReportError(RUNERR_VARIABLE);
   // Child 0 follows its node; the others are at their offsets.
   const BYTE* child = i == 0 ? node + RN_CHILDREN + 2 * (n - 1) : g_base + GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1)));
