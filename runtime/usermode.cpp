@@ -56,6 +56,22 @@ bool FindGlobal(const char* name, BYTE* cls, int* offset) {
   return true;
 }
 
+// Each argument from index 0 as a new string; with none, the null string at 0. The array made
+// for the variable holds 41 elements: more arguments widen it rather than being refused.
+void StoreArguments(WORD offset) {
+  if (g_args.empty()) return ArrSetGlobalString(offset, 0, 0);
+  for (size_t i = 0; i < g_args.size(); i++) {
+    LONG length = (LONG)g_args[i].size() + 1;
+    HSTRING h = HSCreate(length);
+    if (!h || !HSAssign(h, g_args[i].c_str(), length)) {
+      if (h) HSFree(h);
+      RunReportError(RUNERR_NO_GLOBALS);
+    }
+    if (i == 41) ArrSetBounds(GetWord(g_global + offset, 0), 0, (LONG)g_args.size() - 1);
+    ArrSetGlobalString(offset, (LONG)i, h);
+  }
+}
+
 }  // namespace
 
 void RunSetUserModeHooks(const RunUserModeHooks* hooks) { g_hooks = hooks; }
@@ -317,6 +333,8 @@ void RunStartUserMode() {
   int offset = -1;
   if (g_global && FindGlobal("nArgCount", &cls, &offset) && cls == RDC_NUMBER)
     NumFromLong(g_global + offset, (LONG)g_args.size());
+  if (g_global && FindGlobal("strArgArray", &cls, &offset) && cls == RDC_STRING)
+    RunCatch([offset] { StoreArguments((WORD)offset); });
   LONG result = 0;
   RunDispatchAppMessage(&result, 0, KOM_AppStartup, 0, 0);
   if (RunQuitRequested()) return;

@@ -241,9 +241,36 @@ TEST_F(ExecTest, ArraysOfGlobalsAndLocals) {
   EXPECT_EQ(Number(n), "153");   // 9 + 100 + 30 + 14
   EXPECT_EQ(String(s), "az");
   EXPECT_TRUE(g_reports.empty());
-  EXPECT_EQ(ArrCount(), 2);      // the two globals; the locals went with their calls
+  EXPECT_EQ(ArrCount(), 3);      // the two globals and strArgArray; the locals went with their calls
   RunEndUserMode();
   EXPECT_EQ(ArrCount(), 0);
+}
+
+// The program's arguments reach nArgCount and strArgArray from index 0; with none, element 0 is
+// the null string. More arguments than the variable's first 41 elements are all kept.
+TEST_F(ExecTest, ApplicationArguments) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM s = Var(ITYP_StringVar, "s");
+  On("KOM_AppStartup", {{0, SET, "n = nArgCount"},
+                        {0, SET, "s = strArgArray[0] || '|' || strArgArray[2] || '|' || strArgArray[44]"}});
+  std::vector<std::string> many;
+  for (int i = 0; i < 45; i++) many.push_back("a" + std::to_string(i));
+  struct {
+    std::vector<std::string> args;
+    const char* n;
+    const char* s;
+  } cases[] = {{{}, "0", "||"}, {{"alpha", "", "gamma"}, "3", "alpha|gamma|"}, {many, "45", "a0|a2|a44"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    RunSetAppArguments(c.args);
+    Run();
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ(String(s), c.s);
+    EXPECT_TRUE(g_reports.empty());
+    RunEndUserMode();
+    EXPECT_EQ(ArrCount(), 0);
+  }
+  RunSetAppArguments({});
 }
 
 // An error three statements into a nested function: the state is as before the outer call, the
