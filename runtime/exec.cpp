@@ -18,6 +18,7 @@
 #include "platform/win/kernel/kernel.h"
 #include "runtime/statement.h"
 #include "runtime/strheap.h"
+#include "runtime/usermode.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -730,6 +731,62 @@ void OpIntFun(const BYTE* node) {
 
 void DropCallees() { g_callees.clear(); }
 
+// ---- the function-setting opcodes -----------------------------------------------------------------
+// Each takes the function reference from child 0's constant and points the registers at the data
+// the function runs on; OpIntFun's context frame gives the caller's registers back.
+
+void TakeReference(const BYTE* node) {
+  const BYTE* ref = RunNodeValue(RunChild(node, 0), 5);
+  g_refItem = GetDword(ref, 0);
+  g_refFlags = ref[4];
+}
+WORD ConstantWord(const BYTE* node, int i) { return GetWord(RunNodeValue(RunChild(node, i), 2), 0); }
+HITEM ConstantItem(const BYTE* node, int i) { return GetDword(RunNodeValue(RunChild(node, i), 4), 0); }
+BYTE* Required(BYTE* data) {
+  if (!data) RunReportError(RUNERR_VARIABLE);
+  return data;
+}
+
+// A function of a class the current object derives from: its part at child 1's offset.
+void OpFunSetCls(const BYTE* node) {
+  TakeReference(node);
+  RunRegisters& r = RunRegs();
+  r.object = Required(node[RN_OPERAND] ? r.global : r.object) + ConstantWord(node, 1);
+}
+
+// A function of a functional-class object: its data at child 1's offset in the global data
+// (operand 1), the locals (2) or the current object; the window item becomes child 2's class.
+void OpIntFunSetClsObject(const BYTE* node) {
+  TakeReference(node);
+  RunRegisters& r = RunRegs();
+  if (node[RN_OPERAND] == 1 || node[RN_OPERAND] == 2) r.object = g_msg.outer = node[RN_OPERAND] == 1 ? r.global : r.locals;
+  r.object = Required(r.object) + ConstantWord(node, 1);
+  g_msg.windowItem = ConstantItem(node, 2);
+}
+
+// A function of an element of an array of objects: child 1 the element's address, child 2 the
+// offset of the function's class part in it, child 3 the class.
+void OpIntFunSetClsArray(const BYTE* node) {
+  TakeReference(node);
+  BYTE* element = Required((BYTE*)FarToNative(GetDword(RunNodeValue(RunChild(node, 1), 4), 0)));
+  g_msg.outer = element;
+  RunRegs().object = element + ConstantWord(node, 2);
+  g_msg.windowItem = ConstantItem(node, 3);
+}
+
+// A function of another window (hWnd.Function): child 1 the window handle.
+void OpFunSetInd(const BYTE* node) {
+  TakeReference(node);
+  RunResolveTemplateWindow((HWND)GetWord(RunNodeValue(RunChild(node, 1), 2), 0), 0);
+  RunRegs().object = g_msg.outer + 2;
+}
+
 }  // namespace
 
-void RunFillFunctionHandlers(RunHandler* h) { h[100] = OpIntFun; }
+void RunFillFunctionHandlers(RunHandler* h) {
+  h[100] = OpIntFun;
+  h[215] = OpFunSetInd;
+  h[217] = OpFunSetCls;
+  h[239] = OpIntFunSetClsArray;
+  h[241] = OpIntFunSetClsObject;
+}

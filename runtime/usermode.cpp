@@ -14,6 +14,7 @@
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
 #include "runtime/eval.h"
 #include "runtime/exec.h"
 #include "runtime/format.h"
@@ -453,6 +454,75 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
     return FALSE;
   }
   return returned;
+}
+
+// ---- references through another window ------------------------------------------------------------
+
+namespace {
+
+HITEM WindowItemOf(HWND window) { return g_hooks && g_hooks->windowItem ? g_hooks->windowItem(window) : 0; }
+bool FormLike(HITEM item) {
+  WORD t = item ? OutlItemType(item) : 0;
+  return t == ITYP_FormWindow || t == ITYP_TableWindow || t == ITYP_DialogBox || t == ITYP_LumoraTableWindow;
+}
+bool IsMdi(HWND window) { return window && OutlItemType(WindowItemOf(window)) == ITYP_MDIWindow; }
+HWND MdiAncestor(HWND window) {
+  for (HWND p = GetParent(window); p; p = GetParent(p))
+    if (IsMdi(p)) return p;
+  return 0;
+}
+
+}  // namespace
+
+void RunResolveTemplateWindow(HWND window, int templateId) {
+  if (!window) RunReportError(RUNERR_BAD_WINDOW);
+  HWND parent = window;
+  if (templateId == -1) {
+    parent = GetParent(window);
+  } else if (templateId) {
+    HWND control = GetDlgItem(window, templateId);
+    if (control) window = control;
+  }
+  if (!window || !parent) RunReportError(RUNERR_BAD_WINDOW);
+  RunRegisters& r = RunRegs();
+  RunMessageRegisters& m = RunMsgRegs();
+  m.windowItem = WindowItemOf(window);
+  m.outer = RunWindowVariables(parent);
+  if (FormLike(m.windowItem)) {
+    r.hWndForm = window;
+    r.hWndMDI = MdiAncestor(window);
+  } else if (IsMdi(window)) {
+    // The active child is the MDI engine's to name; without one there is no form.
+    r.hWndMDI = window;
+    r.hWndForm = 0;
+  } else {
+    m.hWndItem = window;
+    HITEM parentItem = WindowItemOf(parent);
+    r.hWndForm = FormLike(parentItem) ? parent : 0;
+    r.hWndMDI = IsMdi(parent) ? parent : MdiAncestor(parent);
+  }
+  r.form = r.hWndForm ? RunWindowVariables(r.hWndForm) : nullptr;
+  RunSetMessageVariables();
+}
+
+BYTE* KorSendClassMessage(DWORD action, WORD offset, const BYTE* message, WORD wParam, LONG lParam, BYTE* result) {
+  RunPushContext();
+  RunRegisters& r = RunRegs();
+  RunMessageRegisters& m = RunMsgRegs();
+  m.wParam = wParam;
+  m.lParam = lParam;
+  LONG value = 0;
+  int code = RunCatch([&] {
+    if (!r.object) RunReportError(RUNERR_VARIABLE);
+    r.object += offset;
+    RunSetMessageVariables();
+    RunSendAppMessage((HITEM)action, (UINT)NumToLong(message), &value);
+  });
+  RunPopContext();
+  RunSetMessageVariables();
+  if (code) RunThrow(code);
+  NumFromLong(result, value);
+  return result;
 }
 
 LONG RunAppMessageDispatcher(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "builtins/table.h"
+#include "compiler/clsmodel.h"
 #include "compiler/driver.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -271,6 +273,58 @@ TEST_F(ExecTest, ApplicationArguments) {
     EXPECT_EQ(ArrCount(), 0);
   }
   RunSetAppArguments({});
+}
+
+// A function of another window, called through its handle: it runs on that window's variables,
+// and the caller's registers are back after it. Window 0 is the fatal 3621. A class message sent
+// there runs on the window's class data with its own wParam and lParam, and gives its result.
+HITEM g_otherItem = 0;
+std::vector<BYTE> g_otherBlock;
+const HWND kOther = (HWND)0x2468;
+HITEM OtherItem(HWND h) { return h == kOther ? g_otherItem : 0; }
+BYTE* OtherVariables(HWND h) { return h == kOther ? g_otherBlock.data() : nullptr; }
+const RunUserModeHooks kOtherHooks = {OtherItem, OtherVariables, nullptr, nullptr, nullptr, nullptr};
+const RunWindowHooks kOtherWindowHooks = {OtherVariables};
+
+TEST_F(ExecTest, FunctionOfAnotherWindow) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM hG = Var(ITYP_WindowVar, "hG");
+  // The window's class has a message of its own, which its function sends (a class message).
+  HITEM cls = ClassDef(ITYP_ClassFormWindow, "clsForm");
+  Insert(OutlFindChild(cls, ITYP_ClassVars, FALSE), ITYP_NumberVar, "nI");
+  HITEM on = Insert(OutlFindChild(cls, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_User");
+  Insert(on, RETURN, "wParam * 10 + lParam + nI");
+  g_otherItem = Insert(app, ITYP_FormWindow, "frmOther");
+  ASSERT_TRUE(ClsSetItemClassName(g_otherItem, "clsForm"));
+  HITEM nW = Insert(OutlFindChild(g_otherItem, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
+  functions = OutlFindChild(g_otherItem, ITYP_WindowFunctions, FALSE);
+  Function("fnAdd", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nW = nW + k"}, {0, RETURN, "nW"}});
+  Function("fnAsk", ITYP_NumberVar, {}, {{0, SET, "nI = 3"}, {0, RETURN, "KorSendClassMessage(KOM_User, 7, 2) * 1000 + wParam"}});
+  On("KOM_User", {{0, SET, "n = hG.frmOther.fnAdd(3)"}, {0, SET, "n = n * 100 + hG.frmOther.fnAdd(4)"},
+                  {0, SET, "n = n * 100000 + hG.frmOther.fnAsk()"}});
+  KorInstallBuiltins();
+  RunSetUserModeHooks(&kOtherHooks);
+  RunSetWindowHooks(&kOtherWindowHooks);
+  Run();
+  g_otherBlock.assign(256, 0);
+  NumFromLong(g_otherBlock.data() + AttrGetVarOffset(nW), 0);
+  struct {
+    HWND window;
+    const char* n;
+    std::vector<UINT> reports;
+  } cases[] = {{kOther, "30775000", {}}, {0, "30775000", {RUNERR_BAD_WINDOW}}};   // 307, then 72 + 3
+  for (auto& c : cases) {
+    SetWord(Global(hG), 0, (WORD)c.window);
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ(g_reports, c.reports);
+    EXPECT_EQ(RunRegs().form, nullptr);
+    EXPECT_EQ(RunContextDepth(), 0);
+  }
+  RunEndUserMode();
+  RunSetUserModeHooks(nullptr);
+  RunSetWindowHooks(nullptr);
 }
 
 // An error three statements into a nested function: the state is as before the outer call, the
