@@ -8,7 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/binder.h"
+#include "compiler/clsmodel.h"
+#include "compiler/clsname.h"
+#include "compiler/compiler.h"
 #include "compiler/datatypes.h"
+#include "compiler/symtab.h"
 #include "compiler/driver.h"
 #include "compiler/emit.h"
 #include "outline/attr.h"
@@ -781,11 +786,63 @@ void OpFunSetInd(const BYTE* node) {
   RunRegs().object = g_msg.outer + 2;
 }
 
+// The offset of a window item's class data in its outer object: after the 2-byte header of a
+// form-like window, at its Class item's offset for a class-based object, else its own offset.
+WORD InstanceOffset(HITEM item) {
+  if (RunIsFormLike(item)) return 2;
+  HITEM cls = OutlFindChild(item, ITYP_ClassName, FALSE);
+  return AttrGetVarOffset(cls ? cls : item);
+}
+
+// A late-bound call: child 0 the call's description (flags, symbol, return class, argument
+// classes), child 1 (operand set) the window handle. The function is the window item's own of
+// that name, else its class's late-bound entry. Not found: an optional call is skipped, any other
+// shows "Undefined function" and abandons the action (the run goes on).
+void OpFunSetLate(const BYTE* node) {
+  const BYTE* head = RunNodeValue(RunChild(node, 0), 5);
+  int length = 5 + head[4];
+  const BYTE* call = RunNodeValue(RunChild(node, 0), length);
+  WORD symbol = GetWord(call, 1);
+  g_refItem = 0;
+  g_refFlags = call[0];
+  if (node[RN_OPERAND]) {
+    HWND window = (HWND)GetWord(RunNodeValue(RunChild(node, 1), 2), 0);
+    if (!window) RunReportError(RUNERR_BAD_WINDOW);
+    RunResolveTemplateWindow(window, RunIsFormLike(RunWindowItem(window)) ? 0 : -1);
+  }
+  HITEM item = g_msg.windowItem;
+  HITEM function = 0;
+  WORD offset = 0;
+  if (item && (ClsGetItemClass(item, FALSE) || ClsGetItemClass(item, TRUE))) {
+    BYTE entry[SYM_ENTRY_COPY] = {};
+    if (SymFindNameInScope(symbol, item, entry)) {
+      if (GetWord(entry, entType) == ITYP_IntFunName) function = GetDword(entry, entItem);
+    } else if (!ClsFindItemMessage(item, symbol, &function, &offset)) {
+      function = 0;
+    }
+  }
+  if (!function) {
+    if (g_refFlags & REF_OPTIONAL) {
+      g_refFlags |= REF_SKIP;
+      return;
+    }
+    char name[81] = "";
+    SymNameOfNumber(symbol, name, sizeof name);
+    if (!RunErrorsInhibited()) CmpReportErrorStr(RunStatementItem(), 0, 3112, name);
+    RunThrow(3112);
+  }
+  if (int error = ClsCheckLateBoundCall(call, length, function)) RunReportError((UINT)error);
+  g_refItem = function;
+  if (!g_msg.outer) RunReportError(RUNERR_VARIABLE);
+  RunRegs().object = g_msg.outer + InstanceOffset(item) + offset;
+}
+
 }  // namespace
 
 void RunFillFunctionHandlers(RunHandler* h) {
   h[100] = OpIntFun;
   h[215] = OpFunSetInd;
+  h[216] = OpFunSetLate;
   h[217] = OpFunSetCls;
   h[239] = OpIntFunSetClsArray;
   h[241] = OpIntFunSetClsObject;

@@ -458,14 +458,15 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
 
 // ---- references through another window ------------------------------------------------------------
 
-namespace {
-
-HITEM WindowItemOf(HWND window) { return g_hooks && g_hooks->windowItem ? g_hooks->windowItem(window) : 0; }
-bool FormLike(HITEM item) {
+HITEM RunWindowItem(HWND window) { return g_hooks && g_hooks->windowItem ? g_hooks->windowItem(window) : 0; }
+BOOL RunIsFormLike(HITEM item) {
   WORD t = item ? OutlItemType(item) : 0;
   return t == ITYP_FormWindow || t == ITYP_TableWindow || t == ITYP_DialogBox || t == ITYP_LumoraTableWindow;
 }
-bool IsMdi(HWND window) { return window && OutlItemType(WindowItemOf(window)) == ITYP_MDIWindow; }
+
+namespace {
+
+bool IsMdi(HWND window) { return window && OutlItemType(RunWindowItem(window)) == ITYP_MDIWindow; }
 HWND MdiAncestor(HWND window) {
   for (HWND p = GetParent(window); p; p = GetParent(p))
     if (IsMdi(p)) return p;
@@ -486,9 +487,9 @@ void RunResolveTemplateWindow(HWND window, int templateId) {
   if (!window || !parent) RunReportError(RUNERR_BAD_WINDOW);
   RunRegisters& r = RunRegs();
   RunMessageRegisters& m = RunMsgRegs();
-  m.windowItem = WindowItemOf(window);
+  m.windowItem = RunWindowItem(window);
   m.outer = RunWindowVariables(parent);
-  if (FormLike(m.windowItem)) {
+  if (RunIsFormLike(m.windowItem)) {
     r.hWndForm = window;
     r.hWndMDI = MdiAncestor(window);
   } else if (IsMdi(window)) {
@@ -497,8 +498,8 @@ void RunResolveTemplateWindow(HWND window, int templateId) {
     r.hWndForm = 0;
   } else {
     m.hWndItem = window;
-    HITEM parentItem = WindowItemOf(parent);
-    r.hWndForm = FormLike(parentItem) ? parent : 0;
+    HITEM parentItem = RunWindowItem(parent);
+    r.hWndForm = RunIsFormLike(parentItem) ? parent : 0;
     r.hWndMDI = IsMdi(parent) ? parent : MdiAncestor(parent);
   }
   r.form = r.hWndForm ? RunWindowVariables(r.hWndForm) : nullptr;

@@ -85,6 +85,10 @@ void RunDestroyUserWindows();
 void RunStartUserMode();
 void RunEndUserMode();
 
+// The outline item of a window (0 without a window engine), and whether an item is a form-like
+// window (form, table window, dialog box), whose class data follows a 2-byte header.
+HITEM RunWindowItem(HWND window);
+BOOL RunIsFormLike(HITEM item);
 // Points the registers at another window for a reference through it (hWnd.Template.Var,
 // hWnd.Function): the control of templateId inside window when there is one (template 0: the
 // window itself; -1: the window, with its parent's variables as the outer object). Window 0 is

@@ -289,19 +289,27 @@ const RunWindowHooks kOtherWindowHooks = {OtherVariables};
 TEST_F(ExecTest, FunctionOfAnotherWindow) {
   HITEM n = Var(ITYP_NumberVar, "n");
   HITEM hG = Var(ITYP_WindowVar, "hG");
+  HITEM nLate = Var(ITYP_NumberVar, "nLate");
   // The window's class has a message of its own, which its function sends (a class message).
   HITEM cls = ClassDef(ITYP_ClassFormWindow, "clsForm");
   Insert(OutlFindChild(cls, ITYP_ClassVars, FALSE), ITYP_NumberVar, "nI");
   HITEM on = Insert(OutlFindChild(cls, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_User");
   Insert(on, RETURN, "wParam * 10 + lParam + nI");
+  // Late-bound calls from the class: the window's own fnHook replaces the class's; a call of a
+  // function that the window does not have, made as a statement, does nothing.
+  functions = OutlFindChild(cls, ITYP_ClassFunctions, FALSE);
+  Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k"}});
+  Function("fnLate", ITYP_NumberVar, {}, {{0, RETURN, "..fnHook(5) + fnHook(1000)"}});
   g_otherItem = Insert(app, ITYP_FormWindow, "frmOther");
   ASSERT_TRUE(ClsSetItemClassName(g_otherItem, "clsForm"));
   HITEM nW = Insert(OutlFindChild(g_otherItem, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
   functions = OutlFindChild(g_otherItem, ITYP_WindowFunctions, FALSE);
   Function("fnAdd", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nW = nW + k"}, {0, RETURN, "nW"}});
   Function("fnAsk", ITYP_NumberVar, {}, {{0, SET, "nI = 3"}, {0, RETURN, "KorSendClassMessage(KOM_User, 7, 2) * 1000 + wParam"}});
+  Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k * 2 + nW + nI"}});
+  Function("fnLateOfWindow", ITYP_NumberVar, {}, {{0, RETURN, "fnLate()"}});
   On("KOM_User", {{0, SET, "n = hG.frmOther.fnAdd(3)"}, {0, SET, "n = n * 100 + hG.frmOther.fnAdd(4)"},
-                  {0, SET, "n = n * 100000 + hG.frmOther.fnAsk()"}});
+                  {0, SET, "n = n * 100000 + hG.frmOther.fnAsk()"}, {0, SET, "nLate = hG.frmOther.fnLateOfWindow()"}});
   KorInstallBuiltins();
   RunSetUserModeHooks(&kOtherHooks);
   RunSetWindowHooks(&kOtherWindowHooks);
@@ -318,6 +326,7 @@ TEST_F(ExecTest, FunctionOfAnotherWindow) {
     LONG result = 0;
     RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
     EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ(Number(nLate), "1020");   // 5 * 2 + 7 + 3 through the window's fnHook, then the class's 1000
     EXPECT_EQ(g_reports, c.reports);
     EXPECT_EQ(RunRegs().form, nullptr);
     EXPECT_EQ(RunContextDepth(), 0);
