@@ -9,6 +9,7 @@
 #include "runtime/array.h"
 #include "runtime/eval.h"
 #include "runtime/extcall.h"
+#include "runtime/usermode.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -25,6 +26,8 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   t[59 - 1] = KrnProc(&KorListClear);
   t[260 - 1] = KrnProc(&ArrGetElement);
   t[261 - 1] = KrnProc(&ArrSetElement);
+  t[281 - 1] = KrnProc(&KorSendClassMessage);
+  t[444 - 1] = KrnProc(&KorSendClassMessage);
   return t;
 }();
 

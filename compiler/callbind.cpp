@@ -29,7 +29,7 @@ enum : BYTE {
   OP_CNVUNLOCKUNREF = 240, OP_CNVHSTRINGHSTRING = 198, OP_CNVHSTRINGSTR = 188,
   OP_CNVHANDLEHAN = 187, OP_CNVDATETIMEDAT = 186, OP_CNVTEMPLATEHITEM = 189, OP_CNVDWORDNUM = 192,
   OP_FUNSETLATE = 216, OP_FUNSETIND = 215, OP_FUNSETCLS = 217, OP_FUNSETCLSIND = 218, OP_INTFUNSETCLSARRAY = 239,
-  OP_INTFUNSETCLSOBJECT = 241,
+  OP_INTFUNSETCLSOBJECT = 241, OP_ARRAYUDVADDR = 238,
 };
 
 BYTE* N(WORD node) { return PrsNodePtr(node); }
@@ -506,18 +506,25 @@ WORD CmpBindCall(WORD node) {
       HITEM cls = ItemClass(c.templateScope);
       if (cls && ItypIsClassDef(OutlItemType(c.scope))) ClsBaseOffset(cls, c.scope, FALSE, &objectPart);
     }
+    // An object's function runs on the object's data and has its class as window item.
+    BYTE classItem[4];
+    SetDword(classItem, 0, c.object || c.elementArray ? ItemClass(c.templateScope) : 0);
     if (c.object) {
-      // A function of a functional-class object: its data at the object's offset.
-      WORD o = CmpNewOperator(OP_INTFUNSETCLSOBJECT, {ref}, 0);
-      memcpy(N(o) + pnBoundItem, N(c.object) + pnBoundItem, pnHeaderSize - pnBoundItem);
-      SetWord(N(o), pnDataOffset, (WORD)(GetWord(N(c.object), pnDataOffset) + objectPart));
-      SetByte(N(o), pnValueSize, 0);
-      SetWord(N(o), pnValueOffset, 0);
-      ref = o;
+      // A function of a functional-class object: its data at the object's offset in the global
+      // data (operand 1), the locals (2) or the current object (0).
+      BYTE off[2];
+      SetWord(off, 0, (WORD)(GetWord(N(c.object), pnDataOffset) + objectPart));
+      ref = CmpNewOperator(OP_INTFUNSETCLSOBJECT, {ref, Constant(off, 2, 0), Constant(classItem, 4, 0)}, 0);
+      BYTE storage = GetByte(N(c.object), pnStorageClass);
+      SetByte(N(ref), pnOperand, storage == SC_GLOBAL ? 1 : storage == SC_LOCAL ? 2 : 0);
     } else if (c.elementArray) {
+      // A function of an element of an array of objects: the element's address comes first.
       BYTE off[2];
       SetWord(off, 0, objectPart);
-      ref = CmpNewOperator(OP_INTFUNSETCLSARRAY, {ref, c.elementArray, c.elementIndex, Constant(off, 2, 0)}, 0);
+      WORD address = CmpNewOperator(OP_ARRAYUDVADDR, {c.elementArray, c.elementIndex}, 0);
+      SetWord(N(address), pnValueOffset, CmpTreeAlloc(4));
+      SetByte(N(address), pnValueSize, 4);
+      ref = CmpNewOperator(OP_INTFUNSETCLSARRAY, {ref, address, Constant(off, 2, 0), Constant(classItem, 4, 0)}, 0);
     } else if (c.lateBound) {
       std::vector<BYTE> data = {(BYTE)(r[4]), 0, 0, c.resultClass, (BYTE)args.size()};
       SetWord(data.data(), 1, c.symbol);
@@ -536,8 +543,9 @@ WORD CmpBindCall(WORD node) {
         std::string a = ClassText(current), b = ClassText(c.scope);
         CmpBindErrorStr2(Pos(node), ctx->cls ? 3133 : 3131, a.c_str(), b.c_str());
       }
-      ref = CmpNewOperator(OP_FUNSETCLS, {ref}, 0);
-      SetWord(N(ref), pnDataOffset, offset);
+      BYTE off[2];
+      SetWord(off, 0, offset);
+      ref = CmpNewOperator(OP_FUNSETCLS, {ref, Constant(off, 2, 0)}, 0);
     } else if (c.scope && !ItypIsClassDef(OutlItemType(c.scope)) && c.scope != ctx->topWindow &&
                c.scope != ctx->windowObject) {
       WORD h = c.handle ? check(c.handle, 0) : CmpWindowHandleOf(node, c.scope);

@@ -8,7 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/binder.h"
+#include "compiler/clsmodel.h"
+#include "compiler/clsname.h"
+#include "compiler/compiler.h"
 #include "compiler/datatypes.h"
+#include "compiler/symtab.h"
 #include "compiler/driver.h"
 #include "compiler/emit.h"
 #include "outline/attr.h"
@@ -18,6 +23,7 @@
 #include "platform/win/kernel/kernel.h"
 #include "runtime/statement.h"
 #include "runtime/strheap.h"
+#include "runtime/usermode.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -730,6 +736,114 @@ void OpIntFun(const BYTE* node) {
 
 void DropCallees() { g_callees.clear(); }
 
+// ---- the function-setting opcodes -----------------------------------------------------------------
+// Each takes the function reference from child 0's constant and points the registers at the data
+// the function runs on; OpIntFun's context frame gives the caller's registers back.
+
+void TakeReference(const BYTE* node) {
+  const BYTE* ref = RunNodeValue(RunChild(node, 0), 5);
+  g_refItem = GetDword(ref, 0);
+  g_refFlags = ref[4];
+}
+WORD ConstantWord(const BYTE* node, int i) { return GetWord(RunNodeValue(RunChild(node, i), 2), 0); }
+HITEM ConstantItem(const BYTE* node, int i) { return GetDword(RunNodeValue(RunChild(node, i), 4), 0); }
+BYTE* Required(BYTE* data) {
+  if (!data) RunReportError(RUNERR_VARIABLE);
+  return data;
+}
+
+// A function of a class the current object derives from: its part at child 1's offset.
+void OpFunSetCls(const BYTE* node) {
+  TakeReference(node);
+  RunRegisters& r = RunRegs();
+  r.object = Required(node[RN_OPERAND] ? r.global : r.object) + ConstantWord(node, 1);
+}
+
+// A function of a functional-class object: its data at child 1's offset in the global data
+// (operand 1), the locals (2) or the current object; the window item becomes child 2's class.
+void OpIntFunSetClsObject(const BYTE* node) {
+  TakeReference(node);
+  RunRegisters& r = RunRegs();
+  if (node[RN_OPERAND] == 1 || node[RN_OPERAND] == 2) r.object = g_msg.outer = node[RN_OPERAND] == 1 ? r.global : r.locals;
+  r.object = Required(r.object) + ConstantWord(node, 1);
+  g_msg.windowItem = ConstantItem(node, 2);
+}
+
+// A function of an element of an array of objects: child 1 the element's address, child 2 the
+// offset of the function's class part in it, child 3 the class.
+void OpIntFunSetClsArray(const BYTE* node) {
+  TakeReference(node);
+  BYTE* element = Required((BYTE*)FarToNative(GetDword(RunNodeValue(RunChild(node, 1), 4), 0)));
+  g_msg.outer = element;
+  RunRegs().object = element + ConstantWord(node, 2);
+  g_msg.windowItem = ConstantItem(node, 3);
+}
+
+// A function of another window (hWnd.Function): child 1 the window handle.
+void OpFunSetInd(const BYTE* node) {
+  TakeReference(node);
+  RunResolveTemplateWindow((HWND)GetWord(RunNodeValue(RunChild(node, 1), 2), 0), 0);
+  RunRegs().object = g_msg.outer + 2;
+}
+
+// The offset of a window item's class data in its outer object: after the 2-byte header of a
+// form-like window, at its Class item's offset for a class-based object, else its own offset.
+WORD InstanceOffset(HITEM item) {
+  if (RunIsFormLike(item)) return 2;
+  HITEM cls = OutlFindChild(item, ITYP_ClassName, FALSE);
+  return AttrGetVarOffset(cls ? cls : item);
+}
+
+// A late-bound call: child 0 the call's description (flags, symbol, return class, argument
+// classes), child 1 (operand set) the window handle. The function is the window item's own of
+// that name, else its class's late-bound entry. Not found: an optional call is skipped, any other
+// shows "Undefined function" and abandons the action (the run goes on).
+void OpFunSetLate(const BYTE* node) {
+  const BYTE* head = RunNodeValue(RunChild(node, 0), 5);
+  int length = 5 + head[4];
+  const BYTE* call = RunNodeValue(RunChild(node, 0), length);
+  WORD symbol = GetWord(call, 1);
+  g_refItem = 0;
+  g_refFlags = call[0];
+  if (node[RN_OPERAND]) {
+    HWND window = (HWND)GetWord(RunNodeValue(RunChild(node, 1), 2), 0);
+    if (!window) RunReportError(RUNERR_BAD_WINDOW);
+    RunResolveTemplateWindow(window, RunIsFormLike(RunWindowItem(window)) ? 0 : -1);
+  }
+  HITEM item = g_msg.windowItem;
+  HITEM function = 0;
+  WORD offset = 0;
+  if (item && (ClsGetItemClass(item, FALSE) || ClsGetItemClass(item, TRUE))) {
+    BYTE entry[SYM_ENTRY_COPY] = {};
+    if (SymFindNameInScope(symbol, item, entry)) {
+      if (GetWord(entry, entType) == ITYP_IntFunName) function = GetDword(entry, entItem);
+    } else if (!ClsFindItemMessage(item, symbol, &function, &offset)) {
+      function = 0;
+    }
+  }
+  if (!function) {
+    if (g_refFlags & REF_OPTIONAL) {
+      g_refFlags |= REF_SKIP;
+      return;
+    }
+    char name[81] = "";
+    SymNameOfNumber(symbol, name, sizeof name);
+    if (!RunErrorsInhibited()) CmpReportErrorStr(RunStatementItem(), 0, 3112, name);
+    RunThrow(3112);
+  }
+  if (int error = ClsCheckLateBoundCall(call, length, function)) RunReportError((UINT)error);
+  g_refItem = function;
+  if (!g_msg.outer) RunReportError(RUNERR_VARIABLE);
+  RunRegs().object = g_msg.outer + InstanceOffset(item) + offset;
+}
+
 }  // namespace
 
-void RunFillFunctionHandlers(RunHandler* h) { h[100] = OpIntFun; }
+void RunFillFunctionHandlers(RunHandler* h) {
+  h[100] = OpIntFun;
+  h[215] = OpFunSetInd;
+  h[216] = OpFunSetLate;
+  h[217] = OpFunSetCls;
+  h[239] = OpIntFunSetClsArray;
+  h[241] = OpIntFunSetClsObject;
+}

@@ -14,6 +14,7 @@
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
 #include "runtime/eval.h"
 #include "runtime/exec.h"
 #include "runtime/format.h"
@@ -54,6 +55,22 @@ bool FindGlobal(const char* name, BYTE* cls, int* offset) {
   *cls = e[entClass];
   *offset = (int)GetDword(e, entData);
   return true;
+}
+
+// Each argument from index 0 as a new string; with none, the null string at 0. The array made
+// for the variable holds 41 elements: more arguments widen it rather than being refused.
+void StoreArguments(WORD offset) {
+  if (g_args.empty()) return ArrSetGlobalString(offset, 0, 0);
+  for (size_t i = 0; i < g_args.size(); i++) {
+    LONG length = (LONG)g_args[i].size() + 1;
+    HSTRING h = HSCreate(length);
+    if (!h || !HSAssign(h, g_args[i].c_str(), length)) {
+      if (h) HSFree(h);
+      RunReportError(RUNERR_NO_GLOBALS);
+    }
+    if (i == 41) ArrSetBounds(GetWord(g_global + offset, 0), 0, (LONG)g_args.size() - 1);
+    ArrSetGlobalString(offset, (LONG)i, h);
+  }
 }
 
 }  // namespace
@@ -317,6 +334,8 @@ void RunStartUserMode() {
   int offset = -1;
   if (g_global && FindGlobal("nArgCount", &cls, &offset) && cls == RDC_NUMBER)
     NumFromLong(g_global + offset, (LONG)g_args.size());
+  if (g_global && FindGlobal("strArgArray", &cls, &offset) && cls == RDC_STRING)
+    RunCatch([offset] { StoreArguments((WORD)offset); });
   LONG result = 0;
   RunDispatchAppMessage(&result, 0, KOM_AppStartup, 0, 0);
   if (RunQuitRequested()) return;
@@ -461,6 +480,76 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
     return FALSE;
   }
   return returned;
+}
+
+// ---- references through another window ------------------------------------------------------------
+
+HITEM RunWindowItem(HWND window) { return g_hooks && g_hooks->windowItem ? g_hooks->windowItem(window) : 0; }
+BOOL RunIsFormLike(HITEM item) {
+  WORD t = item ? OutlItemType(item) : 0;
+  return t == ITYP_FormWindow || t == ITYP_TableWindow || t == ITYP_DialogBox || t == ITYP_LumoraTableWindow;
+}
+
+namespace {
+
+bool IsMdi(HWND window) { return window && OutlItemType(RunWindowItem(window)) == ITYP_MDIWindow; }
+HWND MdiAncestor(HWND window) {
+  for (HWND p = GetParent(window); p; p = GetParent(p))
+    if (IsMdi(p)) return p;
+  return 0;
+}
+
+}  // namespace
+
+void RunResolveTemplateWindow(HWND window, int templateId) {
+  if (!window) RunReportError(RUNERR_BAD_WINDOW);
+  HWND parent = window;
+  if (templateId == -1) {
+    parent = GetParent(window);
+  } else if (templateId) {
+    HWND control = GetDlgItem(window, templateId);
+    if (control) window = control;
+  }
+  if (!window || !parent) RunReportError(RUNERR_BAD_WINDOW);
+  RunRegisters& r = RunRegs();
+  RunMessageRegisters& m = RunMsgRegs();
+  m.windowItem = RunWindowItem(window);
+  m.outer = RunWindowVariables(parent);
+  if (RunIsFormLike(m.windowItem)) {
+    r.hWndForm = window;
+    r.hWndMDI = MdiAncestor(window);
+  } else if (IsMdi(window)) {
+    // The active child is the MDI engine's to name; without one there is no form.
+    r.hWndMDI = window;
+    r.hWndForm = 0;
+  } else {
+    m.hWndItem = window;
+    HITEM parentItem = RunWindowItem(parent);
+    r.hWndForm = RunIsFormLike(parentItem) ? parent : 0;
+    r.hWndMDI = IsMdi(parent) ? parent : MdiAncestor(parent);
+  }
+  r.form = r.hWndForm ? RunWindowVariables(r.hWndForm) : nullptr;
+  RunSetMessageVariables();
+}
+
+BYTE* KorSendClassMessage(DWORD action, WORD offset, const BYTE* message, WORD wParam, LONG lParam, BYTE* result) {
+  RunPushContext();
+  RunRegisters& r = RunRegs();
+  RunMessageRegisters& m = RunMsgRegs();
+  m.wParam = wParam;
+  m.lParam = lParam;
+  LONG value = 0;
+  int code = RunCatch([&] {
+    if (!r.object) RunReportError(RUNERR_VARIABLE);
+    r.object += offset;
+    RunSetMessageVariables();
+    RunSendAppMessage((HITEM)action, (UINT)NumToLong(message), &value);
+  });
+  RunPopContext();
+  RunSetMessageVariables();
+  if (code) RunThrow(code);
+  NumFromLong(result, value);
+  return result;
 }
 
 LONG RunAppMessageDispatcher(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

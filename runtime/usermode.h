@@ -85,7 +85,21 @@ void RunDestroyUserWindows();
 void RunStartUserMode();
 void RunEndUserMode();
 
+// The outline item of a window (0 without a window engine), and whether an item is a form-like
+// window (form, table window, dialog box), whose class data follows a 2-byte header.
+HITEM RunWindowItem(HWND window);
+BOOL RunIsFormLike(HITEM item);
+// Points the registers at another window for a reference through it (hWnd.Template.Var,
+// hWnd.Function): the control of templateId inside window when there is one (template 0: the
+// window itself; -1: the window, with its parent's variables as the outer object). Window 0 is
+// the fatal 3621.
+void RunResolveTemplateWindow(HWND window, int templateId);
+
 // Messages.
+// The built-ins KorSendClassMessage and KorSendClassMessageNamed: the compiler has found the
+// class's On item (action) and the offset of the class's part in the current object; the
+// message runs there with wParam and lParam, and its result goes into result (a Number).
+BYTE* KorSendClassMessage(DWORD action, WORD offset, const BYTE* message, WORD wParam, LONG lParam, BYTE* result);
 BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL RunSendAppMessage(HITEM action, UINT message, LONG* result);
 LONG RunMessageResult();

@@ -471,9 +471,9 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
       {"nB", inClass, "60"},
       {"nG", inClass, "57"},
       {"nI", inLonely, "error 3111"},
-      {"fnBase()", inClass, "100(217(c0))"},
+      {"fnBase()", inClass, "100(217(c0 c0))"},
       {"..fnBase()", inClass, "100(216(c0))"},
-      {"fnCls()", inBased, "100(217(c0))"},
+      {"fnCls()", inBased, "100(217(c0 c0))"},
       {"KorSendClassMessage(5, 1, 2)", inClass,
        "183(9(c0 140(c1) 0 145(c1) 0 144(c1) 0 145(c1) 0 143(c1) 0))"},
       {"KorSendClassMessage(6, 1, 2)", inClass, "error 3137"},
@@ -500,8 +500,8 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
   CmpSetBindSettings(FALSE, FALSE);
   EXPECT_EQ(Bind("hG.frmOther", inFunction), "error 3135");
   // Functions of objects: through the object, or through an element of an array of them.
-  EXPECT_EQ(Bind("oThing.fnFun()", inFunction), "100(241(c0))");
-  EXPECT_EQ(Bind("aThings[2].fnFun()", inFunction), "100(239(c0 47 c1 c0))");
+  EXPECT_EQ(Bind("oThing.fnFun()", inFunction), "100(241(c0 c0 c0))");
+  EXPECT_EQ(Bind("aThings[2].fnFun()", inFunction), "100(239(c0 238(47 c1) c0 c0))");
   EXPECT_EQ(Bind("aN[2].fnFun()", inFunction), "error 3165");
   EXPECT_EQ(Bind("hG.fnCls()", inFunction), "error 3165");
   EXPECT_EQ(Bind("oThing.fnNone()", inFunction), "error 3112");

@@ -95,6 +95,18 @@ TEST_F(Exec40Test, DivisionQuestion) {
   }
 }
 
+// The sample's array checks made fatal: the arrays hold what the loops stored (status 0, no box).
+// One write past the fixed array's end asks "Array reference out of bounds."; OK goes on.
+TEST_F(Exec40Test, SampleArrays) {
+  std::string checked = Variant("\t\t\t\t\tSet sReport = sReport || ' arrays wrong'", "\t\t\t\t\tSet nSum = 1 / 0");
+  EXPECT_EQ(Exec40Run(checked, {}), 0);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+  std::string past = Variant("\t\t\t\tWhile nCount <= 10\n", "\t\t\t\tWhile nCount <= 11\n");
+  EXPECT_EQ(Exec40Run(past, {}), 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Array reference out of bounds.");
+}
+
 // Windows made at the start are named, not silently left out, while the engine runs no windows.
 TEST_F(Exec40Test, WindowsAreNamed) {
   testing::internal::CaptureStderr();

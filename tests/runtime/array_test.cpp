@@ -286,6 +286,64 @@ TEST_F(ArrayTest, ObjectElementsHoldTheirInstanceVariables) {
   HSRelease(two);
 }
 
+// Functions of objects run on the object's own data: through a window's object, through an
+// element of an array of objects, and an inherited function on its class's part of the object.
+TEST_F(ArrayTest, ObjectFunctionsRunOnTheirObject) {
+  HITEM base = ClassDef(ITYP_ClassFunction, "clsBase");
+  Insert(OutlFindChild(base, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nBumps");
+  HITEM bump = Insert(OutlFindChild(base, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnBump");
+  Insert(OutlFindChild(bump, ITYP_DoActions, FALSE), ITYP_SetStmt, "nBumps = nBumps + 1");
+  HITEM other = ClassDef(ITYP_ClassFunction, "clsOther");   // puts clsBase's part after its own
+  Insert(OutlFindChild(other, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nOther");
+  HITEM cls = ClassDef(ITYP_ClassFunction, "clsThing", {"clsOther", "clsBase"});
+  Insert(OutlFindChild(cls, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nSize");
+  HITEM grow = Insert(OutlFindChild(cls, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnGrow");
+  Insert(OutlFindChild(grow, ITYP_IntReturns, FALSE), ITYP_NumberVar, "");
+  Insert(OutlFindChild(grow, ITYP_IntParameters, FALSE), ITYP_NumberVar, "nBy");
+  Insert(OutlFindChild(grow, ITYP_DoActions, FALSE), ITYP_FunctionCall, "fnBump()");
+  Insert(OutlFindChild(grow, ITYP_DoActions, FALSE), ITYP_SetStmt, "nSize = nSize + nBy");
+  Insert(OutlFindChild(grow, ITYP_DoActions, FALSE), ITYP_ReturnStmt, "nSize * 100 + nBumps");
+  HITEM form = Insert(app, ITYP_FormWindow, "frmMain");
+  HITEM contents = OutlFindChild(form, ITYP_FormContents, FALSE);
+  HITEM one = Insert(contents, ITYP_ClsObjFunction, "oThing");
+  ASSERT_TRUE(ClsSetItemClassName(one, "clsThing"));
+  HITEM many = Insert(contents, ITYP_ClsObjFunction, "aThings[1:3]");
+  ASSERT_TRUE(ClsSetItemClassName(many, "clsThing"));
+  functions = OutlFindChild(form, ITYP_WindowFunctions, FALSE);
+  HITEM nG = Insert(variables, ITYP_NumberVar, "nG");
+  struct {
+    const char* statement;
+    const char* nG;
+  } cases[] = {
+      {"nG = oThing.fnGrow(5)", "501"},
+      {"nG = oThing.fnGrow(2)", "702"},
+      {"nG = aThings[2].fnGrow(3)", "301"},
+      {"nG = aThings[3].fnGrow(1) + aThings[2].fnGrow(1)", "503"},   // 101 + 402
+      {"nG = aThings[2].nSize * 10 + aThings[1].nSize + oThing.nSize", "47"},   // 40 + 0 + 7
+  };
+  std::vector<HITEM> run;
+  for (auto& c : cases) run.push_back(Statement(c.statement));
+  HITEM missing = Statement("nG = aThings[4].fnGrow(1)");
+  Compile();
+  std::vector<BYTE> window(512, 0);
+  for (HITEM v : {one, many}) {
+    BYTE d[18];
+    WORD length = 0;
+    ASSERT_TRUE(CmpDescribeVariable(v, 0, d, &length));
+    ASSERT_TRUE(CreateEmpty(window.data(), d));
+  }
+  ASSERT_TRUE(ClsInitClassInstanceVars(cls, window.data() + Offset(one)));
+  RunRegs().form = RunRegs().object = window.data();
+  for (size_t i = 0; i < run.size(); i++) {
+    SCOPED_TRACE(cases[i].statement);
+    ASSERT_EQ(Run(run[i]), 0) << (g_reports.empty() ? 0 : g_reports.back());
+    EXPECT_EQ(Text(block.data() + Offset(nG)), cases[i].nG);
+    EXPECT_EQ(RunRegs().object, window.data());   // the caller's registers are back
+  }
+  EXPECT_EQ(Run(missing), (int)RUNERR_ARRAY_BOUNDS);
+  EXPECT_TRUE(ArrFree(GetWord(window.data() + Offset(many), 0)));
+}
+
 // Element slots: at most 64 KB / slot size of them in each 64 KB block, none across a
 // boundary; a slot size that divides 64 KB packs the slots end to end.
 TEST_F(ArrayTest, SlotsNeverCrossA64KBoundary) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "builtins/table.h"
+#include "compiler/clsmodel.h"
 #include "compiler/driver.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -241,7 +243,7 @@ TEST_F(ExecTest, ArraysOfGlobalsAndLocals) {
   EXPECT_EQ(Number(n), "153");   // 9 + 100 + 30 + 14
   EXPECT_EQ(String(s), "az");
   EXPECT_TRUE(g_reports.empty());
-  EXPECT_EQ(ArrCount(), 2);      // the two globals; the locals went with their calls
+  EXPECT_EQ(ArrCount(), 3);      // the two globals and strArgArray; the locals went with their calls
   RunEndUserMode();
   EXPECT_EQ(ArrCount(), 0);
 }
@@ -277,6 +279,94 @@ TEST_F(ExecTest, MenuConditionsAreEvaluatedInTheRun) {
   EXPECT_TRUE(RunIsHalted());
   EXPECT_EQ(RunEvalWindowCondition(0, enable), -1);
   EXPECT_EQ(RunContextDepth(), 0);
+}
+
+// The program's arguments reach nArgCount and strArgArray from index 0; with none, element 0 is
+// the null string. More arguments than the variable's first 41 elements are all kept.
+TEST_F(ExecTest, ApplicationArguments) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM s = Var(ITYP_StringVar, "s");
+  On("KOM_AppStartup", {{0, SET, "n = nArgCount"},
+                        {0, SET, "s = strArgArray[0] || '|' || strArgArray[2] || '|' || strArgArray[44]"}});
+  std::vector<std::string> many;
+  for (int i = 0; i < 45; i++) many.push_back("a" + std::to_string(i));
+  struct {
+    std::vector<std::string> args;
+    const char* n;
+    const char* s;
+  } cases[] = {{{}, "0", "||"}, {{"alpha", "", "gamma"}, "3", "alpha|gamma|"}, {many, "45", "a0|a2|a44"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    RunSetAppArguments(c.args);
+    Run();
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ(String(s), c.s);
+    EXPECT_TRUE(g_reports.empty());
+    RunEndUserMode();
+    EXPECT_EQ(ArrCount(), 0);
+  }
+  RunSetAppArguments({});
+}
+
+// A function of another window, called through its handle: it runs on that window's variables,
+// and the caller's registers are back after it. Window 0 is the fatal 3621. A class message sent
+// there runs on the window's class data with its own wParam and lParam, and gives its result.
+HITEM g_otherItem = 0;
+std::vector<BYTE> g_otherBlock;
+const HWND kOther = (HWND)0x2468;
+HITEM OtherItem(HWND h) { return h == kOther ? g_otherItem : 0; }
+BYTE* OtherVariables(HWND h) { return h == kOther ? g_otherBlock.data() : nullptr; }
+const RunUserModeHooks kOtherHooks = {OtherItem, OtherVariables, nullptr, nullptr, nullptr, nullptr};
+const RunWindowHooks kOtherWindowHooks = {OtherVariables};
+
+TEST_F(ExecTest, FunctionOfAnotherWindow) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM hG = Var(ITYP_WindowVar, "hG");
+  HITEM nLate = Var(ITYP_NumberVar, "nLate");
+  // The window's class has a message of its own, which its function sends (a class message).
+  HITEM cls = ClassDef(ITYP_ClassFormWindow, "clsForm");
+  Insert(OutlFindChild(cls, ITYP_ClassVars, FALSE), ITYP_NumberVar, "nI");
+  HITEM on = Insert(OutlFindChild(cls, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_User");
+  Insert(on, RETURN, "wParam * 10 + lParam + nI");
+  // Late-bound calls from the class: the window's own fnHook replaces the class's; a call of a
+  // function that the window does not have, made as a statement, does nothing.
+  functions = OutlFindChild(cls, ITYP_ClassFunctions, FALSE);
+  Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k"}});
+  Function("fnLate", ITYP_NumberVar, {}, {{0, RETURN, "..fnHook(5) + fnHook(1000)"}});
+  g_otherItem = Insert(app, ITYP_FormWindow, "frmOther");
+  ASSERT_TRUE(ClsSetItemClassName(g_otherItem, "clsForm"));
+  HITEM nW = Insert(OutlFindChild(g_otherItem, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
+  functions = OutlFindChild(g_otherItem, ITYP_WindowFunctions, FALSE);
+  Function("fnAdd", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nW = nW + k"}, {0, RETURN, "nW"}});
+  Function("fnAsk", ITYP_NumberVar, {}, {{0, SET, "nI = 3"}, {0, RETURN, "KorSendClassMessage(KOM_User, 7, 2) * 1000 + wParam"}});
+  Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k * 2 + nW + nI"}});
+  Function("fnLateOfWindow", ITYP_NumberVar, {}, {{0, RETURN, "fnLate()"}});
+  On("KOM_User", {{0, SET, "n = hG.frmOther.fnAdd(3)"}, {0, SET, "n = n * 100 + hG.frmOther.fnAdd(4)"},
+                  {0, SET, "n = n * 100000 + hG.frmOther.fnAsk()"}, {0, SET, "nLate = hG.frmOther.fnLateOfWindow()"}});
+  KorInstallBuiltins();
+  RunSetUserModeHooks(&kOtherHooks);
+  RunSetWindowHooks(&kOtherWindowHooks);
+  Run();
+  g_otherBlock.assign(256, 0);
+  NumFromLong(g_otherBlock.data() + AttrGetVarOffset(nW), 0);
+  struct {
+    HWND window;
+    const char* n;
+    std::vector<UINT> reports;
+  } cases[] = {{kOther, "30775000", {}}, {0, "30775000", {RUNERR_BAD_WINDOW}}};   // 307, then 72 + 3
+  for (auto& c : cases) {
+    SetWord(Global(hG), 0, (WORD)c.window);
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ(Number(nLate), "1020");   // 5 * 2 + 7 + 3 through the window's fnHook, then the class's 1000
+    EXPECT_EQ(g_reports, c.reports);
+    EXPECT_EQ(RunRegs().form, nullptr);
+    EXPECT_EQ(RunContextDepth(), 0);
+  }
+  RunEndUserMode();
+  RunSetUserModeHooks(nullptr);
+  RunSetWindowHooks(nullptr);
 }
 
 // An error three statements into a nested function: the state is as before the outer call, the
