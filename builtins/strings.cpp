@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compiler/lexer.h"
+#include "outline/segcompress.h"
 #include "platform/vantor/number.h"
 #include "platform/vantor/picture.h"
 #include "platform/win/kernel/kernel.h"
@@ -414,6 +415,101 @@ BYTE* KorNumberLow(const BYTE* v, BYTE* r) {
   return r;
 }
 
+// ---- compressed strings ----------------------------------------------------------------------
+
+// The header of a compressed string: "><" and a NUL, the method, the magic word, the
+// uncompressed size and the size of the data that follows.
+constexpr LONG kHeader = 14;
+constexpr WORD kMagic = 0xDCF3;
+constexpr LONG kMaxCompressed = 100000000;
+
+// The bytes of a handle, its NUL included.
+bool Bytes(HSTRING h, std::string* out) {
+  LONG size = 0;
+  const char* p = HSLock(h, &size);
+  if (!p || size < 1) {
+    if (p) HSUnlock(h);
+    return false;
+  }
+  out->assign(p, (size_t)size);
+  HSUnlock(h);
+  return true;
+}
+// A new handle of exactly bytes.size() bytes with one reference; 0 when there is no room.
+HSTRING MakeBytes(const std::string& bytes) {
+  if (bytes.empty() || bytes.size() >= kMaxResult) return 0;
+  HSTRING h = HSCreate((LONG)bytes.size());
+  char* p = h ? HSLock(h, nullptr) : nullptr;
+  if (!p) {
+    if (h) HSFree(h);
+    return 0;
+  }
+  memcpy(p, bytes.data(), bytes.size());
+  HSUnlock(h);
+  HSAddRef(h);
+  return h;
+}
+void Swap(HSTRING* var, HSTRING h) {
+  if (*var) HSRelease(*var);
+  *var = h;
+}
+
+// Imploded when that makes it smaller, else stored as it is (method 0): a string that does not
+// shrink never overflows the block it is imploded into.
+WORD KorStrCompress(HSTRING* var) {
+  std::string src;
+  if (!Bytes(*var, &src) || (LONG)src.size() > kMaxCompressed) return FALSE;
+  std::string block(src.size() + 100 + kHeader, '\0');
+  BYTE* out = (BYTE*)&block[0];
+  DWORD n = AppFileImplodeMem(out + kHeader, (DWORD)(block.size() - kHeader), (const BYTE*)src.data(),
+                              (DWORD)src.size());
+  BYTE method = 1;
+  if (n == 0 || n >= src.size()) {
+    method = 0;
+    n = (DWORD)src.size();
+    memcpy(out + kHeader, src.data(), src.size());
+  }
+  out[0] = '>';
+  out[1] = '<';
+  out[2] = 0;
+  out[3] = method;
+  SetWord(out, 4, kMagic);
+  SetDword(out, 6, (DWORD)src.size());
+  SetDword(out, 10, n);
+  block.resize(kHeader + n);
+  HSTRING h = MakeBytes(block);
+  if (!h) return FALSE;
+  Swap(var, h);
+  return TRUE;
+}
+
+// FALSE, with the variable unchanged, for anything that is not a whole compressed string: the
+// header, the method, both lengths (within the handle and the limit) and the exploded size are
+// all checked.
+WORD KorStrUncompress(HSTRING* var) {
+  std::string src;
+  if (!Bytes(*var, &src) || (LONG)src.size() < kHeader) return FALSE;
+  const BYTE* in = (const BYTE*)src.data();
+  if (in[0] != '>' || in[1] != '<' || in[2] != 0 || GetWord(in, 4) != kMagic) return FALSE;
+  LONG size = (LONG)GetDword(in, 6), data = (LONG)GetDword(in, 10);
+  if (size < 1 || size > kMaxCompressed || data < 0 || data > kMaxCompressed ||
+      data > (LONG)src.size() - kHeader)
+    return FALSE;
+  std::string out((size_t)size, '\0');
+  if (in[3] == 0) {
+    if (data != size) return FALSE;
+    memcpy(&out[0], in + kHeader, (size_t)size);
+  } else if (in[3] == 1) {
+    if (AppFileExplodeMem((BYTE*)&out[0], (DWORD)size, in + kHeader, (DWORD)data) != (DWORD)size) return FALSE;
+  } else {
+    return FALSE;
+  }
+  HSTRING h = MakeBytes(out);
+  if (!h) return FALSE;
+  Swap(var, h);
+  return TRUE;
+}
+
 }  // namespace
 
 void KorFillStringBuiltins(FARPROC* t) {
@@ -455,4 +551,6 @@ void KorFillStringBuiltins(FARPROC* t) {
   t[473 - 1] = KrnProc(&KorStrRightX);
   t[474 - 1] = KrnProc(&KorStrTrimX);
   t[475 - 1] = KrnProc(&KorStrUpperX);
+  t[551 - 1] = KrnProc(&KorStrCompress);
+  t[552 - 1] = KrnProc(&KorStrUncompress);
 }

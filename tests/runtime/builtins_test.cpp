@@ -389,3 +389,88 @@ TEST_F(BuiltinTest, MinMaxTiesAndTheGenerator) {
   EXPECT_EQ(Number(n), "41");
   EXPECT_EQ(Number(m), "18467");
 }
+
+// Compressed strings: a round trip gives back the same bytes and size; a string that does not
+// shrink (short, or incompressible and so larger once imploded) is stored with method 0; a plain
+// text or a compressed string with a bad header or lengths is refused and left as it is.
+TEST_F(BuiltinTest, CompressedStrings) {
+  auto compress = KrnProcAs<WORD(HSTRING*)>(KorBuiltinTable()[551 - 1]);
+  auto uncompress = KrnProcAs<WORD(HSTRING*)>(KorBuiltinTable()[552 - 1]);
+  std::string repetitive;
+  for (int i = 0; i < 200; i++) repetitive += "the same words again ";
+  std::string noise;
+  uint32_t x = 12345;
+  for (int i = 0; i < 3000; i++) {
+    x = x * 1103515245u + 12345u;
+    noise += (char)(1 + (x >> 16) % 255);
+  }
+  struct Trip {
+    std::string text;
+    BYTE method;
+  };
+  for (const Trip& c : std::vector<Trip>{{repetitive, 1}, {"ab", 0}, {noise, 0}, {"", 0}}) {
+    SCOPED_TRACE(c.text.substr(0, 10));
+    HSTRING v = Make(c.text.c_str());
+    LONG size = HSLength(v);
+    ASSERT_TRUE(compress(&v));
+    LONG length = 0;
+    const BYTE* p = (const BYTE*)HSLock(v, &length);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[3], c.method);
+    EXPECT_EQ(GetWord(p, 4), 0xDCF3);
+    EXPECT_EQ((LONG)GetDword(p, 6), size);
+    EXPECT_EQ(length, 14 + (LONG)GetDword(p, 10));
+    if (c.method == 1) { EXPECT_LT(length, size / 4); }
+    HSUnlock(v);
+    ASSERT_TRUE(uncompress(&v));
+    EXPECT_EQ(HSLength(v), size);
+    EXPECT_EQ(Text(v), c.text);
+    HSRelease(v);
+  }
+  // The null string compresses as a size of 1.
+  HSTRING null = 0;
+  ASSERT_TRUE(compress(&null));
+  ASSERT_TRUE(uncompress(&null));
+  EXPECT_EQ(HSLength(null), 1);
+  HSRelease(null);
+
+  HSTRING plain = Make("plain text, not compressed");
+  EXPECT_FALSE(uncompress(&plain));
+  EXPECT_EQ(Text(plain), "plain text, not compressed");
+  HSRelease(plain);
+  // Damaged headers: each field broken in a compressed copy of the repetitive text.
+  struct Damage {
+    const char* what;
+    int at;
+    DWORD value;
+    int size;
+  };
+  const Damage kDamage[] = {
+      {"the mark", 0, '<', 1},       {"the method", 3, 7, 1},           {"the magic", 4, 0xDCF4, 2},
+      {"a zero size", 6, 0, 4},      {"a size above the limit", 6, 100000001, 4},
+      {"a wrong size", 6, 99, 4},    {"data past the handle", 10, 100000, 4},
+      {"negative data", 10, 0xFFFFFFFF, 4},
+  };
+  for (const Damage& d : kDamage) {
+    SCOPED_TRACE(d.what);
+    HSTRING v = Make(repetitive.c_str());
+    ASSERT_TRUE(compress(&v));
+    BYTE* p = (BYTE*)HSLock(v, nullptr);
+    if (d.size == 1) p[d.at] = (BYTE)d.value;
+    if (d.size == 2) SetWord(p, d.at, (WORD)d.value);
+    if (d.size == 4) SetDword(p, d.at, d.value);
+    HSUnlock(v);
+    HSTRING before = v;
+    EXPECT_FALSE(uncompress(&v));
+    EXPECT_EQ(v, before);
+    HSRelease(v);
+  }
+  // Stored (method 0) with a data length that differs from the size.
+  HSTRING v = Make("ab");
+  ASSERT_TRUE(compress(&v));
+  BYTE* p = (BYTE*)HSLock(v, nullptr);
+  SetDword(p, 6, 2);
+  HSUnlock(v);
+  EXPECT_FALSE(uncompress(&v));
+  HSRelease(v);
+}
