@@ -8,6 +8,7 @@
 
 #include "compiler/lexer.h"
 #include "outline/segcompress.h"
+#include "platform/fennic/date.h"
 #include "platform/vantor/number.h"
 #include "platform/vantor/picture.h"
 #include "platform/win/kernel/kernel.h"
@@ -369,6 +370,36 @@ WORD KorStrIsValidNumber(HSTRING s) {
   return ParseNumber(a.text(), v, false) ? TRUE : FALSE;
 }
 
+// The text as a date and time, else as a time alone (on 1 January 1899); FALSE when neither.
+bool ParseDate(const std::string& text, DateParts* parts) {
+  for (int kind : {PIC_DATETIME, PIC_TIME}) {
+    PicRequest q;
+    Request(&q, kind);
+    q.text = text.c_str();
+    if (!PicParseDate(&q)) continue;
+    *parts = q.parts;
+    if (kind == PIC_TIME) {
+      parts->month = 1;
+      parts->day = 1;
+      parts->year = 1899;
+    }
+    return true;
+  }
+  return false;
+}
+BYTE* KorStrToDate(HSTRING s, BYTE* r) {
+  Arg a(s);
+  DateParts parts{};
+  NumSetNull(r);
+  if (ParseDate(a.text(), &parts) && !DatMake(r, &parts)) NumSetNull(r);
+  return r;
+}
+WORD KorStrIsValidDateTime(HSTRING s) {
+  Arg a(s);
+  DateParts parts{};
+  return ParseDate(a.text(), &parts) ? TRUE : FALSE;
+}
+
 // The number as plain text with the default profile's separator and leading zero; a null number
 // or a failed format is the null string.
 Cut NumberText(const BYTE* v, const BYTE* decimals) {
@@ -524,6 +555,7 @@ void KorFillStringBuiltins(FARPROC* t) {
   t[142 - 1] = KrnProc(&KorStrReplace);
   t[143 - 1] = KrnProc(&KorStrRight);
   t[144 - 1] = KrnProc(&KorStrScan);
+  t[145 - 1] = KrnProc(&KorStrToDate);
   t[146 - 1] = KrnProc(&KorStrToNumber);
   t[147 - 1] = KrnProc(&KorStrTrim);
   t[148 - 1] = KrnProc(&KorStrUpper);
@@ -537,6 +569,7 @@ void KorFillStringBuiltins(FARPROC* t) {
   t[288 - 1] = KrnProc(&KorStrRightB);
   t[300 - 1] = KrnProc(&KorStrFirstC);
   t[319 - 1] = KrnProc(&KorStrIsValidNumber);
+  t[320 - 1] = KrnProc(&KorStrIsValidDateTime);
   t[392 - 1] = KrnProc(&KorNumberHigh);
   t[393 - 1] = KrnProc(&KorNumberLow);
   t[394 - 1] = KrnProc(&KorHStringToNumber);

@@ -12,6 +12,7 @@
 #include "outline/attr.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
+#include "platform/fennic/date.h"
 #include "platform/vantor/number.h"
 #include "runtime/eval.h"
 #include "runtime/exec.h"
@@ -473,4 +474,39 @@ TEST_F(BuiltinTest, CompressedStrings) {
   HSUnlock(v);
   EXPECT_FALSE(uncompress(&v));
   HSRelease(v);
+}
+
+// Texts as dates and times: a time alone falls on 1 January 1899; a text that is neither gives
+// the null Date/Time and is not valid.
+TEST_F(BuiltinTest, StringsToDates) {
+  auto toDate = KrnProcAs<BYTE*(HSTRING, BYTE*)>(KorBuiltinTable()[145 - 1]);
+  auto valid = KrnProcAs<WORD(HSTRING)>(KorBuiltinTable()[320 - 1]);
+  struct DateCase {
+    const char* text;
+    int year, month, day, hour, minute;   // year 0: null and not valid
+  };
+  const DateCase kCases[] = {
+      {"3/15/2024 10:30", 2024, 3, 15, 10, 30},
+      {"12/31/1999", 1999, 12, 31, 0, 0},
+      {"14:45", 1899, 1, 1, 14, 45},
+      {"not a date", 0, 0, 0, 0, 0},
+      {"2/30/2023", 0, 0, 0, 0, 0},
+  };
+  for (const DateCase& c : kCases) {
+    SCOPED_TRACE(c.text);
+    NUMBER r;
+    toDate(Make(c.text), r);
+    EXPECT_EQ(valid(Make(c.text)), c.year ? TRUE : FALSE);
+    if (!c.year) {
+      EXPECT_TRUE(NumIsNull(r));
+      continue;
+    }
+    DateParts p{};
+    ASSERT_TRUE(DatSplit(r, &p));
+    EXPECT_EQ(p.year, c.year);
+    EXPECT_EQ(p.month, c.month);
+    EXPECT_EQ(p.day, c.day);
+    EXPECT_EQ(p.hour, c.hour);
+    EXPECT_EQ(p.minute, c.minute);
+  }
 }
