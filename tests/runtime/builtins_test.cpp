@@ -70,15 +70,7 @@ class BuiltinTest : public CatalogOutlineTest {
   }
   HSTRING Handle(HITEM var) { return GetDword(Global(var), 0); }
   // The text of a String global; "(null)" for the null string.
-  std::string String(HITEM var) {
-    HSTRING h = Handle(var);
-    if (!h) return "(null)";
-    LONG length = 0;
-    const char* p = HSLock(h, &length);
-    std::string text = p ? std::string(p, length > 0 ? (size_t)length - 1 : 0) : "(bad)";
-    if (p) HSUnlock(h);
-    return text;
-  }
+  std::string String(HITEM var) { return Text(Handle(var)); }
   // Each case on a fresh outline.
   template <class C>
   void RunCases(const std::vector<C>& cases, const std::function<void(const C&)>& check) {
