@@ -9,6 +9,7 @@
 
 #include "builtins/table.h"
 #include "compiler/driver.h"
+#include "compiler/lexer.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
@@ -501,4 +502,36 @@ TEST_F(BuiltinTest, StringsToDates) {
     EXPECT_EQ(p.hour, c.hour);
     EXPECT_EQ(p.minute, c.minute);
   }
+}
+
+// In double-byte mode a lead byte and its trail byte count as one character: lengths, cuts and
+// the first code take the pair whole, and the byte variants still count bytes.
+TEST_F(BuiltinTest, DoubleByteCharacters) {
+  LexSetDoubleByte(TRUE);
+  const std::string text = "\x82\xa0" "b\x88\x9f";   // two double-byte characters around a b
+  NUMBER r, n;
+  auto length = KrnProcAs<BYTE*(HSTRING, BYTE*)>(KorBuiltinTable()[137 - 1]);
+  auto lengthB = KrnProcAs<BYTE*(HSTRING, BYTE*)>(KorBuiltinTable()[285 - 1]);
+  EXPECT_EQ(NumToLong(length(Make(text.c_str()), r)), 3);
+  EXPECT_EQ(NumToLong(lengthB(Make(text.c_str()), r)), 5);
+  struct Cut {
+    WORD number;
+    LONG count;
+    const char* result;
+  };
+  for (const Cut& c : {Cut{136, 1, "\x82\xa0"}, Cut{143, 1, "\x88\x9f"}, Cut{284, 1, "\x82"}, Cut{288, 1, "\x9f"}}) {
+    SCOPED_TRACE(c.number);
+    HSTRING out = 0;
+    NumFromLong(n, c.count);
+    KrnProcAs<BYTE*(HSTRING, const BYTE*, HSTRING*, BYTE*)>(KorBuiltinTable()[c.number - 1])(Make(text.c_str()), n, &out, r);
+    EXPECT_EQ(Text(out), c.result);
+    EXPECT_EQ(NumToLong(r), 1);
+    HSRelease(out);
+  }
+  HSTRING v = Make(text.c_str());
+  ASSERT_TRUE(KrnProcAs<WORD(HSTRING*, BYTE*)>(KorBuiltinTable()[300 - 1])(&v, n));
+  EXPECT_EQ(NumToLong(n), 0x82a0);
+  EXPECT_EQ(Text(v), "b\x88\x9f");
+  HSRelease(v);
+  LexSetDoubleByte(FALSE);
 }
