@@ -4,6 +4,7 @@
 #include <array>
 
 #include "builtins/lists.h"
+#include "builtins/strings.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/win/kernel/kernel.h"
 #include "runtime/array.h"
@@ -22,6 +23,8 @@ WORD KorDisabled() {
 const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   std::array<FARPROC, KOR_BUILTINS> t;
   t.fill(KrnProc(&KorDisabled));
+  KorFillStringBuiltins(t.data());
+  KorFillNumberBuiltins(t.data());
   t[58 - 1] = KrnProc(&KorListAdd);
   t[59 - 1] = KrnProc(&KorListClear);
   t[260 - 1] = KrnProc(&ArrGetElement);

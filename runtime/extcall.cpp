@@ -312,6 +312,14 @@ void OpExtFun(const BYTE* node) {
     FARPROC entry = RunResolveFunction(library, number);
     if (!entry) RunReportError(RUNERR_NO_FUNCTION);
     if (kind == R_NONE) return;
+    // A String by value carries its reference to a built-in, which releases it: the argument's
+    // slot lets go of it, so that nothing releases it a second time.
+    if (!library)
+      for (int i = 1; i < n; i += 2) {
+        const BYTE* conv = Child(node, i);
+        const BYTE* operand = Child(conv, 0);
+        if (conv[RN_OPCODE] == 162 && operand[RN_OPCODE] != 0) SetDword(Value(operand, 4), 0, 0);
+      }
     if (kind == R_BUFFER) {
       KrnFfiValue b{};
       b.p = buffer;
