@@ -338,4 +338,21 @@ TEST_F(SqlRunTest, ImmediateReconnectsWhenTheDatabaseChanges) {
   EXPECT_EQ(Rows("SECOND", "SELECT name FROM sqlite_master"), std::vector<std::string>{"b"});
 }
 
+// INTO and bind variables that are locals and parameters of the function running the statement.
+TEST_F(SqlRunTest, FunctionLocalsAsIntoAndBindVariables) {
+  HITEM functions = OutlFindChild(globals, ITYP_IntFunctions, FALSE);
+  HITEM f = Insert(functions, ITYP_IntFunName, "fnPlusOne");
+  Insert(OutlFindChild(f, ITYP_IntReturns, FALSE), ITYP_NumberVar, "");
+  Insert(OutlFindChild(f, ITYP_IntParameters, FALSE), ITYP_NumberVar, "nIn");
+  Insert(OutlFindChild(f, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nOut");
+  HITEM actions = OutlFindChild(f, ITYP_DoActions, FALSE);
+  Insert(actions, CALL, "SqlImmediate('SELECT :nIn + 1 INTO :nOut')");
+  Insert(actions, ITYP_ReturnStmt, "nOut");
+  HITEM n = Var(ITYP_NumberVar, "n");
+  Startup({{0, SET, "SqlDatabase = 'LOCALS'"}, {0, SET, "n = fnPlusOne(41)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(n), "42");
+}
+
 }  // namespace
