@@ -597,10 +597,10 @@ WORD SqlBuiltinFetchNext(WORD hSql, BYTE* fetchCode) {
 
 WORD SqlBuiltinDisconnect(WORD hSql) { return (WORD)SqlDisconnectHandle((SHORT)hSql); }
 
-WORD SqlBuiltinConnect(WORD* hSql) {
+WORD SqlBuiltinConnect(BYTE* hSql) {
   WORD h = 0;
   BOOL ok = SqlConnectHandle(&h, nullptr, nullptr, nullptr);
-  if (hSql) *hSql = h;
+  if (hSql) SetWord(hSql, 0, h);   // the variable's word may lie at an odd address
   return (WORD)ok;
 }
 

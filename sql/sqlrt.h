@@ -100,13 +100,13 @@ void SqlClearImmediate();
 
 // ---- built-ins ----------------------------------------------------------------------------------
 // As the built-in table calls them: a Sql Handle by value is a word, a Receive Sql Handle a
-// pointer to the handle's word, a String an HSTRING, a Receive Number a pointer to 13 bytes.
+// pointer to the handle's 2 bytes, a String an HSTRING, a Receive Number a pointer to 13 bytes.
 WORD SqlBuiltinImmediate(HSTRING text);                        // 1
 WORD SqlBuiltinPrepare(WORD hSql, HSTRING text);               // 2
 WORD SqlBuiltinExecute(WORD hSql);                             // 3
 WORD SqlBuiltinFetchNext(WORD hSql, BYTE* fetchCode);          // 4
 WORD SqlBuiltinDisconnect(WORD hSql);                          // 9
-WORD SqlBuiltinConnect(WORD* hSql);                            // 13
+WORD SqlBuiltinConnect(BYTE* hSql);                            // 13
 WORD SqlBuiltinClearImmediate();                               // 93
 WORD SqlBuiltinCommit(WORD hSql);                              // 264
 WORD SqlBuiltinPrepareAndExecute(WORD hSql, HSTRING text);     // 448
