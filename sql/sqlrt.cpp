@@ -19,6 +19,7 @@
 #include "runtime/exec.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
+#include "shell/msgbox.h"
 #include "sql/dbc.h"
 
 namespace {
@@ -591,6 +592,41 @@ WORD SqlBuiltinFetchNext(WORD hSql, BYTE* fetchCode) {
   int code = dorFetchEnd;
   BOOL ok = SqlFetchIntoVars((SHORT)hSql, &code, TRUE);
   if (ok && s->row >= 0) s->row++;
+  if (fetchCode) NumFromLong(fetchCode, code);
+  return (WORD)ok;
+}
+
+namespace {
+// A slot in result-set mode, or 0 after "Result sets not available in this DBMS".
+SqlCursorSlot* ResultSetSlot(WORD hSql) {
+  SqlCursorSlot* s = SqlValidateHandle((SHORT)hSql);
+  if (s->row >= 0) return s;
+  MsgBoxId(0, SQLERR_NO_RESULT_SETS, MB_OK);
+  return nullptr;
+}
+}  // namespace
+
+WORD SqlBuiltinFetchPrevious(WORD hSql, BYTE* fetchCode) {
+  SqlCursorSlot* s = ResultSetSlot(hSql);
+  if (!s) return FALSE;
+  int code = dorFetchEnd;
+  BOOL ok = FALSE;
+  if (s->row >= 2) {
+    s->row -= 2;
+    ok = SqlFetchIntoVars((SHORT)hSql, &code, FALSE);
+    s->row++;
+  }
+  if (fetchCode) NumFromLong(fetchCode, code);
+  return (WORD)ok;
+}
+
+WORD SqlBuiltinFetchRow(WORD hSql, const BYTE* row, BYTE* fetchCode) {
+  SqlCursorSlot* s = ResultSetSlot(hSql);
+  if (!s) return FALSE;
+  int code = dorFetchEnd;
+  s->row = row ? NumToLong(row) : 0;
+  BOOL ok = SqlFetchIntoVars((SHORT)hSql, &code, FALSE);
+  s->row++;
   if (fetchCode) NumFromLong(fetchCode, code);
   return (WORD)ok;
 }

@@ -33,6 +33,7 @@ enum : UINT {
   SQLERR_NO_MEMORY = 3302,     // "Not enough memory to allocate SQL handles."
   SQLERR_NO_CURSORS = 3409,    // "No SQL Cursors remaining."
   SQLERR_BAD_CURSOR = 3424,    // "Invalid cursor."
+  SQLERR_NO_RESULT_SETS = 3425,  // "Result sets not available in this DBMS"
 };
 
 // ---- the rewrite --------------------------------------------------------------------------------
@@ -105,6 +106,9 @@ WORD SqlBuiltinImmediate(HSTRING text);                        // 1
 WORD SqlBuiltinPrepare(WORD hSql, HSTRING text);               // 2
 WORD SqlBuiltinExecute(WORD hSql);                             // 3
 WORD SqlBuiltinFetchNext(WORD hSql, BYTE* fetchCode);          // 4
+// Result-set mode: back one row, and to a row by number (counted from 0).
+WORD SqlBuiltinFetchPrevious(WORD hSql, BYTE* fetchCode);      // 6
+WORD SqlBuiltinFetchRow(WORD hSql, const BYTE* row, BYTE* fetchCode);   // 7
 WORD SqlBuiltinDisconnect(WORD hSql);                          // 9
 WORD SqlBuiltinConnect(BYTE* hSql);                            // 13
 WORD SqlBuiltinClearImmediate();                               // 93
