@@ -12,6 +12,7 @@
 #include "runtime/extcall.h"
 #include "runtime/usermode.h"
 #include "shell/msgbox.h"
+#include "sql/sqlrt.h"
 
 namespace {
 
@@ -25,6 +26,17 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   t.fill(KrnProc(&KorDisabled));
   KorFillStringBuiltins(t.data());
   KorFillNumberBuiltins(t.data());
+  t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
+  t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
+  t[3 - 1] = KrnProc(&SqlBuiltinExecute);
+  t[4 - 1] = KrnProc(&SqlBuiltinFetchNext);
+  t[6 - 1] = KrnProc(&SqlBuiltinFetchPrevious);
+  t[7 - 1] = KrnProc(&SqlBuiltinFetchRow);
+  t[9 - 1] = KrnProc(&SqlBuiltinDisconnect);
+  t[13 - 1] = KrnProc(&SqlBuiltinConnect);
+  t[93 - 1] = KrnProc(&SqlBuiltinClearImmediate);
+  t[264 - 1] = KrnProc(&SqlBuiltinCommit);
+  t[448 - 1] = KrnProc(&SqlBuiltinPrepareAndExecute);
   t[58 - 1] = KrnProc(&KorListAdd);
   t[59 - 1] = KrnProc(&KorListClear);
   t[260 - 1] = KrnProc(&ArrGetElement);
@@ -46,4 +58,5 @@ WORD KorUserFunctionTest() {
 void KorInstallBuiltins() {
   RunSetBuiltinTables(kTable.data(), KOR_BUILTINS, KrnProc(&KorUserFunctionTest));
   FdxRunSetBuiltinTable(kTable.data());
+  RunSetSqlCloseHook(SqlCloseAll);
 }

@@ -560,6 +560,12 @@ WORD CmpBindCall(WORD node) {
     SetWord(N(call), (WORD)(pnChildren + 2 * (2 * i + 2)), copies[i]);
   }
   CmpSetResultClass(call, external ? 0 : c.resultClass);
+  if (external && c.resultExt) {
+    // The raw result (at most a 13-byte NUMBER) gets a slot of its own: sharing one with the
+    // arguments would overwrite what their copy-backs read after the call.
+    SetWord(N(call), pnValueOffset, CmpTreeAlloc(13));
+    SetByte(N(call), pnValueSize, 13);
+  }
   if (!external) {
     if (c.resultClass != RDC_STRING) return call;
     return CmpNewOperator(OP_CNVHSTRINGHSTRING, {call}, RDC_STRING);
@@ -567,7 +573,7 @@ WORD CmpBindCall(WORD node) {
   if (!c.resultExt && !c.resultClass) return call;
   switch (c.resultClass) {
     case RDC_NUMBER: {
-      BYTE op = c.resultExt == 23 ? 191 : c.resultExt == 25 ? 190 : c.resultExt == 27 ? 185 : c.resultExt == 29 ? 184
+      BYTE op = c.resultExt == 23 ? 191 : (c.resultExt == 22 || c.resultExt == 25) ? 190 : c.resultExt == 27 ? 185 : c.resultExt == 29 ? 184
               : c.resultExt == 30 ? 182 : c.resultExt == 31 ? 183 : OP_CNVDWORDNUM;
       return CmpNewOperator(op, {call}, RDC_NUMBER);
     }

@@ -85,8 +85,11 @@ WORD LayoutCarried(const BYTE* treeNode) {
   return node;
 }
 
-WORD LayoutNode(WORD treeNode) {
-  if (g_map[treeNode]) return (WORD)(g_map[treeNode] - 1);
+// A node and its subtree, or the code of a node laid out before. Child 0 must follow its node,
+// so a child 0 that is laid out already (the conversion a receive argument's copy-back shares
+// with the call) gets a copy of its own there, sharing the values of the first.
+WORD LayoutNode(WORD treeNode, bool copy = false) {
+  if (g_map[treeNode] && !copy) return (WORD)(g_map[treeNode] - 1);
   const BYTE* n = g_tree + treeNode;
   bool isOperator = GetByte(n, pnKind) == PNK_OPERATOR;
   int treeCount = isOperator ? GetByte(n, pnChildCount) : 0;
@@ -102,7 +105,7 @@ WORD LayoutNode(WORD treeNode) {
   } else {
     SetByte(code, node + RN_OPCODE, 0);
   }
-  g_map[treeNode] = (WORD)(node + 1);
+  if (!g_map[treeNode]) g_map[treeNode] = (WORD)(node + 1);
   PlaceValue(treeNode, node, isOperator);
   for (int i = 0, t = 0; i < count; i++) {
     WORD at;
@@ -110,7 +113,7 @@ WORD LayoutNode(WORD treeNode) {
       at = LayoutCarried(n);
     } else {
       WORD child = GetWord(n, (WORD)(pnChildren + 2 * t++));
-      at = child ? LayoutNode(child) : 0;
+      at = child ? LayoutNode(child, i == 0 && g_map[child]) : 0;
     }
     if (i > 0) SetWord(CmpTreeArea(), (WORD)(node + RN_CHILDREN + 2 * (i - 1)), at);
   }

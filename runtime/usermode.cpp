@@ -359,12 +359,19 @@ void RunDestroyUserWindows() {
   if (g_hooks && g_hooks->destroyUserWindows) g_hooks->destroyUserWindows();
 }
 
+namespace {
+void (*g_sqlCloseAll)() = nullptr;
+}  // namespace
+
+void RunSetSqlCloseHook(void (*closeAll)()) { g_sqlCloseAll = closeAll; }
+
 void RunEndUserMode() {
   KorYieldEnable(FALSE);
   if (!RunIsHalted()) {
     LONG result = 0;
     RunDispatchAppMessage(&result, 0, KOM_AppExit, 0, 0);
   }
+  if (g_sqlCloseAll) g_sqlCloseAll();
   RunLoadExternalLibraries(FALSE, 0);
   RunFreeGlobals();
   if (g_hooks && g_hooks->endOfRun) g_hooks->endOfRun();

@@ -42,6 +42,10 @@ enum : UINT {
 
 // The window engine's services to user mode; a missing member is a window engine that is not
 // there (no window is created, a window has no outline item).
+// The SQL run time's end of a run (every cursor closed; rolled back first after a halt),
+// installed by the built-in table; called by RunEndUserMode after the exit message.
+void RunSetSqlCloseHook(void (*closeAll)());
+
 struct RunUserModeHooks {
   HITEM (*windowItem)(HWND window);           // the outline item of a window, 0 when none
   BYTE* (*windowVariables)(HWND window);      // its variable block, 0 when none

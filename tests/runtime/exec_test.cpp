@@ -19,6 +19,7 @@
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
 #include "tests/compiler/compiler_fixture.h"
+#include "tests/runtime/run_globals.h"
 
 namespace {
 
@@ -90,20 +91,9 @@ class ExecTest : public CatalogOutlineTest {
     ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
     ASSERT_TRUE(RunBeginRun(FALSE)) << LastBox();
   }
-  BYTE* Global(HITEM var) { return RunGlobalBlock() + AttrGetVarOffset(var); }
-  std::string Number(HITEM var) {
-    char buf[NUM_TEXT_MAX];
-    if (NumIsNull(Global(var))) return "null";
-    return NumToText(Global(var), buf, sizeof buf) ? buf : "?";
-  }
-  std::string String(HITEM var) {
-    HSTRING h = GetDword(Global(var), 0);
-    LONG length = 0;
-    const char* t = HSLock(h, &length);
-    std::string s = t ? std::string(t, length > 0 ? (size_t)length - 1 : 0) : "(bad)";
-    if (t) HSUnlock(h);
-    return s;
-  }
+  BYTE* Global(HITEM var) { return RunGlobalOf(var); }
+  std::string Number(HITEM var) { return RunGlobalNumberText(var); }
+  std::string String(HITEM var) { return RunGlobalStringText(var); }
   HITEM functions = 0, appActions = 0;
 };
 
