@@ -19,6 +19,7 @@
 #include "editor/incfile.h"
 #include "editor/include.h"
 #include "editor/libbrowser.h"
+#include "fed/designops.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -42,10 +43,9 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
-    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511, 525, 527, 588, 589, 600, 602,
-    606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 820, 821, 822, 823,
-    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 910, 911, 912,
-    913, 914, 915, 916, 917, 918, 919, 920, 921,
+    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 525, 527, 588, 589, 602,
+    608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 820, 821, 822, 823,
+    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
 };
 
 BOOL g_animate, g_slowAnimate, g_tempPositioning;
@@ -89,6 +89,26 @@ void CollapseOutline() {
   if (OutlGetVisibleRows(root) == 0) return;
   OedExpandCollapse(0);
   if (OutlGetFirstDisplayedChild(root)) OedExpandCollapse(1);
+}
+
+// Grid and Show Grid: the setting turned over and every design window's form flag with it.
+void ToggleGridFlag(UINT key, WORD formFlag) {
+  int on = PrfGetInt(key) ? 0 : 1;
+  PrfSetInt(key, on);
+  EdcWriteProfileInt(key, on);
+  FedSetDesignWindowsFlag(formFlag, on);
+}
+
+// An arranging command of the designer, under the hourglass; a beep when it cannot be done.
+void Arrange(HWND frame, UINT command) {
+  if (!FedCanArrangeCommand(command)) {
+    MessageBeep(0);
+    return;
+  }
+  HCURSOR old = SetCursor(LoadCursor(0, IDC_WAIT));
+  if (!FedArrangeCommand(command)) MessageBeep(0);
+  SetCursor(old);
+  if (frame) UpdateWindow(frame);
 }
 
 void ToggleBar(HWND frame, UINT key, int child) {
@@ -280,6 +300,17 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (WobIsUserMode()) MessageBeep(0);
       else IncOpenLibraryBrowser();
       return 1;
+    case IDM_GRID:
+    case IDM_SHOWGRID:
+      if (WobIsUserMode()) return 1;
+      ToggleGridFlag(command == IDM_GRID ? IDS_KEY_GRID : IDS_KEY_GRIDSHOW,
+                     command == IDM_GRID ? (WORD)WFF_SNAP : (WORD)WFF_GRID);
+      return 1;
+    case IDM_ALIGNGRID:
+    case 910: case 911: case 912: case 913: case 914: case 915: case 916: case 917:
+    case 919: case 920: case 921:
+      if (!WobIsUserMode()) Arrange(frame, command);
+      return 1;
     case IDM_STATUSBAR: ToggleBar(frame, IDS_KEY_STATUSBAR, 2); return 1;
     case IDM_TOOLBAR: ToggleBar(frame, IDS_KEY_TOOLBAR, 3); return 1;
     case IDM_AUTOTILEVERT:
@@ -337,11 +368,12 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   }
   Gray(menu, IDM_REFRESH, !hasLibs);
   Gray(menu, IDM_MERGE, !hasLibs);
-  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_ALIGNGRID, IDM_MOVELEFT, IDM_MOVERIGHT,
+  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_MOVELEFT, IDM_MOVERIGHT,
                   IDM_MOVEDOWN, IDM_MOVEUP, IDM_OPTIONSBOX, IDM_TOOLPALETTE, IDM_LIBBROWSER,
                   IDM_DBBROWSER, IDM_TEMPPOS, IDM_CHANGE, IDM_SHOWWINDOW, IDM_HIDEWINDOW,
                   IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMPILE})
     Gray(menu, id, X);
+  Gray(menu, IDM_ALIGNGRID, X || !FedCanArrangeCommand(IDM_ALIGNGRID));
   Gray(menu, IDM_INSERTLINE, X || !OedCanInsertLine(first));
   Gray(menu, IDM_COMMENT, X || !OedCanCommentItems(TRUE));
   Gray(menu, IDM_UNCOMMENT, X || !OedCanCommentItems(FALSE));
@@ -368,8 +400,8 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   EdcUpdateEditMenu(OedFrameWindow(), menu);
   for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
   // The Align, Even Spacing and Equal Sizing popups, the last three of Arrange, are grayed as a
-  // whole when nothing can be aligned; the designer's arrange commands decide that once built.
-  BOOL canAlign = !X && OedIsCommandBuilt(IDM_ALIGNLEFT);
+  // whole when the selection cannot be aligned.
+  BOOL canAlign = !X && FedCanArrangeCommand(IDM_ALIGNLEFT);
   if (HMENU arrange = ArrangePopup(menu); arrange && GetMenuItemCount(arrange) >= 3)
     for (int i = GetMenuItemCount(arrange) - 3; i < GetMenuItemCount(arrange); i++)
       if (GetSubMenu(arrange, i)) EnableMenuItem(arrange, i, MF_BYPOSITION | (canAlign && !T ? MF_ENABLED : MF_GRAYED));

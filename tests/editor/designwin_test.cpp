@@ -1,0 +1,155 @@
+// The design windows of an opened application: made on load (not in batch mode), gone with the
+// outline, the selection's top-level window, and the designer's arrange commands through the
+// frame's menu.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apps/fdxide/mai.h"
+#include "editor/designwin.h"
+#include "editor/edc.h"
+#include "editor/oed.h"
+#include "editor/status.h"
+#include "editor/view.h"
+#include "fed/designer.h"
+#include "fed/designops.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "shell/msgbox.h"
+#include "shell/prefs.h"
+#include "tests/editor/items.h"
+#include "tests/fdxide/idetest.h"
+
+namespace {
+
+class DesignWindows : public IdeFixture {
+ protected:
+  void Start(const char* sample) {
+    WriteProfileString("Formidex", "Showlogo", "0");
+    prev_ = MsgSetBoxProc([](HWND, LPCSTR, LPCSTR, UINT) -> int { return IDOK; });
+    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/" + sample;
+    ASSERT_TRUE(MaiStartup(0, app.c_str(), SW_SHOWNORMAL));
+    started_ = true;
+    TstPump();
+  }
+  void TearDown() override {
+    if (started_) MaiExitCleanup();
+    MsgSetBoxProc(prev_);
+    IdeFixture::TearDown();
+  }
+  HWND WindowOf(HITEM item) { return FedFindItemWindow(DocGetCurrent(), nullptr, item); }
+  MsgBoxProc prev_ = nullptr;
+  bool started_ = false;
+};
+
+BOOL Modified() { return (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED) != 0; }
+void ClearModified() { SetWord(DocCurRecord(), drOutlineFlags, GetWord(DocCurRecord(), drOutlineFlags) & ~DOCF_MODIFIED); }
+WORD FormFlags(HWND form) { return WobSetFormFlags(form, 0, TRUE); }
+
+BOOL Grayed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+}  // namespace
+
+TEST_F(DesignWindows, OpeningMakesThemAndAnotherOutlineTakesThemAway) {
+  Start("forms.apt");
+  HITEM form = FindByValue(ITYP_FormWindow, "frmCustomer");
+  ASSERT_NE(form, 0u);
+  HWND w = WindowOf(form);
+  ASSERT_TRUE(w && IsWindow(w));
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_FALSE(WobIsRunMode(w));
+  // Its controls came with it.
+  HITEM name = FindByValue(ITYP_Field, "dfName");
+  ASSERT_NE(name, 0u);
+  EXPECT_TRUE(IsWindow(WindowOf(name)));
+  EXPECT_EQ(GetParent(WindowOf(name)), w);
+
+  // The selection's top-level window: from a control, from the form's own attribute; none from
+  // an item outside every window.
+  EdcSelectItem(name, TRUE, TRUE, TRUE, 0);
+  EXPECT_EQ(OedSelectedTopWindow(), w);
+  EdcSelectItem(OutlFindChild(form, ITYP_FormContents, FALSE), TRUE, TRUE, TRUE, 0);
+  EXPECT_EQ(OedSelectedTopWindow(), w);
+  EdcSelectItem(OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE), ITYP_Libraries, FALSE),
+                TRUE, TRUE, TRUE, 0);
+  EXPECT_EQ(OedSelectedTopWindow(), (HWND)0);
+
+  // Batch mode makes none; destroying leaves none behind.
+  OedDestroyDesignWindows();
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(WindowOf(form), (HWND)0);
+  EdcSetBatchMode(TRUE);
+  EXPECT_TRUE(OedCreateDesignWindows());
+  EXPECT_EQ(WindowOf(form), (HWND)0);
+  EdcSetBatchMode(FALSE);
+  EXPECT_TRUE(OedCreateDesignWindows());
+  w = WindowOf(form);
+  ASSERT_TRUE(w && IsWindow(w));
+
+  // New drops the outline: its design windows go first (nothing left bound to freed items).
+  ClearModified();
+  OedCommand(OedFrameWindow(), IDM_NEW, 0);
+  TstPump();
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(DesignWindows, ArrangeCommandsWorkOnTheDesignersSelectionAndGrayWithoutOne) {
+  Start("forms.apt");
+  HWND form = WindowOf(FindByValue(ITYP_FormWindow, "frmCustomer"));
+  HWND name = WindowOf(FindByValue(ITYP_Field, "dfName"));
+  HWND city = WindowOf(FindByValue(ITYP_Field, "dfCity"));
+  ASSERT_TRUE(form && name && city);
+  HMENU menu = GetMenu(OedFrameWindow());
+  ASSERT_NE(menu, (HMENU)0);
+  // Nothing selected in the designer: Align to Grid and the align entries are gray and do nothing.
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_TRUE(Grayed(menu, IDM_ALIGNGRID));
+  RECT before;
+  FedObjectRect(city, &before);
+  OedCommand(OedFrameWindow(), IDM_ALIGNLEFT + 3, 0);   // Align Top
+  RECT r;
+  FedObjectRect(city, &r);
+  EXPECT_EQ(r.top, before.top);
+
+  // Two fields selected, dfName the anchor: Align Top moves dfCity up to it (Grid off, so
+  // that it lands on the anchor's top and not the nearest grid line).
+  if (PrfGetInt(IDS_KEY_GRID)) OedCommand(OedFrameWindow(), IDM_GRID, 0);
+  FedClickSelect(name, FALSE);
+  FedClickSelect(city, TRUE);
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_FALSE(Grayed(menu, IDM_ALIGNGRID));
+  EXPECT_TRUE(OedIsCommandBuilt(IDM_ALIGNLEFT));
+  RECT anchor;
+  FedObjectRect(name, &anchor);
+  ASSERT_NE(anchor.top, before.top);
+  OedCommand(OedFrameWindow(), IDM_ALIGNLEFT + 3, 0);
+  FedObjectRect(city, &r);
+  RECT after;
+  FedObjectRect(name, &after);
+  EXPECT_EQ(r.top, anchor.top);
+  EXPECT_EQ(after.top, anchor.top);
+  EXPECT_TRUE(Modified());
+}
+
+TEST_F(DesignWindows, GridAndShowGridTurnOverTheSettingAndTheDesignWindows) {
+  Start("forms.apt");
+  HWND form = WindowOf(FindByValue(ITYP_FormWindow, "frmCustomer"));
+  ASSERT_TRUE(form);
+  for (UINT command : {IDM_GRID, IDM_SHOWGRID}) {
+    UINT key = command == IDM_GRID ? IDS_KEY_GRID : IDS_KEY_GRIDSHOW;
+    WORD flag = command == IDM_GRID ? WFF_SNAP : WFF_GRID;
+    BOOL was = PrfGetInt(key) != 0;
+    EXPECT_EQ((FormFlags(form) & flag) != 0, was) << command;
+    OedCommand(OedFrameWindow(), command, 0);
+    EXPECT_EQ(PrfGetInt(key) != 0, !was) << command;
+    EXPECT_EQ((FormFlags(form) & flag) != 0, !was) << command;
+  }
+}
