@@ -19,7 +19,9 @@
 #include "editor/incfile.h"
 #include "editor/include.h"
 #include "editor/libbrowser.h"
+#include "fed/designer.h"
 #include "fed/designops.h"
+#include "fed/fed.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -42,8 +44,7 @@ constexpr UINT kFirstMdiChild = 950;
 
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
-    203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
-    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 525, 527, 588, 589, 602,
+    400, 401, 402, 403, 405, 406, 407, 408, 525, 527, 588, 589, 602,
     608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 820, 821, 822, 823,
     824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
 };
@@ -120,10 +121,28 @@ void ToggleBar(HWND frame, UINT key, int child) {
 
 }  // namespace
 
+// The Draw entries: designer tool id - 200 (473: the Lumora child window, tool 273).
+static BOOL IsDrawCommand(UINT id) {
+  return (id >= 203 && id <= 225 && id != 213 && id != 219) || id == 473;
+}
+
 BOOL OedTemporaryPositioning() { return g_tempPositioning; }
 
 BOOL OedIsCommandBuilt(UINT command) {
   return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), command) == std::end(kNotBuilt);
+}
+
+void OedCheckDrawTool(WORD oldTool, WORD newTool, WORD defaultTool) {
+  HMENU menu = OedFrameWindow() ? GetMenu(OedFrameWindow()) : 0;
+  if (!menu) return;
+  Check(menu, (oldTool ? oldTool : defaultTool) + 200u, FALSE);
+  Check(menu, newTool + 200u, TRUE);
+}
+
+void OedCheckToolMenu(HMENU popup) {
+  WORD tool = FedCurrentTool();
+  for (UINT id = 200; id <= 225; id++) Check(popup, id, id == tool + 200u);
+  Check(popup, 473, tool == 273);
 }
 
 void OedSetArrangeBitmaps(HBITMAP (*bitmap)(UINT command)) { g_arrangeBitmap = bitmap; }
@@ -337,6 +356,14 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       }
       return 1;
   }
+  if (IsDrawCommand(command)) {
+    // The tool of that number, with its window kind; none while the tab order is being set.
+    if (WobIsUserMode() || FedTestStateFlags(FDS_TABORDER)) return 1;
+    WORD old = FedCurrentTool(), tool = (WORD)(command - 200);
+    FedSelectTool(tool, ItypWindowKind(tool), TRUE);
+    OedCheckDrawTool(old, tool, kObjToolPointer);
+    return 1;
+  }
   if (command >= kFirstMdiChild) return EdcCommitPendingEdit(TRUE) ? 0 : 1;
   return 0;
 }
@@ -398,6 +425,10 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Check(menu, IDM_STATUSBAR, PrfGetInt(IDS_KEY_STATUSBAR) != 0);
   Check(menu, IDM_TOOLBAR, PrfGetInt(IDS_KEY_TOOLBAR) != 0);
   EdcUpdateEditMenu(OedFrameWindow(), menu);
+  OedCheckToolMenu(menu);
+  for (UINT id = 200; id <= 225; id++)
+    if (IsDrawCommand(id)) Gray(menu, id, X);
+  Gray(menu, 473, X);
   for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
   // The Align, Even Spacing and Equal Sizing popups, the last three of Arrange, are grayed as a
   // whole when the selection cannot be aligned.

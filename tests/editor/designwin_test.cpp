@@ -13,6 +13,7 @@
 #include "editor/view.h"
 #include "fed/designer.h"
 #include "fed/designops.h"
+#include "fed/fed.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
@@ -152,4 +153,33 @@ TEST_F(DesignWindows, GridAndShowGridTurnOverTheSettingAndTheDesignWindows) {
     EXPECT_EQ(PrfGetInt(key) != 0, !was) << command;
     EXPECT_EQ((FormFlags(form) & flag) != 0, !was) << command;
   }
+}
+
+TEST_F(DesignWindows, DrawEntriesPickTheDesignersToolAndCarryItsCheckMark) {
+  Start("forms.apt");
+  HWND frame = OedFrameWindow();
+  HMENU menu = GetMenu(frame);
+  ASSERT_NE(menu, (HMENU)0);
+  auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+  // Data Field, then the Lumora child window: the tool and its kind; one check mark.
+  OedCommand(frame, 204, 0);
+  EXPECT_EQ(FedCurrentTool(), (WORD)ITYP_Field);
+  EXPECT_EQ(FedCurrentToolParam(), (WORD)ITYP_Field);
+  EXPECT_TRUE(checked(204));
+  OedCommand(frame, 473, 0);
+  EXPECT_EQ(FedCurrentTool(), (WORD)ITYP_LumoraChildTable);
+  EXPECT_EQ(FedCurrentToolParam(), (WORD)ITYP_ChildTable);
+  EXPECT_TRUE(checked(473));
+  EXPECT_FALSE(checked(204));
+  // The menu's state follows a tool picked elsewhere.
+  FedSelectTool(kObjToolPointer, kObjToolPointer, FALSE);
+  SendMessage(frame, WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_TRUE(checked(223));
+  EXPECT_FALSE(checked(473));
+  EXPECT_FALSE(Grayed(menu, 206));
+  // While the tab order is being set the tool stays.
+  FedSetStateFlags(FDS_TABORDER, TRUE);
+  OedCommand(frame, 206, 0);
+  EXPECT_EQ(FedCurrentTool(), (WORD)kObjToolPointer);
+  FedSetStateFlags(FDS_TABORDER, FALSE);
 }
