@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "apps/fdxide/mai.h"
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
@@ -27,28 +26,19 @@
 #include "shell/msgbox.h"
 #include "shell/prefs.h"
 #include "tests/editor/items.h"
-#include "tests/fdxide/idetest.h"
+#include "tests/editor/started.h"
 
 namespace {
 
-class DesignWindows : public IdeFixture {
+// The IDE started on NewApp, then the sample opened as File Open does.
+class DesignWindows : public StartedIde {
  protected:
   void Start(const char* sample) {
-    WriteProfileString("Formidex", "Showlogo", "0");
-    prev_ = MsgSetBoxProc([](HWND, LPCSTR, LPCSTR, UINT) -> int { return IDOK; });
     std::string app = std::string(FDX_SOURCE_DIR) + "/samples/" + sample;
-    ASSERT_TRUE(MaiStartup(0, app.c_str(), SW_SHOWNORMAL));
-    started_ = true;
+    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
     TstPump();
   }
-  void TearDown() override {
-    if (started_) MaiExitCleanup();
-    MsgSetBoxProc(prev_);
-    IdeFixture::TearDown();
-  }
   HWND WindowOf(HITEM item) { return FedFindItemWindow(DocGetCurrent(), nullptr, item); }
-  MsgBoxProc prev_ = nullptr;
-  bool started_ = false;
 };
 
 BOOL Modified() { return (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED) != 0; }
@@ -95,11 +85,14 @@ TEST_F(DesignWindows, OpeningMakesThemAndAnotherOutlineTakesThemAway) {
   w = WindowOf(form);
   ASSERT_TRUE(w && IsWindow(w));
 
-  // New drops the outline: its design windows go first (nothing left bound to freed items).
+  // New drops the outline: its design windows go first (nothing left bound to freed items; a
+  // handle may be used again by a window of the new outline).
+  EXPECT_EQ(TstWindowText(w), "Customer");
   ClearModified();
   OedCommand(OedFrameWindow(), IDM_NEW, 0);
   TstPump();
-  EXPECT_FALSE(IsWindow(w));
+  EXPECT_TRUE(!IsWindow(w) || TstWindowText(w) != "Customer");
+  EXPECT_EQ(FindByValue(ITYP_FormWindow, "frmCustomer"), 0u);
 }
 
 TEST_F(DesignWindows, ArrangeCommandsWorkOnTheDesignersSelectionAndGrayWithoutOne) {
