@@ -16,6 +16,7 @@
 #include "editor/options.h"
 #include "editor/view.h"
 #include "fed/colors.h"
+#include "fed/designops.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -630,8 +631,11 @@ void OedChooserNoteStored(int entry, BOOL ownValue) {
   HITEM item = g_chooser.item;
   OedRepaintItem(item, 0, FALSE);
   if (e.attrItem && e.attrItem != item) OedRepaintItem(e.attrItem, 0, FALSE);
-  OutlNoteItemChange(ownValue ? (WORD)ATTR_OWN : e.attrType, e.attrItem ? e.attrItem : item,
-                     OutlItemType(e.attrItem ? e.attrItem : item), FALSE);
+  HITEM changed = e.attrItem ? e.attrItem : item;
+  WORD type = ownValue ? (WORD)ATTR_OWN : e.attrType;
+  OutlNoteItemChange(type, changed, OutlItemType(changed), FALSE);
+  // A live design window of the item takes the new value at once.
+  FedApplyAttributeCur(changed, type);
   if (g_chooser.host)
     SendMessage(g_chooser.host, OED_HOST_CHANGED, ownValue ? 0 : e.attrType, (LPARAM)item);
 }

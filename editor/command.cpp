@@ -19,6 +19,9 @@
 #include "editor/incfile.h"
 #include "editor/include.h"
 #include "editor/libbrowser.h"
+#include "fed/designer.h"
+#include "fed/designops.h"
+#include "fed/fed.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -41,11 +44,9 @@ constexpr UINT kFirstMdiChild = 950;
 
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
-    203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 218, 220, 221, 222,
-    223, 224, 225, 400, 401, 402, 403, 405, 406, 407, 408, 473, 511, 525, 527, 588, 589, 600, 602,
-    606, 608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 820, 821, 822, 823,
-    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 910, 911, 912,
-    913, 914, 915, 916, 917, 918, 919, 920, 921,
+    400, 401, 402, 403, 405, 406, 407, 408, 525, 527, 588, 589, 602,
+    608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 820, 821, 822, 823,
+    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
 };
 
 BOOL g_animate, g_slowAnimate, g_tempPositioning;
@@ -91,6 +92,26 @@ void CollapseOutline() {
   if (OutlGetFirstDisplayedChild(root)) OedExpandCollapse(1);
 }
 
+// Grid and Show Grid: the setting turned over and every design window's form flag with it.
+void ToggleGridFlag(UINT key, WORD formFlag) {
+  int on = PrfGetInt(key) ? 0 : 1;
+  PrfSetInt(key, on);
+  EdcWriteProfileInt(key, on);
+  FedSetDesignWindowsFlag(formFlag, on);
+}
+
+// An arranging command of the designer, under the hourglass; a beep when it cannot be done.
+void Arrange(HWND frame, UINT command) {
+  if (!FedCanArrangeCommand(command)) {
+    MessageBeep(0);
+    return;
+  }
+  HCURSOR old = SetCursor(LoadCursor(0, IDC_WAIT));
+  if (!FedArrangeCommand(command)) MessageBeep(0);
+  SetCursor(old);
+  if (frame) UpdateWindow(frame);
+}
+
 void ToggleBar(HWND frame, UINT key, int child) {
   int on = PrfGetInt(key) ? 0 : 1;
   PrfSetInt(key, on);
@@ -100,10 +121,28 @@ void ToggleBar(HWND frame, UINT key, int child) {
 
 }  // namespace
 
+// The Draw entries: designer tool id - 200 (473: the Lumora child window, tool 273).
+static BOOL IsDrawCommand(UINT id) {
+  return (id >= 203 && id <= 225 && id != 213 && id != 219) || id == 473;
+}
+
 BOOL OedTemporaryPositioning() { return g_tempPositioning; }
 
 BOOL OedIsCommandBuilt(UINT command) {
   return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), command) == std::end(kNotBuilt);
+}
+
+void OedCheckDrawTool(WORD oldTool, WORD newTool, WORD defaultTool) {
+  HMENU menu = OedFrameWindow() ? GetMenu(OedFrameWindow()) : 0;
+  if (!menu) return;
+  Check(menu, (oldTool ? oldTool : defaultTool) + 200u, FALSE);
+  Check(menu, newTool + 200u, TRUE);
+}
+
+void OedCheckToolMenu(HMENU popup) {
+  WORD tool = FedCurrentTool();
+  for (UINT id = 200; id <= 225; id++) Check(popup, id, id == tool + 200u);
+  Check(popup, 473, tool == 273);
 }
 
 void OedSetArrangeBitmaps(HBITMAP (*bitmap)(UINT command)) { g_arrangeBitmap = bitmap; }
@@ -280,6 +319,17 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (WobIsUserMode()) MessageBeep(0);
       else IncOpenLibraryBrowser();
       return 1;
+    case IDM_GRID:
+    case IDM_SHOWGRID:
+      if (WobIsUserMode()) return 1;
+      ToggleGridFlag(command == IDM_GRID ? IDS_KEY_GRID : IDS_KEY_GRIDSHOW,
+                     command == IDM_GRID ? (WORD)WFF_SNAP : (WORD)WFF_GRID);
+      return 1;
+    case IDM_ALIGNGRID:
+    case 910: case 911: case 912: case 913: case 914: case 915: case 916: case 917:
+    case 919: case 920: case 921:
+      if (!WobIsUserMode()) Arrange(frame, command);
+      return 1;
     case IDM_STATUSBAR: ToggleBar(frame, IDS_KEY_STATUSBAR, 2); return 1;
     case IDM_TOOLBAR: ToggleBar(frame, IDS_KEY_TOOLBAR, 3); return 1;
     case IDM_AUTOTILEVERT:
@@ -305,6 +355,14 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
         if (first) AttrCopyValueText(first, ATTR_OWN, buffer, OED_QUERY_TEXT_BYTES);
       }
       return 1;
+  }
+  if (IsDrawCommand(command)) {
+    // The tool of that number, with its window kind; none while the tab order is being set.
+    if (WobIsUserMode() || FedTestStateFlags(FDS_TABORDER)) return 1;
+    WORD old = FedCurrentTool(), tool = (WORD)(command - 200);
+    FedSelectTool(tool, ItypWindowKind(tool), TRUE);
+    OedCheckDrawTool(old, tool, kObjToolPointer);
+    return 1;
   }
   if (command >= kFirstMdiChild) return EdcCommitPendingEdit(TRUE) ? 0 : 1;
   return 0;
@@ -337,11 +395,12 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   }
   Gray(menu, IDM_REFRESH, !hasLibs);
   Gray(menu, IDM_MERGE, !hasLibs);
-  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_ALIGNGRID, IDM_MOVELEFT, IDM_MOVERIGHT,
+  for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_MOVELEFT, IDM_MOVERIGHT,
                   IDM_MOVEDOWN, IDM_MOVEUP, IDM_OPTIONSBOX, IDM_TOOLPALETTE, IDM_LIBBROWSER,
                   IDM_DBBROWSER, IDM_TEMPPOS, IDM_CHANGE, IDM_SHOWWINDOW, IDM_HIDEWINDOW,
                   IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMPILE})
     Gray(menu, id, X);
+  Gray(menu, IDM_ALIGNGRID, X || !FedCanArrangeCommand(IDM_ALIGNGRID));
   Gray(menu, IDM_INSERTLINE, X || !OedCanInsertLine(first));
   Gray(menu, IDM_COMMENT, X || !OedCanCommentItems(TRUE));
   Gray(menu, IDM_UNCOMMENT, X || !OedCanCommentItems(FALSE));
@@ -366,10 +425,14 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Check(menu, IDM_STATUSBAR, PrfGetInt(IDS_KEY_STATUSBAR) != 0);
   Check(menu, IDM_TOOLBAR, PrfGetInt(IDS_KEY_TOOLBAR) != 0);
   EdcUpdateEditMenu(OedFrameWindow(), menu);
+  OedCheckToolMenu(menu);
+  for (UINT id = 200; id <= 225; id++)
+    if (IsDrawCommand(id)) Gray(menu, id, X);
+  Gray(menu, 473, X);
   for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
   // The Align, Even Spacing and Equal Sizing popups, the last three of Arrange, are grayed as a
-  // whole when nothing can be aligned; the designer's arrange commands decide that once built.
-  BOOL canAlign = !X && OedIsCommandBuilt(IDM_ALIGNLEFT);
+  // whole when the selection cannot be aligned.
+  BOOL canAlign = !X && FedCanArrangeCommand(IDM_ALIGNLEFT);
   if (HMENU arrange = ArrangePopup(menu); arrange && GetMenuItemCount(arrange) >= 3)
     for (int i = GetMenuItemCount(arrange) - 3; i < GetMenuItemCount(arrange); i++)
       if (GetSubMenu(arrange, i)) EnableMenuItem(arrange, i, MF_BYPOSITION | (canAlign && !T ? MF_ENABLED : MF_GRAYED));

@@ -69,6 +69,10 @@ int OedMenuPos(HMENU menu, int position);
 // command (910-917, 919-921). FALSE when the menu or a bitmap is missing.
 void OedSetArrangeBitmaps(HBITMAP (*bitmap)(UINT command));
 BOOL OedAddArrangeMenus(HWND frame);
+// The Draw menu: the check mark moved from tool old + 200 (default + 200 when old is 0) to
+// new + 200; a popup's entries checked for the designer's current tool.
+void OedCheckDrawTool(WORD oldTool, WORD newTool, WORD defaultTool);
+void OedCheckToolMenu(HMENU popup);
 void OedShowBar(HWND frame, int id, BOOL show);
 void OedSetAnimateMode(BOOL animate, BOOL slow, BOOL third);
 BOOL OedPostAfterUserMode(HWND hwnd, WPARAM wParam, LPARAM lParam, BOOL system);

@@ -10,6 +10,7 @@
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "appfile/textread.h"
+#include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/find.h"
 #include "editor/incfile.h"
@@ -263,6 +264,8 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
   EdcSetTitle();
   // A search pass names items of the outline that goes now.
   EdcResetChangeState();
+  // The design windows go with the items they show.
+  OedDestroyDesignWindows();
   if (HOUTLINE cur = DocGetCurrent()) DocFree(cur);
   DocSetCurrent(0);
   // The main view of the previous outline is made again for the new one.
@@ -322,6 +325,7 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
       BringWindowToTop(frame);
     }
   FedSetPositionsFrozen(frozen);
+  OedCreateDesignWindows();
   return TRUE;
 }
 

@@ -177,6 +177,7 @@ int EdcPumpStatusDialog() {
 
 void EdcSetUnattended(BOOL on) { g_unattended = on; }
 void EdcSetBatchMode(BOOL on) { g_batch = on; }
+BOOL EdcBatchMode() { return g_batch; }
 void EdcSetDisableWindowsHook(HLOCAL (*fn)(HWND, BOOL, HLOCAL)) { g_disableWindows = fn; }
 
 namespace {

@@ -28,6 +28,7 @@ void EdcSetWindowTextId(HWND hwnd, UINT stringId);
 // The -t switch (no pump) and the -b batch mode (no Cancel while reading a file).
 void EdcSetUnattended(BOOL on);
 void EdcSetBatchMode(BOOL on);
+BOOL EdcBatchMode();
 // The shell's disabling of its other top-level windows (restore FALSE: disables and answers
 // the list; TRUE: enables the list again).
 void EdcSetDisableWindowsHook(HLOCAL (*fn)(HWND except, BOOL restore, HLOCAL list));

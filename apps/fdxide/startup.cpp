@@ -19,6 +19,7 @@
 #include "compiler/compiler.h"
 #include "compiler/driver.h"
 #include "compiler/syscat.h"
+#include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
 #include "editor/inc.h"
@@ -955,6 +956,8 @@ void MaiShutdown() {
   RunSetYieldPump(nullptr);
   CmpFreeWorkAreas();
   if (GetModuleUsage(g_instance) <= 1) SymFreeSystemTables();
+  // The design windows go before the outline whose items they show.
+  OedDestroyDesignWindows();
   FedSetEditorLink(nullptr);
   FedShutdown();
   DocCloseAllFiles();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <functional>
 #include <string>
@@ -15,6 +16,9 @@
 #include "editor/chooserint.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/colors.h"
+#include "fed/designops.h"
+#include "fed/wspec.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
@@ -524,6 +528,36 @@ TEST_F(Chooser, CommandsOnTheBuiltMenu) {
   EXPECT_FALSE(OutlIsSelected(form));
   EXPECT_EQ(OutlGetFirstChildRaw(menu), firstBefore);   // no new line under it
   OedFreeChooserMenu();
+}
+
+// A choice reaches the item's live design window at once: a new colour repaints it, a new
+// Border? makes it again.
+TEST_F(Chooser, AChosenAttributeReachesTheLiveDesignWindow) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  HWND w = WobCreateItemWindow(DocGetCurrent(), form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w && w != kWobNoWindow);
+  ASSERT_EQ(FedFindItemWindow(DocGetCurrent(), nullptr, form), w);
+  ASSERT_NE(OedBuildChooserMenu(form, FALSE), 0);
+  // The colour entry's choice named Red.
+  int bg = Entry(ITYP_BkgdColor, OCK_CHOICE);
+  HMENU sub = OedChooserSubmenu(bg);
+  ASSERT_NE(sub, 0);
+  UINT red = 0;
+  for (int k = 0, n = GetMenuItemCount(sub); k < n && !red; k++) {
+    UINT id = GetMenuItemID(sub, k);
+    WORD v = (WORD)((id & 0x1FF) - 1);
+    for (const ItypChoice* c = ItypEnumList(ItypValueKind(ITYP_BkgdColor)); c; c = ItypEnumNext(c))
+      if (id && c->value == v && c->name && strcmp(c->name, "Red") == 0) red = id;
+  }
+  ASSERT_NE(red, 0u);
+  OedChooserCommand(red);
+  ASSERT_EQ(ValueOf(form, ITYP_BkgdColor), "Red");
+  COLORREF text = 0, back = 0;
+  ClrGetWindowColors(w, &text, &back);
+  EXPECT_EQ(back, RGB(255, 0, 0));
+  OedFreeChooserMenu();
+  DestroyWindow(w);
 }
 
 TEST_F(Chooser, ReadOnlyChooserShowsButRefuses) {

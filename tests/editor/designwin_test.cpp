@@ -1,0 +1,178 @@
+// The design windows of an opened application: made on load (not in batch mode), gone with the
+// outline, the selection's top-level window, and the designer's arrange commands through the
+// frame's menu.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/designwin.h"
+#include "editor/edc.h"
+#include "editor/oed.h"
+#include "editor/status.h"
+#include "editor/view.h"
+#include "fed/designer.h"
+#include "fed/designops.h"
+#include "fed/fed.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "shell/msgbox.h"
+#include "shell/prefs.h"
+#include "tests/editor/items.h"
+#include "tests/editor/started.h"
+
+namespace {
+
+// The IDE started on NewApp, then the sample opened as File Open does.
+class DesignWindows : public StartedIde {
+ protected:
+  void Start(const char* sample) {
+    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/" + sample;
+    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+    TstPump();
+  }
+  HWND WindowOf(HITEM item) { return FedFindItemWindow(DocGetCurrent(), nullptr, item); }
+};
+
+BOOL Modified() { return (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED) != 0; }
+void ClearModified() { SetWord(DocCurRecord(), drOutlineFlags, GetWord(DocCurRecord(), drOutlineFlags) & ~DOCF_MODIFIED); }
+WORD FormFlags(HWND form) { return WobSetFormFlags(form, 0, TRUE); }
+
+BOOL Grayed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+}  // namespace
+
+TEST_F(DesignWindows, OpeningMakesThemAndAnotherOutlineTakesThemAway) {
+  Start("forms.apt");
+  HITEM form = FindByValue(ITYP_FormWindow, "frmCustomer");
+  ASSERT_NE(form, 0u);
+  HWND w = WindowOf(form);
+  ASSERT_TRUE(w && IsWindow(w));
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_FALSE(WobIsRunMode(w));
+  // Its controls came with it.
+  HITEM name = FindByValue(ITYP_Field, "dfName");
+  ASSERT_NE(name, 0u);
+  EXPECT_TRUE(IsWindow(WindowOf(name)));
+  EXPECT_EQ(GetParent(WindowOf(name)), w);
+
+  // The selection's top-level window: from a control, from the form's own attribute; none from
+  // an item outside every window.
+  EdcSelectItem(name, TRUE, TRUE, TRUE, 0);
+  EXPECT_EQ(OedSelectedTopWindow(), w);
+  EdcSelectItem(OutlFindChild(form, ITYP_FormContents, FALSE), TRUE, TRUE, TRUE, 0);
+  EXPECT_EQ(OedSelectedTopWindow(), w);
+  EdcSelectItem(OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE), ITYP_Libraries, FALSE),
+                TRUE, TRUE, TRUE, 0);
+  EXPECT_EQ(OedSelectedTopWindow(), (HWND)0);
+
+  // Batch mode makes none; destroying leaves none behind.
+  OedDestroyDesignWindows();
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(WindowOf(form), (HWND)0);
+  EdcSetBatchMode(TRUE);
+  EXPECT_TRUE(OedCreateDesignWindows());
+  EXPECT_EQ(WindowOf(form), (HWND)0);
+  EdcSetBatchMode(FALSE);
+  EXPECT_TRUE(OedCreateDesignWindows());
+  w = WindowOf(form);
+  ASSERT_TRUE(w && IsWindow(w));
+
+  // New drops the outline: its design windows go first (nothing left bound to freed items; a
+  // handle may be used again by a window of the new outline).
+  EXPECT_EQ(TstWindowText(w), "Customer");
+  ClearModified();
+  OedCommand(OedFrameWindow(), IDM_NEW, 0);
+  TstPump();
+  EXPECT_TRUE(!IsWindow(w) || TstWindowText(w) != "Customer");
+  EXPECT_EQ(FindByValue(ITYP_FormWindow, "frmCustomer"), 0u);
+}
+
+TEST_F(DesignWindows, ArrangeCommandsWorkOnTheDesignersSelectionAndGrayWithoutOne) {
+  Start("forms.apt");
+  HWND form = WindowOf(FindByValue(ITYP_FormWindow, "frmCustomer"));
+  HWND name = WindowOf(FindByValue(ITYP_Field, "dfName"));
+  HWND city = WindowOf(FindByValue(ITYP_Field, "dfCity"));
+  ASSERT_TRUE(form && name && city);
+  HMENU menu = GetMenu(OedFrameWindow());
+  ASSERT_NE(menu, (HMENU)0);
+  // Nothing selected in the designer: Align to Grid and the align entries are gray and do nothing.
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_TRUE(Grayed(menu, IDM_ALIGNGRID));
+  RECT before;
+  FedObjectRect(city, &before);
+  OedCommand(OedFrameWindow(), IDM_ALIGNLEFT + 3, 0);   // Align Top
+  RECT r;
+  FedObjectRect(city, &r);
+  EXPECT_EQ(r.top, before.top);
+
+  // Two fields selected, dfName the anchor: Align Top moves dfCity up to it (Grid off, so
+  // that it lands on the anchor's top and not the nearest grid line).
+  if (PrfGetInt(IDS_KEY_GRID)) OedCommand(OedFrameWindow(), IDM_GRID, 0);
+  FedClickSelect(name, FALSE);
+  FedClickSelect(city, TRUE);
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_FALSE(Grayed(menu, IDM_ALIGNGRID));
+  EXPECT_TRUE(OedIsCommandBuilt(IDM_ALIGNLEFT));
+  RECT anchor;
+  FedObjectRect(name, &anchor);
+  ASSERT_NE(anchor.top, before.top);
+  OedCommand(OedFrameWindow(), IDM_ALIGNLEFT + 3, 0);
+  FedObjectRect(city, &r);
+  RECT after;
+  FedObjectRect(name, &after);
+  EXPECT_EQ(r.top, anchor.top);
+  EXPECT_EQ(after.top, anchor.top);
+  EXPECT_TRUE(Modified());
+}
+
+TEST_F(DesignWindows, GridAndShowGridTurnOverTheSettingAndTheDesignWindows) {
+  Start("forms.apt");
+  HWND form = WindowOf(FindByValue(ITYP_FormWindow, "frmCustomer"));
+  ASSERT_TRUE(form);
+  for (UINT command : {IDM_GRID, IDM_SHOWGRID}) {
+    UINT key = command == IDM_GRID ? IDS_KEY_GRID : IDS_KEY_GRIDSHOW;
+    WORD flag = command == IDM_GRID ? WFF_SNAP : WFF_GRID;
+    BOOL was = PrfGetInt(key) != 0;
+    EXPECT_EQ((FormFlags(form) & flag) != 0, was) << command;
+    OedCommand(OedFrameWindow(), command, 0);
+    EXPECT_EQ(PrfGetInt(key) != 0, !was) << command;
+    EXPECT_EQ((FormFlags(form) & flag) != 0, !was) << command;
+  }
+}
+
+TEST_F(DesignWindows, DrawEntriesPickTheDesignersToolAndCarryItsCheckMark) {
+  Start("forms.apt");
+  HWND frame = OedFrameWindow();
+  HMENU menu = GetMenu(frame);
+  ASSERT_NE(menu, (HMENU)0);
+  auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+  // Data Field, then the Lumora child window: the tool and its kind; one check mark.
+  OedCommand(frame, 204, 0);
+  EXPECT_EQ(FedCurrentTool(), (WORD)ITYP_Field);
+  EXPECT_EQ(FedCurrentToolParam(), (WORD)ITYP_Field);
+  EXPECT_TRUE(checked(204));
+  OedCommand(frame, 473, 0);
+  EXPECT_EQ(FedCurrentTool(), (WORD)ITYP_LumoraChildTable);
+  EXPECT_EQ(FedCurrentToolParam(), (WORD)ITYP_ChildTable);
+  EXPECT_TRUE(checked(473));
+  EXPECT_FALSE(checked(204));
+  // The menu's state follows a tool picked elsewhere.
+  FedSelectTool(kObjToolPointer, kObjToolPointer, FALSE);
+  SendMessage(frame, WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_TRUE(checked(223));
+  EXPECT_FALSE(checked(473));
+  EXPECT_FALSE(Grayed(menu, 206));
+  // While the tab order is being set the tool stays.
+  FedSetStateFlags(FDS_TABORDER, TRUE);
+  OedCommand(frame, 206, 0);
+  EXPECT_EQ(FedCurrentTool(), (WORD)kObjToolPointer);
+  FedSetStateFlags(FDS_TABORDER, FALSE);
+}
