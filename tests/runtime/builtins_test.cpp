@@ -20,29 +20,15 @@
 #include "runtime/extcall.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
-#include "tests/compiler/compiler_fixture.h"
+#include "tests/runtime/run_fixture.h"
 
 namespace {
 
-std::vector<UINT> g_reports;
-void Report(UINT id) { g_reports.push_back(id); }
-BOOL Ask(UINT id) {
-  g_reports.push_back(id);
-  return TRUE;
-}
-const RunErrorHooks kHooks = {Report, Ask};
-
-class BuiltinTest : public CatalogOutlineTest {
+class BuiltinTest : public RunOutlineTest {
  protected:
   void SetUp() override {
-    CatalogOutlineTest::SetUp();
+    RunOutlineTest::SetUp();
     KorInstallBuiltins();
-    RunSetErrorHooks(&kHooks);
-    g_reports.clear();
-    RunSetHalted(FALSE);
-    RunClearQuit();
-    RunRegs() = RunRegisters{};
-    appActions = OutlFindChild(globals, ITYP_AppActions, FALSE);
     n = Insert(variables, ITYP_NumberVar, "n");
     m = Insert(variables, ITYP_NumberVar, "m");
     s = Insert(variables, ITYP_StringVar, "s");
@@ -51,23 +37,14 @@ class BuiltinTest : public CatalogOutlineTest {
   }
   void TearDown() override {
     if (RunIsUserMode()) RunEndUserMode();
-    RunSetErrorHooks(nullptr);
-    RunRegs() = RunRegisters{};
     RunSetBuiltinTables(nullptr, 0, nullptr);
-    CatalogOutlineTest::TearDown();
+    RunOutlineTest::TearDown();
   }
   // Compiles the statements as the start-up action and runs it.
   void Run(const std::vector<const char*>& sets) {
     HITEM on = Insert(appActions, ITYP_OnMessage, "KOM_AppStartup");
     for (const char* text : sets) Insert(on, ITYP_SetStmt, text);
-    ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
-    ASSERT_TRUE(RunBeginRun(FALSE)) << LastBox();
-  }
-  BYTE* Global(HITEM var) { return RunGlobalBlock() + AttrGetVarOffset(var); }
-  std::string Number(HITEM var) {
-    char buf[NUM_TEXT_MAX];
-    if (NumIsNull(Global(var))) return "null";
-    return NumToText(Global(var), buf, sizeof buf) ? buf : "?";
+    RunOutlineTest::Run();
   }
   HSTRING Handle(HITEM var) { return GetDword(Global(var), 0); }
   // The text of a String global; "(null)" for the null string.
@@ -97,7 +74,7 @@ class BuiltinTest : public CatalogOutlineTest {
     if (p) HSUnlock(h);
     return text;
   }
-  HITEM appActions = 0, n = 0, m = 0, s = 0, t = 0, b = 0;
+  HITEM n = 0, m = 0, s = 0, t = 0, b = 0;
 };
 
 struct Case {

@@ -18,83 +18,20 @@
 #include "runtime/eval.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
-#include "tests/compiler/compiler_fixture.h"
-#include "tests/runtime/run_globals.h"
+#include "tests/runtime/run_fixture.h"
 
 namespace {
-
-std::vector<UINT> g_reports;
-BOOL g_answerHalt = TRUE;
-void Report(UINT id) { g_reports.push_back(id); }
-BOOL AskHalt(UINT id) {
-  g_reports.push_back(id);
-  return g_answerHalt;
-}
-const RunErrorHooks kHooks = {Report, AskHalt};
 
 int g_pumps = 0;
 void CountPump() { g_pumps++; }
 
-// A statement of a fixture: its depth below the action, its type and text.
-struct Line {
-  int depth;
-  WORD type;
-  const char* text;
-};
-
-class ExecTest : public CatalogOutlineTest {
+class ExecTest : public RunOutlineTest {
  protected:
-  void SetUp() override {
-    CatalogOutlineTest::SetUp();
-    RunSetErrorHooks(&kHooks);
-    g_reports.clear();
-    g_answerHalt = TRUE;
-    RunSetHalted(FALSE);
-    RunClearQuit();
-    RunRegs() = RunRegisters{};
-    functions = OutlFindChild(globals, ITYP_IntFunctions, FALSE);
-    appActions = OutlFindChild(globals, ITYP_AppActions, FALSE);
-  }
   void TearDown() override {
     if (RunIsUserMode()) RunEndUserMode();
     RunSetYieldPump(nullptr);
-    RunSetErrorHooks(nullptr);
-    RunRegs() = RunRegisters{};
-    CatalogOutlineTest::TearDown();
+    RunOutlineTest::TearDown();
   }
-  // Statements below parent, nested by their depths.
-  void Lines(HITEM parent, const std::vector<Line>& lines) {
-    std::vector<HITEM> at = {parent};
-    for (const Line& l : lines) {
-      at.resize((size_t)l.depth + 1);
-      at.push_back(Insert(at[(size_t)l.depth], l.type, l.text));
-    }
-  }
-  HITEM On(const char* message, const std::vector<Line>& lines) {
-    HITEM on = Insert(appActions, ITYP_OnMessage, message);
-    Lines(on, lines);
-    return on;
-  }
-  // A function with its return type (0: none), parameters and statements.
-  HITEM Function(const char* name, WORD returns, std::vector<std::pair<WORD, const char*>> params,
-                 const std::vector<Line>& lines, std::vector<std::pair<WORD, const char*>> locals = {}) {
-    HITEM f = Insert(functions, ITYP_IntFunName, name);
-    if (returns) Insert(OutlFindChild(f, ITYP_IntReturns, FALSE), returns, "");
-    for (auto& p : params) Insert(OutlFindChild(f, ITYP_IntParameters, FALSE), p.first, p.second);
-    for (auto& p : locals) Insert(OutlFindChild(f, ITYP_IntLocals, FALSE), p.first, p.second);
-    Lines(OutlFindChild(f, ITYP_DoActions, FALSE), lines);
-    return f;
-  }
-  HITEM Var(WORD type, const char* name) { return Insert(variables, type, name); }
-  // Compiles and starts the run (which sends the start-up message); the run stays on.
-  void Run() {
-    ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
-    ASSERT_TRUE(RunBeginRun(FALSE)) << LastBox();
-  }
-  BYTE* Global(HITEM var) { return RunGlobalOf(var); }
-  std::string Number(HITEM var) { return RunGlobalNumberText(var); }
-  std::string String(HITEM var) { return RunGlobalStringText(var); }
-  HITEM functions = 0, appActions = 0;
 };
 
 // ---- statements ---------------------------------------------------------------------------------

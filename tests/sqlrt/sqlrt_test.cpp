@@ -20,8 +20,7 @@
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
 #include "sql/dbc.h"
-#include "tests/compiler/compiler_fixture.h"
-#include "tests/runtime/run_globals.h"
+#include "tests/runtime/run_fixture.h"
 
 namespace {
 
@@ -100,26 +99,12 @@ TEST(SqlRewrite, RefusesOverlongNamesAndTooManyEntries) {
 
 // ---- compiled outlines ----------------------------------------------------------------------------
 
-std::vector<UINT> g_reports;
-void Report(UINT id) { g_reports.push_back(id); }
-BOOL AskHalt(UINT id) {
-  g_reports.push_back(id);
-  return TRUE;
-}
-const RunErrorHooks kHooks = {Report, AskHalt};
-
-struct Line {
-  int depth;
-  WORD type;
-  const char* text;
-};
-
 enum : WORD { SET = ITYP_SetStmt, CALL = ITYP_FunctionCall, WHILE = ITYP_WhileStmt };
 
-class SqlRunTest : public CatalogOutlineTest {
+class SqlRunTest : public RunOutlineTest {
  protected:
   void SetUp() override {
-    CatalogOutlineTest::SetUp();
+    RunOutlineTest::SetUp();
     char tmpl[] = "/tmp/fdx-sqlrt-test.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
@@ -127,39 +112,16 @@ class SqlRunTest : public CatalogOutlineTest {
     int result = 0;
     ASSERT_TRUE(DbcInit(nullptr, &result)) << result;
     KorInstallBuiltins();
-    RunSetErrorHooks(&kHooks);
-    g_reports.clear();
-    RunSetHalted(FALSE);
-    RunClearQuit();
-    RunRegs() = RunRegisters{};
-    appActions = OutlFindChild(globals, ITYP_AppActions, FALSE);
   }
   void TearDown() override {
     if (RunIsUserMode()) RunEndUserMode();
-    RunSetErrorHooks(nullptr);
-    RunRegs() = RunRegisters{};
     DbcExit();
     unsetenv("XDG_DATA_HOME");
     std::string rm = "rm -rf '" + dir + "'";
     EXPECT_EQ(system(rm.c_str()), 0);
-    CatalogOutlineTest::TearDown();
+    RunOutlineTest::TearDown();
   }
-  void Startup(const std::vector<Line>& lines) {
-    HITEM on = Insert(appActions, ITYP_OnMessage, "KOM_AppStartup");
-    std::vector<HITEM> at = {on};
-    for (const Line& l : lines) {
-      at.resize((size_t)l.depth + 1);
-      at.push_back(Insert(at[(size_t)l.depth], l.type, l.text));
-    }
-  }
-  HITEM Var(WORD type, const char* name) { return Insert(variables, type, name); }
-  void Run() {
-    ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
-    ASSERT_TRUE(RunBeginRun(FALSE)) << LastBox();
-  }
-  BYTE* Global(HITEM var) { return RunGlobalOf(var); }
-  std::string Number(HITEM var) { return RunGlobalNumberText(var); }
-  std::string String(HITEM var) { return RunGlobalStringText(var); }
+  void Startup(const std::vector<Line>& lines) { On("KOM_AppStartup", lines); }
   // The rows of a query against the database file, read by SQLite itself ("|" between columns,
   // "NULL" for a null).
   std::vector<std::string> Rows(const char* database, const char* sql) {
@@ -188,7 +150,6 @@ class SqlRunTest : public CatalogOutlineTest {
     return rows;
   }
   std::string dir;
-  HITEM appActions = 0;
 };
 
 std::string Long300() {
