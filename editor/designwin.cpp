@@ -48,9 +48,14 @@ BOOL OedCreateDesignWindows() {
   }
   g_creating = FALSE;
   // The windows show and snap to the grid as the settings say.
-  FedSetDesignWindowsFlag(WFF_SNAP, PrfGetInt(IDS_KEY_GRID) != 0);
-  FedSetDesignWindowsFlag(WFF_GRID, PrfGetInt(IDS_KEY_GRIDSHOW) != 0);
+  WORD grid = OedDesignGridFlags();
+  FedSetDesignWindowsFlag(WFF_SNAP, (grid & WFF_SNAP) != 0);
+  FedSetDesignWindowsFlag(WFF_GRID, (grid & WFF_GRID) != 0);
   return ok;
+}
+
+WORD OedDesignGridFlags() {
+  return (WORD)((PrfGetInt(IDS_KEY_GRID) ? WFF_SNAP : 0) | (PrfGetInt(IDS_KEY_GRIDSHOW) ? WFF_GRID : 0));
 }
 
 void OedDestroyDesignWindows() {

@@ -9,6 +9,8 @@
 // design-window ids start again). OedSelectedTopWindow: the design window of the top-level or
 // MDI window the first selected item lies in (an accessory frame for its pane), or 0.
 BOOL OedCreateDesignWindows();
+// The grid flags (WFF_GRID shown, WFF_SNAP) the settings give design forms.
+WORD OedDesignGridFlags();
 void OedDestroyDesignWindows();
 BOOL OedCreatingDesignWindows();
 HWND OedSelectedTopWindow();

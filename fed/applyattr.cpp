@@ -98,7 +98,9 @@ BOOL ApplyDesignVisible(HOUTLINE outline, HITEM owner) {
     parent = FedFindItemWindow(outline, &dummy, mdi);
     if (!parent) return TRUE;   // its MDI window has no design window: nothing to show it in
   }
+  WobSetShowingDesignVisible(TRUE);
   HWND made = WobCreateItemWindow(outline, owner, parent, FALSE, nullptr);
+  WobSetShowingDesignVisible(FALSE);
   return made != 0;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fed/tableglue.h"
 #include "fed/wspec.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
@@ -311,6 +312,14 @@ HBRUSH ClrGetWindowColors(HWND hwnd, COLORREF* text, COLORREF* background) {
   }
   DWORD tv, bv;
   HBRUSH brush = ClrGetWindowColorEntry(hwnd, &tv, &bv);
+  // A table showing one row as a form is light grey, whatever its own background.
+  if (type == kObjTable || type == kObjChildTable) {
+    LRESULT view = SendMessage(hwnd, TGM_GETVIEW, 0, 0);
+    if (view == TGV_FORM || view == TGV_FIELDS) {
+      bv = RGB(192, 192, 192);
+      brush = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+    }
+  }
   BOOL formChild = WobIsFormChild(hwnd);
   return ClrResolvePair(formChild ? GetParent(hwnd) : hwnd, type, formChild, tv, bv, brush, text, background);
 }

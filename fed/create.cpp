@@ -7,6 +7,7 @@
 // Owns the creation state shared by the nested calls of one creation (origin offset, the form
 // whose children are being made, the radio group, the design-mode id counter, the held-back
 // background text) and the count of live top-level application windows.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,13 +28,16 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
+#include "runtime/usermode.h"
 #include "shell/msgbox.h"
 #include "shell/subheap.h"
 
 namespace {
 
 enum : WORD { kIdsNoMenuMemory = 2106, kYes = 1, kBtnCheck = 3, kTabGroup = 3, kKeyEnter = 13,
-              kUntitledString = 2002 };
+              kUntitledString = 2002, kDialogModal = 0 };
+// Posted to a Lumora table whose query runs at once.
+constexpr UINT kLumoraAutoExecute = 0x2036;
 
 struct CreationState {
   WORD designId = 4096;
@@ -47,10 +51,13 @@ struct CreationState {
   BOOL creating = FALSE;
   BOOL staticsAsWindows = FALSE;
   int liveTopLevel = 0;
-  HWND inCreation = 0;
+  HWND inCreation = 0;      // the outermost window of the creation under way
+  BOOL hiddenInCreation = FALSE;
 } g;
 
 BOOL (*g_staticsReader)();
+WobWindowParameterStore g_parameterStore;
+BOOL g_showingDesignVisible;   // the designer makes a window whose Visible at Design time? became Yes
 int g_createDepth;   // nested WobCreateItemWindow calls under way
 
 // Visible? of a window or control.
@@ -73,10 +80,18 @@ HWND Fail(HWND owner) {
   return 0;
 }
 
+// The window in creation and its hidden flag belong to the outermost call of each creation; a
+// creation started from inside another (a message action, an accessory frame's tool bar) puts
+// them back as they were when it ends.
 struct EndOfCall {
   BOOL outer;
+  HWND savedInCreation;
+  BOOL savedHidden;
   ~EndOfCall() {
-    if (outer) g.inCreation = 0;
+    if (outer) {
+      g.inCreation = savedInCreation;
+      g.hiddenInCreation = savedHidden;
+    }
     AttrCacheClear();
     g.creating = FALSE;
   }
@@ -225,8 +240,14 @@ void WobResetDesignIds() { g.designId = 4096; }
 BOOL WobCreatingWindow() { return g_createDepth > 0; }
 void WobSetStaticsAsWindowsReader(BOOL (*fn)()) { g_staticsReader = fn; }
 int WobLiveTopLevelCount() { return g.liveTopLevel; }
+HWND WobWindowInCreation() { return g.inCreation; }
+void WobSetHiddenDuringCreation(HWND hwnd, BOOL fHidden) {
+  if (hwnd && hwnd == g.inCreation) g.hiddenInCreation = fHidden;
+}
+void WobSetWindowParameterStore(WobWindowParameterStore fn) { g_parameterStore = fn; }
+void WobSetShowingDesignVisible(BOOL on) { g_showingDesignVisible = on; }
 
-HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void*) {
+HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void* values) {
   if (!outline && parent) outline = WobWindowOutline(parent);
   if (!outline || !item) return 0;
   WobOutlineScope in(outline);
@@ -239,7 +260,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   WORD itemType = OutlItemType(item);
   WORD kind = ItypWindowKind(itemType);
   BOOL formChild = g.creatingChildren;
-  EndOfCall end{!formChild};
+  EndOfCall end{!formChild, g.inCreation, g.hiddenInCreation};
   HINSTANCE inst = FedInstance();
   HWND focusBefore = GetFocus();
   WORD ownHeap = 0;   // a run-mode multiline field's heap, freed with it
@@ -444,6 +465,13 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   }
   if (ownHeap) WobSetExtWord(hwnd, WXW_LOCALHEAP, ownHeap);
   if (childKind && parent) g.lastChild = hwnd;
+  HWND outer = frame ? frame : hwnd;
+  // The outermost window of a creation: from here on KorHideWindow on it keeps it hidden (also
+  // from the KOM_Create an MDI window gets before its children).
+  if (!formChild) {
+    g.inCreation = hwnd;
+    g.hiddenInCreation = FALSE;
+  }
 
   // Design windows are enabled whatever their style.
   if (!fRunMode) EnableWindow(hwnd, TRUE);
@@ -455,6 +483,9 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       return Fail(parent);
     }
     WobSetExtWord(hwnd, WXW_LOCALHEAP, heap);
+    // Design forms show and snap to the grid as the development environment's settings say.
+    const FedEditorLink* link = FedGetEditorLink();
+    if (!fRunMode && link && link->gridFlags) WobSetFormFlags(hwnd, link->gridFlags() & (WFF_GRID | WFF_SNAP), TRUE);
     if (WobFormDisplayStyle(outline, item) == 2)
       WobSetFormFlags(hwnd, WFF_3D | WFF_3DGRID | (kind == kObjToolBar ? WFF_THICKBORDER : 0), TRUE);
   }
@@ -548,6 +579,17 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     else SetWindowText(frame ? frame : hwnd, text);
   }
 
+  // The window parameters given to the creation go into the window's parameter variables.
+  if (values && (!g_parameterStore || !g_parameterStore(hwnd, values))) {
+    DestroyWindow(outer);
+    return 0;
+  }
+  // An MDI window hears of its creation before its children exist.
+  if (fRunMode && kind == kObjMdi) {
+    WobSendAppMessage(hwnd, KOM_Create, 0, 0);
+    if (!IsWindow(hwnd)) return 0;
+  }
+
   // The children, in outline order.
   BOOL visible = IsVisibleItem(outline, item);
   if (kind == kObjForm || kind == kObjMdi || kind == kObjDialog || kind == kObjToolBar) {
@@ -563,12 +605,20 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     HITEM contents = OutlFindChild(item, ItypChildListType(itemType), FALSE);
     HITEM heldText = 0;
     BOOL restack = FALSE, ok = TRUE;
+    SIZE extent = {0, 0};   // right and bottom edges of a form's visible children
     auto createChild = [&](HITEM c) -> BOOL {
       g.creatingChildren = kind != kObjMdi;
       HWND w = WobCreateItemWindow(outline, c, hwnd, fRunMode, nullptr);
       g.creatingChildren = FALSE;
       if (!w) return FALSE;
-      if (w != kWobNoWindow && WobIsGraphicObject(w)) restack = TRUE;
+      if (w == kWobNoWindow || !IsWindow(w)) return TRUE;
+      if (WobIsGraphicObject(w)) restack = TRUE;
+      if (kind == kObjForm && (GetWindowLong(w, GWL_STYLE) & WS_VISIBLE)) {
+        RECT rc;
+        WobGetRectInParent(w, &rc);
+        extent.cx = std::max(extent.cx, (LONG)rc.right);
+        extent.cy = std::max(extent.cy, (LONG)rc.bottom);
+      }
       return TRUE;
     };
     for (HITEM c = contents ? OutlGetFirstChild(contents) : 0; c && ok; c = OutlGetNextSibling(c)) {
@@ -609,7 +659,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       return 0;
     }
     if (restack) WobRestackFrames(hwnd);
-    if (fRunMode && kind == kObjForm) RunInitFormPageSize(hwnd);
+    if (fRunMode && kind == kObjForm) RunInitFormPageSize(hwnd, &extent);
   }
 
   // The menu bar from the item's Menu.
@@ -621,29 +671,61 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     return 0;
   }
 
-  // The outermost window of the creation.
+  // The outermost window of the creation hears of it, then its children (a form's first, in
+  // z-order and deep), then the children of its tool bar.
+  BOOL lumora = ItypIsLumoraKind(itemType);
   if (!formChild) {
-    g.inCreation = hwnd;
-    if (fRunMode && WobIsTopLevelObject(frame ? frame : hwnd)) g.liveTopLevel++;
+    if (fRunMode && WobIsTopLevelObject(outer)) g.liveTopLevel++;
+    if (fRunMode) {
+      if (kind == kObjForm || kind == kObjTable || kind == kObjChildTable || kind == kObjDialog)
+        WobSendAppMessageTree(hwnd, KOM_Create, 0, 0, !lumora);
+      else if (kind != kObjMdi && kind != kObjToolBar)
+        WobSendAppMessage(hwnd, KOM_Create, 0, 0);
+      if (IsWindow(hwnd) && ItypHasToolBar(itemType)) WobSendAppMessageToToolBar(hwnd, KOM_Create, 0, 0);
+    }
   } else if (!fRunMode && kind != kObjGroup && !WobIsGraphicType(kind) && kind != kObjToolBar) {
     BringWindowToTop(hwnd);
   }
 
-  // Focus and showing.
+  // What the creation messages left: the menu bar, the focus, showing.
   if (!IsWindow(hwnd)) return 0;
+  DWORD outerStyle = (DWORD)GetWindowLong(outer, GWL_STYLE);
+  if (fRunMode && !(outerStyle & WS_CHILD) && (kind == kObjForm || kind == kObjTable || kind == kObjMdi))
+    MnuDrawMenuBar(hwnd);
   if ((fRunMode && kind == kObjForm) || kind == kObjDialog) {
     if (GetFocus() == focusBefore)
       if (HWND first = WobFirstTabStop(hwnd)) SendMessage(hwnd, WM_NEXTDLGCTL, first, TRUE);
   }
-  HWND outer = frame ? frame : hwnd;
+  if (fRunMode && lumora && AttrCacheGetWord(outline, item, ITYP_AutoExecute) == kYes)
+    PostMessage(hwnd, kLumoraAutoExecute, 0, 0);
   if (frame) {
     ShowWindow(hwnd, SW_SHOW);
     WobResendSize(frame);
   }
-  if (!childKind || kind == kObjMdi || visible) {
+  BOOL hidden = !formChild && g.hiddenInCreation;
+  if ((!childKind || kind == kObjMdi || visible) && !hidden) {
     if (kind == kObjForm) WobResendSize(hwnd);
-    if (kind == kObjMdi && (style & WS_MINIMIZE)) ShowWindow(outer, SW_SHOWMINIMIZED);
-    else if (kind != kObjToolBar) ShowWindow(outer, childKind || fRunMode ? SW_SHOW : SW_SHOWNOACTIVATE);
+    // A design window comes up behind the development environment's frame, without taking the
+    // activation, unless it is shown for the user (user mode, or its Visible at Design time?
+    // just became Yes) while the program is active.
+    const FedEditorLink* link = FedGetEditorLink();
+    HWND ideFrame = link && link->frameWindow ? link->frameWindow() : 0;
+    BOOL forUser = WobIsUserMode() || g_showingDesignVisible;
+    BOOL activate = forUser && GetActiveWindow() != 0;
+    BOOL behindFrame = !fRunMode && !(outerStyle & WS_CHILD) && !forUser && ideFrame && IsWindow(ideFrame);
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (behindFrame) SetWindowPos(outer, ideFrame, 0, 0, 0, 0, keep);
+    if (kind == kObjMdi && (style & WS_MINIMIZE)) {
+      ShowWindow(outer, fRunMode || activate ? SW_SHOWMINIMIZED : SW_SHOWMINNOACTIVE);
+    } else if (kind != kObjToolBar) {
+      BOOL sized = (outerStyle & (WS_MINIMIZE | WS_MAXIMIZE)) != 0;
+      if (fRunMode || (outerStyle & WS_CHILD) || activate) ShowWindow(outer, SW_SHOW);
+      else ShowWindow(outer, sized ? SW_SHOWNA : SW_SHOWNOACTIVATE);
+      if (behindFrame && sized) {
+        SetWindowPos(outer, ideFrame, 0, 0, 0, 0, keep);
+        UpdateWindow(ideFrame);
+      }
+    }
     if (WobIsMdiChild(outer)) BringWindowToTop(outer);
     if (kind == kObjListBox) {
       WobFlushMessages(0, WM_SIZE, WM_SIZE);
@@ -657,6 +739,13 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       WobGetRectInParent(hwnd, &rc);
       InvalidateRect(parent, &rc, TRUE);
     }
+  }
+  // The end of creation for windows that run on their own (not modal dialog boxes, whose modal
+  // loop sends it).
+  if (fRunMode && (kind == kObjForm || kind == kObjTable || kind == kObjChildTable || kind == kObjMdi ||
+                   (kind == kObjDialog && AttrCacheGetWord(outline, item, ITYP_DialogType) != kDialogModal))) {
+    WobSendAppMessage(hwnd, KOM_CreateComplete, 0, 0);
+    if (!IsWindow(hwnd)) return 0;
   }
   return hwnd;
 }

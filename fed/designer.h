@@ -75,6 +75,10 @@ HWND FedSingleSelection(HWND container);
 BOOL FedNeedsMark(HWND hwnd);
 BOOL FedIsAnchor(HWND hwnd);
 void FedDrawSelectionMark(HWND hwnd, HDC hdc, BOOL fDraw);
+// The marks of a selected object in a DC, the anchor's black and the others' grey: eight inside
+// the rectangle, or (fLine) two around the line's ends (the rectangle's corners are its start
+// and end points).
+void FedPaintMarks(HWND hwnd, HDC hdc, const RECT* rect, BOOL fLine);
 void FedDrawFormBorder(HWND hwnd, HDC hdc, BOOL fDraw);
 void FedClickSelect(HWND hwnd, BOOL fAdd);
 void FedClearSelection(HWND container);

@@ -30,6 +30,8 @@ struct FedEditorLink {
   void (*repaintItemActive)(HITEM item);
   void (*noteItemChanged)(HITEM item);
   HOUTLINE (*editorOutline)();                         // the outline the editor shows
+  HWND (*frameWindow)();                               // design windows come up behind it
+  WORD (*gridFlags)();                                 // WFF_GRID, WFF_SNAP as set in the settings
 };
 void FedSetEditorLink(const FedEditorLink* link);
 const FedEditorLink* FedGetEditorLink();

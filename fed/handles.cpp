@@ -372,30 +372,31 @@ void FedDrawSelectionMark(HWND hwnd, HDC hdc, BOOL fDraw) {
     if (HWND client = WobGetMdiClient(hwnd)) FedDrawFormBorder(client, 0, fDraw);
     return;
   }
+  // Frames, lines and pictures draw their own marking.
+  if (WobIsGraphicType(type)) {
+    SendMessage(hwnd, FGM_DRAWMARK, fDraw, (LPARAM)hdc);
+    return;
+  }
   if (!fDraw) {
     InvalidateMarking(hwnd);
     return;
   }
-  // Eight marks over the client rectangle (a line: its two ends), in the object's own DC.
+  // Eight marks over the client rectangle, in the object's own DC.
   RECT r;
-  int first = 0, last = 7;
-  if (type == kObjLine) {
-    if (!WobGetObjectRect(hwnd, &r)) return;
-    MapWindowPoints(GetParent(hwnd), hwnd, (POINT*)&r, 2);
-    first = 8;
-    last = 9;
-  } else {
-    GetClientRect(hwnd, &r);
-  }
+  GetClientRect(hwnd, &r);
   HDC dc = hdc ? hdc : GetDC(hwnd);
-  HBRUSH brush = (HBRUSH)GetStockObject(FedIsAnchor(hwnd) ? BLACK_BRUSH : GRAY_BRUSH);
-  for (int i = first; i <= last; i++) {
-    POINT p = MarkPos(i, &r);
-    RECT m = {p.x, p.y, p.x + kHandleSize, p.y + kHandleSize};
-    FillRect(dc, &m, brush);
-    FrameRect(dc, &m, (HBRUSH)GetStockObject(BLACK_BRUSH));
-  }
+  FedPaintMarks(hwnd, dc, &r, FALSE);
   if (!hdc) ReleaseDC(hwnd, dc);
+}
+
+void FedPaintMarks(HWND hwnd, HDC hdc, const RECT* rect, BOOL fLine) {
+  HBRUSH brush = (HBRUSH)GetStockObject(FedIsAnchor(hwnd) ? BLACK_BRUSH : GRAY_BRUSH);
+  for (int i = fLine ? 8 : 0, last = fLine ? 9 : 7; i <= last; i++) {
+    POINT p = MarkPos(i, rect);
+    RECT m = {p.x, p.y, p.x + kHandleSize, p.y + kHandleSize};
+    FillRect(hdc, &m, brush);
+    FrameRect(hdc, &m, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  }
 }
 
 void FedClickSelect(HWND hwnd, BOOL fAdd) {

@@ -341,14 +341,21 @@ void MnuAttachMenu(HWND hwnd, HMENU menu, HMENU windowList, BOOL fMdi) {
   } else {
     SetMenu(target, menu);
   }
-  // In user mode the bar's entries gray by their Enabled when conditions.
-  if (WobIsUserMode() && menu)
-    if (HITEM def = (HITEM)WobGetExtLong(hwnd, WXL_MENU)) {
-      HMENU bar = GetMenu(target);
-      ApplyConditions(hwnd, bar, OutlGetFirstChild(def), MnuHasMdiSysMenu(bar) ? 1 : 0);
-    }
-  DrawMenuBar(target);
+  if (menu) MnuDrawMenuBar(hwnd);
+  else DrawMenuBar(target);
   if (old && old != menu && IsMenu(old)) DestroyMenu(old);
+}
+
+BOOL MnuDrawMenuBar(HWND hwnd) {
+  HWND target = BarWindow(hwnd);
+  HMENU bar = target ? GetMenu(target) : 0;
+  if (!bar) return TRUE;
+  // In user mode the bar's entries gray by their Enabled when conditions.
+  if (WobIsUserMode())
+    if (HITEM def = (HITEM)WobGetExtLong(hwnd, WXL_MENU))
+      ApplyConditions(hwnd, bar, OutlGetFirstChild(def), MnuHasMdiSysMenu(bar) ? 1 : 0);
+  DrawMenuBar(target);
+  return TRUE;
 }
 
 BOOL MnuSetWindowMenu(HWND hwnd, BOOL fOwnOnly) {

@@ -34,6 +34,9 @@ BOOL MnuHasMdiSysMenu(HMENU bar);
 
 // Bars.
 BOOL MnuSetWindowMenu(HWND hwnd, BOOL fOwnOnly);
+// The bar of a window (its frame's for a client pane) drawn again; in user mode its entries
+// gray by their Enabled when conditions first. TRUE (also for a window without a menu).
+BOOL MnuDrawMenuBar(HWND hwnd);
 BOOL MnuBuildMenuBar(HITEM menu, HWND hwnd);
 void MnuAttachMenu(HWND hwnd, HMENU menu, HMENU windowList, BOOL fMdi);
 BOOL MnuAddMenuItem(HWND hwnd, HMENU menu, HITEM item, WORD id, UINT flags, BOOL fWithKey);

@@ -19,14 +19,16 @@ constexpr LONG kMaxUnits = 32000;
 constexpr WORD kComputed = 0x8000;
 }  // namespace
 
-// The right and bottom edges of the visible children (design mode: engine windows only) and of
-// the windowless statics, in form units, with room for both scroll bars.
-SIZE RunFormContentExtent(HWND form) {
+// The right and bottom edges of the visible children (design mode: engine windows only; given
+// in pixels when the caller tracked them) and of the windowless statics, in form units, with
+// room for both scroll bars.
+SIZE RunFormContentExtent(HWND form, const SIZE* pixels) {
   POINT origin;
   WobGetScrollOrigin(form, 1, &origin);
   BOOL run = WobIsRunMode(form);
   int right = 0, bottom = 0;
-  for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+  if (pixels) right = pixels->cx + origin.x, bottom = pixels->cy + origin.y;
+  for (HWND c = pixels ? 0 : GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     // The style bit: the form itself may not be shown yet.
     if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE) || (!run && !WobIsEngineWindow(c))) continue;
     RECT rc;
@@ -45,7 +47,7 @@ SIZE RunFormContentExtent(HWND form) {
 }
 
 // The item's Width and Height, else the contents; *computed bit 0 width, bit 1 height.
-SIZE RunFormPageSizeSpec(HWND form, WORD* computed) {
+SIZE RunFormPageSizeSpec(HWND form, WORD* computed, const SIZE* pixels) {
   *computed = 0;
   HITEM item = WobWindowItem(form);
   HOUTLINE outline = WobWindowOutline(form);
@@ -55,15 +57,15 @@ SIZE RunFormPageSizeSpec(HWND form, WORD* computed) {
     if (!AttrCacheGetLong(outline, item, ITYP_FormHeight, ATAG_COORD, &h)) h = 0;
   }
   SIZE content = {0, 0};
-  if (w <= 0 || h <= 0) content = RunFormContentExtent(form);
+  if (w <= 0 || h <= 0) content = RunFormContentExtent(form, pixels);
   if (w <= 0) w = content.cx, *computed |= 1;
   if (h <= 0) h = content.cy, *computed |= 2;
   return SIZE{std::min(w, kMaxUnits), std::min(h, kMaxUnits)};
 }
 
-void RunInitFormPageSize(HWND form) {
+void RunInitFormPageSize(HWND form, const SIZE* pixels) {
   WORD computed;
-  SIZE s = RunFormPageSizeSpec(form, &computed);
+  SIZE s = RunFormPageSizeSpec(form, &computed, pixels);
   WORD w = (WORD)s.cx | ((computed & 1) ? kComputed : 0), h = (WORD)s.cy | ((computed & 2) ? kComputed : 0);
   WobSetExtLong(form, kWxlPageSize, MAKELONG(w, h));
 }

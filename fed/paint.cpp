@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fed/colors.h"
+#include "fed/designer.h"
 #include "fed/paint.h"
 #include "fed/picture.h"
 #include "fed/procs.h"
@@ -122,7 +123,8 @@ void DrawObject(HWND form, HDC hdc, HRGN region, const LayerObject& o) {
     return;
   }
   if (!IsWindowVisible(o.window)) return;
-  FedDrawRecord rec = {hdc, region, o.rect, FALSE};
+  // A selected design object carries its marks through the form's painting.
+  FedDrawRecord rec = {hdc, region, o.rect, !WobIsRunMode(o.window) && FedNeedsMark(o.window)};
   SendMessage(o.window, FGM_DRAW, 0, (LPARAM)&rec);
   ValidateRect(o.window, nullptr);
 }
@@ -533,6 +535,16 @@ void ObjectColors(HWND hwnd, HDC hdc, HBRUSH* brush) {
   if (*brush) ClrAlignBrush(GetParent(hwnd), hdc, *brush);
 }
 
+// The rectangle a graphic object's marks go around, relative to origin: a frame's or picture's
+// inner rectangle, a line's end points (as its corners).
+RECT MarkArea(HWND hwnd, POINT origin) {
+  RECT r;
+  SendMessage(hwnd, WobGetObjType(hwnd) == kObjLine ? FGM_GETPOINTS : FGM_INNERRECT, 0, (LPARAM)&r);
+  RECT own = ChildRect(hwnd);
+  OffsetRect(&r, origin.x - own.left, origin.y - own.top);
+  return r;
+}
+
 LRESULT GraphicCommon(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL* handled) {
   *handled = TRUE;
   switch (msg) {
@@ -552,6 +564,17 @@ LRESULT GraphicCommon(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL* h
       return GetWindowLong(hwnd, kGwStyle);
     case FGM_CURSORID:   // the designer's cursor over a graphic object
       return kGraphicCursorId;
+    case FGM_DRAWMARK: {   // the designer's marks: drawn into the DC given (0: the window's), or erased
+      if (!wParam) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+      }
+      HDC dc = lParam ? (HDC)lParam : GetDC(hwnd);
+      RECT r = MarkArea(hwnd, {0, 0});
+      FedPaintMarks(hwnd, dc, &r, WobGetObjType(hwnd) == kObjLine);
+      if (!lParam) ReleaseDC(hwnd, dc);
+      return 0;
+    }
     case FGM_SETSTYLE: {
       HWND parent = GetParent(hwnd);
       RECT old = ChildRect(hwnd);
@@ -595,6 +618,10 @@ LRESULT REALLINEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       POINT end = {rec->rect.left + (int16_t)LOWORD(b), rec->rect.top + (int16_t)HIWORD(b)};
       FedDrawLine(rec->hdc, end, start, (DWORD)GetWindowLong(hwnd, kGwStyle), TRUE);
       RestoreDC(rec->hdc, saved);
+      if (rec->fMark) {
+        RECT ends = MarkArea(hwnd, {rec->rect.left, rec->rect.top});
+        FedPaintMarks(hwnd, rec->hdc, &ends, TRUE);
+      }
       return 1;
     }
   }
@@ -637,6 +664,7 @@ LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!WobIsRunMode(hwnd)) InflateRect(&rc, -kDesignInset, -kDesignInset);
       FedFrameDraw(rec->hdc, rec->region, &rc, (DWORD)GetWindowLong(hwnd, kGwStyle), brush, hwnd);
       RestoreDC(rec->hdc, saved);
+      if (rec->fMark) FedPaintMarks(hwnd, rec->hdc, &rc, FALSE);
       return 1;
     }
   }

@@ -24,7 +24,7 @@ enum : DWORD {
 // Engine messages of frames and lines.
 enum : UINT {
   FGM_SETSTYLE = 1025, FGM_GETSTYLE = 1026, FGM_HITTEST = 1027, FGM_DRAW = 1028, FGM_REGION = 1029,
-  FGM_CURSORID = 1031, FGM_SETPOINTS = 1032, FGM_GETPOINTS = 1033, FGM_REFIT = 1036, FGM_INNERRECT = 1037,
+  FGM_DRAWMARK = 1030, FGM_CURSORID = 1031, FGM_SETPOINTS = 1032, FGM_GETPOINTS = 1033, FGM_REFIT = 1036, FGM_INNERRECT = 1037,
 };
 constexpr WORD kGraphicCursorId = 11008;   // the designer's cursor id over frames, lines, pictures
 // The record of FGM_DRAW.
@@ -90,9 +90,12 @@ void FedRevealRect(HWND form, int left, LONG top, int right, LONG bottom, SIZE c
 int FedRevealAmount(int nearEdge, int farEdge, int areaNear, int areaFar, int unit);
 
 // ---- page size of form windows (form units) --------------------------------------------------
-SIZE RunFormContentExtent(HWND form);
-SIZE RunFormPageSizeSpec(HWND form, WORD* computed);   // computed: bit 0 width, bit 1 height
-void RunInitFormPageSize(HWND form);                    // at creation of a run-mode form
+// pixels: the right and bottom edges of the visible children when the caller tracked them
+// (creation), else 0 (the children are measured).
+SIZE RunFormContentExtent(HWND form, const SIZE* pixels = nullptr);
+// computed: bit 0 width, bit 1 height
+SIZE RunFormPageSizeSpec(HWND form, WORD* computed, const SIZE* pixels = nullptr);
+void RunInitFormPageSize(HWND form, const SIZE* pixels);   // at creation of a run-mode form
 SIZE RunFormPageSize(HWND form, WORD* computed);
 int RunFormPageCount(HWND form);
 SIZE RunFormClientPageSize(HWND form);

@@ -114,6 +114,40 @@ LONG WobSendAppMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return g_dispatcher(hwnd, message, wParam, lParam);
 }
 
+LONG WobSendAppMessageTree(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL fDeep) {
+  LONG first = WobSendAppMessage(hwnd, message, wParam, lParam);
+  if (IsWindow(hwnd)) WobSendAppMessageToChildren(hwnd, message, wParam, lParam, fDeep);
+  return first;
+}
+
+BOOL WobSendAppMessageToChildren(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL fDeep) {
+  if (WobGetObjType(hwnd) == kObjMdi)
+    if (HWND client = WobGetMdiClient(hwnd)) hwnd = client;
+  HWND c = GetWindow(hwnd, GW_CHILD);
+  if (!c) return FALSE;
+  while (c) {
+    // The next sibling is taken first: the message action may destroy the child.
+    HWND next = GetWindow(c, GW_HWNDNEXT);
+    if (WobIsEngineWindow(c)) {
+      BOOL frame = WobGetObjType(c) == kObjAccFrame;
+      HWND target = frame ? GetDlgItem(c, kIdClientPane) : c;
+      if (target) WobSendAppMessage(target, message, wParam, lParam);
+      if (fDeep && target && IsWindow(target)) WobSendAppMessageToChildren(target, message, wParam, lParam, TRUE);
+      if (fDeep && frame && IsWindow(c))
+        if (HWND bar = GetDlgItem(c, kIdToolBar)) WobSendAppMessageToChildren(bar, message, wParam, lParam, TRUE);
+    }
+    c = next && IsWindow(next) ? next : 0;
+  }
+  return TRUE;
+}
+
+BOOL WobSendAppMessageToToolBar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!WobIsUserMode()) return FALSE;
+  HWND frame = WobGetObjType(hwnd) == kObjMdi ? hwnd : WobIsClientPane(hwnd) ? GetParent(hwnd) : 0;
+  HWND bar = frame ? GetDlgItem(frame, kIdToolBar) : 0;
+  return bar && WobSendAppMessageToChildren(bar, message, wParam, lParam, TRUE);
+}
+
 // ---- class extra bytes ----------------------------------------------------------------------
 
 LONG WobGetClassLong(HWND hwnd, int n) {

@@ -28,6 +28,15 @@ LONG WobSendAppMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 typedef LONG (*WobAppMessageDispatcher)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 WobAppMessageDispatcher WobSetAppMessageDispatcher(WobAppMessageDispatcher fn);
 BOOL WobIsUserMode();   // TRUE while user mode runs (a dispatcher is set)
+// The message to the window and then (while it exists) to its children. The children in
+// z-order, each engine window (an accessory frame's client pane in its place; an MDI window's
+// children are its client's); fDeep: their children too and an accessory frame's tool bar
+// children. A child that destroys itself ends nothing: the walk goes on with the sibling found
+// before the call. FALSE when the window has no children.
+LONG WobSendAppMessageTree(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL fDeep);
+BOOL WobSendAppMessageToChildren(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL fDeep);
+// User mode: the children (deep) of the tool bar of an MDI window or of a client pane's frame.
+BOOL WobSendAppMessageToToolBar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- class extra bytes (WobClassExtra), n counted back from the end ----------------------
 constexpr DWORD kWobSignature = 0x46454457;   // "WDEF", the first letter in the lowest byte

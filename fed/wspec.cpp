@@ -14,6 +14,7 @@
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/user/user.h"
+#include "runtime/exec.h"
 
 namespace {
 
@@ -302,6 +303,36 @@ HWND WobGetControlParent(HWND hwnd) {
   HWND parent = GetParent(hwnd);
   if (parent && WobGetObjType(parent) == kObjAccFrame) return GetDlgItem(parent, kIdClientPane);
   return parent;
+}
+
+HWND RunParentWindowNoOwner(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd)) return 0;
+  HWND parent = 0;
+  if (WobIsMdiChild(hwnd)) {
+    parent = GetParent(GetParent(hwnd));   // the MDI window around its client
+  } else if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) {
+    return 0;
+  } else if (WobIsClientPane(hwnd)) {
+    HWND frame = GetParent(hwnd);
+    parent = WobIsMdiChild(frame) ? GetParent(GetParent(frame)) : GetParent(frame);
+  } else {
+    parent = GetParent(hwnd);
+    if (parent && WobGetObjType(parent) == kObjToolBar) parent = GetParent(parent);
+  }
+  // A dialog box inside an MDI window belongs to the MDI child that owns it.
+  if (parent && WobGetObjType(hwnd) == kObjDialog && WobGetObjType(parent) == kObjMdi) {
+    HWND owner = WobGetDialogOwner(hwnd, nullptr);
+    if (owner && IsWindow(owner)) parent = owner;
+  }
+  if (parent && WobGetObjType(parent) == kObjAccFrame) parent = GetDlgItem(parent, kIdClientPane);
+  return parent;
+}
+
+void WobInitMessageContext(HWND hwnd, HITEM item, RunContextFrame* context) {
+  *context = RunContextFrame{};
+  context->windowItem = item;
+  context->hWndItem = hwnd;
+  context->hWndForm = ItypIsFormKind(OutlItemType(item)) ? hwnd : RunParentWindowNoOwner(hwnd);
 }
 
 HWND WobFindMdiAncestor(HWND hwnd) {

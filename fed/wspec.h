@@ -69,6 +69,16 @@ void WobApplyTileToParent(HOUTLINE outline, HITEM item, HWND hwnd, BOOL fMove);
 void WobSetDialogOwner(HWND dialog, HWND mdiChild);
 HWND WobGetDialogOwner(HWND dialog, WORD* highWord);
 HWND WobGetControlParent(HWND hwnd);
+// The object parent of a window without the owner of a top-level window: an MDI child's MDI
+// window; a client pane's frame's parent (its MDI window when the frame is an MDI child); a
+// control's parent (a tool bar's parent for its buttons); a dialog box's owning MDI child in
+// place of its MDI window; a client pane in place of its accessory frame; 0 for a top-level
+// window.
+HWND RunParentWindowNoOwner(HWND hwnd);
+// A cleared context record of the run time for code that runs for a window: its item, the
+// window and its form (the window itself for form kinds, else its object parent).
+struct RunContextFrame;
+void WobInitMessageContext(HWND hwnd, HITEM item, RunContextFrame* context);
 HWND WobFindMdiAncestor(HWND hwnd);
 LPVOID WobGetWindowVars(HWND hwnd);
 // Puts frame, line and picture windows into the z-order of their items.
@@ -119,6 +129,19 @@ BOOL WobCreatingWindow();
 void WobSetStaticsAsWindowsReader(BOOL (*fn)());
 // The live top-level application windows of run mode.
 int WobLiveTopLevelCount();
+// The outermost window of the creation under way (0 none). KorHideWindow and KorShowWindow
+// called on it mark it hidden or not: a window hidden during its creation is not shown at its
+// end.
+HWND WobWindowInCreation();
+void WobSetHiddenDuringCreation(HWND hwnd, BOOL fHidden);
+// Stores the window parameters given to WobCreateItemWindow in the new window's parameter
+// variables (the window built-ins install it); FALSE fails the creation. Without it a creation
+// with parameters fails.
+typedef BOOL (*WobWindowParameterStore)(HWND hwnd, const void* values);
+void WobSetWindowParameterStore(WobWindowParameterStore fn);
+// Set while the designer makes a window because its Visible at Design time? became Yes: the
+// window comes up activated in front.
+void WobSetShowingDesignVisible(BOOL on);
 // The item a window was made for, its outline (the top-level object's) and object kind.
 HITEM WobWindowItem(HWND hwnd);
 HOUTLINE WobWindowOutline(HWND hwnd);

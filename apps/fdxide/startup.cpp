@@ -680,6 +680,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedRepaintItemActive,
       nullptr,
       nullptr,
+      OedFrameWindow,
+      OedDesignGridFlags,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

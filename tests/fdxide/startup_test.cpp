@@ -26,6 +26,7 @@
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
+#include "runtime/usermode.h"
 #include "shell/msgbox.h"
 #include "platform/win/menu/menu.h"
 #include "tests/fdxide/idetest.h"
@@ -358,10 +359,11 @@ TEST_F(IdeTest, RunSwitchRunsTheApplicationAtOnce) {
   EXPECT_FALSE(WobIsUserMode());
 }
 
-// With -r the application's automatically created window is made in run mode; closing it ends
-// the run, and the IDE goes on.
+// With -r the application's automatically created window is made in run mode and its
+// KOM_Create action runs; closing it ends the run, and the IDE goes on.
 struct WindowRun {
   bool windowShown = false, userModeWhileShown = false, userModeAfterClose = true;
+  std::string greeting;
 } g_windowRun;
 void CheckEnded(HWND, UINT, UINT id, DWORD) {
   KillTimer(0, id);
@@ -374,17 +376,41 @@ void CloseApplicationWindow(HWND, UINT, UINT id, DWORD) {
   HWND customer = TstFindWindow(nullptr, "Customer");
   g_windowRun.windowShown = customer != 0;
   g_windowRun.userModeWhileShown = WobIsUserMode();
+  char greeting[64] = "";
+  if (RunReadVariableByName("sGreeting", greeting, sizeof greeting, nullptr)) g_windowRun.greeting = greeting;
   if (customer) DestroyWindow(customer);
   SetTimer(0, 0, 100, CheckEnded);
 }
 
 TEST_F(IdeTest, RunSwitchShowsTheApplicationsWindowUntilItCloses) {
   g_windowRun = WindowRun();
-  std::string cmd = "-r " FDX_SOURCE_DIR "/samples/forms.apt";
+  // The form's KOM_Create sets the greeting (the run time cannot yet assign a field, what the
+  // sample's own action does).
+  std::string text;
+  {
+    FILE* f = fopen(FDX_SOURCE_DIR "/samples/forms.apt", "rb");
+    ASSERT_TRUE(f);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+  }
+  const std::string action = "Set dfName = sGreeting";
+  size_t at = text.find(action);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, action.size(), "Set sGreeting = 'Created'");
+  std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/fdxide_forms_" + std::to_string(getpid()) + ".apt";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  std::string cmd = "-r " + path;
   SetTimer(0, 0, 500, CloseApplicationWindow);
   WinMain(KrnProgramInstance(), 0, cmd.data(), SW_SHOWNORMAL);
+  unlink(path.c_str());
   EXPECT_TRUE(g_windowRun.windowShown);
   EXPECT_TRUE(g_windowRun.userModeWhileShown);
+  EXPECT_EQ(g_windowRun.greeting, "Created");
   EXPECT_FALSE(g_windowRun.userModeAfterClose);
   EXPECT_TRUE(g_box.texts.empty()) << g_box.texts[0];
 }

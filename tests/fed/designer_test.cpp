@@ -3,6 +3,7 @@
 // mouse: a click selects, a drag moves by whole grid steps, a handle drag sizes, Escape in the
 // in-place edit keeps the text.
 #include "fed/designer.h"
+#include "fed/paint.h"
 #include "fed_fixture.h"
 
 #include <set>
@@ -114,6 +115,35 @@ TEST_F(DesignerTest, OneSelectionShowsHandlesASecondShowsMarksOnBothAndKeepsTheA
   FedClickSelect(c, TRUE);
   EXPECT_EQ(FedGetHandleOwner(form), b);
   EXPECT_FALSE(FedNeedsMark(b));
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerTest, SelectedFramesAndLinesKeepTheirMarksWhenTheFormPaintsThem) {
+  HWND form = Form();
+  HWND a = PutControl(form, kObjFrame, {20, 20, 100, 80}, 101);
+  HWND b = PutControl(form, kObjFrame, {120, 20, 200, 80}, 102);
+  HWND line = PutControl(form, kObjLine, {0, 0, 0, 0}, 103);
+  RECT ends = {40, 120, 160, 120};
+  SendMessage(line, FGM_SETPOINTS, FALSE, (LPARAM)&ends);
+  COLORREF bare = At(form, 26, 26);
+  FedClickSelect(a, FALSE);
+  FedClickSelect(b, TRUE);
+  FedClickSelect(line, TRUE);
+  // The whole form painted again: each object's marks are drawn with it, at the corners of a
+  // frame's inner rectangle (the anchor's black, the others' grey) and around a line's ends.
+  Show(form);
+  EXPECT_EQ(At(form, 26, 26), RGB(0, 0, 0));
+  EXPECT_EQ(At(form, 93, 73), RGB(0, 0, 0));
+  EXPECT_EQ(At(form, 126, 26), At(form, 41, 121));
+  EXPECT_NE(At(form, 126, 26), bare);
+  EXPECT_NE(At(form, 126, 26), RGB(0, 0, 0));
+  EXPECT_EQ(At(form, 159, 121), At(form, 126, 26));
+  // Asked through the designer's message, a frame draws them on its own too.
+  FedClickSelect(b, FALSE);
+  TstPump();
+  EXPECT_EQ(At(form, 126, 26), bare);
+  SendMessage(b, FGM_DRAWMARK, TRUE, 0);
+  EXPECT_NE(At(form, 126, 26), bare);
   DestroyWindow(form);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appfile/textread.h"
+#include "fed/colors.h"
 #include "fed/designops.h"
 #include "fed/tableglue.h"
 #include "outline/select.h"
@@ -596,6 +597,29 @@ TEST_F(DesignTable, AMovedDesignTableWritesItsPlace) {
   SendMessage(table, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(table));
   table_ = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LiveTable, TheFormViewsOfATableAreLightGreyWhateverItsBackground) {
+  HITEM t = Table({"A", "B"});
+  Set(t, ITYP_BkgdColor, "Yellow");
+  HWND table = Make(t);
+  COLORREF text, back;
+  ClrGetWindowColors(table, &text, &back);
+  EXPECT_EQ(back, RGB(255, 255, 0));   // the list view keeps the item's colour
+  for (WPARAM view : {TBL_ViewForm, TBL_ViewField}) {
+    SCOPED_TRACE(view);
+    ASSERT_TRUE(SendMessage(table, TBL_SetView, view, 0));
+    HBRUSH brush = ClrGetWindowColors(table, &text, &back);
+    EXPECT_EQ(back, RGB(192, 192, 192));
+    EXPECT_EQ(brush, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+  }
+  ASSERT_TRUE(SendMessage(table, TBL_SetView, TBL_ViewColumns, 0));
+  ClrGetWindowColors(table, &text, &back);
+  EXPECT_EQ(back, RGB(255, 255, 0));
 }
 
 }  // namespace
