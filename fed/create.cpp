@@ -741,8 +741,9 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     }
   }
   // The end of creation for windows that run on their own (not modal dialog boxes, whose modal
-  // loop sends it).
-  if (fRunMode && (kind == kObjForm || kind == kObjTable || kind == kObjChildTable || kind == kObjMdi ||
+  // loop sends it). A child table inside a form is no creation of its own: it would hear of the
+  // end before its form heard of the start.
+  if (fRunMode && !formChild && (kind == kObjForm || kind == kObjTable || kind == kObjChildTable || kind == kObjMdi ||
                    (kind == kObjDialog && AttrCacheGetWord(outline, item, ITYP_DialogType) != kDialogModal))) {
     WobSendAppMessage(hwnd, KOM_CreateComplete, 0, 0);
     if (!IsWindow(hwnd)) return 0;

@@ -254,7 +254,7 @@ void FedRescaleStatics(HWND form, SIZE from, SIZE to) {
     }
     for (int i = 0; i < 4; i++) SetWord(r, fsrRect + 2 * i, (WORD)(&now.left)[i]);
     if (GetDword(r, fsrStyle) & WS_VISIBLE) {
-      DWORD style = MAKELONG(GetWord(r, fsrControl), GetWord(r, fsrFont));
+      DWORD style = FedStaticStyleLong(r);
       for (RECT* rc : {&old, &now}) {
         RECT b = *rc;
         if (kind == kObjLine) FedLineBounds(rc, style, &b);

@@ -30,8 +30,6 @@ BOOL IsGraphicChild(HWND w) {
   return t == kObjFrame || t == kObjLine || t == kObjPicture;
 }
 
-DWORD StaticStyleLong(const BYTE* r) { return MAKELONG(GetWord(r, fsrControl), GetWord(r, fsrFont)); }
-
 // The rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child) {
   RECT rc;
@@ -79,7 +77,7 @@ void DrawStaticGraphic(HWND form, HDC hdc, const BYTE* r, const RECT* rc) {
   HBRUSH brush = StaticColors(form, kind, GetWord(r, fsrColor), &t, &b);
   GraphicColors(hdc, t, b, brush);
   if (brush) ClrAlignBrush(form, hdc, brush);
-  DWORD style = StaticStyleLong(r);
+  DWORD style = FedStaticStyleLong(r);
   if (kind == kObjLine) {
     FedDrawLine(hdc, POINT{rc->right, rc->bottom}, POINT{rc->left, rc->top}, style, TRUE);
   } else {
@@ -101,7 +99,7 @@ inline bool Overlap(const RECT& a, const RECT& b) {
 
 LayerObject Layered(HWND window, const BYTE* record, const RECT& rc) {
   LayerObject o = {window, record, rc, rc};
-  if (record && GetWord(record, fsrKind) == kObjLine) FedLineBounds(&rc, StaticStyleLong(record), &o.bounds);
+  if (record && GetWord(record, fsrKind) == kObjLine) FedLineBounds(&rc, FedStaticStyleLong(record), &o.bounds);
   return o;
 }
 
@@ -113,8 +111,8 @@ BOOL IsOpaque(const LayerObject& o) {
     if (!WobIsRunMode(o.window) && WobIsSelected(o.window)) return FALSE;
     return TRUE;
   }
-  return GetWord(o.record, fsrKind) == kObjFrame && !(StaticStyleLong(o.record) & FBS_ROUND) &&
-         !(HIWORD(StaticStyleLong(o.record)) & 1);
+  return GetWord(o.record, fsrKind) == kObjFrame && !(FedStaticStyleLong(o.record) & FBS_ROUND) &&
+         !(HIWORD(FedStaticStyleLong(o.record)) & 1);
 }
 
 void DrawObject(HWND form, HDC hdc, HRGN region, const LayerObject& o) {
@@ -329,10 +327,10 @@ void FedExcludeStatics(HWND form, HDC hdc, UINT flags) {
     RECT ex = *rc;
     BOOL take = FALSE;
     if (kind == kObjBkText) take = (c->flags & 0xC) != 0;
-    else if (kind == kObjFrame) take = (c->flags & 8) ? !(StaticStyleLong(r) & FBS_ROUND) : (c->flags & 1) != 0;
+    else if (kind == kObjFrame) take = (c->flags & 8) ? !(FedStaticStyleLong(r) & FBS_ROUND) : (c->flags & 1) != 0;
     else if (kind == kObjLine && (c->flags & 1) && !(c->flags & 8)) {
       take = TRUE;
-      FedLineBounds(rc, StaticStyleLong(r), &ex);
+      FedLineBounds(rc, FedStaticStyleLong(r), &ex);
     }
     if (take) ExcludeClipRect(c->hdc, ex.left, ex.top, ex.right, ex.bottom);
     return TRUE;

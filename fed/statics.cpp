@@ -121,7 +121,7 @@ void FedStaticsExtent(HWND form, int* right, int* bottom) {
     Extent* x = (Extent*)data;
     RECT rc = {(int16_t)GetWord(r, fsrRect), (int16_t)GetWord(r, fsrRect + 2), (int16_t)GetWord(r, fsrRect + 4),
                (int16_t)GetWord(r, fsrRect + 6)};
-    if (GetWord(r, fsrKind) == kObjLine) FedLineBounds(&rc, MAKELONG(GetWord(r, fsrControl), GetWord(r, fsrFont)), &rc);
+    if (GetWord(r, fsrKind) == kObjLine) FedLineBounds(&rc, FedStaticStyleLong(r), &rc);
     x->right = std::max(x->right, (int)rc.right);
     x->bottom = std::max(x->bottom, (int)rc.bottom);
     return TRUE;

@@ -174,6 +174,10 @@ BOOL FedAddStatic(HWND form, WORD kind, int left, int top, int width, int height
 typedef BOOL (*FedStaticFn)(HWND form, const BYTE* record, const RECT* rect, void* data);
 BOOL FedWalkStatics(HWND form, FedStaticFn fn, void* data, BOOL fBackwards);
 void FedStaticsExtent(HWND form, int* right, int* bottom);
+// The border or line style long of a windowless frame or line record.
+inline DWORD FedStaticStyleLong(const BYTE* record) {
+  return MAKELONG(GetWord(record, fsrControl), GetWord(record, fsrFont));
+}
 void FedLineBounds(const RECT* ends, DWORD styleLong, RECT* bounds);
 void FedStaticCounts(HWND form, WORD counts[4]);
 void FedFreeStatics(HWND form);
