@@ -675,7 +675,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   // z-order and deep), then the children of its tool bar.
   BOOL lumora = ItypIsLumoraKind(itemType);
   if (!formChild) {
-    if (fRunMode && WobIsTopLevelObject(outer)) g.liveTopLevel++;
+    if (fRunMode && kind != kObjToolBar && WobIsTopLevelObject(outer)) g.liveTopLevel++;
     if (fRunMode) {
       if (kind == kObjForm || kind == kObjTable || kind == kObjChildTable || kind == kObjDialog)
         WobSendAppMessageTree(hwnd, KOM_Create, 0, 0, !lumora);

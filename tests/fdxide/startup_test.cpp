@@ -329,25 +329,32 @@ void CloseFrame(HWND, UINT, UINT id, DWORD) {
   else PostQuitMessage(0);
 }
 
+// A copy of a sample with one statement replaced, in the temporary folder; "" when the sample
+// cannot be read or does not hold the statement.
+std::string EditedSample(const char* sample, const std::string& statement, const std::string& replacement) {
+  std::string text;
+  FILE* in = fopen((std::string(FDX_SOURCE_DIR "/samples/") + sample).c_str(), "rb");
+  if (!in) return "";
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
+  fclose(in);
+  size_t at = text.find(statement);
+  if (at == std::string::npos) return "";
+  text.replace(at, statement.size(), replacement);
+  std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/fdxide_" +
+                     std::to_string(getpid()) + "_" + sample;
+  FILE* out = fopen(path.c_str(), "wb");
+  if (!out) return "";
+  fwrite(text.data(), 1, text.size(), out);
+  fclose(out);
+  return path;
+}
+
 // -r runs the application at once: its start-up action runs (a division by zero asks its
 // question), and a windowless application's run has ended by the time the loop runs.
 TEST_F(IdeTest, RunSwitchRunsTheApplicationAtOnce) {
-  std::string text;
-  {
-    FILE* f = fopen(FDX_SOURCE_DIR "/samples/compute.apt", "rb");
-    ASSERT_TRUE(f);
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    fclose(f);
-  }
-  size_t at = text.find("\t\t\t\tSet nSum = 0\n");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 17, "\t\t\t\tSet nSum = 1 / 0\n");
-  std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/fdxide_run_" + std::to_string(getpid()) + ".apt";
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_TRUE(f);
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
+  std::string path = EditedSample("compute.apt", "\t\t\t\tSet nSum = 0\n", "\t\t\t\tSet nSum = 1 / 0\n");
+  ASSERT_FALSE(path.empty());
   std::string cmd = "-r " + path;
   g_run = RunState();
   SetTimer(0, 0, 500, CloseFrame);
@@ -386,24 +393,8 @@ TEST_F(IdeTest, RunSwitchShowsTheApplicationsWindowUntilItCloses) {
   g_windowRun = WindowRun();
   // The form's KOM_Create sets the greeting (the run time cannot yet assign a field, what the
   // sample's own action does).
-  std::string text;
-  {
-    FILE* f = fopen(FDX_SOURCE_DIR "/samples/forms.apt", "rb");
-    ASSERT_TRUE(f);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
-  }
-  const std::string action = "Set dfName = sGreeting";
-  size_t at = text.find(action);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, action.size(), "Set sGreeting = 'Created'");
-  std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/fdxide_forms_" + std::to_string(getpid()) + ".apt";
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_TRUE(f);
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
+  std::string path = EditedSample("forms.apt", "Set dfName = sGreeting", "Set sGreeting = 'Created'");
+  ASSERT_FALSE(path.empty());
   std::string cmd = "-r " + path;
   SetTimer(0, 0, 500, CloseApplicationWindow);
   WinMain(KrnProgramInstance(), 0, cmd.data(), SW_SHOWNORMAL);
