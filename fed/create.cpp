@@ -676,7 +676,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   BOOL lumora = ItypIsLumoraKind(itemType);
   if (!formChild) {
     if (fRunMode && kind != kObjToolBar && WobIsTopLevelObject(outer)) g.liveTopLevel++;
-    if (fRunMode) {
+    if (fRunMode && WobIsUserMode()) {   // outside user mode nobody hears them
       if (kind == kObjForm || kind == kObjTable || kind == kObjChildTable || kind == kObjDialog)
         WobSendAppMessageTree(hwnd, KOM_Create, 0, 0, !lumora);
       else if (kind != kObjMdi && kind != kObjToolBar)
