@@ -489,6 +489,15 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if (WobFormDisplayStyle(outline, item) == 2)
       WobSetFormFlags(hwnd, WFF_3D | WFF_3DGRID | (kind == kObjToolBar ? WFF_THICKBORDER : 0), TRUE);
   }
+  // The menu bar from the item's Menu.
+  // An MDI window shows the menu of its active child.
+  HWND menuWindow = parent && WobGetObjType(parent) == kObjMdi ? parent : hwnd;
+  if ((kind == kObjForm || kind == kObjMdi) && !MnuSetWindowMenu(menuWindow, FALSE)) {
+    MsgErrorBox(parent, kIdsNoMenuMemory);
+    DestroyWindow(frame ? frame : hwnd);
+    return 0;
+  }
+
   // Colours and font.
   if (kind != kObjMdi) ApplyItemColorsAndFont(outline, item, hwnd, kind, fRunMode);
   // List boxes take their exact rectangle; a dialog's owning MDI child.
@@ -660,15 +669,6 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     }
     if (restack) WobRestackFrames(hwnd);
     if (fRunMode && kind == kObjForm) RunInitFormPageSize(hwnd, &extent);
-  }
-
-  // The menu bar from the item's Menu.
-  // An MDI window shows the menu of its active child.
-  HWND menuWindow = parent && WobGetObjType(parent) == kObjMdi ? parent : hwnd;
-  if ((kind == kObjForm || kind == kObjMdi) && !MnuSetWindowMenu(menuWindow, FALSE)) {
-    MsgErrorBox(parent, kIdsNoMenuMemory);
-    DestroyWindow(frame ? frame : hwnd);
-    return 0;
   }
 
   // The outermost window of the creation hears of it, then its children (a form's first, in
