@@ -159,7 +159,9 @@ BOOL BuildPopup(Builder& b, HMENU parent, UINT flags, WORD* counter, WORD block,
 
 // Applies the Enabled when conditions of a menu's entries (by position) and, for Menu Items,
 // their Checked when conditions.
-void ApplyConditions(HWND hwnd, HMENU menu, HITEM first, int position) {
+// The conditions are evaluated for context (0: hwnd, whose named menus the entries resolve by).
+void ApplyConditions(HWND hwnd, HMENU menu, HITEM first, int position, HWND context = 0) {
+  if (!context) context = hwnd;
   if (!g_condition) return;
   for (HITEM e = first; e; e = OutlGetNextSibling(e)) {
     WORD t = OutlItemType(e);
@@ -168,11 +170,11 @@ void ApplyConditions(HWND hwnd, HMENU menu, HITEM first, int position) {
       HITEM def = t == ITYP_MenuItem ? e : Definition(hwnd, e);
       // A Menu Item keeps its conditions under its Menu Settings.
       HITEM cond = def ? OutlFindChild(def, ITYP_EnableWhen, t == ITYP_MenuItem) : 0;
-      int on = cond ? g_condition(hwnd, cond) : -1;
+      int on = cond ? g_condition(context, cond) : -1;
       EnableMenuItem(menu, position, MF_BYPOSITION | (on == 0 ? MF_GRAYED : MF_ENABLED));
       if (t == ITYP_MenuItem) {
         HITEM check = OutlFindChild(e, ITYP_CheckWhen, TRUE);
-        int set = check ? g_condition(hwnd, check) : -1;
+        int set = check ? g_condition(context, check) : -1;
         CheckMenuItem(menu, position, MF_BYPOSITION | (set == 1 ? MF_CHECKED : MF_UNCHECKED));
       }
     }
@@ -350,10 +352,14 @@ BOOL MnuDrawMenuBar(HWND hwnd) {
   HWND target = BarWindow(hwnd);
   HMENU bar = target ? GetMenu(target) : 0;
   if (!bar) return TRUE;
-  // In user mode the bar's entries gray by their Enabled when conditions.
+  // In user mode the bar's entries gray by their Enabled when conditions, evaluated for the MDI
+  // child whose menu an MDI window shows.
   if (WobIsUserMode())
-    if (HITEM def = (HITEM)WobGetExtLong(hwnd, WXL_MENU))
-      ApplyConditions(hwnd, bar, OutlGetFirstChild(def), MnuHasMdiSysMenu(bar) ? 1 : 0);
+    if (HITEM def = (HITEM)WobGetExtLong(hwnd, WXL_MENU)) {
+      HWND context = WobGetObjType(hwnd) == kObjMdi ? (HWND)WobGetExtWord(hwnd, WXW_MENUCHILD) : 0;
+      if (context && !IsWindow(context)) context = 0;
+      ApplyConditions(hwnd, bar, OutlGetFirstChild(def), MnuHasMdiSysMenu(bar) ? 1 : 0, context);
+    }
   DrawMenuBar(target);
   return TRUE;
 }

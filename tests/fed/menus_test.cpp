@@ -29,7 +29,9 @@ LONG Dispatcher(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   return g_answer;
 }
 std::vector<std::pair<HITEM, int>> g_conditions;   // the answer for each condition item
-int Condition(HWND, HITEM cond) {
+std::vector<HWND> g_askedFor;   // the windows conditions were evaluated for
+int Condition(HWND hwnd, HITEM cond) {
+  g_askedFor.push_back(hwnd);
   for (auto& c : g_conditions)
     if (c.first == cond) return c.second;
   return -1;
@@ -468,6 +470,32 @@ TEST_F(MenuTest, AnMdiWindowShowsTheMenuOfItsActiveChildAndListsChildrenInItsWin
   EXPECT_EQ(list, MnuWindowListPopup());
   EXPECT_GT(GetMenuItemCount(list), 1);   // Tile, then the children
   DestroyWindow(w);
+}
+
+TEST_F(MenuTest, AnMdiWindowsBarGraysByTheConditionsOfTheChildWhoseMenuItShows) {
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi", {{ITYP_AutoCreate, "Yes"}});
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "child");
+  Set(child, ITYP_AutoCreate, "Yes");
+  HITEM entry = Insert(MenuOf(child), ITYP_MenuItem, "&Save");
+  HITEM cond = OutlFindChild(entry, ITYP_EnableWhen, TRUE);
+  ASSERT_TRUE(cond);
+  g_conditions = {{cond, 0}};
+  g_askedFor.clear();
+  MnuSetConditionHook(Condition);
+  WobSetAppMessageDispatcher(Dispatcher);
+  HWND w = WobCreateItemWindow(outline_, mdi, 0, TRUE, nullptr);
+  ASSERT_TRUE(w);
+  HWND shown = WobGetActiveMdiChild(w);
+  ASSERT_TRUE(shown);
+  HMENU bar = GetMenu(w);
+  int sys = MnuHasMdiSysMenu(bar) ? 1 : 0;
+  EXPECT_EQ(MenuText(bar, sys), "&Save");
+  EXPECT_TRUE(GetMenuState(bar, sys, MF_BYPOSITION) & MF_GRAYED);
+  // At the end of the MDI window's creation its bar was drawn for the child it shows.
+  ASSERT_FALSE(g_askedFor.empty());
+  EXPECT_EQ(g_askedFor.back(), shown);
+  DestroyWindow(w);
+  g_askedFor.clear();
 }
 
 TEST_F(MenuTest, ANamedWindowsMenuResolvesAndListsTheMdiChildren) {
