@@ -12,6 +12,7 @@
 #include "platform/vantor/number.h"
 #include "platform/vantor/picture.h"
 #include "platform/win/kernel/kernel.h"
+#include "runtime/array.h"
 #include "runtime/country.h"
 #include "runtime/strheap.h"
 
@@ -335,6 +336,155 @@ HSTRING KorNumberToChar(const BYTE* code) {
   return Make(s);
 }
 
+// ---- full-width and half-width forms ------------------------------------------------------
+
+// The full-width double-byte codes of the characters 0x20-0x7E and of the half-width katakana
+// 0xA1-0xDF, in byte order.
+constexpr WORD kFullAscii[95] = {
+    0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166, 0x8169, 0x816A, 0x8196, 0x817B,
+    0x8143, 0x817C, 0x8144, 0x815E, 0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254, 0x8255, 0x8256,
+    0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148, 0x8197, 0x8260, 0x8261, 0x8262,
+    0x8263, 0x8264, 0x8265, 0x8266, 0x8267, 0x8268, 0x8269, 0x826A, 0x826B, 0x826C, 0x826D, 0x826E,
+    0x826F, 0x8270, 0x8271, 0x8272, 0x8273, 0x8274, 0x8275, 0x8276, 0x8277, 0x8278, 0x8279, 0x816D,
+    0x815F, 0x816E, 0x814F, 0x8151, 0x814D, 0x8281, 0x8282, 0x8283, 0x8284, 0x8285, 0x8286, 0x8287,
+    0x8288, 0x8289, 0x828A, 0x828B, 0x828C, 0x828D, 0x828E, 0x828F, 0x8290, 0x8291, 0x8292, 0x8293,
+    0x8294, 0x8295, 0x8296, 0x8297, 0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8160,
+};
+constexpr WORD kFullKana[63] = {
+    0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8383,
+    0x8385, 0x8387, 0x8362, 0x815B, 0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E,
+    0x8350, 0x8352, 0x8354, 0x8356, 0x8358, 0x835A, 0x835C, 0x835E, 0x8360, 0x8363, 0x8365, 0x8367,
+    0x8369, 0x836A, 0x836B, 0x836C, 0x836D, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, 0x837D, 0x837E,
+    0x8380, 0x8381, 0x8382, 0x8384, 0x8386, 0x8388, 0x8389, 0x838A, 0x838B, 0x838C, 0x838D, 0x838F,
+    0x8393, 0x814A, 0x814B,
+};
+constexpr BYTE kVoiced = 0xDE, kSemiVoiced = 0xDF;
+constexpr WORD kFullVu = 0x8394;   // the voiced u, which has no code next to its plain form
+// Half-width kana that take the voiced mark (ka to to, ha to ho) and the semi-voiced (ha to ho).
+bool TakesVoiced(BYTE k) { return (k >= 0xB6 && k <= 0xC4) || (k >= 0xCA && k <= 0xCE); }
+bool TakesSemiVoiced(BYTE k) { return k >= 0xCA && k <= 0xCE; }
+
+WORD FullOf(BYTE c) {
+  if (c >= 0x20 && c <= 0x7E) return kFullAscii[c - 0x20];
+  if (c >= 0xA1 && c <= 0xDF) return kFullKana[c - 0xA1];
+  return 0;
+}
+void PutCode(std::string* out, WORD code) {
+  *out += (char)(code >> 8);
+  *out += (char)(code & 0xFF);
+}
+
+// The full-width form: single-byte characters that have one become their double-byte code, a
+// half-width kana and its voiced mark becoming one voiced character; in single-byte mode there
+// is no double-byte form and the text stays as it is.
+Cut Full(const std::string& s) {
+  Cut c;
+  for (size_t i = 0; i < s.size(); i++) {
+    BYTE ch = (BYTE)s[i];
+    if (Lead(s[i]) && i + 1 < s.size()) {
+      c.text.append(s, i, 2);
+      i++;
+      continue;
+    }
+    WORD code = DoubleByte() ? FullOf(ch) : 0;
+    if (!code) {
+      c.text += (char)ch;
+      continue;
+    }
+    BYTE next = i + 1 < s.size() ? (BYTE)s[i + 1] : 0;
+    if (next == kVoiced && ch == 0xB3) {
+      code = kFullVu;
+      i++;
+    } else if (next == kVoiced && TakesVoiced(ch)) {
+      code += 1;
+      i++;
+    } else if (next == kSemiVoiced && TakesSemiVoiced(ch)) {
+      code += 2;
+      i++;
+    }
+    PutCode(&c.text, code);
+  }
+  c.count = CharCount(c.text);
+  return c;
+}
+
+// The single-byte form (one or two bytes) of a full-width code; empty when it has none.
+std::string HalfOf(WORD code) {
+  for (BYTE b = 0x20; b <= 0x7E; b++)
+    if (kFullAscii[b - 0x20] == code) return std::string(1, (char)b);
+  if (code == kFullVu) return std::string{(char)0xB3, (char)kVoiced};
+  for (BYTE k = 0xA1; k <= 0xDF; k++) {
+    WORD plain = kFullKana[k - 0xA1];
+    if (plain == code) return std::string(1, (char)k);
+    if (TakesVoiced(k) && plain + 1 == code) return std::string{(char)k, (char)kVoiced};
+    if (TakesSemiVoiced(k) && plain + 2 == code) return std::string{(char)k, (char)kSemiVoiced};
+  }
+  return "";
+}
+Cut Half(const std::string& s) {
+  Cut c;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (!(Lead(s[i]) && i + 1 < s.size())) {
+      c.text += s[i];
+      continue;
+    }
+    std::string half = HalfOf((WORD)((BYTE)s[i] * 256 + (BYTE)s[i + 1]));
+    c.text += half.empty() ? s.substr(i, 2) : half;
+    i++;
+  }
+  c.count = CharCount(c.text);
+  return c;
+}
+
+BYTE* KorStrFull(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Full(a.text()), out, r); }
+BYTE* KorStrHalf(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Half(a.text()), out, r); }
+
+// ---- tokens ----------------------------------------------------------------------------------
+
+// Whether the character at i is one of set's characters (a double-byte character as a whole).
+bool InSet(const std::string& s, size_t i, const std::string& set) {
+  size_t n = Lead(s[i]) && i + 1 < s.size() ? 2 : 1;
+  for (size_t j = 0; j < set.size(); j += Lead(set[j]) && j + 1 < set.size() ? 2 : 1) {
+    size_t m = Lead(set[j]) && j + 1 < set.size() ? 2 : 1;
+    if (m == n && s.compare(i, n, set, j, m) == 0) return true;
+  }
+  return false;
+}
+size_t CharSize(const std::string& s, size_t i) { return Lead(s[i]) && i + 1 < s.size() ? 2 : 1; }
+
+// Splits the text into the String array from element 0: a token runs up to the next character of
+// either set; the delimiters around it are skipped, and so is one end delimiter after it (two end
+// delimiters in a row enclose an empty token). Delimiters alone make no token.
+BYTE* KorStrTokenize(HSTRING text, HSTRING delimiters, HSTRING ends, HARRAY array, BYTE* r) {
+  Arg t(text), d(delimiters), e(ends);
+  BYTE kind = 0;
+  LONG lower = 0, upper = 0;
+  if (t.text().empty() || !ArrGetInfo(array, &kind, nullptr, &lower, &upper) || kind != ARRK_STRING)
+    return Result(r, 0);
+  ArrReleaseElements(array, lower, upper);
+  ArrSetBounds(array, lower, lower);
+  ArrSetBounds(array, lower, ARR_DYNAMIC);
+  const std::string& s = t.text();
+  LONG count = 0;
+  size_t at = 0;
+  while (at < s.size()) {
+    while (at < s.size() && InSet(s, at, d.text())) at += CharSize(s, at);
+    if (at >= s.size()) break;
+    size_t end = at;
+    while (end < s.size() && !InSet(s, end, d.text()) && !InSet(s, end, e.text())) end += CharSize(s, end);
+    HSTRING h = Make(s.substr(at, end - at));
+    if (!h || !ArrSetElement(sizeof h, &h, count, array)) {
+      if (h) HSRelease(h);
+      break;
+    }
+    count++;
+    at = end;
+    while (at < s.size() && InSet(s, at, d.text())) at += CharSize(s, at);
+    if (at < s.size() && InSet(s, at, e.text())) at += CharSize(s, at);
+  }
+  return Result(r, count);
+}
+
 // ---- strings and numbers ---------------------------------------------------------------------
 
 void Request(PicRequest* q, int kind) {
@@ -567,9 +717,12 @@ void KorFillStringBuiltins(FARPROC* t) {
   t[286 - 1] = KrnProc(&KorStrMidB);
   t[287 - 1] = KrnProc(&KorStrReplaceB);
   t[288 - 1] = KrnProc(&KorStrRightB);
+  t[298 - 1] = KrnProc(&KorStrFull);
+  t[299 - 1] = KrnProc(&KorStrHalf);
   t[300 - 1] = KrnProc(&KorStrFirstC);
   t[319 - 1] = KrnProc(&KorStrIsValidNumber);
   t[320 - 1] = KrnProc(&KorStrIsValidDateTime);
+  t[353 - 1] = KrnProc(&KorStrTokenize);
   t[392 - 1] = KrnProc(&KorNumberHigh);
   t[393 - 1] = KrnProc(&KorNumberLow);
   t[394 - 1] = KrnProc(&KorHStringToNumber);
