@@ -10,7 +10,9 @@
 
 #include "builtins/table.h"
 #include "outline/itype.h"
+#include "platform/win/kernel/kernel.h"
 #include "runtime/eval.h"
+#include "runtime/extcall.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
 #include "tests/runtime/run_fixture.h"

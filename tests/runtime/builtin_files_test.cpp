@@ -1,0 +1,311 @@
+// The date, file, string-format and run-control built-ins called from compiled outlines. Expected
+// weekdays and period starts were computed with Python's datetime (weekday here is Python's
+// weekday() + 2, mod 7). File tests work in a temporary directory of their own.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/lexer.h"
+#include "platform/fennic/date.h"
+#include "platform/vantor/number.h"
+#include "runtime/exec.h"
+#include "tests/runtime/builtin_fixture.h"
+
+namespace {
+
+class BuiltinFileTest : public BuiltinTest {
+ protected:
+  void SetUp() override {
+    BuiltinTest::SetUp();
+    d = Insert(variables, ITYP_DateTimeVar, "d");
+    e = Insert(variables, ITYP_DateTimeVar, "e");
+    f = Insert(variables, ITYP_FileVar, "f");
+    char pattern[] = "/tmp/fdx-files-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    dir = pattern;
+  }
+  void TearDown() override {
+    BuiltinTest::TearDown();
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (!dir.empty() && system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+  // A path in the directory, and the same as a quoted literal of the language.
+  std::string Path(const char* name) const { return dir + "/" + name; }
+  std::string Quoted(const char* name) const { return "'" + Path(name) + "'"; }
+  void Write(const char* name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const char* name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  bool Exists(const char* name) const {
+    struct stat st {};
+    return stat(Path(name).c_str(), &st) == 0;
+  }
+  // Statements with {dir} standing for the directory.
+  void RunIn(std::vector<std::string> sets) {
+    std::vector<const char*> texts;
+    for (std::string& s : sets) {
+      for (size_t at; (at = s.find("{dir}")) != std::string::npos;) s.replace(at, 5, dir);
+      texts.push_back(s.c_str());
+    }
+    Run(texts);
+  }
+  WORD FileHandle() { return GetWord(Global(f), 0); }
+  HITEM d = 0, e = 0, f = 0;
+  std::string dir;
+};
+
+}  // namespace
+
+// The parts of dates, the weekday with the floor modulo before 1900, the period starts, and -1
+// or null for a null Date/Time.
+TEST_F(BuiltinFileTest, DateParts) {
+  const std::vector<Case> cases = {
+      {"n = KorDateYear(KorDateConstruct(2024, 3, 15, 10, 30, 45))", "2024", ""},
+      {"n = KorDateMonth(KorDateConstruct(2024, 3, 15, 10, 30, 45))", "3", ""},
+      {"n = KorDateDay(KorDateConstruct(2024, 3, 15, 10, 30, 45))", "15", ""},
+      {"n = KorDateHour(KorDateConstruct(2024, 3, 15, 10, 30, 45))", "10", ""},
+      {"n = KorDateMinute(KorDateConstruct(2024, 3, 15, 10, 30, 45))", "30", ""},
+      {"n = KorDateSecond(KorDateConstruct(2024, 3, 15, 10, 30, 45))", "45", ""},
+      {"n = KorDateQuarter(KorDateConstruct(2024, 8, 15, 0, 0, 0))", "3", ""},
+      {"n = KorDateWeekday(KorDateConstruct(2024, 3, 15, 10, 30, 45))", "6", ""},
+      {"n = KorDateWeekday(KorDateConstruct(1899, 12, 31, 10, 30, 0))", "1", ""},
+      {"n = KorDateWeekday(KorDateConstruct(1800, 2, 28, 23, 59, 59))", "6", ""},
+      {"n = KorDateWeekday(KorDateConstruct(2000, 1, 1, 0, 0, 0))", "0", ""},
+      {"n = KorDateWeekday(KorDateConstruct(1, 1, 1, 0, 0, 0))", "2", ""},
+      {"n = KorDateYear(d)", "-1", ""},
+      {"n = KorDateWeekday(d)", "-1", ""},
+      {"n = KorDateQuarter(d)", "-1", ""},
+  };
+  RunCases<Case>(cases, [&](const Case& c) {
+    Run({c.set});
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  });
+}
+
+TEST_F(BuiltinFileTest, DateBeginsAndText) {
+  struct Begin {
+    const char* set;     // sets e
+    const char* text;    // e as canonical text; "" for null
+  };
+  const std::vector<Begin> cases = {
+      {"e = KorDateWeekBegin(KorDateConstruct(2024, 3, 15, 10, 30, 45))", "2024-03-11-10.30.45.000000"},
+      {"e = KorDateWeekBegin(KorDateConstruct(1899, 12, 31, 10, 30, 0))", "1899-12-25-10.30.00.000000"},
+      {"e = KorDateWeekBegin(KorDateConstruct(2000, 1, 1, 0, 0, 0))", "1999-12-27-00.00.00.000000"},
+      {"e = KorDateWeekBegin(KorDateConstruct(2024, 8, 12, 13, 5, 7))", "2024-08-12-13.05.07.000000"},
+      {"e = KorDateMonthBegin(KorDateConstruct(2024, 2, 29, 23, 59, 59))", "2024-02-01-00.00.00.000000"},
+      {"e = KorDateQuarterBegin(KorDateConstruct(2024, 8, 15, 13, 5, 7))", "2024-07-01-00.00.00.000000"},
+      {"e = KorDateQuarterBegin(KorDateConstruct(2023, 12, 31, 1, 0, 0))", "2023-10-01-00.00.00.000000"},
+      {"e = KorDateYearBegin(KorDateConstruct(1999, 12, 31, 23, 0, 0))", "1999-01-01-00.00.00.000000"},
+      {"e = KorDateMonthBegin(d)", ""},
+      {"e = KorDateWeekBegin(d)", ""},
+      {"e = KorDateConstruct(2023, 2, 29, 0, 0, 0)", ""},
+      {"e = KorDateConstruct(2024, 13, 1, 0, 0, 0)", ""},
+      {"e = KorDateConstruct(-2024, 1, 1, 0, 0, 0)", ""},
+      {"e = KorDateConstruct(2024, 1, 1, 24, 0, 0)", ""},
+  };
+  RunCases<Begin>(cases, [&](const Begin& c) {
+    Run({c.set, "n = KorDateToStr(e, s)"});
+    EXPECT_EQ(String(s), *c.text ? c.text : "(null)");
+    EXPECT_EQ(Number(n), std::to_string(strlen(c.text)));
+    EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  });
+}
+
+// The current date and time lie within the seconds around the call.
+TEST_F(BuiltinFileTest, CurrentDate) {
+  time_t before = time(nullptr);
+  Run({"d = KorDateCurrent()"});
+  time_t after = time(nullptr);
+  DateParts p{};
+  ASSERT_TRUE(DatSplit(Global(d), &p));
+  struct tm t {};
+  t.tm_year = p.year - 1900;
+  t.tm_mon = p.month - 1;
+  t.tm_mday = p.day;
+  t.tm_hour = p.hour;
+  t.tm_min = p.minute;
+  t.tm_sec = p.second;
+  t.tm_isdst = -1;
+  time_t now = mktime(&t);
+  EXPECT_GE(now, before - 1);
+  EXPECT_LE(now, after + 1);
+}
+
+// Lines ending in CR LF, LF and a lone CR: the first two end the line unstored, the lone CR stays;
+// max counts the NUL (max 1 gives the empty text without reading, a negative max fails); the end
+// of the file gives FALSE.
+TEST_F(BuiltinFileTest, ReadingLines) {
+  Write("lines.txt", "one\r\ntwo\nthr\ree\nlonger line\nlast");
+  RunIn({"b = KorFileOpen(f, '{dir}/lines.txt', OF_Read)",
+         "s = ''",
+         "n = KorFileGetStr(f, t, 100)", "s = s || t || '|'",
+         "n = KorFileGetStr(f, t, 100)", "s = s || t || '|'",
+         "n = KorFileGetStr(f, t, 1)", "s = s || t || '|'",
+         "n = KorFileGetStr(f, t, 100)", "s = s || t || '|'",
+         "n = KorFileGetStr(f, t, 7)", "s = s || t || '|'",
+         "n = KorFileGetStr(f, t, 100)", "s = s || t || '|'",
+         "n = KorFileGetStr(f, t, 100)", "s = s || t || '|'",
+         "m = KorFileGetStr(f, t, -5)",
+         "n = KorFileGetStr(f, t, 100)"});
+  EXPECT_EQ(String(s), "one|two||thr\ree|longer| line|last|");
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_FALSE(NumIsTrue(Global(m)));
+  EXPECT_FALSE(NumIsTrue(Global(n)));
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+}
+
+// Writing lines, characters and blocks, then reading them back through the same handle: PutStr
+// ends each line with CR LF, Write counts the NUL in the string's size, Seek and Tell move and
+// report the position, GetChar gives -1 at the end.
+TEST_F(BuiltinFileTest, WritingAndSeeking) {
+  RunIn({"b = KorFileOpen(f, '{dir}/out.bin', OF_ReadWrite | OF_Create | OF_Binary)",
+         "n = KorFilePutStr(f, 'ab')",
+         "n = n + KorFileWrite(f, 'xyz', 10) * 10",
+         "b = KorFilePutChar(f, 321)",
+         "m = KorFileTell(f)",
+         "b = KorFileSeek(f, 0, FILE_SeekBegin)",
+         "n = n + KorFileRead(f, s, 4) * 100",
+         "b = KorFileSeek(f, -1, FILE_SeekEnd)",
+         "n = n + KorFileGetChar(f) * 1000",
+         "n = n + KorFileGetChar(f) * 100000",
+         "b = KorFileClose(f)"});
+  EXPECT_EQ(Read("out.bin"), std::string("ab\r\nxyz\0A", 9));
+  EXPECT_EQ(Number(m), "9");
+  // 1 (PutStr) + 4 * 10 (Write: xyz and the NUL) + 4 * 100 (Read) + 65 * 1000 + -1 * 100000
+  EXPECT_EQ(Number(n), std::to_string(1 + 40 + 400 + 65000 - 100000));
+  EXPECT_EQ(String(s), "ab\r\n");
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_EQ(FileHandle(), 0);
+}
+
+// Handles other than the streams application code opened are refused everywhere, as 0 is; a
+// closed handle is refused too. Every file left open is closed when the run ends.
+TEST_F(BuiltinFileTest, HandlesAreChecked) {
+  Write("data.txt", "abc");
+  RunIn({"b = KorFileOpen(f, '{dir}/data.txt', OF_Read)", "n = KorFileGetChar(f)",
+         "m = KorFileTell(KorNumberToWindowHandle(7))"});
+  WORD open = FileHandle();
+  EXPECT_GE(open, 1);
+  EXPECT_EQ(Number(n), "97");
+  EXPECT_EQ(Number(m), "-1");
+  // The raw slots with a handle that was never opened, 0, and one past the table.
+  auto getChar = KrnProcAs<BYTE*(WORD, BYTE*)>(KorBuiltinTable()[109 - 1]);
+  auto putStr = KrnProcAs<BYTE*(WORD, HSTRING, BYTE*)>(KorBuiltinTable()[112 - 1]);
+  auto close = KrnProcAs<WORD(BYTE*)>(KorBuiltinTable()[107 - 1]);
+  NUMBER r;
+  for (WORD h : {(WORD)0, (WORD)(open + 1), (WORD)21, (WORD)0xFFFF}) {
+    SCOPED_TRACE(h);
+    EXPECT_EQ(NumToLong(getChar(h, r)), -1);
+    HSTRING text = Make("x");
+    EXPECT_EQ(NumToLong(putStr(h, text, r)), 0);
+    BYTE var[2];
+    SetWord(var, 0, h);
+    EXPECT_FALSE(close(var));
+  }
+  EXPECT_EQ(NumToLong(getChar(open, r)), 'b');
+  RunEndUserMode();
+  EXPECT_EQ(NumToLong(getChar(open, r)), -1);   // closed with the run
+}
+
+// Open styles: OF_Exist on a missing file is FALSE and leaves the variable; OF_Reopen is refused
+// by KorFileOpen; append writes at the end; OF_Delete removes the named file; a missing file
+// cannot be read.
+TEST_F(BuiltinFileTest, OpenStyles) {
+  Write("keep.txt", "start");
+  Write("gone.txt", "x");
+  RunIn({"b = KorFileOpen(f, '{dir}/keep.txt', OF_Append)", "n = KorFilePutStr(f, '+more')",
+         "b = KorFileClose(f)",
+         "f = KorNumberToWindowHandle(9)",
+         "m = KorFileOpen(f, '{dir}/missing.txt', OF_Exist)",
+         "n = n * 10 + KorFileOpen(f, '{dir}/missing.txt', OF_Read)",
+         "n = n * 10 + KorFileOpen(f, '{dir}/keep.txt', OF_Read | OF_Reopen)",
+         "n = n * 10 + KorFileOpen(f, '  {dir}/gone.txt  ', OF_Delete)",
+         "n = n * 10 + KorFileOpen(f, '{dir}/new.txt', OF_Append | OF_Create)",
+         "n = n * 10 + KorFilePutStr(f, 'new')"});
+  EXPECT_EQ(Read("keep.txt"), "start+more\r\n");
+  EXPECT_FALSE(NumIsTrue(Global(m)));
+  EXPECT_EQ(Number(n), "100111");
+  EXPECT_FALSE(Exists("gone.txt"));
+  RunEndUserMode();
+  EXPECT_EQ(Read("new.txt"), "new\r\n");
+}
+
+// Copies: the bytes whole, an existing destination kept without overwrite (3), a missing source
+// (1), a destination that cannot be made (2), and a copy onto the source itself refused (2)
+// with the source intact.
+TEST_F(BuiltinFileTest, Copies) {
+  std::string data;
+  for (int i = 0; i < 1500; i++) data += (char)(i * 7);
+  Write("src.bin", data);
+  Write("old.bin", "old");
+  RunIn({"n = KorFileCopy('{dir}/src.bin', '{dir}/copy.bin', FALSE)",
+         "n = n * 10 + KorFileCopy('{dir}/src.bin', '{dir}/old.bin', FALSE)",
+         "n = n * 10 + KorFileCopy('{dir}/none.bin', '{dir}/x.bin', TRUE)",
+         "n = n * 10 + KorFileCopy('{dir}/src.bin', '{dir}/no/such/dir.bin', TRUE)",
+         "n = n * 10 + KorFileCopy('{dir}/src.bin', '{dir}/src.bin', TRUE)",
+         "m = KorFileCopy('{dir}/src.bin', '{dir}/old.bin', TRUE)"});
+  EXPECT_EQ(Number(n), "3122");
+  EXPECT_EQ(Number(m), "0");
+  EXPECT_EQ(Read("copy.bin"), data);
+  EXPECT_EQ(Read("old.bin"), data);
+  EXPECT_EQ(Read("src.bin"), data);
+  EXPECT_FALSE(Exists("x.bin"));
+}
+
+// File dates: the modification time read back to the second; the MS-DOS forms keep even seconds;
+// a date before 1980 sets the earliest they hold; a null date or a missing file is FALSE.
+TEST_F(BuiltinFileTest, FileDates) {
+  Write("dated.txt", "x");
+  RunIn({"b = KorFileSetDateTime('{dir}/dated.txt', KorDateConstruct(2021, 6, 30, 13, 45, 31))",
+         "n = KorFileGetDateTime('{dir}/dated.txt', d)",
+         "m = KorFileSetDateTime('{dir}/dated.txt', e) + KorFileGetDateTime('{dir}/missing', e) * 10",
+         "n = n * 10 + KorFileSetDateTime('{dir}/dated.txt', KorDateConstruct(1975, 5, 5, 5, 5, 5))",
+         "n = n * 10 + KorFileGetDateTime('{dir}/dated.txt', e)"});
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_EQ(Number(n), "111");
+  EXPECT_EQ(Number(m), "0");
+  DateParts p{};
+  ASSERT_TRUE(DatSplit(Global(d), &p));
+  EXPECT_EQ((std::vector<int>{p.year, p.month, p.day, p.hour, p.minute, p.second}),
+            (std::vector<int>{2021, 6, 30, 13, 45, 30}));
+  ASSERT_TRUE(DatSplit(Global(e), &p));
+  EXPECT_EQ((std::vector<int>{p.year, p.month, p.day, p.hour, p.minute, p.second}),
+            (std::vector<int>{1980, 1, 1, 0, 0, 0}));
+}
+
+// Directories: created with their missing parents, the current directory changed and read back,
+// removed; a name of 144 characters or more is refused.
+TEST_F(BuiltinFileTest, Directories) {
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  std::string longName(150, 'x');
+  RunIn({"b = KorFileCreateDirectory('{dir}/a/b/c')",
+         "n = KorFileSetCurrentDirectory('{dir}/a/b')",
+         "n = n * 10 + KorFileGetCurrentDirectory(s)",
+         "n = n * 10 + KorFileRemoveDirectory('{dir}/a/b/c')",
+         "n = n * 10 + KorFileRemoveDirectory('{dir}/a/b/c')",
+         ("m = KorFileCreateDirectory('{dir}/" + longName + "')")});
+  EXPECT_EQ(chdir(cwd), 0);
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_EQ(Number(n), "1110");
+  EXPECT_FALSE(NumIsTrue(Global(m)));
+  EXPECT_TRUE(Exists("a/b"));
+  EXPECT_FALSE(Exists("a/b/c"));
+  // The DOS form of the folder: upper case with backslashes.
+  std::string expect = "\\" + dir.substr(1) + "\\A\\B";
+  for (char& c : expect) c = c == '/' ? '\\' : (char)toupper((unsigned char)c);
+  EXPECT_EQ(String(s), expect);
+}
