@@ -309,3 +309,61 @@ TEST_F(BuiltinFileTest, Directories) {
   for (char& c : expect) c = c == '/' ? '\\' : (char)toupper((unsigned char)c);
   EXPECT_EQ(String(s), expect);
 }
+
+// Pictures and masks checked by kind, values formatted by a picture (else the default forms),
+// and texts tested as decimals of a precision and scale.
+TEST_F(BuiltinFileTest, StringFormats) {
+  const std::vector<Case> cases = {
+      {"b = KorFmtIsValidPicture('dd MMM yyyy', FMT_Pic_DateTime)", "1", ""},
+      {"b = KorFmtIsValidPicture('#,##0.00', FMT_Pic_Number)", "1", ""},
+      {"b = KorFmtIsValidPicture('#,##0.00', 3)", "0", ""},
+      {"b = KorFmtIsValidPicture('', FMT_Pic_Number)", "0", ""},
+      {"b = KorFmtIsValidInputMask('(999) 999-9999')", "1", ""},
+      {"b = KorFmtIsValidInputMask('')", "0", ""},
+      {"s = KorFmtFormatNumber(1234567.891, '#,##0.00')", "", "1,234,567.89"},
+      {"s = KorFmtFormatNumber(-2.5, '0.0;(0.0)')", "", "(2.5)"},
+      {"s = KorFmtFormatNumber(1234.5, '')", "", "1234.5"},
+      {"s = KorFmtFormatNumber(m, '0.00')", "", ""},
+      {"s = KorFmtFormatDateTime(KorDateConstruct(2024, 3, 5, 14, 7, 0), 'yyyy/MM/dd hh:mm tt')", "",
+       "2024/03/05 02:07 PM"},
+      {"s = KorFmtFormatDateTime(KorDateConstruct(2024, 3, 5, 14, 7, 0), 'dddd d MMMM')", "",
+       "Tuesday 5 March"},
+      {"s = KorFmtFormatDateTime(d, 'yyyy')", "", ""},
+      {"b = KorStrIsValidDecimal('123.456', 5, 2)", "0", ""},
+      {"b = KorStrIsValidDecimal('123.45', 5, 2)", "1", ""},
+      {"b = KorStrIsValidDecimal('1234.5', 5, 2)", "0", ""},   // three integer digits at most
+      {"b = KorStrIsValidDecimal('-999.9', 5, 2)", "1", ""},
+      {"b = KorStrIsValidDecimal('12345.5', 5, 2)", "0", ""},
+      {"b = KorStrIsValidDecimal('abc', 5, 2)", "0", ""},
+      {"b = KorStrIsValidCurrency('$1,234.50', 6, 2)", "1", ""},
+      {"b = KorStrIsValidCurrency('$1,234.505', 6, 2)", "0", ""},
+  };
+  RunCases<Case>(cases, [&](const Case& c) {
+    Run({"m = NUMBER_Null", "s = 'unset'", c.set});
+    if (*c.n) { EXPECT_EQ(NumIsTrue(Global(b)) ? "1" : "0", std::string(c.n)); }
+    if (std::string(c.set).rfind("s =", 0) == 0) { EXPECT_EQ(String(s), c.s); }
+    EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  });
+}
+
+// The version, window handles as numbers and back (the low 16 bits), and the 16-bit pass-through.
+TEST_F(BuiltinFileTest, VersionAndHandles) {
+  Run({"n = KorGetVersion()", "m = KorWindowHandleToNumber(KorNumberToWindowHandle(65536 + 1234))"});
+  EXPECT_EQ(Number(n), "400");
+  EXPECT_EQ(Number(m), "1234");
+  auto pass = KrnProcAs<WORD(WORD)>(KorBuiltinTable()[199 - 1]);
+  EXPECT_EQ(pass(0xBEEF), 0xBEEF);
+}
+
+// A program is started with its parameters; a command line beyond 254 characters is refused
+// without starting anything.
+TEST_F(BuiltinFileTest, StartingPrograms) {
+  RunIn({"b = KorLoadAppAndWait('sh -c \"exit 7\"', 1, n)",
+         "m = KorLoadApp('touch', '{dir}/started')",
+         "m = m * 10 + KorLoadApp('touch', '{dir}/" + std::string(260, 'y') + "')"});
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_EQ(Number(n), "7");
+  EXPECT_EQ(Number(m), "10");
+  for (int i = 0; i < 200 && !Exists("started"); i++) usleep(10000);
+  EXPECT_TRUE(Exists("started"));
+}
