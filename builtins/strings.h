@@ -15,8 +15,11 @@ void KorFillDateBuiltins(FARPROC* table);
 void KorFillFileBuiltins(FARPROC* table);
 void KorFillFormatBuiltins(FARPROC* table);
 void KorFillSystemBuiltins(FARPROC* table);
+void KorFillEvaluationBuiltins(FARPROC* table);
 // Closes every file that application code left open (the end of a run).
 void KorCloseApplicationFiles();
+// Keeps the interpreter's context as the one KorContextBreak gives (the debugger, when it stops).
+void KorNoteBreakContext();
 
 // Shared with the validation built-ins: the number cut to its last digits of which scale are
 // decimals (surplus decimals dropped, not rounded), and the nearest integer (halves up).

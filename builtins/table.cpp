@@ -30,6 +30,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillFileBuiltins(t.data());
   KorFillFormatBuiltins(t.data());
   KorFillSystemBuiltins(t.data());
+  KorFillEvaluationBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);

@@ -367,3 +367,57 @@ TEST_F(BuiltinFileTest, StartingPrograms) {
   for (int i = 0; i < 200 && !Exists("started"); i++) usleep(10000);
   EXPECT_TRUE(Exists("started"));
 }
+
+// Text compiled and evaluated in a context of the run: expressions by their class, assignments
+// (SET, any case) and conditions (IF); syntax errors and run-time errors come back as 0 with the
+// error and, for a compile, the offset in the text at which it stopped.
+TEST_F(BuiltinFileTest, CompileAndEvaluate) {
+  struct EvalCase {
+    const char* set;      // the text evaluated
+    const char* code;
+    const char* number;   // "" when not checked
+    const char* string;
+    const char* error;    // the error and its position ("" when not checked)
+  };
+  const std::vector<EvalCase> cases = {
+      {"1+2", "1", "3", "", ""},
+      {"KorStrLength(\\'xyz\\') * x", "1", "15", "", ""},
+      {"\\'ab\\' || KorStrUpperX(\\'cd\\')", "2", "", "abCD", ""},
+      {"set x = x + 37", "99", "", "", ""},
+      {"SeT x = 1", "99", "", "", ""},
+      {"if x > 100", "100", "0", "", ""},
+      {"IF x = 5", "100", "1", "", ""},
+      {"KorDateConstruct(2024, 1, 2, 3, 4, 5)", "3", "", "", ""},
+      {"1 +* 2", "0", "", "", "3157@3"},
+      {"set x = (1", "0", "", "", ""},
+      {"x + undefinedName", "0", "", "", ""},
+      {"1 / (x - 5)", "0", "", "", ""},
+  };
+  RunCases<EvalCase>(cases, [&](const EvalCase& c) {
+    HITEM err = Var(ITYP_NumberVar, "err");
+    HITEM pos = Var(ITYP_NumberVar, "pos");
+    HITEM x = Var(ITYP_NumberVar, "x");
+    Var(ITYP_WindowVar, "w");
+    Run({"x = 5", "err = 0", "t = KorContextCurrent()", "n = -1",
+         (std::string("m = KorCompileAndEvaluate('") + c.set + "', err, pos, n, s, d, w, TRUE, t)").c_str()});
+    EXPECT_EQ(Number(m), c.code);
+    if (*c.number) { EXPECT_EQ(Number(n), c.number); }
+    if (*c.string) { EXPECT_EQ(String(s), c.string); }
+    if (std::string(c.set) == "set x = x + 37") { EXPECT_EQ(Number(x), "42"); }
+    if (std::string(c.code) == "0") { EXPECT_NE(Number(err), "0"); }
+    if (*c.error) { EXPECT_EQ(Number(err) + "@" + Number(pos), c.error); }
+    EXPECT_EQ(HSLength(Handle(t)), 36);
+    EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  });
+  // A context string that is not a whole one (empty, or any other text) evaluates nothing.
+  for (const char* context : {"''", "'short'"}) {
+    SCOPED_TRACE(context);
+    TearDown();
+    SetUp();
+    HITEM x = Var(ITYP_NumberVar, "x");
+    Var(ITYP_WindowVar, "w");
+    Run({"x = 5", (std::string("m = KorCompileAndEvaluate('set x = 6', n, n, n, s, d, w, TRUE, ") + context + ")").c_str()});
+    EXPECT_EQ(Number(m), "0");
+    EXPECT_EQ(Number(x), "5");
+  }
+}
