@@ -421,3 +421,63 @@ TEST_F(BuiltinFileTest, CompileAndEvaluate) {
     EXPECT_EQ(Number(x), "5");
   }
 }
+
+// The log appends to its file; a name too long for its buffer is refused without touching any
+// file.
+TEST_F(BuiltinFileTest, Log) {
+  std::string longName = "{dir}/" + std::string(100, 'z');
+  RunIn({"b = KorLog('{dir}/app.log', 'one ')", "n = KorLog('{dir}/app.log', 'two')",
+         "m = KorLog('" + longName + "', 'x')"});
+  EXPECT_EQ(Read("app.log"), "one two");
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_TRUE(NumIsTrue(Global(n)));
+  EXPECT_FALSE(NumIsTrue(Global(m)));
+  EXPECT_FALSE(Exists(std::string(100, 'z').c_str()));
+}
+
+// A global String read by name into a buffer of a given size, never past it; other variables,
+// unknown names and sizes below 1 are refused with the buffer untouched.
+TEST_F(BuiltinFileTest, GlobalStringByName) {
+  Run({"s = 'hello world'", "n = 3"});
+  auto read = KrnProcAs<WORD(HSTRING, char*, const BYTE*)>(KorBuiltinTable()[529 - 1]);
+  struct Read {
+    const char* name;
+    LONG size;
+    WORD ok;
+    const char* text;
+  };
+  for (const Read& c : {Read{"s", 6, TRUE, "hello"}, Read{"s", 100, TRUE, "hello world"}, Read{"s", 1, TRUE, ""},
+                        Read{"s", 0, FALSE, "########"}, Read{"s", -4, FALSE, "########"},
+                        Read{"n", 10, FALSE, "########"}, Read{"nothere", 10, FALSE, "########"}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
+    char buffer[16];
+    memset(buffer, '#', sizeof buffer);
+    buffer[8] = 0;
+    NUMBER size;
+    NumFromLong(size, c.size);
+    EXPECT_EQ(read(Make(c.name), buffer, size), c.ok);
+    EXPECT_STREQ(buffer, c.text);
+    if (c.ok && c.size < 16) { EXPECT_EQ(buffer[c.size > 8 ? 15 : c.size], '#'); }
+  }
+}
+
+// The line of the running statement, resource items by their exact name, an item name of no
+// window, and the quit request that ends the statements of the action.
+TEST_F(BuiltinFileTest, RunningStatementAndItems) {
+  Run({"n = KorCurrentLineNumber()", "m = KorCurrentLineNumber()", "b = KorGetItemName(hWndForm, s)",
+       "b = KorQuit()", "t = 'not reached'"});
+  EXPECT_GT(NumToLong(Global(n)), 0);
+  EXPECT_EQ(NumToLong(Global(m)), NumToLong(Global(n)) + 1);
+  EXPECT_EQ(String(s), "");
+  EXPECT_EQ(String(t), "(null)");
+  EXPECT_TRUE(RunQuitRequested());
+  // Resource items added after the compile, which would load their files.
+  HITEM resources = OutlFindChild(globals, ITYP_Resources, FALSE);
+  ASSERT_TRUE(resources);
+  Insert(resources, ITYP_ResIcon, "Other");
+  HITEM logo = Insert(resources, ITYP_ResIcon, "Logo");
+  auto resId = KrnProcAs<DWORD(HSTRING)>(KorBuiltinTable()[585 - 1]);
+  EXPECT_EQ(resId(Make("Logo")), logo);
+  EXPECT_EQ(resId(Make("logo")), 0u);
+  EXPECT_EQ(resId(Make("")), 0u);
+}
