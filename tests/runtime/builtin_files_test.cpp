@@ -15,6 +15,7 @@
 #include "compiler/lexer.h"
 #include "platform/fennic/date.h"
 #include "platform/vantor/number.h"
+#include "platform/win/user/user.h"
 #include "runtime/exec.h"
 #include "tests/runtime/builtin_fixture.h"
 
@@ -480,4 +481,38 @@ TEST_F(BuiltinFileTest, RunningStatementAndItems) {
   EXPECT_EQ(resId(Make("Logo")), logo);
   EXPECT_EQ(resId(Make("logo")), 0u);
   EXPECT_EQ(resId(Make("")), 0u);
+}
+
+// A timer set on a window posts WM_TIMER with its id when it is due; killed, it is gone. No
+// window, no timer.
+TEST_F(BuiltinFileTest, Timers) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "BuiltinTimer";
+  RegisterClass(&wc);
+  HWND w = CreateWindow("BuiltinTimer", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_TRUE(w);
+  std::string hwnd = std::to_string((unsigned)w);
+  Run({("b = KorTimerSet(KorNumberToWindowHandle(" + hwnd + "), 7, 10)").c_str(),
+       "n = KorTimerSet(hWndNULL, 8, 10)"});
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_FALSE(NumIsTrue(Global(n)));
+  MSG msg{};
+  bool due = false;
+  for (int i = 0; i < 100 && !due; i++) {
+    KrnAdvanceClock(20);
+    usleep(5000);
+    due = PeekMessage(&msg, w, WM_TIMER, WM_TIMER, PM_REMOVE);
+  }
+  ASSERT_TRUE(due);
+  EXPECT_EQ(msg.wParam, 7u);
+  auto kill = KrnProcAs<WORD(WORD, const BYTE*)>(KorBuiltinTable()[204 - 1]);
+  NUMBER id;
+  NumFromLong(id, 7);
+  EXPECT_TRUE(kill((WORD)w, id));
+  KrnAdvanceClock(20);
+  usleep(30000);
+  EXPECT_FALSE(PeekMessage(&msg, w, WM_TIMER, WM_TIMER, PM_REMOVE));
+  DestroyWindow(w);
+  UnregisterClass("BuiltinTimer", 0);
 }
