@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "builtins/args.h"
 #include "builtins/strings.h"
 #include "platform/fennic/date.h"
 #include "platform/vantor/number.h"
@@ -13,17 +14,12 @@
 
 namespace {
 
-BYTE* Result(BYTE* r, LONG n) {
-  NumFromLong(r, n);
-  return r;
-}
-
 // The parts of a value; false for the null Date/Time (and a value outside the calendar).
 bool Parts(const BYTE* v, DateParts* p) { return !NumIsNull(v) && DatSplit(v, p); }
 
 BYTE* Part(const BYTE* v, BYTE* r, WORD DateParts::*field) {
   DateParts p{};
-  return Result(r, Parts(v, &p) ? (LONG)(p.*field) : -1);
+  return KorNumberResult(r, Parts(v, &p) ? (LONG)(p.*field) : -1);
 }
 
 BYTE* KorDateYear(const BYTE* v, BYTE* r) { return Part(v, r, &DateParts::year); }
@@ -34,12 +30,12 @@ BYTE* KorDateMinute(const BYTE* v, BYTE* r) { return Part(v, r, &DateParts::minu
 BYTE* KorDateSecond(const BYTE* v, BYTE* r) { return Part(v, r, &DateParts::second); }
 BYTE* KorDateQuarter(const BYTE* v, BYTE* r) {
   DateParts p{};
-  return Result(r, Parts(v, &p) ? (p.month - 1) / 3 + 1 : -1);
+  return KorNumberResult(r, Parts(v, &p) ? (p.month - 1) / 3 + 1 : -1);
 }
 // (days from day 0 + 2) mod 7, the modulo toward minus infinity for dates before day 0.
 BYTE* KorDateWeekday(const BYTE* v, BYTE* r) {
   DateParts p{};
-  return Result(r, Parts(v, &p) ? DatWeekday(v) : -1);
+  return KorNumberResult(r, Parts(v, &p) ? DatWeekday(v) : -1);
 }
 
 // The six values as a Date/Time (fraction 0); null when one is out of range.
@@ -103,18 +99,12 @@ BYTE* KorDateToStr(const BYTE* v, HSTRING* out, BYTE* r) {
     q.parts = p;
     ok = PicFormatDate(&q) != FALSE;
   }
-  if (*out) HSRelease(*out);
-  *out = 0;
-  if (!ok) return Result(r, 0);
-  LONG n = (LONG)strlen(buf);
-  HSTRING h = HSCreate(n + 1);
-  if (!h || !HSAssign(h, buf, n + 1)) {
-    if (h) HSFree(h);
-    return Result(r, 0);
+  if (!ok) {
+    if (*out) HSRelease(*out);
+    *out = 0;
+    return KorNumberResult(r, 0);
   }
-  HSAddRef(h);
-  *out = h;
-  return Result(r, n);
+  return KorNumberResult(r, KorStoreString(out, buf) ? (LONG)strlen(buf) : 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/args.h"
 #include "builtins/strings.h"
 #include "compiler/binder.h"
 #include "compiler/compiler.h"
@@ -36,10 +37,6 @@ enum : LONG { EVAL_Error = 0, EVAL_Number = 1, EVAL_String = 2, EVAL_Date = 3, E
 // The context when the debugger last stopped; all zeros until it does.
 BYTE g_breakContext[kContextSize] = {};
 
-BYTE* Result(BYTE* r, LONG n) {
-  NumFromLong(r, n);
-  return r;
-}
 // A String argument's bytes (its NUL included), its reference released.
 std::string TakeBytes(HSTRING h) {
   LONG size = 0;
@@ -48,15 +45,6 @@ std::string TakeBytes(HSTRING h) {
   if (p) HSUnlock(h);
   if (h) HSRelease(h);
   return bytes;
-}
-HSTRING MakeBytes(const BYTE* data, LONG size) {
-  HSTRING h = HSCreate(size);
-  if (!h || !HSAssign(h, data, size)) {
-    if (h) HSFree(h);
-    return 0;
-  }
-  HSAddRef(h);
-  return h;
 }
 
 void SaveContext(BYTE* out) {
@@ -157,7 +145,7 @@ BYTE* KorCompileAndEvaluate(HSTRING textArg, BYTE* error, BYTE* position, BYTE* 
   std::string text = TakeBytes(textArg), context = TakeBytes(contextArg);
   if (!text.empty()) text.pop_back();   // the NUL
   // Only a whole context, as KorContextCurrent and KorContextBreak make it, is loaded.
-  if ((LONG)context.size() != kContextSize) return Result(r, EVAL_Error);
+  if ((LONG)context.size() != kContextSize) return KorNumberResult(r, EVAL_Error);
   BOOL wasInhibited = RunErrorsInhibited();
   RunPushContext();
   RunSetInhibitErrors(inhibit ? TRUE : FALSE);
@@ -195,15 +183,15 @@ BYTE* KorCompileAndEvaluate(HSTRING textArg, BYTE* error, BYTE* position, BYTE* 
   CmpSetReportsQuiet(FALSE);
   RunSetInhibitErrors(wasInhibited);
   RunPopContext();
-  return Result(r, code);
+  return KorNumberResult(r, code);
 }
 
 HSTRING KorContextCurrent() {
   BYTE ctx[kContextSize];
   SaveContext(ctx);
-  return MakeBytes(ctx, kContextSize);
+  return KorNewBytes(ctx, kContextSize);
 }
-HSTRING KorContextBreak() { return MakeBytes(g_breakContext, kContextSize); }
+HSTRING KorContextBreak() { return KorNewBytes(g_breakContext, kContextSize); }
 
 }  // namespace
 

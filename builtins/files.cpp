@@ -17,6 +17,7 @@
 #include <ctime>
 #include <string>
 
+#include "builtins/args.h"
 #include "builtins/strings.h"
 #include "compiler/lexer.h"
 #include "platform/fennic/date.h"
@@ -39,38 +40,6 @@ FILE* g_streams[kStreams] = {};
 
 FILE* Stream(WORD h) { return h >= 1 && h <= kStreams ? g_streams[h - 1] : nullptr; }
 
-BYTE* Result(BYTE* r, LONG n) {
-  NumFromLong(r, n);
-  return r;
-}
-LONG Long(const BYTE* v) { return NumIsNull(v) ? 0 : NumToLong(v); }
-
-// A String argument's text, its reference released.
-std::string Take(HSTRING h) {
-  LONG size = 0;
-  const char* p = HSLock(h, &size);
-  std::string text = p ? std::string(p, strnlen(p, size > 0 ? (size_t)size - 1 : 0)) : "";
-  if (p) HSUnlock(h);
-  if (h) HSRelease(h);
-  return text;
-}
-// Replaces a Receive String by a new handle of exactly bytes.size() + 1 bytes (a NUL added).
-bool Store(HSTRING* var, const std::string& bytes) {
-  if (*var) HSRelease(*var);
-  *var = 0;
-  HSTRING h = HSCreate((LONG)bytes.size() + 1);
-  char* p = h ? HSLock(h, nullptr) : nullptr;
-  if (!p) {
-    if (h) HSFree(h);
-    return false;
-  }
-  memcpy(p, bytes.data(), bytes.size());
-  p[bytes.size()] = 0;
-  HSUnlock(h);
-  HSAddRef(h);
-  *var = h;
-  return true;
-}
 // A name without its leading and trailing blanks.
 std::string TrimName(const std::string& s) {
   size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
@@ -133,8 +102,8 @@ WORD Open(BYTE* var, const std::string& rawName, LONG style, OFSTRUCT* of) {
 }
 
 WORD KorFileOpen(BYTE* var, HSTRING name, const BYTE* style) {
-  std::string text = Take(name);
-  LONG s = Long(style);
+  std::string text = KorTakeText(name);
+  LONG s = KorLongOf(style);
   if (s & OF_REOPEN) return FALSE;
   OFSTRUCT of{};
   return Open(var, text, s, &of);
@@ -143,8 +112,8 @@ WORD KorFileOpen(BYTE* var, HSTRING name, const BYTE* style) {
 // As KorFileOpen, the open-file record kept in the info string (136 bytes); a reopen takes the
 // record of an earlier call from it.
 WORD KorFileOpenExt(BYTE* var, HSTRING name, const BYTE* style, HSTRING* info) {
-  std::string text = Take(name);
-  LONG s = Long(style);
+  std::string text = KorTakeText(name);
+  LONG s = KorLongOf(style);
   OFSTRUCT of{};
   if (s & OF_REOPEN) {
     LONG size = 0;
@@ -183,13 +152,13 @@ WORD KorFileClose(BYTE* var) {
 BYTE* KorFileGetChar(WORD h, BYTE* r) {
   FILE* f = Stream(h);
   int c = f ? fgetc(f) : EOF;
-  return Result(r, c == EOF ? -1 : c);
+  return KorNumberResult(r, c == EOF ? -1 : c);
 }
 // The byte written, or -1 when the write fails; FALSE for no file.
 WORD KorFilePutChar(WORD h, const BYTE* code) {
   FILE* f = Stream(h);
   if (!f) return FALSE;
-  int c = fputc((int)(Long(code) & 0xFF), f);
+  int c = fputc((int)(KorLongOf(code) & 0xFF), f);
   return c == EOF ? (WORD)-1 : (WORD)c;
 }
 WORD KorFileGetC(WORD h, BYTE* code) {
@@ -208,7 +177,7 @@ WORD KorFileGetC(WORD h, BYTE* code) {
 WORD KorFilePutC(WORD h, const BYTE* codeArg) {
   FILE* f = Stream(h);
   if (!f) return FALSE;
-  LONG code = Long(codeArg);
+  LONG code = KorLongOf(codeArg);
   if (LexIsDoubleByte() && code > 255) {
     if (fputc((int)((code >> 8) & 0xFF), f) == EOF) return FALSE;
     if ((code & 0xFF) && fputc((int)(code & 0xFF), f) == EOF) return FALSE;
@@ -222,7 +191,7 @@ WORD KorFilePutC(WORD h, const BYTE* codeArg) {
 // max below 1.
 WORD KorFileGetStr(WORD h, HSTRING* out, const BYTE* maxArg) {
   FILE* f = Stream(h);
-  LONG max = Long(maxArg);
+  LONG max = KorLongOf(maxArg);
   if (!f || max < 1) return FALSE;
   bool dbcs = LexIsDoubleByte();
   std::string line;
@@ -255,17 +224,17 @@ WORD KorFileGetStr(WORD h, HSTRING* out, const BYTE* maxArg) {
     chars++;
   }
   if (!any && max > 1) return FALSE;
-  return Store(out, line) ? TRUE : FALSE;
+  return KorStoreString(out, line) ? TRUE : FALSE;
 }
 
 // The text and CR LF: TRUE, or FALSE as soon as the stream reports an error.
 BYTE* KorFilePutStr(WORD h, HSTRING s, BYTE* r) {
-  std::string text = Take(s);
+  std::string text = KorTakeText(s);
   FILE* f = Stream(h);
-  if (!f) return Result(r, FALSE);
+  if (!f) return KorNumberResult(r, FALSE);
   fwrite(text.data(), 1, text.size(), f);
   fputs("\r\n", f);
-  return Result(r, ferror(f) ? FALSE : TRUE);
+  return KorNumberResult(r, ferror(f) ? FALSE : TRUE);
 }
 
 // ---- blocks and positions --------------------------------------------------------------------
@@ -273,8 +242,8 @@ BYTE* KorFilePutStr(WORD h, HSTRING s, BYTE* r) {
 // Up to count bytes into the string (a NUL added); the bytes read.
 BYTE* KorFileRead(WORD h, HSTRING* out, const BYTE* countArg, BYTE* r) {
   FILE* f = Stream(h);
-  LONG count = Long(countArg);
-  if (!f || count < 0) return Result(r, 0);
+  LONG count = KorLongOf(countArg);
+  if (!f || count < 0) return KorNumberResult(r, 0);
   std::string data;
   char buf[4096];
   while ((LONG)data.size() < count) {
@@ -283,8 +252,8 @@ BYTE* KorFileRead(WORD h, HSTRING* out, const BYTE* countArg, BYTE* r) {
     data.append(buf, got);
     if (got < want) break;
   }
-  if (!Store(out, data)) return Result(r, 0);
-  return Result(r, (LONG)data.size());
+  if (!KorStoreString(out, data)) return KorNumberResult(r, 0);
+  return KorNumberResult(r, (LONG)data.size());
 }
 // count bytes of the string, at most its size (its NUL counted); the bytes written.
 BYTE* KorFileWrite(WORD h, HSTRING s, const BYTE* countArg, BYTE* r) {
@@ -294,21 +263,21 @@ BYTE* KorFileWrite(WORD h, HSTRING s, const BYTE* countArg, BYTE* r) {
   if (p) HSUnlock(s);
   if (s) HSRelease(s);
   FILE* f = Stream(h);
-  LONG count = Long(countArg);
-  if (!f || count < 0) return Result(r, 0);
+  LONG count = KorLongOf(countArg);
+  if (!f || count < 0) return KorNumberResult(r, 0);
   size_t n = std::min((size_t)count, bytes.size());
-  return Result(r, (LONG)fwrite(bytes.data(), 1, n, f));
+  return KorNumberResult(r, (LONG)fwrite(bytes.data(), 1, n, f));
 }
 WORD KorFileSeek(WORD h, const BYTE* offset, const BYTE* origin) {
   FILE* f = Stream(h);
-  LONG o = Long(origin);
+  LONG o = KorLongOf(origin);
   if (!f || o < 0 || o > 2) return FALSE;
   static const int kWhence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  return fseek(f, Long(offset), kWhence[o]) == 0 ? TRUE : FALSE;
+  return fseek(f, KorLongOf(offset), kWhence[o]) == 0 ? TRUE : FALSE;
 }
 BYTE* KorFileTell(WORD h, BYTE* r) {
   FILE* f = Stream(h);
-  return Result(r, f ? (LONG)ftell(f) : -1);
+  return KorNumberResult(r, f ? (LONG)ftell(f) : -1);
 }
 
 // ---- copies --------------------------------------------------------------------------------------
@@ -316,25 +285,25 @@ BYTE* KorFileTell(WORD h, BYTE* r) {
 // Copies source to destination in 512-byte blocks; a destination that is the source itself is
 // refused (opening it to write would empty it).
 BYTE* KorFileCopy(HSTRING src, HSTRING dst, WORD overwrite, BYTE* r) {
-  std::string from = TrimName(Take(src)), to = TrimName(Take(dst));
+  std::string from = TrimName(KorTakeText(src)), to = TrimName(KorTakeText(dst));
   OFSTRUCT ofs{}, ofd{};
   HFILE in = from.empty() ? HFILE_ERROR : OpenFile(from.c_str(), &ofs, OF_READ | OF_SHARE_DENY_NONE);
-  if (in == HFILE_ERROR) return Result(r, FILE_CopySrc);
+  if (in == HFILE_ERROR) return KorNumberResult(r, FILE_CopySrc);
   if (!overwrite && OpenFile(to.c_str(), &ofd, OF_EXIST) != HFILE_ERROR) {
     _lclose(in);
-    return Result(r, FILE_CopyExist);
+    return KorNumberResult(r, FILE_CopyExist);
   }
   struct stat a {}, b {};
   std::string hostTo = Host(to);
   if (fstat(in, &a) == 0 && !hostTo.empty() && stat(hostTo.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
       a.st_ino == b.st_ino) {
     _lclose(in);
-    return Result(r, FILE_CopyDest);
+    return KorNumberResult(r, FILE_CopyDest);
   }
   HFILE out = to.empty() ? HFILE_ERROR : OpenFile(to.c_str(), &ofd, OF_CREATE | OF_WRITE | OF_SHARE_DENY_NONE);
   if (out == HFILE_ERROR) {
     _lclose(in);
-    return Result(r, FILE_CopyDest);
+    return KorNumberResult(r, FILE_CopyDest);
   }
   LONG result = FILE_CopyOK;
   BYTE block[512];
@@ -352,13 +321,13 @@ BYTE* KorFileCopy(HSTRING src, HSTRING dst, WORD overwrite, BYTE* r) {
   }
   _lclose(in);
   _lclose(out);
-  return Result(r, result);
+  return KorNumberResult(r, result);
 }
 
 // ---- file dates ----------------------------------------------------------------------------------
 
 WORD KorFileGetDateTime(HSTRING name, BYTE* date) {
-  std::string path = Host(TrimName(Take(name)));
+  std::string path = Host(TrimName(KorTakeText(name)));
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0) return FALSE;
   struct tm t {};
@@ -372,7 +341,7 @@ WORD KorFileGetDateTime(HSTRING name, BYTE* date) {
 // The modification time in the packed MS-DOS forms (two-second steps); a date before 1980, which
 // they cannot hold, sets the earliest they can: 1 January 1980 00:00:00.
 WORD KorFileSetDateTime(HSTRING name, const BYTE* date) {
-  std::string path = Host(TrimName(Take(name)));
+  std::string path = Host(TrimName(KorTakeText(name)));
   DateParts p{};
   if (path.empty() || NumIsNull(date) || !DatSplit(date, &p)) return FALSE;
   WORD packedDate = 0, packedTime = 0;
@@ -405,10 +374,10 @@ HSTRING KorFileGetDrive() {
   std::string dir = KrnGetDosCurrentDir();
   std::string drive = dir.size() >= 2 && dir[1] == ':' ? dir.substr(0, 2) : "";
   HSTRING h = 0;
-  return Store(&h, drive) ? h : 0;
+  return KorStoreString(&h, drive) ? h : 0;
 }
 WORD KorFileSetDrive(HSTRING s) {
-  std::string text = Take(s);
+  std::string text = KorTakeText(s);
   char letter = text.empty() ? 0 : (char)toupper((unsigned char)text[0]);
   if (letter < 'A' || letter > 'Z') return FALSE;
   char drive[3] = {letter, ':', 0};
@@ -417,17 +386,17 @@ WORD KorFileSetDrive(HSTRING s) {
 WORD KorFileGetCurrentDirectory(HSTRING* out) {
   std::string dir = KrnGetDosCurrentDir();
   if (dir.empty() || dir.size() >= kPathLimit) return FALSE;
-  return Store(out, dir) ? TRUE : FALSE;
+  return KorStoreString(out, dir) ? TRUE : FALSE;
 }
 WORD KorFileSetCurrentDirectory(HSTRING s) {
-  std::string dir = Take(s);
+  std::string dir = KorTakeText(s);
   if (dir.empty() || dir.size() >= kPathLimit) return FALSE;
   return KrnSetDosCurrentDir(dir.c_str()) ? TRUE : FALSE;
 }
 
 // Creates the directory and the ancestors it lacks, from the root down.
 WORD KorFileCreateDirectory(HSTRING s) {
-  std::string dir = Take(s);
+  std::string dir = KorTakeText(s);
   if (dir.empty() || dir.size() >= kPathLimit) return FALSE;
   std::string host = Host(dir);
   if (host.empty()) return FALSE;
@@ -445,7 +414,7 @@ WORD KorFileCreateDirectory(HSTRING s) {
   return mkdir(host.c_str(), 0777) == 0 ? TRUE : FALSE;
 }
 WORD KorFileRemoveDirectory(HSTRING s) {
-  std::string dir = Take(s);
+  std::string dir = KorTakeText(s);
   std::string host = dir.size() < kPathLimit ? Host(dir) : "";
   return !host.empty() && rmdir(host.c_str()) == 0 ? TRUE : FALSE;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "builtins/args.h"
 #include "builtins/strings.h"
 #include "platform/fennic/date.h"
 #include "platform/vantor/number.h"
@@ -17,25 +18,6 @@ namespace {
 enum : int { FMT_Pic_DateTime = 1, FMT_Pic_Number = 2 };
 constexpr int kTextRoom = 320;
 
-std::string Take(HSTRING h) {
-  LONG size = 0;
-  const char* p = HSLock(h, &size);
-  std::string text = p ? std::string(p, strnlen(p, size > 0 ? (size_t)size - 1 : 0)) : "";
-  if (p) HSUnlock(h);
-  if (h) HSRelease(h);
-  return text;
-}
-// A new String of text with one reference (0 when there is no room).
-HSTRING Make(const std::string& text) {
-  HSTRING h = HSCreate((LONG)text.size() + 1);
-  if (!h) return 0;
-  if (!HSAssign(h, text.c_str(), (LONG)text.size() + 1)) {
-    HSFree(h);
-    return 0;
-  }
-  HSAddRef(h);
-  return h;
-}
 void Request(PicRequest* q, int kind) {
   PicInit(q);
   if (const BYTE* profile = FmtDefaultCountry()) FmtRequestFromProfile(q, profile);
@@ -43,7 +25,7 @@ void Request(PicRequest* q, int kind) {
 }
 
 WORD KorFmtIsValidPicture(HSTRING picture, const BYTE* kindArg) {
-  std::string p = Take(picture);
+  std::string p = KorTakeText(picture);
   LONG kind = NumIsNull(kindArg) ? 0 : NumToLong(kindArg);
   if (p.empty()) return FALSE;
   if (kind == FMT_Pic_DateTime) return PicIsValidDatePicture(p.c_str()) ? TRUE : FALSE;
@@ -51,14 +33,14 @@ WORD KorFmtIsValidPicture(HSTRING picture, const BYTE* kindArg) {
   return FALSE;
 }
 WORD KorFmtIsValidInputMask(HSTRING mask) {
-  std::string m = Take(mask);
+  std::string m = KorTakeText(mask);
   return !m.empty() && MaskIsValid(m.c_str()) ? TRUE : FALSE;
 }
 
 // By a valid picture with the default profile's time settings, else in the default date and
 // time form; the empty string for a null date or a failed format.
 HSTRING KorFmtFormatDateTime(const BYTE* date, HSTRING picture) {
-  std::string p = Take(picture);
+  std::string p = KorTakeText(picture);
   DateParts parts{};
   char buf[kTextRoom] = "";
   PicRequest q;
@@ -66,16 +48,16 @@ HSTRING KorFmtFormatDateTime(const BYTE* date, HSTRING picture) {
   if (!p.empty() && PicIsValidDatePicture(p.c_str())) q.picture = p.c_str();
   q.out = buf;
   q.outSize = sizeof buf;
-  if (NumIsNull(date) || !DatSplit(date, &parts)) return Make("");
+  if (NumIsNull(date) || !DatSplit(date, &parts)) return KorNewString("");
   q.parts = parts;
   if (!PicFormatDate(&q)) buf[0] = 0;
-  return Make(buf);
+  return KorNewString(buf);
 }
 
 // By a valid picture with the default profile's separators, else in the general number form;
 // the empty string when formatting fails.
 HSTRING KorFmtFormatNumber(const BYTE* number, HSTRING picture) {
-  std::string p = Take(picture);
+  std::string p = KorTakeText(picture);
   char buf[kTextRoom] = "";
   PicRequest q;
   bool byPicture = !p.empty() && PicIsValidNumberPicture(p.c_str());
@@ -86,12 +68,12 @@ HSTRING KorFmtFormatNumber(const BYTE* number, HSTRING picture) {
   q.out = buf;
   q.outSize = sizeof buf;
   if (NumIsNull(number) || !PicFormatNumber(&q)) buf[0] = 0;
-  return Make(buf);
+  return KorNewString(buf);
 }
 
 // The text parsed by kind, and truncating it to precision and scale leaves it as it is.
 WORD IsValidScaled(HSTRING text, const BYTE* precision, const BYTE* scale, int kind) {
-  std::string t = Take(text);
+  std::string t = KorTakeText(text);
   PicRequest q;
   Request(&q, kind);
   q.text = t.c_str();

@@ -1,4 +1,5 @@
 // The string built-ins (see strings.h).
+#include "builtins/args.h"
 #include "builtins/strings.h"
 
 #include <algorithm>
@@ -62,36 +63,6 @@ LONG CharCount(const std::string& s) {
   return n;
 }
 
-LONG Long(const BYTE* v) { return NumIsNull(v) ? 0 : NumToLong(v); }
-BYTE* Result(BYTE* r, LONG n) {
-  NumFromLong(r, n);
-  return r;
-}
-
-// A new string handle holding text, with one reference; 0 when there is no room.
-HSTRING Make(const std::string& text) {
-  if (text.size() >= kMaxResult) return 0;
-  HSTRING h = HSCreate((LONG)text.size() + 1);
-  if (!h) return 0;
-  char* p = HSLock(h, nullptr);
-  if (!p) {
-    HSFree(h);
-    return 0;
-  }
-  memcpy(p, text.data(), text.size());
-  p[text.size()] = 0;
-  HSUnlock(h);
-  HSAddRef(h);
-  return h;
-}
-
-// Replaces the Receive String's handle by a new one holding text; on failure the variable holds
-// the null string and the result is false.
-bool Store(HSTRING* var, const std::string& text) {
-  if (*var) HSRelease(*var);
-  *var = Make(text);
-  return *var != 0;
-}
 // The null string in the variable (the empty results the Parts name "the null string").
 void StoreNull(HSTRING* var) {
   if (*var) HSRelease(*var);
@@ -213,48 +184,48 @@ Cut Trim(const std::string& s) {
 BYTE* Into(const Cut& c, HSTRING* var, BYTE* r) {
   if (c.null) {
     StoreNull(var);
-    return Result(r, 0);
+    return KorNumberResult(r, 0);
   }
-  if (c.count < 0 || !Store(var, c.text)) return Result(r, 0);
-  return Result(r, c.count);
+  if (c.count < 0 || !KorStoreString(var, c.text)) return KorNumberResult(r, 0);
+  return KorNumberResult(r, c.count);
 }
 // The X form: the new String (the null string on failure).
-HSTRING Made(const Cut& c) { return c.null || c.count < 0 ? 0 : Make(c.text); }
+HSTRING Made(const Cut& c) { return c.null || c.count < 0 ? 0 : KorNewString(c.text); }
 
 // ---- the built-ins ----------------------------------------------------------------------------
 
-BYTE* KorStrLeft(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Left(a.text(), Long(n), false), out, r); }
-HSTRING KorStrLeftX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Left(a.text(), Long(n), false)); }
-BYTE* KorStrLeftB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Left(a.text(), Long(n), true), out, r); }
-BYTE* KorStrRight(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Right(a.text(), Long(n), false), out, r); }
-HSTRING KorStrRightX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Right(a.text(), Long(n), false)); }
-BYTE* KorStrRightB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Right(a.text(), Long(n), true), out, r); }
+BYTE* KorStrLeft(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Left(a.text(), KorLongOf(n), false), out, r); }
+HSTRING KorStrLeftX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Left(a.text(), KorLongOf(n), false)); }
+BYTE* KorStrLeftB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Left(a.text(), KorLongOf(n), true), out, r); }
+BYTE* KorStrRight(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Right(a.text(), KorLongOf(n), false), out, r); }
+HSTRING KorStrRightX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Right(a.text(), KorLongOf(n), false)); }
+BYTE* KorStrRightB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Right(a.text(), KorLongOf(n), true), out, r); }
 BYTE* KorStrMid(HSTRING s, const BYTE* start, const BYTE* n, HSTRING* out, BYTE* r) {
   Arg a(s);
-  return Into(Mid(a.text(), Long(start), Long(n), false), out, r);
+  return Into(Mid(a.text(), KorLongOf(start), KorLongOf(n), false), out, r);
 }
 HSTRING KorStrMidX(HSTRING s, const BYTE* start, const BYTE* n) {
   Arg a(s);
-  return Made(Mid(a.text(), Long(start), Long(n), false));
+  return Made(Mid(a.text(), KorLongOf(start), KorLongOf(n), false));
 }
 BYTE* KorStrMidB(HSTRING s, const BYTE* start, const BYTE* n, HSTRING* out, BYTE* r) {
   Arg a(s);
-  return Into(Mid(a.text(), Long(start), Long(n), true), out, r);
+  return Into(Mid(a.text(), KorLongOf(start), KorLongOf(n), true), out, r);
 }
 BYTE* KorStrReplace(HSTRING s, const BYTE* start, const BYTE* n, HSTRING with, HSTRING* out, BYTE* r) {
   Arg a(s), w(with);
-  return Into(Replace(a.text(), Long(start), Long(n), w.text(), false), out, r);
+  return Into(Replace(a.text(), KorLongOf(start), KorLongOf(n), w.text(), false), out, r);
 }
 HSTRING KorStrReplaceX(HSTRING s, const BYTE* start, const BYTE* n, HSTRING with) {
   Arg a(s), w(with);
-  return Made(Replace(a.text(), Long(start), Long(n), w.text(), false));
+  return Made(Replace(a.text(), KorLongOf(start), KorLongOf(n), w.text(), false));
 }
 BYTE* KorStrReplaceB(HSTRING s, const BYTE* start, const BYTE* n, HSTRING with, HSTRING* out, BYTE* r) {
   Arg a(s), w(with);
-  return Into(Replace(a.text(), Long(start), Long(n), w.text(), true), out, r);
+  return Into(Replace(a.text(), KorLongOf(start), KorLongOf(n), w.text(), true), out, r);
 }
-BYTE* KorStrRepeat(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Repeat(a.text(), Long(n)), out, r); }
-HSTRING KorStrRepeatX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Repeat(a.text(), Long(n))); }
+BYTE* KorStrRepeat(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Repeat(a.text(), KorLongOf(n)), out, r); }
+HSTRING KorStrRepeatX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Repeat(a.text(), KorLongOf(n))); }
 BYTE* KorStrUpper(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Case(a.text(), true), out, r); }
 HSTRING KorStrUpperX(HSTRING s) { Arg a(s); return Made(Case(a.text(), true)); }
 BYTE* KorStrLower(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Case(a.text(), false), out, r); }
@@ -264,15 +235,15 @@ HSTRING KorStrProperX(HSTRING s) { Arg a(s); return Made(Proper(a.text())); }
 BYTE* KorStrTrim(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Trim(a.text()), out, r); }
 HSTRING KorStrTrimX(HSTRING s) { Arg a(s); return Made(Trim(a.text())); }
 
-BYTE* KorStrLength(HSTRING s, BYTE* r) { Arg a(s); return Result(r, CharCount(a.text())); }
-BYTE* KorStringLengthB(HSTRING s, BYTE* r) { Arg a(s); return Result(r, (LONG)a.text().size()); }
+BYTE* KorStrLength(HSTRING s, BYTE* r) { Arg a(s); return KorNumberResult(r, CharCount(a.text())); }
+BYTE* KorStringLengthB(HSTRING s, BYTE* r) { Arg a(s); return KorNumberResult(r, (LONG)a.text().size()); }
 BYTE* KorStrGetBufferLength(HSTRING s, BYTE* r) {
   LONG size = HSLength(s);
   Arg a(s);
-  return Result(r, size);
+  return KorNumberResult(r, size);
 }
 WORD KorStrSetBufferLength(HSTRING* var, const BYTE* size) {
-  LONG want = Long(size);
+  LONG want = KorLongOf(size);
   HSTRING copy = want >= 1 && (size_t)want < kMaxResult ? HSCopy(*var) : 0;
   if (copy && !HSSetSize(copy, want)) {
     HSRelease(copy);
@@ -295,12 +266,12 @@ WORD KorStrSetBufferLength(HSTRING* var, const BYTE* size) {
 // occur or is empty.
 BYTE* KorStrScan(HSTRING text, HSTRING key, BYTE* r) {
   Arg t(text), k(key);
-  if (k.text().empty()) return Result(r, -1);
+  if (k.text().empty()) return KorNumberResult(r, -1);
   size_t at = t.text().find(k.text());
   // A match must start on a character, not on the trail byte of one.
   while (at != std::string::npos && CharBytes(t.text(), CharCount(t.text().substr(0, at))) != at)
     at = t.text().find(k.text(), at + 1);
-  return Result(r, at == std::string::npos ? -1 : CharCount(t.text().substr(0, at)));
+  return KorNumberResult(r, at == std::string::npos ? -1 : CharCount(t.text().substr(0, at)));
 }
 
 // The first byte's code, removed from the variable's string; -1 for an empty string.
@@ -309,13 +280,13 @@ BYTE* KorStrLop(HSTRING* var, BYTE* r) {
   const char* p = HSLock(*var, &size);
   if (!p || size < 2 || !p[0]) {
     if (p) HSUnlock(*var);
-    return Result(r, -1);
+    return KorNumberResult(r, -1);
   }
   std::string rest(p + 1, strnlen(p + 1, (size_t)size - 2));
   LONG code = (BYTE)p[0];
   HSUnlock(*var);
-  Store(var, rest);
-  return Result(r, code);
+  KorStoreString(var, rest);
+  return KorNumberResult(r, code);
 }
 WORD KorStrFirstC(HSTRING* var, BYTE* code) {
   LONG size = 0;
@@ -328,12 +299,12 @@ WORD KorStrFirstC(HSTRING* var, BYTE* code) {
   HSUnlock(*var);
   size_t n = Lead(s[0]) && s.size() > 1 ? 2 : 1;
   NumFromLong(code, n == 2 ? (LONG)((BYTE)s[0] * 256 + (BYTE)s[1]) : (LONG)(BYTE)s[0]);
-  Store(var, s.substr(n));
+  KorStoreString(var, s.substr(n));
   return TRUE;
 }
 HSTRING KorNumberToChar(const BYTE* code) {
-  std::string s(1, (char)(Long(code) & 0xFF));
-  return Make(s);
+  std::string s(1, (char)(KorLongOf(code) & 0xFF));
+  return KorNewString(s);
 }
 
 // ---- full-width and half-width forms ------------------------------------------------------
@@ -460,7 +431,7 @@ BYTE* KorStrTokenize(HSTRING text, HSTRING delimiters, HSTRING ends, HARRAY arra
   BYTE kind = 0;
   LONG lower = 0, upper = 0;
   if (t.text().empty() || !ArrGetInfo(array, &kind, nullptr, &lower, &upper) || kind != ARRK_STRING)
-    return Result(r, 0);
+    return KorNumberResult(r, 0);
   ArrReleaseElements(array, lower, upper);
   ArrSetBounds(array, lower, lower);
   ArrSetBounds(array, lower, ARR_DYNAMIC);
@@ -472,7 +443,7 @@ BYTE* KorStrTokenize(HSTRING text, HSTRING delimiters, HSTRING ends, HARRAY arra
     if (at >= s.size()) break;
     size_t end = at;
     while (end < s.size() && !InSet(s, end, d.text()) && !InSet(s, end, e.text())) end += CharSize(s, end);
-    HSTRING h = Make(s.substr(at, end - at));
+    HSTRING h = KorNewString(s.substr(at, end - at));
     if (!h || !ArrSetElement(sizeof h, &h, count, array)) {
       if (h) HSRelease(h);
       break;
@@ -482,7 +453,7 @@ BYTE* KorStrTokenize(HSTRING text, HSTRING delimiters, HSTRING ends, HARRAY arra
     while (at < s.size() && InSet(s, at, d.text())) at += CharSize(s, at);
     if (at < s.size() && InSet(s, at, e.text())) at += CharSize(s, at);
   }
-  return Result(r, count);
+  return KorNumberResult(r, count);
 }
 
 // ---- strings and numbers ---------------------------------------------------------------------
@@ -557,7 +528,7 @@ Cut NumberText(const BYTE* v, const BYTE* decimals) {
   char buf[320];
   PicRequest q;
   Request(&q, PIC_NUMBER);
-  q.decimals = std::max<LONG>(0, Long(decimals));
+  q.decimals = std::max<LONG>(0, KorLongOf(decimals));
   NumCopy(q.number, v);
   q.out = buf;
   q.outSize = sizeof buf;
@@ -616,20 +587,6 @@ bool Bytes(HSTRING h, std::string* out) {
   HSUnlock(h);
   return true;
 }
-// A new handle of exactly bytes.size() bytes with one reference; 0 when there is no room.
-HSTRING MakeBytes(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() >= kMaxResult) return 0;
-  HSTRING h = HSCreate((LONG)bytes.size());
-  char* p = h ? HSLock(h, nullptr) : nullptr;
-  if (!p) {
-    if (h) HSFree(h);
-    return 0;
-  }
-  memcpy(p, bytes.data(), bytes.size());
-  HSUnlock(h);
-  HSAddRef(h);
-  return h;
-}
 void Swap(HSTRING* var, HSTRING h) {
   if (*var) HSRelease(*var);
   *var = h;
@@ -658,7 +615,7 @@ WORD KorStrCompress(HSTRING* var) {
   SetDword(out, 6, (DWORD)src.size());
   SetDword(out, 10, n);
   block.resize(kHeader + n);
-  HSTRING h = MakeBytes(block);
+  HSTRING h = (block.size() < kMaxResult ? KorNewBytes(block.data(), (LONG)block.size()) : 0);
   if (!h) return FALSE;
   Swap(var, h);
   return TRUE;
@@ -685,7 +642,7 @@ WORD KorStrUncompress(HSTRING* var) {
   } else {
     return FALSE;
   }
-  HSTRING h = MakeBytes(out);
+  HSTRING h = (out.size() < kMaxResult ? KorNewBytes(out.data(), (LONG)out.size()) : 0);
   if (!h) return FALSE;
   Swap(var, h);
   return TRUE;

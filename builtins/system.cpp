@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "builtins/args.h"
 #include "builtins/strings.h"
 #include "compiler/datatypes.h"
 #include "compiler/symtab.h"
@@ -28,20 +29,6 @@ namespace {
 // The command line a program is started with holds at most this many characters.
 constexpr size_t kCommandLine = 254;
 
-BYTE* Result(BYTE* r, LONG n) {
-  NumFromLong(r, n);
-  return r;
-}
-LONG Long(const BYTE* v) { return NumIsNull(v) ? 0 : NumToLong(v); }
-std::string Take(HSTRING h) {
-  LONG size = 0;
-  const char* p = HSLock(h, &size);
-  std::string text = p ? std::string(p, strnlen(p, size > 0 ? (size_t)size - 1 : 0)) : "";
-  if (p) HSUnlock(h);
-  if (h) HSRelease(h);
-  return text;
-}
-
 WORD KorQuitBuiltin() {
   KorQuit();
   return TRUE;
@@ -49,13 +36,13 @@ WORD KorQuitBuiltin() {
 [[noreturn]] void KorAbort(const BYTE*) { RunThrow(-1); }
 
 WORD KorTimerSet(WORD window, const BYTE* id, const BYTE* ms) {
-  LONG t = Long(ms);
+  LONG t = KorLongOf(ms);
   if (!window || t < 0) return FALSE;
-  return SetTimer((HWND)window, (UINT)Long(id), (UINT)t, nullptr) ? TRUE : FALSE;
+  return SetTimer((HWND)window, (UINT)KorLongOf(id), (UINT)t, nullptr) ? TRUE : FALSE;
 }
-WORD KorTimerKill(WORD window, const BYTE* id) { return KillTimer((HWND)window, (UINT)Long(id)) ? TRUE : FALSE; }
+WORD KorTimerKill(WORD window, const BYTE* id) { return KillTimer((HWND)window, (UINT)KorLongOf(id)) ? TRUE : FALSE; }
 
-BYTE* KorWindowHandleToNumber(WORD window, BYTE* r) { return Result(r, window); }
+BYTE* KorWindowHandleToNumber(WORD window, BYTE* r) { return KorNumberResult(r, window); }
 WORD KorNumberToWindowHandle(const BYTE* n) {
   return NumIsNull(n) ? 0 : (WORD)(NumToULong(n) & 0xFFFF);
 }
@@ -64,15 +51,15 @@ WORD KorPassWord(WORD n) { return n; }
 // The program and its parameters, separated by a blank, started normally; a command line longer
 // than the 254 characters a start takes is refused rather than cut.
 WORD KorLoadApp(HSTRING program, HSTRING parameters) {
-  std::string line = Take(program), params = Take(parameters);
+  std::string line = KorTakeText(program), params = KorTakeText(parameters);
   line += " " + params;
   if (line.size() > kCommandLine || line.find_first_not_of(' ') == std::string::npos) return FALSE;
   return WinExec(line.c_str(), SW_SHOWNORMAL) > 32 ? TRUE : FALSE;
 }
 WORD KorLoadAppAndWait(HSTRING command, const BYTE* show, BYTE* exitCode) {
-  std::string line = Take(command);
+  std::string line = KorTakeText(command);
   int code = 0;
-  BOOL ok = line.empty() ? FALSE : FdxRunAndWait(line.c_str(), (UINT)Long(show), &code);
+  BOOL ok = line.empty() ? FALSE : FdxRunAndWait(line.c_str(), (UINT)KorLongOf(show), &code);
   if (ok) NumFromLong(exitCode, code);
   return ok ? TRUE : FALSE;
 }
@@ -80,7 +67,7 @@ WORD KorLoadAppAndWait(HSTRING command, const BYTE* show, BYTE* exitCode) {
 // The version text with its dots removed, read as a decimal number: "4.0.0" is 400.
 BYTE* KorGetVersion(BYTE* r) {
   char text[32] = "";
-  if (!LoadString(KrnProgramInstance(), IDS_VERSIONNUMBER, text, sizeof text)) return Result(r, 0);
+  if (!LoadString(KrnProgramInstance(), IDS_VERSIONNUMBER, text, sizeof text)) return KorNumberResult(r, 0);
   std::string digits;
   for (const char* p = text; *p; p++)
     if (*p != '.') digits += *p;
@@ -97,7 +84,7 @@ WORD KorWinDebugBreak() {
 // characters or more, which the name's buffer cannot hold, is refused.
 constexpr size_t kLogName = 100;
 WORD KorLog(HSTRING file, HSTRING text) {
-  std::string name = Take(file), line = Take(text);
+  std::string name = KorTakeText(file), line = KorTakeText(text);
   if (name.empty() || name.size() >= kLogName) return FALSE;
   std::string host = KrnMapDosPath(name.c_str());
   FILE* f = host.empty() ? nullptr : fopen(host.c_str(), "a");
@@ -113,9 +100,9 @@ BYTE* KorCurrentLineNumber(BYTE* r) {
   LONG line = 0;
   for (HITEM at = item ? OutlNextInTreeDisplayed(OutlDocRoot()) : 0; at; at = OutlNextInTreeDisplayed(at)) {
     line++;
-    if (at == item) return Result(r, line);
+    if (at == item) return KorNumberResult(r, line);
   }
-  return Result(r, 0);
+  return KorNumberResult(r, 0);
 }
 
 // The symbol-table name of the window's outline item (at most 100 characters); FALSE, with the
@@ -140,7 +127,7 @@ WORD KorGetItemName(WORD window, HSTRING* out) {
 
 // The resource item whose own text is exactly the name; 0 when there is none.
 DWORD KorResId(HSTRING nameArg) {
-  std::string name = Take(nameArg);
+  std::string name = KorTakeText(nameArg);
   HITEM resources = name.empty() ? 0 : OutlFindPath(0, {ITYP_Application, ITYP_Globals, ITYP_Resources, 0});
   for (HITEM at = resources ? OutlGetFirstChild(resources) : 0; at; at = OutlGetNextSibling(at)) {
     char text[256] = "";
@@ -153,8 +140,8 @@ DWORD KorResId(HSTRING nameArg) {
 // Copies the global String variable's text into buffer, at most size bytes with its NUL; FALSE
 // for no such String variable or a size below 1.
 WORD KorReadGlobalString(HSTRING nameArg, char* buffer, const BYTE* sizeArg) {
-  std::string name = Take(nameArg);
-  LONG size = Long(sizeArg);
+  std::string name = KorTakeText(nameArg);
+  LONG size = KorLongOf(sizeArg);
   BYTE e[SYM_ENTRY_COPY] = {};
   BYTE* global = RunGlobalBlock();
   if (!buffer || size < 1 || !global || name.empty() || !SymFindInScope(name.c_str(), 0, e) ||
