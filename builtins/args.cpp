@@ -32,10 +32,17 @@ HSTRING KorNewString(const std::string& text) {
 }
 
 bool KorStoreString(HSTRING* var, const std::string& text) {
-  if (*var) HSRelease(*var);
-  *var = KorNewString(text);
-  return *var != 0;
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, KorNewString(text));
+  return KorVar(var) != 0;
 }
+
+HSTRING KorVar(const HSTRING* var) {
+  HSTRING h;
+  memcpy(&h, var, sizeof h);
+  return h;
+}
+void KorSetVar(HSTRING* var, HSTRING h) { memcpy(var, &h, sizeof h); }
 
 LONG KorLongOf(const BYTE* v) { return NumIsNull(v) ? 0 : NumToLong(v); }
 

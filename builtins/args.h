@@ -18,6 +18,9 @@ HSTRING KorNewString(const std::string& text);
 // Replaces the Receive String's handle by a new one holding text; on failure the variable holds
 // the null string and the result is false.
 bool KorStoreString(HSTRING* var, const std::string& text);
+// A Receive String's variable, which may lie at any address: read and written by bytes.
+HSTRING KorVar(const HSTRING* var);
+void KorSetVar(HSTRING* var, HSTRING h);
 // A Number argument as a long (0 for null), and a long as the Number result.
 LONG KorLongOf(const BYTE* v);
 BYTE* KorNumberResult(BYTE* r, LONG n);

@@ -100,8 +100,8 @@ BYTE* KorDateToStr(const BYTE* v, HSTRING* out, BYTE* r) {
     ok = PicFormatDate(&q) != FALSE;
   }
   if (!ok) {
-    if (*out) HSRelease(*out);
-    *out = 0;
+    if (KorVar(out)) HSRelease(KorVar(out));
+    KorSetVar(out, 0);
     return KorNumberResult(r, 0);
   }
   return KorNumberResult(r, KorStoreString(out, buf) ? (LONG)strlen(buf) : 0);

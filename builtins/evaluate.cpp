@@ -131,8 +131,8 @@ LONG Deliver(const std::vector<BYTE>& code, BYTE cls, BYTE* number, HSTRING* str
     case RDC_STRING: {
       HSTRING h = GetDword(v, 0);
       if (h) HSAddRef(h);
-      if (*string) HSRelease(*string);
-      *string = h;
+      if (KorVar(string)) HSRelease(KorVar(string));
+      KorSetVar(string, h);
       return EVAL_String;
     }
     default: return EVAL_NoValue;

@@ -117,21 +117,21 @@ WORD KorFileOpenExt(BYTE* var, HSTRING name, const BYTE* style, HSTRING* info) {
   OFSTRUCT of{};
   if (s & OF_REOPEN) {
     LONG size = 0;
-    const char* p = HSLock(*info, &size);
+    const char* p = HSLock(KorVar(info), &size);
     if (!p || size < (LONG)sizeof of) {
-      if (p) HSUnlock(*info);
+      if (p) HSUnlock(KorVar(info));
       return FALSE;
     }
     memcpy(&of, p, sizeof of);
-    HSUnlock(*info);
+    HSUnlock(KorVar(info));
   }
   WORD ok = Open(var, text, s, &of);
-  if (*info) HSRelease(*info);
-  *info = 0;
+  if (KorVar(info)) HSRelease(KorVar(info));
+  KorSetVar(info, 0);
   HSTRING h = HSCreate((LONG)sizeof of);
   if (h && HSAssign(h, &of, (LONG)sizeof of)) {
     HSAddRef(h);
-    *info = h;
+    KorSetVar(info, h);
   } else if (h) {
     HSFree(h);
   }

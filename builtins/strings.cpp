@@ -65,8 +65,8 @@ LONG CharCount(const std::string& s) {
 
 // The null string in the variable (the empty results the Parts name "the null string").
 void StoreNull(HSTRING* var) {
-  if (*var) HSRelease(*var);
-  *var = 0;
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, 0);
 }
 
 // ---- the cutting work, shared by the Receive String form and the X form ----------------------
@@ -244,7 +244,7 @@ BYTE* KorStrGetBufferLength(HSTRING s, BYTE* r) {
 }
 WORD KorStrSetBufferLength(HSTRING* var, const BYTE* size) {
   LONG want = KorLongOf(size);
-  HSTRING copy = want >= 1 && (size_t)want < kMaxResult ? HSCopy(*var) : 0;
+  HSTRING copy = want >= 1 && (size_t)want < kMaxResult ? HSCopy(KorVar(var)) : 0;
   if (copy && !HSSetSize(copy, want)) {
     HSRelease(copy);
     copy = 0;
@@ -257,8 +257,8 @@ WORD KorStrSetBufferLength(HSTRING* var, const BYTE* size) {
       HSUnlock(copy);
     }
   }
-  if (*var) HSRelease(*var);
-  *var = copy;
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, copy);
   return copy ? TRUE : FALSE;
 }
 
@@ -277,26 +277,26 @@ BYTE* KorStrScan(HSTRING text, HSTRING key, BYTE* r) {
 // The first byte's code, removed from the variable's string; -1 for an empty string.
 BYTE* KorStrLop(HSTRING* var, BYTE* r) {
   LONG size = 0;
-  const char* p = HSLock(*var, &size);
+  const char* p = HSLock(KorVar(var), &size);
   if (!p || size < 2 || !p[0]) {
-    if (p) HSUnlock(*var);
+    if (p) HSUnlock(KorVar(var));
     return KorNumberResult(r, -1);
   }
   std::string rest(p + 1, strnlen(p + 1, (size_t)size - 2));
   LONG code = (BYTE)p[0];
-  HSUnlock(*var);
+  HSUnlock(KorVar(var));
   KorStoreString(var, rest);
   return KorNumberResult(r, code);
 }
 WORD KorStrFirstC(HSTRING* var, BYTE* code) {
   LONG size = 0;
-  const char* p = HSLock(*var, &size);
+  const char* p = HSLock(KorVar(var), &size);
   if (!p || size < 2 || !p[0]) {
-    if (p) HSUnlock(*var);
+    if (p) HSUnlock(KorVar(var));
     return FALSE;
   }
   std::string s(p, strnlen(p, (size_t)size - 1));
-  HSUnlock(*var);
+  HSUnlock(KorVar(var));
   size_t n = Lead(s[0]) && s.size() > 1 ? 2 : 1;
   NumFromLong(code, n == 2 ? (LONG)((BYTE)s[0] * 256 + (BYTE)s[1]) : (LONG)(BYTE)s[0]);
   KorStoreString(var, s.substr(n));
@@ -588,15 +588,15 @@ bool Bytes(HSTRING h, std::string* out) {
   return true;
 }
 void Swap(HSTRING* var, HSTRING h) {
-  if (*var) HSRelease(*var);
-  *var = h;
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, h);
 }
 
 // Imploded when that makes it smaller, else stored as it is (method 0): a string that does not
 // shrink never overflows the block it is imploded into.
 WORD KorStrCompress(HSTRING* var) {
   std::string src;
-  if (!Bytes(*var, &src) || (LONG)src.size() > kMaxCompressed) return FALSE;
+  if (!Bytes(KorVar(var), &src) || (LONG)src.size() > kMaxCompressed) return FALSE;
   std::string block(src.size() + 100 + kHeader, '\0');
   BYTE* out = (BYTE*)&block[0];
   DWORD n = AppFileImplodeMem(out + kHeader, (DWORD)(block.size() - kHeader), (const BYTE*)src.data(),
@@ -626,7 +626,7 @@ WORD KorStrCompress(HSTRING* var) {
 // all checked.
 WORD KorStrUncompress(HSTRING* var) {
   std::string src;
-  if (!Bytes(*var, &src) || (LONG)src.size() < kHeader) return FALSE;
+  if (!Bytes(KorVar(var), &src) || (LONG)src.size() < kHeader) return FALSE;
   const BYTE* in = (const BYTE*)src.data();
   if (in[0] != '>' || in[1] != '<' || in[2] != 0 || GetWord(in, 4) != kMagic) return FALSE;
   LONG size = (LONG)GetDword(in, 6), data = (LONG)GetDword(in, 10);

@@ -112,17 +112,17 @@ WORD KorGetItemName(WORD window, HSTRING* out) {
   HITEM item = window ? RunWindowItem((HWND)window) : 0;
   bool found = item && SymNameOfItem(item, name, sizeof name) && name[0];
   if (!found) name[0] = 0;
-  if (*out) HSRelease(*out);
-  *out = 0;
+  if (KorVar(out)) HSRelease(KorVar(out));
+  KorSetVar(out, 0);
   LONG n = (LONG)strlen(name) + 1;
   HSTRING h = HSCreate(n);
   if (h && HSAssign(h, name, n)) {
     HSAddRef(h);
-    *out = h;
+    KorSetVar(out, h);
   } else if (h) {
     HSFree(h);
   }
-  return found && *out ? TRUE : FALSE;
+  return found && KorVar(out) ? TRUE : FALSE;
 }
 
 // The resource item whose own text is exactly the name; 0 when there is none.
