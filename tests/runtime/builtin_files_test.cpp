@@ -516,3 +516,57 @@ TEST_F(BuiltinFileTest, Timers) {
   DestroyWindow(w);
   UnregisterClass("BuiltinTimer", 0);
 }
+
+// The open-file record kept in the info string opens the same file again with OF_Reopen; a
+// reopen without a whole record is refused.
+TEST_F(BuiltinFileTest, OpenWithRecord) {
+  Write("rec.txt", "xy");
+  RunIn({"b = KorFileOpenExt(f, '{dir}/rec.txt', OF_Read, s)", "n = KorFileGetChar(f)",
+         "b = KorFileClose(f)", "m = KorFileOpenExt(f, 'ignored', OF_Read | OF_Reopen, s)",
+         "n = n * 1000 + KorFileGetChar(f)", "b = KorFileClose(f)",
+         "t = 'short'", "m = m * 10 + KorFileOpenExt(f, '{dir}/rec.txt', OF_Reopen, t)"});
+  EXPECT_EQ(Number(n), std::to_string('x' * 1000 + 'x'));
+  EXPECT_EQ(Number(m), "10");
+  EXPECT_EQ(HSLength(Handle(s)), 136);
+  LONG size = 0;
+  const char* record = HSLock(Handle(s), &size);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(std::string(record + 8), Path("rec.txt"));   // the path of the open-file record
+  HSUnlock(Handle(s));
+}
+
+// Characters by code: in double-byte mode a lead byte and its trail byte read as one code and
+// a code above 255 writes both bytes.
+TEST_F(BuiltinFileTest, DoubleByteCharacters) {
+  LexSetDoubleByte(TRUE);
+  RunIn({"b = KorFileOpen(f, '{dir}/dbcs.txt', OF_ReadWrite | OF_Create)",
+         "b = KorFilePutC(f, 33440)", "b = KorFilePutC(f, 65)",
+         "b = KorFileSeek(f, 0, FILE_SeekBegin)",
+         "b = KorFileGetC(f, n)", "b = KorFileGetC(f, m)", "b = KorFileGetC(f, m) = FALSE"});
+  LexSetDoubleByte(FALSE);
+  EXPECT_EQ(Number(n), "33440");   // 0x82A0
+  EXPECT_EQ(Number(m), "65");
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  RunEndUserMode();
+  EXPECT_EQ(Read("dbcs.txt"), "\x82\xa0" "A");
+}
+
+// Drives are the letters WIN.INI maps: making one current moves to its folder and reads back
+// as the letter and a colon; a letter it does not map, or no letter, is refused.
+TEST_F(BuiltinFileTest, Drives) {
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  const char* old = getenv("FORMIDEX_WININI");
+  std::string saved = old ? old : "";
+  Write("win.ini", "[Drives]\nQ=" + dir + "\n");
+  setenv("FORMIDEX_WININI", Path("win.ini").c_str(), 1);
+  Run({"b = KorFileSetDrive('q:')", "s = KorFileGetDrive()", "n = KorFileGetCurrentDirectory(t)",
+       "m = KorFileSetDrive('R') * 10 + KorFileSetDrive('1')"});
+  EXPECT_EQ(chdir(cwd), 0);
+  if (old) setenv("FORMIDEX_WININI", saved.c_str(), 1);
+  else unsetenv("FORMIDEX_WININI");
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_EQ(String(s), "Q:");
+  EXPECT_EQ(String(t), "Q:\\");
+  EXPECT_EQ(Number(m), "0");
+}
