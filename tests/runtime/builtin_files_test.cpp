@@ -389,6 +389,7 @@ TEST_F(BuiltinFileTest, CompileAndEvaluate) {
       {"if x > 100", "100", "0", "", ""},
       {"IF x = 5", "100", "1", "", ""},
       {"KorDateConstruct(2024, 1, 2, 3, 4, 5)", "3", "", "", ""},
+      {"KorNumberToWindowHandle(77)", "4", "", "", ""},
       {"1 +* 2", "0", "", "", "3157@3"},
       {"set x = (1", "0", "", "", ""},
       {"x + undefinedName", "0", "", "", ""},
@@ -398,18 +399,30 @@ TEST_F(BuiltinFileTest, CompileAndEvaluate) {
     HITEM err = Var(ITYP_NumberVar, "err");
     HITEM pos = Var(ITYP_NumberVar, "pos");
     HITEM x = Var(ITYP_NumberVar, "x");
-    Var(ITYP_WindowVar, "w");
+    HITEM w = Var(ITYP_WindowVar, "w");
     Run({"x = 5", "err = 0", "t = KorContextCurrent()", "n = -1",
          (std::string("m = KorCompileAndEvaluate('") + c.set + "', err, pos, n, s, d, w, TRUE, t)").c_str()});
     EXPECT_EQ(Number(m), c.code);
     if (*c.number) { EXPECT_EQ(Number(n), c.number); }
-    if (*c.string) { EXPECT_EQ(String(s), c.string); }
+    if (*c.string) {
+      EXPECT_EQ(String(s), c.string);
+      EXPECT_EQ(HSGetRef(Handle(s)), 1);   // the variable's reference alone
+    }
     if (std::string(c.set) == "set x = x + 37") { EXPECT_EQ(Number(x), "42"); }
+    if (std::string(c.code) == "3") { EXPECT_EQ(RunGlobalNumberText(d).substr(0, 11), "45291.12783"); }
+    if (std::string(c.code) == "4") { EXPECT_EQ(GetWord(Global(w), 0), 77); }
     if (std::string(c.code) == "0") { EXPECT_NE(Number(err), "0"); }
     if (*c.error) { EXPECT_EQ(Number(err) + "@" + Number(pos), c.error); }
     EXPECT_EQ(HSLength(Handle(t)), 36);
     EXPECT_TRUE(g_reports.empty()) << g_reports[0];
   });
+  // Without inhibit the compile error is shown as usual, and still comes back.
+  TearDown();
+  SetUp();
+  Var(ITYP_WindowVar, "w");
+  Run({"t = KorContextCurrent()", "m = KorCompileAndEvaluate('1 +* 2', n, n, n, s, d, w, FALSE, t)"});
+  EXPECT_EQ(Number(m), "0");
+  EXPECT_NE(LastBox().find("Error"), std::string::npos) << LastBox();
   // A context string that is not a whole one (empty, or any other text) evaluates nothing.
   for (const char* context : {"''", "'short'"}) {
     SCOPED_TRACE(context);
