@@ -16,6 +16,7 @@
 #include "platform/fennic/date.h"
 #include "platform/vantor/number.h"
 #include "platform/win/user/user.h"
+#include "builtins/strings.h"
 #include "runtime/exec.h"
 #include "tests/runtime/builtin_fixture.h"
 
@@ -582,4 +583,34 @@ TEST_F(BuiltinFileTest, Drives) {
   EXPECT_EQ(String(s), "Q:");
   EXPECT_EQ(String(t), "Q:\\");
   EXPECT_EQ(Number(m), "0");
+}
+
+// KorAbort ends the running action at once, without a message and without halting the run; the
+// next message runs as usual.
+TEST_F(BuiltinFileTest, AbortEndsTheAction) {
+  HITEM on = Insert(appActions, ITYP_OnMessage, "KOM_AppStartup");
+  Insert(on, ITYP_SetStmt, "n = 1");
+  Insert(on, ITYP_FunctionCall, "KorAbort(5)");
+  Insert(on, ITYP_SetStmt, "n = 2");
+  RunOutlineTest::Run();
+  EXPECT_EQ(Number(n), "1");
+  EXPECT_FALSE(RunIsHalted());
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+}
+
+// Twenty streams at once: the twenty-first open is refused, and a closed slot serves again.
+TEST_F(BuiltinFileTest, TwentyStreams) {
+  Write("many.txt", "m");
+  auto open = KrnProcAs<WORD(BYTE*, HSTRING, const BYTE*)>(KorBuiltinTable()[108 - 1]);
+  auto close = KrnProcAs<WORD(BYTE*)>(KorBuiltinTable()[107 - 1]);
+  NUMBER style;
+  NumFromLong(style, 0);
+  BYTE vars[21][2] = {};
+  for (int i = 0; i < 20; i++) ASSERT_TRUE(open(vars[i], Make(Path("many.txt").c_str()), style)) << i;
+  EXPECT_FALSE(open(vars[20], Make(Path("many.txt").c_str()), style));
+  EXPECT_EQ(GetWord(vars[20], 0), 0);
+  ASSERT_TRUE(close(vars[7]));
+  EXPECT_TRUE(open(vars[20], Make(Path("many.txt").c_str()), style));
+  EXPECT_EQ(GetWord(vars[20], 0), 8);
+  KorCloseApplicationFiles();
 }
