@@ -55,7 +55,8 @@ WORD Open(BYTE* var, const std::string& rawName, LONG style, OFSTRUCT* of) {
   UINT high = (UINT)style & 0xFFF0;
   if (style & (OF_PARSE | OF_DELETE | OF_EXIST)) {
     if (style & OF_PARSE) SetWord(var, 0, 0);
-    return OpenFile(name.c_str(), of, (UINT)style & 0xFFFF) == HFILE_ERROR ? FALSE : TRUE;
+    // A test, a parse or a delete never creates: with OF_Create the file would be emptied.
+    return OpenFile(name.c_str(), of, (UINT)style & 0xFFFF & ~(UINT)OF_CREATE) == HFILE_ERROR ? FALSE : TRUE;
   }
   SetWord(var, 0, 0);
   bool binary = (style & kBinary) != 0;

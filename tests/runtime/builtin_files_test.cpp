@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "builtins/strings.h"
 #include "compiler/lexer.h"
 #include "platform/fennic/date.h"
 #include "platform/vantor/number.h"
 #include "platform/win/user/user.h"
-#include "builtins/strings.h"
 #include "runtime/exec.h"
 #include "tests/runtime/builtin_fixture.h"
 
@@ -222,9 +222,9 @@ TEST_F(BuiltinFileTest, HandlesAreChecked) {
   EXPECT_EQ(NumToLong(getChar(open, r)), -1);   // closed with the run
 }
 
-// Open styles: OF_Exist on a missing file is FALSE and leaves the variable; OF_Reopen is refused
-// by KorFileOpen; append writes at the end; OF_Delete removes the named file; a missing file
-// cannot be read.
+// Open styles: OF_Exist on a missing file is FALSE and leaves the variable, and with OF_Create
+// it never empties a file; OF_Reopen is refused by KorFileOpen; append writes at the end;
+// OF_Delete removes the named file; a missing file cannot be read.
 TEST_F(BuiltinFileTest, OpenStyles) {
   Write("keep.txt", "start");
   Write("gone.txt", "x");
@@ -235,11 +235,12 @@ TEST_F(BuiltinFileTest, OpenStyles) {
          "n = n * 10 + KorFileOpen(f, '{dir}/missing.txt', OF_Read)",
          "n = n * 10 + KorFileOpen(f, '{dir}/keep.txt', OF_Read | OF_Reopen)",
          "n = n * 10 + KorFileOpen(f, '  {dir}/gone.txt  ', OF_Delete)",
+         "n = n * 10 + KorFileOpen(f, '{dir}/keep.txt', OF_Exist | OF_Create)",
          "n = n * 10 + KorFileOpen(f, '{dir}/new.txt', OF_Append | OF_Create)",
          "n = n * 10 + KorFilePutStr(f, 'new')"});
   EXPECT_EQ(Read("keep.txt"), "start+more\r\n");
   EXPECT_FALSE(NumIsTrue(Global(m)));
-  EXPECT_EQ(Number(n), "100111");
+  EXPECT_EQ(Number(n), "1001111");
   EXPECT_FALSE(Exists("gone.txt"));
   RunEndUserMode();
   EXPECT_EQ(Read("new.txt"), "new\r\n");
