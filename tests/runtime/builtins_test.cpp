@@ -479,6 +479,16 @@ TEST_F(BuiltinTest, Tokenize) {
   });
 }
 
+// In double-byte mode a delimiter never matches the trail byte of a character.
+TEST_F(BuiltinTest, TokenizeDoubleByte) {
+  LexSetDoubleByte(TRUE);
+  Insert(variables, ITYP_StringVar, "a[*]");
+  Run({"n = KorStrTokenize('\x82\x60`b`\x88\x60', '', '`', a)", "s = a[0] || '|' || a[1] || '|' || a[2]"});
+  LexSetDoubleByte(FALSE);
+  EXPECT_EQ(Number(n), "3");
+  EXPECT_EQ(String(s), "\x82\x60|b|\x88\x60");
+}
+
 // Full-width and half-width forms in double-byte mode: letters, digits, blanks and half-width
 // kana (a kana and its voiced mark as one character) both ways; characters without another
 // form stay; in single-byte mode the text is unchanged.
