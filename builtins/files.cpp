@@ -301,7 +301,8 @@ BYTE* KorFileCopy(HSTRING src, HSTRING dst, WORD overwrite, BYTE* r) {
     _lclose(in);
     return KorNumberResult(r, FILE_CopyDest);
   }
-  HFILE out = to.empty() ? HFILE_ERROR : OpenFile(to.c_str(), &ofd, OF_CREATE | OF_WRITE | OF_SHARE_DENY_NONE);
+  HFILE out =
+      to.empty() ? HFILE_ERROR : OpenFile(to.c_str(), &ofd, OF_CREATE | OF_WRITE | OF_SHARE_DENY_NONE);
   if (out == HFILE_ERROR) {
     _lclose(in);
     return KorNumberResult(r, FILE_CopyDest);

@@ -194,12 +194,27 @@ HSTRING Made(const Cut& c) { return c.null || c.count < 0 ? 0 : KorNewString(c.t
 
 // ---- the built-ins ----------------------------------------------------------------------------
 
-BYTE* KorStrLeft(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Left(a.text(), KorLongOf(n), false), out, r); }
+BYTE* KorStrLeft(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Left(a.text(), KorLongOf(n), false), out, r);
+}
 HSTRING KorStrLeftX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Left(a.text(), KorLongOf(n), false)); }
-BYTE* KorStrLeftB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Left(a.text(), KorLongOf(n), true), out, r); }
-BYTE* KorStrRight(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Right(a.text(), KorLongOf(n), false), out, r); }
-HSTRING KorStrRightX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Right(a.text(), KorLongOf(n), false)); }
-BYTE* KorStrRightB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Right(a.text(), KorLongOf(n), true), out, r); }
+BYTE* KorStrLeftB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Left(a.text(), KorLongOf(n), true), out, r);
+}
+BYTE* KorStrRight(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Right(a.text(), KorLongOf(n), false), out, r);
+}
+HSTRING KorStrRightX(HSTRING s, const BYTE* n) {
+  Arg a(s);
+  return Made(Right(a.text(), KorLongOf(n), false));
+}
+BYTE* KorStrRightB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Right(a.text(), KorLongOf(n), true), out, r);
+}
 BYTE* KorStrMid(HSTRING s, const BYTE* start, const BYTE* n, HSTRING* out, BYTE* r) {
   Arg a(s);
   return Into(Mid(a.text(), KorLongOf(start), KorLongOf(n), false), out, r);
@@ -224,7 +239,10 @@ BYTE* KorStrReplaceB(HSTRING s, const BYTE* start, const BYTE* n, HSTRING with, 
   Arg a(s), w(with);
   return Into(Replace(a.text(), KorLongOf(start), KorLongOf(n), w.text(), true), out, r);
 }
-BYTE* KorStrRepeat(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Repeat(a.text(), KorLongOf(n)), out, r); }
+BYTE* KorStrRepeat(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Repeat(a.text(), KorLongOf(n)), out, r);
+}
 HSTRING KorStrRepeatX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Repeat(a.text(), KorLongOf(n))); }
 BYTE* KorStrUpper(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Case(a.text(), true), out, r); }
 HSTRING KorStrUpperX(HSTRING s) { Arg a(s); return Made(Case(a.text(), true)); }

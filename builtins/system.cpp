@@ -40,7 +40,9 @@ WORD KorTimerSet(WORD window, const BYTE* id, const BYTE* ms) {
   if (!window || t < 0) return FALSE;
   return SetTimer((HWND)window, (UINT)KorLongOf(id), (UINT)t, nullptr) ? TRUE : FALSE;
 }
-WORD KorTimerKill(WORD window, const BYTE* id) { return KillTimer((HWND)window, (UINT)KorLongOf(id)) ? TRUE : FALSE; }
+WORD KorTimerKill(WORD window, const BYTE* id) {
+  return KillTimer((HWND)window, (UINT)KorLongOf(id)) ? TRUE : FALSE;
+}
 
 BYTE* KorWindowHandleToNumber(WORD window, BYTE* r) { return KorNumberResult(r, window); }
 WORD KorNumberToWindowHandle(const BYTE* n) {
