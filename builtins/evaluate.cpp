@@ -89,9 +89,9 @@ bool Begins(const std::string& text, const char* word) {
   return true;
 }
 
-// Compiles text in the scope of item: the code block, and the kind of result. An expression with
-// a value is compiled as its assignment to the pseudo-variable at offset 0 of the SQL register,
-// so that the value (a String with its reference) is stored as any assignment stores it.
+// Compiles text in the scope of item: the code block, and the kind of result. A String
+// expression is compiled as its assignment to the pseudo-variable at offset 0 of the SQL
+// register, so that the value is stored with its reference as any assignment stores it.
 int Compile(const std::string& text, HITEM scope, std::vector<BYTE>* code, LONG* kind, BYTE* cls) {
   std::string body = text;
   int start = LEX_START_EXPRESSION;
@@ -111,7 +111,7 @@ int Compile(const std::string& text, HITEM scope, std::vector<BYTE>* code, LONG*
     CmpNoteCurrentItem(scope);
     HGLOBAL tree = PrsParseTextForItem(body.c_str(), start, scope);
     tree = CmpBindParseTree(tree, cls, truth ? TRUE : FALSE);
-    if (*kind == 0 && *cls != RDC_NONE) {
+    if (*kind == 0 && *cls == RDC_STRING) {
       CmpSetSqlPseudoVariable(TRUE, 0, *cls);
       BYTE unused = 0;
       tree = PrsParseTextForItem(("__B = " + body).c_str(), LEX_START_SET, scope);
@@ -123,29 +123,33 @@ int Compile(const std::string& text, HITEM scope, std::vector<BYTE>* code, LONG*
   });
 }
 
-// Evaluates an expression's assignment and hands its value to the Receive variable of its
-// class; the result code.
+// Evaluates an expression and hands its value to the Receive variable of its class; the result
+// code. A String comes through its assignment to the pseudo-variable, whose reference moves into
+// the variable.
 LONG Deliver(const std::vector<BYTE>& code, BYTE cls, BYTE* number, HSTRING* string, BYTE* date,
              BYTE* window) {
-  BYTE value[NUM_SIZE + 3] = {};
-  RunRegisters& regs = RunRegs();
-  BYTE* saved = regs.sql;
-  regs.sql = value;
-  int failure = RunCatch([&] { RunEvalExpression(code.data(), FALSE); });
-  regs.sql = saved;
-  if (failure) RunThrow(failure);
+  if (cls == RDC_STRING) {
+    BYTE value[NUM_SIZE] = {};
+    RunRegisters& regs = RunRegs();
+    BYTE* saved = regs.sql;
+    regs.sql = value;
+    int failure = RunCatch([&] { RunEvalExpression(code.data(), FALSE); });
+    regs.sql = saved;
+    if (failure) RunThrow(failure);
+    if (KorVar(string)) HSRelease(KorVar(string));
+    KorSetVar(string, GetDword(value, 0));
+    return EVAL_String;
+  }
+  if (cls == RDC_NONE) {
+    RunEvalExpression(code.data(), FALSE);
+    return EVAL_NoValue;
+  }
+  const BYTE* v = RunEvalBlockValue(code.data());
   switch (cls) {
-    case RDC_NONE: return EVAL_NoValue;
-    case RDC_NUMBER: memcpy(number, value, NUM_SIZE); return EVAL_Number;
-    case RDC_DATETIME: memcpy(date, value, NUM_SIZE); return EVAL_Date;
-    case RDC_HANDLE: SetWord(window, 0, GetWord(value, 0)); return EVAL_Handle;
-    case RDC_TEMPLATE: NumFromULong(number, GetDword(value, 0)); return EVAL_Template;
-    case RDC_STRING: {
-      // The stored reference moves into the variable.
-      if (KorVar(string)) HSRelease(KorVar(string));
-      KorSetVar(string, GetDword(value, 0));
-      return EVAL_String;
-    }
+    case RDC_NUMBER: memcpy(number, v, NUM_SIZE); return EVAL_Number;
+    case RDC_DATETIME: memcpy(date, v, NUM_SIZE); return EVAL_Date;
+    case RDC_HANDLE: SetWord(window, 0, GetWord(v, 0)); return EVAL_Handle;
+    case RDC_TEMPLATE: NumFromULong(number, GetDword(v, 0)); return EVAL_Template;
     default: return EVAL_NoValue;
   }
 }

@@ -418,6 +418,14 @@ TEST_F(BuiltinFileTest, CompileAndEvaluate) {
     EXPECT_EQ(HSLength(Handle(t)), 36);
     EXPECT_TRUE(g_reports.empty()) << g_reports[0];
   });
+  // A window's name is a Template: its item comes back in the number variable.
+  TearDown();
+  SetUp();
+  HITEM form = Insert(app, ITYP_FormWindow, "frmMain");
+  Var(ITYP_WindowVar, "w");
+  Run({"t = KorContextCurrent()", "m = KorCompileAndEvaluate('frmMain', n, n, n, s, d, w, TRUE, t)"});
+  EXPECT_EQ(Number(m), "5");
+  EXPECT_EQ(NumToULong(Global(n)), form);
   // Without inhibit the compile error is shown as usual, and still comes back.
   TearDown();
   SetUp();
