@@ -51,6 +51,8 @@ BYTE* KorNumberMax(const BYTE* x, const BYTE* y, BYTE* r) {
   return r;
 }
 
+}  // namespace
+
 // The nearest integer; halves go up (2.5 gives 3, -2.5 gives -2).
 BYTE* KorNumberRound(const BYTE* x, BYTE* r) {
   double v = D(x), up = std::ceil(v);
@@ -99,6 +101,8 @@ BYTE* KorNumberTruncate(const BYTE* n, const BYTE* digitsArg, const BYTE* scaleA
   if (negative) NumNegate(r);
   return r;
 }
+
+namespace {
 
 // x - y * trunc(x / y) in exact decimal arithmetic (the sign of x); a y of 0 gives 0.
 BYTE* KorNumberMod(const BYTE* x, const BYTE* y, BYTE* r) {

@@ -1,4 +1,5 @@
 // The string built-ins (see strings.h).
+#include "builtins/args.h"
 #include "builtins/strings.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/vantor/number.h"
 #include "platform/vantor/picture.h"
 #include "platform/win/kernel/kernel.h"
+#include "runtime/array.h"
 #include "runtime/country.h"
 #include "runtime/strheap.h"
 
@@ -61,40 +63,10 @@ LONG CharCount(const std::string& s) {
   return n;
 }
 
-LONG Long(const BYTE* v) { return NumIsNull(v) ? 0 : NumToLong(v); }
-BYTE* Result(BYTE* r, LONG n) {
-  NumFromLong(r, n);
-  return r;
-}
-
-// A new string handle holding text, with one reference; 0 when there is no room.
-HSTRING Make(const std::string& text) {
-  if (text.size() >= kMaxResult) return 0;
-  HSTRING h = HSCreate((LONG)text.size() + 1);
-  if (!h) return 0;
-  char* p = HSLock(h, nullptr);
-  if (!p) {
-    HSFree(h);
-    return 0;
-  }
-  memcpy(p, text.data(), text.size());
-  p[text.size()] = 0;
-  HSUnlock(h);
-  HSAddRef(h);
-  return h;
-}
-
-// Replaces the Receive String's handle by a new one holding text; on failure the variable holds
-// the null string and the result is false.
-bool Store(HSTRING* var, const std::string& text) {
-  if (*var) HSRelease(*var);
-  *var = Make(text);
-  return *var != 0;
-}
 // The null string in the variable (the empty results the Parts name "the null string").
 void StoreNull(HSTRING* var) {
-  if (*var) HSRelease(*var);
-  *var = 0;
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, 0);
 }
 
 // ---- the cutting work, shared by the Receive String form and the X form ----------------------
@@ -212,48 +184,66 @@ Cut Trim(const std::string& s) {
 BYTE* Into(const Cut& c, HSTRING* var, BYTE* r) {
   if (c.null) {
     StoreNull(var);
-    return Result(r, 0);
+    return KorNumberResult(r, 0);
   }
-  if (c.count < 0 || !Store(var, c.text)) return Result(r, 0);
-  return Result(r, c.count);
+  if (c.count < 0 || !KorStoreString(var, c.text)) return KorNumberResult(r, 0);
+  return KorNumberResult(r, c.count);
 }
 // The X form: the new String (the null string on failure).
-HSTRING Made(const Cut& c) { return c.null || c.count < 0 ? 0 : Make(c.text); }
+HSTRING Made(const Cut& c) { return c.null || c.count < 0 ? 0 : KorNewString(c.text); }
 
 // ---- the built-ins ----------------------------------------------------------------------------
 
-BYTE* KorStrLeft(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Left(a.text(), Long(n), false), out, r); }
-HSTRING KorStrLeftX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Left(a.text(), Long(n), false)); }
-BYTE* KorStrLeftB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Left(a.text(), Long(n), true), out, r); }
-BYTE* KorStrRight(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Right(a.text(), Long(n), false), out, r); }
-HSTRING KorStrRightX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Right(a.text(), Long(n), false)); }
-BYTE* KorStrRightB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Right(a.text(), Long(n), true), out, r); }
+BYTE* KorStrLeft(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Left(a.text(), KorLongOf(n), false), out, r);
+}
+HSTRING KorStrLeftX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Left(a.text(), KorLongOf(n), false)); }
+BYTE* KorStrLeftB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Left(a.text(), KorLongOf(n), true), out, r);
+}
+BYTE* KorStrRight(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Right(a.text(), KorLongOf(n), false), out, r);
+}
+HSTRING KorStrRightX(HSTRING s, const BYTE* n) {
+  Arg a(s);
+  return Made(Right(a.text(), KorLongOf(n), false));
+}
+BYTE* KorStrRightB(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Right(a.text(), KorLongOf(n), true), out, r);
+}
 BYTE* KorStrMid(HSTRING s, const BYTE* start, const BYTE* n, HSTRING* out, BYTE* r) {
   Arg a(s);
-  return Into(Mid(a.text(), Long(start), Long(n), false), out, r);
+  return Into(Mid(a.text(), KorLongOf(start), KorLongOf(n), false), out, r);
 }
 HSTRING KorStrMidX(HSTRING s, const BYTE* start, const BYTE* n) {
   Arg a(s);
-  return Made(Mid(a.text(), Long(start), Long(n), false));
+  return Made(Mid(a.text(), KorLongOf(start), KorLongOf(n), false));
 }
 BYTE* KorStrMidB(HSTRING s, const BYTE* start, const BYTE* n, HSTRING* out, BYTE* r) {
   Arg a(s);
-  return Into(Mid(a.text(), Long(start), Long(n), true), out, r);
+  return Into(Mid(a.text(), KorLongOf(start), KorLongOf(n), true), out, r);
 }
 BYTE* KorStrReplace(HSTRING s, const BYTE* start, const BYTE* n, HSTRING with, HSTRING* out, BYTE* r) {
   Arg a(s), w(with);
-  return Into(Replace(a.text(), Long(start), Long(n), w.text(), false), out, r);
+  return Into(Replace(a.text(), KorLongOf(start), KorLongOf(n), w.text(), false), out, r);
 }
 HSTRING KorStrReplaceX(HSTRING s, const BYTE* start, const BYTE* n, HSTRING with) {
   Arg a(s), w(with);
-  return Made(Replace(a.text(), Long(start), Long(n), w.text(), false));
+  return Made(Replace(a.text(), KorLongOf(start), KorLongOf(n), w.text(), false));
 }
 BYTE* KorStrReplaceB(HSTRING s, const BYTE* start, const BYTE* n, HSTRING with, HSTRING* out, BYTE* r) {
   Arg a(s), w(with);
-  return Into(Replace(a.text(), Long(start), Long(n), w.text(), true), out, r);
+  return Into(Replace(a.text(), KorLongOf(start), KorLongOf(n), w.text(), true), out, r);
 }
-BYTE* KorStrRepeat(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) { Arg a(s); return Into(Repeat(a.text(), Long(n)), out, r); }
-HSTRING KorStrRepeatX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Repeat(a.text(), Long(n))); }
+BYTE* KorStrRepeat(HSTRING s, const BYTE* n, HSTRING* out, BYTE* r) {
+  Arg a(s);
+  return Into(Repeat(a.text(), KorLongOf(n)), out, r);
+}
+HSTRING KorStrRepeatX(HSTRING s, const BYTE* n) { Arg a(s); return Made(Repeat(a.text(), KorLongOf(n))); }
 BYTE* KorStrUpper(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Case(a.text(), true), out, r); }
 HSTRING KorStrUpperX(HSTRING s) { Arg a(s); return Made(Case(a.text(), true)); }
 BYTE* KorStrLower(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Case(a.text(), false), out, r); }
@@ -263,16 +253,16 @@ HSTRING KorStrProperX(HSTRING s) { Arg a(s); return Made(Proper(a.text())); }
 BYTE* KorStrTrim(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Trim(a.text()), out, r); }
 HSTRING KorStrTrimX(HSTRING s) { Arg a(s); return Made(Trim(a.text())); }
 
-BYTE* KorStrLength(HSTRING s, BYTE* r) { Arg a(s); return Result(r, CharCount(a.text())); }
-BYTE* KorStringLengthB(HSTRING s, BYTE* r) { Arg a(s); return Result(r, (LONG)a.text().size()); }
+BYTE* KorStrLength(HSTRING s, BYTE* r) { Arg a(s); return KorNumberResult(r, CharCount(a.text())); }
+BYTE* KorStringLengthB(HSTRING s, BYTE* r) { Arg a(s); return KorNumberResult(r, (LONG)a.text().size()); }
 BYTE* KorStrGetBufferLength(HSTRING s, BYTE* r) {
   LONG size = HSLength(s);
   Arg a(s);
-  return Result(r, size);
+  return KorNumberResult(r, size);
 }
 WORD KorStrSetBufferLength(HSTRING* var, const BYTE* size) {
-  LONG want = Long(size);
-  HSTRING copy = want >= 1 && (size_t)want < kMaxResult ? HSCopy(*var) : 0;
+  LONG want = KorLongOf(size);
+  HSTRING copy = want >= 1 && (size_t)want < kMaxResult ? HSCopy(KorVar(var)) : 0;
   if (copy && !HSSetSize(copy, want)) {
     HSRelease(copy);
     copy = 0;
@@ -285,8 +275,8 @@ WORD KorStrSetBufferLength(HSTRING* var, const BYTE* size) {
       HSUnlock(copy);
     }
   }
-  if (*var) HSRelease(*var);
-  *var = copy;
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, copy);
   return copy ? TRUE : FALSE;
 }
 
@@ -294,45 +284,194 @@ WORD KorStrSetBufferLength(HSTRING* var, const BYTE* size) {
 // occur or is empty.
 BYTE* KorStrScan(HSTRING text, HSTRING key, BYTE* r) {
   Arg t(text), k(key);
-  if (k.text().empty()) return Result(r, -1);
+  if (k.text().empty()) return KorNumberResult(r, -1);
   size_t at = t.text().find(k.text());
   // A match must start on a character, not on the trail byte of one.
   while (at != std::string::npos && CharBytes(t.text(), CharCount(t.text().substr(0, at))) != at)
     at = t.text().find(k.text(), at + 1);
-  return Result(r, at == std::string::npos ? -1 : CharCount(t.text().substr(0, at)));
+  return KorNumberResult(r, at == std::string::npos ? -1 : CharCount(t.text().substr(0, at)));
 }
 
 // The first byte's code, removed from the variable's string; -1 for an empty string.
 BYTE* KorStrLop(HSTRING* var, BYTE* r) {
   LONG size = 0;
-  const char* p = HSLock(*var, &size);
+  const char* p = HSLock(KorVar(var), &size);
   if (!p || size < 2 || !p[0]) {
-    if (p) HSUnlock(*var);
-    return Result(r, -1);
+    if (p) HSUnlock(KorVar(var));
+    return KorNumberResult(r, -1);
   }
   std::string rest(p + 1, strnlen(p + 1, (size_t)size - 2));
   LONG code = (BYTE)p[0];
-  HSUnlock(*var);
-  Store(var, rest);
-  return Result(r, code);
+  HSUnlock(KorVar(var));
+  KorStoreString(var, rest);
+  return KorNumberResult(r, code);
 }
 WORD KorStrFirstC(HSTRING* var, BYTE* code) {
   LONG size = 0;
-  const char* p = HSLock(*var, &size);
+  const char* p = HSLock(KorVar(var), &size);
   if (!p || size < 2 || !p[0]) {
-    if (p) HSUnlock(*var);
+    if (p) HSUnlock(KorVar(var));
     return FALSE;
   }
   std::string s(p, strnlen(p, (size_t)size - 1));
-  HSUnlock(*var);
+  HSUnlock(KorVar(var));
   size_t n = Lead(s[0]) && s.size() > 1 ? 2 : 1;
   NumFromLong(code, n == 2 ? (LONG)((BYTE)s[0] * 256 + (BYTE)s[1]) : (LONG)(BYTE)s[0]);
-  Store(var, s.substr(n));
+  KorStoreString(var, s.substr(n));
   return TRUE;
 }
 HSTRING KorNumberToChar(const BYTE* code) {
-  std::string s(1, (char)(Long(code) & 0xFF));
-  return Make(s);
+  std::string s(1, (char)(KorLongOf(code) & 0xFF));
+  return KorNewString(s);
+}
+
+// ---- full-width and half-width forms ------------------------------------------------------
+
+// The full-width double-byte codes of the characters 0x20-0x7E and of the half-width katakana
+// 0xA1-0xDF, in byte order.
+constexpr WORD kFullAscii[95] = {
+    0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166, 0x8169, 0x816A, 0x8196, 0x817B,
+    0x8143, 0x817C, 0x8144, 0x815E, 0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254, 0x8255, 0x8256,
+    0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148, 0x8197, 0x8260, 0x8261, 0x8262,
+    0x8263, 0x8264, 0x8265, 0x8266, 0x8267, 0x8268, 0x8269, 0x826A, 0x826B, 0x826C, 0x826D, 0x826E,
+    0x826F, 0x8270, 0x8271, 0x8272, 0x8273, 0x8274, 0x8275, 0x8276, 0x8277, 0x8278, 0x8279, 0x816D,
+    0x815F, 0x816E, 0x814F, 0x8151, 0x814D, 0x8281, 0x8282, 0x8283, 0x8284, 0x8285, 0x8286, 0x8287,
+    0x8288, 0x8289, 0x828A, 0x828B, 0x828C, 0x828D, 0x828E, 0x828F, 0x8290, 0x8291, 0x8292, 0x8293,
+    0x8294, 0x8295, 0x8296, 0x8297, 0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8160,
+};
+constexpr WORD kFullKana[63] = {
+    0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8383,
+    0x8385, 0x8387, 0x8362, 0x815B, 0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E,
+    0x8350, 0x8352, 0x8354, 0x8356, 0x8358, 0x835A, 0x835C, 0x835E, 0x8360, 0x8363, 0x8365, 0x8367,
+    0x8369, 0x836A, 0x836B, 0x836C, 0x836D, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, 0x837D, 0x837E,
+    0x8380, 0x8381, 0x8382, 0x8384, 0x8386, 0x8388, 0x8389, 0x838A, 0x838B, 0x838C, 0x838D, 0x838F,
+    0x8393, 0x814A, 0x814B,
+};
+constexpr BYTE kVoiced = 0xDE, kSemiVoiced = 0xDF;
+constexpr WORD kFullVu = 0x8394;   // the voiced u, which has no code next to its plain form
+// Half-width kana that take the voiced mark (ka to to, ha to ho) and the semi-voiced (ha to ho).
+bool TakesVoiced(BYTE k) { return (k >= 0xB6 && k <= 0xC4) || (k >= 0xCA && k <= 0xCE); }
+bool TakesSemiVoiced(BYTE k) { return k >= 0xCA && k <= 0xCE; }
+
+WORD FullOf(BYTE c) {
+  if (c >= 0x20 && c <= 0x7E) return kFullAscii[c - 0x20];
+  if (c >= 0xA1 && c <= 0xDF) return kFullKana[c - 0xA1];
+  return 0;
+}
+void PutCode(std::string* out, WORD code) {
+  *out += (char)(code >> 8);
+  *out += (char)(code & 0xFF);
+}
+
+// The full-width form: single-byte characters that have one become their double-byte code, a
+// half-width kana and its voiced mark becoming one voiced character; in single-byte mode there
+// is no double-byte form and the text stays as it is.
+Cut Full(const std::string& s) {
+  Cut c;
+  for (size_t i = 0; i < s.size(); i++) {
+    BYTE ch = (BYTE)s[i];
+    if (Lead(s[i]) && i + 1 < s.size()) {
+      c.text.append(s, i, 2);
+      i++;
+      continue;
+    }
+    WORD code = DoubleByte() ? FullOf(ch) : 0;
+    if (!code) {
+      c.text += (char)ch;
+      continue;
+    }
+    BYTE next = i + 1 < s.size() ? (BYTE)s[i + 1] : 0;
+    if (next == kVoiced && ch == 0xB3) {
+      code = kFullVu;
+      i++;
+    } else if (next == kVoiced && TakesVoiced(ch)) {
+      code += 1;
+      i++;
+    } else if (next == kSemiVoiced && TakesSemiVoiced(ch)) {
+      code += 2;
+      i++;
+    }
+    PutCode(&c.text, code);
+  }
+  c.count = CharCount(c.text);
+  return c;
+}
+
+// The single-byte form (one or two bytes) of a full-width code; empty when it has none.
+std::string HalfOf(WORD code) {
+  for (BYTE b = 0x20; b <= 0x7E; b++)
+    if (kFullAscii[b - 0x20] == code) return std::string(1, (char)b);
+  if (code == kFullVu) return std::string{(char)0xB3, (char)kVoiced};
+  for (BYTE k = 0xA1; k <= 0xDF; k++) {
+    WORD plain = kFullKana[k - 0xA1];
+    if (plain == code) return std::string(1, (char)k);
+    if (TakesVoiced(k) && plain + 1 == code) return std::string{(char)k, (char)kVoiced};
+    if (TakesSemiVoiced(k) && plain + 2 == code) return std::string{(char)k, (char)kSemiVoiced};
+  }
+  return "";
+}
+Cut Half(const std::string& s) {
+  Cut c;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (!(Lead(s[i]) && i + 1 < s.size())) {
+      c.text += s[i];
+      continue;
+    }
+    std::string half = HalfOf((WORD)((BYTE)s[i] * 256 + (BYTE)s[i + 1]));
+    c.text += half.empty() ? s.substr(i, 2) : half;
+    i++;
+  }
+  c.count = CharCount(c.text);
+  return c;
+}
+
+BYTE* KorStrFull(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Full(a.text()), out, r); }
+BYTE* KorStrHalf(HSTRING s, HSTRING* out, BYTE* r) { Arg a(s); return Into(Half(a.text()), out, r); }
+
+// ---- tokens ----------------------------------------------------------------------------------
+
+// Whether the character at i is one of set's characters (a double-byte character as a whole).
+bool InSet(const std::string& s, size_t i, const std::string& set) {
+  size_t n = Lead(s[i]) && i + 1 < s.size() ? 2 : 1;
+  for (size_t j = 0; j < set.size(); j += Lead(set[j]) && j + 1 < set.size() ? 2 : 1) {
+    size_t m = Lead(set[j]) && j + 1 < set.size() ? 2 : 1;
+    if (m == n && s.compare(i, n, set, j, m) == 0) return true;
+  }
+  return false;
+}
+size_t CharSize(const std::string& s, size_t i) { return Lead(s[i]) && i + 1 < s.size() ? 2 : 1; }
+
+// Splits the text into the String array from element 0: a token runs up to the next character of
+// either set; the delimiters around it are skipped, and so is one end delimiter after it (two end
+// delimiters in a row enclose an empty token). Delimiters alone make no token.
+BYTE* KorStrTokenize(HSTRING text, HSTRING delimiters, HSTRING ends, HARRAY array, BYTE* r) {
+  Arg t(text), d(delimiters), e(ends);
+  BYTE kind = 0;
+  LONG lower = 0, upper = 0;
+  if (t.text().empty() || !ArrGetInfo(array, &kind, nullptr, &lower, &upper) || kind != ARRK_STRING)
+    return KorNumberResult(r, 0);
+  ArrReleaseElements(array, lower, upper);
+  ArrSetBounds(array, lower, lower);
+  ArrSetBounds(array, lower, ARR_DYNAMIC);
+  const std::string& s = t.text();
+  LONG count = 0;
+  size_t at = 0;
+  while (at < s.size()) {
+    while (at < s.size() && InSet(s, at, d.text())) at += CharSize(s, at);
+    if (at >= s.size()) break;
+    size_t end = at;
+    while (end < s.size() && !InSet(s, end, d.text()) && !InSet(s, end, e.text())) end += CharSize(s, end);
+    HSTRING h = KorNewString(s.substr(at, end - at));
+    if (!h || !ArrSetElement(sizeof h, &h, count, array)) {
+      if (h) HSRelease(h);
+      break;
+    }
+    count++;
+    at = end;
+    while (at < s.size() && InSet(s, at, d.text())) at += CharSize(s, at);
+    if (at < s.size() && InSet(s, at, e.text())) at += CharSize(s, at);
+  }
+  return KorNumberResult(r, count);
 }
 
 // ---- strings and numbers ---------------------------------------------------------------------
@@ -407,7 +546,7 @@ Cut NumberText(const BYTE* v, const BYTE* decimals) {
   char buf[320];
   PicRequest q;
   Request(&q, PIC_NUMBER);
-  q.decimals = std::max<LONG>(0, Long(decimals));
+  q.decimals = std::max<LONG>(0, KorLongOf(decimals));
   NumCopy(q.number, v);
   q.out = buf;
   q.outSize = sizeof buf;
@@ -466,30 +605,16 @@ bool Bytes(HSTRING h, std::string* out) {
   HSUnlock(h);
   return true;
 }
-// A new handle of exactly bytes.size() bytes with one reference; 0 when there is no room.
-HSTRING MakeBytes(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() >= kMaxResult) return 0;
-  HSTRING h = HSCreate((LONG)bytes.size());
-  char* p = h ? HSLock(h, nullptr) : nullptr;
-  if (!p) {
-    if (h) HSFree(h);
-    return 0;
-  }
-  memcpy(p, bytes.data(), bytes.size());
-  HSUnlock(h);
-  HSAddRef(h);
-  return h;
-}
 void Swap(HSTRING* var, HSTRING h) {
-  if (*var) HSRelease(*var);
-  *var = h;
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, h);
 }
 
 // Imploded when that makes it smaller, else stored as it is (method 0): a string that does not
 // shrink never overflows the block it is imploded into.
 WORD KorStrCompress(HSTRING* var) {
   std::string src;
-  if (!Bytes(*var, &src) || (LONG)src.size() > kMaxCompressed) return FALSE;
+  if (!Bytes(KorVar(var), &src) || (LONG)src.size() > kMaxCompressed) return FALSE;
   std::string block(src.size() + 100 + kHeader, '\0');
   BYTE* out = (BYTE*)&block[0];
   DWORD n = AppFileImplodeMem(out + kHeader, (DWORD)(block.size() - kHeader), (const BYTE*)src.data(),
@@ -508,7 +633,7 @@ WORD KorStrCompress(HSTRING* var) {
   SetDword(out, 6, (DWORD)src.size());
   SetDword(out, 10, n);
   block.resize(kHeader + n);
-  HSTRING h = MakeBytes(block);
+  HSTRING h = (block.size() < kMaxResult ? KorNewBytes(block.data(), (LONG)block.size()) : 0);
   if (!h) return FALSE;
   Swap(var, h);
   return TRUE;
@@ -519,7 +644,7 @@ WORD KorStrCompress(HSTRING* var) {
 // all checked.
 WORD KorStrUncompress(HSTRING* var) {
   std::string src;
-  if (!Bytes(*var, &src) || (LONG)src.size() < kHeader) return FALSE;
+  if (!Bytes(KorVar(var), &src) || (LONG)src.size() < kHeader) return FALSE;
   const BYTE* in = (const BYTE*)src.data();
   if (in[0] != '>' || in[1] != '<' || in[2] != 0 || GetWord(in, 4) != kMagic) return FALSE;
   LONG size = (LONG)GetDword(in, 6), data = (LONG)GetDword(in, 10);
@@ -535,7 +660,7 @@ WORD KorStrUncompress(HSTRING* var) {
   } else {
     return FALSE;
   }
-  HSTRING h = MakeBytes(out);
+  HSTRING h = (out.size() < kMaxResult ? KorNewBytes(out.data(), (LONG)out.size()) : 0);
   if (!h) return FALSE;
   Swap(var, h);
   return TRUE;
@@ -567,9 +692,12 @@ void KorFillStringBuiltins(FARPROC* t) {
   t[286 - 1] = KrnProc(&KorStrMidB);
   t[287 - 1] = KrnProc(&KorStrReplaceB);
   t[288 - 1] = KrnProc(&KorStrRightB);
+  t[298 - 1] = KrnProc(&KorStrFull);
+  t[299 - 1] = KrnProc(&KorStrHalf);
   t[300 - 1] = KrnProc(&KorStrFirstC);
   t[319 - 1] = KrnProc(&KorStrIsValidNumber);
   t[320 - 1] = KrnProc(&KorStrIsValidDateTime);
+  t[353 - 1] = KrnProc(&KorStrTokenize);
   t[392 - 1] = KrnProc(&KorNumberHigh);
   t[393 - 1] = KrnProc(&KorNumberLow);
   t[394 - 1] = KrnProc(&KorHStringToNumber);

@@ -7,6 +7,21 @@
 
 #include "platform/win/wintypes.h"
 
-// Enters the string and number built-ins into the table.
+// Enters the built-ins without windows into the table: strings, numbers, dates, files, the
+// formats of strings, evaluation, timers and types.
 void KorFillStringBuiltins(FARPROC* table);
 void KorFillNumberBuiltins(FARPROC* table);
+void KorFillDateBuiltins(FARPROC* table);
+void KorFillFileBuiltins(FARPROC* table);
+void KorFillFormatBuiltins(FARPROC* table);
+void KorFillSystemBuiltins(FARPROC* table);
+void KorFillEvaluationBuiltins(FARPROC* table);
+// Closes every file that application code left open (the end of a run).
+void KorCloseApplicationFiles();
+// Keeps the interpreter's context as the one KorContextBreak gives (the debugger, when it stops).
+void KorNoteBreakContext();
+
+// Shared with the validation built-ins: the number cut to its last digits of which scale are
+// decimals (surplus decimals dropped, not rounded), and the nearest integer (halves up).
+BYTE* KorNumberTruncate(const BYTE* n, const BYTE* digits, const BYTE* scale, BYTE* r);
+BYTE* KorNumberRound(const BYTE* x, BYTE* r);

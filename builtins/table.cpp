@@ -26,6 +26,11 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   t.fill(KrnProc(&KorDisabled));
   KorFillStringBuiltins(t.data());
   KorFillNumberBuiltins(t.data());
+  KorFillDateBuiltins(t.data());
+  KorFillFileBuiltins(t.data());
+  KorFillFormatBuiltins(t.data());
+  KorFillSystemBuiltins(t.data());
+  KorFillEvaluationBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);
@@ -59,4 +64,5 @@ void KorInstallBuiltins() {
   RunSetBuiltinTables(kTable.data(), KOR_BUILTINS, KrnProc(&KorUserFunctionTest));
   FdxRunSetBuiltinTable(kTable.data());
   RunSetSqlCloseHook(SqlCloseAll);
+  RunSetFileCloseHook(KorCloseApplicationFiles);
 }

@@ -78,6 +78,11 @@ int CmpReportErrorWord(HITEM item, int position, UINT id, int number);
 int CmpReportErrorChar(HITEM item, int position, UINT id, char c);
 int CmpReportErrorStr2(HITEM item, int position, UINT id, LPCSTR text1, LPCSTR text2);
 int CmpLastStatus();
+// While quiet, reports show nothing (they still return 0 and the errors still unwind): text
+// compiled on an application's behalf that asked for no messages. The position of the last
+// report is kept either way.
+void CmpSetReportsQuiet(BOOL on);
+int CmpLastReportPosition();
 
 // The compiler's recovery points: CmpCatch runs body and returns 0, or the message id that a
 // report threw out of it; CmpThrow unwinds to the innermost one (to the shell's recovery point

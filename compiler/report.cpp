@@ -28,8 +28,15 @@ HWND g_refocus;
 const CmpLiteralHooks* g_literalHooks;
 CATCHBUF g_cmpRecovery;
 int g_cmpDepth;
+BOOL g_quiet;
+int g_lastPosition;
 
 int ReportV(HITEM item, int position, UINT id, va_list args) {
+  g_lastPosition = position;
+  if (g_quiet) {
+    g_lastStatus = 0;
+    return 0;
+  }
   if (item && g_showItem) g_showItem(item, position - 1);
   char message[kMessageMax + 1] = "", frame[kFrameMax + 1] = "", framed[kFramedMax + 1] = "";
   HINSTANCE inst = KrnProgramInstance();
@@ -57,6 +64,8 @@ void CmpNoteCurrentItem(HITEM item) { g_currentItem = item; }
 HITEM CmpCurrentItem() { return g_currentItem; }
 void CmpSetShowItemHook(void (*show)(HITEM item, int position)) { g_showItem = show; }
 int CmpLastStatus() { return g_lastStatus; }
+void CmpSetReportsQuiet(BOOL on) { g_quiet = on; }
+int CmpLastReportPosition() { return g_lastPosition; }
 void CmpSetSelectTextHook(void (*select)(HITEM item, WORD type, int position)) { g_selectText = select; }
 void CmpSetUserModeQuery(BOOL (*inUserMode)()) { g_inUserMode = inUserMode; }
 void CmpSetRefocusWindow(HWND window) { g_refocus = window; }

@@ -43,6 +43,8 @@ BYTE* Record(HSTRING h) {
 }
 
 bool IsConstantHeap(int heap) { return heap < HS_CONST_HEAPS && g_compiled; }
+// A heap whose image a compile saves into the outline: its records cannot point at global blocks.
+bool IsCompilingHeap(int heap) { return heap < HS_CONST_HEAPS && !g_compiled; }
 
 BYTE* GlobalChars(WORD sel) { return sel ? (BYTE*)FarToNative(MAKELP(sel, 0)) : nullptr; }
 
@@ -70,12 +72,14 @@ bool AnyHeap(int first, int range) {
 HSTRING Allocate(DWORD n) {
   int first = g_compiled ? HS_RUN_FIRST : 0;
   int range = g_compiled ? HS_RUN_HEAPS : HS_CONST_HEAPS;
-  if (n >= HS_BIG_RECORD && !g_compiled) return 0;
   // Before the first compile there are no constant heaps: strings go to the run-time heaps.
   if (!g_compiled && !AnyHeap(first, range)) {
     first = HS_RUN_FIRST;
     range = HS_RUN_HEAPS;
   }
+  // Long strings live in global blocks, which the heap images of a compile cannot carry; the
+  // run-time heaps are never saved, so they take long strings whether compiled or not.
+  if (n >= HS_BIG_RECORD && IsCompilingHeap(first)) return 0;
   for (int attempt = 0; attempt < HS_HEAPS; attempt++) {
     int heap = first + g_counter % range;
     g_counter++;
@@ -300,7 +304,7 @@ BOOL HSSetSize(HSTRING h, LONG length) {
       return TRUE;
     }
   }
-  if (!g_compiled) return FALSE;
+  if (IsCompilingHeap(HeapOf(h))) return FALSE;
   if (sel) {
     HGLOBAL hg = KrnSelectorToHandle(sel);
     HGLOBAL nh = MemGlobalReAlloc(hg, (DWORD)length, GMEM_MOVEABLE | GMEM_ZEROINIT);

@@ -1,6 +1,7 @@
 // String handles and string heaps: every String value of the language is an HSTRING, a
 // reference-counted record in one of 32 sub-heaps; short strings keep their characters in the
-// record, long ones (only while the application is compiled) in a global block of their own.
+// record, long ones in a global block of their own (never in a constant heap being compiled,
+// whose image goes into the outline).
 // Heaps 0-11 hold the compiler's string constants (private heaps during a compile, the
 // outline's segments once compiled); heaps 12-31 every string made at run time. Owns the heap
 // table, the records, the round-robin counter and the null-string count. Called by the

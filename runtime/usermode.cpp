@@ -361,9 +361,11 @@ void RunDestroyUserWindows() {
 
 namespace {
 void (*g_sqlCloseAll)() = nullptr;
+void (*g_fileCloseAll)() = nullptr;
 }  // namespace
 
 void RunSetSqlCloseHook(void (*closeAll)()) { g_sqlCloseAll = closeAll; }
+void RunSetFileCloseHook(void (*closeAll)()) { g_fileCloseAll = closeAll; }
 
 void RunEndUserMode() {
   KorYieldEnable(FALSE);
@@ -372,6 +374,7 @@ void RunEndUserMode() {
     RunDispatchAppMessage(&result, 0, KOM_AppExit, 0, 0);
   }
   if (g_sqlCloseAll) g_sqlCloseAll();
+  if (g_fileCloseAll) g_fileCloseAll();
   RunLoadExternalLibraries(FALSE, 0);
   RunFreeGlobals();
   if (g_hooks && g_hooks->endOfRun) g_hooks->endOfRun();

@@ -45,6 +45,9 @@ enum : UINT {
 // The SQL run time's end of a run (every cursor closed; rolled back first after a halt),
 // installed by the built-in table; called by RunEndUserMode after the exit message.
 void RunSetSqlCloseHook(void (*closeAll)());
+// The file built-ins' end of a run (every file the application left open closed), installed by
+// the built-in table; called by RunEndUserMode after the exit message.
+void RunSetFileCloseHook(void (*closeAll)());
 
 struct RunUserModeHooks {
   HITEM (*windowItem)(HWND window);           // the outline item of a window, 0 when none

@@ -20,70 +20,7 @@
 #include "runtime/extcall.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
-#include "tests/runtime/run_fixture.h"
-
-namespace {
-
-class BuiltinTest : public RunOutlineTest {
- protected:
-  void SetUp() override {
-    RunOutlineTest::SetUp();
-    KorInstallBuiltins();
-    n = Insert(variables, ITYP_NumberVar, "n");
-    m = Insert(variables, ITYP_NumberVar, "m");
-    s = Insert(variables, ITYP_StringVar, "s");
-    t = Insert(variables, ITYP_StringVar, "t");
-    b = Insert(variables, ITYP_BooleanVar, "b");
-  }
-  void TearDown() override {
-    if (RunIsUserMode()) RunEndUserMode();
-    RunSetBuiltinTables(nullptr, 0, nullptr);
-    RunOutlineTest::TearDown();
-  }
-  // Compiles the statements as the start-up action and runs it.
-  void Run(const std::vector<const char*>& sets) {
-    HITEM on = Insert(appActions, ITYP_OnMessage, "KOM_AppStartup");
-    for (const char* text : sets) Insert(on, ITYP_SetStmt, text);
-    RunOutlineTest::Run();
-  }
-  HSTRING Handle(HITEM var) { return GetDword(Global(var), 0); }
-  // The text of a String global; "(null)" for the null string.
-  std::string String(HITEM var) { return Text(Handle(var)); }
-  // Each case on a fresh outline.
-  template <class C>
-  void RunCases(const std::vector<C>& cases, const std::function<void(const C&)>& check) {
-    for (const C& c : cases) {
-      SCOPED_TRACE(c.set);
-      TearDown();
-      SetUp();
-      check(c);
-    }
-  }
-  // A new string holding text, with one reference.
-  static HSTRING Make(const char* text) {
-    HSTRING h = HSCreate((LONG)strlen(text) + 1);
-    HSAssign(h, text, (LONG)strlen(text) + 1);
-    HSAddRef(h);
-    return h;
-  }
-  static std::string Text(HSTRING h) {
-    if (!h) return "(null)";
-    LONG length = 0;
-    const char* p = HSLock(h, &length);
-    std::string text = p ? std::string(p, length > 0 ? (size_t)length - 1 : 0) : "(bad)";
-    if (p) HSUnlock(h);
-    return text;
-  }
-  HITEM n = 0, m = 0, s = 0, t = 0, b = 0;
-};
-
-struct Case {
-  const char* set;      // the statement that sets n, s or b
-  const char* n;        // the expected n ("" when not checked)
-  const char* s;        // the expected s ("" when not checked; "(null)" the null string)
-};
-
-}  // namespace
+#include "tests/runtime/builtin_fixture.h"
 
 // The cutting built-ins by characters and bytes, with the edge cases of counts below zero and
 // starts beyond the end: the plain forms (a Receive String and a count) called through their
@@ -511,4 +448,95 @@ TEST_F(BuiltinTest, DoubleByteCharacters) {
   EXPECT_EQ(Text(v), "b\x88\x9f");
   HSRelease(v);
   LexSetDoubleByte(FALSE);
+}
+
+// Tokens into a String array from element 0: leading delimiters are skipped (a run of them
+// makes no token), each end delimiter ends one token (two in a row make an empty one), and the
+// array is emptied first. An empty text or an array of another kind gives 0 and no change.
+TEST_F(BuiltinTest, Tokenize) {
+  struct TokenCase {
+    const char* set;
+    const char* n;
+    const char* tokens;   // elements 0-3 joined by "|"
+  };
+  const std::vector<TokenCase> cases = {
+      {"n = KorStrTokenize('  one two   three ', ' ', '', a)", "3", "one|two|three|"},
+      {"n = KorStrTokenize('a,,b,', '', ',', a)", "3", "a||b|"},
+      {"n = KorStrTokenize('k = v; x=1', ' ', '=;', a)", "4", "k|v|x|1"},
+      {"n = KorStrTokenize('whole', ' ', ',', a)", "1", "whole|||"},
+      {"n = KorStrTokenize('   ', ' ', ',', a)", "0", "|||"},
+      {"n = KorStrTokenize('', ' ', ',', a)", "0", "old0|old1|old2|old3"},
+      {"n = KorStrTokenize('x y', ' ', '', nums)", "0", "old0|old1|old2|old3"},
+  };
+  RunCases<TokenCase>(cases, [&](const TokenCase& c) {
+    Insert(variables, ITYP_StringVar, "a[*]");
+    Insert(variables, ITYP_NumberVar, "nums[*]");
+    Run({"a[0] = 'old0'", "a[1] = 'old1'", "a[2] = 'old2'", "a[3] = 'old3'", c.set,
+         "s = a[0] || '|' || a[1] || '|' || a[2] || '|' || a[3]"});
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ(String(s), c.tokens);
+    EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  });
+}
+
+// In double-byte mode a delimiter never matches the trail byte of a character.
+TEST_F(BuiltinTest, TokenizeDoubleByte) {
+  LexSetDoubleByte(TRUE);
+  Insert(variables, ITYP_StringVar, "a[*]");
+  Run({"n = KorStrTokenize('\x82\x60`b`\x88\x60', '', '`', a)", "s = a[0] || '|' || a[1] || '|' || a[2]"});
+  LexSetDoubleByte(FALSE);
+  EXPECT_EQ(Number(n), "3");
+  EXPECT_EQ(String(s), "\x82\x60|b|\x88\x60");
+}
+
+// Full-width and half-width forms in double-byte mode: letters, digits, blanks and half-width
+// kana (a kana and its voiced mark as one character) both ways; characters without another
+// form stay; in single-byte mode the text is unchanged.
+TEST_F(BuiltinTest, FullAndHalfWidth) {
+  auto full = KrnProcAs<BYTE*(HSTRING, HSTRING*, BYTE*)>(KorBuiltinTable()[298 - 1]);
+  auto half = KrnProcAs<BYTE*(HSTRING, HSTRING*, BYTE*)>(KorBuiltinTable()[299 - 1]);
+  struct Width {
+    const char* narrow;
+    const char* wide;
+    LONG wideCount;
+  };
+  // Expected codes from Python: the NFKC-inverse of each character encoded as cp932.
+  const Width kCases[] = {
+      {"A1 z", "\x82\x60\x82\x50\x81\x40\x82\x9a", 4},
+      {"\xb6\xde\xca\xdf\xb3\xde", "\x83\x4b\x83\x70\x83\x94", 3},   // ga, pa, vu
+      {"\xb1\xde", "\x83\x41\x81\x4a", 2},     // a takes no voiced mark: two characters
+      {"\x88\x9f!", "\x88\x9f\x81\x49", 2},     // a kanji stays
+  };
+  LexSetDoubleByte(TRUE);
+  for (const Width& c : kCases) {
+    SCOPED_TRACE(c.narrow);
+    NUMBER r;
+    HSTRING out = 0;
+    full(Make(c.narrow), &out, r);
+    EXPECT_EQ(Text(out), c.wide);
+    EXPECT_EQ(NumToLong(r), c.wideCount);
+    HSRelease(out);
+    out = 0;
+    half(Make(c.wide), &out, r);
+    EXPECT_EQ(Text(out), c.narrow);
+    HSRelease(out);
+  }
+  LexSetDoubleByte(FALSE);
+  HSTRING out = 0;
+  NUMBER r;
+  full(Make("A1"), &out, r);
+  EXPECT_EQ(Text(out), "A1");
+  EXPECT_EQ(NumToLong(r), 2);
+  HSRelease(out);
+}
+
+// Strings of the run are not limited by the size of a heap record: long ones keep their
+// characters in a block of their own, whether the heaps were ever saved into the outline or not.
+TEST_F(BuiltinTest, LongRunTimeStrings) {
+  Run({"s = KorStrRepeatX('ab', 20000)", "t = s || s", "n = KorStrLength(t)",
+       "s = KorStrLeftX(t, 5)"});
+  EXPECT_EQ(Number(n), "80000");
+  EXPECT_EQ(String(s), "ababa");
+  EXPECT_EQ(HSLength(Handle(t)), 80001);
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
 }

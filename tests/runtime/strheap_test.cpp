@@ -196,7 +196,14 @@ TEST_F(Strings, BeforeTheFirstCompileStringsUseTheRunTimeHeaps) {
   HSTRING h = Make("start-up");
   EXPECT_GE((int)HIWORD(h), HS_RUN_FIRST);
   EXPECT_EQ(Text(h), "start-up");
-  EXPECT_EQ(HSCreate(20000), 0u);          // not compiled: no long strings
+  // The run-time heaps take long strings before any compile too (a run of an application
+  // whose constants were never saved to heap images).
+  HSTRING big = HSCreate(20000);
+  ASSERT_NE(big, 0u);
+  ASSERT_TRUE(HSAssign(big, std::string(19999, 'x').c_str(), 20000));
+  ASSERT_TRUE(HSSetSize(h, 30000));
+  EXPECT_EQ(Text(h), "start-up");
+  EXPECT_EQ(Text(big), std::string(19999, 'x'));
 }
 
 TEST_F(Strings, FailedAllocationIsReportedAsZero) {
