@@ -3,8 +3,12 @@
 // and fetch rows, checked against SQLite itself.
 #include "sql/sqlrt.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+
+#include <deque>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "runtime/usermode.h"
 #include "shell/msgbox.h"
 #include "sql/dbc.h"
+#include "tests/dorvel/pgcluster.h"
 #include "tests/runtime/run_fixture.h"
 
 namespace {
@@ -159,6 +164,11 @@ class SqlRunTest : public RunOutlineTest {
   }
   void TearDown() override {
     if (RunIsUserMode()) RunEndUserMode();
+    if (compiledHeaps) {
+      CmpSetDriverHooks(nullptr);
+      HSSetOutlineAccess(nullptr);
+      HSResetAllHeaps();   // the heaps no longer reach into this outline
+    }
     TstSetModalScript(nullptr, nullptr);
     PlxShutdown();
     TstEnd();
@@ -169,6 +179,17 @@ class SqlRunTest : public RunOutlineTest {
     RunOutlineTest::TearDown();
   }
   void Startup(const std::vector<Line>& lines) { On("KOM_AppStartup", lines); }
+  // Strings of 10 KB and more live in the heaps of a compiled application, as in the program.
+  void UseCompiledHeaps() {
+    static const HSOutlineAccess kAccess = {DocCompileSegLoad, DocCompileSegStore, DocCompileSegFree};
+    static const CmpDriverHooks kHooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          HSResetAllHeaps, HSHeapsFromOutline, HSSaveHeapsToOutline,
+                                          HSFreeOutlineHeaps, nullptr, nullptr};
+    HSSetOutlineAccess(&kAccess);
+    CmpSetDriverHooks(&kHooks);
+    compiledHeaps = true;
+  }
+  bool compiledHeaps = false;
   // The rows of a query against the database file, read by SQLite itself ("|" between columns,
   // "NULL" for a null).
   std::vector<std::string> Rows(const char* database, const char* sql) {
@@ -610,21 +631,7 @@ TEST_F(SqlRunTest, RolledBackErrorIsNegativeInLParam) {
 // A Long String of 40960 characters is bound whole and read back whole, in a Long String and
 // in a String (which is not cut at 255 characters); the database holds the whole text.
 TEST_F(SqlRunTest, LongValuesBoundAndFetchedWhole) {
-  // Strings this long live in the heaps of a compiled application, as in the program.
-  static const HSOutlineAccess kAccess = {DocCompileSegLoad, DocCompileSegStore, DocCompileSegFree};
-  static const CmpDriverHooks kHooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        HSResetAllHeaps, HSHeapsFromOutline, HSSaveHeapsToOutline,
-                                        HSFreeOutlineHeaps, nullptr, nullptr};
-  HSSetOutlineAccess(&kAccess);
-  CmpSetDriverHooks(&kHooks);
-  struct Restore {
-    ~Restore() {
-      if (RunIsUserMode()) RunEndUserMode();
-      CmpSetDriverHooks(nullptr);
-      HSSetOutlineAccess(nullptr);
-      HSResetAllHeaps();   // the heaps no longer reach into this outline
-    }
-  } restore;
+  UseCompiledHeaps();
   Var(ITYP_SqlHandleVar, "hSql");
   Var(ITYP_LongStringVar, "lsText");
   HITEM lsBack = Var(ITYP_LongStringVar, "lsBack");
@@ -824,3 +831,222 @@ TEST_F(SqlRunTest, StoredCommandRetrievedWithItsLists) {
   EXPECT_EQ(Number(nOk), "5");
   EXPECT_EQ(Number(nX), "8");
 }
+
+// ---- on each database ---------------------------------------------------------------------------
+
+// The throw-away PostgreSQL cluster, and a win.ini whose [Databases] names it PGDB once it runs.
+struct PgEnvironment : ::testing::Environment {
+  PgCluster cluster{SQLRT_PG_STATE, SQLRT_PG_SCRIPT};
+  std::string tmp;
+  bool Ensure() {
+    if (!cluster.tried) {
+      cluster.Ensure();
+      std::string t = "/tmp/fdx-sqlrt-pg.XXXXXX";
+      tmp = mkdtemp(&t[0]) ? t : "";
+      std::ofstream ini(tmp + "/win.ini");
+      ini << "[Databases]\n";
+      if (!cluster.dir.empty()) ini << "PGDB=postgresql:///fdxtest?host=" << cluster.dir << "&port=5432\n";
+    }
+    return !cluster.dir.empty();
+  }
+  void TearDown() override {
+    cluster.StopIfStarted();
+    if (!tmp.empty()) {
+      EXPECT_EQ(system(("rm -rf '" + tmp + "'").c_str()), 0);
+    }
+  }
+};
+PgEnvironment* const g_pg = static_cast<PgEnvironment*>(::testing::AddGlobalTestEnvironment(new PgEnvironment));
+
+struct Backend {
+  const char* name;
+  bool postgres;
+};
+void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
+
+// The same outlines on SQLite and on PostgreSQL, with the rows read back by the database's own
+// library (sqlite3, libpq). A PostgreSQL case without a server to start is skipped.
+class SqlBackendTest : public SqlRunTest, public ::testing::WithParamInterface<Backend> {
+ protected:
+  void SetUp() override {
+    pg = GetParam().postgres;
+    if (pg) {
+      if (!g_pg->Ensure()) {
+        skipped = true;
+        GTEST_SKIP() << "no PostgreSQL server could be started here";
+      }
+      setenv("FORMIDEX_WININI", (g_pg->tmp + "/win.ini").c_str(), 1);
+    }
+    SqlRunTest::SetUp();
+  }
+  void TearDown() override {
+    if (skipped) return;
+    SqlRunTest::TearDown();
+    unsetenv("FORMIDEX_WININI");
+  }
+  bool skipped = false;
+  // The lines that connect the system variables to the database of the case, and drop the
+  // scenario's tables left by an earlier run on the same server.
+  std::vector<Line> Connect(const char* database, std::vector<const char*> tables) {
+    std::vector<Line> lines;
+    if (pg) {
+      lines = {{0, SET, "SqlDatabase = 'PGDB'"}, {0, SET, "SqlUser = 'fdxuser'"}, {0, SET, "SqlPassword = 'fdxsecret'"}};
+    } else {
+      dbName = database;
+      texts.push_back(std::string("SqlDatabase = '") + database + "'");
+      lines = {{0, SET, texts.back().c_str()}};
+    }
+    for (const char* t : tables) {
+      texts.push_back(std::string("SqlImmediate('DROP TABLE IF EXISTS ") + t + "')");
+      lines.push_back({0, CALL, texts.back().c_str()});
+    }
+    return lines;
+  }
+  std::vector<std::string> Query(const char* sql) {
+    if (!pg) return Rows(dbName.c_str(), sql);
+    std::vector<std::string> rows;
+    std::string info = "host=" + g_pg->cluster.dir + " port=5432 dbname=fdxtest user=fdxuser password=fdxsecret";
+    PGconn* c = PQconnectdb(info.c_str());
+    PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, sql) : nullptr;
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+      for (int i = 0; i < PQntuples(r); i++) {
+        std::string row;
+        for (int j = 0; j < PQnfields(r); j++)
+          row += std::string(j ? "|" : "") + (PQgetisnull(r, i, j) ? "NULL" : PQgetvalue(r, i, j));
+        rows.push_back(row);
+      }
+    } else {
+      rows.push_back(std::string("(") + PQerrorMessage(c) + ")");
+    }
+    if (r) PQclear(r);
+    PQfinish(c);
+    return rows;
+  }
+  static std::vector<Line> Join(std::vector<Line> a, const std::vector<Line>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  bool pg = false;
+  std::string dbName;
+  std::deque<std::string> texts;   // the statements' texts, which the lines point into
+};
+
+// Binds of every kind (a quote and a would-be condition stay values), NULL columns, a String of
+// 300 characters and a Long String of 40960, read back by INTO variables and by the database.
+TEST_P(SqlBackendTest, BindsNullsAndLongValues) {
+  UseCompiledHeaps();
+  Var(ITYP_SqlHandleVar, "hSql");
+  Var(ITYP_NumberVar, "nId");
+  Var(ITYP_StringVar, "sName");
+  Var(ITYP_StringVar, "sQuote");
+  Var(ITYP_LongStringVar, "lsBody");
+  HITEM nNull = Var(ITYP_NumberVar, "nNull");
+  HITEM sBack = Var(ITYP_StringVar, "sBack");
+  HITEM lsBack = Var(ITYP_LongStringVar, "lsBack");
+  HITEM nFound = Var(ITYP_NumberVar, "nFound");
+  HITEM nOk = Var(ITYP_NumberVar, "nOk");
+  Var(ITYP_NumberVar, "i");
+  Startup(Join(Connect("BINDS", {"b"}), {
+      {0, SET, "nOk = SqlConnect(hSql)"},
+      {0, SET, "sQuote = KorNumberToChar(39)"},
+      {0, SET, "nOk = nOk + SqlPrepareAndExecute(hSql, 'CREATE TABLE b (id INTEGER, name VARCHAR(400), body TEXT)')"},
+      {0, SET, "lsBody = 'abcdefghij'"},
+      {0, WHILE, "i < 12"},
+      {1, SET, "lsBody = lsBody || lsBody"},
+      {1, SET, "i = i + 1"},
+      {0, CALL, "SqlPrepare(hSql, 'INSERT INTO b (id, name, body) VALUES (:nId, :sName, :lsBody)')"},
+      {0, SET, "nId = 1"},
+      {0, SET, "sName = 'x' || sQuote || ' OR ' || sQuote || '1' || sQuote || '=' || sQuote || '1'"},
+      {0, SET, "nOk = nOk + SqlExecute(hSql)"},
+      {0, SET, "nId = 2"},
+      {0, SET, "sName = 'abcdefghij' || 'abcdefghij' || 'abcdefghij' || 'abcdefghij' || 'abcdefghij'"},
+      {0, SET, "sName = sName || sName || sName || sName || sName || sName"},
+      {0, SET, "nOk = nOk + SqlExecute(hSql)"},
+      {0, SET, "nOk = nOk + SqlPrepareAndExecute(hSql, 'INSERT INTO b (id) VALUES (NULL)')"},
+      {0, SET, "nOk = nOk + SqlCommit(hSql)"},
+      {0, SET, "nNull = 5"},
+      {0, SET, "nOk = nOk + SqlImmediate('SELECT id INTO :nNull FROM b WHERE name IS NULL')"},
+      {0, SET, "nOk = nOk + SqlImmediate('SELECT name, body INTO :sBack, :lsBack FROM b WHERE id = 2')"},
+      {0, SET, "sName = 'x'"},
+      {0, SET, "nOk = nOk + SqlExists('SELECT id FROM b WHERE name = :sName OR id = 1 AND name = :sName', nFound)"},
+  }));
+  Run();
+  EXPECT_TRUE(g_screens.dialogs.empty()) << g_screens.dialogs[0].text;
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(nOk), "9");
+  EXPECT_EQ(Query("SELECT id, name, length(body) FROM b WHERE id = 1"),
+            std::vector<std::string>{"1|x' OR '1'='1|40960"});
+  EXPECT_EQ(Query("SELECT length(name), substr(body, 40951) FROM b WHERE id = 2"),
+            std::vector<std::string>{"300|abcdefghij"});
+  EXPECT_EQ(Query("SELECT count(*) FROM b WHERE id IS NULL AND name IS NULL AND body IS NULL"),
+            std::vector<std::string>{"1"});
+  EXPECT_EQ(Number(nNull), "null");
+  EXPECT_EQ(String(sBack), Long300());
+  EXPECT_EQ(String(lsBack).size(), 40960u);
+  EXPECT_EQ(Number(nFound), "0");
+}
+
+// A failing statement goes to the When SqlError section before it, with the database's error
+// number; the run goes on and the transaction can still commit.
+TEST_P(SqlBackendTest, FailureGoesToTheSection) {
+  Var(ITYP_SqlHandleVar, "hSql");
+  Var(ITYP_SqlHandleVar, "hSeen");
+  HITEM nErr = Var(ITYP_NumberVar, "nErr");
+  HITEM nErrFn = Var(ITYP_NumberVar, "nErrFn");
+  HITEM nResult = Var(ITYP_NumberVar, "nResult");
+  Var(ITYP_NumberVar, "nPos");
+  Startup(Join(Connect("FAILS", {"f"}), {
+      {0, CALL, "SqlConnect(hSql)"},
+      {0, CALL, "SqlPrepareAndExecute(hSql, 'CREATE TABLE f (x INTEGER)')"},
+      {0, CALL, "SqlCommit(hSql)"},
+      {0, WHEN, "SqlError"},
+      {1, CALL, "SqlExtractArgs(wParam, lParam, hSeen, nErr, nPos)"},
+      {1, SET, "nErrFn = SqlError(hSql)"},
+      {1, RETURN, "FALSE"},
+      {0, SET, "nResult = 4 + SqlPrepareAndExecute(hSql, 'SELECT nosuch FROM f')"},
+      {0, SET, "nResult = nResult + SqlPrepareAndExecute(hSql, 'INSERT INTO f VALUES (1)')"},
+      {0, SET, "nResult = nResult + SqlCommit(hSql)"},
+  }));
+  Run();
+  EXPECT_TRUE(g_screens.dialogs.empty());
+  EXPECT_EQ(Number(nResult), "6");
+  EXPECT_NE(Number(nErrFn), "0");
+  EXPECT_TRUE(Number(nErr) == Number(nErrFn) || Number(nErr) == "-" + Number(nErrFn)) << Number(nErr);
+  EXPECT_EQ(Query("SELECT x FROM f"), std::vector<std::string>{"1"});
+}
+
+// Result-set rows: after SqlFetchRow(h, 5), SqlFetchPrevious fetches row 4; a row past the end is
+// end of data.
+TEST_P(SqlBackendTest, ResultSetRows) {
+  Var(ITYP_SqlHandleVar, "hSql");
+  HITEM nAt5 = Var(ITYP_NumberVar, "nAt5");
+  HITEM nAt4 = Var(ITYP_NumberVar, "nAt4");
+  HITEM nPast = Var(ITYP_NumberVar, "nPast");
+  Var(ITYP_NumberVar, "nX");
+  Var(ITYP_NumberVar, "nCode");
+  Var(ITYP_NumberVar, "i");
+  Startup(Join(Connect("ROWS2", {"r"}), {
+      {0, CALL, "SqlConnect(hSql)"},
+      {0, CALL, "SqlPrepareAndExecute(hSql, 'CREATE TABLE r (x INTEGER)')"},
+      {0, CALL, "SqlPrepare(hSql, 'INSERT INTO r VALUES (:i)')"},
+      {0, WHILE, "i < 8"},
+      {1, CALL, "SqlExecute(hSql)"},
+      {1, SET, "i = i + 1"},
+      {0, CALL, "SqlPrepareAndExecute(hSql, 'SELECT x FROM r ORDER BY x INTO :nX')"},
+      {0, CALL, "SqlFetchRow(hSql, 5, nCode)"},
+      {0, SET, "nAt5 = nX"},
+      {0, CALL, "SqlFetchPrevious(hSql, nCode)"},
+      {0, SET, "nAt4 = nX"},
+      {0, SET, "nPast = SqlFetchRow(hSql, 8, nCode)"},
+      {0, SET, "nPast = nPast + 10 * nCode"},
+  }));
+  Run();
+  EXPECT_TRUE(g_screens.dialogs.empty());
+  EXPECT_EQ(Number(nAt5), "5");
+  EXPECT_EQ(Number(nAt4), "4");
+  EXPECT_EQ(Number(nPast), "10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, SqlBackendTest,
+                         ::testing::Values(Backend{"Sqlite", false}, Backend{"Postgres", true}),
+                         [](const ::testing::TestParamInfo<Backend>& i) { return std::string(i.param.name); });
