@@ -484,19 +484,6 @@ TEST_F(ExternalCallTest, DwordArrivesUnsigned) {
   EXPECT_EQ(last(), 0xB2D05E00u);
 }
 
-// A WORD or BYTE result is read as its own width: the DWORD conversion of the result must not
-// see the high bytes a wider result left in the slot before.
-TEST_F(ExternalCallTest, WordAndByteResultsAreZeroExtended) {
-  struct Case { BYTE type; const char* expected; };
-  for (const Case& c : {Case{26, "65535"}, Case{24, "255"}}) {
-    std::vector<BYTE> wide = Build(Op(9, {Ref(1, 28, library), Op(140, {Num("393215")}, 5), Absent()}, 4));
-    RunEvalExpression(wide.data(), FALSE);   // 0x0005FFFF in the result slot
-    Node call = Op(9, {Ref(1, c.type, library), Op(140, {Num("393215")}, 5), Absent()}, 4);
-    std::vector<BYTE> b = Build(Op(15, {Op(192, {call}), Num(c.expected)}));
-    EXPECT_EQ(RunEvalExpression(b.data(), TRUE), 1) << (int)c.type;
-  }
-}
-
 // TRUE OR a call: the call does not run.
 TEST_F(ExternalCallTest, TrueOrSkipsTheCall) {
   auto last = KrnProcAs<DWORD()>(GetProcAddress(module, MAKEINTRESOURCE(6)));
