@@ -25,6 +25,7 @@
 #include "runtime/usermode.h"
 #include "shell/lowmem.h"
 #include "shell/msgbox.h"
+#include "sql/dbc.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ bool Startup() {
   CmpSetLiteralHooks(&kLiterals);
   CmpSetConstantEvaluator(RunEvalConstant);
   KorInstallBuiltins();
+  // The database client, for applications that use SQL: without it they still run.
+  SqlInitHook();
+  SqlStartup();
   g_started = true;
   return true;
 }

@@ -1050,3 +1050,17 @@ TEST_P(SqlBackendTest, ResultSetRows) {
 INSTANTIATE_TEST_SUITE_P(Databases, SqlBackendTest,
                          ::testing::Values(Backend{"Sqlite", false}, Backend{"Postgres", true}),
                          [](const ::testing::TestParamInfo<Backend>& i) { return std::string(i.param.name); });
+
+// The client's yield callback lends the run time's yield once the program's hook is in: 0 while
+// the application's yield is off, the run time's answer while it is on; nothing after the exit
+// hook.
+TEST(SqlHooks, InitHookLendsTheRunTimesYield) {
+  SqlInitHook();
+  KorYieldEnable(FALSE);
+  EXPECT_EQ(SQLYIELDPROC(), 0);
+  KorYieldEnable(TRUE);
+  EXPECT_EQ(SQLYIELDPROC(), 1);   // outside a run the run time lets the client go on
+  SqlExitHook();
+  EXPECT_EQ(SQLYIELDPROC(), 0);
+  KorYieldEnable(FALSE);
+}
