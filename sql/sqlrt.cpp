@@ -26,6 +26,7 @@
 namespace {
 
 std::array<std::unique_ptr<SqlCursorSlot>, SQL_HANDLES> g_slots;
+const SqlVarHooks* g_varHooks = nullptr;   // built-in 526's steps, while installed
 
 enum : WORD { kIntoBufferSize = 8192, kBindBufferSize = 2048, kStringInto = 256, kLongInto = 4 };
 enum : UINT {
@@ -128,6 +129,10 @@ void SqlFreeIntoBuffer(SqlCursorSlot* s) {
 }
 
 void SqlFreeVarCode(SqlCursorSlot* s) {
+  if (g_varHooks && g_varHooks->free)
+    for (auto* list : {&s->into, &s->binds})
+      for (SqlVarEntry& e : *list)
+        if (e.hookCode) g_varHooks->free(e.hookCode);
   s->into.clear();
   s->binds.clear();
 }
@@ -212,8 +217,36 @@ BYTE ClientType(BYTE dataClass) {
 
 // The code that assigns the pseudo-variable to the name (INTO) or the name to it (bind), with
 // the compile scope of the slot's context when set, else of the running statement.
+// The entry's size in its buffer: 13, an INTO String 256, an INTO Long String 4.
+WORD EntrySize(bool into, BYTE cls, bool longString) {
+  if (into && cls == RDC_STRING) return longString ? (WORD)kLongInto : (WORD)kStringInto;
+  return NUM_SIZE;
+}
+
+void Reserve(std::vector<BYTE>* buffer, bool into, size_t need) {
+  if (buffer->empty()) buffer->assign(into ? kIntoBufferSize : kBindBufferSize, 0);
+  if (need > buffer->size()) buffer->resize(need, 0);
+}
+
+// The entry compiled by the compile hook: its code is the hook's.
+bool CompileHookEntry(const std::string& name, bool into, std::vector<BYTE>* buffer, WORD offset, SqlVarEntry* e) {
+  DWORD code = 0;
+  WORD type = 0, longString = 0, size = 0, spare = 0;
+  if (!g_varHooks->compile(name.c_str(), into ? 1 : 0, &code, &type, &longString, &size, &spare)) return false;
+  BYTE cls = SqlHookTypeToClass(type);
+  e->hookCode = code;
+  e->dataClass = cls;
+  e->clientType = ClientType(cls);
+  e->longString = longString != 0 && cls == RDC_STRING;
+  e->offset = offset;
+  e->size = EntrySize(into, cls, e->longString);
+  Reserve(buffer, into, (size_t)offset + e->size);
+  return true;
+}
+
 bool CompileEntry(SqlCursorSlot* s, const std::string& name, bool into, std::vector<BYTE>* buffer,
                   WORD offset, SqlVarEntry* e) {
+  if (g_varHooks && g_varHooks->compile) return CompileHookEntry(name, into, buffer, offset, e);
   bool hasContext = s->context.statement != 0;
   HITEM scope = hasContext ? s->context.statement : RunStatementItem();
   SymSetContextItem(scope);
@@ -229,11 +262,8 @@ bool CompileEntry(SqlCursorSlot* s, const std::string& name, bool into, std::vec
         if (item && cls == RDC_STRING) CmpItemDataClass(item, &longString);
       }))
     return false;
-  WORD size = NUM_SIZE;
-  if (into && cls == RDC_STRING) size = longString ? (WORD)kLongInto : (WORD)kStringInto;
-  size_t need = (size_t)offset + size;
-  if (buffer->empty()) buffer->assign(into ? kIntoBufferSize : kBindBufferSize, 0);
-  if (need > buffer->size()) buffer->resize(need, 0);
+  WORD size = EntrySize(into, cls, longString != FALSE);
+  Reserve(buffer, into, (size_t)offset + size);
   CmpSetSqlPseudoVariable(!into, offset, cls);
   std::string text = into ? name + " = __I" : "__B = " + name;
   const BYTE* block = nullptr;
@@ -285,6 +315,19 @@ BOOL SqlCompileVarLists(SqlCursorSlot* s, const std::vector<std::string>& into,
 // it has one; FALSE after a run-time error (3020 when the entry's frame is not current).
 bool EvalEntry(const SqlCursorSlot* s, const SqlVarEntry& e, BYTE* buffer) {
   RunRegisters& r = RunRegs();
+  if (e.hookCode && g_varHooks) {
+    // The hooks move the value: the bind hook gives it, the fetch hook takes it.
+    BYTE* v = buffer + e.offset;
+    bool bind = buffer != s->intoBuffer.data();
+    if (bind && g_varHooks->bind) {
+      const void* value = g_varHooks->bind(e.hookCode);
+      if (!value) return false;
+      memcpy(v, value, e.longString ? 4 : e.size);
+    } else if (!bind && g_varHooks->fetch) {
+      g_varHooks->fetch(e.hookCode, v);
+    }
+    return true;
+  }
   bool hasContext = s->context.statement != 0;
   RunContextFrame saved{};
   if (hasContext) {
@@ -1091,4 +1134,21 @@ WORD SqlBuiltinExecutionPlan(WORD hSql, HSTRING* plan, const BYTE* room) {
   buffer.resize(strnlen(buffer.c_str(), (size_t)n));
   StoreText(plan, ok ? buffer : std::string());
   return (WORD)ok;
+}
+
+// ---- the hooks of built-in 526 ------------------------------------------------------------------
+
+const SqlVarHooks* SqlSetVarHooks(const SqlVarHooks* hooks) {
+  const SqlVarHooks* previous = g_varHooks;
+  g_varHooks = hooks;
+  return previous;
+}
+
+BYTE SqlHookTypeToClass(WORD type) {
+  switch (type) {
+    case 1: case 3: return RDC_NUMBER;
+    case 2: return RDC_DATETIME;
+    case 5: case 7: return RDC_STRING;
+    default: return RDC_NONE;
+  }
 }

@@ -65,6 +65,7 @@ BOOL SqlReadNameLists(const char* bindList, const char* intoList, BOOL wantInto,
 struct SqlVarEntry {
   WORD offset = 0, size = 0;
   std::vector<BYTE> code;
+  DWORD hookCode = 0;              // what the compile hook returned, when the hooks compiled it
   BYTE clientType = 0;
   BYTE dataClass = 0;
   bool longString = false;
@@ -85,6 +86,22 @@ struct SqlCursorSlot {
   // statement's context applies) and its registers evaluate them.
   RunContextFrame context{};
 };
+
+// The hook points that external code (built-in 526) can put in place of the compile, bind, fetch
+// and free steps of the INTO and bind variables. compile gets the name and 1 for an INTO entry
+// (0 for a bind entry) and gives, or answers FALSE, the entry's code, its type (1 and 3 Number, 2 Date/Time, 5 and
+// 7 String), the Long String flag, a size and a spare word; bind gives the address of the value
+// to bind; fetch gets the code and the address of the fetched value; free gets the code.
+struct SqlVarHooks {
+  BOOL (*compile)(const char* name, WORD into, DWORD* code, WORD* type, WORD* longString,
+                  WORD* size, WORD* spare);
+  const void* (*bind)(DWORD code);
+  void (*fetch)(DWORD code, void* value);
+  void (*free)(DWORD code);
+};
+// Installs the hooks (active while not 0) and returns the previous ones; 0 takes them away.
+const SqlVarHooks* SqlSetVarHooks(const SqlVarHooks* hooks);
+BYTE SqlHookTypeToClass(WORD type);
 
 // The slot of a handle, or 0 when the handle names none (no report).
 SqlCursorSlot* SqlSlot(int hSql);

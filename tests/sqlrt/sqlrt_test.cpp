@@ -1064,3 +1064,52 @@ TEST(SqlHooks, InitHookLendsTheRunTimesYield) {
   EXPECT_EQ(SQLYIELDPROC(), 0);
   KorYieldEnable(FALSE);
 }
+
+// ---- the hooks of built-in 526 ------------------------------------------------------------------
+
+struct HookLog {
+  std::vector<std::string> compiled;
+  std::vector<DWORD> freed;
+  LONG fetched = -1;
+  BYTE bound[4] = {};
+};
+HookLog g_hookLog;
+
+BOOL HookCompile(const char* name, WORD into, DWORD* code, WORD* type, WORD* longString, WORD*, WORD*) {
+  g_hookLog.compiled.push_back(std::string(name) + (into ? " into" : " bind"));
+  *code = into ? 100 : 200;
+  *type = into ? 1 : 5;   // a Number, a String
+  *longString = 0;
+  return TRUE;
+}
+const void* HookBind(DWORD) {
+  HSTRING h = HSCreate(6);
+  HSAssign(h, "seven", 6);
+  HSAddRef(h);   // the run time releases it after the execute
+  SetDword(g_hookLog.bound, 0, h);
+  return g_hookLog.bound;
+}
+void HookFetch(DWORD code, void* value) {
+  if (code == 100) g_hookLog.fetched = NumToLong((const BYTE*)value);
+}
+void HookFree(DWORD code) { g_hookLog.freed.push_back(code); }
+
+// With the hooks in, the names of a statement are theirs: compiled, bound, fetched and freed by
+// them, not by the compiler (the names are no variables of the outline).
+TEST_F(SqlRunTest, VariableHooksReplaceTheCompiledSteps) {
+  static const SqlVarHooks kHooks = {HookCompile, HookBind, HookFetch, HookFree};
+  g_hookLog = HookLog{};
+  Startup({
+      {0, SET, "SqlDatabase = 'HOOKS'"},
+      {0, CALL, "SqlImmediate('SELECT length(:b) INTO :x')"},
+  });
+  const SqlVarHooks* previous = SqlSetVarHooks(&kHooks);
+  Run();
+  RunEndUserMode();
+  SqlSetVarHooks(previous);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(g_screens.dialogs.empty());
+  EXPECT_EQ(g_hookLog.compiled, (std::vector<std::string>{"x into", "b bind"}));
+  EXPECT_EQ(g_hookLog.fetched, 5);
+  EXPECT_EQ(g_hookLog.freed, (std::vector<DWORD>{100, 200}));
+}
