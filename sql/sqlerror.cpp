@@ -123,10 +123,12 @@ HSTRING MakeString(const std::string& text) {
   return h;
 }
 
+// A Receive String's handle is read and written by bytes: the variable may lie at an odd address.
 void StoreString(HSTRING* var, const std::string& text) {
   if (!var) return;
-  if (*var) HSRelease(*var);
-  *var = MakeString(text);
+  BYTE* at = (BYTE*)var;
+  if (HSTRING old = GetDword(at, 0)) HSRelease(old);
+  SetDword(at, 0, MakeString(text));
 }
 
 }  // namespace

@@ -322,7 +322,8 @@ bool EvalEntry(const SqlCursorSlot* s, const SqlVarEntry& e, BYTE* buffer) {
     if (bind && g_varHooks->bind) {
       const void* value = g_varHooks->bind(e.hookCode);
       if (!value) return false;
-      memcpy(v, value, e.longString ? 4 : e.size);
+      // The value's own width: a String's or Long String's is its 4-byte handle.
+      memcpy(v, value, e.dataClass == RDC_STRING ? 4 : std::min<WORD>(e.size, NUM_SIZE));
     } else if (!bind && g_varHooks->fetch) {
       g_varHooks->fetch(e.hookCode, v);
     }
@@ -757,10 +758,12 @@ std::string Text(HSTRING h) {
 LONG Long(const BYTE* n) { return n && !NumIsNull(n) ? NumToLong(n) : 0; }
 
 // A Receive String made fresh with the text.
+// The variable's handle by bytes: it may lie at an odd address.
 void StoreText(HSTRING* var, const std::string& text) {
   if (!var) return;
-  if (*var) HSRelease(*var);
-  *var = NewString(text.data(), text.size());
+  BYTE* at = (BYTE*)var;
+  if (HSTRING old = GetDword(at, 0)) HSRelease(old);
+  SetDword(at, 0, NewString(text.data(), text.size()));
 }
 
 SqlCursorSlot* Valid(WORD hSql) { return SqlValidateHandle((SHORT)hSql); }
