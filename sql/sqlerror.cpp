@@ -112,25 +112,6 @@ std::string ErrorText(int number, bool* found) {
   return text;
 }
 
-HSTRING MakeString(const std::string& text) {
-  HSTRING h = HSCreate((LONG)text.size() + 1);
-  if (!h) return 0;
-  if (!HSAssign(h, text.c_str(), (LONG)text.size() + 1)) {
-    HSFree(h);
-    return 0;
-  }
-  HSAddRef(h);
-  return h;
-}
-
-// A Receive String's handle is read and written by bytes: the variable may lie at an odd address.
-void StoreString(HSTRING* var, const std::string& text) {
-  if (!var) return;
-  BYTE* at = (BYTE*)var;
-  if (HSTRING old = GetDword(at, 0)) HSRelease(old);
-  SetDword(at, 0, MakeString(text));
-}
-
 }  // namespace
 
 // ---- state --------------------------------------------------------------------------------------
@@ -285,12 +266,13 @@ WORD SqlBuiltinGetErrorText(const BYTE* error, HSTRING* text) {
   std::string t = ErrorText(NumIsNull(error) ? 0 : (int)NumToLong(error), &found);
   // The variable's string has room for 255 characters: a longer text is cut there.
   if (t.size() > kErrorTextString - 1) t.resize(kErrorTextString - 1);
-  StoreString(text, t);
+  SqlStoreString(text, t);
   return found ? TRUE : FALSE;
 }
 
 HSTRING SqlBuiltinGetErrorTextX(const BYTE* error) {
-  return MakeString(ErrorText(NumIsNull(error) ? 0 : (int)NumToLong(error), nullptr));
+  std::string text = ErrorText(NumIsNull(error) ? 0 : (int)NumToLong(error), nullptr);
+  return SqlNewString(text.data(), text.size());
 }
 
 WORD SqlBuiltinErrorText(const BYTE* error, const BYTE* kind, HSTRING* text, const BYTE* room, BYTE* length) {
@@ -303,7 +285,7 @@ WORD SqlBuiltinErrorText(const BYTE* error, const BYTE* kind, HSTRING* text, con
   BOOL ok = DbcErrorReasonRemedy(NumIsNull(error) ? 0 : (int)NumToLong(error), k, buffer.data(), (WORD)(n + 1), &got);
   buffer.resize(std::min<size_t>(got, (size_t)n));
   buffer.resize(strnlen(buffer.c_str(), buffer.size()));
-  StoreString(text, ok ? buffer : std::string());
+  SqlStoreString(text, ok ? buffer : std::string());
   if (length) NumFromLong(length, ok ? (LONG)buffer.size() : 0);
   return ok;
 }

@@ -567,21 +567,6 @@ bool ReadLongColumn(WORD cursor, WORD column, std::string* text) {
   return ok;
 }
 
-HSTRING NewString(const char* text, size_t n) {
-  HSTRING h = HSCreate((LONG)n + 1);
-  if (!h) return 0;
-  char* p = HSLock(h, nullptr);
-  if (!p) {
-    HSFree(h);
-    return 0;
-  }
-  memcpy(p, text, n);
-  p[n] = 0;
-  HSUnlock(h);
-  HSAddRef(h);
-  return h;
-}
-
 }  // namespace
 
 BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning) {
@@ -614,7 +599,7 @@ BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning) {
     if (e.longString) {
       std::string text;
       if (!ReadLongColumn(s->cursor, column, &text)) ok = false;
-      HSTRING h = NewString(text.data(), text.size());
+      HSTRING h = SqlNewString(text.data(), text.size());
       if (h) made.push_back(h);
       SetDword(v, 0, h);
       continue;
@@ -632,11 +617,11 @@ BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning) {
         std::string whole;
         if (status == dorStatusTruncated && ReadLongColumn(s->cursor, column, &whole)) {
           // A value longer than the receive buffer comes whole: a String is not cut at 255.
-          h = NewString(whole.data(), whole.size());
+          h = SqlNewString(whole.data(), whole.size());
         } else {
           size_t n = std::min<size_t>(null ? 0 : length, (size_t)e.size - 1);
           v[n] = 0;
-          h = NewString((const char*)v, strnlen((const char*)v, n));
+          h = SqlNewString((const char*)v, strnlen((const char*)v, n));
         }
         if (h) made.push_back(h);
         SetDword(v, 0, h);
@@ -758,13 +743,6 @@ std::string Text(HSTRING h) {
 LONG Long(const BYTE* n) { return n && !NumIsNull(n) ? NumToLong(n) : 0; }
 
 // A Receive String made fresh with the text.
-// The variable's handle by bytes: it may lie at an odd address.
-void StoreText(HSTRING* var, const std::string& text) {
-  if (!var) return;
-  BYTE* at = (BYTE*)var;
-  if (HSTRING old = GetDword(at, 0)) HSRelease(old);
-  SetDword(at, 0, NewString(text.data(), text.size()));
-}
 
 SqlCursorSlot* Valid(WORD hSql) { return SqlValidateHandle((SHORT)hSql); }
 
@@ -1064,13 +1042,13 @@ WORD SqlBuiltinGetParameter(WORD hSql, const BYTE* dbp, BYTE* number, HSTRING* t
   SqlCursorSlot* s = Valid(hSql);
   if (!s) return FALSE;
   WORD parameter = ClientParameter(Long(dbp));
-  StoreText(text, "");
+  SqlStoreString(text, "");
   if (!parameter) return FALSE;
   BYTE buffer[dorParmTextRoom] = {};
   WORD length = sizeof buffer;
   if (!DbcGetParameter(s->cursor, parameter, buffer, &length)) return FALSE;
   if (parameter == dorParmVersion) {
-    StoreText(text, std::string((const char*)buffer, strnlen((const char*)buffer, std::min<size_t>(length, sizeof buffer - 1))));
+    SqlStoreString(text, std::string((const char*)buffer, strnlen((const char*)buffer, std::min<size_t>(length, sizeof buffer - 1))));
     return TRUE;
   }
   LONG v = ReadNumberParameter(parameter, buffer, length);
@@ -1103,12 +1081,12 @@ WORD SqlBuiltinGetParameterAll(WORD hSql, const BYTE* parameter, BYTE* number, H
   WORD p = (WORD)Long(parameter);
   BYTE buffer[dorParmTextRoom] = {};
   WORD length = sizeof buffer;
-  if (!asNumber) StoreText(text, "");
+  if (!asNumber) SqlStoreString(text, "");
   if (!DbcGetParameter(s->cursor, p, buffer, &length)) return FALSE;
   if (asNumber) {
     if (number) NumFromLong(number, ReadNumberParameter(p, buffer, length));
   } else {
-    StoreText(text, std::string((const char*)buffer, strnlen((const char*)buffer, std::min<size_t>(length, sizeof buffer - 1))));
+    SqlStoreString(text, std::string((const char*)buffer, strnlen((const char*)buffer, std::min<size_t>(length, sizeof buffer - 1))));
   }
   return TRUE;
 }
@@ -1135,7 +1113,7 @@ WORD SqlBuiltinExecutionPlan(WORD hSql, HSTRING* plan, const BYTE* room) {
   std::string buffer((size_t)n + 1, '\0');
   BOOL ok = DbcExecutionPlan(s->cursor, buffer.data(), (WORD)(n + 1));
   buffer.resize(strnlen(buffer.c_str(), (size_t)n));
-  StoreText(plan, ok ? buffer : std::string());
+  SqlStoreString(plan, ok ? buffer : std::string());
   return (WORD)ok;
 }
 
@@ -1154,4 +1132,29 @@ BYTE SqlHookTypeToClass(WORD type) {
     case 5: case 7: return RDC_STRING;
     default: return RDC_NONE;
   }
+}
+
+// ---- strings ------------------------------------------------------------------------------------
+
+HSTRING SqlNewString(const char* text, size_t n) {
+  HSTRING h = HSCreate((LONG)n + 1);
+  if (!h) return 0;
+  char* p = HSLock(h, nullptr);
+  if (!p) {
+    HSFree(h);
+    return 0;
+  }
+  memcpy(p, text, n);
+  p[n] = 0;
+  HSUnlock(h);
+  HSAddRef(h);
+  return h;
+}
+
+// The variable's handle by bytes: it may lie at an odd address.
+void SqlStoreString(HSTRING* var, const std::string& text) {
+  if (!var) return;
+  BYTE* at = (BYTE*)var;
+  if (HSTRING old = GetDword(at, 0)) HSRelease(old);
+  SetDword(at, 0, SqlNewString(text.data(), text.size()));
 }

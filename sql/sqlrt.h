@@ -149,6 +149,11 @@ void SqlResetStatement(SqlCursorSlot* slot);
 void SqlCloseAll();
 void SqlClearImmediate();
 
+// A new string handle with the text and one reference (0 when there is no room), and a Receive
+// String made fresh with a text (its old string released; the variable is written by bytes).
+HSTRING SqlNewString(const char* text, size_t n);
+void SqlStoreString(HSTRING* var, const std::string& text);
+
 // ---- built-ins ----------------------------------------------------------------------------------
 // As the built-in table calls them: a Sql Handle by value is a word, a Receive Sql Handle a
 // pointer to the handle's 2 bytes, a String an HSTRING, a Receive Number a pointer to 13 bytes.
