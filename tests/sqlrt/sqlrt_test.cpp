@@ -38,7 +38,7 @@ namespace {
 struct SqlScreens {
   std::vector<std::string> boxes;        // the texts of the message boxes
   int boxAnswer = IDYES;
-  struct Dialog { std::string statement, number, text, position; };
+  struct Dialog { std::string statement, number, text, position, reason, selected; };
   std::vector<Dialog> dialogs;
   int dialogButton = IDOK;               // IDOK Continue, 3806 Halt
 };
@@ -59,6 +59,10 @@ BOOL AnswerErrorDialog(void*) {
   d.number = TstWindowText(GetDlgItem(dlg, 3802));
   d.text = TstWindowText(GetDlgItem(dlg, 3803));
   d.position = TstWindowText(GetDlgItem(dlg, 3808));
+  d.reason = TstWindowText(GetDlgItem(dlg, 3804));
+  DWORD sel = (DWORD)SendDlgItemMessage(dlg, 3801, EM_GETSEL, 0, 0);
+  if (HIWORD(sel) >= LOWORD(sel) && HIWORD(sel) <= d.statement.size())
+    d.selected = d.statement.substr(LOWORD(sel), HIWORD(sel) - LOWORD(sel));
   g_screens.dialogs.push_back(d);
   PostMessage(dlg, WM_COMMAND, (WPARAM)g_screens.dialogButton, 0);
   return TRUE;
@@ -156,6 +160,7 @@ class SqlRunTest : public RunOutlineTest {
     int result = 0;
     ASSERT_TRUE(DbcInit(nullptr, &result)) << result;
     KorInstallBuiltins();
+    DorSetErrorFile(FDX_SOURCE_DIR "/resources/ERROR.SQL");
     TstBegin();
     ASSERT_TRUE(PlxStartup(0));
     g_screens = SqlScreens{};
@@ -170,6 +175,7 @@ class SqlRunTest : public RunOutlineTest {
       HSResetAllHeaps();   // the heaps no longer reach into this outline
     }
     TstSetModalScript(nullptr, nullptr);
+    DorSetErrorFile("");
     PlxShutdown();
     TstEnd();
     DbcExit();
@@ -535,6 +541,8 @@ TEST_P(SqlErrorDialogTest, ContinueGoesOnHaltEndsTheRun) {
   char text[dorErrorTextSize];
   DbcErrorText(atoi(d.number.c_str()), text);
   EXPECT_EQ(d.text, text);
+  EXPECT_EQ(d.text.rfind("SQL Error", 0), std::string::npos) << d.text;   // found in ERROR.SQL
+  EXPECT_NE(d.reason.find("Reason: "), std::string::npos) << d.reason;
   EXPECT_NE(d.number, "0");
   EXPECT_EQ(Number(nResult), halt ? "0" : "4");
   EXPECT_EQ(Number(nAfter), halt ? "0" : "1");
@@ -545,6 +553,25 @@ TEST_P(SqlErrorDialogTest, ContinueGoesOnHaltEndsTheRun) {
   EXPECT_EQ(Rows("DIALOG", "SELECT count(*) FROM t"), std::vector<std::string>{halt ? "0" : "1"});
 }
 INSTANTIATE_TEST_SUITE_P(Buttons, SqlErrorDialogTest, ::testing::Bool());
+
+// A syntax error's position is shown, and the word that starts there is selected in the
+// statement.
+TEST_F(SqlRunTest, ErrorPositionSelectsTheWord) {
+  Var(ITYP_SqlHandleVar, "hSql");
+  HITEM nPos = Var(ITYP_NumberVar, "nPos");
+  Startup({
+      {0, SET, "SqlDatabase = 'POSITION'"},
+      {0, CALL, "SqlConnect(hSql)"},
+      {0, CALL, "SqlPrepare(hSql, 'SELECT 1 FROM sqlite_master AS m wrongword')"},
+      {0, CALL, "SqlGetErrorPosition(hSql, nPos)"},
+  });
+  Run();
+  ASSERT_EQ(g_screens.dialogs.size(), 1u);
+  const SqlScreens::Dialog& d = g_screens.dialogs[0];
+  EXPECT_EQ(d.position, Number(nPos));
+  EXPECT_NE(d.position, "0");
+  EXPECT_EQ(d.selected, "wrongword");
+}
 
 // Outside a run (the development environment's own use) an error shows the dialog at once.
 TEST_F(SqlRunTest, ErrorOutsideARunShowsTheDialog) {
