@@ -1140,3 +1140,19 @@ TEST_F(SqlRunTest, VariableHooksReplaceTheCompiledSteps) {
   EXPECT_EQ(g_hookLog.fetched, 5);
   EXPECT_EQ(g_hookLog.freed, (std::vector<DWORD>{100, 200}));
 }
+
+// The end of a run leaves the database browser's cursors connected and usable; the others go.
+TEST_F(SqlRunTest, CloseAllLeavesBrowserCursors) {
+  WORD browser = 0, other = 0;
+  ASSERT_TRUE(SqlConnectHandle(&browser, "BROWSE", "", ""));
+  ASSERT_TRUE(SqlConnectHandle(&other, "BROWSE", "", ""));
+  SqlSlot(browser)->flags |= SQLF_BROWSER;
+  SqlCloseAll();
+  ASSERT_NE(SqlSlot(browser), nullptr);
+  EXPECT_TRUE(SqlSlot(browser)->flags & SQLF_CONNECTED);
+  EXPECT_TRUE(!SqlSlot(other) || !(SqlSlot(other)->flags & SQLF_CONNECTED));
+  EXPECT_TRUE(SqlCompileStatement(browser, "SELECT 1", FALSE, TRUE));
+  SqlSlot(browser)->flags &= (BYTE)~SQLF_BROWSER;
+  EXPECT_TRUE(SqlDisconnectHandle(browser));
+  EXPECT_TRUE(g_screens.dialogs.empty());
+}
