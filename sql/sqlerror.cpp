@@ -47,7 +47,8 @@ struct ErrorInfo {
 ErrorInfo ReadError(int hSql) {
   ErrorInfo e;
   e.number = SqlErrorNumber(hSql);
-  if (SqlCursorSlot* s = SqlSlot(hSql)) {
+  SqlCursorSlot* s = SqlSlot(hSql);
+  if (s && (s->flags & (SQLF_CONNECTED | SQLF_HANDED_OUT))) {
     WORD position = 0;
     BYTE flag = 0;
     DbcErrorPosition(s->cursor, &position);
