@@ -1156,3 +1156,19 @@ TEST_F(SqlRunTest, CloseAllLeavesBrowserCursors) {
   EXPECT_TRUE(SqlDisconnectHandle(browser));
   EXPECT_TRUE(g_screens.dialogs.empty());
 }
+
+// A commit drops the statements of the cursors on its own connection only: a cursor connected
+// with other texts keeps its prepared statement.
+TEST_F(SqlRunTest, CommitKeepsStatementsOfOtherConnections) {
+  WORD committer = 0, same = 0, elsewhere = 0;
+  ASSERT_TRUE(SqlConnectHandle(&committer, "FIRSTDB", "", ""));
+  ASSERT_TRUE(SqlConnectHandle(&same, "FIRSTDB", "", ""));
+  ASSERT_TRUE(SqlConnectHandle(&elsewhere, "SECONDDB", "", ""));
+  ASSERT_TRUE(SqlCompileStatement(same, "SELECT 1", FALSE, FALSE));
+  ASSERT_TRUE(SqlCompileStatement(elsewhere, "SELECT 2", FALSE, FALSE));
+  EXPECT_TRUE(SqlBuiltinCommit(committer));
+  EXPECT_FALSE(SqlSlot(same)->flags & SQLF_COMPILED);
+  EXPECT_TRUE(SqlSlot(elsewhere)->flags & SQLF_COMPILED);
+  EXPECT_TRUE(SqlExecuteCursor(elsewhere, TRUE));
+  for (WORD h : {committer, same, elsewhere}) EXPECT_TRUE(SqlDisconnectHandle(h));
+}
