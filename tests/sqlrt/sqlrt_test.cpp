@@ -404,49 +404,6 @@ TEST_F(SqlRunTest, FunctionLocalsAsIntoAndBindVariables) {
   EXPECT_EQ(Number(n), "42");
 }
 
-// Result-set mode: back one row right after the first fetch is end of data; after
-// SqlFetchRow(h, 5) the previous row is row 4; a row past the end is end of data.
-TEST_F(SqlRunTest, FetchPreviousAndFetchRow) {
-  Var(ITYP_SqlHandleVar, "hSql");
-  HITEM nFirst = Var(ITYP_NumberVar, "nFirst");
-  HITEM nOk1 = Var(ITYP_NumberVar, "nOk1");
-  HITEM nAt5 = Var(ITYP_NumberVar, "nAt5");
-  HITEM nAt4 = Var(ITYP_NumberVar, "nAt4");
-  HITEM nPast = Var(ITYP_NumberVar, "nPast");
-  Var(ITYP_NumberVar, "nX");
-  Var(ITYP_NumberVar, "nCode");
-  Var(ITYP_NumberVar, "i");
-  Startup({
-      {0, SET, "SqlDatabase = 'ROWS'"},
-      {0, CALL, "SqlConnect(hSql)"},
-      {0, CALL, "SqlPrepareAndExecute(hSql, 'CREATE TABLE r (x INTEGER)')"},
-      {0, CALL, "SqlPrepare(hSql, 'INSERT INTO r VALUES (:i)')"},
-      {0, WHILE, "i < 10"},
-      {1, CALL, "SqlExecute(hSql)"},
-      {1, SET, "i = i + 1"},
-      {0, CALL, "SqlPrepareAndExecute(hSql, 'SELECT x FROM r ORDER BY x INTO :nX')"},
-      {0, CALL, "SqlFetchNext(hSql, nCode)"},
-      {0, SET, "nFirst = nX"},
-      {0, SET, "nOk1 = 5 + SqlFetchPrevious(hSql, nCode)"},
-      {0, SET, "nOk1 = nOk1 + 10 * nCode"},
-      {0, CALL, "SqlFetchRow(hSql, 5, nCode)"},
-      {0, SET, "nAt5 = nX"},
-      {0, CALL, "SqlFetchPrevious(hSql, nCode)"},
-      {0, SET, "nAt4 = nX"},
-      {0, SET, "nPast = SqlFetchRow(hSql, 10, nCode)"},
-      {0, SET, "nPast = nPast + 10 * nCode"},
-  });
-  Run();
-  EXPECT_TRUE(g_reports.empty());
-  EXPECT_EQ(Number(nFirst), "0");
-  EXPECT_EQ(Number(nOk1), "15");   // FALSE with end of data
-  EXPECT_EQ(Number(nAt5), "5");
-  EXPECT_EQ(Number(nAt4), "4");
-  EXPECT_EQ(Number(nPast), "10");  // FALSE with end of data
-}
-
-}  // namespace
-
 // ---- errors -------------------------------------------------------------------------------------
 
 enum : WORD { WHEN = ITYP_OnSqlError, RETURN = ITYP_ReturnStmt };
@@ -1042,10 +999,12 @@ TEST_P(SqlBackendTest, FailureGoesToTheSection) {
   EXPECT_EQ(Query("SELECT x FROM f"), std::vector<std::string>{"1"});
 }
 
-// Result-set rows: after SqlFetchRow(h, 5), SqlFetchPrevious fetches row 4; a row past the end is
-// end of data.
+// Result-set rows: back one row right after the first fetch is end of data; after
+// SqlFetchRow(h, 5), SqlFetchPrevious fetches row 4; a row past the end is end of data.
 TEST_P(SqlBackendTest, ResultSetRows) {
   Var(ITYP_SqlHandleVar, "hSql");
+  HITEM nFirst = Var(ITYP_NumberVar, "nFirst");
+  HITEM nOk1 = Var(ITYP_NumberVar, "nOk1");
   HITEM nAt5 = Var(ITYP_NumberVar, "nAt5");
   HITEM nAt4 = Var(ITYP_NumberVar, "nAt4");
   HITEM nPast = Var(ITYP_NumberVar, "nPast");
@@ -1060,6 +1019,10 @@ TEST_P(SqlBackendTest, ResultSetRows) {
       {1, CALL, "SqlExecute(hSql)"},
       {1, SET, "i = i + 1"},
       {0, CALL, "SqlPrepareAndExecute(hSql, 'SELECT x FROM r ORDER BY x INTO :nX')"},
+      {0, CALL, "SqlFetchNext(hSql, nCode)"},
+      {0, SET, "nFirst = nX"},
+      {0, SET, "nOk1 = 5 + SqlFetchPrevious(hSql, nCode)"},
+      {0, SET, "nOk1 = nOk1 + 10 * nCode"},
       {0, CALL, "SqlFetchRow(hSql, 5, nCode)"},
       {0, SET, "nAt5 = nX"},
       {0, CALL, "SqlFetchPrevious(hSql, nCode)"},
@@ -1069,9 +1032,11 @@ TEST_P(SqlBackendTest, ResultSetRows) {
   }));
   Run();
   EXPECT_TRUE(g_screens.dialogs.empty());
+  EXPECT_EQ(Number(nFirst), "0");
+  EXPECT_EQ(Number(nOk1), "15");   // FALSE with end of data
   EXPECT_EQ(Number(nAt5), "5");
   EXPECT_EQ(Number(nAt4), "4");
-  EXPECT_EQ(Number(nPast), "10");
+  EXPECT_EQ(Number(nPast), "10");  // FALSE with end of data
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SqlBackendTest,
@@ -1172,3 +1137,5 @@ TEST_F(SqlRunTest, CommitKeepsStatementsOfOtherConnections) {
   EXPECT_TRUE(SqlExecuteCursor(elsewhere, TRUE));
   for (WORD h : {committer, same, elsewhere}) EXPECT_TRUE(SqlDisconnectHandle(h));
 }
+
+}  // namespace
