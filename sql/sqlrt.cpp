@@ -63,6 +63,8 @@ int ReadInteger(const char* name) {
 
 // ---- slots --------------------------------------------------------------------------------------
 
+// A free slot for a connect: TRUE with its handle; FALSE after "No SQL Cursors remaining." or
+// the no-memory message went through SqlFatalError.
 BOOL SqlAllocCursor(WORD* hSql) {
   for (int i = 0; i < SQL_HANDLES; i++) {
     auto& s = g_slots[(size_t)i];
@@ -75,7 +77,7 @@ BOOL SqlAllocCursor(WORD* hSql) {
     *hSql = (WORD)(i + 1);
     return TRUE;
   }
-  return FALSE;
+  return SqlFatalError(SQLERR_NO_CURSORS);
 }
 
 // Connects the slot's client cursor from the texts (or the system variables when texts is 0).
@@ -451,7 +453,7 @@ SqlCursorSlot* SqlValidateHandle(int hSql) {
 
 BOOL SqlConnectHandle(WORD* hSql, const char* database, const char* user, const char* password) {
   WORD h = 0;
-  if (!SqlAllocCursor(&h)) return SqlFatalError(SQLERR_NO_CURSORS);
+  if (!SqlAllocCursor(&h)) return FALSE;
   *hSql = h;
   SqlCursorSlot* s = SqlSlot(h);
   ConnectTexts explicitTexts;
