@@ -332,8 +332,10 @@ void OpExtFun(const BYTE* node) {
       RunReportError(RUNERR_NO_FUNCTION);
     BYTE* slot = Value(node);
     switch (kind) {
-      case R_WORD: SetWord(slot, 0, (WORD)result.ul); break;
-      case R_BYTE: slot[0] = (BYTE)result.ul; break;
+      // 16- and 8-bit results fill the slot's 4 bytes zero-extended: a WORD or BYTE result is
+      // converted as a DWORD, which must not read stale high bytes.
+      case R_WORD: SetDword(slot, 0, (WORD)result.ul); break;
+      case R_BYTE: SetDword(slot, 0, (BYTE)result.ul); break;
       case R_LONG: SetDword(slot, 0, (DWORD)result.ul); break;
       case R_FLOAT: memcpy(slot, &result.f, 4); break;
       case R_DOUBLE: memcpy(slot, &result.d, 8); break;

@@ -159,6 +159,7 @@ void MaiLowMemoryRepaintWanted() {
 }
 
 void MaiSetFrameWindowHook(HWND (*frame)()) { g_frameWindow = frame; }
+HWND MaiFrameWindow() { return g_frameWindow ? g_frameWindow() : (HWND)0; }
 
 void MaiSetApplicationHooks(BOOL (*codeRunning)(), void (*quit)()) {
   g_maiCodeRunning = codeRunning;

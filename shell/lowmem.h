@@ -38,6 +38,8 @@ void MaiSetApplicationHooks(BOOL (*codeRunning)(), void (*quit)());
 // The outline editor's frame window, which the low-memory dialog leaves enabled: the editor
 // installs its query at start-up.
 void MaiSetFrameWindowHook(HWND (*frame)());
+// The frame window the hook names, 0 when none is installed or open.
+HWND MaiFrameWindow();
 // The Halt/Exit action: ends the running application, or unwinds with -1 to the nearest
 // recovery point (the main loop's), which ends the program in order. Does not come back.
 [[noreturn]] void MaiHaltApplication();

@@ -19,6 +19,10 @@ int SQLYIELDPROC();                              // the exported yield callback
 // off, else the result of the run time's yield. Until the run time sets one, SQLYIELDPROC
 // returns 0.
 void SqlSetYieldRoutine(int (*routine)());
+// The program's hooks around the SQL run time: SqlInitHook (while the window classes are
+// registered) makes the run time's yield the client's; SqlExitHook (at exit) takes it away.
+BOOL SqlInitHook();
+void SqlExitHook();
 enum : int { sqlErrTextNotFound = 133 };
 
 BOOL DbcInit(DORYIELDPROC yield, int* pResult);            // pResult: the client's result

@@ -129,3 +129,17 @@ BOOL SqlRewriteStatement(const char* text, SqlRewritten* out, UINT* error) {
   out->text = s;
   return TRUE;
 }
+
+BOOL SqlReadNameLists(const char* bindList, const char* intoList, BOOL wantInto, SqlRewritten* out, UINT* error) {
+  SqlRewritten binds, into;
+  if (!SqlRewriteStatement(bindList, &binds, error)) return FALSE;
+  if (wantInto) {
+    // The INTO list read as the clause of a query, with the same rules.
+    std::string query = std::string("SELECT 0 INTO ") + (intoList ? intoList : "");
+    if (!SqlRewriteStatement(query.c_str(), &into, error)) return FALSE;
+  }
+  out->text.clear();
+  out->binds = binds.binds;
+  out->into = into.into;
+  return TRUE;
+}

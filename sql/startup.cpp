@@ -5,11 +5,23 @@
 #include "sql/dbc.h"
 
 #include "resources/fdxids.h"
+#include "runtime/exec.h"
 #include "shell/msgbox.h"
 
 namespace {
 int (*g_yieldRoutine)() = nullptr;
+
+// The run time's yield while the client waits: only while the running application lets
+// messages through.
+int RunTimeYield() { return RunYieldEnabled() ? DbgYield() : 0; }
 }  // namespace
+
+BOOL SqlInitHook() {
+  SqlSetYieldRoutine(RunTimeYield);
+  return TRUE;
+}
+
+void SqlExitHook() { SqlSetYieldRoutine(nullptr); }
 
 void SqlSetYieldRoutine(int (*routine)()) { g_yieldRoutine = routine; }
 

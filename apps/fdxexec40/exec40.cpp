@@ -25,6 +25,7 @@
 #include "runtime/usermode.h"
 #include "shell/lowmem.h"
 #include "shell/msgbox.h"
+#include "sql/dbc.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ bool Startup() {
   CmpSetLiteralHooks(&kLiterals);
   CmpSetConstantEvaluator(RunEvalConstant);
   KorInstallBuiltins();
+  SqlInitHook();
   g_started = true;
   return true;
 }
@@ -132,6 +134,9 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args) {
   RunSetUserModeHooks(&kUserMode);
   RunSetYieldPump(Pump);
   RunSetAppArguments(args);
+  // The database client lives for the run (its cursors and connections end with it); an
+  // application that uses no SQL runs without it too.
+  BOOL client = SqlStartup();
   int status = 2;
   if (CmpRunApplication(nullptr)) {
     // A windowless application has run by now; one with windows runs until it quits or has none.
@@ -146,6 +151,7 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args) {
   } else {
     fprintf(stderr, "fdxexec40: %s cannot be run\n", file.c_str());
   }
+  if (client) SqlShutdown();
   RunSetYieldPump(nullptr);
   CmpSetRunHooks(nullptr);
   RunSetUserModeHooks(nullptr);

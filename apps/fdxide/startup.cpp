@@ -582,8 +582,9 @@ BOOL MaiLoadAccelerators(HINSTANCE, LPCSTR, int nCmdShow) {
 }
 
 BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
-  // SQL handle hooks (SqlInitHook) and the AutoConvert setting (AutoConvertLoadSetting) come
-  // with the SQL run time and the file layer; start-up goes on without them until then.
+  // The AutoConvert setting (AutoConvertLoadSetting) comes with the file layer; start-up goes on
+  // without it until then.
+  if (!SqlInitHook()) return FALSE;
   if (!hPrevInstance) {
     HBRUSH window = (HBRUSH)(COLOR_WINDOW + 1);
     if (!RegisterSimpleClass("Fdx:OutlFrame", 0, OEDFRAMEWNDPROC, 4,
@@ -948,8 +949,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
 void MaiShutdown() {
   KRNFATALHOOK fatalHook = KrnSetFatalHook(nullptr);   // the dialog layer goes down with us
   if (fatalHook != MaiFatalBox) KrnSetFatalHook(fatalHook);
-  // The running application ends with its windows; the SQL handle hooks (SqlExitHook) and the
-  // report library (RptLoadLibrary) are released here once those subsystems exist.
+  // The running application ends with its windows; the report library (RptLoadLibrary) is
+  // released here once that subsystem exists.
   if (RunIsUserMode()) {
     RunDestroyUserWindows();
     CmpEndRun();
@@ -990,6 +991,7 @@ void MaiShutdown() {
   }
   g_countries = 0;
   DeleteGdiObjects();
+  SqlExitHook();
   SqlShutdown();
   if (g_valueArea) {
     GlobalUnlock(g_valueArea);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "shell/msgbox.h"
@@ -118,6 +120,28 @@ TEST_F(Exec40Test, MissingFile) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Exec40Run("/nonexistent/none.apt", {}), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+}
+
+// The SQL sample: its table made, filled and read back into INTO variables, its failing query
+// answered by the When SqlError section; the report it writes is read with SQLite itself.
+TEST_F(Exec40Test, SqlSampleRunsWithItsErrorHandled) {
+  char dir[] = "/tmp/fdxexec40-sql.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("XDG_DATA_HOME", dir, 1);
+  EXPECT_EQ(Exec40Run(std::string(FDX_SOURCE_DIR) + "/samples/sql.apt", {}), 0);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+  unsetenv("XDG_DATA_HOME");
+  sqlite3* db = nullptr;
+  std::string path = std::string(dir) + "/formidex/PARTS.db";
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
+  sqlite3_stmt* st = nullptr;
+  std::string report = "(none)";
+  if (sqlite3_prepare_v2(db, "SELECT line FROM report", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    report = (const char*)sqlite3_column_text(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_EQ(report, "bolt nut error handled rows 2 total 3");
+  EXPECT_EQ(system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
 }
 
 }  // namespace
