@@ -543,6 +543,12 @@ WORD KorStrUncompress(HSTRING* var) {
 
 }  // namespace
 
+std::string KorTakeString(HSTRING h) {
+  Arg a(h);
+  return a.text();
+}
+bool KorStoreString(HSTRING* var, const std::string& text) { return Store(var, text); }
+
 void KorFillStringBuiltins(FARPROC* t) {
   t[95 - 1] = KrnProc(&KorStrGetBufferLength);
   t[96 - 1] = KrnProc(&KorStrSetBufferLength);

@@ -5,8 +5,15 @@
 // double-byte mode.
 #pragma once
 
-#include "platform/win/wintypes.h"
+#include <string>
 
+#include "platform/win/wintypes.h"
+#include "runtime/strheap.h"
+
+// A String argument's text; the reference the call carried is released.
+std::string KorTakeString(HSTRING h);
+// A new string with text into a Receive String (the old one released); false when out of room.
+bool KorStoreString(HSTRING* var, const std::string& text);
 // Enters the string and number built-ins into the table.
 void KorFillStringBuiltins(FARPROC* table);
 void KorFillNumberBuiltins(FARPROC* table);

@@ -226,6 +226,17 @@ BOOL WobCreatingWindow() { return g_createDepth > 0; }
 void WobSetStaticsAsWindowsReader(BOOL (*fn)()) { g_staticsReader = fn; }
 int WobLiveTopLevelCount() { return g.liveTopLevel; }
 
+HWND WobCreateRunWindow(HITEM item, HWND parent, POINT offset) {
+  POINT before = g.origin;
+  BOOL children = g.creatingChildren;
+  g.origin = offset;
+  g.creatingChildren = FALSE;
+  HWND hwnd = WobCreateItemWindow(DocGetCurrent(), item, parent, TRUE, nullptr);
+  g.origin = before;
+  g.creatingChildren = children;
+  return hwnd == kWobNoWindow ? 0 : hwnd;
+}
+
 HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void*) {
   if (!outline && parent) outline = WobWindowOutline(parent);
   if (!outline || !item) return 0;

@@ -21,6 +21,8 @@
 namespace {
 
 const FARPROC* g_builtins = nullptr;
+const RunExtraArgument* g_extra = nullptr;
+int g_extraCount = 0;
 int g_builtinCount = 0;
 FARPROC g_userTest = nullptr;
 
@@ -301,10 +303,27 @@ void OpExtFun(const BYTE* node) {
     types.push_back(t);
     args.push_back(v);
   }
-  if (!library && VariableListBuiltin(number)) {
-    std::reverse(types.begin(), types.end());
-    std::reverse(args.begin(), args.end());
+  // A creating built-in takes its two fixed arguments; the window parameters after them are
+  // handed over beside the call.
+  std::vector<RunExtraArgument> extra;
+  if (!library && VariableListBuiltin(number) && args.size() > 2) {
+    for (int i = 5; i < n; i += 2) {
+      const BYTE* conv = Child(node, i);
+      extra.push_back({conv[RN_OPCODE], Value(conv, NUM_SIZE + 1)});
+    }
+    types.resize(2);
+    args.resize(2);
   }
+  struct ExtraScope {
+    const RunExtraArgument* list;
+    int count;
+    ~ExtraScope() {
+      g_extra = list;
+      g_extraCount = count;
+    }
+  } restore{g_extra, g_extraCount};
+  g_extra = extra.data();
+  g_extraCount = (int)extra.size();
   ResultKind kind = ResultOf(type);
   BYTE buffer[NUM_SIZE] = {};
   bool completed = false;
@@ -349,6 +368,11 @@ void OpExtFun(const BYTE* node) {
 }
 
 }  // namespace
+
+int RunExtraArguments(const RunExtraArgument** list) {
+  *list = g_extra;
+  return g_extraCount;
+}
 
 void RunSetBuiltinTables(const FARPROC* table, int count, FARPROC userTest) {
   g_builtins = table;
