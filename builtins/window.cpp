@@ -169,10 +169,12 @@ BYTE* KorModalDialog(DWORD item, HWND owner, BYTE* r) {
   } else if (g_hooks && g_hooks->disableOtherWindows) {
     state.disabled = g_hooks->disableOtherWindows(dialog, FALSE, 0);
   }
-  LONG ignored = 0;
-  RunDispatchAppMessage(&ignored, dialog, KOM_CreateComplete, 0, 0);
   bool quit = false;
+  // An error in the dialog's actions unwinds to here: the dialog still goes and its windows come
+  // back before the quit is passed on.
   int code = RunCatch([&] {
+    LONG ignored = 0;
+    RunDispatchAppMessage(&ignored, dialog, KOM_CreateComplete, 0, 0);
     while (!RunQuitRequested() && RunUserWindowCount() != 0 && !(state.flags & kEnded) && !quit) {
       MSG msg;
       bool any = false;

@@ -1,0 +1,351 @@
+// The window and dialog built-ins run from compiled outlines on the form engine's windows:
+// creation and its cascade, modal dialogs and their end, control texts and their limit, the
+// children walk, the application disabled and enabled, places in inches, and the control
+// addressing and parent rules the interpreter shares.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtins/table.h"
+#include "builtins/window.h"
+#include "fed/fed.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
+#include "outline/attr.h"
+#include "platform/pellix/pellix.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "runtime/winctl.h"
+#include "shell/geometry.h"
+#include "tests/runtime/run_fixture.h"
+
+namespace {
+
+enum : WORD { SET = ITYP_SetStmt, CALL = ITYP_FunctionCall };
+enum : UINT { kBoom = 0x0500 };
+
+// The program's part of the hooks: the other top-level windows disabled into a list and back,
+// and the loop's message routine (a kBoom message fails as an action would).
+HLOCAL DisableOthers(HWND except, BOOL restore, HLOCAL list) {
+  static std::vector<std::vector<HWND>> lists(1);
+  if (restore) {
+    if (list && (size_t)list < lists.size())
+      for (HWND h : lists[(size_t)list])
+        if (IsWindow(h)) EnableWindow(h, TRUE);
+    return 0;
+  }
+  std::vector<HWND> disabled;
+  struct Ctx {
+    HWND except;
+    std::vector<HWND>* out;
+  } ctx{except, &disabled};
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    Ctx* c = (Ctx*)p;
+    if (h != c->except && IsWindowEnabled(h)) {
+      c->out->push_back(h);
+      EnableWindow(h, FALSE);
+    }
+    return TRUE;
+  }, (LPARAM)&ctx);
+  lists.push_back(disabled);
+  return (HLOCAL)(lists.size() - 1);
+}
+LRESULT Process(MSG* msg) {
+  if (msg->message == kBoom) RunReportError(RUNERR_BAD_WINDOW);
+  TranslateMessage(msg);
+  return DispatchMessage(msg);
+}
+
+bool IsUserWindow(HWND h) { return WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h); }
+std::vector<HWND> UserWindows() {
+  std::vector<HWND> all;
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    if (IsUserWindow(h)) ((std::vector<HWND>*)p)->push_back(h);
+    return TRUE;
+  }, (LPARAM)&all);
+  return all;
+}
+HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
+BYTE* WindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
+BOOL CreateOf(HITEM item) { return KorCreateWindowOfItem(item, 0) != 0; }
+int CountUser() { return (int)UserWindows().size(); }
+void DestroyUser() {
+  for (HWND h : UserWindows())
+    if (IsWindow(h)) KorDestroyWindowOf(h);
+}
+const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateOf, nullptr, CountUser, DestroyUser};
+
+class WindowRunTest : public RunOutlineTest {
+ protected:
+  void SetUp() override {
+    RunOutlineTest::SetUp();
+    TstBegin();
+    CtlRegisterClasses(KrnProgramInstance());
+    PlxStartup(KrnProgramInstance());
+    ASSERT_TRUE(FedStartup(KrnProgramInstance(), 0, 0));
+    ASSERT_TRUE(WobInitialize(FALSE));
+    AttrSetDesignCharSize({8, 16});
+    KorInstallBuiltins();
+    RunSetControlHooks(WobControlHooks());
+    hooks_ = WobWindowBuiltinHooks();
+    hooks_.disableOtherWindows = DisableOthers;
+    hooks_.processMessage = Process;
+    KorSetWindowHooks(&hooks_);
+    RunSetUserModeHooks(&kUserMode);
+    WobSetAppMessageDispatcher(RunAppMessageDispatcher);
+  }
+  void TearDown() override {
+    if (RunIsUserMode()) {
+      RunDestroyUserWindows();
+      RunEndUserMode();
+    }
+    WobSetAppMessageDispatcher(nullptr);
+    RunSetUserModeHooks(nullptr);
+    KorSetWindowHooks(nullptr);
+    RunSetControlHooks(nullptr);
+    AttrCacheClear();
+    TstEnd();
+    WobTerminate();
+    FedShutdown();
+    RunOutlineTest::TearDown();
+  }
+  // "#n" the choice n, "=n" the number n, else the attribute's text.
+  void Set(HITEM item, WORD attrType, const char* text) {
+    if (text[0] == '=') {
+      BYTE b[2] = {0, 0};
+      EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_LIST, b, 2));
+      SetWord(b, 0, (WORD)atoi(text + 1));
+      EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_INT, b, 2));
+      return;
+    }
+    if (text[0] == '#') {
+      BYTE b[2];
+      SetWord(b, 0, (WORD)atoi(text + 1));
+      EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_LIST, b, 2));
+      return;
+    }
+    EXPECT_TRUE(AttrSetValueText(item, attrType, text, 0, FALSE)) << attrType << " " << text;
+  }
+  HITEM Window(WORD type, const char* name, std::vector<std::pair<WORD, const char*>> attrs = {}) {
+    HITEM w = Insert(app, type, name);
+    Set(w, ITYP_AutoCreate, "No");
+    Set(w, ITYP_WindowLeft, "=40");
+    Set(w, ITYP_WindowTop, "=30");
+    Set(w, ITYP_WindowWidth, "3.0\"");
+    Set(w, ITYP_WindowHeight, "2.0\"");
+    for (auto& a : attrs) Set(w, a.first, a.second);
+    return w;
+  }
+  HITEM Child(HITEM window, WORD type, const char* name, std::vector<std::pair<WORD, const char*>> attrs = {}) {
+    HITEM c = Insert(OutlFindChild(window, ItypChildListType(OutlItemType(window)), FALSE), type, name);
+    for (auto& a : attrs) Set(c, a.first, a.second);
+    return c;
+  }
+  HITEM OnWindow(HITEM window, const char* message, const std::vector<Line>& lines) {
+    HITEM on = Insert(OutlFindChild(window, ITYP_OnActions, FALSE), ITYP_OnMessage, message);
+    Lines(on, lines);
+    return on;
+  }
+  HWND Handle(HITEM var) { return GetWord(Global(var), 0); }
+  // Runs the application's On KOM_User actions once.
+  void User() {
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+  }
+  KorWindowHooks hooks_ = {};
+};
+
+TEST_F(WindowRunTest, CreationCascadesOneItemsWindowsAndRefusesWhatItsTableSays) {
+  Window(ITYP_FormWindow, "frmMain");
+  Window(ITYP_FormWindow, "frmOther");
+  Window(ITYP_DialogBox, "dlgModal");
+  Window(ITYP_DialogBox, "dlgFree", {{ITYP_DialogType, "Modeless"}});
+  std::vector<Line> lines;
+  std::vector<HITEM> h;
+  for (int i = 1; i <= 6; i++) {
+    std::string name = "h" + std::to_string(i);
+    h.push_back(Var(ITYP_WindowVar, strdup(name.c_str())));
+  }
+  HITEM other = Var(ITYP_WindowVar, "hOther"), modal = Var(ITYP_WindowVar, "hModal"),
+        free = Var(ITYP_WindowVar, "hFree"), n = Var(ITYP_NumberVar, "n");
+  static const char* kSets[] = {"h1 = KorCreateWindow(frmMain, hWndNULL)", "h2 = KorCreateWindow(frmMain, hWndNULL)",
+                                "h3 = KorCreateWindow(frmMain, hWndNULL)", "h4 = KorCreateWindow(frmMain, hWndNULL)",
+                                "h5 = KorCreateWindow(frmMain, hWndNULL)", "h6 = KorCreateWindow(frmMain, hWndNULL)"};
+  for (const char* s : kSets) lines.push_back({0, SET, s});
+  lines.push_back({0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"});
+  lines.push_back({0, SET, "hModal = KorCreateWindow(dlgModal, hWndNULL)"});
+  lines.push_back({0, SET, "n = KorModalDialog(dlgFree, hWndNULL)"});
+  lines.push_back({0, SET, "hFree = KorCreateWindow(dlgFree, hWndNULL)"});
+  On("KOM_AppStartup", lines);
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  SIZE cs = FedScreenCharSize();
+  RECT first = TstWindowRect(Handle(h[0])), sixth = TstWindowRect(Handle(h[5])), o = TstWindowRect(Handle(other));
+  ASSERT_TRUE(IsWindow(Handle(h[5])));
+  EXPECT_EQ(sixth.left - first.left, 5 * 2 * cs.cx);
+  EXPECT_EQ(sixth.top - first.top, 5 * cs.cy);
+  EXPECT_EQ(o.left, first.left);   // another item starts at its own place
+  EXPECT_EQ(o.top, first.top);
+  EXPECT_EQ(Handle(modal), 0);     // a Modal dialog is no window to create
+  EXPECT_EQ(Number(n), "-1");      // a Modeless one is no dialog to run
+  EXPECT_NE(Handle(free), 0);
+  EXPECT_EQ(UserWindows().size(), 8u);   // six, the other form and the modeless dialog
+}
+
+TEST_F(WindowRunTest, MultipleInstancesRejectedByTheDesignOption) {
+  Window(ITYP_FormWindow, "frmMain");
+  Set(OutlFindChild(app, ITYP_DesignOptions, FALSE), ITYP_NoMultipleInstances, "Yes");
+  Var(ITYP_WindowVar, "h1");
+  HITEM h2 = Var(ITYP_WindowVar, "h2");
+  On("KOM_AppStartup", {{0, SET, "h1 = KorCreateWindow(frmMain, hWndNULL)"}, {0, SET, "h2 = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  EXPECT_EQ(g_reports, std::vector<UINT>{3630});
+  EXPECT_EQ(Handle(h2), 0);
+  EXPECT_EQ(UserWindows().size(), 1u);
+}
+
+TEST_F(WindowRunTest, ModalDialogGivesItsEndValueAndItsWindowsBack) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
+  HITEM gone = Window(ITYP_DialogBox, "dlgGone");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), n = Var(ITYP_NumberVar, "n"), m = Var(ITYP_NumberVar, "m");
+  HITEM during = Var(ITYP_BooleanVar, "bDuring"), again = Var(ITYP_BooleanVar, "bAgain");
+  OnWindow(ask, "KOM_CreateComplete", {{0, SET, "bDuring = KorIsWindowEnabled(hMain)"},
+                                       {0, SET, "bAgain = KorEndDialog(hWndForm, 7)"},
+                                       {0, SET, "bAgain = KorEndDialog(hWndForm, 8)"}});
+  OnWindow(gone, "KOM_CreateComplete", {{0, CALL, "KorDestroyWindow(hWndForm)"}});
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "n = KorModalDialog(dlgAsk, hMain)"},
+                        {0, SET, "m = KorModalDialog(dlgGone, hMain)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(n), "7");
+  EXPECT_EQ(Number(during), "0");   // the other windows are disabled while it runs
+  EXPECT_EQ(Number(again), "0");    // a dialog ends once
+  // Destroyed instead of ended: the value is its parent's handle.
+  EXPECT_EQ(Number(m), std::to_string(Handle(main)));
+  EXPECT_TRUE(IsWindowEnabled(Handle(main)));
+  EXPECT_EQ(UserWindows().size(), 1u);
+}
+
+TEST_F(WindowRunTest, AnErrorInsideTheModalLoopLeavesNoDialogState) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), dialog = Var(ITYP_WindowVar, "hDialog"), n = Var(ITYP_NumberVar, "n");
+  OnWindow(ask, "KOM_CreateComplete", {{0, SET, "hDialog = hWndForm"}});
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "n = 5"},
+                        {0, SET, "n = KorModalDialog(dlgAsk, hMain)"}});
+  PostMessage(0, kBoom, 0, 0);
+  Run();
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_BAD_WINDOW});
+  EXPECT_EQ(Number(n), "5");   // the call was unwound
+  HWND gone = Handle(dialog);
+  EXPECT_NE(gone, 0);
+  EXPECT_FALSE(IsWindow(gone));
+  EXPECT_FALSE(RunEndModalDialog(gone, 1, FALSE));
+  EXPECT_TRUE(IsWindowEnabled(Handle(main)));
+  EXPECT_TRUE(RunQuitRequested());
+}
+
+TEST_F(WindowRunTest, WindowTextIsCutToTheDataLengthInACopy) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain", {{ITYP_WindowTitle, "Main"}});
+  Child(form, ITYP_Field, "dfName", {{ITYP_DataLength, "=5"}});
+  Var(ITYP_WindowVar, "hMain");
+  HITEM field = Var(ITYP_WindowVar, "hField"), text = Var(ITYP_StringVar, "sText"), out = Var(ITYP_StringVar, "sOut"),
+        caption = Var(ITYP_StringVar, "sCaption"), n = Var(ITYP_NumberVar, "n"), k = Var(ITYP_NumberVar, "k"),
+        ok = Var(ITYP_BooleanVar, "bNull");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hField = KorGetFirstChild(hMain, TYPE_DataField)"},
+                        {0, SET, "sText = 'abcdefgh'"},
+                        {0, CALL, "KorSetWindowText(hField, sText)"},
+                        {0, SET, "n = KorGetWindowText(hField, sOut, 3)"},
+                        {0, SET, "k = KorGetWindowText(hMain, sCaption, 100)"},
+                        {0, SET, "bNull = KorGetWindowText(hField, sOut, 0) = 0"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  ASSERT_TRUE(IsWindow(Handle(field)));
+  EXPECT_EQ(TstWindowText(Handle(field)), "abcde");
+  EXPECT_EQ(String(text), "abcdefgh");   // the caller's string is whole
+  EXPECT_EQ(String(out), "abc");
+  EXPECT_EQ(Number(n), "3");
+  EXPECT_EQ(String(caption), "Main");
+  EXPECT_EQ(Number(k), "4");
+  EXPECT_EQ(Number(ok), "1");
+}
+
+TEST_F(WindowRunTest, NextChildSkipsForeignWindowsUnlessTheMaskAsks) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "df1");
+  Child(form, ITYP_Field, "df2");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), first = Var(ITYP_WindowVar, "h1"), skipped = Var(ITYP_WindowVar, "h2"),
+        foreign = Var(ITYP_WindowVar, "h3"), none = Var(ITYP_WindowVar, "h4");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "h1 = KorGetFirstChild(hMain, TYPE_DataField)"},
+                  {0, SET, "h2 = KorGetNextChild(h1, TYPE_DataField)"},
+                  {0, SET, "h3 = KorGetNextChild(h1, TYPE_DataField | 0x40000000)"},
+                  {0, SET, "h4 = KorGetFirstChild(hMain, 0)"}});
+  Run();
+  HWND df1 = GetWindow(Handle(main), GW_CHILD);
+  ASSERT_TRUE(df1);
+  HWND plain = CreateWindow("Button", "", WS_CHILD, 0, 0, 10, 10, Handle(main), (HMENU)9, KrnProgramInstance(), nullptr);
+  SetWindowPos(plain, df1, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  User();
+  EXPECT_EQ(Handle(first), df1);
+  EXPECT_EQ(Handle(skipped), GetWindow(plain, GW_HWNDNEXT));
+  EXPECT_EQ(WobGetObjType(Handle(skipped)), kObjField);
+  EXPECT_EQ(Handle(foreign), plain);
+  EXPECT_EQ(Handle(none), 0);
+}
+
+TEST_F(WindowRunTest, AppDisableTwiceAndOneEnable) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), b1 = Var(ITYP_BooleanVar, "b1"), b2 = Var(ITYP_BooleanVar, "b2"),
+        b3 = Var(ITYP_BooleanVar, "b3"), b4 = Var(ITYP_BooleanVar, "b4");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "b1 = KorAppDisable()"},
+                        {0, SET, "b2 = KorAppDisable()"}});
+  On("KOM_User", {{0, SET, "b3 = KorAppEnable()"}, {0, SET, "b4 = KorAppEnable()"}});
+  Run();
+  EXPECT_EQ(Number(b1), "1");
+  EXPECT_EQ(Number(b2), "0");
+  EXPECT_FALSE(IsWindowEnabled(Handle(main)));
+  User();
+  EXPECT_EQ(Number(b3), "1");
+  EXPECT_EQ(Number(b4), "0");
+  EXPECT_TRUE(IsWindowEnabled(Handle(main)));
+}
+
+TEST_F(WindowRunTest, PlacesAndSizesInInches) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), x = Var(ITYP_NumberVar, "x"), y = Var(ITYP_NumberVar, "y"),
+        cx = Var(ITYP_NumberVar, "cx"), cy = Var(ITYP_NumberVar, "cy"), bad = Var(ITYP_BooleanVar, "bBad"),
+        state = Var(ITYP_NumberVar, "nState");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, CALL, "KorSetWindowLoc(hMain, 1, 0.5)"},
+                        {0, CALL, "KorMoveWindow(hMain, 0.5, 0.5)"},
+                        {0, CALL, "KorSetWindowSize(hMain, 2.5, 1.5)"},
+                        {0, CALL, "KorGetWindowLoc(hMain, x, y)"},
+                        {0, CALL, "KorGetWindowSize(hMain, cx, cy)"},
+                        {0, SET, "bBad = KorSetWindowLoc(hWndNULL, 1, 1)"},
+                        {0, CALL, "KorHideWindow(hMain)"},
+                        {0, SET, "nState = KorGetWindowState(hMain)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  SIZE cs = FedScreenCharSize();
+  RECT rc = TstWindowRect(Handle(main));
+  EXPECT_EQ(rc.left, WobUnitsToPixels(1500, cs, FALSE));
+  EXPECT_EQ(rc.top, WobUnitsToPixels(1000, cs, TRUE));
+  EXPECT_EQ(rc.right - rc.left, WobUnitsToPixels(2500, cs, FALSE));
+  EXPECT_EQ(rc.bottom - rc.top, WobUnitsToPixels(1500, cs, TRUE));
+  EXPECT_EQ(Number(x), "1.5");
+  EXPECT_EQ(Number(y), "1");
+  EXPECT_EQ(Number(cx), "2.5");
+  EXPECT_EQ(Number(cy), "1.5");
+  EXPECT_EQ(Number(bad), "0");
+  EXPECT_EQ(Number(state), "2");
+}
+
+}  // namespace
