@@ -792,8 +792,8 @@ BOOL KorDestroyWindowOf(HWND hwnd) {
     mdiParent = GetParent(client);
     SendMessage(client, WM_MDIDESTROY, (WPARAM)outer, 0);
   } else if (type == RUN_OBJ_FORM || type == RUN_OBJ_DIALOG || type == RUN_OBJ_TOOLBAR) {
-    // A modal dialog ends with its parent's handle as its value; its call destroys nothing more.
-    if (!RunEndModalDialog(hwnd, (int)(int16_t)RunParentWindow(hwnd, TRUE), TRUE) || Valid(hwnd))
+    // A modal dialog ends with its parent's handle (an owned dialog's owner) as its value.
+    if (!RunEndModalDialog(hwnd, (int)(int16_t)GetParent(Outer(hwnd)), TRUE) || Valid(hwnd))
       DestroyWindow(Outer(hwnd));
   } else {
     DestroyWindow(Outer(hwnd));

@@ -27,9 +27,11 @@ HWND ToolBarOf(HWND frame) {
   if (type != RUN_OBJ_ACCFRAME && type != RUN_OBJ_MDI) return 0;
   return GetDlgItem(frame, RUN_ID_TOOLBAR);
 }
+// The parent of a child window; a top-level window has none (GetParent gives its owner).
+HWND ParentOf(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : 0; }
 // The MDI window a form belongs to (the form itself when it is one).
 HWND MdiWindowOf(HWND form) {
-  for (HWND w = form; w; w = GetParent(w))
+  for (HWND w = form; w; w = ParentOf(w))
     if (RunObjType(w) == RUN_OBJ_MDI) return w;
   return 0;
 }
@@ -48,7 +50,7 @@ HWND RunParentWindow(HWND hwnd, BOOL withOwner) {
   if (!RunIsWindow(hwnd)) return 0;
   HWND result = 0;
   WORD type = RunObjType(hwnd);
-  HWND parent = GetParent(hwnd);
+  HWND parent = ParentOf(hwnd);
   if (RunIsMdiChild(hwnd)) {
     result = GetParent(parent);   // the MDI client's frame: the MDI window
   } else if (!parent) {
@@ -56,7 +58,7 @@ HWND RunParentWindow(HWND hwnd, BOOL withOwner) {
       result = GetWindow(hwnd, GW_OWNER);
   } else if (IsClientPane(hwnd)) {
     if (RunIsMdiChild(parent)) result = GetParent(GetParent(parent));
-    else if (HWND p = GetParent(parent)) result = p;
+    else if (HWND p = ParentOf(parent)) result = p;
     else if (withOwner) result = GetWindow(parent, GW_OWNER);
   } else {
     result = RunObjType(parent) == RUN_OBJ_TOOLBAR ? GetParent(parent) : parent;
@@ -94,7 +96,6 @@ HWND RunGetControlWindow(HWND form, WORD id) {
     }
     if (id >= 0x7801 && id <= 0x7FFF && id != RUN_ID_CLIENTPANE && id != RUN_ID_STATUSBAR && id != RUN_ID_TOOLBAR) {
       HWND bar = ToolBarOf(RunGetOuterWindow(form));
-      if (!bar) bar = ToolBarOf(GetParent(RunGetOuterWindow(form)));
       return bar ? GetDlgItem(bar, id) : 0;
     }
   }

@@ -349,3 +349,103 @@ TEST_F(WindowRunTest, PlacesAndSizesInInches) {
 }
 
 }  // namespace
+
+namespace {
+
+class AddressTest : public WindowRunTest {
+ protected:
+  // A window item with a tool bar (accessories on).
+  HITEM Framed(WORD type, const char* name, HITEM parent = 0) {
+    HITEM w = parent ? Insert(parent, type, name) : Window(type, name);
+    if (parent) Set(w, ITYP_AutoCreate, "Yes");   // made with its MDI window
+    Set(w, ITYP_AccesoriesEnabledNo, "Yes");
+    return w;
+  }
+  HITEM Tool(HITEM window, WORD type, const char* name) {
+    HITEM bar = OutlFindChild(window, ITYP_FormToolBar, FALSE);
+    return Insert(OutlFindChild(bar, ItypChildListType(ITYP_FormToolBar), FALSE), type, name);
+  }
+};
+
+TEST_F(AddressTest, ControlIdRangesAndParentRules) {
+  HITEM form = Framed(ITYP_FormWindow, "frmA");
+  Child(form, ITYP_Field, "df1");
+  Tool(form, ITYP_PushButton, "pbTool");
+  HITEM mdi = Framed(ITYP_MDIWindow, "mdi");
+  Tool(mdi, ITYP_PushButton, "pbMdi");
+  HITEM child = Framed(ITYP_FormWindow, "frmChild", OutlFindChild(mdi, ITYP_MDIContents, FALSE));
+  Child(child, ITYP_Field, "dfChild");
+  Window(ITYP_FormWindow, "frmOwned");
+  HITEM a = Var(ITYP_WindowVar, "hA"), m = Var(ITYP_WindowVar, "hMdi"), owned = Var(ITYP_WindowVar, "hOwned");
+  On("KOM_AppStartup", {{0, SET, "hA = KorCreateWindow(frmA, hWndNULL)"},
+                        {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"},
+                        {0, SET, "hOwned = KorCreateWindow(frmOwned, hA)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND pane = Handle(a), mdiWindow = Handle(m);
+  HWND childFrame = WobGetActiveMdiChild(mdiWindow);
+  HWND childPane = childFrame ? GetDlgItem(childFrame, kIdClientPane) : 0;
+  ASSERT_TRUE(IsWindow(pane) && IsWindow(mdiWindow) && IsWindow(childPane));
+  HWND frame = GetParent(pane);
+  ASSERT_EQ(WobGetObjType(frame), kObjAccFrame);
+  HWND bar = GetDlgItem(frame, kIdToolBar), mdiBar = GetDlgItem(mdiWindow, kIdToolBar);
+  ASSERT_TRUE(bar && mdiBar);
+  HWND field = GetWindow(pane, GW_CHILD), tool = GetWindow(bar, GW_CHILD), mdiTool = GetWindow(mdiBar, GW_CHILD);
+  ASSERT_TRUE(field && tool && mdiTool);
+  WORD fieldId = (WORD)GetDlgCtrlID(field), toolId = (WORD)GetDlgCtrlID(tool), mdiToolId = (WORD)GetDlgCtrlID(mdiTool);
+  EXPECT_EQ(toolId, 0x7801);
+  EXPECT_EQ(mdiToolId, 0x7001);
+  struct IdCase {
+    const char* what;
+    HWND form;
+    WORD id;
+    HWND expected;
+  };
+  const IdCase cases[] = {
+      {"id 0 is the form", pane, 0, pane},
+      {"form 0", 0, 5, 0},
+      {"a control of the form", pane, fieldId, field},
+      {"the form frame's tool bar", pane, toolId, tool},
+      {"no such tool bar control", pane, (WORD)(toolId + 1), 0},
+      {"the MDI window's tool bar from its child", childPane, mdiToolId, mdiTool},
+      {"the MDI window's tool bar from itself", mdiWindow, mdiToolId, mdiTool},
+      {"a form without tool bar", Handle(owned), toolId, 0},
+      {"a tool bar looks in itself", bar, toolId, tool},
+  };
+  for (const IdCase& k : cases) EXPECT_EQ(RunGetControlWindow(k.form, k.id), k.expected) << k.what;
+
+  HWND form0;
+  WORD id0;
+  ASSERT_TRUE(RunGetFormAndControlId(field, &form0, &id0));
+  EXPECT_EQ(form0, pane);
+  EXPECT_EQ(id0, fieldId);
+  ASSERT_TRUE(RunGetFormAndControlId(tool, &form0, &id0));
+  EXPECT_EQ(form0, pane);   // a tool bar control belongs to its frame's form
+  EXPECT_EQ(RunGetControlWindow(form0, id0), tool);
+  EXPECT_FALSE(RunGetFormAndControlId(0, &form0, &id0));
+
+  struct ParentCase {
+    const char* what;
+    HWND window;
+    HWND withOwner, withoutOwner;
+  };
+  const ParentCase parents[] = {
+      {"invalid", 0, 0, 0},
+      {"an MDI child gives its MDI window", childFrame, mdiWindow, mdiWindow},
+      {"a top-level form gives its owner", Handle(owned), pane, 0},
+      {"a top-level frame without owner", frame, 0, 0},
+      {"a pane in an MDI child gives the MDI window", childPane, mdiWindow, mdiWindow},
+      {"a pane of a top-level frame without owner", pane, 0, 0},
+      {"a control gives its form", field, pane, pane},
+      {"a tool bar control gives the frame's pane", tool, pane, pane},
+      {"the MDI tool bar's control gives the MDI window", mdiTool, mdiWindow, mdiWindow},
+  };
+  for (const ParentCase& k : parents) {
+    EXPECT_EQ(RunParentWindow(k.window, TRUE), k.withOwner) << k.what;
+    EXPECT_EQ(RunParentWindow(k.window, FALSE), k.withoutOwner) << k.what;
+  }
+  EXPECT_EQ(RunGetOuterWindow(pane), frame);
+  EXPECT_EQ(RunGetOuterWindow(field), field);
+}
+
+}  // namespace
