@@ -161,7 +161,7 @@ void RunSetFieldText(HWND form, WORD id, const char* text) {
   }
   HWND control = RunGetControlWindow(form, id);
   if (!RunIsWindow(control)) return;
-  WORD type = (id & RUN_ID_COLUMN) ? RUN_OBJ_COLUMN : RunObjType(control);
+  WORD type = (id & RUN_ID_COLUMN) ? (WORD)RUN_OBJ_COLUMN : RunObjType(control);
   // A text longer than the limit is cut in a copy of its own: actions run while the text is set
   // may read the caller's string, which stays whole.
   std::string cut;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/win/wintypes.h"
+#include "runtime/eval.h"
 
 enum : WORD {
   RUN_ID_CLIENTPANE = 0x7FF0, RUN_ID_STATUSBAR = 0x7FF1, RUN_ID_TOOLBAR = 0x7FF2,
@@ -58,3 +59,7 @@ int RunFieldTextLimit(HWND control, WORD type);
 HWND RunGetOuterWindow(HWND hwnd);
 // The parent an application sees: withOwner FALSE is the form without the owner fall-back.
 HWND RunParentWindow(HWND hwnd, BOOL withOwner);
+
+// The handlers of the opcodes that reach windows (fields, scroll bars, check boxes, control
+// handles, the windows of items and the window-handle check) into the opcode table.
+void RunFillWindowHandlers(RunHandler* handlers);

@@ -449,3 +449,54 @@ TEST_F(AddressTest, ControlIdRangesAndParentRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowRunTest, FieldsScrollBarsAndCheckBoxesReadAndWrittenByName) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfName", {{ITYP_DataLength, "=5"}});
+  Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_Field, "dfEmpty", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_CheckBox, "cbOn");
+  Child(form, ITYP_HorizScrollBar, "sbLevel");
+  Window(ITYP_FormWindow, "frmOther");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), s = Var(ITYP_StringVar, "s"), n = Var(ITYP_NumberVar, "n"),
+        empty = Var(ITYP_NumberVar, "nEmpty"), on = Var(ITYP_BooleanVar, "bOn"), level = Var(ITYP_NumberVar, "nLevel"),
+        parent = Var(ITYP_WindowVar, "hParent");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hMain.frmMain.dfName = 'hello world'"},
+                        {0, SET, "s = hMain.frmMain.dfName"},
+                        {0, SET, "hMain.frmMain.dfAmount = 12.5"},
+                        {0, SET, "n = hMain.frmMain.dfAmount + 1"},
+                        {0, SET, "nEmpty = hMain.frmMain.dfEmpty"},
+                        {0, SET, "hMain.frmMain.cbOn = TRUE"},
+                        {0, SET, "bOn = hMain.frmMain.cbOn"},
+                        {0, SET, "hMain.frmMain.sbLevel = 40"},
+                        {0, SET, "nLevel = hMain.frmMain.sbLevel"},
+                        {0, SET, "hParent = KorParentWindow(hMain.frmMain.dfName)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(String(s), "hello");
+  EXPECT_EQ(Number(n), "13.5");
+  EXPECT_EQ(Number(empty), "null");
+  EXPECT_EQ(Number(on), "1");
+  EXPECT_EQ(Number(level), "40");
+  EXPECT_EQ(Handle(parent), Handle(main));
+}
+
+TEST_F(WindowRunTest, AQualifierOfAnotherTemplateIsFatal) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfName");
+  Window(ITYP_FormWindow, "frmOther");
+  HITEM s = Var(ITYP_StringVar, "s");
+  Var(ITYP_WindowVar, "hOther");
+  On("KOM_AppStartup", {{0, SET, "s = 'before'"},
+                        {0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"},
+                        {0, SET, "s = hOther.frmMain.dfName"}});
+  Set(OutlFindChild(app, ITYP_DesignOptions, FALSE), ITYP_DoRuntimeExtVarChecks, "Yes");
+  Run();
+  EXPECT_EQ(g_reports, std::vector<UINT>{3187});
+  EXPECT_EQ(String(s), "before");
+}
+
+}  // namespace
