@@ -14,6 +14,7 @@
 
 #include "builtins/strings.h"
 #include "compiler/datatypes.h"
+#include "compiler/lexer.h"
 #include "compiler/driver.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
@@ -208,6 +209,35 @@ BYTE* KorModalDialog(DWORD item, HWND owner, BYTE* r) {
   }
   if (code || quit || RunQuitRequested()) KorQuit();
   return Result(r, state.result);
+}
+
+// The window item a name gives from the statement being executed: the windows of each
+// enclosing window's contents, innermost first, then the application's own windows.
+bool ItemNamed(HITEM item, const std::string& name) {
+  char text[LEX_NAME_MAX + 1] = "";
+  AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
+  return name == text;
+}
+HITEM FindWindowItem(const std::string& name) {
+  if (name.empty()) return 0;
+  for (HITEM a = OutlGetParent(RunStatementItem()); a; a = OutlGetParent(a)) {
+    WORD type = OutlItemType(a);
+    if (type != ITYP_MDIWindow && type != ITYP_Application) continue;
+    HITEM list = type == ITYP_MDIWindow ? OutlFindChild(a, ITYP_MDIContents, FALSE) : a;
+    for (HITEM c = list ? OutlGetFirstChild(list) : 0; c; c = OutlGetNextSibling(c))
+      if (IsWindowItem(OutlItemType(c)) && ItemNamed(c, name)) return c;
+  }
+  for (HITEM c = OutlGetFirstChild(AppItem()); c; c = OutlGetNextSibling(c))
+    if (IsWindowItem(OutlItemType(c)) && ItemNamed(c, name)) return c;
+  return 0;
+}
+HWND KorCreateWindowFromStr(HSTRING nameValue, HWND owner) {
+  HITEM item = FindWindowItem(KorTakeString(nameValue));
+  return item ? KorCreateWindow(item, owner) : 0;
+}
+BYTE* KorModalDialogFromStr(HSTRING nameValue, HWND owner, BYTE* r) {
+  HITEM item = FindWindowItem(KorTakeString(nameValue));
+  return item ? KorModalDialog(item, owner, r) : Result(r, 0);
 }
 
 BOOL KorEndDialog(HWND dialog, const BYTE* value) { return RunEndModalDialog(dialog, (int)(int16_t)Long(value), FALSE); }
@@ -408,6 +438,18 @@ BOOL KorQueryFieldEdit(HWND hwnd) {
 BOOL KorSetDefButton(HWND button);
 HWND KorSetFocus(HWND hwnd) {
   if (!Valid(hwnd) || !(GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE)) return 0;
+  // While a field waits for its validation in the active form, the focus moves once that form
+  // has dealt with it.
+  HWND pending = g_hooks && g_hooks->pendingValidateField ? g_hooks->pendingValidateField() : 0;
+  if (Valid(pending)) {
+    HWND form;
+    WORD id;
+    if (RunGetFormAndControlId(pending, &form, &id) && GetActiveWindow() == Outer(form)) {
+      HWND target;
+      if (RunGetFormAndControlId(hwnd, &target, &id)) PostMessage(target, kMsgDeferredFocus, hwnd, 0);
+      return GetFocus();
+    }
+  }
   if (Type(hwnd) == RUN_OBJ_PUSH) KorSetDefButton(hwnd);
   return SetFocus(hwnd);
 }
@@ -856,9 +898,11 @@ void KorFillWindowBuiltins(FARPROC* t) {
   t[401 - 1] = KrnProc(&KorSetDefButton);
   t[402 - 1] = KrnProc(&KorGetDefButton);
   t[540 - 1] = KrnProc(&KorTrackPopupMenu);
+  t[546 - 1] = KrnProc(&KorCreateWindowFromStr);
   t[557 - 1] = KrnProc(&KorDisableWindowAndLabel);
   t[558 - 1] = KrnProc(&KorEnableWindowAndLabel);
   t[559 - 1] = KrnProc(&KorGetWindowLabel);
+  t[560 - 1] = KrnProc(&KorModalDialogFromStr);
   t[569 - 1] = KrnProc(&KorShowWindowAndLabel);
   t[570 - 1] = KrnProc(&KorHideWindowAndLabel);
   t[579 - 1] = KrnProc(&KorGetWindowLabelText);

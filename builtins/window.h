@@ -26,6 +26,7 @@ struct KorWindowHooks {
   HMENU (*buildPopup)(HWND hwnd, HITEM popup);
   void (*setTrackedPopup)(HITEM popup, HMENU menu);
   int (*validatePending)();                                      // 1 when nothing waits
+  HWND (*pendingValidateField)();                                // the top of the validation stack, 0 none
   void (*mapEnterToTab)(BOOL on);
   // The program.
   HLOCAL (*disableOtherWindows)(HWND except, BOOL restore, HLOCAL list);

@@ -42,6 +42,8 @@ int ValidatePending() {
   return answer;
 }
 
+HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTop() : 0; }
+
 }  // namespace
 
 const RunControlHooks* WobControlHooks() { return &kControls; }
@@ -63,6 +65,7 @@ KorWindowHooks WobWindowBuiltinHooks() {
   h.buildPopup = MnuBuildPopupMenu;
   h.setTrackedPopup = MnuSetTrackedPopup;
   h.validatePending = ValidatePending;
+  h.pendingValidateField = PendingValidateField;
   h.mapEnterToTab = KorMapEnterToTab;
   return h;
 }

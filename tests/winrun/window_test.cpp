@@ -194,6 +194,25 @@ TEST_F(WindowRunTest, CreationCascadesOneItemsWindowsAndRefusesWhatItsTableSays)
   EXPECT_EQ(UserWindows().size(), 8u);   // six, the other form and the modeless dialog
 }
 
+TEST_F(WindowRunTest, WindowsByName) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
+  OnWindow(ask, "KOM_CreateComplete", {{0, CALL, "KorEndDialog(hWndForm, 3)"}});
+  HITEM named = Var(ITYP_WindowVar, "hNamed"), none = Var(ITYP_WindowVar, "hNone"), n = Var(ITYP_NumberVar, "n"),
+        m = Var(ITYP_NumberVar, "m");
+  On("KOM_AppStartup", {{0, SET, "hNamed = KorCreateWindowFromStr('frmMain', hWndNULL)"},
+                        {0, SET, "hNone = KorCreateWindowFromStr('frmmain', hWndNULL)"},
+                        {0, SET, "n = KorModalDialogFromStr('dlgAsk', hWndNULL)"},
+                        {0, SET, "m = KorModalDialogFromStr('dlgNone', hWndNULL)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  ASSERT_TRUE(IsWindow(Handle(named)));
+  EXPECT_EQ(WobWindowItem(Handle(named)), OutlFindChild(app, ITYP_FormWindow, FALSE));
+  EXPECT_EQ(Handle(none), 0);   // names are case-sensitive
+  EXPECT_EQ(Number(n), "3");
+  EXPECT_EQ(Number(m), "0");
+}
+
 TEST_F(WindowRunTest, MultipleInstancesRejectedByTheDesignOption) {
   Window(ITYP_FormWindow, "frmMain");
   Set(OutlFindChild(app, ITYP_DesignOptions, FALSE), ITYP_NoMultipleInstances, "Yes");
