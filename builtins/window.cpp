@@ -692,6 +692,28 @@ BOOL KorIsButtonChecked(HWND hwnd) {
   if (t != RUN_OBJ_RADIO && t != RUN_OBJ_CHECK) return FALSE;
   return SendMessage(hwnd, BM_GETCHECK, 0, 0) != 0;
 }
+BOOL KorDrawMenuBar(HWND hwnd) {
+  if (!Valid(hwnd)) return FALSE;
+  HWND outer = Outer(hwnd);
+  HMENU bar = GetMenu(outer);
+  if (!bar) return TRUE;
+  if (!g_hooks || !g_hooks->menuOf || !g_hooks->barEntry) return FALSE;
+  HWND context = outer;
+  HITEM menu = g_hooks->menuOf(outer, &context);
+  // A maximised MDI child's system menu takes the bar's first place.
+  UINT position = g_hooks->hasMdiSysMenu && g_hooks->hasMdiSysMenu(bar) ? 1 : 0;
+  for (HITEM c = menu ? OutlGetFirstChild(menu) : 0; c; c = OutlGetNextSibling(c)) {
+    HITEM entry = g_hooks->barEntry(c);
+    if (!entry) continue;
+    // An empty Enabled when is no condition.
+    HITEM condition = OutlFindChild(entry, ITYP_EnableWhen, TRUE);
+    if (condition && AttrGetTextLength(condition, ATTR_OWN) == 0) condition = 0;
+    bool enabled = !condition || RunEvalWindowCondition(context, condition) != 0;
+    EnableMenuItem(bar, position++, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+  }
+  DrawMenuBar(outer);
+  return TRUE;
+}
 BOOL KorTrackPopupMenu(HWND hwnd, HSTRING nameValue, const BYTE* flagsValue, const BYTE* xValue, const BYTE* yValue) {
   std::string name = KorTakeString(nameValue);
   if (!Valid(hwnd) || !g_hooks || !g_hooks->windowItem || !g_hooks->findNamedMenu || !g_hooks->buildPopup) return FALSE;
@@ -880,6 +902,7 @@ void KorFillWindowBuiltins(FARPROC* t) {
   t[218 - 1] = KrnProc(&KorSendMsgToChildren);
   t[253 - 1] = KrnProc(&KorAppEnable);
   t[254 - 1] = KrnProc(&KorAppDisable);
+  t[259 - 1] = KrnProc(&KorDrawMenuBar);
   t[257 - 1] = KrnProc(&KorGetFirstChild);
   t[258 - 1] = KrnProc(&KorGetNextChild);
   t[332 - 1] = KrnProc(&KorIsButtonChecked);

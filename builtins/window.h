@@ -28,6 +28,9 @@ struct KorWindowHooks {
   int (*validatePending)();                                      // 1 when nothing waits
   HWND (*pendingValidateField)();                                // the top of the validation stack, 0 none
   void (*mapEnterToTab)(BOOL on);
+  HITEM (*menuOf)(HWND window, HWND* context);                   // the Menu item of a window's bar
+  HITEM (*barEntry)(HITEM child);                                // 0: no place on the bar
+  BOOL (*hasMdiSysMenu)(HMENU bar);
   // The program.
   HLOCAL (*disableOtherWindows)(HWND except, BOOL restore, HLOCAL list);
   LRESULT (*processMessage)(MSG* msg);

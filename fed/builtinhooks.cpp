@@ -42,6 +42,14 @@ int ValidatePending() {
   return answer;
 }
 
+HITEM MenuOf(HWND window, HWND* context) {
+  *context = window;
+  if (WobGetObjType(window) == kObjMdi) {
+    HWND child = WobGetExtWord(window, WXW_MENUCHILD);
+    if (child && IsWindow(child)) *context = child;
+  }
+  return (HITEM)WobGetExtLong(window, WXL_MENU);
+}
 HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTop() : 0; }
 
 }  // namespace
@@ -67,5 +75,8 @@ KorWindowHooks WobWindowBuiltinHooks() {
   h.validatePending = ValidatePending;
   h.pendingValidateField = PendingValidateField;
   h.mapEnterToTab = KorMapEnterToTab;
+  h.menuOf = MenuOf;
+  h.barEntry = MnuBarEntry;
+  h.hasMdiSysMenu = MnuHasMdiSysMenu;
   return h;
 }

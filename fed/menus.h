@@ -33,6 +33,9 @@ HITEM MnuFindNamedMenu(HITEM item, const char* name);
 BOOL MnuHasMdiSysMenu(HMENU bar);
 
 // Bars.
+// The entry a child of a Menu puts on the bar (a named menu's definition), 0 for a child that
+// takes no place on it.
+HITEM MnuBarEntry(HITEM child);
 BOOL MnuSetWindowMenu(HWND hwnd, BOOL fOwnOnly);
 BOOL MnuBuildMenuBar(HITEM menu, HWND hwnd);
 void MnuAttachMenu(HWND hwnd, HMENU menu, HMENU windowList, BOOL fMdi);

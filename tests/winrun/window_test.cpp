@@ -15,6 +15,7 @@
 #include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "runtime/winctl.h"
@@ -211,6 +212,29 @@ TEST_F(WindowRunTest, WindowsByName) {
   EXPECT_EQ(Handle(none), 0);   // names are case-sensitive
   EXPECT_EQ(Number(n), "3");
   EXPECT_EQ(Number(m), "0");
+}
+
+TEST_F(WindowRunTest, DrawMenuBarGraysEntriesByTheirConditions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM menu = OutlFindChild(form, ITYP_Menu, FALSE);
+  if (!menu) menu = Insert(form, ITYP_Menu, "");
+  HITEM save = Insert(menu, ITYP_MenuItem, "Save");
+  Insert(menu, ITYP_MenuItem, "Help");
+  ASSERT_TRUE(AttrSetValueText(OutlFindChild(save, ITYP_EnableWhen, TRUE), ATTR_OWN, "bOn", 0, FALSE));
+  HITEM main = Var(ITYP_WindowVar, "hMain");
+  Var(ITYP_BooleanVar, "bOn");
+  HITEM drawn = Var(ITYP_BooleanVar, "bDrawn");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}, {0, SET, "bDrawn = KorDrawMenuBar(hMain)"}});
+  On("KOM_User", {{0, SET, "bOn = TRUE"}, {0, CALL, "KorDrawMenuBar(hMain)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(drawn), "1");
+  HMENU bar = GetMenu(Handle(main));
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_GRAYED, (UINT)MF_GRAYED);
+  EXPECT_EQ(GetMenuState(bar, 1, MF_BYPOSITION) & MF_GRAYED, 0u);   // no condition: enabled
+  User();
+  EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
 }
 
 TEST_F(WindowRunTest, MultipleInstancesRejectedByTheDesignOption) {
