@@ -17,6 +17,7 @@
 #include "runtime/eval.h"
 #include "runtime/extcall.h"
 #include "runtime/strheap.h"
+#include "runtime/winctl.h"
 
 namespace {
 
@@ -126,6 +127,14 @@ void OpConvertBuffer(const BYTE* node) {
   const BYTE* operand = Child(node, 0);
   BYTE* slot = WritableValue(operand);
   HSTRING h = GetDword(slot, 0);
+  // A field's text is handed over with room for the field's whole length.
+  BYTE op = operand[RN_OPCODE];
+  if ((op == 103 || op == 104) && h) {
+    HWND form = op == 103 ? RunRegs().hWndForm : GetWord(ChildValue(operand, 0, 2), 0);
+    WORD id = GetWord(ChildValue(operand, op == 103 ? 0 : 1, 2), 0);
+    int room = RunFieldBufferLength(form, id);
+    if (room > 0 && HSLength(h) < room + 1) HSSetSize(h, room + 1);
+  }
   if (!h) RunReportError(RUNERR_NO_LENGTH);
   LONG own = operand[RN_OPCODE] != 0 ? 2 : 1;   // the variable's reference and the slot's
   if (HSIsConstant(h) || HSGetRef(h) > own) {

@@ -153,6 +153,24 @@ int RunFieldTextLimit(HWND control, WORD type) {
   return limit;
 }
 
+int RunFieldBufferLength(HWND form, WORD id) {
+  if (!RunIsWindow(form)) return 0;
+  HWND control = (id & RUN_ID_COLUMN) ? (HWND)SendMessage(form, RUN_TBL_GETCOLUMNWINDOW, id, 0)
+                                      : RunGetControlWindow(form, id);
+  if (!RunIsWindow(control)) return 0;
+  WORD type = RunObjType(control);
+  int limit = -1;
+  if (type == RUN_OBJ_COLUMN) {
+    limit = (int)(int16_t)SendMessage(control, RUN_TBL_GETMAXLENGTH, 0, 0);
+    if (limit == 0) limit = -1;
+  } else if (type == RUN_OBJ_FIELD || type == RUN_OBJ_MULTILINE || type == RUN_OBJ_COMBOBOX || type == RUN_OBJ_SPIN) {
+    if (g_hooks && g_hooks->maxDataLength) limit = g_hooks->maxDataLength(control);
+  } else {
+    return 0;
+  }
+  return limit < 0 ? (type == RUN_OBJ_MULTILINE ? 1000 : 100) : limit;
+}
+
 void RunSetFieldText(HWND form, WORD id, const char* text) {
   if (!text) text = "";
   if (id == 0) {

@@ -21,7 +21,7 @@ enum : WORD {
 };
 // The table window's messages the run time sends to tables and their columns.
 enum : UINT {
-  RUN_TBL_SETCELLTEXT = 1062, RUN_TBL_GETCELLTEXT = 1064, RUN_TBL_COLUMNHASFLAGS = 1073,
+  RUN_TBL_GETCOLUMNWINDOW = 1063, RUN_TBL_SETCELLTEXT = 1062, RUN_TBL_GETCELLTEXT = 1064, RUN_TBL_COLUMNHASFLAGS = 1073,
   RUN_TBL_GETCELLLENGTH = 1081, RUN_TBL_GETMAXLENGTH = 1115,
 };
 
@@ -54,6 +54,11 @@ int RunGetControlTextLength(HWND form, WORD id);
 void RunSetFieldText(HWND form, WORD id, const char* text);
 // The text limit of a control whose data are Strings, 0 when the text is not cut.
 int RunFieldTextLimit(HWND control, WORD type);
+
+// The room a field's text may take as a buffer handed to an external function: the maximum data
+// length of a data field, multi-line field, combo box, spin field or column (100 by default,
+// 1000 for a multi-line field); 0 for a window of another kind. A column is found by its table.
+int RunFieldBufferLength(HWND form, WORD id);
 
 // The frame of a client pane; any other window itself.
 HWND RunGetOuterWindow(HWND hwnd);

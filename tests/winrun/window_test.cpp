@@ -525,6 +525,13 @@ TEST_F(WindowRunTest, FieldsScrollBarsAndCheckBoxesReadAndWrittenByName) {
   EXPECT_EQ(Number(on), "1");
   EXPECT_EQ(Number(level), "40");
   EXPECT_EQ(Handle(parent), Handle(main));
+  // The room a field gives a buffer handed to an external function.
+  HWND name = GetWindow(Handle(main), GW_CHILD), amount = GetWindow(name, GW_HWNDNEXT);
+  HWND check = GetWindow(GetWindow(amount, GW_HWNDNEXT), GW_HWNDNEXT);
+  ASSERT_EQ(WobGetObjType(check), kObjCheck);
+  EXPECT_EQ(RunFieldBufferLength(Handle(main), (WORD)GetDlgCtrlID(name)), 5);
+  EXPECT_EQ(RunFieldBufferLength(Handle(main), (WORD)GetDlgCtrlID(amount)), 100);
+  EXPECT_EQ(RunFieldBufferLength(Handle(main), (WORD)GetDlgCtrlID(check)), 0);
 }
 
 TEST_F(WindowRunTest, AQualifierOfAnotherTemplateIsFatal) {
