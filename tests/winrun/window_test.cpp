@@ -165,10 +165,7 @@ TEST_F(WindowRunTest, CreationCascadesOneItemsWindowsAndRefusesWhatItsTableSays)
   Window(ITYP_DialogBox, "dlgFree", {{ITYP_DialogType, "Modeless"}});
   std::vector<Line> lines;
   std::vector<HITEM> h;
-  for (int i = 1; i <= 6; i++) {
-    std::string name = "h" + std::to_string(i);
-    h.push_back(Var(ITYP_WindowVar, strdup(name.c_str())));
-  }
+  for (const char* name : {"h1", "h2", "h3", "h4", "h5", "h6"}) h.push_back(Var(ITYP_WindowVar, name));
   HITEM other = Var(ITYP_WindowVar, "hOther"), modal = Var(ITYP_WindowVar, "hModal"),
         free = Var(ITYP_WindowVar, "hFree"), n = Var(ITYP_NumberVar, "n");
   static const char* kSets[] = {"h1 = KorCreateWindow(frmMain, hWndNULL)", "h2 = KorCreateWindow(frmMain, hWndNULL)",
