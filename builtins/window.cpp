@@ -512,7 +512,19 @@ HWND KorGetNextChild(HWND hwnd, const BYTE* maskValue) {
 
 // ---- scroll bars -------------------------------------------------------------------------------
 
-std::map<HWND, std::pair<int, int>> g_scrollSteps;   // line and page size by scroll bar
+// The line and page sizes of scroll-bar controls, with the item of the bar they were set for
+// (a handle used again for another window does not inherit them).
+struct ScrollSteps {
+  HITEM item;
+  int line, page;
+};
+std::map<HWND, ScrollSteps> g_scrollSteps;
+const ScrollSteps* StepsOf(HWND bar) {
+  auto it = g_scrollSteps.find(bar);
+  if (it == g_scrollSteps.end()) return nullptr;
+  HITEM item = g_hooks && g_hooks->windowItem ? g_hooks->windowItem(bar) : 0;
+  return it->second.item == item ? &it->second : nullptr;
+}
 
 BOOL KorScrollGetPos(HWND hwnd, BYTE* pos) {
   if (!Valid(hwnd)) return FALSE;
@@ -528,17 +540,17 @@ BOOL KorScrollGetRange(HWND hwnd, BYTE* lo, BYTE* hi, BYTE* line, BYTE* page) {
   if (!Valid(hwnd)) return FALSE;
   int a = 0, b = 0;
   GetScrollRange(hwnd, SB_CTL, &a, &b);
-  auto it = g_scrollSteps.find(hwnd);
+  const ScrollSteps* steps = StepsOf(hwnd);
   NumFromLong(lo, a);
   NumFromLong(hi, b);
-  NumFromLong(line, it == g_scrollSteps.end() ? 0 : it->second.first);
-  NumFromLong(page, it == g_scrollSteps.end() ? 0 : it->second.second);
+  NumFromLong(line, steps ? steps->line : 0);
+  NumFromLong(page, steps ? steps->page : 0);
   return TRUE;
 }
 BOOL KorScrollSetRange(HWND hwnd, const BYTE* lo, const BYTE* hi, const BYTE* line, const BYTE* page) {
   if (!Valid(hwnd)) return FALSE;
   SetScrollRange(hwnd, SB_CTL, (int)Long(lo), (int)Long(hi), TRUE);
-  g_scrollSteps[hwnd] = {(int)Long(line), (int)Long(page)};
+  g_scrollSteps[hwnd] = {g_hooks && g_hooks->windowItem ? g_hooks->windowItem(hwnd) : 0, (int)Long(line), (int)Long(page)};
   return TRUE;
 }
 
@@ -780,6 +792,13 @@ BOOL KorMapEnterToTabBuiltin(BOOL on) {
 }  // namespace
 
 void KorSetWindowHooks(const KorWindowHooks* hooks) { g_hooks = hooks; }
+
+void KorScrollRangeHook(HWND bar, int*, int*, int* line, int* page) {
+  if (const ScrollSteps* steps = StepsOf(bar)) {
+    if (steps->line > 0) *line = steps->line;
+    if (steps->page > 0) *page = steps->page;
+  }
+}
 
 HWND KorCreateWindowOfItem(HITEM item, HWND owner) { return KorCreateWindow(item, owner); }
 

@@ -41,6 +41,10 @@ void KorSetWindowHooks(const KorWindowHooks* hooks);
 // Fills the table slots of the window built-ins.
 void KorFillWindowBuiltins(FARPROC* table);
 
+// The engine's scrolling of a scroll-bar control asks here for the line and page sizes that
+// KorScrollSetRange kept (what it passes stays when none were set).
+void KorScrollRangeHook(HWND bar, int* minimum, int* maximum, int* line, int* page);
+
 // Window creation (KorCreateWindow without parameters; user mode's automatic windows).
 HWND KorCreateWindowOfItem(HITEM item, HWND owner);
 // The window parameters of the window being created into its variable block; their strings

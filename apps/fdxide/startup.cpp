@@ -685,6 +685,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();
+  // Scroll-bar controls step by the sizes the application gave them.
+  FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
 
   // The country profiles, for this instance.
   if (HRSRC res = FindResource(g_instance, MAKEINTRESOURCE(RES_COUNTRIES),

@@ -9,11 +9,13 @@
 #include "builtins/table.h"
 #include "builtins/window.h"
 #include "fed/fed.h"
+#include "fed/input.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
 #include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
@@ -544,6 +546,85 @@ TEST_F(WindowRunTest, AQualifierOfAnotherTemplateIsFatal) {
   Run();
   EXPECT_EQ(g_reports, std::vector<UINT>{3187});
   EXPECT_EQ(String(s), "before");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowRunTest, ScrollBarRangesAndTheEngineStepsBySizesKept) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_HorizScrollBar, "sbLevel");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), bar = Var(ITYP_WindowVar, "hBar");
+  HITEM lo = Var(ITYP_NumberVar, "nLo"), hi = Var(ITYP_NumberVar, "nHi"), line = Var(ITYP_NumberVar, "nLine"),
+        page = Var(ITYP_NumberVar, "nPage"), pos = Var(ITYP_NumberVar, "nPos"), bad = Var(ITYP_BooleanVar, "bBad");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hBar = KorGetFirstChild(hMain, TYPE_HorizScrollBar)"},
+                        {0, CALL, "KorScrollSetRange(hBar, 10, 90, 4, 25)"},
+                        {0, CALL, "KorScrollSetPos(hBar, 20)"},
+                        {0, CALL, "KorScrollGetRange(hBar, nLo, nHi, nLine, nPage)"},
+                        {0, CALL, "KorScrollGetPos(hBar, nPos)"},
+                        {0, SET, "bBad = KorScrollGetPos(hWndNULL, nPos)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(lo), "10");
+  EXPECT_EQ(Number(hi), "90");
+  EXPECT_EQ(Number(line), "4");
+  EXPECT_EQ(Number(page), "25");
+  EXPECT_EQ(Number(pos), "20");
+  EXPECT_EQ(Number(bad), "0");
+  // The engine's scrolling steps by the kept sizes.
+  FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
+  FedScrollEvent(Handle(bar), SB_LINEDOWN, 0);
+  EXPECT_EQ(GetScrollPos(Handle(bar), SB_CTL), 24);
+  FedScrollEvent(Handle(bar), SB_PAGEDOWN, 0);
+  EXPECT_EQ(GetScrollPos(Handle(bar), SB_CTL), 49);
+  (void)main;
+}
+
+TEST_F(WindowRunTest, MessagesToAllChildrenReachTheirActions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  for (const char* name : {"df1", "df2"}) {
+    HITEM field = Child(form, ITYP_Field, name);
+    OnWindow(field, "KOM_User", {{0, SET, "nCount = nCount + lParam"}});
+  }
+  Var(ITYP_WindowVar, "hMain");
+  HITEM count = Var(ITYP_NumberVar, "nCount"), served = Var(ITYP_BooleanVar, "bServed"),
+        none = Var(ITYP_BooleanVar, "bNone");
+  On("KOM_AppStartup", {{0, SET, "nCount = 0"},
+                        {0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "bServed = KorSendMsgToChildren(hMain, KOM_User, 0, 5)"},
+                        {0, SET, "bNone = KorSendMsgToChildren(hWndNULL, KOM_User, 0, 5)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(count), "10");
+  EXPECT_EQ(Number(served), "1");
+  EXPECT_EQ(Number(none), "0");
+}
+
+// The box is owned by the active window, the others are disabled while it shows, and it answers
+// what was pressed.
+HWND g_main = 0;
+bool g_mainEnabledDuringBox = true;
+int PressYes(HWND, LPCSTR text, LPCSTR caption, UINT style, void*) {
+  g_mainEnabledDuringBox = IsWindowEnabled(g_main);
+  EXPECT_STREQ(text, "Save changes?");
+  EXPECT_STREQ(caption, "Orders");
+  EXPECT_EQ(style & 0x0F, 4u);
+  return IDYES;
+}
+TEST_F(WindowRunTest, MessageBoxDisablesTheOthersAroundIt) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), answer = Var(ITYP_NumberVar, "nAnswer");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "nAnswer = KorMessageBox('Save changes?', 'Orders', MB_YesNo)"}});
+  Run();
+  g_main = Handle(main);
+  TstSetMessageBoxScript(PressYes, nullptr);
+  User();
+  EXPECT_EQ(Number(answer), std::to_string(IDYES));
+  EXPECT_FALSE(g_mainEnabledDuringBox);
+  EXPECT_TRUE(IsWindowEnabled(Handle(main)));
 }
 
 }  // namespace
