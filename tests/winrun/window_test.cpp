@@ -628,3 +628,55 @@ TEST_F(WindowRunTest, MessageBoxDisablesTheOthersAroundIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup's place, then Down and Enter choose its first entry.
+struct PopupScript {
+  RECT popup = {};
+  int step = 0;
+};
+BOOL ChooseFirst(void* ctx) {
+  PopupScript* s = (PopupScript*)ctx;
+  if (HWND open = MenuGetOpenPopupWindow()) s->popup = TstWindowRect(open);
+  if (s->step >= 2) return FALSE;
+  int vk = s->step++ == 0 ? VK_DOWN : VK_RETURN;
+  TstKeyDown(vk, vk == VK_RETURN ? '\r' : 0);
+  TstKeyUp(vk);
+  return TRUE;
+}
+
+TEST_F(WindowRunTest, PopupOfANamedMenuAtTheCursorAndCentring) {
+  HITEM list = OutlFindChild(globals, ITYP_NamedPopupMenuList, FALSE);
+  if (!list) list = Insert(globals, ITYP_NamedPopupMenuList, nullptr);
+  HITEM def = Insert(list, ITYP_NamedPopupMenu, "EditMenu");
+  Insert(def, ITYP_MenuItem, "Cut");
+  Insert(list, ITYP_NamedWindowsMenu, "Windows");
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), chosen = Var(ITYP_BooleanVar, "bChosen"),
+        none = Var(ITYP_BooleanVar, "bNone"), windows = Var(ITYP_BooleanVar, "bWindows"),
+        centred = Var(ITYP_BooleanVar, "bCentred");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "bChosen = KorTrackPopupMenu(hMain, 'EditMenu', TPM_CursorX | TPM_CursorY, 0, 0)"},
+                  {0, SET, "bNone = KorTrackPopupMenu(hMain, 'NoMenu', 0, 10, 10)"},
+                  {0, SET, "bWindows = KorTrackPopupMenu(hMain, 'Windows', 0, 10, 10)"},
+                  {0, SET, "bCentred = KorCenterWindow(hMain)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  TstMouseMove(300, 200);
+  PopupScript script;
+  TstSetModalScript(ChooseFirst, &script);
+  User();
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(Number(chosen), "1");
+  EXPECT_EQ(script.popup.left, 300);
+  EXPECT_EQ(script.popup.top, 200);
+  EXPECT_EQ(Number(none), "0");
+  EXPECT_EQ(Number(windows), "0");   // a Windows Menu is no popup to track
+  EXPECT_EQ(Number(centred), "1");
+  RECT rc = TstWindowRect(Handle(main));
+  EXPECT_EQ(rc.left + (rc.right - rc.left) / 2, GetSystemMetrics(SM_CXSCREEN) / 2);
+  EXPECT_EQ(rc.top + (rc.bottom - rc.top) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
+}
+
+}  // namespace
