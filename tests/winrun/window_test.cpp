@@ -680,3 +680,34 @@ TEST_F(WindowRunTest, PopupOfANamedMenuAtTheCursorAndCentring) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowRunTest, FocusAndTheDefaultPushButton) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "df1");
+  Child(form, ITYP_PushButton, "pbOk");
+  Child(form, ITYP_Field, "dfHidden", {{ITYP_Visible, "No"}});
+  HITEM main = Var(ITYP_WindowVar, "hMain"), field = Var(ITYP_WindowVar, "hField"),
+        button = Var(ITYP_WindowVar, "hButton"), focus = Var(ITYP_WindowVar, "hFocus"),
+        hidden = Var(ITYP_WindowVar, "hHidden"), checked = Var(ITYP_BooleanVar, "bChecked");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hField = KorGetFirstChild(hMain, TYPE_DataField)"},
+                        {0, SET, "hButton = KorGetFirstChild(hMain, TYPE_PushButton)"}});
+  On("KOM_User", {{0, CALL, "KorSetFocus(hField)"},
+                  {0, SET, "hHidden = KorSetFocus(KorGetNextChild(hButton, TYPE_DataField))"},
+                  {0, SET, "hFocus = KorGetFocus()"},
+                  {0, CALL, "KorSetFocus(hButton)"},
+                  {0, SET, "bChecked = KorIsButtonChecked(hButton)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  User();
+  EXPECT_EQ(Handle(hidden), 0);   // no focus for a window that is not visible
+  EXPECT_EQ(Handle(focus), Handle(field));
+  EXPECT_EQ(GetFocus(), Handle(button));
+  EXPECT_EQ(GetWindowLong(Handle(button), GWL_STYLE) & 0x0F, (LONG)BS_DEFPUSHBUTTON);   // shown as the default
+  EXPECT_EQ(Number(checked), "0");   // a push button is no check box
+  (void)main;
+}
+
+}  // namespace
