@@ -286,7 +286,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   if (!childKind) {
     if (kind == kObjToolBar) {
       id = kIdToolBar;
-    } else if (!mdiChild) {
+    } else {
+      // The cascade offset of a run-time creation (0 otherwise), MDI children included.
       x += g.origin.x;
       y += g.origin.y;
     }

@@ -711,3 +711,38 @@ TEST_F(WindowRunTest, FocusAndTheDefaultPushButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowRunTest, MdiChildrenCascadeAndNeedAnMdiParent) {
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi");
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmChild");
+  Set(child, ITYP_AutoCreate, "No");
+  Set(child, ITYP_WindowLeft, "=10");
+  Set(child, ITYP_WindowTop, "=10");
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), m = Var(ITYP_WindowVar, "hMdi"), c1 = Var(ITYP_WindowVar, "hC1"),
+        c2 = Var(ITYP_WindowVar, "hC2");
+  Var(ITYP_WindowVar, "hBad");
+  OnWindow(mdi, "KOM_User", {{0, SET, "hC1 = KorCreateWindow(frmChild, hMdi)"},
+                             {0, SET, "hC2 = KorCreateWindow(frmChild, hMdi)"},
+                             {0, SET, "hBad = KorCreateWindow(frmChild, hMain)"}});
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(m), KOM_User, 0, 0);
+  ASSERT_TRUE(IsWindow(Handle(c1)) && IsWindow(Handle(c2)));
+  EXPECT_TRUE(RunIsMdiChild(Handle(c1)));
+  SIZE cs = FedScreenCharSize();
+  RECT a = TstWindowRect(Handle(c1)), b = TstWindowRect(Handle(c2));
+  EXPECT_EQ(b.left - a.left, 2 * cs.cx);
+  EXPECT_EQ(b.top - a.top, cs.cy);
+  EXPECT_EQ(RunParentWindow(Handle(c1), TRUE), Handle(m));
+  // Another parent than an MDI window is fatal.
+  EXPECT_EQ(g_reports, std::vector<UINT>{2917});
+  (void)main;
+}
+
+}  // namespace
