@@ -12,7 +12,7 @@
 struct KorWindowHooks {
   // The engine.
   HWND (*createWindow)(HITEM item, HWND parent, POINT offset);   // run mode; 0 on failure
-  HITEM (*windowItem)(HWND hwnd);                                // 0 for a window without item
+  HITEM (*windowItem)(HWND hwnd);                                // of a run-mode window; 0 otherwise
   BOOL (*showWindow)(HWND hwnd, int cmd);                        // TRUE when it was visible
   void (*enableWindow)(HWND hwnd, BOOL enable);
   void (*setLabelState)(HWND control, WORD kind, BOOL set);      // kind 4096 shown, 2048 enabled

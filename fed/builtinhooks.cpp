@@ -24,7 +24,8 @@ int MaxDataLength(HWND control) {
 }
 const RunControlHooks kControls = {ObjType, WobIsMdiChild, DialogOwner, DataType, MaxDataLength};
 
-HITEM WindowItem(HWND hwnd) { return WobIsEngineWindow(hwnd) ? WobWindowItem(hwnd) : 0; }
+// Only the running application's windows count (a design window of the same item does not).
+HITEM WindowItem(HWND hwnd) { return WobIsEngineWindow(hwnd) && WobIsRunMode(hwnd) ? WobWindowItem(hwnd) : 0; }
 BOOL IsSystemModal(HITEM dialog) {
   WobWindowSpec spec;
   WobComputeWindowSpec(DocGetCurrent(), dialog, FALSE, &spec, FedScreenCharSize());

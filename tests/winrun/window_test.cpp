@@ -248,6 +248,20 @@ TEST_F(WindowRunTest, MultipleInstancesRejectedByTheDesignOption) {
   EXPECT_EQ(UserWindows().size(), 1u);
 }
 
+TEST_F(WindowRunTest, ADesignWindowOfTheItemIsNoInstance) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Set(OutlFindChild(app, ITYP_DesignOptions, FALSE), ITYP_NoMultipleInstances, "Yes");
+  HITEM h = Var(ITYP_WindowVar, "h");
+  On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"}});
+  HWND design = WobCreateItemWindow(outline, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(design && design != kWobNoWindow);
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  ASSERT_TRUE(IsWindow(Handle(h)));
+  EXPECT_EQ(TstWindowRect(Handle(h)).left, TstWindowRect(design).left);   // no cascade step either
+  DestroyWindow(design);
+}
+
 TEST_F(WindowRunTest, ModalDialogGivesItsEndValueAndItsWindowsBack) {
   Window(ITYP_FormWindow, "frmMain");
   HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
