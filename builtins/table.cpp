@@ -5,6 +5,7 @@
 
 #include "builtins/lists.h"
 #include "builtins/strings.h"
+#include "builtins/window.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/win/kernel/kernel.h"
 #include "runtime/array.h"
@@ -31,6 +32,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillFormatBuiltins(t.data());
   KorFillSystemBuiltins(t.data());
   KorFillEvaluationBuiltins(t.data());
+  KorFillWindowBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);

@@ -306,6 +306,7 @@ WORD HandleOf(WORD node, HITEM owner) {
     // A child window of the current one, reached down through the control ids.
     h = CmpNewOperator(OP_GETFHNDCUR, {}, RDC_HANDLE);
     SetDword(N(h), pnBoundItem, owner);
+    SetWord(N(h), pnDataOffset, AttrGetDlgItem(owner));
   } else if (c->mdiWindow && owner == c->mdiWindow) {
     h = CmpNewOperator(OP_GETHWNDMDI, {}, RDC_HANDLE);
   } else {
@@ -431,6 +432,13 @@ WORD BuildRead(WORD node, HITEM templateScope) {
     offset = (WORD)(offset + objectOffset);
   } else {
     access = AccessKind(node, templateScope, &handle, &offset);
+  }
+  // A control is reached by the control id the compile has given it by now (a column named
+  // by its number carries its id already).
+  if (kind == VAL_CHECK || kind == VAL_FDAT || kind == VAL_FHND || kind == VAL_FNUM || kind == VAL_FSTR ||
+      kind == VAL_SCROLL) {
+    HITEM bound = GetDword(n, pnBoundItem);
+    if (bound && OutlItemType(bound) == type) offset = AttrGetDlgItem(bound);
   }
   if (access == AK_PTR) {
     // A receive window parameter holds the address of the caller's variable: read it first.

@@ -51,7 +51,8 @@ void PlaceValue(WORD treeNode, WORD codeNode, bool isOperator) {
 
 // The constant an access carries among its children: a variable access (a get, a put, an address,
 // a pointer kept in a variable) its data offset (a word), child 0 or child 1 after the window
-// handle of another window's variable (the scope IND, and CLSIND for an address); an
+// handle of another window's variable (the scope IND, and CLSIND for an address); a control
+// access its control id (a word) in the same places; an
 // item reference (GETHITEM, GETHITEMHND, GETPARENTHWNDBYHITEM) its item (a long), child 0, or
 // child 1 after the window handle it checks or starts from (CHECKWINDOWHITEM,
 // GETPARENTHWNDBYHITEMIND). -1 for the other opcodes.
@@ -71,6 +72,10 @@ int CarriedChild(BYTE opcode) {
   if (opcode >= 228 && opcode <= 235) return opcode == 229 || opcode == 231 || opcode == 235 ? 1 : 0;
   if (opcode == OP_CHECKWINDOWHITEM_CODE || opcode == OP_GETPARENTHWNDBYHITEMIND_CODE) return 1;
   if (CarriesItem(opcode)) return 0;
+  // The controls (fields, scroll bars, check boxes, control handles, 101-116 and 122-127) carry
+  // their control id: the IND forms after their window handle.
+  if (opcode >= 101 && opcode <= 116) return opcode % 2 == 0 ? 1 : 0;
+  if (opcode >= 122 && opcode <= 127) return opcode % 2 == 1 ? 1 : 0;
   return -1;
 }
 

@@ -247,6 +247,17 @@ void WobSetHiddenDuringCreation(HWND hwnd, BOOL fHidden) {
 void WobSetWindowParameterStore(WobWindowParameterStore fn) { g_parameterStore = fn; }
 void WobSetShowingDesignVisible(BOOL on) { g_showingDesignVisible = on; }
 
+HWND WobCreateRunWindow(HITEM item, HWND parent, POINT offset) {
+  POINT before = g.origin;
+  BOOL children = g.creatingChildren;
+  g.origin = offset;
+  g.creatingChildren = FALSE;
+  HWND hwnd = WobCreateItemWindow(DocGetCurrent(), item, parent, TRUE, nullptr);
+  g.origin = before;
+  g.creatingChildren = children;
+  return hwnd == kWobNoWindow ? 0 : hwnd;
+}
+
 HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void* values) {
   if (!outline && parent) outline = WobWindowOutline(parent);
   if (!outline || !item) return 0;
@@ -296,7 +307,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   if (!childKind) {
     if (kind == kObjToolBar) {
       id = kIdToolBar;
-    } else if (!mdiChild) {
+    } else {
+      // The cascade offset of a run-time creation (0 otherwise), MDI children included.
       x += g.origin.x;
       y += g.origin.y;
     }

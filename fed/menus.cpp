@@ -277,6 +277,14 @@ BOOL MnuAddMenuItem(HWND hwnd, HMENU menu, HITEM item, WORD id, UINT flags, BOOL
   return AppendMenu(menu, MF_STRING | flags, id, text);
 }
 
+HITEM MnuBarEntry(HITEM child) {
+  WORD t = OutlItemType(child);
+  if (t != ITYP_MenuItem && !IsPopupKind(t)) return 0;
+  if (t == ITYP_PopupMenuName)
+    if (HITEM def = MnuResolveNamedMenu(child)) return def;
+  return child;
+}
+
 BOOL MnuBuildMenuBar(HITEM menu, HWND hwnd) {
   if (!menu || !OutlGetFirstChild(menu) || WobIsMdiChild(hwnd) || WobGetObjType(hwnd) == kObjChildTable) return TRUE;
   MnuResetKeyList(hwnd);

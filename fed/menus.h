@@ -33,6 +33,9 @@ HITEM MnuFindNamedMenu(HITEM item, const char* name);
 BOOL MnuHasMdiSysMenu(HMENU bar);
 
 // Bars.
+// The entry a child of a Menu puts on the bar (a named menu's definition), 0 for a child that
+// takes no place on it.
+HITEM MnuBarEntry(HITEM child);
 BOOL MnuSetWindowMenu(HWND hwnd, BOOL fOwnOnly);
 // The bar of a window (its frame's for a client pane) drawn again; in user mode its entries
 // gray by their Enabled when conditions first. TRUE (also for a window without a menu).

@@ -70,6 +70,22 @@ void RunInitFormPageSize(HWND form, const SIZE* pixels) {
   WobSetExtLong(form, kWxlPageSize, MAKELONG(w, h));
 }
 
+void RunUpdateFormPageSize(HWND form) {
+  if (!WobIsRunMode(form) || WobGetObjType(form) != kObjForm) return;
+  WORD computed;
+  SIZE s = RunFormPageSize(form, &computed);
+  if (!computed) return;
+  WORD fresh;
+  SIZE now = RunFormPageSizeSpec(form, &fresh);
+  if (computed & 1) s.cx = now.cx;
+  if (computed & 2) s.cy = now.cy;
+  DWORD before = (DWORD)WobGetExtLong(form, kWxlPageSize);
+  WORD w = (WORD)s.cx | ((computed & 1) ? kComputed : 0), h = (WORD)s.cy | ((computed & 2) ? kComputed : 0);
+  if ((DWORD)MAKELONG(w, h) == before) return;
+  WobSetExtLong(form, kWxlPageSize, MAKELONG(w, h));
+  WobResendSize(form);
+}
+
 SIZE RunFormPageSize(HWND form, WORD* computed) {
   WORD c = 0;
   SIZE s;

@@ -97,6 +97,9 @@ SIZE RunFormContentExtent(HWND form, const SIZE* pixels = nullptr);
 SIZE RunFormPageSizeSpec(HWND form, WORD* computed, const SIZE* pixels = nullptr);
 void RunInitFormPageSize(HWND form, const SIZE* pixels);   // at creation of a run-mode form
 SIZE RunFormPageSize(HWND form, WORD* computed);
+// After a child of a run-mode form was shown, hidden, moved or sized: the computed dimensions
+// again; a changed size is stored and the form sized again so that its scroll ranges follow.
+void RunUpdateFormPageSize(HWND form);
 int RunFormPageCount(HWND form);
 SIZE RunFormClientPageSize(HWND form);
 // The fillers of slots 11 and 28, installed with the run-time hooks.

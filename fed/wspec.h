@@ -99,6 +99,9 @@ void WobRestackGraphic(HWND form, HWND object, WobGraphicEnumProc next, HITEM da
 // The window of an item; -1 (as HWND 0xFFFF) for items that get no window, 0 on failure.
 constexpr HWND kWobNoWindow = 0xFFFF;
 HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMode, const void* params);
+// A top-level window of the running application, moved right and down by offset (pixels) from
+// its item's place; 0 on failure.
+HWND WobCreateRunWindow(HITEM item, HWND parent, POINT offset);
 BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* params);
 // The item's font (face, size, style; what it leaves unset from the parent or the type's
 // defaults) on its window; Cur: the window's own item, outline and mode.
@@ -147,6 +150,13 @@ HITEM WobWindowItem(HWND hwnd);
 HOUTLINE WobWindowOutline(HWND hwnd);
 // The outline store's view of the window records (installed at start-up).
 BOOL WobWindowItemLookup(HWND hwnd, HITEM* item, HOUTLINE* outline, WORD* type);
+
+// ---- the run time's window services ----------------------------------------------------------
+// The engine's part of the control addressing and window built-in hooks (builtinhooks.cpp).
+struct RunControlHooks;
+struct KorWindowHooks;
+const RunControlHooks* WobControlHooks();
+KorWindowHooks WobWindowBuiltinHooks();
 
 // ---- windowless statics (FedStaticsBlock) ----------------------------------------------------
 // Header: total count, counts of texts, frames, lines (words 0-6), offset of the newest record

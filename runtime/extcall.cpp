@@ -17,10 +17,13 @@
 #include "runtime/eval.h"
 #include "runtime/extcall.h"
 #include "runtime/strheap.h"
+#include "runtime/winctl.h"
 
 namespace {
 
 const FARPROC* g_builtins = nullptr;
+const RunExtraArgument* g_extra = nullptr;
+int g_extraCount = 0;
 int g_builtinCount = 0;
 FARPROC g_userTest = nullptr;
 
@@ -124,6 +127,14 @@ void OpConvertBuffer(const BYTE* node) {
   const BYTE* operand = Child(node, 0);
   BYTE* slot = WritableValue(operand);
   HSTRING h = GetDword(slot, 0);
+  // A field's text is handed over with room for the field's whole length.
+  BYTE op = operand[RN_OPCODE];
+  if ((op == 103 || op == 104) && h) {
+    HWND form = op == 103 ? RunRegs().hWndForm : GetWord(ChildValue(operand, 0, 2), 0);
+    WORD id = GetWord(ChildValue(operand, op == 103 ? 0 : 1, 2), 0);
+    int room = RunFieldBufferLength(form, id);
+    if (room > 0 && HSLength(h) < room + 1) HSSetSize(h, room + 1);
+  }
   if (!h) RunReportError(RUNERR_NO_LENGTH);
   LONG own = operand[RN_OPCODE] != 0 ? 2 : 1;   // the variable's reference and the slot's
   if (HSIsConstant(h) || HSGetRef(h) > own) {
@@ -301,10 +312,27 @@ void OpExtFun(const BYTE* node) {
     types.push_back(t);
     args.push_back(v);
   }
-  if (!library && VariableListBuiltin(number)) {
-    std::reverse(types.begin(), types.end());
-    std::reverse(args.begin(), args.end());
+  // A creating built-in takes its two fixed arguments; the window parameters after them are
+  // handed over beside the call.
+  std::vector<RunExtraArgument> extra;
+  if (!library && VariableListBuiltin(number) && args.size() > 2) {
+    for (int i = 5; i < n; i += 2) {
+      const BYTE* conv = Child(node, i);
+      extra.push_back({conv[RN_OPCODE], Value(conv, NUM_SIZE + 1)});
+    }
+    types.resize(2);
+    args.resize(2);
   }
+  struct ExtraScope {
+    const RunExtraArgument* list;
+    int count;
+    ~ExtraScope() {
+      g_extra = list;
+      g_extraCount = count;
+    }
+  } restore{g_extra, g_extraCount};
+  g_extra = extra.data();
+  g_extraCount = (int)extra.size();
   ResultKind kind = ResultOf(type);
   BYTE buffer[NUM_SIZE] = {};
   bool completed = false;
@@ -351,6 +379,11 @@ void OpExtFun(const BYTE* node) {
 }
 
 }  // namespace
+
+int RunExtraArguments(const RunExtraArgument** list) {
+  *list = g_extra;
+  return g_extraCount;
+}
 
 void RunSetBuiltinTables(const FARPROC* table, int count, FARPROC userTest) {
   g_builtins = table;

@@ -17,3 +17,12 @@ void RunSetBuiltinTables(const FARPROC* table, int count, FARPROC userTest);
 FARPROC RunResolveFunction(HITEM library, WORD number);
 // The handlers of the call and conversion opcodes into the opcode table.
 void RunFillCallHandlers(RunHandler* handlers);
+
+// The window parameters of a creating built-in (28, 46, 546, 560): the arguments after its two
+// fixed ones, each by its conversion opcode and its tagged slot (a size byte, then the value).
+// Valid during that built-in's call; a nested call has its own.
+struct RunExtraArgument {
+  BYTE conversion;
+  const BYTE* slot;
+};
+int RunExtraArguments(const RunExtraArgument** list);

@@ -13,6 +13,7 @@
 #include "runtime/exec.h"
 #include "runtime/extcall.h"
 #include "runtime/strheap.h"
+#include "runtime/winctl.h"
 
 namespace {
 
@@ -356,4 +357,5 @@ void RunFillHandlers(RunHandler* h) {
   RunFillCallHandlers(h);
   RunFillArrayHandlers(h);
   RunFillFunctionHandlers(h);
+  RunFillWindowHandlers(h);
 }

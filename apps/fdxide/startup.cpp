@@ -16,6 +16,7 @@
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
 #include "builtins/table.h"
+#include "builtins/window.h"
 #include "compiler/compiler.h"
 #include "compiler/driver.h"
 #include "compiler/syscat.h"
@@ -58,6 +59,7 @@
 #include "runtime/picnotation.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
+#include "runtime/winctl.h"
 #include "table/table.h"
 #include "shell/lowmem.h"
 #include "shell/mem.h"
@@ -686,6 +688,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();
+  // Scroll-bar controls step by the sizes the application gave them.
+  FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
 
   // The country profiles, for this instance.
   if (HRSRC res = FindResource(g_instance, MAKEINTRESOURCE(RES_COUNTRIES),
@@ -746,7 +750,7 @@ int CountUserWindows() {
 }
 void DestroyUserWindows() {
   MaiEnumEngineWindows([](HWND h) {
-    if (IsUserWindow(h) && IsWindow(h)) DestroyWindow(h);
+    if (IsUserWindow(h) && IsWindow(h)) KorDestroyWindowOf(h);
   });
 }
 HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
@@ -757,8 +761,7 @@ void EndOfRun() {
 }
 // A window marked for automatic creation is made by the form engine in run mode.
 BOOL CreateWindowOfItem(HITEM item) {
-  HWND hwnd = WobCreateItemWindow(DocGetCurrent(), item, 0, TRUE, nullptr);
-  return hwnd && hwnd != kWobNoWindow;
+  return KorCreateWindowOfItem(item, 0) != 0;
 }
 const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateWindowOfItem, EndOfRun, CountUserWindows,
                                     DestroyUserWindows};
@@ -878,6 +881,16 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   RunSetErrorHooks(RunStandardErrorHooks());
   RunSetDebugHooks(&kDebug);
   RunSetUserModeHooks(&kUserMode);
+  // The window built-ins reach the engine and the message loop.
+  RunSetControlHooks(WobControlHooks());
+  static const KorWindowHooks kWindowBuiltins = [] {
+    KorWindowHooks h = WobWindowBuiltinHooks();
+    h.disableOtherWindows = MaiDisableOtherWindows;
+    h.processMessage = MaiProcessMessage;
+    h.waitMessage = MaiWaitMessage;
+    return h;
+  }();
+  KorSetWindowHooks(&kWindowBuiltins);
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);

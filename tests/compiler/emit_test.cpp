@@ -149,7 +149,8 @@ TEST_F(EmitTest, AccessesCarryTheirOffsetAndItem) {
     bool handle, item;
   };
   const Case kCases[] = {{232, false, false}, {229, true, false}, {234, false, false}, {235, true, false},
-                         {200, true, true},   {202, false, true}, {203, true, true}};
+                         {200, true, true},   {202, false, true}, {203, true, true},  {101, false, false},
+                         {102, true, false},  {116, true, false}, {122, false, false}, {127, true, false}};
   for (const Case& c : kCases) {
     CmpTreeReset();
     WORD op = c.handle ? CmpNewOperator(c.opcode, {Constant(9)}, 3) : CmpNewOperator(c.opcode, {}, 3);

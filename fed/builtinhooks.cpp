@@ -1,0 +1,83 @@
+// The engine's answers to the run time's control addressing and window built-ins: object types,
+// MDI children, a dialog's owning MDI child, the data type and length words of fields, run-mode
+// creation with its cascade offset, showing and enabling through the engine, labels, the form
+// page size, dialog modality, font sizes, named popups, the pending validation and the
+// Enter-as-Tab switch. WobWindowBuiltinHooks fills the engine's part; start-up adds the
+// program's message loop and installs both.
+#include "builtins/window.h"
+#include "fed/input.h"
+#include "fed/menus.h"
+#include "fed/paint.h"
+#include "fed/wspec.h"
+#include "outline/doc.h"
+#include "platform/win/user/user.h"
+#include "runtime/winctl.h"
+
+namespace {
+
+WORD ObjType(HWND hwnd) { return WobIsEngineWindow(hwnd) ? WobGetObjType(hwnd) : 0; }
+HWND DialogOwner(HWND dialog) { return WobGetDialogOwner(dialog, nullptr); }
+WORD DataType(HWND control) { return WobGetExtWord(control, WXW_DATATYPE); }
+int MaxDataLength(HWND control) {
+  int16_t length = (int16_t)WobGetExtWord(control, WXW_DATALENGTH);
+  return length <= 0 ? -1 : length;
+}
+const RunControlHooks kControls = {ObjType, WobIsMdiChild, DialogOwner, DataType, MaxDataLength};
+
+// Only the running application's windows count (a design window of the same item does not).
+HITEM WindowItem(HWND hwnd) { return WobIsEngineWindow(hwnd) && WobIsRunMode(hwnd) ? WobWindowItem(hwnd) : 0; }
+BOOL IsSystemModal(HITEM dialog) {
+  WobWindowSpec spec;
+  WobComputeWindowSpec(DocGetCurrent(), dialog, FALSE, &spec, FedScreenCharSize());
+  AttrCacheClear();
+  return spec.fSystemModal;
+}
+SIZE CharSize(HWND hwnd) { return hwnd ? WobFormCharSize(hwnd) : FedScreenCharSize(); }
+int ValidatePending() {
+  LONG value = 0;
+  HWND field = FedGetValidateField(&value);
+  if (!field || !IsWindow(field)) return 1;
+  auto validate = FedHook<FH_VALIDATE>();
+  int answer = validate ? validate(field, 0, HIWORD(value), LOWORD(value)) : 1;
+  if (answer == 0) SetFocus(field);
+  return answer;
+}
+
+HITEM MenuOf(HWND window, HWND* context) {
+  *context = window;
+  if (WobGetObjType(window) == kObjMdi) {
+    HWND child = WobGetExtWord(window, WXW_MENUCHILD);
+    if (child && IsWindow(child)) *context = child;
+  }
+  return (HITEM)WobGetExtLong(window, WXL_MENU);
+}
+HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTop() : 0; }
+
+}  // namespace
+
+const RunControlHooks* WobControlHooks() { return &kControls; }
+
+KorWindowHooks WobWindowBuiltinHooks() {
+  KorWindowHooks h = {};
+  h.createWindow = WobCreateRunWindow;
+  h.windowItem = WindowItem;
+  h.showWindow = WobShowWindow;
+  h.enableWindow = WobEnableWindow;
+  h.setLabelState = FedSetLabelState;
+  h.getLabelText = FedGetLabelText;
+  h.setLabelText = FedSetLabelText;
+  h.updateFormPageSize = RunUpdateFormPageSize;
+  h.isSystemModal = IsSystemModal;
+  h.charSize = CharSize;
+  h.isContainer = WobIsContainer;
+  h.findNamedMenu = MnuFindNamedMenu;
+  h.buildPopup = MnuBuildPopupMenu;
+  h.setTrackedPopup = MnuSetTrackedPopup;
+  h.validatePending = ValidatePending;
+  h.pendingValidateField = PendingValidateField;
+  h.mapEnterToTab = KorMapEnterToTab;
+  h.menuOf = MenuOf;
+  h.barEntry = MnuBarEntry;
+  h.hasMdiSysMenu = MnuHasMdiSysMenu;
+  return h;
+}

@@ -1,0 +1,762 @@
+// The window and dialog built-ins run from compiled outlines on the form engine's windows:
+// creation and its cascade, modal dialogs and their end, control texts and their limit, the
+// children walk, the application disabled and enabled, places in inches, and the control
+// addressing and parent rules the interpreter shares.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtins/table.h"
+#include "builtins/window.h"
+#include "fed/fed.h"
+#include "fed/input.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
+#include "outline/attr.h"
+#include "platform/pellix/pellix.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "runtime/winctl.h"
+#include "shell/geometry.h"
+#include "tests/runtime/run_fixture.h"
+
+namespace {
+
+enum : WORD { SET = ITYP_SetStmt, CALL = ITYP_FunctionCall };
+enum : UINT { kBoom = 0x0500 };
+
+// The program's part of the hooks: the other top-level windows disabled into a list and back,
+// and the loop's message routine (a kBoom message fails as an action would).
+HLOCAL DisableOthers(HWND except, BOOL restore, HLOCAL list) {
+  static std::vector<std::vector<HWND>> lists(1);
+  if (restore) {
+    if (list && (size_t)list < lists.size())
+      for (HWND h : lists[(size_t)list])
+        if (IsWindow(h)) EnableWindow(h, TRUE);
+    return 0;
+  }
+  std::vector<HWND> disabled;
+  struct Ctx {
+    HWND except;
+    std::vector<HWND>* out;
+  } ctx{except, &disabled};
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    Ctx* c = (Ctx*)p;
+    if (h != c->except && IsWindowEnabled(h)) {
+      c->out->push_back(h);
+      EnableWindow(h, FALSE);
+    }
+    return TRUE;
+  }, (LPARAM)&ctx);
+  lists.push_back(disabled);
+  return (HLOCAL)(lists.size() - 1);
+}
+LRESULT Process(MSG* msg) {
+  if (msg->message == kBoom) RunReportError(RUNERR_BAD_WINDOW);
+  TranslateMessage(msg);
+  return DispatchMessage(msg);
+}
+
+bool IsUserWindow(HWND h) { return WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h); }
+std::vector<HWND> UserWindows() {
+  std::vector<HWND> all;
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    if (IsUserWindow(h)) ((std::vector<HWND>*)p)->push_back(h);
+    return TRUE;
+  }, (LPARAM)&all);
+  return all;
+}
+HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
+BYTE* WindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
+BOOL CreateOf(HITEM item) { return KorCreateWindowOfItem(item, 0) != 0; }
+int CountUser() { return (int)UserWindows().size(); }
+void DestroyUser() {
+  for (HWND h : UserWindows())
+    if (IsWindow(h)) KorDestroyWindowOf(h);
+}
+const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateOf, nullptr, CountUser, DestroyUser};
+
+class WindowRunTest : public RunOutlineTest {
+ protected:
+  void SetUp() override {
+    RunOutlineTest::SetUp();
+    TstBegin();
+    CtlRegisterClasses(KrnProgramInstance());
+    PlxStartup(KrnProgramInstance());
+    ASSERT_TRUE(FedStartup(KrnProgramInstance(), 0, 0));
+    ASSERT_TRUE(WobInitialize(FALSE));
+    AttrSetDesignCharSize({8, 16});
+    KorInstallBuiltins();
+    RunSetControlHooks(WobControlHooks());
+    hooks_ = WobWindowBuiltinHooks();
+    hooks_.disableOtherWindows = DisableOthers;
+    hooks_.processMessage = Process;
+    KorSetWindowHooks(&hooks_);
+    RunSetUserModeHooks(&kUserMode);
+    WobSetAppMessageDispatcher(RunAppMessageDispatcher);
+  }
+  void TearDown() override {
+    if (RunIsUserMode()) {
+      RunDestroyUserWindows();
+      RunEndUserMode();
+    }
+    WobSetAppMessageDispatcher(nullptr);
+    RunSetUserModeHooks(nullptr);
+    KorSetWindowHooks(nullptr);
+    RunSetControlHooks(nullptr);
+    AttrCacheClear();
+    TstEnd();
+    WobTerminate();
+    FedShutdown();
+    RunOutlineTest::TearDown();
+  }
+  // "#n" the choice n, "=n" the number n, else the attribute's text.
+  void Set(HITEM item, WORD attrType, const char* text) {
+    if (text[0] == '=') {
+      BYTE b[2] = {0, 0};
+      EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_LIST, b, 2));
+      SetWord(b, 0, (WORD)atoi(text + 1));
+      EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_INT, b, 2));
+      return;
+    }
+    if (text[0] == '#') {
+      BYTE b[2];
+      SetWord(b, 0, (WORD)atoi(text + 1));
+      EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_LIST, b, 2));
+      return;
+    }
+    EXPECT_TRUE(AttrSetValueText(item, attrType, text, 0, FALSE)) << attrType << " " << text;
+  }
+  HITEM Window(WORD type, const char* name, std::vector<std::pair<WORD, const char*>> attrs = {}) {
+    HITEM w = Insert(app, type, name);
+    Set(w, ITYP_AutoCreate, "No");
+    Set(w, ITYP_WindowLeft, "=40");
+    Set(w, ITYP_WindowTop, "=30");
+    Set(w, ITYP_WindowWidth, "3.0\"");
+    Set(w, ITYP_WindowHeight, "2.0\"");
+    for (auto& a : attrs) Set(w, a.first, a.second);
+    return w;
+  }
+  HITEM Child(HITEM window, WORD type, const char* name, std::vector<std::pair<WORD, const char*>> attrs = {}) {
+    HITEM c = Insert(OutlFindChild(window, ItypChildListType(OutlItemType(window)), FALSE), type, name);
+    for (auto& a : attrs) Set(c, a.first, a.second);
+    return c;
+  }
+  HITEM OnWindow(HITEM window, const char* message, const std::vector<Line>& lines) {
+    HITEM on = Insert(OutlFindChild(window, ITYP_OnActions, FALSE), ITYP_OnMessage, message);
+    Lines(on, lines);
+    return on;
+  }
+  HWND Handle(HITEM var) { return GetWord(Global(var), 0); }
+  // Runs the application's On KOM_User actions once.
+  void User() {
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+  }
+  KorWindowHooks hooks_ = {};
+};
+
+TEST_F(WindowRunTest, CreationCascadesOneItemsWindowsAndRefusesWhatItsTableSays) {
+  Window(ITYP_FormWindow, "frmMain");
+  Window(ITYP_FormWindow, "frmOther");
+  Window(ITYP_DialogBox, "dlgModal");
+  Window(ITYP_DialogBox, "dlgFree", {{ITYP_DialogType, "Modeless"}});
+  std::vector<Line> lines;
+  std::vector<HITEM> h;
+  for (const char* name : {"h1", "h2", "h3", "h4", "h5", "h6"}) h.push_back(Var(ITYP_WindowVar, name));
+  HITEM other = Var(ITYP_WindowVar, "hOther"), modal = Var(ITYP_WindowVar, "hModal"),
+        free = Var(ITYP_WindowVar, "hFree"), n = Var(ITYP_NumberVar, "n");
+  static const char* kSets[] = {"h1 = KorCreateWindow(frmMain, hWndNULL)", "h2 = KorCreateWindow(frmMain, hWndNULL)",
+                                "h3 = KorCreateWindow(frmMain, hWndNULL)", "h4 = KorCreateWindow(frmMain, hWndNULL)",
+                                "h5 = KorCreateWindow(frmMain, hWndNULL)", "h6 = KorCreateWindow(frmMain, hWndNULL)"};
+  for (const char* s : kSets) lines.push_back({0, SET, s});
+  lines.push_back({0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"});
+  lines.push_back({0, SET, "hModal = KorCreateWindow(dlgModal, hWndNULL)"});
+  lines.push_back({0, SET, "n = KorModalDialog(dlgFree, hWndNULL)"});
+  lines.push_back({0, SET, "hFree = KorCreateWindow(dlgFree, hWndNULL)"});
+  On("KOM_AppStartup", lines);
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  SIZE cs = FedScreenCharSize();
+  RECT first = TstWindowRect(Handle(h[0])), sixth = TstWindowRect(Handle(h[5])), o = TstWindowRect(Handle(other));
+  ASSERT_TRUE(IsWindow(Handle(h[5])));
+  EXPECT_EQ(sixth.left - first.left, 5 * 2 * cs.cx);
+  EXPECT_EQ(sixth.top - first.top, 5 * cs.cy);
+  EXPECT_EQ(o.left, first.left);   // another item starts at its own place
+  EXPECT_EQ(o.top, first.top);
+  EXPECT_EQ(Handle(modal), 0);     // a Modal dialog is no window to create
+  EXPECT_EQ(Number(n), "-1");      // a Modeless one is no dialog to run
+  EXPECT_NE(Handle(free), 0);
+  EXPECT_EQ(UserWindows().size(), 8u);   // six, the other form and the modeless dialog
+}
+
+TEST_F(WindowRunTest, WindowsByName) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
+  OnWindow(ask, "KOM_CreateComplete", {{0, CALL, "KorEndDialog(hWndForm, 3)"}});
+  HITEM named = Var(ITYP_WindowVar, "hNamed"), none = Var(ITYP_WindowVar, "hNone"), n = Var(ITYP_NumberVar, "n"),
+        m = Var(ITYP_NumberVar, "m");
+  On("KOM_AppStartup", {{0, SET, "hNamed = KorCreateWindowFromStr('frmMain', hWndNULL)"},
+                        {0, SET, "hNone = KorCreateWindowFromStr('frmmain', hWndNULL)"},
+                        {0, SET, "n = KorModalDialogFromStr('dlgAsk', hWndNULL)"},
+                        {0, SET, "m = KorModalDialogFromStr('dlgNone', hWndNULL)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  ASSERT_TRUE(IsWindow(Handle(named)));
+  EXPECT_EQ(WobWindowItem(Handle(named)), OutlFindChild(app, ITYP_FormWindow, FALSE));
+  EXPECT_EQ(Handle(none), 0);   // names are case-sensitive
+  EXPECT_EQ(Number(n), "3");
+  EXPECT_EQ(Number(m), "0");
+}
+
+TEST_F(WindowRunTest, DrawMenuBarGraysEntriesByTheirConditions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM menu = OutlFindChild(form, ITYP_Menu, FALSE);
+  if (!menu) menu = Insert(form, ITYP_Menu, "");
+  HITEM save = Insert(menu, ITYP_MenuItem, "Save");
+  Insert(menu, ITYP_MenuItem, "Help");
+  ASSERT_TRUE(AttrSetValueText(OutlFindChild(save, ITYP_EnableWhen, TRUE), ATTR_OWN, "bOn", 0, FALSE));
+  HITEM main = Var(ITYP_WindowVar, "hMain");
+  Var(ITYP_BooleanVar, "bOn");
+  HITEM drawn = Var(ITYP_BooleanVar, "bDrawn");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}, {0, SET, "bDrawn = KorDrawMenuBar(hMain)"}});
+  On("KOM_User", {{0, SET, "bOn = TRUE"}, {0, CALL, "KorDrawMenuBar(hMain)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(drawn), "1");
+  HMENU bar = GetMenu(Handle(main));
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_GRAYED, (UINT)MF_GRAYED);
+  EXPECT_EQ(GetMenuState(bar, 1, MF_BYPOSITION) & MF_GRAYED, 0u);   // no condition: enabled
+  User();
+  EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_GRAYED, 0u);
+}
+
+TEST_F(WindowRunTest, MultipleInstancesRejectedByTheDesignOption) {
+  Window(ITYP_FormWindow, "frmMain");
+  Set(OutlFindChild(app, ITYP_DesignOptions, FALSE), ITYP_NoMultipleInstances, "Yes");
+  Var(ITYP_WindowVar, "h1");
+  HITEM h2 = Var(ITYP_WindowVar, "h2");
+  On("KOM_AppStartup", {{0, SET, "h1 = KorCreateWindow(frmMain, hWndNULL)"}, {0, SET, "h2 = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  EXPECT_EQ(g_reports, std::vector<UINT>{3630});
+  EXPECT_EQ(Handle(h2), 0);
+  EXPECT_EQ(UserWindows().size(), 1u);
+}
+
+TEST_F(WindowRunTest, ADesignWindowOfTheItemIsNoInstance) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Set(OutlFindChild(app, ITYP_DesignOptions, FALSE), ITYP_NoMultipleInstances, "Yes");
+  HITEM h = Var(ITYP_WindowVar, "h");
+  On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"}});
+  HWND design = WobCreateItemWindow(outline, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(design && design != kWobNoWindow);
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  ASSERT_TRUE(IsWindow(Handle(h)));
+  EXPECT_EQ(TstWindowRect(Handle(h)).left, TstWindowRect(design).left);   // no cascade step either
+  DestroyWindow(design);
+}
+
+TEST_F(WindowRunTest, ModalDialogGivesItsEndValueAndItsWindowsBack) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
+  HITEM gone = Window(ITYP_DialogBox, "dlgGone");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), n = Var(ITYP_NumberVar, "n"), m = Var(ITYP_NumberVar, "m");
+  HITEM during = Var(ITYP_BooleanVar, "bDuring"), again = Var(ITYP_BooleanVar, "bAgain");
+  OnWindow(ask, "KOM_CreateComplete", {{0, SET, "bDuring = KorIsWindowEnabled(hMain)"},
+                                       {0, SET, "bAgain = KorEndDialog(hWndForm, 7)"},
+                                       {0, SET, "bAgain = KorEndDialog(hWndForm, 8)"}});
+  OnWindow(gone, "KOM_CreateComplete", {{0, CALL, "KorDestroyWindow(hWndForm)"}});
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "n = KorModalDialog(dlgAsk, hMain)"},
+                        {0, SET, "m = KorModalDialog(dlgGone, hMain)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(n), "7");
+  EXPECT_EQ(Number(during), "0");   // the other windows are disabled while it runs
+  EXPECT_EQ(Number(again), "0");    // a dialog ends once
+  // Destroyed instead of ended: the value is its parent's handle.
+  EXPECT_EQ(Number(m), std::to_string(Handle(main)));
+  EXPECT_TRUE(IsWindowEnabled(Handle(main)));
+  EXPECT_EQ(UserWindows().size(), 1u);
+}
+
+TEST_F(WindowRunTest, AnErrorInsideTheModalLoopLeavesNoDialogState) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), dialog = Var(ITYP_WindowVar, "hDialog"), n = Var(ITYP_NumberVar, "n");
+  OnWindow(ask, "KOM_CreateComplete", {{0, SET, "hDialog = hWndForm"}});
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "n = 5"},
+                        {0, SET, "n = KorModalDialog(dlgAsk, hMain)"}});
+  PostMessage(0, kBoom, 0, 0);
+  Run();
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_BAD_WINDOW});
+  EXPECT_EQ(Number(n), "5");   // the call was unwound
+  HWND gone = Handle(dialog);
+  EXPECT_NE(gone, 0);
+  EXPECT_FALSE(IsWindow(gone));
+  EXPECT_FALSE(RunEndModalDialog(gone, 1, FALSE));
+  EXPECT_TRUE(IsWindowEnabled(Handle(main)));
+  EXPECT_TRUE(RunQuitRequested());
+}
+
+TEST_F(WindowRunTest, WindowTextIsCutToTheDataLengthInACopy) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain", {{ITYP_WindowTitle, "Main"}});
+  Child(form, ITYP_Field, "dfName", {{ITYP_DataLength, "=5"}});
+  Var(ITYP_WindowVar, "hMain");
+  HITEM field = Var(ITYP_WindowVar, "hField"), text = Var(ITYP_StringVar, "sText"), out = Var(ITYP_StringVar, "sOut"),
+        caption = Var(ITYP_StringVar, "sCaption"), n = Var(ITYP_NumberVar, "n"), k = Var(ITYP_NumberVar, "k"),
+        ok = Var(ITYP_BooleanVar, "bNull");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hField = KorGetFirstChild(hMain, TYPE_DataField)"},
+                        {0, SET, "sText = 'abcdefgh'"},
+                        {0, CALL, "KorSetWindowText(hField, sText)"},
+                        {0, SET, "n = KorGetWindowText(hField, sOut, 3)"},
+                        {0, SET, "k = KorGetWindowText(hMain, sCaption, 100)"},
+                        {0, SET, "bNull = KorGetWindowText(hField, sOut, 0) = 0"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  ASSERT_TRUE(IsWindow(Handle(field)));
+  EXPECT_EQ(TstWindowText(Handle(field)), "abcde");
+  EXPECT_EQ(String(text), "abcdefgh");   // the caller's string is whole
+  EXPECT_EQ(String(out), "abc");
+  EXPECT_EQ(Number(n), "3");
+  EXPECT_EQ(String(caption), "Main");
+  EXPECT_EQ(Number(k), "4");
+  EXPECT_EQ(Number(ok), "1");
+}
+
+TEST_F(WindowRunTest, NextChildSkipsForeignWindowsUnlessTheMaskAsks) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "df1");
+  Child(form, ITYP_Field, "df2");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), first = Var(ITYP_WindowVar, "h1"), skipped = Var(ITYP_WindowVar, "h2"),
+        foreign = Var(ITYP_WindowVar, "h3"), none = Var(ITYP_WindowVar, "h4");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "h1 = KorGetFirstChild(hMain, TYPE_DataField)"},
+                  {0, SET, "h2 = KorGetNextChild(h1, TYPE_DataField)"},
+                  {0, SET, "h3 = KorGetNextChild(h1, TYPE_DataField | 0x40000000)"},
+                  {0, SET, "h4 = KorGetFirstChild(hMain, 0)"}});
+  Run();
+  HWND df1 = GetWindow(Handle(main), GW_CHILD);
+  ASSERT_TRUE(df1);
+  HWND plain = CreateWindow("Button", "", WS_CHILD, 0, 0, 10, 10, Handle(main), (HMENU)9, KrnProgramInstance(), nullptr);
+  SetWindowPos(plain, df1, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  User();
+  EXPECT_EQ(Handle(first), df1);
+  EXPECT_EQ(Handle(skipped), GetWindow(plain, GW_HWNDNEXT));
+  EXPECT_EQ(WobGetObjType(Handle(skipped)), kObjField);
+  EXPECT_EQ(Handle(foreign), plain);
+  EXPECT_EQ(Handle(none), 0);
+}
+
+TEST_F(WindowRunTest, AppDisableTwiceAndOneEnable) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), b1 = Var(ITYP_BooleanVar, "b1"), b2 = Var(ITYP_BooleanVar, "b2"),
+        b3 = Var(ITYP_BooleanVar, "b3"), b4 = Var(ITYP_BooleanVar, "b4");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "b1 = KorAppDisable()"},
+                        {0, SET, "b2 = KorAppDisable()"}});
+  On("KOM_User", {{0, SET, "b3 = KorAppEnable()"}, {0, SET, "b4 = KorAppEnable()"}});
+  Run();
+  EXPECT_EQ(Number(b1), "1");
+  EXPECT_EQ(Number(b2), "0");
+  EXPECT_FALSE(IsWindowEnabled(Handle(main)));
+  User();
+  EXPECT_EQ(Number(b3), "1");
+  EXPECT_EQ(Number(b4), "0");
+  EXPECT_TRUE(IsWindowEnabled(Handle(main)));
+}
+
+TEST_F(WindowRunTest, PlacesAndSizesInInches) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), x = Var(ITYP_NumberVar, "x"), y = Var(ITYP_NumberVar, "y"),
+        cx = Var(ITYP_NumberVar, "cx"), cy = Var(ITYP_NumberVar, "cy"), bad = Var(ITYP_BooleanVar, "bBad"),
+        state = Var(ITYP_NumberVar, "nState");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, CALL, "KorSetWindowLoc(hMain, 1, 0.5)"},
+                        {0, CALL, "KorMoveWindow(hMain, 0.5, 0.5)"},
+                        {0, CALL, "KorSetWindowSize(hMain, 2.5, 1.5)"},
+                        {0, CALL, "KorGetWindowLoc(hMain, x, y)"},
+                        {0, CALL, "KorGetWindowSize(hMain, cx, cy)"},
+                        {0, SET, "bBad = KorSetWindowLoc(hWndNULL, 1, 1)"},
+                        {0, CALL, "KorHideWindow(hMain)"},
+                        {0, SET, "nState = KorGetWindowState(hMain)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  SIZE cs = FedScreenCharSize();
+  RECT rc = TstWindowRect(Handle(main));
+  EXPECT_EQ(rc.left, WobUnitsToPixels(1500, cs, FALSE));
+  EXPECT_EQ(rc.top, WobUnitsToPixels(1000, cs, TRUE));
+  EXPECT_EQ(rc.right - rc.left, WobUnitsToPixels(2500, cs, FALSE));
+  EXPECT_EQ(rc.bottom - rc.top, WobUnitsToPixels(1500, cs, TRUE));
+  EXPECT_EQ(Number(x), "1.5");
+  EXPECT_EQ(Number(y), "1");
+  EXPECT_EQ(Number(cx), "2.5");
+  EXPECT_EQ(Number(cy), "1.5");
+  EXPECT_EQ(Number(bad), "0");
+  EXPECT_EQ(Number(state), "2");
+}
+
+}  // namespace
+
+namespace {
+
+class AddressTest : public WindowRunTest {
+ protected:
+  // A window item with a tool bar (accessories on).
+  HITEM Framed(WORD type, const char* name, HITEM parent = 0) {
+    HITEM w = parent ? Insert(parent, type, name) : Window(type, name);
+    if (parent) Set(w, ITYP_AutoCreate, "Yes");   // made with its MDI window
+    Set(w, ITYP_AccesoriesEnabledNo, "Yes");
+    return w;
+  }
+  HITEM Tool(HITEM window, WORD type, const char* name) {
+    HITEM bar = OutlFindChild(window, ITYP_FormToolBar, FALSE);
+    return Insert(OutlFindChild(bar, ItypChildListType(ITYP_FormToolBar), FALSE), type, name);
+  }
+};
+
+TEST_F(AddressTest, ControlIdRangesAndParentRules) {
+  HITEM form = Framed(ITYP_FormWindow, "frmA");
+  Child(form, ITYP_Field, "df1");
+  Tool(form, ITYP_PushButton, "pbTool");
+  HITEM mdi = Framed(ITYP_MDIWindow, "mdi");
+  Tool(mdi, ITYP_PushButton, "pbMdi");
+  HITEM child = Framed(ITYP_FormWindow, "frmChild", OutlFindChild(mdi, ITYP_MDIContents, FALSE));
+  Child(child, ITYP_Field, "dfChild");
+  Window(ITYP_FormWindow, "frmOwned");
+  HITEM a = Var(ITYP_WindowVar, "hA"), m = Var(ITYP_WindowVar, "hMdi"), owned = Var(ITYP_WindowVar, "hOwned");
+  On("KOM_AppStartup", {{0, SET, "hA = KorCreateWindow(frmA, hWndNULL)"},
+                        {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"},
+                        {0, SET, "hOwned = KorCreateWindow(frmOwned, hA)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND pane = Handle(a), mdiWindow = Handle(m);
+  HWND childFrame = WobGetActiveMdiChild(mdiWindow);
+  HWND childPane = childFrame ? GetDlgItem(childFrame, kIdClientPane) : 0;
+  ASSERT_TRUE(IsWindow(pane) && IsWindow(mdiWindow) && IsWindow(childPane));
+  HWND frame = GetParent(pane);
+  ASSERT_EQ(WobGetObjType(frame), kObjAccFrame);
+  HWND bar = GetDlgItem(frame, kIdToolBar), mdiBar = GetDlgItem(mdiWindow, kIdToolBar);
+  ASSERT_TRUE(bar && mdiBar);
+  HWND field = GetWindow(pane, GW_CHILD), tool = GetWindow(bar, GW_CHILD), mdiTool = GetWindow(mdiBar, GW_CHILD);
+  ASSERT_TRUE(field && tool && mdiTool);
+  WORD fieldId = (WORD)GetDlgCtrlID(field), toolId = (WORD)GetDlgCtrlID(tool), mdiToolId = (WORD)GetDlgCtrlID(mdiTool);
+  EXPECT_EQ(toolId, 0x7801);
+  EXPECT_EQ(mdiToolId, 0x7001);
+  struct IdCase {
+    const char* what;
+    HWND form;
+    WORD id;
+    HWND expected;
+  };
+  const IdCase cases[] = {
+      {"id 0 is the form", pane, 0, pane},
+      {"form 0", 0, 5, 0},
+      {"a control of the form", pane, fieldId, field},
+      {"the form frame's tool bar", pane, toolId, tool},
+      {"no such tool bar control", pane, (WORD)(toolId + 1), 0},
+      {"the MDI window's tool bar from its child", childPane, mdiToolId, mdiTool},
+      {"the MDI window's tool bar from itself", mdiWindow, mdiToolId, mdiTool},
+      {"a form without tool bar", Handle(owned), toolId, 0},
+      {"a tool bar looks in itself", bar, toolId, tool},
+  };
+  for (const IdCase& k : cases) EXPECT_EQ(RunGetControlWindow(k.form, k.id), k.expected) << k.what;
+
+  HWND form0;
+  WORD id0;
+  ASSERT_TRUE(RunGetFormAndControlId(field, &form0, &id0));
+  EXPECT_EQ(form0, pane);
+  EXPECT_EQ(id0, fieldId);
+  ASSERT_TRUE(RunGetFormAndControlId(tool, &form0, &id0));
+  EXPECT_EQ(form0, pane);   // a tool bar control belongs to its frame's form
+  EXPECT_EQ(RunGetControlWindow(form0, id0), tool);
+  EXPECT_FALSE(RunGetFormAndControlId(0, &form0, &id0));
+
+  struct ParentCase {
+    const char* what;
+    HWND window;
+    HWND withOwner, withoutOwner;
+  };
+  const ParentCase parents[] = {
+      {"invalid", 0, 0, 0},
+      {"an MDI child gives its MDI window", childFrame, mdiWindow, mdiWindow},
+      {"a top-level form gives its owner", Handle(owned), pane, 0},
+      {"a top-level frame without owner", frame, 0, 0},
+      {"a pane in an MDI child gives the MDI window", childPane, mdiWindow, mdiWindow},
+      {"a pane of a top-level frame without owner", pane, 0, 0},
+      {"a control gives its form", field, pane, pane},
+      {"a tool bar control gives the frame's pane", tool, pane, pane},
+      {"the MDI tool bar's control gives the MDI window", mdiTool, mdiWindow, mdiWindow},
+  };
+  for (const ParentCase& k : parents) {
+    EXPECT_EQ(RunParentWindow(k.window, TRUE), k.withOwner) << k.what;
+    EXPECT_EQ(RunParentWindow(k.window, FALSE), k.withoutOwner) << k.what;
+  }
+  EXPECT_EQ(RunGetOuterWindow(pane), frame);
+  EXPECT_EQ(RunGetOuterWindow(field), field);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowRunTest, FieldsScrollBarsAndCheckBoxesReadAndWrittenByName) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfName", {{ITYP_DataLength, "=5"}});
+  Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_Field, "dfEmpty", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_CheckBox, "cbOn");
+  Child(form, ITYP_HorizScrollBar, "sbLevel");
+  Window(ITYP_FormWindow, "frmOther");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), s = Var(ITYP_StringVar, "s"), n = Var(ITYP_NumberVar, "n"),
+        empty = Var(ITYP_NumberVar, "nEmpty"), on = Var(ITYP_BooleanVar, "bOn"), level = Var(ITYP_NumberVar, "nLevel"),
+        parent = Var(ITYP_WindowVar, "hParent");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hMain.frmMain.dfName = 'hello world'"},
+                        {0, SET, "s = hMain.frmMain.dfName"},
+                        {0, SET, "hMain.frmMain.dfAmount = 12.5"},
+                        {0, SET, "n = hMain.frmMain.dfAmount + 1"},
+                        {0, SET, "nEmpty = hMain.frmMain.dfEmpty"},
+                        {0, SET, "hMain.frmMain.cbOn = TRUE"},
+                        {0, SET, "bOn = hMain.frmMain.cbOn"},
+                        {0, SET, "hMain.frmMain.sbLevel = 40"},
+                        {0, SET, "nLevel = hMain.frmMain.sbLevel"},
+                        {0, SET, "hParent = KorParentWindow(hMain.frmMain.dfName)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(String(s), "hello");
+  EXPECT_EQ(Number(n), "13.5");
+  EXPECT_EQ(Number(empty), "null");
+  EXPECT_EQ(Number(on), "1");
+  EXPECT_EQ(Number(level), "40");
+  EXPECT_EQ(Handle(parent), Handle(main));
+  // The room a field gives a buffer handed to an external function.
+  HWND name = GetWindow(Handle(main), GW_CHILD), amount = GetWindow(name, GW_HWNDNEXT);
+  HWND check = GetWindow(GetWindow(amount, GW_HWNDNEXT), GW_HWNDNEXT);
+  ASSERT_EQ(WobGetObjType(check), kObjCheck);
+  EXPECT_EQ(RunFieldBufferLength(Handle(main), (WORD)GetDlgCtrlID(name)), 5);
+  EXPECT_EQ(RunFieldBufferLength(Handle(main), (WORD)GetDlgCtrlID(amount)), 100);
+  EXPECT_EQ(RunFieldBufferLength(Handle(main), (WORD)GetDlgCtrlID(check)), 0);
+}
+
+TEST_F(WindowRunTest, AQualifierOfAnotherTemplateIsFatal) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfName");
+  Window(ITYP_FormWindow, "frmOther");
+  HITEM s = Var(ITYP_StringVar, "s");
+  Var(ITYP_WindowVar, "hOther");
+  On("KOM_AppStartup", {{0, SET, "s = 'before'"},
+                        {0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"},
+                        {0, SET, "s = hOther.frmMain.dfName"}});
+  Set(OutlFindChild(app, ITYP_DesignOptions, FALSE), ITYP_DoRuntimeExtVarChecks, "Yes");
+  Run();
+  EXPECT_EQ(g_reports, std::vector<UINT>{3187});
+  EXPECT_EQ(String(s), "before");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowRunTest, ScrollBarRangesAndTheEngineStepsBySizesKept) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_HorizScrollBar, "sbLevel");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), bar = Var(ITYP_WindowVar, "hBar");
+  HITEM lo = Var(ITYP_NumberVar, "nLo"), hi = Var(ITYP_NumberVar, "nHi"), line = Var(ITYP_NumberVar, "nLine"),
+        page = Var(ITYP_NumberVar, "nPage"), pos = Var(ITYP_NumberVar, "nPos"), bad = Var(ITYP_BooleanVar, "bBad");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hBar = KorGetFirstChild(hMain, TYPE_HorizScrollBar)"},
+                        {0, CALL, "KorScrollSetRange(hBar, 10, 90, 4, 25)"},
+                        {0, CALL, "KorScrollSetPos(hBar, 20)"},
+                        {0, CALL, "KorScrollGetRange(hBar, nLo, nHi, nLine, nPage)"},
+                        {0, CALL, "KorScrollGetPos(hBar, nPos)"},
+                        {0, SET, "bBad = KorScrollGetPos(hWndNULL, nPos)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(lo), "10");
+  EXPECT_EQ(Number(hi), "90");
+  EXPECT_EQ(Number(line), "4");
+  EXPECT_EQ(Number(page), "25");
+  EXPECT_EQ(Number(pos), "20");
+  EXPECT_EQ(Number(bad), "0");
+  // The engine's scrolling steps by the kept sizes.
+  FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
+  FedScrollEvent(Handle(bar), SB_LINEDOWN, 0);
+  EXPECT_EQ(GetScrollPos(Handle(bar), SB_CTL), 24);
+  FedScrollEvent(Handle(bar), SB_PAGEDOWN, 0);
+  EXPECT_EQ(GetScrollPos(Handle(bar), SB_CTL), 49);
+  (void)main;
+}
+
+TEST_F(WindowRunTest, MessagesToAllChildrenReachTheirActions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  for (const char* name : {"df1", "df2"}) {
+    HITEM field = Child(form, ITYP_Field, name);
+    OnWindow(field, "KOM_User", {{0, SET, "nCount = nCount + lParam"}});
+  }
+  Var(ITYP_WindowVar, "hMain");
+  HITEM count = Var(ITYP_NumberVar, "nCount"), served = Var(ITYP_BooleanVar, "bServed"),
+        none = Var(ITYP_BooleanVar, "bNone");
+  On("KOM_AppStartup", {{0, SET, "nCount = 0"},
+                        {0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "bServed = KorSendMsgToChildren(hMain, KOM_User, 0, 5)"},
+                        {0, SET, "bNone = KorSendMsgToChildren(hWndNULL, KOM_User, 0, 5)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(count), "10");
+  EXPECT_EQ(Number(served), "1");
+  EXPECT_EQ(Number(none), "0");
+}
+
+// The box is owned by the active window, the others are disabled while it shows, and it answers
+// what was pressed.
+HWND g_main = 0;
+bool g_mainEnabledDuringBox = true;
+int PressYes(HWND, LPCSTR text, LPCSTR caption, UINT style, void*) {
+  g_mainEnabledDuringBox = IsWindowEnabled(g_main);
+  EXPECT_STREQ(text, "Save changes?");
+  EXPECT_STREQ(caption, "Orders");
+  EXPECT_EQ(style & 0x0F, 4u);
+  return IDYES;
+}
+TEST_F(WindowRunTest, MessageBoxDisablesTheOthersAroundIt) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), answer = Var(ITYP_NumberVar, "nAnswer");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "nAnswer = KorMessageBox('Save changes?', 'Orders', MB_YesNo)"}});
+  Run();
+  g_main = Handle(main);
+  TstSetMessageBoxScript(PressYes, nullptr);
+  User();
+  EXPECT_EQ(Number(answer), std::to_string(IDYES));
+  EXPECT_FALSE(g_mainEnabledDuringBox);
+  EXPECT_TRUE(IsWindowEnabled(Handle(main)));
+}
+
+}  // namespace
+
+namespace {
+
+// The popup's place, then Down and Enter choose its first entry.
+struct PopupScript {
+  RECT popup = {};
+  int step = 0;
+};
+BOOL ChooseFirst(void* ctx) {
+  PopupScript* s = (PopupScript*)ctx;
+  if (HWND open = MenuGetOpenPopupWindow()) s->popup = TstWindowRect(open);
+  if (s->step >= 2) return FALSE;
+  int vk = s->step++ == 0 ? VK_DOWN : VK_RETURN;
+  TstKeyDown(vk, vk == VK_RETURN ? '\r' : 0);
+  TstKeyUp(vk);
+  return TRUE;
+}
+
+TEST_F(WindowRunTest, PopupOfANamedMenuAtTheCursorAndCentring) {
+  HITEM list = OutlFindChild(globals, ITYP_NamedPopupMenuList, FALSE);
+  if (!list) list = Insert(globals, ITYP_NamedPopupMenuList, nullptr);
+  HITEM def = Insert(list, ITYP_NamedPopupMenu, "EditMenu");
+  Insert(def, ITYP_MenuItem, "Cut");
+  Insert(list, ITYP_NamedWindowsMenu, "Windows");
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), chosen = Var(ITYP_BooleanVar, "bChosen"),
+        none = Var(ITYP_BooleanVar, "bNone"), windows = Var(ITYP_BooleanVar, "bWindows"),
+        centred = Var(ITYP_BooleanVar, "bCentred");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "bChosen = KorTrackPopupMenu(hMain, 'EditMenu', TPM_CursorX | TPM_CursorY, 0, 0)"},
+                  {0, SET, "bNone = KorTrackPopupMenu(hMain, 'NoMenu', 0, 10, 10)"},
+                  {0, SET, "bWindows = KorTrackPopupMenu(hMain, 'Windows', 0, 10, 10)"},
+                  {0, SET, "bCentred = KorCenterWindow(hMain)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  TstMouseMove(300, 200);
+  PopupScript script;
+  TstSetModalScript(ChooseFirst, &script);
+  User();
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(Number(chosen), "1");
+  EXPECT_EQ(script.popup.left, 300);
+  EXPECT_EQ(script.popup.top, 200);
+  EXPECT_EQ(Number(none), "0");
+  EXPECT_EQ(Number(windows), "0");   // a Windows Menu is no popup to track
+  EXPECT_EQ(Number(centred), "1");
+  RECT rc = TstWindowRect(Handle(main));
+  EXPECT_EQ(rc.left + (rc.right - rc.left) / 2, GetSystemMetrics(SM_CXSCREEN) / 2);
+  EXPECT_EQ(rc.top + (rc.bottom - rc.top) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowRunTest, FocusAndTheDefaultPushButton) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "df1");
+  Child(form, ITYP_PushButton, "pbOk");
+  Child(form, ITYP_Field, "dfHidden", {{ITYP_Visible, "No"}});
+  HITEM main = Var(ITYP_WindowVar, "hMain"), field = Var(ITYP_WindowVar, "hField"),
+        button = Var(ITYP_WindowVar, "hButton"), focus = Var(ITYP_WindowVar, "hFocus"),
+        hidden = Var(ITYP_WindowVar, "hHidden"), checked = Var(ITYP_BooleanVar, "bChecked");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hField = KorGetFirstChild(hMain, TYPE_DataField)"},
+                        {0, SET, "hButton = KorGetFirstChild(hMain, TYPE_PushButton)"}});
+  On("KOM_User", {{0, CALL, "KorSetFocus(hField)"},
+                  {0, SET, "hHidden = KorSetFocus(KorGetNextChild(hButton, TYPE_DataField))"},
+                  {0, SET, "hFocus = KorGetFocus()"},
+                  {0, CALL, "KorSetFocus(hButton)"},
+                  {0, SET, "bChecked = KorIsButtonChecked(hButton)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  User();
+  EXPECT_EQ(Handle(hidden), 0);   // no focus for a window that is not visible
+  EXPECT_EQ(Handle(focus), Handle(field));
+  EXPECT_EQ(GetFocus(), Handle(button));
+  EXPECT_EQ(GetWindowLong(Handle(button), GWL_STYLE) & 0x0F, (LONG)BS_DEFPUSHBUTTON);   // shown as the default
+  EXPECT_EQ(Number(checked), "0");   // a push button is no check box
+  (void)main;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowRunTest, MdiChildrenCascadeAndNeedAnMdiParent) {
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi");
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmChild");
+  Set(child, ITYP_AutoCreate, "No");
+  Set(child, ITYP_WindowLeft, "=10");
+  Set(child, ITYP_WindowTop, "=10");
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), m = Var(ITYP_WindowVar, "hMdi"), c1 = Var(ITYP_WindowVar, "hC1"),
+        c2 = Var(ITYP_WindowVar, "hC2");
+  Var(ITYP_WindowVar, "hBad");
+  OnWindow(mdi, "KOM_User", {{0, SET, "hC1 = KorCreateWindow(frmChild, hMdi)"},
+                             {0, SET, "hC2 = KorCreateWindow(frmChild, hMdi)"},
+                             {0, SET, "hBad = KorCreateWindow(frmChild, hMain)"}});
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(m), KOM_User, 0, 0);
+  ASSERT_TRUE(IsWindow(Handle(c1)) && IsWindow(Handle(c2)));
+  EXPECT_TRUE(RunIsMdiChild(Handle(c1)));
+  SIZE cs = FedScreenCharSize();
+  RECT a = TstWindowRect(Handle(c1)), b = TstWindowRect(Handle(c2));
+  EXPECT_EQ(b.left - a.left, 2 * cs.cx);
+  EXPECT_EQ(b.top - a.top, cs.cy);
+  EXPECT_EQ(RunParentWindow(Handle(c1), TRUE), Handle(m));
+  // Another parent than an MDI window is fatal.
+  EXPECT_EQ(g_reports, std::vector<UINT>{2917});
+  (void)main;
+}
+
+}  // namespace
