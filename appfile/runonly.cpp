@@ -190,7 +190,12 @@ bool BuildHeapImage(WORD entry, BOOL editWindows, HeapImage& img) {
     WORD type = GetWord(item, oiType);
     if (item[oiFlags] & OIF_CLONE) {
       HITEM target = GetDword(item, oiValue);
-      if (IhpHoldsEmptyRoot(DocSegLockPtr(HIWORD(target)))) {
+      BYTE* targetHeap = DocSegLockPtr(HIWORD(target));
+      if (LOWORD(target) == IHP_FIRST_ITEM && IhpHoldsEmptyRoot(targetHeap)) {
+        // The item keeps what it is: the clone takes its target's type.
+        const BYTE* root = Slot(targetHeap, IHP_FIRST_ITEM);
+        SetWord(item, oiType, GetWord(root, oiType));
+        item[oiFlags2] = (BYTE)(root[oiFlags2] & ~OIF2_CLONE_TARGET);
         memset(item + oiValue, 0, 4);
         item[oiFlags] &= (BYTE)~OIF_CLONE;
         item[oiFlags] |= OIF_INLINE;

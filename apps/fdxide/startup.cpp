@@ -689,6 +689,9 @@ const RunDebugHooks kDebug = {nullptr, nullptr, nullptr, nullptr, nullptr, nullp
 
 // The run's start and end: the message dispatcher is set exactly while user mode runs.
 BOOL StartRun(BOOL wasCurrent) {
+  // An outline that was current before (opened compiled, run-only ones included) brings its
+  // string constants along.
+  if (wasCurrent && !HSHeapsFromOutline()) return FALSE;
   WobSetAppMessageDispatcher(RunAppMessageDispatcher);
   if (RunBeginRun(wasCurrent)) return TRUE;
   WobSetAppMessageDispatcher(nullptr);

@@ -13,6 +13,8 @@
 #include "appfile/appfile.h"
 #include "apps/fdxide/cmdline.h"
 #include "apps/fdxide/mai.h"
+#include "editor/oed.h"
+#include "platform/win/user/user.h"
 #include "platform/win/kernel/resource.h"
 #include "shell/msgbox.h"
 #include "tests/fdxide/idetest.h"
@@ -246,6 +248,36 @@ TEST_F(BatchTest, ExecutableNames) {
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
   }
+}
+
+void CloseFrame(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  if (HWND frame = OedFrameWindow()) PostMessage(frame, WM_CLOSE, 0, 0);
+  else PostQuitMessage(0);
+}
+
+// A run-only file opens for design only with -z; then -r runs it with its string constants (the
+// start-up action divides by zero once its sum is right).
+TEST_F(BatchTest, RunOnlyFileInTheIde) {
+  std::string text = ReadFile(dir + "/app1.apt");
+  size_t at = text.find("\t\t\t\tReturn 0\n");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "\t\t\t\tIf nSum = 5050 AND nFact = 3628800\n\t\t\t\t\tSet nSum = 1 / 0\n");
+  std::ofstream(dir + "/app1.apt", std::ios::binary) << text;
+  // The program writes it, so that the run below is this process's first start. (A second
+  // start in one process after a compile does not run a current outline: state that one start
+  // leaves behind, which no program meets, since it starts once.)
+  std::string job = "FORMIDEX_DISPLAY=headless " FDX_BINARY_DIR "/apps/fdxide/fdxide -m '" + dir + "/app1.apt'";
+  ASSERT_EQ(system(job.c_str()), 0);
+  SetTimer(0, 0, 500, CloseFrame);
+  Run(dir + "/app1.RUN");
+  ASSERT_FALSE(g_boxes.empty());
+  EXPECT_EQ(g_boxes[0], "Runtime outline file not readable in Design time.");
+  g_boxes.clear();
+  SetTimer(0, 0, 500, CloseFrame);
+  Run("-zr " + dir + "/app1.RUN");
+  ASSERT_FALSE(g_boxes.empty());
+  EXPECT_EQ(g_boxes[0], "Division by zero -- Halt application?");
 }
 
 // A compile that fails leaves no output file behind.
