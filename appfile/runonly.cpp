@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -325,21 +326,122 @@ DWORD AppFilePadZero(BYTE* p, DWORD length, DWORD mask) {
   return length;
 }
 
+namespace {
+
+// Where the stub's resource bundle begins: right behind its program, whose end is the end of
+// its section header table (the last part of a linked program file); 0 when there is none.
+DWORD StubBundleOffset(const std::vector<BYTE>& stub) {
+  const BYTE* p = stub.data();
+  DWORD size = (DWORD)stub.size();
+  if (size < 64 || memcmp(p, "\x7f" "ELF", 4) != 0) return 0;
+  DWORD end;
+  if (p[4] == 2) {   // 64-bit
+    if (GetDword(p, 0x2C) != 0) return 0;
+    end = GetDword(p, 0x28) + (DWORD)GetWord(p, 0x3A) * GetWord(p, 0x3C);
+  } else if (p[4] == 1) {
+    end = GetDword(p, 0x20) + (DWORD)GetWord(p, 0x2E) * GetWord(p, 0x30);
+  } else {
+    return 0;
+  }
+  if (end < 64 || end > size || size - end < bhSize || memcmp(p + end, "FDXB", 4) != 0) return 0;
+  return end;
+}
+
+constexpr WORD kIconType = 3, kGroupIconType = 14, kRoomType = 1000;
+constexpr DWORD kMaxIcons = 16;
+// The stub and its icons must leave the application's header a block start the stub searches.
+constexpr DWORD kStubRoom = AF_STUB_SEARCH_FROM + AF_STUB_SEARCH_BYTES - AF_STUB_ALIGN;
+
+// Puts the images of an icon file into the bundle at bundle in stub: the bundle's icon entries
+// and its room entries take the new images (appended to the stub), the group icon 1 a new
+// directory of them. Every size and offset of the icon file is checked before it is used.
+bool PutIcons(std::vector<BYTE>& stub, DWORD bundle, LPCSTR iconFile) {
+  OFSTRUCT of;
+  HFILE f = OpenFile(iconFile, &of, OF_READ);
+  if (f == HFILE_ERROR) return false;
+  std::vector<BYTE> icon;
+  BYTE buf[4096];
+  for (UINT n; (n = _lread(f, buf, sizeof buf)) > 0 && n != (UINT)-1 && icon.size() <= kStubRoom;)
+    icon.insert(icon.end(), buf, buf + n);
+  _lclose(f);
+  if (icon.size() < 6 || icon.size() > kStubRoom || GetWord(icon.data(), 2) != 1) return false;
+  DWORD count = GetWord(icon.data(), 4);
+  if (count == 0 || count > kMaxIcons || 6 + 16 * count > icon.size()) return false;
+
+  // The directory entries that can take an image, in their order; the group icon.
+  BYTE* dir = stub.data() + bundle + bhSize;
+  DWORD entries = GetDword(stub.data() + bundle, bhCount);
+  if ((DWORD)bhSize + (uint64_t)entries * beEntrySize > stub.size() - bundle) return false;
+  std::vector<DWORD> slots;
+  DWORD group = 0xFFFFFFFFu;
+  for (DWORD i = 0; i < entries; i++) {
+    BYTE* e = dir + i * beEntrySize;
+    WORD type = GetWord(e, beTypeId);
+    if (type == kIconType || type == kRoomType) slots.push_back(i);
+    if (type == kGroupIconType && GetWord(e, beNameId) == 1) group = i;
+  }
+  if (group == 0xFFFFFFFFu || slots.size() < count) return false;
+  for (DWORD i : slots) {   // every old image goes; its entry is room again
+    BYTE* e = dir + i * beEntrySize;
+    SetWord(e, beTypeId, kRoomType);
+    SetDword(e, beSize, 0);
+  }
+
+  std::vector<BYTE> groupData(6 + 14 * count, 0);
+  memcpy(groupData.data(), icon.data(), 6);
+  for (DWORD i = 0; i < count; i++) {
+    const BYTE* d = icon.data() + 6 + 16 * i;
+    DWORD bytes = GetDword(d, 8), offset = GetDword(d, 12);
+    if (bytes < 16 || offset > icon.size() || bytes > icon.size() - offset) return false;
+    const BYTE* image = icon.data() + offset;
+    while (stub.size() % 4) stub.push_back(0);
+    if (stub.size() + bytes > kStubRoom) return false;
+    DWORD at = (DWORD)stub.size() - bundle;
+    stub.insert(stub.end(), image, image + bytes);
+    dir = stub.data() + bundle + bhSize;
+    BYTE* e = dir + slots[i] * beEntrySize;
+    SetWord(e, beTypeId, kIconType);
+    SetWord(e, beNameId, (WORD)(i + 1));
+    SetDword(e, beData, at);
+    SetDword(e, beSize, bytes);
+    BYTE* g = groupData.data() + 6 + 14 * i;
+    memcpy(g, d, 4);                          // width, height, colours, 0
+    SetWord(g, 4, GetWord(image, 12));        // planes and bit count of the image's header
+    SetWord(g, 6, GetWord(image, 14));
+    SetDword(g, 8, bytes);
+    SetWord(g, 12, (WORD)(i + 1));
+  }
+  while (stub.size() % 4) stub.push_back(0);
+  if (stub.size() + groupData.size() > kStubRoom) return false;
+  DWORD at = (DWORD)stub.size() - bundle;
+  stub.insert(stub.end(), groupData.begin(), groupData.end());
+  BYTE* e = stub.data() + bundle + bhSize + group * beEntrySize;
+  SetDword(e, beData, at);
+  SetDword(e, beSize, (DWORD)groupData.size());
+  return true;
+}
+
+}  // namespace
+
 BOOL AppFileWriteStub(HFILE file, LPCSTR iconFile) {
-  if (iconFile && *iconFile) return FALSE;   // icons are not put into the stub yet
   DWORD size = 0;
-  const BYTE* stub = RcGetResourceBytes(0, MAKEINTRESOURCE(AF_STUB_RESOURCE),
-                                        MAKEINTRESOURCE(AF_STUB_RESOURCE), &size);
-  if (!stub || size == 0 || size > AF_STUB_SEARCH_FROM + AF_STUB_SEARCH_BYTES - AF_STUB_ALIGN) return FALSE;
+  const BYTE* carried = RcGetResourceBytes(0, MAKEINTRESOURCE(AF_STUB_RESOURCE),
+                                           MAKEINTRESOURCE(AF_STUB_RESOURCE), &size);
+  if (!carried || size == 0 || size > kStubRoom) return FALSE;
+  std::vector<BYTE> stub(carried, carried + size);
+  if (iconFile && *iconFile) {
+    DWORD bundle = StubBundleOffset(stub);
+    if (!bundle || !PutIcons(stub, bundle, iconFile)) return FALSE;
+  }
   // The application must begin where the stub searches: at 5120 at the earliest.
-  std::vector<BYTE> image(size + AF_STUB_SEARCH_FROM + AF_STUB_ALIGN);
-  memcpy(image.data(), stub, size);
-  DWORD end = AppFilePadZero(image.data(), size, AF_STUB_ALIGN - 1);
+  DWORD end = (DWORD)stub.size();
+  stub.resize(end + AF_STUB_SEARCH_FROM + AF_STUB_ALIGN);
+  end = AppFilePadZero(stub.data(), end, AF_STUB_ALIGN - 1);
   if (end < AF_STUB_SEARCH_FROM) {
-    memset(image.data() + end, 0, AF_STUB_SEARCH_FROM - end);
+    memset(stub.data() + end, 0, AF_STUB_SEARCH_FROM - end);
     end = AF_STUB_SEARCH_FROM;
   }
-  return _llseek(file, 0, SEEK_BEGIN) == 0 && WriteAll(file, image.data(), end);
+  return _llseek(file, 0, SEEK_BEGIN) == 0 && WriteAll(file, stub.data(), end);
 }
 
 DWORD AppFileWriteHeap(HFILE file, WORD entry, WORD* method, BOOL editWindows) {

@@ -15,11 +15,11 @@ enum : WORD {
   AF_STUB_SEARCH_BYTES = 10240,
 };
 
-// Writes the current, compiled outline run-only into an open, empty file (after the stub when
-// makeExe is set) and closes it. editWindows keeps the windows editable: RESOURCEIDs are given,
-// the no-edit flag stays clear and TEXT entries of user formats are kept. TRUE on success, else
-// "Cannot write file - Check for free disk space." (2029) and FALSE. An icon file is not put
-// into executables yet: naming one fails.
+// Writes the current, compiled outline run-only into an open, empty file (after the stub, with
+// the icon file's images in its resources, when makeExe is set) and closes it. editWindows
+// keeps the windows editable: RESOURCEIDs are given, the no-edit flag stays clear and TEXT
+// entries of user formats are kept. TRUE on success, else "Cannot write file - Check for free
+// disk space." (2029) and FALSE.
 BOOL AppFileWriteRunOnly(HFILE file, BOOL editWindows, BOOL makeExe, LPCSTR iconFile);
 
 // Writes one segment of a run-only file at the file position; the stored (uncompressed) size,
@@ -36,7 +36,10 @@ void AppFileSetFormatNumber(BYTE* list, WORD length, int number);
 BOOL AppFileUnlinkItem(BYTE* heap, WORD index, BYTE* item);
 
 // Writes the stub at the start of the file, zero-padded to a multiple of 512 and to at least
-// the first byte the stub searches; TRUE on success.
+// the first byte the stub searches; TRUE on success. With an icon file (of at most 16 images)
+// its images replace the stub's icon in the stub's resource bundle, which follows the stub's
+// program; FALSE when the file is no sound icon file or the stub would grow so far that the
+// application could not be found behind it.
 BOOL AppFileWriteStub(HFILE file, LPCSTR iconFile);
 // Appends zero bytes at p + length until (length AND mask) is 0; returns the new length.
 DWORD AppFilePadZero(BYTE* p, DWORD length, DWORD mask);

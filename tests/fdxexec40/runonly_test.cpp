@@ -85,9 +85,9 @@ class RunOnlyTest : public ::testing::Test {
     ASSERT_TRUE(CmpCompileApplication(nullptr)) << (g_boxes.empty() ? "" : g_boxes[0]);
   }
   // Writes the current outline run-only (or as an executable) to name in the folder and frees it.
-  std::string Write(const char* name, BOOL editWindows, BOOL makeExe) {
+  std::string Write(const char* name, BOOL editWindows, BOOL makeExe, const char* icon = nullptr) {
     std::string path = folder + "/" + name;
-    EXPECT_TRUE(AppFileWriteSafely(path.c_str(), [&](HFILE f) { return AppFileWriteRunOnly(f, editWindows, makeExe, nullptr); }));
+    EXPECT_TRUE(AppFileWriteSafely(path.c_str(), [&](HFILE f) { return AppFileWriteRunOnly(f, editWindows, makeExe, icon); }));
     DocFree(DocGetCurrent());
     DocSetCurrent(0);
     return path;
@@ -247,6 +247,127 @@ TEST_F(RunOnlyTest, ExecutableRunsFromItsOwnFolder) {
   // Without the engine on the search path the stub says so.
   EXPECT_EQ(RunProgram(own, copy, {}, own, &err), 1);
   EXPECT_EQ(err, "app: Unable to execute FDXEXEC40.EXE\n");
+}
+
+// An icon file of images (width, height, colours, bit count, image bytes).
+struct IconImage {
+  BYTE width, height, colours;
+  WORD bits;
+  DWORD bytes;
+};
+std::string IconFile(WORD type, const std::vector<IconImage>& images, DWORD offsetShift = 0) {
+  std::string f(6 + 16 * images.size(), '\0');
+  BYTE* h = (BYTE*)f.data();
+  SetWord(h, 2, type);
+  SetWord(h, 4, (WORD)images.size());
+  for (size_t i = 0; i < images.size(); i++) {
+    const IconImage& im = images[i];
+    std::string data(im.bytes, (char)(0x10 + i));
+    SetDword((BYTE*)data.data(), 0, 40);
+    SetWord((BYTE*)data.data(), 12, 1);
+    SetWord((BYTE*)data.data(), 14, im.bits);
+    BYTE* d = (BYTE*)f.data() + 6 + 16 * i;
+    d[0] = im.width, d[1] = im.height, d[2] = im.colours;
+    SetWord(d, 4, 1);
+    SetWord(d, 6, im.bits);
+    SetDword(d, 8, im.bytes);
+    SetDword(d, 12, (DWORD)f.size() + offsetShift);
+    f += data;
+    h = (BYTE*)f.data();
+  }
+  return f;
+}
+
+// The bundle behind the stub's program in an executable: its entries (type, name, bytes).
+struct Entry {
+  WORD type, name;
+  std::string data;
+};
+std::vector<Entry> StubBundle(const std::string& exe, std::string* image) {
+  const BYTE* p = (const BYTE*)exe.data();
+  DWORD end = (DWORD)(GetDword(p, 0x28) + (DWORD)GetWord(p, 0x3A) * GetWord(p, 0x3C));
+  std::vector<Entry> entries;
+  if (end + 16 > exe.size() || exe.compare(end, 4, "FDXB") != 0) return entries;
+  const BYTE* b = p + end;
+  for (DWORD i = 0; i < GetDword(b, 8); i++) {
+    const BYTE* e = b + 16 + 24 * i;
+    entries.push_back({GetWord(e, 0), GetWord(e, 2), std::string((const char*)b + GetDword(e, 12), GetDword(e, 16))});
+  }
+  *image = exe.substr(end);
+  return entries;
+}
+
+// The icon file's images go into the stub's bundle: three icons with ids 1-3 and a group of
+// three entries, which the resource loader takes as a sound bundle; the executable still runs.
+TEST_F(RunOnlyTest, IconsGoIntoTheStubsBundle) {
+  std::string icon = folder + "/app.ico";
+  std::ofstream(icon, std::ios::binary) << IconFile(1, {{32, 32, 16, 4, 744}, {32, 32, 2, 1, 304}, {16, 16, 16, 4, 296}});
+  Compile(CheckedSample());
+  std::string exe = ReadText(Write("icons.exe", FALSE, TRUE, icon.c_str()));
+  std::string image;
+  std::vector<Entry> entries = StubBundle(exe, &image);
+  ASSERT_FALSE(entries.empty());
+  std::vector<Entry> icons, groups;
+  for (const Entry& e : entries) {
+    if (e.type == 3) icons.push_back(e);
+    if (e.type == 14) groups.push_back(e);
+  }
+  ASSERT_EQ(icons.size(), 3u);
+  for (size_t i = 0; i < 3; i++) {
+    EXPECT_EQ(icons[i].name, i + 1);
+    EXPECT_EQ((BYTE)icons[i].data[20], 0x10 + i);
+  }
+  ASSERT_EQ(groups.size(), 1u);
+  const BYTE* g = (const BYTE*)groups[0].data.data();
+  ASSERT_EQ(groups[0].data.size(), 6u + 14 * 3);
+  EXPECT_EQ(GetWord(g, 2), 1);
+  EXPECT_EQ(GetWord(g, 4), 3);
+  const BYTE kWant[3][4] = {{32, 16, 4, 1}, {32, 2, 1, 2}, {16, 16, 4, 3}};
+  for (int i = 0; i < 3; i++) {
+    const BYTE* ge = g + 6 + 14 * i;
+    EXPECT_EQ(ge[0], kWant[i][0]);
+    EXPECT_EQ(ge[2], kWant[i][1]);
+    EXPECT_EQ(GetWord(ge, 4), 1);
+    EXPECT_EQ(GetWord(ge, 6), kWant[i][2]);
+    EXPECT_EQ(GetWord(ge, 12), kWant[i][3]);
+  }
+  EXPECT_TRUE(RcRegisterBundle((const BYTE*)image.data(), (DWORD)image.size()));
+  EXPECT_TRUE(RcUnregisterBundle((const BYTE*)image.data()));
+  DWORD base = (DWORD)exe.find("MGDR", 5120);
+  EXPECT_EQ(base % 512, 0u);
+  EXPECT_EQ(KickFindInBlock((const unsigned char*)exe.data() + KICK_SEARCH_FROM, exe.size() - KICK_SEARCH_FROM),
+            (long)base);
+  EXPECT_EQ(Exec40Run(folder + "/icons.exe", {"alpha", "beta"}, (long)base), 0);
+}
+
+// Icon files that are not sound, or too large for the stub's search, fail the build cleanly.
+TEST_F(RunOnlyTest, UnsoundIconFilesFail) {
+  std::vector<IconImage> seventeen(17, IconImage{16, 16, 16, 4, 64});
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a cursor file", IconFile(2, {{32, 32, 16, 4, 744}})},
+      {"no image", IconFile(1, {})},
+      {"seventeen images", IconFile(1, seventeen)},
+      {"image past the end", IconFile(1, {{32, 32, 16, 4, 744}}, 100)},
+      {"too large for the search", IconFile(1, {{64, 64, 0, 32, 9000}})},
+      {"cut directory", IconFile(1, {{32, 32, 16, 4, 744}}).substr(0, 12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_boxes.clear();
+    std::string icon = folder + "/bad.ico";
+    std::ofstream(icon, std::ios::binary) << c.bytes;
+    Compile(CheckedSample());
+    std::string path = folder + "/bad.exe";
+    EXPECT_FALSE(AppFileWriteSafely(path.c_str(), [&](HFILE f) { return AppFileWriteRunOnly(f, FALSE, TRUE, icon.c_str()); }));
+    EXPECT_EQ(access(path.c_str(), F_OK), -1);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Cannot write file - Check for free disk space.");
+    DocFree(DocGetCurrent());
+    DocSetCurrent(0);
+  }
 }
 
 // The stub by itself, with no application behind it, cannot be run.
