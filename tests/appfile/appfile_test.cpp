@@ -1,5 +1,6 @@
 // The binary application file: round trips of a generated outline in every packing, the layout
-// of an empty outline, foreign files, the run-only and edit-only gates, refusal of every
+// of an empty outline, the run-only form (read back at the start of a file and behind a stub),
+// foreign files, the run-only and edit-only gates, refusal of every
 // truncation and of damaged records with nothing left open, the CRC-32 forms, the safe save
 // that keeps the old file when writing fails, and the temporary swap file.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "appfile/crc32.h"
+#include "appfile/runonly.h"
 #include "outline/segcompress.h"
 #include "gen_outline.h"
 #include "testfiles.h"
@@ -160,6 +162,92 @@ TEST_F(AppFile, RoundTripInEveryPacking) {
     }
     DocFree(back);
     opened.pop_back();
+  }
+}
+
+// The item types of the current outline in tree order (clones, type 0, left out), and whether
+// any item of one of the given types keeps a TEXT entry.
+std::vector<WORD> TreeTypes(WORD skip, const std::vector<WORD>& textless, bool* text) {
+  std::vector<WORD> types;
+  *text = false;
+  for (HITEM h = OutlDocRoot(); h && types.size() < 100000; h = OutlNextInTreeRaw(h)) {
+    WORD t = OutlItemType(h), len = 0;
+    if (t == 0 || t == skip) continue;
+    types.push_back(t);
+    for (WORD x : textless)
+      if (t == x && AttrFind(h, ATAG_TEXT, &len)) *text = true;
+  }
+  return types;
+}
+
+// Written run-only (at the start of a file, or behind 5120 bytes as in an executable) and read
+// back at that offset in every packing: every item but the remarks is there, buttons and
+// windows without their texts, the resources whole, and the list of automatically created
+// windows; a run-only outline written again is stored as it is.
+TEST_F(AppFile, RunOnlyRoundTripInEveryPackingAndPlace) {
+  HOUTLINE src = NewOutline(true);
+  std::vector<WORD> res;
+  GenOptions o;
+  o.windows = 3;
+  o.buttonsPerWindow = 5;
+  o.remarksPerButton = 2;
+  o.resourceSizes = {200, 1500};
+  ASSERT_TRUE(GenOutline(o, &res));
+  bool text = false;
+  std::vector<WORD> kept = TreeTypes(ITYP_Remark, {ITYP_PushButton}, &text);
+  ASSERT_TRUE(text);
+  std::vector<HITEM> autoWindows;
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  for (HITEM w = OutlGetFirstChild(app); w; w = OutlGetNextSibling(w))
+    if (ItypIsAutoCreateKind(OutlItemType(w)) && AttrGetChoiceOrDefault(w, ITYP_AutoCreate) == 1)
+      autoWindows.push_back(w);
+  ASSERT_FALSE(autoWindows.empty());
+  // Writes the current outline run-only behind lead bytes and reads it back from there.
+  auto writeAndRead = [&](const std::string& path, DWORD lead) -> HOUTLINE {
+    OFSTRUCT of;
+    HFILE f = OpenFile(path.c_str(), &of, OF_CREATE | OF_WRITE);
+    std::vector<BYTE> stub(lead, 'M');
+    if (f == HFILE_ERROR || _lwrite(f, stub.data(), lead) != lead || !AppFileWriteRunOnly(f, FALSE, FALSE, nullptr))
+      return 0;
+    AppFileSetBaseOffset((LONG)lead);
+    FARPTR r = Read(path, TRUE);
+    AppFileSetBaseOffset(0);
+    return r && r != AF_NOT_BINARY ? DocGetCurrent() : 0;
+  };
+  for (int packing = 0; packing < 3; packing++) {
+    for (DWORD lead : {0u, 5120u}) {
+      SCOPED_TRACE("packing " + std::to_string(packing) + " at " + std::to_string(lead));
+      AppFileSetCompressSegments(packing);
+      DocSetCurrent(src);
+      std::string path = Path("gen.run");
+      HOUTLINE back = writeAndRead(path, lead);
+      ASSERT_NE(back, 0);
+      std::vector<BYTE> file = ReadAll(path);
+      EXPECT_EQ(memcmp(file.data() + lead, "MGDR", 4), 0);
+      EXPECT_EQ(memcmp(file.data() + lead + ahRunMark, "RUNO", 4), 0);
+      std::vector<WORD> types = TreeTypes(0, {ITYP_PushButton, ITYP_FormWindow}, &text);
+      EXPECT_EQ(types, kept);
+      EXPECT_FALSE(text);
+      for (size_t i = 0; i < res.size(); i++) {
+        DWORD n = 0;
+        BYTE* data = ResGetData(back, res[i], &n);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(std::vector<BYTE>(data, data + n), GenBytes(i == 0 ? 200 : 1500, (unsigned)(1 + i), i % 2 == 0));
+        MemFreeHeadered(data);
+      }
+      AppFileSetBaseOffset((LONG)lead);
+      DWORD pos = 0;
+      for (HITEM w : autoWindows) EXPECT_EQ(AppFileNextAutoWindow(&pos), w);
+      EXPECT_EQ(AppFileNextAutoWindow(&pos), 0u);
+      AppFileSetBaseOffset(0);
+      HOUTLINE again = writeAndRead(Path("again.run"), 0);
+      ASSERT_NE(again, 0);
+      EXPECT_EQ(TreeTypes(0, {}, &text), types);
+      for (HOUTLINE h : {again, back}) {
+        DocFree(h);
+        opened.pop_back();
+      }
+    }
   }
 }
 
