@@ -22,6 +22,8 @@
 #include "appfile/convert.h"
 #include "appfile/crc32.h"
 #include "appfile/runonly.h"
+#include "appfile/textread.h"
+#include "outline/classstore.h"
 #include "outline/segcompress.h"
 #include "gen_outline.h"
 #include "testfiles.h"
@@ -249,6 +251,45 @@ TEST_F(AppFile, RunOnlyRoundTripInEveryPackingAndPlace) {
       }
     }
   }
+}
+
+// The values an item keeps in its class attribute store, one line each.
+std::vector<std::string> StoreValues(HITEM item) {
+  std::vector<std::string> lines;
+  AttrEnumValues(
+      item,
+      [](HITEM, WORD attrType, BYTE tag, const BYTE* data, WORD len, void* a, void*) -> BOOL {
+        ((std::vector<std::string>*)a)->push_back(std::to_string(attrType) + "/" + std::to_string(tag) + ":" +
+                                                  std::string((const char*)data, len));
+        return TRUE;
+      },
+      &lines, nullptr);
+  return lines;
+}
+
+// The windows and controls of the gallery keep their class attribute stores (the variable
+// values in blocks of their own) whole in the run-only form.
+TEST_F(AppFile, RunOnlyKeepsClassStores) {
+  std::vector<BYTE> text = ReadAll(std::string(FDX_SOURCE_DIR) + "/samples/gallery.apt");
+  HOUTLINE src = AppTextParseBuffer((const char*)text.data(), text.size(), TRUE, nullptr);
+  ASSERT_NE(src, 0);
+  opened.push_back(src);
+  DocSetCurrent(src);
+  std::vector<std::vector<std::string>> want;
+  size_t stores = 0;
+  for (HITEM h = OutlDocRoot(); h; h = OutlNextInTreeRaw(h)) {
+    if (OutlItemType(h) == 0 || OutlItemType(h) == ITYP_Remark) continue;
+    want.push_back(StoreValues(h));
+    stores += !want.back().empty();
+  }
+  ASSERT_GT(stores, 20u);
+  std::string path = Path("gallery.run");
+  ASSERT_TRUE(AppFileWriteSafely(path.c_str(), [](HFILE f) { return AppFileWriteRunOnly(f, FALSE, FALSE, nullptr); }));
+  ASSERT_NE(Read(path, TRUE), 0u);
+  std::vector<std::vector<std::string>> got;
+  for (HITEM h = OutlDocRoot(); h; h = OutlNextInTreeRaw(h))
+    if (OutlItemType(h) != 0) got.push_back(StoreValues(h));
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(AppFile, EmptyOutlineIsHeaderAndRecord) {
