@@ -51,7 +51,18 @@ int main(int argc, char** argv) {
   path[n] = 0;
   KickCaption(path, caption, sizeof caption);
   long at = KickFindMagic(path);
-  if (at == 0) return KickMessage(caption, kCannotRun);
+  if (at == 0) {
+    /* Only the stub on its own, with no application behind it, answers --help: an executable
+     * passes every argument on to its application. */
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+      printf("usage: EXECUTABLE [ARGUMENTS...]\n"
+             "The launcher stub at the front of every executable that fdxide -b builds: it starts\n"
+             "fdxexec40 (found on PATH) on the application behind it, with the ARGUMENTS. On its own,\n"
+             "with no application behind it, it can't be run.\n");
+      return 0;
+    }
+    return KickMessage(caption, kCannotRun);
+  }
   snprintf(offset, sizeof offset, "-@%ld", at);
   /* FDXEXEC40.EXE -@offset path arguments: the engine is looked up on the search path and takes
    * this process's place, so the executable ends with the application's exit status. */

@@ -376,6 +376,8 @@ TEST_F(RunOnlyTest, StubAloneCannotRun) {
   std::string stub = std::string(FDX_BINARY_DIR) + "/generated/kickoff";
   EXPECT_EQ(RunProgram(folder, stub, {}, folder, &err), 1);
   EXPECT_EQ(err, "kickoff: This file can't be run\n");
+  // Only then does it answer --help itself; an executable passes it on to its application.
+  EXPECT_EQ(RunProgram(folder, stub, {"--help"}, folder, &err), 0);
 }
 
 // Only a whole run-only header at a multiple of 512 counts.
