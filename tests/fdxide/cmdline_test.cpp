@@ -14,6 +14,7 @@
 #include "apps/fdxide/cmdline.h"
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
+#include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "platform/win/kernel/resource.h"
 #include "shell/msgbox.h"
@@ -278,6 +279,27 @@ TEST_F(BatchTest, RunOnlyFileInTheIde) {
   Run("-zr " + dir + "/app1.RUN");
   ASSERT_FALSE(g_boxes.empty());
   EXPECT_EQ(g_boxes[0], "Division by zero -- Halt application?");
+}
+
+// The windows of a run-only file (whose items keep no source text) are made as from the source.
+bool g_customerShown;
+void CloseCustomer(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  HWND customer = TstFindWindow(nullptr, "Customer");
+  g_customerShown = customer != 0;
+  if (customer) DestroyWindow(customer);
+  SetTimer(0, 0, 100, CloseFrame);
+}
+
+TEST_F(BatchTest, RunOnlyWindowsInTheIde) {
+  std::ofstream(dir + "/forms.apt", std::ios::binary) << ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt");
+  std::string job = "FORMIDEX_DISPLAY=headless " FDX_BINARY_DIR "/apps/fdxide/fdxide -m '" + dir + "/forms.apt'";
+  ASSERT_EQ(system(job.c_str()), 0);
+  g_customerShown = false;
+  SetTimer(0, 0, 500, CloseCustomer);
+  Run("-zr " + dir + "/forms.RUN");
+  EXPECT_TRUE(g_customerShown);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
 
 // A compile that fails leaves no output file behind.
