@@ -131,14 +131,22 @@ WORD MapBlock(void* ctx, WORD old) {
 }
 
 // The new value of an item whose value is a block: stripped or numbered as its type asks.
-std::vector<BYTE> RunOnlyValue(HITEM h, WORD type, const BYTE* list, WORD len, BOOL editWindows) {
+std::vector<BYTE> RunOnlyValue(WORD type, const BYTE* list, WORD len, BOOL editWindows) {
   std::vector<BYTE> out(list, list + len);
   if (StripsText(type)) {
     WORD cut = AppFileStripText(out.data(), list, len);
     out.resize(len - cut);
   } else if (type == ITYP_Format || type == ITYP_InputMask) {
-    char name[256];
-    WORD chosen = AttrGetChildText(OutlGetParent(h), type, name, sizeof name);
+    // The format chosen is the item's own LIST value, its name the item's TEXT (the item is its
+    // parent's child of that type; a format kept in the parent's class store has no item).
+    WORD off = 0, n = 0;
+    WORD chosen = AttrListFindEntry(list, len, ATAG_LIST, &off, &n) && n >= 2 ? GetWord(list, off) : 0;
+    char name[256] = "";
+    if (AttrListFindEntry(list, len, ATAG_TEXT, &off, &n)) {
+      WORD keep = n < sizeof name - 1 ? n : (WORD)(sizeof name - 1);
+      memcpy(name, list + off, keep);
+      name[keep] = 0;
+    }
     bool strip = true;
     if (chosen > kBuiltinFormats) {
       int number = OutlFindFormat(name);
@@ -242,7 +250,7 @@ bool BuildHeapImage(WORD entry, BOOL editWindows, HeapImage& img) {
       const BYTE* p = src + (DWORD)b * IHP_UNIT + 2;
       storeData.emplace_back(p, p + n);
     }
-    std::vector<BYTE> value = RunOnlyValue(MAKELONG(u, entry), type, list, len, editWindows);
+    std::vector<BYTE> value = RunOnlyValue(type, list, len, editWindows);
     if (type == ITYP_Remark) {   // a comment that could not be taken out keeps no text
       std::vector<BYTE> copy(value);
       value.resize(copy.size() - AppFileStripText(value.data(), copy.data(), (WORD)copy.size()));

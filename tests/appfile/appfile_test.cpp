@@ -292,6 +292,74 @@ TEST_F(AppFile, RunOnlyKeepsClassStores) {
   EXPECT_EQ(got, want);
 }
 
+// Format items: a built-in format keeps its number and loses its name; a user format's name
+// becomes its number (-2, -3 ...) in every LIST entry and the name goes unless EditWindows keeps
+// it; a name that is no format keeps its text with the number -1.
+TEST_F(AppFile, RunOnlyNumbersFormats) {
+  HOUTLINE src = NewOutline(true);
+  GenOptions o;
+  o.windows = 1;
+  o.buttonsPerWindow = 1;
+  o.remarksPerButton = 0;
+  o.resourceSizes = {};
+  ASSERT_TRUE(GenOutline(o));
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM globals = OutlFindChild(app, ITYP_Globals, FALSE);
+  if (!globals) globals = GenInsert(app, ITYP_Globals);
+  HITEM formats = OutlFindChild(globals, ITYP_Formats, FALSE);
+  if (!formats) formats = GenInsert(globals, ITYP_Formats);
+  ASSERT_NE(formats, 0u);
+  for (const char* n : {"0.00", "#,##0"}) {
+    HITEM f = GenInsert(formats, ITYP_NumberFormat);
+    ASSERT_TRUE(AttrSet(f, ATAG_TEXT, (const BYTE*)n, (WORD)(strlen(n) + 1)));
+  }
+  HITEM contents = OutlFindChild(OutlFindChild(app, ITYP_FormWindow, FALSE), ITYP_FormContents, FALSE);
+  ASSERT_NE(contents, 0u);
+  struct Case {
+    const char* name;
+    WORD list;
+    const char* text;
+    WORD wantList;
+    bool textRunOnly, textEditable;
+  } cases[] = {
+      {"built-in", 3, "Currency", 3, false, false},
+      {"user format", 21, "#,##0", 0xFFFD, false, true},
+      {"no such format", 21, "9.9", 0xFFFF, true, true},
+  };
+  std::vector<std::pair<HITEM, HITEM>> fields;   // the field and its Format item
+  for (const Case& c : cases) {
+    // A Format item of its own: under a field's display settings.
+    HITEM field = GenInsert(contents, ITYP_Field);
+    HITEM display = OutlFindChildIn(field, ITYP_FieldDisplay, TRUE);
+    if (!display) display = GenInsert(field, ITYP_FieldDisplay);
+    HITEM format = OutlFindChildIn(display, ITYP_Format, FALSE);
+    if (!format) format = GenInsert(display, ITYP_Format);
+    ASSERT_EQ(OutlItemType(format), ITYP_Format);
+    BYTE list[2];
+    SetWord(list, 0, c.list);
+    ASSERT_TRUE(AttrSet(format, ATAG_LIST, list, 2));
+    ASSERT_TRUE(AttrSet(format, ATAG_TEXT, (const BYTE*)c.text, (WORD)(strlen(c.text) + 1)));
+    fields.push_back({field, format});
+  }
+  for (BOOL edit : {FALSE, TRUE}) {
+    SCOPED_TRACE(edit ? "EditWindows" : "run-only");
+    DocSetCurrent(src);
+    std::string path = Path("formats.run");
+    ASSERT_TRUE(AppFileWriteSafely(path.c_str(), [edit](HFILE f) { return AppFileWriteRunOnly(f, edit, FALSE, nullptr); }));
+    ASSERT_NE(Read(path, TRUE), 0u);
+    for (size_t i = 0; i < fields.size(); i++) {
+      SCOPED_TRACE(cases[i].name);
+      WORD len = 0;
+      const BYTE* l = AttrFind(fields[i].second, ATAG_LIST, &len);
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(GetWord(l, 0), cases[i].wantList);
+      EXPECT_EQ(AttrFind(fields[i].second, ATAG_TEXT, &len) != nullptr, edit ? cases[i].textEditable : cases[i].textRunOnly);
+    }
+    DocFree(DocGetCurrent());
+    opened.pop_back();
+  }
+}
+
 TEST_F(AppFile, EmptyOutlineIsHeaderAndRecord) {
   NewOutline(false);
   std::string path = Path("empty.app");
