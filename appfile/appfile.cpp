@@ -2,7 +2,7 @@
 // the record again with the offsets and methods), the safe save onto a path, and reading with
 // the gates (foreign magic, version, run-only, edit-only) and the check of the record and every
 // segment entry against the file before anything is opened, the temporary swap file, and the
-// list of automatically created windows of run-only files.
+// list of automatically created windows of run-only files (their writer is runonly.cpp).
 #include "appfile/appfile.h"
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,14 +50,6 @@ struct FileCloser {
 
 bool WriteAll(HFILE file, const BYTE* p, UINT n) { return _lwrite(file, p, n) == n; }
 
-void BuildHeader(BYTE* h, WORD recordSize, WORD flags) {
-  memset(h, 0, AF_HEADER_SIZE);
-  memcpy(h + ahMagic, "MGDR", 4);
-  SetWord(h, ahVersion, AF_VERSION);
-  SetWord(h, ahRecordSize, recordSize);
-  SetWord(h, ahFlags, flags);
-}
-
 // Database Include items keep their structure text only while loaded.
 void ClearDatabaseIncludes() {
   HITEM libs = OutlFindPath(0, {ITYP_Application, ITYP_Libraries});
@@ -79,25 +72,12 @@ BOOL SaveImpl(HFILE file, bool forOutline) {
   if (!current) ResReleaseAll(doc);
   ResCompactAll(doc);
 
-  bool ok = true;
-  // Every used segment is brought in and sized to its block first, so that the record image
-  // written first already has its final size and the images match their entries.
+  bool ok = AppFilePrepareSegments() != FALSE;
   rec = DocCurRecord();
   WORD end = GetWord(rec, drSegTableEnd);
-  for (WORD seg = drSegTable; ok && seg + seBytes <= end; seg += seBytes) {
-    BYTE* e = DocSegEntryPtr(seg);
-    if (!e || !(e[seFlags] & SEG_IN_USE)) continue;
-    if (e[seFlags2] & SEG2_ITEM_HEAP) {
-      BYTE* heap = DocSegLockPtr(seg);
-      if (!heap) ok = false;
-      else IhpCompact(heap, seg);
-    }
-    if (ok && !DocSegRefreshSize(seg)) ok = false;
-  }
-  rec = DocCurRecord();
   WORD R = GetWord(rec, drRecordSize);
   BYTE header[AF_HEADER_SIZE];
-  BuildHeader(header, R, flags);
+  AppFileBuildHeader(header, R, flags);
   ok = ok && _llseek(file, 0, SEEK_BEGIN) == 0 && WriteAll(file, header, AF_HEADER_SIZE) &&
        WriteAll(file, DocCurRecord(), R);
   // The entries as they were, for a save that fails: they keep naming the images of the file
@@ -153,7 +133,8 @@ bool CheckRecordImage(const BYTE* rec, WORD R, DWORD fileSize) {
   if (R < DOC_MIN_RECORD || GetWord(rec, drRecordSize) != R) return false;
   WORD end = GetWord(rec, drSegTableEnd);
   if (end > R) return false;
-  DWORD firstImage = AF_HEADER_SIZE + (DWORD)R;
+  // Offsets are absolute: an application inside an executable starts at the base offset.
+  DWORD firstImage = (DWORD)s_baseOffset + AF_HEADER_SIZE + (DWORD)R;
   for (DWORD seg = drSegTable; seg + seBytes <= R; seg += seBytes) {
     const BYTE* e = rec + seg;
     if (!(e[seFlags] & SEG_IN_USE)) continue;
@@ -366,6 +347,31 @@ void AppFileRefInit(AppFileRef* ref) {
 
 // ---- writing ----------------------------------------------------------------------------------
 
+void AppFileBuildHeader(BYTE* header, WORD recordSize, WORD flags) {
+  memset(header, 0, AF_HEADER_SIZE);
+  memcpy(header + ahMagic, "MGDR", 4);
+  SetWord(header, ahVersion, AF_VERSION);
+  SetWord(header, ahRecordSize, recordSize);
+  SetWord(header, ahFlags, flags);
+}
+
+BOOL AppFilePrepareSegments() {
+  BYTE* rec = DocCurRecord();
+  if (!rec) return FALSE;
+  WORD end = GetWord(rec, drSegTableEnd);
+  for (WORD seg = drSegTable; seg + seBytes <= end; seg += seBytes) {
+    BYTE* e = DocSegEntryPtr(seg);
+    if (!e || !(e[seFlags] & SEG_IN_USE)) continue;
+    if (e[seFlags2] & SEG2_ITEM_HEAP) {
+      BYTE* heap = DocSegLockPtr(seg);
+      if (!heap) return FALSE;
+      IhpCompact(heap, seg);
+    }
+    if (!DocSegRefreshSize(seg)) return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL AppFileWriteSeg(DWORD* written, HFILE file, WORD segment, const BYTE* data) {
   BYTE* e = DocSegEntryPtr(segment);
   if (!e) return FALSE;
@@ -389,6 +395,10 @@ BOOL AppFileSave(HFILE file) { return SaveImpl(file, false); }
 BOOL AppFileSaveOutline(HFILE file) { return SaveImpl(file, true); }
 
 BOOL AppFileSaveFile(LPCSTR path, BOOL forOutline) {
+  return AppFileWriteSafely(path, [forOutline](HFILE file) -> BOOL { return SaveImpl(file, forOutline != FALSE); });
+}
+
+BOOL AppFileWriteSafely(LPCSTR path, const std::function<BOOL(HFILE file)>& write) {
   char temp[OFS_MAXPATHNAME + 16];
   if (!path || !*path || !AppFileTempName(path, temp)) {
     AppFileMessage(0, IDS_AF_TEMPNAME, MB_ICONEXCLAMATION, path ? path : "");
@@ -403,7 +413,7 @@ BOOL AppFileSaveFile(LPCSTR path, BOOL forOutline) {
   }
   std::string hostTemp = of.szPathName;
   BOOL ok = FALSE;
-  int code = MaiCatch([&] { ok = SaveImpl(file, forOutline != FALSE); });
+  int code = MaiCatch([&] { ok = write(file); });
   if (code) ok = FALSE;
   if (ok) ok = AppFileRenameOver(hostTemp.c_str(), path);
   if (!ok) {

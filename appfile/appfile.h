@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "outline/heap.h"
 #include "platform/win/kernel/kernel.h"
@@ -61,6 +62,10 @@ void AppFileRefInit(AppFileRef* ref);     // closed, no path
 constexpr FARPTR AF_NOT_BINARY = 0xFFFFFFFFu;
 
 // Writing.
+void AppFileBuildHeader(BYTE* header, WORD recordSize, WORD flags);
+// Brings every used segment of the current outline in, item heaps compacted, and sizes each
+// entry to its block, so that a record written first already has its final size.
+BOOL AppFilePrepareSegments();
 BOOL AppFileSave(HFILE file);
 BOOL AppFileSaveOutline(HFILE file);
 BOOL AppFileWriteSeg(DWORD* written, HFILE file, WORD segment, const BYTE* data);
@@ -68,6 +73,10 @@ BOOL AppFileWriteSeg(DWORD* written, HFILE file, WORD segment, const BYTE* data)
 // temporary file in path's directory, which is flushed and then renamed over path. On failure
 // the old file is untouched and the temporary file removed. forOutline: AppFileSaveOutline.
 BOOL AppFileSaveFile(LPCSTR path, BOOL forOutline);
+// The same safety for any writer: write gets the temporary file, writes it whole and closes it
+// (TRUE on success); only then does the file replace path. A file being read from is never
+// cut while it is still read.
+BOOL AppFileWriteSafely(LPCSTR path, const std::function<BOOL(HFILE file)>& write);
 
 // Reading.
 FARPTR AppFileRead(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly);

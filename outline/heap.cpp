@@ -114,6 +114,10 @@ void IhpSetClassStoreHooks(const IhpClassStoreHooks* hooks) {
   g_ihpClassHooks = hooks ? *hooks : IhpClassStoreHooks{nullptr, nullptr};
 }
 
+const IhpClassStoreHooks* IhpGetClassStoreHooks() {
+  return g_ihpClassHooks.blocks || g_ihpClassHooks.remap ? &g_ihpClassHooks : nullptr;
+}
+
 void OutlSetItemFreedHook(void (*fn)(HITEM item)) { g_ihpItemFreed = fn; }
 
 WORD IhpGetFloor() { return g_ihpFloor; }
@@ -433,6 +437,19 @@ BOOL IhpIsEmptyHeap(BYTE* heap) {
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL IhpHoldsEmptyRoot(BYTE* heap) {
+  if (!heap) return FALSE;
+  WORD limit = SlotWalkLimit(heap);
+  bool root = false;
+  for (WORD u = IHP_FIRST_ITEM; u != 0 && u < limit; u = IhpNextSlot(heap, u, 20)) {
+    const BYTE* item = heap + (DWORD)u * 4;
+    if (item[oiFlags] & OIF_FREE) continue;
+    if (u != IHP_FIRST_ITEM || OutlItemDataLength(item) != 0) return FALSE;
+    root = true;
+  }
+  return root;
 }
 
 BOOL IhpIsEmpty(WORD heapNumber) { return IhpIsEmptyHeap(DocSegLockPtr(heapNumber)); }

@@ -90,6 +90,7 @@ struct IhpClassStoreHooks {
   void (*remap)(BYTE* heap, WORD itemUnit, WORD (*map)(void* ctx, WORD old), void* ctx);
 };
 void IhpSetClassStoreHooks(const IhpClassStoreHooks* hooks);
+const IhpClassStoreHooks* IhpGetClassStoreHooks();   // 0 while none is set
 
 // Addressing. Native addresses stay valid until the heap block moves: any call that takes the
 // heap by reference (BYTE*& heap) may move it and hands the new base back; the item calls that
@@ -125,6 +126,8 @@ DWORD IhpUsedBytes(BYTE* heap);
 BOOL IhpShrinkSegment(BYTE*& heap, WORD heapNumber);
 BOOL IhpIsEmpty(WORD heapNumber);
 BOOL IhpIsEmptyHeap(BYTE* heap);
+// The heap holds exactly one item, its root, and the root has no value.
+BOOL IhpHoldsEmptyRoot(BYTE* heap);
 
 // Slots.
 WORD IhpAllocSlot(BYTE*& heap, UINT bytes, WORD heapNumber);

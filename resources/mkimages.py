@@ -681,10 +681,35 @@ def nav_glyph(shape):
     return bmp_indexed(16, 16, 4, PALETTE16, lambda x, y: px[y][x])
 
 
+def kickoff_icon_file():
+    """The launcher stub's icon: a white arrow pointing right on a dark blue square, in 16 and
+    in 2 colours."""
+    def inside(x, y):
+        return 2 <= x < 30 and 2 <= y < 30
+
+    def arrow(x, y):
+        return 10 <= x < 24 and abs(y - 16) <= (x - 10) // 2 + 1 and abs(y - 16) < 10 - (x - 24) // 3
+
+    def colour(x, y):
+        if not inside(x, y):
+            return 0, 1
+        return (15 if arrow(x, y) else 4), 0
+
+    def mono(x, y):
+        if not inside(x, y):
+            return 0, 1
+        return (1 if arrow(x, y) else 0), 0
+
+    return directory(1, [(32, 32, 16, 1, 4, image(32, 32, 4, PALETTE16, colour, sized=True)),
+                         (32, 32, 2, 1, 1, image(32, 32, 1, [(0, 0, 0), (255, 255, 255)], mono,
+                                                 sized=True))])
+
+
 def write_table_images(write):
     for name in ('first', 'prev', 'next', 'last', 'switch'):
         write('tbl_nav_%s.bmp' % name, nav_glyph(name))
     write('tbl_icon10001.ico', table_icon_file())
+    write('kickoff.ico', kickoff_icon_file())
     for n, (shape, hot) in table_cursors().items():
         write('tbl_cursor%d.cur' % n, cur(shape, hot))
     write('tbl_bmp10001.bmp', bmp_indexed(8, 8, 1, [(0, 0, 0), (255, 255, 255)],

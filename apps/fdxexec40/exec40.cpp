@@ -78,10 +78,21 @@ const CmpRunHooks kRun = {RunBeginRun, RunEndUserMode};
 
 bool g_started = false;
 
+// The string constants of a compile live in the outline's compile segments, so that a compiled
+// (or run-only) file carries them and a run of it finds them there.
+const HSOutlineAccess kHeapSegments = {DocCompileSegLoad, DocCompileSegStore, DocCompileSegFree};
+const CmpDriverHooks kDriver = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                HSResetAllHeaps, HSHeapsFromOutline, HSSaveHeapsToOutline,
+                                HSFreeOutlineHeaps, nullptr, nullptr};
+
+}  // namespace
+
 // The program's tables, once.
-bool Startup() {
+bool Exec40Startup() {
   if (g_started) return true;
   MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
+  HSSetOutlineAccess(&kHeapSegments);
+  CmpSetDriverHooks(&kDriver);
   if (!ItypLoad() || !HSInitHeaps() || !SymLoadSystemTables(0) || !CmpAllocWorkAreas()) return false;
   OutlStatsInstall();
   DWORD cbCountries = 0;
@@ -95,6 +106,8 @@ bool Startup() {
   g_started = true;
   return true;
 }
+
+namespace {
 
 // Opens the file as the current outline: a binary application file (run-only ones too), else a
 // text outline.
@@ -114,17 +127,23 @@ bool Open(const std::string& file) {
     loaded = DocGetCurrent();
   }
   if (ref.hFile >= 0) DocCloseFile((BYTE*)&ref.hFile);
+  // A compiled and current outline runs as it is: its string constants come with it.
+  BYTE* r = loaded ? DocCurRecord() : nullptr;
+  if (r && (GetWord(r, drOutlineFlags) & DOCF_CURRENT) && !HSHeapsFromOutline()) return false;
   return loaded != 0;
 }
 
 }  // namespace
 
-int Exec40Run(const std::string& file, const std::vector<std::string>& args) {
-  if (!Startup()) {
+int Exec40Run(const std::string& file, const std::vector<std::string>& args, long baseOffset) {
+  if (!Exec40Startup()) {
     fprintf(stderr, "fdxexec40: the program's tables cannot be loaded\n");
     return 2;
   }
-  if (!Open(file)) {
+  AppFileSetBaseOffset(baseOffset);
+  bool opened = Open(file);
+  AppFileSetBaseOffset(0);
+  if (!opened) {
     fprintf(stderr, "fdxexec40: cannot open %s\n", file.c_str());
     return 2;
   }

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+// The engine's tables and hooks, set up once; FALSE when they cannot be loaded.
+bool Exec40Startup();
+
 // Runs the application in file with the arguments that follow it (nArgCount and strArgArray).
-// 0 when the run ended normally, 1 after a run-time error, 2 when the application could not be
-// opened, compiled or started.
-int Exec40Run(const std::string& file, const std::vector<std::string>& args);
+// baseOffset is where the application starts inside the file (the -@ switch: an executable
+// holds it behind the launcher stub). 0 when the run ended normally, 1 after a run-time error,
+// 2 when the application could not be opened, compiled or started.
+int Exec40Run(const std::string& file, const std::vector<std::string>& args, long baseOffset = 0);

@@ -1,6 +1,7 @@
 // fdxexec40: the run-time engine program.
-//   fdxexec40 FILE [ARGUMENTS...]
+//   fdxexec40 [-@OFFSET] FILE [ARGUMENTS...]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,16 +10,30 @@
 #include "platform/display/display.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || !strcmp(argv[1], "--help")) {
-    fputs("usage: fdxexec40 FILE [ARGUMENTS...]\n"
-          "Runs the Formidex application FILE (a compiled or text outline) without the IDE; the\n"
-          "ARGUMENTS are the application's. The exit status is 0 at the end of the run, 1 after a\n"
-          "run-time error and 2 when FILE could not be run.\n",
-          argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  // -@OFFSET: the application starts at that byte of FILE (an executable's launcher gives it).
+  long base = 0;
+  int first = 1;
+  if (argc > 1 && !strncmp(argv[1], "-@", 2)) {
+    char* end = nullptr;
+    unsigned long v = strtoul(argv[1] + 2, &end, 10);
+    if (*end || v > 0x7FFFFFFFul) {
+      fprintf(stderr, "fdxexec40: %s is no offset\n", argv[1]);
+      return 2;
+    }
+    base = (long)v;
+    first = 2;
+  }
+  if (argc <= first || !strcmp(argv[first], "--help")) {
+    fputs("usage: fdxexec40 [-@OFFSET] FILE [ARGUMENTS...]\n"
+          "Runs the Formidex application FILE (a compiled, run-only or text outline, or an\n"
+          "executable built from one) without the IDE; -@OFFSET names where the application\n"
+          "starts inside FILE. The ARGUMENTS are the application's. The exit status is 0 at the\n"
+          "end of the run, 1 after a run-time error and 2 when FILE could not be run.\n",
+          argc <= first ? stderr : stdout);
+    return argc <= first ? 2 : 0;
   }
   DisplayOpen();
-  int status = Exec40Run(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+  int status = Exec40Run(argv[first], std::vector<std::string>(argv + first + 1, argv + argc), base);
   DisplayClose();
   return status;
 }

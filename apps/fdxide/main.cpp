@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "apps/fdxide/cmdline.h"
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
 #include "platform/display/display.h"
@@ -75,8 +76,9 @@ const char kUsage[] =
     "  --input-log FILE   write the mouse and key input to FILE as it comes\n"
     "  --replay FILE      play such an input log once the IDE is up\n"
     "  --help             show this text\n"
-    "  -SWITCHES          the IDE's own switch letters; the batch jobs they name are not\n"
-    "                     built yet\n"
+    "  -SWITCHES          the IDE's own switch letters: -b builds FILE.EXE (or the name\n"
+    "                     after FILE), -c writes FILE.APP, -m compiles and writes FILE.RUN,\n"
+    "                     then the IDE ends with status 0 when the file was written\n"
     "FORMIDEX_DISPLAY=headless|sdl2 chooses the screen, FORMIDEX_SCREEN=WxH its size.\n";
 
 int Usage(bool asked) {
@@ -84,12 +86,13 @@ int Usage(bool asked) {
   return asked ? 0 : 2;
 }
 
-// Whether a switch group holds -d (the rest of the command line names a database application).
-// The letters after 'n' or 'v' are that switch's value, not switches.
-bool NamesDatabase(const char* group) {
+// Whether a switch group holds one of the letters (-d: the rest of the command line names a
+// database application; -b, -c, -m: a batch job). The letters after 'n' or 'v' are that
+// switch's value, not switches.
+bool GroupHas(const char* group, const char* letters) {
   for (const char* p = group + 1; *p; p++) {
     char c = (char)(*p | 0x20);
-    if (c == 'd') return true;
+    if (strchr(letters, c)) return true;
     if (c == 'n' || c == 'v') return false;
   }
   return false;
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
   const char* inputLog = nullptr;
   std::string cmdLine;
   const char* file = nullptr;
-  bool database = false;
+  bool database = false, batch = false;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     if (!strcmp(a, "--help")) return Usage(true);
@@ -131,7 +134,10 @@ int main(int argc, char** argv) {
       return Usage(false);
     }
     // The IDE's own switches (one '-' and letters) and the application go to WinMain.
-    if (a[0] == '-' && !file) database = database || NamesDatabase(a);
+    if (a[0] == '-' && !file) {
+      database = database || GroupHas(a, "d");
+      batch = batch || GroupHas(a, "bcm");
+    }
     else if (!file) file = a;
     if (!cmdLine.empty()) cmdLine += ' ';
     cmdLine += Quote(a);
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
   if (!strcmp(backEnd, "headless")) {
     KrnUseVirtualClock(TRUE);
     if (exitAfter < 0 && g_shot) exitAfter = 2000;
-    if (exitAfter < 0)
+    if (exitAfter < 0 && !batch)
       fprintf(stderr,
               "fdxide: no display: the IDE runs on the headless screen, where it waits for input "
               "that never comes; end it with Ctrl+C, or give --exit-after MS.\n");
@@ -156,8 +162,10 @@ int main(int argc, char** argv) {
   if (exitAfter >= 0)
     SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), ExitAfterTimer);
   if (g_replay) SetTimer(0, 0, 1, ReplayTimer);
-  int rc = WinMain(KrnProgramInstance(), 0, cmdLine.data(), SW_SHOWNORMAL);
+  WinMain(KrnProgramInstance(), 0, cmdLine.data(), SW_SHOWNORMAL);
   DisplayClose();
-  (void)rc;   // WinMain's 1 tells a batch job's success; an interactive run ends with 0
+  // A batch job (-b, -c, -m) ends with status 0 when it wrote its file, else 1 (WinMain's own
+  // answer is 1 for a written -c or -m file).
+  if (MaiBatchOutcome() >= 0) return MaiBatchOutcome() == 1 ? 0 : 1;
   return g_shotStatus;
 }

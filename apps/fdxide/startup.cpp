@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "apps/fdxide/cmdline.h"
 #include "apps/fdxide/mai.h"
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
@@ -100,18 +101,10 @@ const StartupText kTexts[] = {
     {IDS_CLASSDEFAULTLC, g_classDefaultLc, 16},
 };
 
-// Command line: the switches start-up looks at and the file named.
-struct CommandLine {
-  bool libraryEditor = false;   // -i
-  bool unattended = false;      // -t
-  bool run = false;             // -r
-  bool exitWindows = false;     // -x
-  bool database = false;        // -d
-  bool batch = false;           // -b
-  bool templates = false;       // -w: the Options box offers the template item types
-  std::string value;            // -v: the name of the item to show (library editor)
-  std::string rest;             // the file, or with -d the database source text
-} g_cmd;
+// The command line as given, parsed in place; the application's name (or database source)
+// where the switches end.
+std::string g_cmdText;
+LPSTR g_cmdRest;
 
 HACCEL g_accOutline, g_accEdito, g_accItemb;
 HMENU g_menuOutline;
@@ -165,82 +158,6 @@ HBITMAP ArrangeBitmap(UINT command) {
   for (int i = 0; i < kBitmapCount; i++)
     if (kBitmapIds[i] == id) return g_bitmaps[i];
   return 0;
-}
-
-void ParseCommandLine(LPCSTR cmdLine) {
-  g_cmd = CommandLine();
-  for (const std::string& a : KrnSplitCommandLine(cmdLine ? cmdLine : "")) {
-    // Switches start with '-'; a leading '/' names a host path here.
-    if (a.size() >= 2 && a[0] == '-' && g_cmd.rest.empty() && !g_cmd.database) {
-      for (size_t i = 1; i < a.size(); i++) {
-        char c = (char)(a[i] | 0x20);
-        // -n and -v take the rest of the group as their value; -v's is unescaped (\n, \r, and
-        // a backslash before any other character keeps that character).
-        if (c == 'n') break;
-        if (c == 'v') {
-          g_cmd.value.clear();
-          for (size_t j = i + 1; j < a.size(); j++) {
-            char v = a[j];
-            if (v == '\\' && j + 1 < a.size()) {
-              v = a[++j];
-              if (v == 'n') v = '\n';
-              else if (v == 'r') v = '\r';
-            }
-            g_cmd.value += v;
-          }
-          break;
-        }
-        switch (c) {
-          case 'i': g_cmd.libraryEditor = true; break;
-          case 't': g_cmd.unattended = true; break;
-          case 'r': g_cmd.run = true; break;
-          case 'x': g_cmd.exitWindows = true; break;
-          case 'd': g_cmd.database = true; break;
-          case 'b': g_cmd.batch = true; break;
-          case 'w': g_cmd.templates = true; break;
-          default: break;
-        }
-      }
-    } else {
-      if (!g_cmd.rest.empty()) g_cmd.rest += ' ';
-      g_cmd.rest += a;
-    }
-  }
-}
-
-// An application stored in a database row (-d table/name/database/user/password; "*" or a
-// missing part is empty): fetched into a file of a private temporary folder and opened. A
-// password not on the command line comes from the environment variable the include editor's
-// caller sets (never a command line, which other processes can read); it is taken out of this
-// process's environment at once.
-std::string g_dbFolder;   // the private folder of the fetched copy, removed at shut-down
-
-BOOL OpenDatabaseApp(const std::string& source) {
-  std::string part[5];
-  size_t at = 0;
-  for (int i = 0; i < 5 && at <= source.size(); i++) {
-    size_t slash = i < 4 ? source.find('/', at) : std::string::npos;
-    part[i] = source.substr(at, slash == std::string::npos ? std::string::npos : slash - at).substr(0, 39);
-    if (part[i] == "*") part[i].clear();
-    if (slash == std::string::npos) break;
-    at = slash + 1;
-  }
-  if (part[4].empty()) {
-    if (const char* pw = getenv(kIncPasswordVariable)) part[4] = std::string(pw).substr(0, 39);
-  }
-  unsetenv(kIncPasswordVariable);
-  const char* tmp = getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/fdxdbXXXXXX";
-  if (!mkdtemp(dir.data())) return Failed("database application folder");
-  std::string file = dir + "/dbtmp3.app";
-  g_dbFolder = dir;
-  if (!IncFetchDbLibrary(part[0].c_str(), part[1].c_str(), part[2].c_str(), part[3].c_str(),
-                         part[4].c_str(), file.c_str(), FALSE, 0, nullptr))
-    return FALSE;
-  // The source is kept whole (in memory only) so that Save stores the row back; the title
-  // shows it masked.
-  EdcSetDatabaseSource((part[0] + "/" + part[1] + "/" + part[2] + "/" + part[3] + "/" + part[4]).c_str());
-  return OedFileOpen(file.c_str(), 0, 0) == 1;
 }
 
 BOOL ScreenMetrics() {
@@ -566,7 +483,7 @@ HACCEL MaiAccelTable(int which) {
 HMENU MaiFrameMenu() { return g_menuOutline; }
 
 BOOL MaiLoadAccelerators(HINSTANCE, LPCSTR, int nCmdShow) {
-  if (nCmdShow == SW_SHOWNORMAL && !g_cmd.libraryEditor && !g_cmd.unattended) MaiShowLogo(1);
+  if (nCmdShow == SW_SHOWNORMAL && !MaiSwitchState().libraryEditor && !MaiSwitchState().unattended) MaiShowLogo(1);
   g_accOutline = LoadAccelerators(g_instance, "outline");
   g_accEdito = LoadAccelerators(g_instance, "edito");
   g_accItemb = LoadAccelerators(g_instance, "itemb");
@@ -617,9 +534,9 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
                                       MaiAddModeless, MaiRemoveModeless, EdcFileName};
   PrnSetHooks(&kPrintHooks);
   EdcSetDisableWindowsHook(MaiDisableOtherWindows);
-  EdcSetUnattended(g_cmd.unattended);
-  EdcSetBatchMode(g_cmd.batch);
-  OedSetOfferTemplates(g_cmd.templates);
+  EdcSetUnattended(MaiSwitchState().unattended);
+  EdcSetBatchMode(MaiSwitchState().buildExe);
+  OedSetOfferTemplates(MaiSwitchState().templates);
   OedSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
   EdcInstallReadProgress();
   OedSetFontMaker(CreateFontByFace);
@@ -778,6 +695,9 @@ const RunDebugHooks kDebug = {nullptr, nullptr, nullptr, nullptr, nullptr, nullp
 
 // The run's start and end: the message dispatcher is set exactly while user mode runs.
 BOOL StartRun(BOOL wasCurrent) {
+  // An outline that was current before (opened compiled, run-only ones included) brings its
+  // string constants along.
+  if (wasCurrent && !HSHeapsFromOutline()) return FALSE;
   WobSetAppMessageDispatcher(RunAppMessageDispatcher);
   if (RunBeginRun(wasCurrent)) return TRUE;
   WobSetAppMessageDispatcher(nullptr);
@@ -902,7 +822,10 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     RunRequestQuit();
   });
   if (!ScreenMetrics()) return Failed("screen metrics");
-  ParseCommandLine(lpCmdLine);
+  g_cmdText = lpCmdLine ? lpCmdLine : "";
+  g_cmdRest = g_cmdText.data();
+  MaiParseCommandLine(&g_cmdRest, nullptr);
+  const MaiSwitches& sw = MaiSwitchState();
 
   if (!MaiLoadAccelerators(hPrevInstance, lpCmdLine, nCmdShow)) return Failed("accelerators");
   if (!MaiModelessListCreate()) return Failed("modeless list");
@@ -932,12 +855,12 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
 
   // The initial application: the file named, an application stored in a database (-d), or a new
   // one from the NewApp template.
-  EdcSetLibraryEditor(g_cmd.libraryEditor);
-  if (g_cmd.database) {
-    if (g_cmd.rest.size() > 165) return Failed("database source text too long");
-    if (!OpenDatabaseApp(g_cmd.rest)) return FALSE;
-  } else if (g_cmd.rest.empty() || OedFileOpen(g_cmd.rest.c_str(), 0, 0) != 1) {
-    OedOpenNewApp(0);
+  EdcSetLibraryEditor(sw.libraryEditor);
+  std::string named = g_cmdRest;
+  if (sw.database) {
+    if (!MaiOpenDatabaseApp(g_cmdRest, nCmdShow)) return FALSE;
+  } else if (!MaiOpenInitialFile(g_cmdRest, nCmdShow)) {
+    return FALSE;
   }
   EdcSetTitle();
   // A normal start shows the frame where and as the application keeps it; showing it is no move
@@ -949,10 +872,10 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   UpdateWindow(g_frame);
   MaiShowLogo(0);
   // The library editor shows the item it was started for.
-  if (g_cmd.libraryEditor && !g_cmd.value.empty()) OedShowItemByName(g_frame, g_cmd.value.c_str());
+  if (sw.libraryEditor && sw.value[0]) OedShowItemByName(g_frame, sw.value);
   // -r runs the application at once.
-  if (g_cmd.run && DocCurRecord() && !g_cmd.rest.empty()) {
-    RunSetNoYield(g_cmd.unattended);
+  if (sw.run && DocCurRecord() && !named.empty()) {
+    RunSetNoYield(sw.unattended);
     CmpRunApplication(nullptr);
     MaiEndUserModeIfDone();
   }
@@ -979,11 +902,7 @@ void MaiShutdown() {
   DocCloseAllFiles();
   DocFreeAll();
   // The copy of a database-stored application goes with its folder.
-  if (!g_dbFolder.empty()) {
-    unlink((g_dbFolder + "/dbtmp3.app").c_str());
-    rmdir(g_dbFolder.c_str());
-    g_dbFolder.clear();
-  }
+  MaiRemoveDatabaseCopy();
   WobTerminate();
   MaiShowLogo(0);
   DeleteFonts();
@@ -1042,6 +961,12 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
     return 0;
   }
   SetCursor(g_cursorBefore);
+  // -c and -m write their file and end without the message loop.
+  if (MaiSwitchState().saveEditable || MaiSwitchState().compileRunOnly) {
+    int written = MaiRunBatchJob();
+    MaiExitCleanup();
+    return written;
+  }
   MaiRunMessageLoop();
   MaiExitCleanup();
   // -x (ending the session afterwards) has nothing to end here.

@@ -1,5 +1,6 @@
 // The binary application file: round trips of a generated outline in every packing, the layout
-// of an empty outline, foreign files, the run-only and edit-only gates, refusal of every
+// of an empty outline, the run-only form (read back at the start of a file and behind a stub),
+// foreign files, the run-only and edit-only gates, refusal of every
 // truncation and of damaged records with nothing left open, the CRC-32 forms, the safe save
 // that keeps the old file when writing fails, and the temporary swap file.
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "appfile/crc32.h"
+#include "appfile/runonly.h"
+#include "appfile/textread.h"
+#include "outline/classstore.h"
 #include "outline/segcompress.h"
 #include "gen_outline.h"
 #include "testfiles.h"
@@ -159,6 +163,199 @@ TEST_F(AppFile, RoundTripInEveryPacking) {
       EXPECT_EQ(ResGetLong(back, res[i]), (LONG)(100 + i));
     }
     DocFree(back);
+    opened.pop_back();
+  }
+}
+
+// The item types of the current outline in tree order (clones, type 0, left out), and whether
+// any item of one of the given types keeps a TEXT entry.
+std::vector<WORD> TreeTypes(WORD skip, const std::vector<WORD>& textless, bool* text) {
+  std::vector<WORD> types;
+  *text = false;
+  for (HITEM h = OutlDocRoot(); h && types.size() < 100000; h = OutlNextInTreeRaw(h)) {
+    WORD t = OutlItemType(h), len = 0;
+    if (t == 0 || t == skip) continue;
+    types.push_back(t);
+    for (WORD x : textless)
+      if (t == x && AttrFind(h, ATAG_TEXT, &len)) *text = true;
+  }
+  return types;
+}
+
+// Written run-only (at the start of a file, or behind 5120 bytes as in an executable) and read
+// back at that offset in every packing: every item but the remarks is there, buttons and
+// windows without their texts, the resources whole, and the list of automatically created
+// windows; a run-only outline written again is stored as it is.
+TEST_F(AppFile, RunOnlyRoundTripInEveryPackingAndPlace) {
+  HOUTLINE src = NewOutline(true);
+  std::vector<WORD> res;
+  GenOptions o;
+  o.windows = 3;
+  o.buttonsPerWindow = 5;
+  o.remarksPerButton = 2;
+  o.resourceSizes = {200, 1500};
+  ASSERT_TRUE(GenOutline(o, &res));
+  bool text = false;
+  std::vector<WORD> kept = TreeTypes(ITYP_Remark, {ITYP_PushButton}, &text);
+  ASSERT_TRUE(text);
+  std::vector<HITEM> autoWindows;
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  for (HITEM w = OutlGetFirstChild(app); w; w = OutlGetNextSibling(w))
+    if (ItypIsAutoCreateKind(OutlItemType(w)) && AttrGetChoiceOrDefault(w, ITYP_AutoCreate) == 1)
+      autoWindows.push_back(w);
+  ASSERT_FALSE(autoWindows.empty());
+  // Writes the current outline run-only behind lead bytes and reads it back from there.
+  auto writeAndRead = [&](const std::string& path, DWORD lead) -> HOUTLINE {
+    OFSTRUCT of;
+    HFILE f = OpenFile(path.c_str(), &of, OF_CREATE | OF_WRITE);
+    std::vector<BYTE> stub(lead, 'M');
+    if (f == HFILE_ERROR || _lwrite(f, stub.data(), lead) != lead || !AppFileWriteRunOnly(f, FALSE, FALSE, nullptr))
+      return 0;
+    AppFileSetBaseOffset((LONG)lead);
+    FARPTR r = Read(path, TRUE);
+    AppFileSetBaseOffset(0);
+    return r && r != AF_NOT_BINARY ? DocGetCurrent() : 0;
+  };
+  for (int packing = 0; packing < 3; packing++) {
+    for (DWORD lead : {0u, 5120u}) {
+      SCOPED_TRACE("packing " + std::to_string(packing) + " at " + std::to_string(lead));
+      AppFileSetCompressSegments(packing);
+      DocSetCurrent(src);
+      std::string path = Path("gen.run");
+      HOUTLINE back = writeAndRead(path, lead);
+      ASSERT_NE(back, 0);
+      std::vector<BYTE> file = ReadAll(path);
+      EXPECT_EQ(memcmp(file.data() + lead, "MGDR", 4), 0);
+      EXPECT_EQ(memcmp(file.data() + lead + ahRunMark, "RUNO", 4), 0);
+      std::vector<WORD> types = TreeTypes(0, {ITYP_PushButton, ITYP_FormWindow}, &text);
+      EXPECT_EQ(types, kept);
+      EXPECT_FALSE(text);
+      for (size_t i = 0; i < res.size(); i++) {
+        DWORD n = 0;
+        BYTE* data = ResGetData(back, res[i], &n);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(std::vector<BYTE>(data, data + n), GenBytes(i == 0 ? 200 : 1500, (unsigned)(1 + i), i % 2 == 0));
+        MemFreeHeadered(data);
+      }
+      AppFileSetBaseOffset((LONG)lead);
+      DWORD pos = 0;
+      for (HITEM w : autoWindows) EXPECT_EQ(AppFileNextAutoWindow(&pos), w);
+      EXPECT_EQ(AppFileNextAutoWindow(&pos), 0u);
+      AppFileSetBaseOffset(0);
+      HOUTLINE again = writeAndRead(Path("again.run"), 0);
+      ASSERT_NE(again, 0);
+      EXPECT_EQ(TreeTypes(0, {}, &text), types);
+      for (HOUTLINE h : {again, back}) {
+        DocFree(h);
+        opened.pop_back();
+      }
+    }
+  }
+}
+
+// The values an item keeps in its class attribute store, one line each.
+std::vector<std::string> StoreValues(HITEM item) {
+  std::vector<std::string> lines;
+  AttrEnumValues(
+      item,
+      [](HITEM, WORD attrType, BYTE tag, const BYTE* data, WORD len, void* a, void*) -> BOOL {
+        ((std::vector<std::string>*)a)->push_back(std::to_string(attrType) + "/" + std::to_string(tag) + ":" +
+                                                  std::string((const char*)data, len));
+        return TRUE;
+      },
+      &lines, nullptr);
+  return lines;
+}
+
+// The windows and controls of the gallery keep their class attribute stores (the variable
+// values in blocks of their own) whole in the run-only form.
+TEST_F(AppFile, RunOnlyKeepsClassStores) {
+  std::vector<BYTE> text = ReadAll(std::string(FDX_SOURCE_DIR) + "/samples/gallery.apt");
+  HOUTLINE src = AppTextParseBuffer((const char*)text.data(), text.size(), TRUE, nullptr);
+  ASSERT_NE(src, 0);
+  opened.push_back(src);
+  DocSetCurrent(src);
+  std::vector<std::vector<std::string>> want;
+  size_t stores = 0;
+  for (HITEM h = OutlDocRoot(); h; h = OutlNextInTreeRaw(h)) {
+    if (OutlItemType(h) == 0 || OutlItemType(h) == ITYP_Remark) continue;
+    want.push_back(StoreValues(h));
+    stores += !want.back().empty();
+  }
+  ASSERT_GT(stores, 20u);
+  std::string path = Path("gallery.run");
+  ASSERT_TRUE(AppFileWriteSafely(path.c_str(), [](HFILE f) { return AppFileWriteRunOnly(f, FALSE, FALSE, nullptr); }));
+  ASSERT_NE(Read(path, TRUE), 0u);
+  std::vector<std::vector<std::string>> got;
+  for (HITEM h = OutlDocRoot(); h; h = OutlNextInTreeRaw(h))
+    if (OutlItemType(h) != 0) got.push_back(StoreValues(h));
+  EXPECT_EQ(got, want);
+}
+
+// Format items: a built-in format keeps its number and loses its name; a user format's name
+// becomes its number (-2, -3 ...) in every LIST entry and the name goes unless EditWindows keeps
+// it; a name that is no format keeps its text with the number -1.
+TEST_F(AppFile, RunOnlyNumbersFormats) {
+  HOUTLINE src = NewOutline(true);
+  GenOptions o;
+  o.windows = 1;
+  o.buttonsPerWindow = 1;
+  o.remarksPerButton = 0;
+  o.resourceSizes = {};
+  ASSERT_TRUE(GenOutline(o));
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM globals = OutlFindChild(app, ITYP_Globals, FALSE);
+  if (!globals) globals = GenInsert(app, ITYP_Globals);
+  HITEM formats = OutlFindChild(globals, ITYP_Formats, FALSE);
+  if (!formats) formats = GenInsert(globals, ITYP_Formats);
+  ASSERT_NE(formats, 0u);
+  for (const char* n : {"0.00", "#,##0"}) {
+    HITEM f = GenInsert(formats, ITYP_NumberFormat);
+    ASSERT_TRUE(AttrSet(f, ATAG_TEXT, (const BYTE*)n, (WORD)(strlen(n) + 1)));
+  }
+  HITEM contents = OutlFindChild(OutlFindChild(app, ITYP_FormWindow, FALSE), ITYP_FormContents, FALSE);
+  ASSERT_NE(contents, 0u);
+  struct Case {
+    const char* name;
+    WORD list;
+    const char* text;
+    WORD wantList;
+    bool textRunOnly, textEditable;
+  } cases[] = {
+      {"built-in", 3, "Currency", 3, false, false},
+      {"user format", 21, "#,##0", 0xFFFD, false, true},
+      {"no such format", 21, "9.9", 0xFFFF, true, true},
+  };
+  std::vector<std::pair<HITEM, HITEM>> fields;   // the field and its Format item
+  for (const Case& c : cases) {
+    // A Format item of its own: under a field's display settings.
+    HITEM field = GenInsert(contents, ITYP_Field);
+    HITEM display = OutlFindChildIn(field, ITYP_FieldDisplay, TRUE);
+    if (!display) display = GenInsert(field, ITYP_FieldDisplay);
+    HITEM format = OutlFindChildIn(display, ITYP_Format, FALSE);
+    if (!format) format = GenInsert(display, ITYP_Format);
+    ASSERT_EQ(OutlItemType(format), ITYP_Format);
+    BYTE list[2];
+    SetWord(list, 0, c.list);
+    ASSERT_TRUE(AttrSet(format, ATAG_LIST, list, 2));
+    ASSERT_TRUE(AttrSet(format, ATAG_TEXT, (const BYTE*)c.text, (WORD)(strlen(c.text) + 1)));
+    fields.push_back({field, format});
+  }
+  for (BOOL edit : {FALSE, TRUE}) {
+    SCOPED_TRACE(edit ? "EditWindows" : "run-only");
+    DocSetCurrent(src);
+    std::string path = Path("formats.run");
+    ASSERT_TRUE(AppFileWriteSafely(path.c_str(), [edit](HFILE f) { return AppFileWriteRunOnly(f, edit, FALSE, nullptr); }));
+    ASSERT_NE(Read(path, TRUE), 0u);
+    for (size_t i = 0; i < fields.size(); i++) {
+      SCOPED_TRACE(cases[i].name);
+      WORD len = 0;
+      const BYTE* l = AttrFind(fields[i].second, ATAG_LIST, &len);
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(GetWord(l, 0), cases[i].wantList);
+      EXPECT_EQ(AttrFind(fields[i].second, ATAG_TEXT, &len) != nullptr, edit ? cases[i].textEditable : cases[i].textRunOnly);
+    }
+    DocFree(DocGetCurrent());
     opened.pop_back();
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "apps/fdxide/cmdline.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/testing/testing.h"
@@ -23,6 +24,7 @@ class IdeFixture : public ::testing::Test {
     setenv("FORMIDEX_WININI", ini_.c_str(), 1);
     TstBegin();
     CtlRegisterClasses(KrnProgramInstance());
+    MaiClearSwitches();   // the switches are the program's: each case starts without any
   }
   void TearDown() override {
     TstEnd();

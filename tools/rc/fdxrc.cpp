@@ -1,7 +1,9 @@
 // fdxrc: compiles resource sources (.rc) into one bundle, a C++ source file that a program
 // links. Command line:
-//   fdxrc -o OUT.cpp [-n NAME] [--library] [-I DIR]... [-d DEPFILE] SOURCE.rc...
+//   fdxrc -o OUT.cpp [-n NAME] [--library] [--raw] [-I DIR]... [-d DEPFILE] SOURCE.rc...
 // -n names the bundle (default: OUT's base name), --library marks it as a library's bundle,
+// --raw writes the bundle's image itself instead of a C++ source (a program that carries its
+// bundle as bytes of its own file, as the launcher stub does),
 // -I adds a folder to search for #include files and resource files (after the folder of the
 // file that names them), -d writes a make-style list of every file read. The first error is
 // reported as "file:line: reason" on stderr; the exit status is then 1 and OUT is removed.
@@ -38,7 +40,7 @@
 
 static void Usage() {
   std::fprintf(stderr,
-               "usage: fdxrc -o OUT.cpp [-n NAME] [--library] [-I DIR]... [-d DEPFILE] SOURCE.rc...\n");
+               "usage: fdxrc -o OUT.cpp [-n NAME] [--library] [--raw] [-I DIR]... [-d DEPFILE] SOURCE.rc...\n");
   std::exit(1);
 }
 
@@ -65,7 +67,7 @@ static std::string DepEscape(const std::string& s) {
 
 int main(int argc, char** argv) {
   std::string out, name, depfile;
-  bool library = false;
+  bool library = false, raw = false;
   std::vector<std::string> dirs, sources;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
       dirs.push_back(a.substr(2));
     } else if (a == "--library") {
       library = true;
+    } else if (a == "--raw") {
+      raw = true;
     } else if (!a.empty() && a[0] == '-') {
       Usage();
     } else {
@@ -117,7 +121,8 @@ int main(int argc, char** argv) {
   RcFinishStrings(b);
   RcCheckDuplicates(b);
   std::vector<BYTE> image = RcBuildImage(b);
-  if (!WriteFile(out, RcCppSource(b, image, sources))) RcFail("", 0, "cannot write '" + out + "'");
+  std::string text = raw ? std::string(image.begin(), image.end()) : RcCppSource(b, image, sources);
+  if (!WriteFile(out, text)) RcFail("", 0, "cannot write '" + out + "'");
   if (!depfile.empty()) {
     std::string deps = DepEscape(out) + ":";
     for (const std::string& d : lx.deps) deps += " \\\n  " + DepEscape(d);
