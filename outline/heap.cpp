@@ -652,6 +652,16 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       return 0;
     }
     WORD next = Link(heap, u);
+    if (len < n && u >= floor) {
+      // Most listed blocks are too small and have a used block (or the end) after them: the walk
+      // passes them unchanged.
+      DWORD v = u + len;
+      if (v >= units || !(Len(heap, v) & IHP_FREE_BIT)) {
+        linkOff = u * 4 + 2;
+        u = next;
+        continue;
+      }
+    }
     if (u < floor) {
       if (u + len >= floor + 2) {
         DWORD f = floor;
