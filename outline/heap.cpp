@@ -647,7 +647,8 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
   for (DWORD guard = 0; u != 0; guard++) {
     WORD w = u < units ? Len(heap, u) : 0;
     DWORD len = w & ~IHP_FREE_BIT;
-    if (guard > kWalkLimit || u >= units || !(w & IHP_FREE_BIT) || len == 0 || u + len > units) {
+    // Free with a length (w above the bare free bit) and inside the heap, else stale.
+    if (guard > kWalkLimit || w <= IHP_FREE_BIT || u + len > units) {
       SetWord(heap, linkOff, 0);  // a stale entry ends the list; coalescing rebuilds it
       return 0;
     }
@@ -656,7 +657,7 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       // Most listed blocks are too small and have a used block (or the end) after them: the walk
       // passes them unchanged.
       DWORD v = u + len;
-      if (v >= units || !(Len(heap, v) & IHP_FREE_BIT)) {
+      if (v == units || Len(heap, v) < IHP_FREE_BIT) {
         linkOff = u * 4 + 2;
         u = next;
         continue;
