@@ -40,6 +40,92 @@ static inline bool Crosses(DWORD unit, DWORD n) {
   return n != 0 && unit / IHP_TILE_UNITS != (unit + n - 1) / IHP_TILE_UNITS;
 }
 
+// The listed free blocks from the head of one heap's free list, in list order, as the walks
+// left them. An entry with its length is a block that the walk passes unchanged when it is too
+// small (a used block or the end of the area follows it); one marked kRevisit may take in the
+// free blocks after it, so the walk looks at it again. A walk goes straight to the first entry
+// that is large enough or marked, or on from the last. The run holds while no global block
+// changed (another image may have come into the heap's memory) and the heap is written only
+// here: every write here that may change a block of the run, or the list before it, forgets the
+// run or brings it up to date.
+namespace {
+constexpr int kPassedMax = 256;
+constexpr WORD kRevisit = 0x7FFF;  // above every block length
+struct PassedRun {
+  const BYTE* heap = nullptr;
+  DWORD generation = 0;
+  DWORD units = 0;
+  int count = 0;
+  WORD unit[kPassedMax];  // ascending
+  WORD len[kPassedMax];
+};
+__attribute__((tls_model("initial-exec"))) thread_local PassedRun t_passed;
+bool g_passedRunOn = true;
+}  // namespace
+
+static void ForgetPassedRun() {
+  t_passed.heap = nullptr;
+  t_passed.count = 0;
+}
+
+void IhpUsePassedRun(BOOL on) {
+  g_passedRunOn = on != FALSE;
+  ForgetPassedRun();
+}
+
+// The run's length of a free block of len units at u: its length when a used block or the end of
+// the area follows it, else kRevisit.
+static WORD PassedLength(const BYTE* heap, DWORD units, DWORD u, DWORD len) {
+  DWORD v = u + len;
+  return v == units || (v < units && Len(heap, v) < IHP_FREE_BIT) ? (WORD)len : kRevisit;
+}
+
+static void PassedRunInsert(int k, WORD unit, WORD len) {
+  PassedRun& run = t_passed;
+  int keep = run.count < kPassedMax ? run.count : kPassedMax - 1;
+  if (k > keep) return;
+  memmove(run.unit + k + 1, run.unit + k, sizeof(WORD) * (keep - k));
+  memmove(run.len + k + 1, run.len + k, sizeof(WORD) * (keep - k));
+  run.unit[k] = unit;
+  run.len[k] = len;
+  run.count = keep + 1;
+}
+
+static void PassedRunRemove(int k, int n) {
+  PassedRun& run = t_passed;
+  memmove(run.unit + k, run.unit + k + n, sizeof(WORD) * (run.count - k - n));
+  memmove(run.len + k, run.len + k + n, sizeof(WORD) * (run.count - k - n));
+  run.count -= n;
+}
+
+// A freed block that goes to the head of the list leads the run; one that stays unlisted may join
+// the run's block that ends where it starts, which is then looked at again.
+static void PassedRunBlockFreed(const BYTE* heap, WORD index, WORD head) {
+  PassedRun& run = t_passed;
+  if (run.heap != heap) return;
+  DWORD units = HeapUnits(heap);
+  if (run.units != units) {
+    ForgetPassedRun();
+    return;
+  }
+  if (head == 0 || index < head) {
+    if (run.count && run.unit[0] != head) {
+      ForgetPassedRun();
+      return;
+    }
+    PassedRunInsert(0, index, PassedLength(heap, units, index, Len(heap, index) & ~IHP_FREE_BIT));
+    return;
+  }
+  int lo = 0, hi = run.count;  // the first entry at or above index
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (run.unit[mid] < index) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > 0 && run.len[lo - 1] != kRevisit && (DWORD)run.unit[lo - 1] + run.len[lo - 1] == index)
+    run.len[lo - 1] = kRevisit;
+}
+
 // Whether a slot holds a used, non-clone item (whose blocks belong to it).
 static bool IsBlockOwnerRecord(const BYTE* item) { return !(item[oiFlags] & (OIF_FREE | OIF_CLONE)); }
 
@@ -60,12 +146,14 @@ static void WriteTileHead(BYTE* heap, DWORD unit) {
 }
 
 static void WriteEndMarker(BYTE* heap, DWORD unit) {
+  ForgetPassedRun();
   SetLen(heap, unit, 0);
   SetLink(heap, unit, IHP_END_MARK);
 }
 
 // Formats [from, to) as free blocks (unlisted), with a tile head at every tile boundary.
 static void FormatRun(BYTE* heap, DWORD from, DWORD to) {
+  ForgetPassedRun();
   DWORD u = from;
   while (u < to) {
     if (OnTileBoundary(u)) {
@@ -257,6 +345,7 @@ BYTE* OutlItemData(BYTE* heap, BYTE* item) {
 // Reallocates the heap block to size bytes with its own flags and records the new handle,
 // selector and size in the heap's segment entry. FALSE leaves the heap as it was.
 static BOOL HeapResize(BYTE*& heap, DWORD size, WORD heapNumber) {
+  ForgetPassedRun();
   HGLOBAL h = HW(heap, ihHandle);
   WORD flags = HW(heap, ihFlags);
   // The owning outline: the header names it once the header slot exists, before that the heap
@@ -306,6 +395,7 @@ BYTE* IhpCreate(WORD flags, DWORD size, IhpMoveFn callback) {
 
 void IhpDestroy(BYTE* heap) {
   if (!heap) return;
+  ForgetPassedRun();
   HGLOBAL h = HW(heap, ihHandle);
   GlobalUnlock(h);
   GlobalFree(h);
@@ -341,6 +431,7 @@ static void CheckClassBlock(void* c, WORD block) {
 }
 
 BOOL IhpCheckImage(BYTE* heap) {
+  ForgetPassedRun();
   DWORD size = IhpHeapBytes(heap);
   if (size < IHP_PREFIX_BYTES || GlobalSize(HW(heap, ihHandle)) > IHP_MAX_BYTES) return FALSE;
   DWORD units = size / 4;
@@ -455,6 +546,7 @@ WORD IhpNextSlot(BYTE* heap, WORD unit, UINT bytes) {
 // Makes need more units of slot space by moving the start of the block area up; one pass,
 // the caller loops until the space suffices.
 static BOOL IhpGrowSlots(BYTE*& heap, DWORD need, WORD heapNumber) {
+  ForgetPassedRun();
   DWORD step = (IhpHeapBytes(heap) / 10 + 3) / 4;
   if (step < need) step = need;
   else if (step > 250) step = 250;
@@ -606,6 +698,7 @@ void OutlFreeItemRecord(HITEM hItem) {
 // Rebuilds the free list from one walk: every free block at or above the floor absorbs the free
 // blocks that follow it. Returns the end marker's unit (0 for a broken image).
 static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
+  ForgetPassedRun();
   DWORD units = HeapUnits(heap);
   DWORD u = HW(heap, ihBlockStart);
   WORD head = 0;
@@ -644,13 +737,43 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
   const DWORD units = HeapUnits(heap), floor = g_ihpFloor;
   DWORD linkOff = ihFreeHead;  // byte offset of the word that links to u
   DWORD u = GetWord(heap, linkOff);
+  PassedRun& run = t_passed;
+  bool record = g_passedRunOn && floor == 0;
+  int k = 0;  // the run's entry for u while k < run.count
+  if (record) {
+    const DWORD generation = KrnMemoryGeneration();
+    if (run.heap != heap || run.generation != generation || run.units != units ||
+        (run.count && run.unit[0] != u)) {
+      run.heap = heap;
+      run.generation = generation;
+      run.units = units;
+      run.count = 0;
+    }
+  } else {
+    ForgetPassedRun();
+  }
   for (DWORD guard = 0; u != 0; guard++) {
+    if (record && k < run.count && run.len[k] < n) {
+      // The run's blocks too small for n are passed as they are.
+      int from = k;
+      while (k < run.count && run.len[k] < n) k++;
+      guard += k - from;
+      linkOff = (DWORD)run.unit[k - 1] * 4 + 2;
+      u = GetWord(heap, linkOff);
+      if (u == 0) break;
+    }
     WORD w = u < units ? Len(heap, u) : 0;
     DWORD len = w & ~IHP_FREE_BIT;
     // Free with a length (w above the bare free bit) and inside the heap, else stale.
     if (guard > kWalkLimit || w <= IHP_FREE_BIT || u + len > units) {
       SetWord(heap, linkOff, 0);  // a stale entry ends the list; coalescing rebuilds it
+      ForgetPassedRun();
       return 0;
+    }
+    bool inRun = record && k < run.count;
+    if (inRun && (run.unit[k] != u || (run.len[k] != kRevisit && run.len[k] != len))) {
+      ForgetPassedRun();  // the run no longer matches the list: nothing of it is used again
+      record = inRun = false;
     }
     WORD next = Link(heap, u);
     if (len < n && u >= floor) {
@@ -658,6 +781,15 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       // passes them unchanged.
       DWORD v = u + len;
       if (v == units || Len(heap, v) < IHP_FREE_BIT) {
+        if (inRun) {
+          run.len[k++] = (WORD)len;
+        } else if (record && k < kPassedMax) {
+          run.unit[k] = (WORD)u;
+          run.len[k] = (WORD)len;
+          run.count = ++k;
+        } else {
+          record = false;
+        }
         linkOff = u * 4 + 2;
         u = next;
         continue;
@@ -693,11 +825,18 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
         len = joined;
         SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
         SetLink(heap, u, next);
+        if (inRun) {
+          // Listed blocks it took in leave the list, and the run.
+          int gone = 0;
+          while (k + 1 + gone < run.count && run.unit[k + 1 + gone] < u + len) gone++;
+          if (gone) PassedRunRemove(k + 1, gone);
+        }
       }
     }
     if (len == n) {
       SetWord(heap, linkOff, next);
       SetLen(heap, u, (WORD)n);
+      if (inRun) PassedRunRemove(k, 1);  // the entry before it now links to the one after
       return (WORD)u;
     }
     if (len > n) {
@@ -706,7 +845,28 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       SetLink(heap, r, next);
       SetWord(heap, linkOff, (WORD)r);
       SetLen(heap, u, (WORD)n);
+      // The rest stays listed in the block's place.
+      WORD rest = PassedLength(heap, units, r, len - n);
+      if (inRun) {
+        run.unit[k] = (WORD)r;
+        run.len[k] = rest;
+      } else if (record && k < kPassedMax) {
+        run.unit[k] = (WORD)r;
+        run.len[k] = rest;
+        run.count = k + 1;
+      }
       return (WORD)u;
+    }
+    // Still too small after taking in what followed it: passed.
+    WORD passed = PassedLength(heap, units, u, len);
+    if (inRun) {
+      run.len[k++] = passed;
+    } else if (record && k < kPassedMax) {
+      run.unit[k] = (WORD)u;
+      run.len[k] = passed;
+      run.count = ++k;
+    } else {
+      record = false;
     }
     linkOff = u * 4 + 2;
     u = next;
@@ -764,6 +924,7 @@ void IhpFreeBlock(BYTE* heap, WORD index) {
   if (OnTileBoundary(index) && Len(heap, index) == 1) return;  // a tile head is never freed
   SetLen(heap, index, (WORD)(Len(heap, index) | IHP_FREE_BIT));
   WORD head = HW(heap, ihFreeHead);
+  PassedRunBlockFreed(heap, index, head);
   if (head == 0 || index < head) {
     SetLink(heap, index, head);
     HSet(heap, ihFreeHead, index);
@@ -781,6 +942,7 @@ WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
   if (index >= g_ihpFloor) {
     if (n == old) return index;
     if (n < old) {
+      ForgetPassedRun();
       DWORD tail = index + n;
       SetLen(heap, index, (WORD)n);
       SetLen(heap, tail, (WORD)((old - n) | IHP_FREE_BIT));
@@ -914,6 +1076,7 @@ static WORD MapByTable(void* c, WORD old) {
 
 BOOL IhpCompact(BYTE*& heap, WORD heapNumber) {
   if (!heap) return FALSE;
+  ForgetPassedRun();
   WORD first = IhpFirstMovable(heap);
   if (first == 0) return FALSE;
 
