@@ -5,6 +5,7 @@
 // Called by the open outlines (doc.cpp), the item tree, the attributes and the file layer.
 #include "outline/heap.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -57,7 +58,7 @@ struct PassedRun {
   DWORD units = 0;
   int count = 0;
   WORD unit[kPassedMax];  // ascending
-  WORD len[kPassedMax];
+  WORD len[kPassedMax + 4];  // with room for the mark after the last entry and a word read
 };
 __attribute__((tls_model("initial-exec"))) thread_local PassedRun t_passed;
 bool g_passedRunOn = true;
@@ -78,6 +79,25 @@ void IhpUsePassedRun(BOOL on) {
 static WORD PassedLength(const BYTE* heap, DWORD units, DWORD u, DWORD len) {
   DWORD v = u + len;
   return v == units || (v < units && Len(heap, v) < IHP_FREE_BIT) ? (WORD)len : kRevisit;
+}
+
+// The first entry from k on that is not below n units: four lengths at a time, each lane's top
+// bit left set when the lane is at least n (lengths and n lie below 0x8000). The entry after
+// the last one is marked, so the search ends there at the latest.
+static int PassedRunSkip(PassedRun& run, int k, DWORD n) {
+  run.len[run.count] = kRevisit;
+  const uint64_t top = 0x8000800080008000ull, want = (uint64_t)n * 0x0001000100010001ull;
+  for (;; k += 4) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t x;
+    memcpy(&x, run.len + k, sizeof x);
+#else
+    uint64_t x = (uint64_t)run.len[k] | (uint64_t)run.len[k + 1] << 16 |
+                 (uint64_t)run.len[k + 2] << 32 | (uint64_t)run.len[k + 3] << 48;
+#endif
+    uint64_t m = ((x | top) - want) & top;
+    if (m) return k + __builtin_ctzll(m) / 16;
+  }
 }
 
 static void PassedRunInsert(int k, WORD unit, WORD len) {
@@ -756,7 +776,7 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
     if (record && k < run.count && run.len[k] < n) {
       // The run's blocks too small for n are passed as they are.
       int from = k;
-      while (k < run.count && run.len[k] < n) k++;
+      k = PassedRunSkip(run, k, n);
       guard += k - from;
       linkOff = (DWORD)run.unit[k - 1] * 4 + 2;
       u = GetWord(heap, linkOff);
