@@ -421,18 +421,21 @@ void IhpDestroy(BYTE* heap) {
   GlobalFree(h);
 }
 
-BOOL IhpFormatSpace(BYTE* heap, DWORD size) {
-  if (!heap) return FALSE;
+// Formats the space from the end marker at old (0 for a broken image) up to size.
+static BOOL FormatSpaceFrom(BYTE* heap, DWORD size, DWORD old) {
   if (size > IHP_MAX_BYTES) size = IHP_MAX_BYTES;
   DWORD have = IhpHeapBytes(heap);
   if (size > have) size = have;
   if (size < IHP_MIN_BYTES) return FALSE;
   DWORD last = size / 4 - 1;
-  DWORD old = FindEndMarker(heap);
   if (old == 0 || old > last) return FALSE;
   if (old < last) FormatRun(heap, old, last);
   WriteEndMarker(heap, last);
   return TRUE;
+}
+
+BOOL IhpFormatSpace(BYTE* heap, DWORD size) {
+  return heap && FormatSpaceFrom(heap, size, FindEndMarker(heap));
 }
 
 // What the load check learns of the block area: which units start a block.
@@ -908,9 +911,11 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
     if (marker == 0) return 0;
     WORD u = IhpFindFreeBlock(heap, n);
     if (u) return u;
+    // The coalescing walk visited the blocks as they are now: its end marker is the one a walk
+    // to the marker would find, also after the block grows.
     DWORD size = IhpHeapBytes(heap);
     if (size >= 4 * (marker + 1) + 100) {
-      if (!IhpFormatSpace(heap, size)) return 0;
+      if (!FormatSpaceFrom(heap, size, marker)) return 0;
       continue;
     }
     DWORD grow = size / 10;
@@ -922,7 +927,7 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
       newSize = IHP_MAX_BYTES;
     }
     if (!HeapResize(heap, newSize, heapNumber)) return 0;
-    if (!IhpFormatSpace(heap, IhpHeapBytes(heap))) return 0;
+    if (!FormatSpaceFrom(heap, IhpHeapBytes(heap), marker)) return 0;
   }
   return 0;
 }
