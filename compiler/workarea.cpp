@@ -20,6 +20,8 @@ FARPTR g_tokenFar;
 
 }  // namespace
 
+BYTE* g_cmpTreeArea = nullptr;
+
 void CmpFreeWorkAreas() {
   for (int i = 0; i < waCount; i++) {
     if (g_blocks[i]) {
@@ -29,6 +31,7 @@ void CmpFreeWorkAreas() {
     g_blocks[i] = 0;
     g_areas[i] = nullptr;
   }
+  g_cmpTreeArea = nullptr;
   g_tokenFar = 0;
 }
 
@@ -44,13 +47,13 @@ BOOL CmpAllocWorkAreas() {
     }
   }
   g_tokenFar = NativeToFar(g_areas[waToken]);
+  g_cmpTreeArea = g_areas[waTree];
   return TRUE;
 }
 
 BOOL CmpHaveWorkAreas() { return g_areas[waValues] != nullptr; }
 BYTE* CmpTokenBuffer() { return g_areas[waToken]; }
 FARPTR CmpTokenBufferFar() { return g_tokenFar; }
-BYTE* CmpTreeArea() { return g_areas[waTree]; }
 BYTE* CmpSecondArea() { return g_areas[waSecond]; }
 BYTE* CmpNodeMap() { return g_areas[waNodeMap]; }
 HGLOBAL CmpTreeAreaHandle() { return g_blocks[waTree]; }
