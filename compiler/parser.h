@@ -92,7 +92,7 @@ HGLOBAL PrsParseConstant(const char* text, HITEM item);
 WORD PrsNewNode(WORD length, BYTE kind);
 WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode);
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right);
-BYTE* PrsNodePtr(WORD offset);   // the node at an offset of the tree area
+inline BYTE* PrsNodePtr(WORD offset) { return CmpTreeArea() + offset; }   // the node at an offset of the tree area
 
 // The tree area's bump allocator: reset to just past the header, bounded allocation (3019 when
 // it does not fit), and the header written at the end of a parse or of code emission.
