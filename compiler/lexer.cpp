@@ -183,7 +183,8 @@ int Scan() {
       return LEX_DATETIME;
     }
   }
-  if (*p != '-' && *p != '+') {
+  // A number begins with a digit or with a point before a digit.
+  if ((p[0] >= '0' && p[0] <= '9') || p[0] == '.') {
     BYTE value[LEX_VALUE_SIZE] = {};
     int n = NumScanLiteral(p, value);
     if (n < 0) PrsErrorStr(kErrNumber, p);
@@ -255,8 +256,7 @@ BOOL LexCanStartIdent(BYTE c) {
   return IsCharAlpha((char)c);
 }
 
-BOOL LexCanContinueIdent(BYTE c) {
-  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+BOOL LexCanContinueIdentAbove127(BYTE c) {
   if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
   return IsCharAlphaNumeric((char)c);
 }
