@@ -278,11 +278,29 @@ struct ItemHeapCache {
 __attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap;
 }  // namespace
 
+// The heap of an item when the kept one does not serve: found through the segment entry, and
+// kept when it is present. Out of line, so that the kept path stays short.
+__attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE outline,
+                                                      DWORD generation, DWORD* units) {
+  ItemHeapCache& c = t_itemHeap;
+  c.entry = nullptr;
+  const BYTE* e = DocSegEntryPtr(heapNumber);
+  if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
+  // A heap that is present is reached through its entry's selector without a second look-up.
+  WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
+  BYTE* heap = sel ? DocSelectorBase(sel) : DocSegLockPtr(heapNumber);
+  if (!heap) return nullptr;
+  *units = HeapUnits(heap);
+  if (sel && generation == KrnMemoryGeneration())
+    c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, *units};
+  return heap;
+}
+
 BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   if (index < IHP_FIRST_ITEM) return nullptr;
   const DWORD generation = KrnMemoryGeneration();
   const HOUTLINE outline = DocGetCurrent();
-  ItemHeapCache& c = t_itemHeap;
+  const ItemHeapCache& c = t_itemHeap;
   BYTE* heap;
   DWORD units;
   if (c.entry && c.heapNumber == heapNumber && c.outline == outline && c.generation == generation &&
@@ -291,16 +309,8 @@ BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
     heap = c.heap;
     units = c.units;
   } else {
-    c.entry = nullptr;
-    const BYTE* e = DocSegEntryPtr(heapNumber);
-    if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
-    // A heap that is present is reached through its entry's selector without a second look-up.
-    WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
-    heap = sel ? DocSelectorBase(sel) : DocSegLockPtr(heapNumber);
+    heap = ItemHeapLookUp(heapNumber, outline, generation, &units);
     if (!heap) return nullptr;
-    units = HeapUnits(heap);
-    if (sel && generation == KrnMemoryGeneration())
-      c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, units};
   }
   DWORD end = (DWORD)index + IHP_SLOT_UNITS;
   if (end > HW(heap, ihSlotTop) || end > units) return nullptr;
