@@ -35,7 +35,10 @@ void CmpFreeWorkAreas();
 BOOL CmpHaveWorkAreas();
 BYTE* CmpTokenBuffer();          // CMP_TOKEN_BUFFER_SIZE bytes, 0 before CmpAllocWorkAreas
 FARPTR CmpTokenBufferFar();      // its far address
-BYTE* CmpTreeArea();             // CMP_TREE_AREA_SIZE bytes
+// CMP_TREE_AREA_SIZE bytes. Read inline: every node access of the parser and the binder goes
+// through it. Only workarea.cpp sets the pointer.
+extern BYTE* g_cmpTreeArea;
+inline BYTE* CmpTreeArea() { return g_cmpTreeArea; }
 BYTE* CmpSecondArea();           // CMP_TREE_AREA_SIZE bytes
 BYTE* CmpNodeMap();              // CMP_NODE_MAP_SIZE bytes
 HGLOBAL CmpTreeAreaHandle();

@@ -183,7 +183,8 @@ int Scan() {
       return LEX_DATETIME;
     }
   }
-  if (*p != '-' && *p != '+') {
+  // A number begins with a digit or with a point before a digit.
+  if ((p[0] >= '0' && p[0] <= '9') || p[0] == '.') {
     BYTE value[LEX_VALUE_SIZE] = {};
     int n = NumScanLiteral(p, value);
     if (n < 0) PrsErrorStr(kErrNumber, p);
@@ -219,18 +220,24 @@ int LexNextToken() {
 }
 
 int LexKeyword(const char* word) {
-  static const char* const kStatementWords[] = {"BREAK", "CALL", "CASE",   "ELSE", "IF",
-                                                "LOOP",  "RETURN", "SET", "WHEN", "WHILE"};
-  auto same = [](const char* a, const char* b) {
-    for (; *a && *b; a++, b++)
-      if (Upper(*a) != *b) return false;
-    return *a == 0 && *b == 0;
-  };
-  if (same(word, "AND")) return LEX_AND;
-  if (same(word, "OR")) return LEX_OR;
-  if (same(word, "NOT")) return LEX_NOT;
-  for (const char* w : kStatementWords)
-    if (same(word, w)) return 0;
+  // The reserved words with their tokens; a statement word is no name (0).
+  static const struct {
+    const char* text;
+    size_t length;
+    int token;
+  } kWords[] = {{"AND", 3, LEX_AND},  {"OR", 2, LEX_OR},      {"NOT", 3, LEX_NOT},  {"BREAK", 5, 0},
+                {"CALL", 4, 0},       {"CASE", 4, 0},         {"ELSE", 4, 0},       {"IF", 2, 0},
+                {"LOOP", 4, 0},       {"RETURN", 6, 0},       {"SET", 3, 0},        {"WHEN", 4, 0},
+                {"WHILE", 5, 0}};
+  size_t length = strnlen(word, 7);
+  if (length < 2 || length > 6) return LEX_IDENT;
+  char first = Upper(word[0]);
+  for (const auto& w : kWords) {
+    if (w.length != length || w.text[0] != first) continue;
+    size_t i = 1;
+    while (i < length && Upper(word[i]) == w.text[i]) i++;
+    if (i == length) return w.token;
+  }
   return LEX_IDENT;
 }
 
@@ -249,8 +256,7 @@ BOOL LexCanStartIdent(BYTE c) {
   return IsCharAlpha((char)c);
 }
 
-BOOL LexCanContinueIdent(BYTE c) {
-  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+BOOL LexCanContinueIdentAbove127(BYTE c) {
   if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
   return IsCharAlphaNumeric((char)c);
 }

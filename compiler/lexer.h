@@ -68,4 +68,10 @@ void LexSetDoubleByte(BOOL on);
 BOOL LexIsDoubleByte();
 BOOL LexIsLeadByte(BYTE c);
 BOOL LexCanStartIdent(BYTE c);
-BOOL LexCanContinueIdent(BYTE c);
+// ASCII is decided inline (names are read a byte at a time); other bytes by the mode and the
+// window system's character tables.
+BOOL LexCanContinueIdentAbove127(BYTE c);
+inline BOOL LexCanContinueIdent(BYTE c) {
+  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+  return LexCanContinueIdentAbove127(c);
+}

@@ -308,7 +308,6 @@ void PrsRunParser() {
 
 }  // namespace
 
-BYTE* PrsNodePtr(WORD offset) { return Node(offset); }
 
 WORD PrsNewNode(WORD length, BYTE kind) {
   WORD node = CmpTreeAlloc(length);

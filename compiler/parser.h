@@ -5,6 +5,8 @@
 // time for the texts it parses (debugger evaluation, SQL variables, report inputs).
 #pragma once
 
+#include <cstring>
+
 #include "compiler/compiler.h"
 #include "compiler/lexer.h"
 
@@ -92,11 +94,21 @@ HGLOBAL PrsParseConstant(const char* text, HITEM item);
 WORD PrsNewNode(WORD length, BYTE kind);
 WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode);
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right);
-BYTE* PrsNodePtr(WORD offset);   // the node at an offset of the tree area
+inline BYTE* PrsNodePtr(WORD offset) { return CmpTreeArea() + offset; }   // the node at an offset of the tree area
 
 // The tree area's bump allocator: reset to just past the header, bounded allocation (3019 when
 // it does not fit), and the header written at the end of a parse or of code emission.
+// The allocation is inline: every node of a parse comes from it.
 void CmpTreeReset();
-WORD CmpTreeAlloc(UINT size);
+extern WORD g_cmpTreeUsed;  // only workarea.cpp and CmpTreeAlloc move it
+[[noreturn]] void CmpTreeFull();  // reports 3019 and throws
+inline WORD CmpTreeAlloc(UINT size) {
+  BYTE* area = CmpTreeArea();
+  if (!area || size > CMP_TREE_AREA_SIZE - g_cmpTreeUsed) CmpTreeFull();
+  WORD offset = g_cmpTreeUsed;
+  memset(area + offset, 0, size);
+  g_cmpTreeUsed = (WORD)(offset + size);
+  return offset;
+}
 WORD CmpTreeUsed();
 HGLOBAL EmitFinishBlock(WORD root, WORD temporaries);

@@ -21,6 +21,7 @@
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
+#include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/kernel.h"
 #include "shell/subheap.h"
 
@@ -74,10 +75,26 @@ struct Bucket {
   BOOL Open(int b) {
     data = nullptr;
     count = 0;
-    WORD seg = g_building ? 0 : BucketWord(b);
+    const BYTE* words = g_building ? nullptr : BucketWords();
+    WORD seg = words ? GetWord(words, 2 * b) : 0;
     if (!seg) return FALSE;
-    DWORD total = DocSegGetSize(seg);
-    const BYTE* root = DocSegRootPtr(seg);
+    // Where the bucket's segment lies, kept while no global block changed.
+    struct Place {
+      const BYTE* words;
+      WORD seg;
+      DWORD generation;
+      const BYTE* root;
+      DWORD total;
+    };
+    __attribute__((tls_model("initial-exec"))) static thread_local Place t_places[SYM_BUCKETS];
+    Place& place = t_places[b];
+    const DWORD generation = KrnMemoryGeneration();
+    if (place.words != words || place.seg != seg || place.generation != generation) {
+      DWORD total = DocSegGetSize(seg);
+      place = Place{words, seg, generation, DocSegRootPtr(seg), total};
+    }
+    const BYTE* root = place.root;
+    DWORD total = place.total;
     if (!root || total < IHP_PREFIX_BYTES + 2) return FALSE;
     data = root;
     size = total - IHP_PREFIX_BYTES;
@@ -106,9 +123,44 @@ struct Bucket {
 
 const char* EntryName(const BYTE* e) { return (const char*)e + entName; }
 
+// Whether index i is where key belongs in an open bucket: the entry before it is below key and
+// the entry at it (if any) is not.
+bool IsLowerBound(const Bucket& bucket, const char* key, int i) {
+  if (i < 0 || i > bucket.count) return false;
+  if (i < bucket.count) {
+    const BYTE* e = bucket.Entry(i);
+    if (!e || strcmp(EntryName(e), key) < 0) return false;
+  }
+  if (i > 0) {
+    const BYTE* e = bucket.Entry(i - 1);
+    if (!e || strcmp(EntryName(e), key) >= 0) return false;
+  }
+  return true;
+}
+
 // The index of the first entry of an open bucket whose name is not below key (the entries are in
-// ascending order of their names), or -1 when an entry on the way is damaged.
+// ascending order of their names), or -1 when an entry on the way is damaged. The answers for
+// the names last asked are kept by name and tried first. One stands while no global block
+// changed (the names of a frozen bucket stay as they are); after that, one that still proves
+// itself against its two neighbours is the one the search would find.
 int LowerBound(const Bucket& bucket, const char* key) {
+  struct Answer {
+    const BYTE* data;
+    DWORD generation;
+    int index;
+    char key[LEX_NAME_MAX + 1];
+  };
+  __attribute__((tls_model("initial-exec"))) static thread_local Answer t_answers[256];
+  size_t len = strnlen(key, LEX_NAME_MAX);
+  unsigned h = 2166136261u;
+  for (size_t i = 0; i < len; i++) h = (h ^ (BYTE)key[i]) * 16777619u;
+  Answer& answer = t_answers[(h ^ (h >> 8)) & 255];
+  const DWORD generation = KrnMemoryGeneration();
+  if (answer.data == bucket.data && memcmp(answer.key, key, len) == 0 && answer.key[len] == 0 &&
+      (answer.generation == generation || IsLowerBound(bucket, key, answer.index))) {
+    answer.generation = generation;
+    return answer.index;
+  }
   int lo = 0, hi = bucket.count;
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;
@@ -117,6 +169,11 @@ int LowerBound(const Bucket& bucket, const char* key) {
     if (strcmp(EntryName(e), key) < 0) lo = mid + 1;
     else hi = mid;
   }
+  answer.data = bucket.data;
+  answer.generation = generation;
+  answer.index = lo;
+  memcpy(answer.key, key, len);
+  answer.key[len] = 0;
   return lo;
 }
 

@@ -20,6 +20,8 @@ FARPTR g_tokenFar;
 
 }  // namespace
 
+BYTE* g_cmpTreeArea = nullptr;
+
 void CmpFreeWorkAreas() {
   for (int i = 0; i < waCount; i++) {
     if (g_blocks[i]) {
@@ -29,6 +31,7 @@ void CmpFreeWorkAreas() {
     g_blocks[i] = 0;
     g_areas[i] = nullptr;
   }
+  g_cmpTreeArea = nullptr;
   g_tokenFar = 0;
 }
 
@@ -44,13 +47,13 @@ BOOL CmpAllocWorkAreas() {
     }
   }
   g_tokenFar = NativeToFar(g_areas[waToken]);
+  g_cmpTreeArea = g_areas[waTree];
   return TRUE;
 }
 
 BOOL CmpHaveWorkAreas() { return g_areas[waValues] != nullptr; }
 BYTE* CmpTokenBuffer() { return g_areas[waToken]; }
 FARPTR CmpTokenBufferFar() { return g_tokenFar; }
-BYTE* CmpTreeArea() { return g_areas[waTree]; }
 BYTE* CmpSecondArea() { return g_areas[waSecond]; }
 BYTE* CmpNodeMap() { return g_areas[waNodeMap]; }
 HGLOBAL CmpTreeAreaHandle() { return g_blocks[waTree]; }
@@ -59,30 +62,21 @@ BYTE* CmpValueStack() { return g_areas[waValues]; }
 
 // The tree area's bump pointer: nodes, texts and values follow the header one after the other;
 // nothing is freed until the next parse resets it.
-namespace {
-WORD g_treeUsed = thSize;
-}
+WORD g_cmpTreeUsed = thSize;
 
-void CmpTreeReset() { g_treeUsed = thSize; }
-WORD CmpTreeUsed() { return g_treeUsed; }
+void CmpTreeReset() { g_cmpTreeUsed = thSize; }
+WORD CmpTreeUsed() { return g_cmpTreeUsed; }
 
-WORD CmpTreeAlloc(UINT size) {
-  BYTE* area = CmpTreeArea();
-  if (!area || size > CMP_TREE_AREA_SIZE - g_treeUsed) {
-    CmpReportError(CmpCurrentItem(), area ? LexPosition() : 0, 3019);
-    CmpThrow(3019);
-  }
-  WORD offset = g_treeUsed;
-  memset(area + offset, 0, size);
-  g_treeUsed = (WORD)(g_treeUsed + size);
-  return offset;
+void CmpTreeFull() {
+  CmpReportError(CmpCurrentItem(), CmpTreeArea() ? LexPosition() : 0, 3019);
+  CmpThrow(3019);
 }
 
 HGLOBAL EmitFinishBlock(WORD root, WORD temporaries) {
   BYTE* area = CmpTreeArea();
   SetByte(area, thFlags, 0);
   SetWord(area, thRoot, root);
-  SetWord(area, thUsed, g_treeUsed);
+  SetWord(area, thUsed, g_cmpTreeUsed);
   SetWord(area, thTemps, temporaries);
   return CmpTreeAreaHandle();
 }

@@ -169,21 +169,20 @@ BOOL AttrSet(HITEM item, BYTE tag, const void* data, WORD len) {
   if (len && !src) return FALSE;
   WORD n = 0, off = 0, dlen = 0;
   BYTE* list = ListOf(item, &n);
-  std::vector<BYTE> v(list, list + n);
-  std::vector<BYTE> entry;
-  entry.push_back(tag);
-  if (variable) {
-    entry.push_back((BYTE)len);
-    entry.push_back((BYTE)(len >> 8));
-  }
-  entry.insert(entry.end(), src, src + len);
+  // The new list is built in one allocation: the old list with the entry (tag, length when
+  // variable, data) in place of the old one or at the end.
+  const BYTE head[3] = {tag, (BYTE)len, (BYTE)(len >> 8)};
+  const size_t headLen = variable ? 3 : 1;
+  std::vector<BYTE> v;
+  v.reserve((size_t)n + headLen + len);
+  v.assign(list, list + n);
+  size_t at = v.size();
   if (AttrListFindEntry(v.data(), (WORD)v.size(), tag, &off, &dlen)) {
-    WORD start = (WORD)(off - (variable ? 3 : 1));
-    v.erase(v.begin() + start, v.begin() + off + dlen);
-    v.insert(v.begin() + start, entry.begin(), entry.end());
-  } else {
-    v.insert(v.end(), entry.begin(), entry.end());
+    at = (WORD)(off - headLen);
+    v.erase(v.begin() + at, v.begin() + off + dlen);
   }
+  v.insert(v.begin() + at, src, src + len);
+  v.insert(v.begin() + at, head, head + headLen);
   if (!WriteList(item, v)) return FALSE;
   if (tag == ATAG_COORD) {
     BYTE px[2];

@@ -5,6 +5,7 @@
 // Called by the open outlines (doc.cpp), the item tree, the attributes and the file layer.
 #include "outline/heap.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +41,111 @@ static inline bool Crosses(DWORD unit, DWORD n) {
   return n != 0 && unit / IHP_TILE_UNITS != (unit + n - 1) / IHP_TILE_UNITS;
 }
 
+// The listed free blocks from the head of one heap's free list, in list order, as the walks
+// left them. An entry with its length is a block that the walk passes unchanged when it is too
+// small (a used block or the end of the area follows it); one marked kRevisit may take in the
+// free blocks after it, so the walk looks at it again. A walk goes straight to the first entry
+// that is large enough or marked, or on from the last. The run holds while no global block
+// changed (another image may have come into the heap's memory) and the heap is written only
+// here: every write here that may change a block of the run, or the list before it, forgets the
+// run or brings it up to date.
+namespace {
+constexpr int kPassedMax = 256;
+constexpr WORD kRevisit = 0x7FFF;  // above every block length
+struct PassedRun {
+  const BYTE* heap = nullptr;
+  DWORD generation = 0;
+  DWORD units = 0;
+  int count = 0;
+  WORD unit[kPassedMax];  // ascending
+  WORD len[kPassedMax + 4];  // with room for the mark after the last entry and a word read
+};
+__attribute__((tls_model("initial-exec"))) thread_local PassedRun t_passed;
+bool g_passedRunOn = true;
+}  // namespace
+
+static void ForgetPassedRun() {
+  t_passed.heap = nullptr;
+  t_passed.count = 0;
+}
+
+void IhpUsePassedRun(BOOL on) {
+  g_passedRunOn = on != FALSE;
+  ForgetPassedRun();
+}
+
+// The run's length of a free block of len units at u: its length when a used block or the end of
+// the area follows it, else kRevisit.
+static WORD PassedLength(const BYTE* heap, DWORD units, DWORD u, DWORD len) {
+  DWORD v = u + len;
+  return v == units || (v < units && Len(heap, v) < IHP_FREE_BIT) ? (WORD)len : kRevisit;
+}
+
+// The first entry from k on that is not below n units: four lengths at a time, each lane's top
+// bit left set when the lane is at least n (lengths and n lie below 0x8000). The entry after
+// the last one is marked, so the search ends there at the latest.
+static int PassedRunSkip(PassedRun& run, int k, DWORD n) {
+  run.len[run.count] = kRevisit;
+  const uint64_t top = 0x8000800080008000ull, want = (uint64_t)n * 0x0001000100010001ull;
+  for (;; k += 4) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t x;
+    memcpy(&x, run.len + k, sizeof x);
+#else
+    uint64_t x = (uint64_t)run.len[k] | (uint64_t)run.len[k + 1] << 16 |
+                 (uint64_t)run.len[k + 2] << 32 | (uint64_t)run.len[k + 3] << 48;
+#endif
+    uint64_t m = ((x | top) - want) & top;
+    if (m) return k + __builtin_ctzll(m) / 16;
+  }
+}
+
+static void PassedRunInsert(int k, WORD unit, WORD len) {
+  PassedRun& run = t_passed;
+  int keep = run.count < kPassedMax ? run.count : kPassedMax - 1;
+  if (k > keep) return;
+  memmove(run.unit + k + 1, run.unit + k, sizeof(WORD) * (keep - k));
+  memmove(run.len + k + 1, run.len + k, sizeof(WORD) * (keep - k));
+  run.unit[k] = unit;
+  run.len[k] = len;
+  run.count = keep + 1;
+}
+
+static void PassedRunRemove(int k, int n) {
+  PassedRun& run = t_passed;
+  memmove(run.unit + k, run.unit + k + n, sizeof(WORD) * (run.count - k - n));
+  memmove(run.len + k, run.len + k + n, sizeof(WORD) * (run.count - k - n));
+  run.count -= n;
+}
+
+// A freed block that goes to the head of the list leads the run; one that stays unlisted may join
+// the run's block that ends where it starts, which is then looked at again.
+static void PassedRunBlockFreed(const BYTE* heap, WORD index, WORD head) {
+  PassedRun& run = t_passed;
+  if (run.heap != heap) return;
+  DWORD units = HeapUnits(heap);
+  if (run.units != units) {
+    ForgetPassedRun();
+    return;
+  }
+  if (head == 0 || index < head) {
+    if (run.count && run.unit[0] != head) {
+      ForgetPassedRun();
+      return;
+    }
+    PassedRunInsert(0, index, PassedLength(heap, units, index, Len(heap, index) & ~IHP_FREE_BIT));
+    return;
+  }
+  int lo = 0, hi = run.count;  // the first entry at or above index
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (run.unit[mid] < index) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > 0 && run.len[lo - 1] != kRevisit && (DWORD)run.unit[lo - 1] + run.len[lo - 1] == index)
+    run.len[lo - 1] = kRevisit;
+}
+
 // Whether a slot holds a used, non-clone item (whose blocks belong to it).
 static bool IsBlockOwnerRecord(const BYTE* item) { return !(item[oiFlags] & (OIF_FREE | OIF_CLONE)); }
 
@@ -60,12 +166,14 @@ static void WriteTileHead(BYTE* heap, DWORD unit) {
 }
 
 static void WriteEndMarker(BYTE* heap, DWORD unit) {
+  ForgetPassedRun();
   SetLen(heap, unit, 0);
   SetLink(heap, unit, IHP_END_MARK);
 }
 
 // Formats [from, to) as free blocks (unlisted), with a tile head at every tile boundary.
 static void FormatRun(BYTE* heap, DWORD from, DWORD to) {
+  ForgetPassedRun();
   DWORD u = from;
   while (u < to) {
     if (OnTileBoundary(u)) {
@@ -174,11 +282,29 @@ struct ItemHeapCache {
 __attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap;
 }  // namespace
 
+// The heap of an item when the kept one does not serve: found through the segment entry, and
+// kept when it is present. Out of line, so that the kept path stays short.
+__attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE outline,
+                                                      DWORD generation, DWORD* units) {
+  ItemHeapCache& c = t_itemHeap;
+  c.entry = nullptr;
+  const BYTE* e = DocSegEntryPtr(heapNumber);
+  if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
+  // A heap that is present is reached through its entry's selector without a second look-up.
+  WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
+  BYTE* heap = sel ? DocSelectorBase(sel) : DocSegLockPtr(heapNumber);
+  if (!heap) return nullptr;
+  *units = HeapUnits(heap);
+  if (sel && generation == KrnMemoryGeneration())
+    c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, *units};
+  return heap;
+}
+
 BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   if (index < IHP_FIRST_ITEM) return nullptr;
   const DWORD generation = KrnMemoryGeneration();
   const HOUTLINE outline = DocGetCurrent();
-  ItemHeapCache& c = t_itemHeap;
+  const ItemHeapCache& c = t_itemHeap;
   BYTE* heap;
   DWORD units;
   if (c.entry && c.heapNumber == heapNumber && c.outline == outline && c.generation == generation &&
@@ -187,16 +313,8 @@ BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
     heap = c.heap;
     units = c.units;
   } else {
-    c.entry = nullptr;
-    const BYTE* e = DocSegEntryPtr(heapNumber);
-    if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
-    // A heap that is present is reached through its entry's selector without a second look-up.
-    WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
-    heap = sel ? DocSelectorBase(sel) : DocSegLockPtr(heapNumber);
+    heap = ItemHeapLookUp(heapNumber, outline, generation, &units);
     if (!heap) return nullptr;
-    units = HeapUnits(heap);
-    if (sel && generation == KrnMemoryGeneration())
-      c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, units};
   }
   DWORD end = (DWORD)index + IHP_SLOT_UNITS;
   if (end > HW(heap, ihSlotTop) || end > units) return nullptr;
@@ -261,6 +379,7 @@ BYTE* OutlItemData(BYTE* heap, BYTE* item) {
 // Reallocates the heap block to size bytes with its own flags and records the new handle,
 // selector and size in the heap's segment entry. FALSE leaves the heap as it was.
 static BOOL HeapResize(BYTE*& heap, DWORD size, WORD heapNumber) {
+  ForgetPassedRun();
   HGLOBAL h = HW(heap, ihHandle);
   WORD flags = HW(heap, ihFlags);
   // The owning outline: the header names it once the header slot exists, before that the heap
@@ -310,23 +429,27 @@ BYTE* IhpCreate(WORD flags, DWORD size, IhpMoveFn callback) {
 
 void IhpDestroy(BYTE* heap) {
   if (!heap) return;
+  ForgetPassedRun();
   HGLOBAL h = HW(heap, ihHandle);
   GlobalUnlock(h);
   GlobalFree(h);
 }
 
-BOOL IhpFormatSpace(BYTE* heap, DWORD size) {
-  if (!heap) return FALSE;
+// Formats the space from the end marker at old (0 for a broken image) up to size.
+static BOOL FormatSpaceFrom(BYTE* heap, DWORD size, DWORD old) {
   if (size > IHP_MAX_BYTES) size = IHP_MAX_BYTES;
   DWORD have = IhpHeapBytes(heap);
   if (size > have) size = have;
   if (size < IHP_MIN_BYTES) return FALSE;
   DWORD last = size / 4 - 1;
-  DWORD old = FindEndMarker(heap);
   if (old == 0 || old > last) return FALSE;
   if (old < last) FormatRun(heap, old, last);
   WriteEndMarker(heap, last);
   return TRUE;
+}
+
+BOOL IhpFormatSpace(BYTE* heap, DWORD size) {
+  return heap && FormatSpaceFrom(heap, size, FindEndMarker(heap));
 }
 
 // What the load check learns of the block area: which units start a block.
@@ -345,6 +468,7 @@ static void CheckClassBlock(void* c, WORD block) {
 }
 
 BOOL IhpCheckImage(BYTE* heap) {
+  ForgetPassedRun();
   DWORD size = IhpHeapBytes(heap);
   if (size < IHP_PREFIX_BYTES || GlobalSize(HW(heap, ihHandle)) > IHP_MAX_BYTES) return FALSE;
   DWORD units = size / 4;
@@ -472,6 +596,7 @@ WORD IhpNextSlot(BYTE* heap, WORD unit, UINT bytes) {
 // Makes need more units of slot space by moving the start of the block area up; one pass,
 // the caller loops until the space suffices.
 static BOOL IhpGrowSlots(BYTE*& heap, DWORD need, WORD heapNumber) {
+  ForgetPassedRun();
   DWORD step = (IhpHeapBytes(heap) / 10 + 3) / 4;
   if (step < need) step = need;
   else if (step > 250) step = 250;
@@ -623,6 +748,7 @@ void OutlFreeItemRecord(HITEM hItem) {
 // Rebuilds the free list from one walk: every free block at or above the floor absorbs the free
 // blocks that follow it. Returns the end marker's unit (0 for a broken image).
 static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
+  ForgetPassedRun();
   DWORD units = HeapUnits(heap);
   DWORD u = HW(heap, ihBlockStart);
   WORD head = 0;
@@ -661,14 +787,64 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
   const DWORD units = HeapUnits(heap), floor = g_ihpFloor;
   DWORD linkOff = ihFreeHead;  // byte offset of the word that links to u
   DWORD u = GetWord(heap, linkOff);
+  PassedRun& run = t_passed;
+  bool record = g_passedRunOn && floor == 0;
+  int k = 0;  // the run's entry for u while k < run.count
+  if (record) {
+    const DWORD generation = KrnMemoryGeneration();
+    if (run.heap != heap || run.generation != generation || run.units != units ||
+        (run.count && run.unit[0] != u)) {
+      run.heap = heap;
+      run.generation = generation;
+      run.units = units;
+      run.count = 0;
+    }
+  } else {
+    ForgetPassedRun();
+  }
   for (DWORD guard = 0; u != 0; guard++) {
+    if (record && k < run.count && run.len[k] < n) {
+      // The run's blocks too small for n are passed as they are.
+      int from = k;
+      k = PassedRunSkip(run, k, n);
+      guard += k - from;
+      linkOff = (DWORD)run.unit[k - 1] * 4 + 2;
+      u = GetWord(heap, linkOff);
+      if (u == 0) break;
+    }
     WORD w = u < units ? Len(heap, u) : 0;
     DWORD len = w & ~IHP_FREE_BIT;
-    if (guard > kWalkLimit || u >= units || !(w & IHP_FREE_BIT) || len == 0 || u + len > units) {
+    // Free with a length (w above the bare free bit) and inside the heap, else stale.
+    if (guard > kWalkLimit || w <= IHP_FREE_BIT || u + len > units) {
       SetWord(heap, linkOff, 0);  // a stale entry ends the list; coalescing rebuilds it
+      ForgetPassedRun();
       return 0;
     }
+    bool inRun = record && k < run.count;
+    if (inRun && (run.unit[k] != u || (run.len[k] != kRevisit && run.len[k] != len))) {
+      ForgetPassedRun();  // the run no longer matches the list: nothing of it is used again
+      record = inRun = false;
+    }
     WORD next = Link(heap, u);
+    if (len < n && u >= floor) {
+      // Most listed blocks are too small and have a used block (or the end) after them: the walk
+      // passes them unchanged.
+      DWORD v = u + len;
+      if (v == units || Len(heap, v) < IHP_FREE_BIT) {
+        if (inRun) {
+          run.len[k++] = (WORD)len;
+        } else if (record && k < kPassedMax) {
+          run.unit[k] = (WORD)u;
+          run.len[k] = (WORD)len;
+          run.count = ++k;
+        } else {
+          record = false;
+        }
+        linkOff = u * 4 + 2;
+        u = next;
+        continue;
+      }
+    }
     if (u < floor) {
       if (u + len >= floor + 2) {
         DWORD f = floor;
@@ -699,11 +875,18 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
         len = joined;
         SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
         SetLink(heap, u, next);
+        if (inRun) {
+          // Listed blocks it took in leave the list, and the run.
+          int gone = 0;
+          while (k + 1 + gone < run.count && run.unit[k + 1 + gone] < u + len) gone++;
+          if (gone) PassedRunRemove(k + 1, gone);
+        }
       }
     }
     if (len == n) {
       SetWord(heap, linkOff, next);
       SetLen(heap, u, (WORD)n);
+      if (inRun) PassedRunRemove(k, 1);  // the entry before it now links to the one after
       return (WORD)u;
     }
     if (len > n) {
@@ -712,7 +895,28 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       SetLink(heap, r, next);
       SetWord(heap, linkOff, (WORD)r);
       SetLen(heap, u, (WORD)n);
+      // The rest stays listed in the block's place.
+      WORD rest = PassedLength(heap, units, r, len - n);
+      if (inRun) {
+        run.unit[k] = (WORD)r;
+        run.len[k] = rest;
+      } else if (record && k < kPassedMax) {
+        run.unit[k] = (WORD)r;
+        run.len[k] = rest;
+        run.count = k + 1;
+      }
       return (WORD)u;
+    }
+    // Still too small after taking in what followed it: passed.
+    WORD passed = PassedLength(heap, units, u, len);
+    if (inRun) {
+      run.len[k++] = passed;
+    } else if (record && k < kPassedMax) {
+      run.unit[k] = (WORD)u;
+      run.len[k] = passed;
+      run.count = ++k;
+    } else {
+      record = false;
     }
     linkOff = u * 4 + 2;
     u = next;
@@ -734,9 +938,11 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
     if (marker == 0) return 0;
     WORD u = IhpFindFreeBlock(heap, n);
     if (u) return u;
+    // The coalescing walk visited the blocks as they are now: its end marker is the one a walk
+    // to the marker would find, also after the block grows.
     DWORD size = IhpHeapBytes(heap);
     if (size >= 4 * (marker + 1) + 100) {
-      if (!IhpFormatSpace(heap, size)) return 0;
+      if (!FormatSpaceFrom(heap, size, marker)) return 0;
       continue;
     }
     DWORD grow = size / 10;
@@ -748,7 +954,7 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
       newSize = IHP_MAX_BYTES;
     }
     if (!HeapResize(heap, newSize, heapNumber)) return 0;
-    if (!IhpFormatSpace(heap, IhpHeapBytes(heap))) return 0;
+    if (!FormatSpaceFrom(heap, IhpHeapBytes(heap), marker)) return 0;
   }
   return 0;
 }
@@ -770,6 +976,7 @@ void IhpFreeBlock(BYTE* heap, WORD index) {
   if (OnTileBoundary(index) && Len(heap, index) == 1) return;  // a tile head is never freed
   SetLen(heap, index, (WORD)(Len(heap, index) | IHP_FREE_BIT));
   WORD head = HW(heap, ihFreeHead);
+  PassedRunBlockFreed(heap, index, head);
   if (head == 0 || index < head) {
     SetLink(heap, index, head);
     HSet(heap, ihFreeHead, index);
@@ -787,6 +994,7 @@ WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
   if (index >= g_ihpFloor) {
     if (n == old) return index;
     if (n < old) {
+      ForgetPassedRun();
       DWORD tail = index + n;
       SetLen(heap, index, (WORD)n);
       SetLen(heap, tail, (WORD)((old - n) | IHP_FREE_BIT));
@@ -920,6 +1128,7 @@ static WORD MapByTable(void* c, WORD old) {
 
 BOOL IhpCompact(BYTE*& heap, WORD heapNumber) {
   if (!heap) return FALSE;
+  ForgetPassedRun();
   WORD first = IhpFirstMovable(heap);
   if (first == 0) return FALSE;
 

@@ -114,6 +114,10 @@ WORD OutlItemDataIndex(const BYTE* item);
 WORD OutlItemDataLength(const BYTE* item);
 BYTE* OutlItemData(BYTE* heap, BYTE* item);
 
+// Whether block allocation remembers the small free blocks its walks pass (on by default);
+// off walks the whole free list each time. The stored bytes are the same either way.
+void IhpUsePassedRun(BOOL on);
+
 // Heap life.
 BYTE* IhpCreate(WORD flags, DWORD size, IhpMoveFn callback);  // native base, or 0
 void IhpDestroy(BYTE* heap);                                 // unlocks and frees the block

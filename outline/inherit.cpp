@@ -18,23 +18,35 @@
 
 // ---- kinds and classes ------------------------------------------------------------------------
 
-static const WORD kKindToClass[][2] = {
+static constexpr WORD kKindToClass[][2] = {
   {1, 247}, {2, 248}, {3, 249}, {4, 250}, {5, 251}, {6, 252}, {7, 253}, {8, 254}, {9, 325},
   {10, 255}, {11, 256}, {12, 324}, {13, 257}, {14, 258}, {15, 259}, {16, 327}, {17, 326},
   {18, 260}, {19, 288}, {20, 284}, {21, 283}, {22, 282}, {66, 246}, {261, 245}, {273, 289},
   {274, 290},
 };
 
+// Both directions of the table indexed by type, for the binder asks them for every name.
+namespace {
+constexpr WORD kKindTypeLimit = 512;
+struct KindMaps {
+  WORD toClass[kKindTypeLimit] = {};
+  WORD toObject[kKindTypeLimit] = {};
+  constexpr KindMaps() {
+    for (const auto& m : kKindToClass) {
+      if (!toClass[m[0]]) toClass[m[0]] = m[1];
+      if (!toObject[m[1]]) toObject[m[1]] = m[0];
+    }
+  }
+};
+constexpr KindMaps kKindMaps;
+}  // namespace
+
 WORD ClsObjectTypeToClassType(WORD objectType) {
-  for (const auto& m : kKindToClass)
-    if (m[0] == objectType) return m[1];
-  return 0;
+  return objectType < kKindTypeLimit ? kKindMaps.toClass[objectType] : 0;
 }
 
 WORD ClsClassTypeToObjectType(WORD classType) {
-  for (const auto& m : kKindToClass)
-    if (m[1] == classType) return m[0];
-  return 0;
+  return classType < kKindTypeLimit ? kKindMaps.toObject[classType] : 0;
 }
 
 HITEM ClsClassDefinitions() {

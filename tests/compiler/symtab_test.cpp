@@ -1,5 +1,6 @@
 // The symbol table: buckets, the declaration rules of outline items, duplicates by scope, and
 // freezing into bucket segments with the lookups of the frozen form.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -221,6 +222,34 @@ TEST_F(SymTest, FreezeAndLookUp) {
   SymFreeTables();
   EXPECT_FALSE(SymLookupFirst("KorStrLeft", e));
   for (int b = 0; b < SYM_BUCKETS; b++) EXPECT_EQ(GetWord(DocCurRecord(), drSymbolBuckets + 2 * b), 0);
+}
+
+TEST_F(SymTest, RebuiltTableAnswersWithItsOwnEntries) {
+  // The same count of names in one bucket each time, shifted by one: every name moves to
+  // another index, one goes and one comes.
+  for (int round = 0; round < 3; round++) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> names;
+    for (int i = round; i < round + 6; i++) names.push_back(SameBucketName(i));
+    for (const std::string& n : names) ASSERT_NE(SymInsert(n.c_str(), Record(100 * round).data(), nullptr), 0);
+    ASSERT_TRUE(SymFreezeTable());
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (int pass = 0; pass < 2; pass++) {  // asked again, the answers are the same
+      for (size_t i = 0; i < sorted.size(); i++) {
+        BYTE e[SYM_ENTRY_COPY];
+        ASSERT_TRUE(SymLookupFirst(sorted[i].c_str(), e)) << sorted[i];
+        EXPECT_EQ(SymCurrentNumber(), i * SYM_BUCKETS + SymHash(sorted[i].c_str()));
+        EXPECT_EQ(GetDword(e, entData), 100u * round);
+      }
+      BYTE e[SYM_ENTRY_COPY];
+      if (round > 0) {
+        EXPECT_FALSE(SymLookupFirst(SameBucketName(round - 1).c_str(), e));
+      }
+      EXPECT_FALSE(SymLookupFirst(SameBucketName(round + 6).c_str(), e));
+    }
+    SymFreeTables();
+  }
 }
 
 TEST_F(SymTest, DamagedBucketIsReadSafely) {

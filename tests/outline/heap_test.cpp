@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "outline/doc.h"
@@ -406,6 +407,92 @@ TEST_F(OutlineHeap, CompactionAcrossTilesFillsTheRunsBeforeTileHeads) {
     DWORD after = u + (w & 0x7FFF);
     EXPECT_TRUE(after % 0x4000 == 0) << "free block at " << u << " not at a tile end";
     EXPECT_LT(w & 0x7FFF, 110) << "a remaining block would have fitted";
+  }
+}
+
+// One random script of value writes, slot growth, compaction and unrelated global blocks on an
+// outline's heap: after each step the hash of the heap's slots and block area and the block
+// the step got. The allocator is to place every block the same with or without the run of
+// passed blocks it remembers.
+std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed) {
+  IhpUsePassedRun(passedRun);
+  HOUTLINE outline = DocNew(0, TRUE, FALSE);
+  WORD seg = HIWORD(GetDword(DocCurRecord(), drItemTop));
+  std::mt19937 random(seed);
+  auto pick = [&](DWORD n) { return (DWORD)(random() % n); };
+  auto size = [&]() -> DWORD {
+    DWORD r = pick(100);
+    return r < 70 ? 1 + pick(40) : r < 95 ? 40 + pick(160) : 200 + pick(800);
+  };
+  std::vector<HITEM> items;
+  std::vector<HGLOBAL> others;
+  std::vector<uint64_t> trace;
+  for (int step = 0; step < 3000; step++) {
+    BYTE* heap = DocSegLockPtr(seg);
+    DWORD op = pick(100);
+    WORD got = 0;
+    if (op < 30 || items.empty()) {
+      HITEM item = OutlNewItemRecord(seg);
+      if (!item) {
+        ADD_FAILURE() << "no item record at step " << step;
+        break;
+      }
+      heap = DocSegLockPtr(seg);
+      DWORD bytes = size();
+      got = IhpAllocBlock(heap, bytes, seg);
+      BYTE* rec = IhpHandleToPtr(item);
+      rec[oiFlags] &= ~OIF_INLINE;
+      SetWord(rec, oiDataIndex, got);
+      SetWord(rec, oiDataLength, (WORD)bytes);
+      items.push_back(item);
+    } else if (op < 65) {
+      HITEM item = items[pick((DWORD)items.size())];
+      BYTE* rec = IhpHandleToPtr(item);
+      DWORD bytes = op < 60 ? size() : 1 + OutlItemDataLength(rec) / 2;
+      WORD from = (rec[oiFlags] & OIF_INLINE) ? 0 : OutlItemDataIndex(rec);
+      got = IhpReAllocBlock(heap, from, bytes, seg);
+      rec = IhpHandleToPtr(item);  // the heap may have moved
+      rec[oiFlags] &= ~OIF_INLINE;
+      SetWord(rec, oiDataIndex, got);
+      SetWord(rec, oiDataLength, (WORD)bytes);
+    } else if (op < 88) {
+      BYTE* rec = IhpHandleToPtr(items[pick((DWORD)items.size())]);
+      if (!(rec[oiFlags] & OIF_INLINE)) IhpFreeBlock(heap, OutlItemDataIndex(rec));
+      rec[oiFlags] |= OIF_INLINE;
+      rec[oiValue] = 0;
+    } else if (op < 92) {
+      for (DWORD i = 0, n = 5 + pick(30); i < n; i++) got = LOWORD(OutlNewItemRecord(seg));
+    } else if (op < 94) {
+      got = (WORD)IhpCompact(heap, seg);
+    } else if (others.empty() || op < 97) {
+      others.push_back(GlobalAlloc(GHND, 16 + pick(200)));
+    } else {
+      GlobalFree(others.back());
+      others.pop_back();
+    }
+    heap = DocSegLockPtr(seg);
+    DWORD bytes = Size(heap);
+    uint64_t h = 1469598103934665603ull ^ got ^ ((uint64_t)bytes << 16);
+    auto mix = [&](DWORD from, DWORD to) {
+      for (DWORD i = from; i < to && i < bytes; i++) h = (h ^ heap[i]) * 1099511628211ull;
+    };
+    mix(ihSlotTop, ihHandle);
+    mix(IHP_FIRST_ITEM * 4, bytes);
+    trace.push_back(h);
+  }
+  for (HGLOBAL g : others) GlobalFree(g);
+  DocFree(outline);
+  IhpUsePassedRun(TRUE);
+  return trace;
+}
+
+TEST(ItemHeap, RememberedPassedBlocksPlaceEveryBlockAsTheWholeWalk) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::vector<uint64_t> walked = RunHeapScript(false, seed);
+    std::vector<uint64_t> remembered = RunHeapScript(true, seed);
+    ASSERT_EQ(walked.size(), remembered.size());
+    for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], remembered[i]) << "step " << i;
   }
 }
 
