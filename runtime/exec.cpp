@@ -786,6 +786,21 @@ void OpFunSetInd(const BYTE* node) {
   RunRegs().object = g_msg.outer + 2;
 }
 
+// A class-qualified function of another window (hWnd.Class.Function): child 1 the window handle,
+// child 2 the template (-1: a control, whose outer object is its parent's), child 3 the offset of
+// the function's class part in the named class, child 4 the named class. The window must be of
+// that class or derived from it; its part lies where the window's own class puts it.
+void OpFunSetClsInd(const BYTE* node) {
+  TakeReference(node);
+  HWND window = (HWND)GetWord(RunNodeValue(RunChild(node, 1), 2), 0);
+  RunResolveTemplateWindow(window, (short)ConstantWord(node, 2));
+  HITEM named = ConstantItem(node, 4);
+  HITEM own = ClsGetItemClass(g_msg.windowItem, FALSE);
+  if (!own) own = ClsGetItemClass(g_msg.windowItem, TRUE);
+  if (!own || !ClsIsDerivedFrom(own, named)) RunReportError(RUNERR_BAD_WINDOW);
+  RunRegs().object = Required(g_msg.outer) + ClsItemClassOffset(g_msg.windowItem, named) + ConstantWord(node, 3);
+}
+
 // The offset of a window item's class data in its outer object: after the 2-byte header of a
 // form-like window, at its Class item's offset for a class-based object, else its own offset.
 WORD InstanceOffset(HITEM item) {
@@ -844,6 +859,7 @@ void RunFillFunctionHandlers(RunHandler* h) {
   h[215] = OpFunSetInd;
   h[216] = OpFunSetLate;
   h[217] = OpFunSetCls;
+  h[218] = OpFunSetClsInd;
   h[239] = OpIntFunSetClsArray;
   h[241] = OpIntFunSetClsObject;
 }

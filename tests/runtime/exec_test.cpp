@@ -296,6 +296,89 @@ TEST_F(ExecTest, FunctionOfAnotherWindow) {
   RunSetWindowHooks(nullptr);
 }
 
+// Calls through a handle that name the class: hWnd.Class.Function runs on that class's part of the
+// window's data, wherever the window's own class puts it (here the second base, after clsA's part),
+// and hWnd.Class..Function binds late to the window's class. A window not of the class is the fatal
+// 3621. A late-bound function the window does not have: a Call statement skips it; in an expression
+// it is the box "Undefined function", which abandons the action without halting the run.
+struct TestWindow {
+  HWND handle;
+  HITEM item;
+  std::vector<BYTE> block;
+};
+std::vector<TestWindow> g_windows;
+TestWindow* FindWindow(HWND h) {
+  for (auto& w : g_windows)
+    if (w.handle == h) return &w;
+  return nullptr;
+}
+HITEM TestWindowItem(HWND h) { return FindWindow(h) ? FindWindow(h)->item : 0; }
+BYTE* TestWindowBlock(HWND h) { return FindWindow(h) ? FindWindow(h)->block.data() : nullptr; }
+const RunUserModeHooks kTestWindowHooks = {TestWindowItem, TestWindowBlock, nullptr, nullptr, nullptr, nullptr};
+const RunWindowHooks kTestWindowVariables = {TestWindowBlock};
+
+TEST_F(ExecTest, ClassQualifiedCallsThroughAHandle) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM nLate = Var(ITYP_NumberVar, "nLate");
+  HITEM nAfter = Var(ITYP_NumberVar, "nAfter");
+  HITEM hG = Var(ITYP_WindowVar, "hG");
+  HITEM hOther = Var(ITYP_WindowVar, "hOther");
+  HITEM clsA = ClassDef(ITYP_ClassFormWindow, "clsA");
+  Insert(OutlFindChild(clsA, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nA");
+  functions = OutlFindChild(clsA, ITYP_ClassFunctions, FALSE);
+  Function("fnSetA", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nA = k"}, {0, RETURN, "nA"}});
+  Function("fnA", ITYP_NumberVar, {}, {{0, RETURN, "nA"}});
+  functions = OutlFindChild(ClassDef(ITYP_ClassFormWindow, "clsB"), ITYP_ClassFunctions, FALSE);
+  Insert(OutlFindChild(OutlGetParent(functions), ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nB");
+  Function("fnSetB", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nB = k"}, {0, RETURN, "nB"}});
+  Function("fnB", ITYP_NumberVar, {}, {{0, RETURN, "nB"}});
+  Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k + nB"}});
+  Function("fnLate", ITYP_NumberVar, {}, {{0, RETURN, "..fnHook(10)"}});
+  ClassDef(ITYP_ClassFormWindow, "clsD", {"clsA", "clsB"});
+  ClassDef(ITYP_ClassFormWindow, "clsOther");
+  HITEM frmD = Insert(app, ITYP_FormWindow, "frmD");
+  ASSERT_TRUE(ClsSetItemClassName(frmD, "clsD"));
+  OutlSetClassFlag(frmD, TRUE);
+  HITEM nW = Insert(OutlFindChild(frmD, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
+  HITEM frmOther = Insert(app, ITYP_FormWindow, "frmOther");
+  ASSERT_TRUE(ClsSetItemClassName(frmOther, "clsOther"));
+  OutlSetClassFlag(frmOther, TRUE);
+  On("KOM_User", {{0, SET, "n = hG.clsA.fnSetA(1)"},
+                  {0, SET, "n = n * 10 + hG.clsB.fnSetB(2)"},
+                  {0, SET, "n = n * 10 + hG.clsB.fnB()"},
+                  {0, SET, "n = n * 10 + hG.clsA.fnA()"},
+                  {0, SET, "nLate = hG.clsB..fnHook(3) * 100 + hG.clsB.fnLate()"},
+                  {0, CALL, "hOther.clsB..fnHook(1)"},
+                  {0, SET, "nAfter = 1"},
+                  {0, SET, "nAfter = hOther.clsB..fnHook(1)"},
+                  {0, SET, "nAfter = 2"}});
+  On("0x4001", {{0, SET, "n = hOther.clsB.fnB()"}, {0, SET, "n = 0"}});
+  KorInstallBuiltins();
+  RunSetUserModeHooks(&kTestWindowHooks);
+  RunSetWindowHooks(&kTestWindowVariables);
+  Run();
+  g_windows = {{(HWND)0x2468, frmD, std::vector<BYTE>(256, 0)}, {(HWND)0x1357, frmOther, std::vector<BYTE>(256, 0)}};
+  SetWord(Global(hG), 0, 0x2468);
+  SetWord(Global(hOther), 0, 0x1357);
+  LONG result = 0;
+  RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+  EXPECT_EQ(Number(n), "1221");
+  EXPECT_EQ(Number(nLate), "512");   // 3 + nB, then 10 + nB
+  EXPECT_EQ(Number(nAfter), "1");    // the Call was skipped; the Set abandoned the action
+  EXPECT_EQ(LastBox().find("Undefined function: fnHook") != std::string::npos, true) << LastBox();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_FALSE(RunIsHalted());
+  // The form's own variable lies after both class parts and was not written.
+  EXPECT_EQ(NumToLong(g_windows[0].block.data() + AttrGetVarOffset(nW)), 0);
+  RunDispatchAppMessage(&result, 0, KOM_User + 1, 0, 0);
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_BAD_WINDOW});
+  EXPECT_EQ(Number(n), "1221");
+  EXPECT_EQ(RunContextDepth(), 0);
+  RunEndUserMode();
+  RunSetUserModeHooks(nullptr);
+  RunSetWindowHooks(nullptr);
+}
+
 // An error three statements into a nested function: the state is as before the outer call, the
 // remaining statements never run, and a second error in the run is silent.
 TEST_F(ExecTest, ErrorInNestedFunctionRestoresState) {
