@@ -795,18 +795,9 @@ void OpFunSetClsInd(const BYTE* node) {
   HWND window = (HWND)GetWord(RunNodeValue(RunChild(node, 1), 2), 0);
   RunResolveTemplateWindow(window, (short)ConstantWord(node, 2));
   HITEM named = ConstantItem(node, 4);
-  HITEM own = ClsGetItemClass(g_msg.windowItem, FALSE);
-  if (!own) own = ClsGetItemClass(g_msg.windowItem, TRUE);
+  HITEM own = RunWindowItemClass(g_msg.windowItem);
   if (!own || !ClsIsDerivedFrom(own, named)) RunReportError(RUNERR_BAD_WINDOW);
   RunRegs().object = Required(g_msg.outer) + ClsItemClassOffset(g_msg.windowItem, named) + ConstantWord(node, 3);
-}
-
-// The offset of a window item's class data in its outer object: after the 2-byte header of a
-// form-like window, at its Class item's offset for a class-based object, else its own offset.
-WORD InstanceOffset(HITEM item) {
-  if (RunIsFormLike(item)) return 2;
-  HITEM cls = OutlFindChild(item, ITYP_ClassName, FALSE);
-  return AttrGetVarOffset(cls ? cls : item);
 }
 
 // A late-bound call: child 0 the call's description (flags, symbol, return class, argument
@@ -828,7 +819,7 @@ void OpFunSetLate(const BYTE* node) {
   HITEM item = g_msg.windowItem;
   HITEM function = 0;
   WORD offset = 0;
-  if (item && (ClsGetItemClass(item, FALSE) || ClsGetItemClass(item, TRUE))) {
+  if (RunWindowItemClass(item)) {
     BYTE entry[SYM_ENTRY_COPY] = {};
     if (SymFindNameInScope(symbol, item, entry)) {
       if (GetWord(entry, entType) == ITYP_IntFunName) function = GetDword(entry, entItem);
@@ -849,7 +840,7 @@ void OpFunSetLate(const BYTE* node) {
   if (int error = ClsCheckLateBoundCall(call, length, function)) RunReportError((UINT)error);
   g_refItem = function;
   if (!g_msg.outer) RunReportError(RUNERR_VARIABLE);
-  RunRegs().object = g_msg.outer + InstanceOffset(item) + offset;
+  RunRegs().object = g_msg.outer + ClsItemClassOffset(item, RunWindowItemClass(item)) + offset;
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 #include "builtins/table.h"
 #include "compiler/clsmodel.h"
 #include "compiler/driver.h"
+#include "compiler/symtab.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
 #include "runtime/array.h"
 #include "runtime/eval.h"
 #include "runtime/strheap.h"
@@ -377,6 +380,121 @@ TEST_F(ExecTest, ClassQualifiedCallsThroughAHandle) {
   RunEndUserMode();
   RunSetUserModeHooks(nullptr);
   RunSetWindowHooks(nullptr);
+}
+
+// Routing to real windows: a menu command runs its Menu Item's actions (an accelerator only while
+// the entry is enabled), a command of the tracked popup its entry's; WM_INITMENUPOPUP sets the
+// popup up and runs nothing. A control's code sees its form and its MDI window, and its class
+// data lies at its slot in the form's block; an MDI window's code has its active child as form;
+// a column without an item of its own passes KOM_Validate alone, to its table's code.
+HITEM g_saveItem = 0, g_popupItem = 0;
+HWND g_activeChild = 0, g_columnWindow = 0;
+std::vector<std::string> g_routingCalls;
+const RunRoutingHooks kRouting = {
+    [](HWND, UINT id) -> HITEM { return id == 0x400 ? g_saveItem : 0; },
+    [](UINT id) -> HITEM { return id == 0x7101 ? g_popupItem : 0; },
+    [](HWND, WPARAM popup, LPARAM) { g_routingCalls.push_back("init " + std::to_string(popup)); },
+    [](BOOL enabled) { g_routingCalls.push_back(enabled ? "enabled" : "disabled"); },
+    [](HWND) -> HWND { return g_activeChild; },
+    [](HWND w) -> WORD { return w == g_columnWindow ? 13 : 0; },
+};
+
+TEST_F(ExecTest, MenuCommandsAndWindowsOfAnMdiWindow) {
+  TstBegin();
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM nEnable = Var(ITYP_NumberVar, "nEnable");
+  HITEM hF = Var(ITYP_WindowVar, "hF"), hM = Var(ITYP_WindowVar, "hM"), hI = Var(ITYP_WindowVar, "hI");
+  auto record = [](const char* set) {
+    return std::vector<Line>{{0, SET, set}, {0, SET, "hF = hWndForm"}, {0, SET, "hM = hWndMDI"}, {0, SET, "hI = hWndItem"}};
+  };
+  HITEM clsFld = ClassDef(ITYP_ClassField, "clsFld");
+  Insert(OutlFindChild(clsFld, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nPad");
+  HITEM nF = Insert(OutlFindChild(clsFld, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nF");
+  HITEM mdi = Insert(app, ITYP_MDIWindow, "mdiMain");
+  Lines(Insert(OutlFindChild(mdi, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_User"), record("n = 5"));
+  HITEM kid = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmKid");
+  Insert(OutlFindChild(kid, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nK");
+  HITEM field = Insert(OutlFindChild(kid, ITYP_FormContents, FALSE), ITYP_Field, "dfName");
+  ASSERT_TRUE(ClsSetItemClassName(field, "clsFld"));
+  OutlSetClassFlag(field, TRUE);
+  Lines(Insert(OutlFindChild(clsFld, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_User"), record("nF = 7"));
+  HITEM menu = OutlFindChild(kid, ITYP_Menu, FALSE);
+  g_saveItem = Insert(menu, ITYP_MenuItem, "Save");
+  Lines(OutlFindChild(g_saveItem, ITYP_MenuActions, FALSE), record("n = n + 1"));
+  g_popupItem = Insert(menu, ITYP_MenuItem, "Other");
+  Lines(OutlFindChild(g_popupItem, ITYP_MenuActions, FALSE), record("n = 30"));
+  HITEM table = Insert(app, ITYP_TableWindow, "tblT");
+  Lines(Insert(OutlFindChild(table, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_Validate"), record("n = 9"));
+  ASSERT_TRUE(AttrSetValueText(OutlFindChild(g_saveItem, ITYP_EnableWhen, TRUE), ATTR_OWN, "nEnable = 1", 0, FALSE));
+
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "RouteTest";
+  RegisterClass(&wc);
+  auto make = [](HWND parent) {
+    return CreateWindow("RouteTest", "", parent ? WS_CHILD : WS_OVERLAPPED, 0, 0, 10, 10, parent, 0, 0, nullptr);
+  };
+  HWND wMdi = make(0), wKid = make(wMdi), wField = make(wKid), wTable = make(0), wColumn = make(wTable);
+  g_activeChild = wKid;
+  g_columnWindow = wColumn;
+  g_windows = {{wMdi, mdi, std::vector<BYTE>(256, 0)}, {wKid, kid, std::vector<BYTE>(256, 0)},
+               {wField, field, {}}, {wTable, table, std::vector<BYTE>(256, 0)}};
+  g_routingCalls.clear();
+  KorInstallBuiltins();
+  RunSetUserModeHooks(&kTestWindowHooks);
+  RunSetWindowHooks(&kTestWindowVariables);
+  RunSetRoutingHooks(&kRouting);
+  SymSetWindowItemHook(TestWindowItem);
+  Run();
+  struct {
+    const char* name;
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    BOOL enable;
+    BOOL returned;
+    const char* n;
+    HWND form, mdi, item;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"menu command", wKid, WM_COMMAND, 0x400, 0, FALSE, FALSE, "1", wKid, wMdi, wKid, {}},
+      {"disabled accelerator", wKid, WM_COMMAND, 0x400, 0x10000, FALSE, FALSE, "0", 0, 0, 0, {"disabled"}},
+      {"enabled accelerator", wKid, WM_COMMAND, 0x400, 0x10000, TRUE, FALSE, "1", wKid, wMdi, wKid, {"enabled"}},
+      {"a control's notification is no menu command", wKid, WM_COMMAND, 0x400, 0x1234, TRUE, FALSE, "0", 0, 0, 0, {}},
+      {"tracked popup", wKid, WM_COMMAND, 0x7101, 0, FALSE, FALSE, "30", wKid, wMdi, wKid, {}},
+      {"system command beyond the system's own", wKid, WM_SYSCOMMAND, 0xF010, 0, FALSE, FALSE, "0", 0, 0, 0, {}},
+      {"popup opening", wKid, WM_INITMENUPOPUP, 77, 0, FALSE, FALSE, "0", 0, 0, 0, {"init 77"}},
+      {"MDI window", wMdi, KOM_User, 0, 0, FALSE, FALSE, "5", wKid, wMdi, wMdi, {}},
+      {"control", wField, KOM_User, 0, 0, FALSE, FALSE, "0", wKid, wMdi, wField, {}},
+      {"column validates for its table", wColumn, KOM_Validate, 0, 0, FALSE, FALSE, "9", wTable, 0, wColumn, {}},
+      {"column passes nothing else", wColumn, KOM_User, 0, 0, FALSE, FALSE, "0", 0, 0, 0, {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NumFromLong(Global(n), 0);
+    NumFromLong(Global(nEnable), c.enable ? 1 : 0);
+    for (HITEM h : {hF, hM, hI}) SetWord(Global(h), 0, 0);
+    g_routingCalls.clear();
+    LONG result = 0;
+    EXPECT_EQ(RunDispatchAppMessage(&result, c.window, c.message, c.wParam, c.lParam), c.returned);
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ((HWND)GetWord(Global(hF), 0), c.form);
+    EXPECT_EQ((HWND)GetWord(Global(hM), 0), c.mdi);
+    EXPECT_EQ((HWND)GetWord(Global(hI), 0), c.item);
+    EXPECT_EQ(g_routingCalls, c.calls);
+    EXPECT_EQ(result, c.message == WM_INITMENUPOPUP ? 0 : RUN_NOT_HANDLED);
+  }
+  EXPECT_TRUE(g_reports.empty());
+  // The field's class data: its nF at the field's slot in its form's block.
+  EXPECT_EQ(NumToLong(g_windows[1].block.data() + AttrGetVarOffset(field) + AttrGetVarOffset(nF)), 7);
+  EXPECT_EQ(RunContextDepth(), 0);
+  RunEndUserMode();
+  RunSetRoutingHooks(nullptr);
+  SymSetWindowItemHook(nullptr);
+  RunSetUserModeHooks(nullptr);
+  RunSetWindowHooks(nullptr);
+  TstEnd();
 }
 
 // An error three statements into a nested function: the state is as before the outer call, the
