@@ -2,6 +2,7 @@
 // the opcode table and the run-time error frames.
 #include "runtime/eval.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,16 @@
 #include "compiler/datatypes.h"
 #include "runtime/exec.h"
 #include "runtime/strheap.h"
+
+RunWalkRegisters g_runWalk = {nullptr, nullptr, nullptr, 0};
+
+namespace {
+// The walk's registers under their old names.
+const BYTE*& g_base = g_runWalk.base;   // the code base register
+WORD& g_baseSize = g_runWalk.baseSize;  // its block's size, for the checks of node and value offsets
+BYTE*& g_frame = g_runWalk.frame;
+const BYTE*& g_checkedNode = g_runWalk.checkedNode;
+}  // namespace
 
 namespace {
 
@@ -27,9 +38,6 @@ RunRegisters g_regs;
 // frame.
 BYTE* g_area = nullptr;
 SHORT g_depth = -RUN_FRAME_SIZE;
-BYTE* g_frame = nullptr;
-const BYTE* g_base = nullptr;   // the code base register
-WORD g_baseSize = 0;            // its block's size, for the checks of node and value offsets
 int g_nodeDepth = 0;            // the nesting of RunEvalNode
 long g_nodeCount = 0;           // the nodes the running evaluation ran
 constexpr int kMaxNodeDepth = 2000;
@@ -166,51 +174,29 @@ BYTE* RunWindowVariables(HWND window) {
 
 // ---- the walk ----------------------------------------------------------------------------------
 
+namespace {
+const RunOpcodeRecord* g_records = nullptr;   // the table's records, once made
+const RunOpcodeRecord kNoRecord = {};
+}  // namespace
+
 const RunOpcodeRecord& RunOpcode(BYTE opcode) {
-  static const RunOpcodeRecord kNone = {};
-  return opcode < RUN_OPCODES ? OpcodeTable().records[opcode] : kNone;
+  if (!g_records) g_records = OpcodeTable().records;
+  return opcode < RUN_OPCODES ? g_records[opcode] : kNoRecord;
 }
 
 const BYTE* RunCodeBase() { return g_base; }
 int RunDepth() { return g_depth; }
 
-// A node or a value outside the block (a damaged block read from a file) is a variable
-// reference problem, never a read past the block.
-// An operator node's header and its list of child offsets lie inside the block.
-static void CheckHeader(const BYTE* node) {
+void RunBadNode() {
+  RunReportError(RUNERR_VARIABLE);
+  abort();   // RunReportError always unwinds
+}
+
+void RunCheckNodeHeader(const BYTE* node) {
   const BYTE* end = g_base + g_baseSize;
-  if (node + RN_CHILDREN > end) RunReportError(RUNERR_VARIABLE);
+  if (node + RN_CHILDREN > end) RunBadNode();
   int n = node[RN_COUNT];
-  if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunReportError(RUNERR_VARIABLE);
-}
-
-// The node whose header was checked last before its handler ran: its children need no second
-// header check.
-static const BYTE* g_checkedNode = nullptr;
-
-const BYTE* RunChild(const BYTE* node, int i) {
-  // A constant has no children (and its bytes may end before a count would be).
-  if (node[RN_OPCODE] == 0) RunReportError(RUNERR_VARIABLE);
-  if (node != g_checkedNode) CheckHeader(node);
-  int n = node[RN_COUNT];
-  if (i >= n || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
-    RunReportError(RUNERR_VARIABLE);
-  // Child 0 follows its node; the others are at their offsets.
-  const BYTE* child = i == 0 ? node + RN_CHILDREN + 2 * (n - 1) : g_base + GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1)));
-  if (child + RN_CONSTANT_SIZE > g_base + g_baseSize) RunReportError(RUNERR_VARIABLE);
-  return child;
-}
-
-// A frame slot lies inside its frame; the area has room after the last frame for the widest
-// value (a tagged 13-byte argument) that a slot at a frame's end may hold.
-BYTE* RunNodeValue(const BYTE* node, int size) {
-  WORD offset = GetWord(node, RN_VALUE);
-  if (node[RN_OPCODE] == 0) {
-    if (offset + size > g_baseSize) RunReportError(RUNERR_VARIABLE);
-    return const_cast<BYTE*>(g_base) + offset;
-  }
-  if (!g_frame || offset >= RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
-  return g_frame + offset;
+  if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunBadNode();
 }
 
 BOOL RunIsFalse(const BYTE* node) { return !NumIsTrue(RunNodeValue(node)); }
@@ -218,7 +204,7 @@ BOOL RunIsFalse(const BYTE* node) { return !NumIsTrue(RunNodeValue(node)); }
 void RunEvalNode(const BYTE* node) {
   BYTE op = node[RN_OPCODE];
   if (op == 0) return;
-  CheckHeader(node);
+  RunCheckNodeHeader(node);
   // A damaged block may link a node back to its ancestors, or share subtrees without end: the
   // nesting and the nodes one evaluation runs are bounded far above any compiled tree's.
   if (g_nodeDepth >= kMaxNodeDepth || ++g_nodeCount > kMaxNodes) RunReportError(RUNERR_VARIABLE);
@@ -234,6 +220,8 @@ void RunEvalNode(const BYTE* node) {
   if (!ownChildren) {
     int n = node[RN_COUNT];
     for (int i = 0; i < n; i++) {
+      // The header was checked above; a child's walk moves the mark.
+      g_checkedNode = node;
       const BYTE* child = RunChild(node, i);
       if (child[RN_OPCODE] != 0) RunEvalNode(child);
       if (op == OP_AND && RunIsFalse(child)) break;
@@ -260,7 +248,9 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   g_baseSize = size;
   g_checkedNode = nullptr;
   SetDepth(outerDepth + RUN_FRAME_SIZE);
-  memset(g_frame, 0, temporaries);
+  // The slots the tree uses start zeroed (no stale String handle is ever released). Whole
+  // words: the frame is followed by at least the slack, and a short memset is a slow one.
+  for (int i = 0; i < temporaries; i += 8) memset(g_frame + i, 0, 8);
   WORD result = 1;
   // The state comes back however the evaluation ends; inside an error frame an error unwinds
   // straight through (no frame of its own is needed), outside one it is caught and thrown on.
