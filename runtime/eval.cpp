@@ -16,6 +16,7 @@
 #include "runtime/strheap.h"
 
 RunWalkRegisters g_runWalk = {nullptr, nullptr, nullptr, 0};
+RunRegisters g_runRegs;
 
 namespace {
 // The walk's registers under their old names.
@@ -31,7 +32,6 @@ const RunErrorHooks* g_errorHooks = nullptr;
 const RunWindowHooks* g_windowHooks = nullptr;
 CATCHBUF g_errorFrame;
 int g_catchDepth = 0;          // the error frames active
-RunRegisters g_regs;
 
 // The value area: one global block of 20 frames, made on the first evaluation and kept locked
 // (far pointers to its slots pass to external functions); the depth is the offset of the current
@@ -162,7 +162,6 @@ void RunAskError(UINT id) {
 
 // ---- registers and windows ---------------------------------------------------------------------
 
-RunRegisters& RunRegs() { return g_regs; }
 
 void RunSetWindowHooks(const RunWindowHooks* hooks) { g_windowHooks = hooks; }
 

@@ -60,7 +60,8 @@ struct RunRegisters {
   BYTE* returnSlot;    // 13 bytes
   HITEM sqlContext;    // the SQL context item of the statement being bound or fetched
 };
-RunRegisters& RunRegs();
+extern RunRegisters g_runRegs;   // eval.cpp's
+inline RunRegisters& RunRegs() { return g_runRegs; }
 
 // The window engine's services: the variable block of a window (0 when the handle is not a
 // window), installed by the window layer.

@@ -558,8 +558,23 @@ void ReleaseStringArguments(const BYTE* node, const std::vector<Param>& params) 
     if (params[k].dataClass == RDC_STRING && !params[k].array) ReleaseArgument(node, (int)(2 * k + 1));
 }
 
+// Which parameters a call has bound: a word of bits for the usual counts (no allocation per
+// call), a vector beyond.
+struct BoundSet {
+  uint64_t bits = 0;
+  std::vector<bool> more;
+  explicit BoundSet(size_t n) {
+    if (n > 64) more.assign(n, false);
+  }
+  void Set(size_t k) {
+    if (more.empty()) bits |= 1ULL << k;
+    else more[k] = true;
+  }
+  bool operator[](size_t k) const { return more.empty() ? (bits >> k) & 1 : more[k]; }
+};
+
 // Releases the strings held by the bound parameters of one kind.
-void ReleaseParams(const std::vector<Param>& params, const std::vector<bool>& bound, BYTE* base,
+void ReleaseParams(const std::vector<Param>& params, const BoundSet& bound, BYTE* base,
                    bool (*kind)(const Param&)) {
   for (size_t k = 0; k < params.size(); k++)
     if (bound[k] && kind(params[k])) {
@@ -637,7 +652,7 @@ void OpIntFun(const BYTE* node) {
   // Creating the locals and binding the parameters cannot fail after their first step; an error
   // before the body runs still restores everything below.
   bool levelRaised = false;
-  std::vector<bool> bound(params.size(), false);
+  BoundSet bound(params.size());
   error = Guarded([&] {
     for (const Param& l : locals)
       if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
@@ -660,7 +675,7 @@ void OpIntFun(const BYTE* node) {
       } else {
         memcpy(slot, value, (size_t)ValueSize(p));
       }
-      bound[k] = true;
+      bound.Set(k);
     }
     r.locals = localsBase;
     r.params = paramsBase;
