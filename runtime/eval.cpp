@@ -191,19 +191,23 @@ void RunBadNode() {
   abort();   // RunReportError always unwinds
 }
 
-void RunCheckNodeHeader(const BYTE* node) {
+namespace {
+inline void CheckNodeHeader(const BYTE* node) {
   const BYTE* end = g_base + g_baseSize;
   if (node + RN_CHILDREN > end) RunBadNode();
   int n = node[RN_COUNT];
   if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunBadNode();
 }
+}  // namespace
+
+void RunCheckNodeHeader(const BYTE* node) { CheckNodeHeader(node); }
 
 BOOL RunIsFalse(const BYTE* node) { return !NumIsTrue(RunNodeValue(node)); }
 
 void RunEvalNode(const BYTE* node) {
   BYTE op = node[RN_OPCODE];
   if (op == 0) return;
-  RunCheckNodeHeader(node);
+  CheckNodeHeader(node);
   // A damaged block may link a node back to its ancestors, or share subtrees without end: the
   // nesting and the nodes one evaluation runs are bounded far above any compiled tree's.
   if (g_nodeDepth >= kMaxNodeDepth || ++g_nodeCount > kMaxNodes) RunReportError(RUNERR_VARIABLE);
@@ -211,7 +215,8 @@ void RunEvalNode(const BYTE* node) {
     Nest() { g_nodeDepth++; }
     ~Nest() { g_nodeDepth--; }
   } nest;
-  const RunOpcodeRecord& record = RunOpcode(op);
+  if (!g_records) g_records = OpcodeTable().records;
+  const RunOpcodeRecord& record = op < RUN_OPCODES ? g_records[op] : kNoRecord;
   if (!record.handler) RunReportError(RUNERR_VARIABLE);
   // The calls evaluate their own children; a copy-back conversion reads the conversion that ran
   // before the call, which must not run again.

@@ -19,7 +19,18 @@ namespace {
 BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
 const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
 BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
-void SetBool(const BYTE* node, bool on) { NumFromLong(Value(node), on ? 1 : 0); }
+// The Numbers 0 and 1 that truth values are, made once and copied since.
+const BYTE* Truth(bool on) {
+  static const struct Values {
+    NUMBER v[2];
+    Values() {
+      NumFromLong(v[0], 0);
+      NumFromLong(v[1], 1);
+    }
+  } values;
+  return values.v[on ? 1 : 0];
+}
+void SetBool(const BYTE* node, bool on) { memcpy(Value(node), Truth(on), NUM_SIZE); }
 
 HSTRING StringOf(const BYTE* node) { return GetDword(Value(node, 4), 0); }
 // Slots and variables hold counted references; the null string (0) that a zero-filled frame or
@@ -96,7 +107,7 @@ void OpBitwise(const BYTE* node) {
 
 void SetCompared(const BYTE* node, int c) {
   const RunOpcodeRecord& r = RunOpcode(node[RN_OPCODE]);
-  NumFromLong(Value(node), c < 0 ? r.less : c == 0 ? r.equal : r.greater);
+  SetBool(node, (c < 0 ? r.less : c == 0 ? r.equal : r.greater) != 0);
 }
 
 void OpCompareNumber(const BYTE* node) { SetCompared(node, NumCompare(ChildValue(node, 0), ChildValue(node, 1))); }

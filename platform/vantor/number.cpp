@@ -1260,6 +1260,10 @@ void NumNullToZero(BYTE* v) {
 }
 
 BOOL NumIsTrue(const BYTE* v) {
+  // Null, zero and a one-digit value (the truth values) at sight.
+  int n = v[0] & 0x0F;
+  if (n <= 1) return FALSE;
+  if (n == 2 && v[2] <= 99) return v[2] != 0;
   Dec d;
   return Unpack(v, &d) && d.c != 0;
 }
