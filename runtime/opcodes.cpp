@@ -16,9 +16,11 @@
 
 namespace {
 
-BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
-const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
-BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
+// The accessors every handler uses, inlined into each.
+#define FDX_HOT __attribute__((always_inline)) inline
+FDX_HOT BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
+FDX_HOT const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
+FDX_HOT BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
 // The Numbers 0 and 1 that truth values are, made once and copied since.
 const BYTE* Truth(bool on) {
   static const struct Values {
@@ -186,7 +188,8 @@ enum Cls { C_DAT, C_HAN, C_NUM, C_STR };
 // The variable of an access node: its scope's base plus the offset child (after the window
 // handle for IND); through a pointer (a receive window parameter), the variable child 0's far
 // pointer names.
-BYTE* Variable(const BYTE* node, Scope scope) {
+// Inlined into each opcode's handler, where the scope is a constant.
+FDX_HOT BYTE* Variable(const BYTE* node, Scope scope) {
   RunRegisters& r = RunRegs();
   if (scope == S_PTR) {
     BYTE* at = (BYTE*)FarToNative(GetDword(ChildValue(node, 0, 4), 0));
@@ -215,14 +218,14 @@ BYTE* Variable(const BYTE* node, Scope scope) {
 
 int SlotSize(Cls c) { return c == C_HAN ? 2 : c == C_STR ? 4 : NUM_SIZE; }
 
-void Get(const BYTE* node, Cls c, Scope s) {
+FDX_HOT void Get(const BYTE* node, Cls c, Scope s) {
   BYTE* var = Variable(node, s);
   BYTE* slot = Value(node);
   if (c == C_STR) SetStringAt(slot, GetDword(var, 0));
   else memcpy(slot, var, (size_t)SlotSize(c));
 }
 
-void Put(const BYTE* node, Cls c, Scope s) {
+FDX_HOT void Put(const BYTE* node, Cls c, Scope s) {
   BYTE* var = Variable(node, s);
   const BYTE* valueNode = Child(node, node[RN_COUNT] - 1);
   BYTE* value = Value(valueNode, SlotSize(c));

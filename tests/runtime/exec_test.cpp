@@ -241,13 +241,23 @@ TEST_F(ExecTest, ApplicationArguments) {
 // A function of another window, called through its handle: it runs on that window's variables,
 // and the caller's registers are back after it. Window 0 is the fatal 3621. A class message sent
 // there runs on the window's class data with its own wParam and lParam, and gives its result.
-HITEM g_otherItem = 0;
-std::vector<BYTE> g_otherBlock;
+// Windows of the tests: a handle with its outline item and variable block.
+struct TestWindow {
+  HWND handle;
+  HITEM item;
+  std::vector<BYTE> block;
+};
+std::vector<TestWindow> g_windows;
+TestWindow* FindWindow(HWND h) {
+  for (auto& w : g_windows)
+    if (w.handle == h) return &w;
+  return nullptr;
+}
+HITEM TestWindowItem(HWND h) { return FindWindow(h) ? FindWindow(h)->item : 0; }
+BYTE* TestWindowBlock(HWND h) { return FindWindow(h) ? FindWindow(h)->block.data() : nullptr; }
+const RunUserModeHooks kTestWindowHooks = {TestWindowItem, TestWindowBlock, nullptr, nullptr, nullptr, nullptr};
+const RunWindowHooks kTestWindowVariables = {TestWindowBlock};
 const HWND kOther = (HWND)0x2468;
-HITEM OtherItem(HWND h) { return h == kOther ? g_otherItem : 0; }
-BYTE* OtherVariables(HWND h) { return h == kOther ? g_otherBlock.data() : nullptr; }
-const RunUserModeHooks kOtherHooks = {OtherItem, OtherVariables, nullptr, nullptr, nullptr, nullptr};
-const RunWindowHooks kOtherWindowHooks = {OtherVariables};
 
 TEST_F(ExecTest, FunctionOfAnotherWindow) {
   HITEM n = Var(ITYP_NumberVar, "n");
@@ -263,10 +273,10 @@ TEST_F(ExecTest, FunctionOfAnotherWindow) {
   functions = OutlFindChild(cls, ITYP_ClassFunctions, FALSE);
   Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k"}});
   Function("fnLate", ITYP_NumberVar, {}, {{0, RETURN, "..fnHook(5) + fnHook(1000)"}});
-  g_otherItem = Insert(app, ITYP_FormWindow, "frmOther");
-  ASSERT_TRUE(ClsSetItemClassName(g_otherItem, "clsForm"));
-  HITEM nW = Insert(OutlFindChild(g_otherItem, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
-  functions = OutlFindChild(g_otherItem, ITYP_WindowFunctions, FALSE);
+  HITEM other = Insert(app, ITYP_FormWindow, "frmOther");
+  ASSERT_TRUE(ClsSetItemClassName(other, "clsForm"));
+  HITEM nW = Insert(OutlFindChild(other, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
+  functions = OutlFindChild(other, ITYP_WindowFunctions, FALSE);
   Function("fnAdd", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nW = nW + k"}, {0, RETURN, "nW"}});
   Function("fnAsk", ITYP_NumberVar, {}, {{0, SET, "nI = 3"}, {0, RETURN, "KorSendClassMessage(KOM_User, 7, 2) * 1000 + wParam"}});
   Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k * 2 + nW + nI"}});
@@ -274,11 +284,11 @@ TEST_F(ExecTest, FunctionOfAnotherWindow) {
   On("KOM_User", {{0, SET, "n = hG.frmOther.fnAdd(3)"}, {0, SET, "n = n * 100 + hG.frmOther.fnAdd(4)"},
                   {0, SET, "n = n * 100000 + hG.frmOther.fnAsk()"}, {0, SET, "nLate = hG.frmOther.fnLateOfWindow()"}});
   KorInstallBuiltins();
-  RunSetUserModeHooks(&kOtherHooks);
-  RunSetWindowHooks(&kOtherWindowHooks);
+  RunSetUserModeHooks(&kTestWindowHooks);
+  RunSetWindowHooks(&kTestWindowVariables);
   Run();
-  g_otherBlock.assign(256, 0);
-  NumFromLong(g_otherBlock.data() + AttrGetVarOffset(nW), 0);
+  g_windows = {{kOther, other, std::vector<BYTE>(256, 0)}};
+  NumFromLong(g_windows[0].block.data() + AttrGetVarOffset(nW), 0);
   struct {
     HWND window;
     const char* n;
@@ -304,21 +314,6 @@ TEST_F(ExecTest, FunctionOfAnotherWindow) {
 // and hWnd.Class..Function binds late to the window's class. A window not of the class is the fatal
 // 3621. A late-bound function the window does not have: a Call statement skips it; in an expression
 // it is the box "Undefined function", which abandons the action without halting the run.
-struct TestWindow {
-  HWND handle;
-  HITEM item;
-  std::vector<BYTE> block;
-};
-std::vector<TestWindow> g_windows;
-TestWindow* FindWindow(HWND h) {
-  for (auto& w : g_windows)
-    if (w.handle == h) return &w;
-  return nullptr;
-}
-HITEM TestWindowItem(HWND h) { return FindWindow(h) ? FindWindow(h)->item : 0; }
-BYTE* TestWindowBlock(HWND h) { return FindWindow(h) ? FindWindow(h)->block.data() : nullptr; }
-const RunUserModeHooks kTestWindowHooks = {TestWindowItem, TestWindowBlock, nullptr, nullptr, nullptr, nullptr};
-const RunWindowHooks kTestWindowVariables = {TestWindowBlock};
 
 TEST_F(ExecTest, ClassQualifiedCallsThroughAHandle) {
   HITEM n = Var(ITYP_NumberVar, "n");
