@@ -254,7 +254,8 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   SetDepth(outerDepth + RUN_FRAME_SIZE);
   // The slots the tree uses start zeroed (no stale String handle is ever released). Whole
   // words: the frame is followed by at least the slack, and a short memset is a slow one.
-  for (int i = 0; i < temporaries; i += 8) memset(g_frame + i, 0, 8);
+  BYTE* slots = g_frame;
+  for (int i = 0; i < temporaries; i += 8) memset(slots + i, 0, 8);
   WORD result = 1;
   // The state comes back however the evaluation ends; inside an error frame an error unwinds
   // straight through (no frame of its own is needed), outside one it is caught and thrown on.
