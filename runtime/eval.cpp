@@ -311,6 +311,11 @@ std::vector<BYTE> g_itemValueCode;   // the block whose root value RunEvalItemVa
 
 }  // namespace
 
+BOOL RunItemHasCode(HITEM item) {
+  BYTE b[2];
+  return item && AttrGet(item, ATAG_INT, b, 2) && GetWord(b, 0) >= 7;
+}
+
 WORD RunEvalItemExpression(HITEM item, BOOL wantTruth) {
   std::vector<BYTE> code;
   if (!ItemCode(item, &code)) return wantTruth ? 0 : 1;

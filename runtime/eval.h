@@ -90,6 +90,7 @@ const BYTE* RunEvalBlockValue(const BYTE* block);
 // Items: the code block of a statement item (its CODE attribute), its condition with a default
 // (any error gives the default), its root value.
 WORD RunEvalItemExpression(HITEM item, BOOL wantTruth);
+BOOL RunItemHasCode(HITEM item);   // FALSE for an empty condition (nothing compiled)
 BOOL RunEvalCondition(HITEM item, BOOL defaultValue);
 const BYTE* RunEvalItemValue(HITEM item);
 // A compiled constant expression as a long: FALSE when requireConstant and the root is not a

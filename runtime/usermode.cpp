@@ -495,7 +495,8 @@ HITEM MenuCommandItem(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, BOO
 void RunSetRoutingHooks(const RunRoutingHooks* hooks) { g_routing = hooks; }
 
 int RunEvalWindowCondition(HWND hwnd, HITEM condition) {
-  if (!RunIsUserMode() || RunIsHalted() || !condition || !App()) return -1;
+  // An empty condition leaves the entry's default state.
+  if (!RunIsUserMode() || RunIsHalted() || !RunItemHasCode(condition) || !App()) return -1;
   HITEM windowItem = hwnd && g_hooks && g_hooks->windowItem ? g_hooks->windowItem(hwnd) : 0;
   WORD truth = 0;
   BOOL pushed = FALSE;
@@ -538,22 +539,25 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
       if (!action && !ClsFindClassMessage(hwnd, (WORD)message, &action, &classOffset)) action = 0;
     }
   }
-  if (!action && message != WM_INITMENUPOPUP) return FALSE;
+  // A window's popup opening is set up even without an action.
+  bool popupOpening = message == WM_INITMENUPOPUP && hwnd;
+  if (!action && !popupOpening) return FALSE;
   RunPushContext();
   EnterWindowContext(hwnd, windowItem, wParam, lParam, column, classOffset);
   BOOL returned = FALSE;
   int code = 0;
-  if (message == WM_INITMENUPOPUP) {
+  if (popupOpening) {
     // The run-time menus set the popup up; no action runs.
     if (g_routing && g_routing->initMenuPopup) g_routing->initMenuPopup(hwnd, wParam, lParam);
     *result = 0;
   } else {
     BOOL enabled = TRUE;
     if (accelerator) {
-      // An accelerator runs its entry only when the entry is enabled; an error in the condition
-      // is reported as any other and leaves the entry disabled.
+      // An accelerator runs its entry only when the entry is enabled (always without a
+      // condition); an error in the condition is reported as any other and leaves it disabled.
       HITEM when = OutlFindChild(menuItem, ITYP_EnableWhen, TRUE);   // under the Menu Settings
-      if (when && RunCatch([&] { enabled = RunEvalItemExpression(when, TRUE) != 0; })) enabled = FALSE;
+      if (RunItemHasCode(when) && RunCatch([&] { enabled = RunEvalItemExpression(when, TRUE) != 0; }))
+        enabled = FALSE;
       if (g_routing->acceleratorEnabled) g_routing->acceleratorEnabled(enabled);
     }
     if (enabled) code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });

@@ -197,6 +197,8 @@ TEST_F(ExecTest, MenuConditionsAreEvaluatedInTheRun) {
   EXPECT_EQ(RunEvalWindowCondition(0, enable), -1);   // not running
   Run();
   EXPECT_EQ(RunEvalWindowCondition(0, enable), 1);
+  // An empty condition leaves the entry as it is by default.
+  EXPECT_EQ(RunEvalWindowCondition(0, OutlFindChild(quit, ITYP_CheckWhen, TRUE)), -1);
   SetWord(Global(OutlFindChild(variables, ITYP_BooleanVar, FALSE)), 0, 0);
   EXPECT_EQ(RunEvalWindowCondition(0, enable), 0);
   // The division by zero asks whether to halt: No goes on with a null quotient (false); Yes
@@ -458,6 +460,8 @@ TEST_F(ExecTest, MenuCommandsAndWindowsOfAnMdiWindow) {
       {"enabled accelerator", wKid, WM_COMMAND, 0x400, 0x10000, TRUE, FALSE, "1", wKid, wMdi, wKid, {"enabled"}},
       {"a control's notification is no menu command", wKid, WM_COMMAND, 0x400, 0x1234, TRUE, FALSE, "0", 0, 0, 0, {}},
       {"tracked popup", wKid, WM_COMMAND, 0x7101, 0, FALSE, FALSE, "30", wKid, wMdi, wKid, {}},
+      {"accelerator of an entry without a condition", wKid, WM_COMMAND, 0x7101, 0x10000, FALSE, FALSE, "30",
+       wKid, wMdi, wKid, {"enabled"}},
       {"system command beyond the system's own", wKid, WM_SYSCOMMAND, 0xF010, 0, FALSE, FALSE, "0", 0, 0, 0, {}},
       {"popup opening", wKid, WM_INITMENUPOPUP, 77, 0, FALSE, FALSE, "0", 0, 0, 0, {"init 77"}},
       {"MDI window", wMdi, KOM_User, 0, 0, FALSE, FALSE, "5", wKid, wMdi, wMdi, {}},
