@@ -14,6 +14,7 @@
 #include "compiler/symtab.h"
 #include "compiler/syscat.h"
 #include "outline/attr.h"
+#include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
@@ -530,13 +531,32 @@ WORD CmpBindCall(WORD node) {
       SetWord(data.data(), 1, c.symbol);
       for (WORD v : values) data.push_back((BYTE)(ClassOf(v) | ((GetWord(N(v), pnRefFlags) & SYMF_ARRAY) ? 0x80 : 0)));
       WORD d = Constant(data.data(), (BYTE)data.size(), 0);
-      ref = c.handle ? CmpNewOperator(OP_FUNSETLATE, {d, check(c.handle, 3)}, 0) : CmpNewOperator(OP_FUNSETLATE, {d}, 0);
+      if (c.handle) {
+        // The operand byte tells the run time that child 1 is the window handle.
+        ref = CmpNewOperator(OP_FUNSETLATE, {d, check(c.handle, 3)}, 0);
+        SetByte(N(ref), pnOperand, 1);
+      } else {
+        ref = CmpNewOperator(OP_FUNSETLATE, {d}, 0);
+      }
       HITEM recordIn = ctx->cls ? ctx->cls : c.templateScope;
       WORD offset = 0;
       if (ItypIsClassDef(OutlItemType(c.scope))) ClsBaseOffset(recordIn, c.scope, FALSE, &offset);
       ClsRecordLateBoundCall(recordIn, c.symbol, c.item, offset);
     } else if (c.handle && ItypIsClassDef(OutlItemType(c.templateScope))) {
-      ref = CmpNewOperator(OP_FUNSETCLSIND, {ref, check(c.handle, 1)}, 0);
+      // hWnd.Class.Function: the registers of the window (a control's outer object is its
+      // parent's: template -1), the offset of the function's class part in the named class, and
+      // the named class, whose part the run time finds in the window's own class.
+      BYTE tpl[2], off[2];
+      SetWord(tpl, 0, ItypIsWindowKindNoToolBar(ClsClassTypeToObjectType(OutlItemType(c.templateScope))) ? 0 : 0xFFFF);
+      WORD part = 0;
+      if (c.scope != c.templateScope && !ClsBaseOffset(c.templateScope, c.scope, FALSE, &part)) {
+        std::string a = ClassText(c.templateScope), b = ClassText(c.scope);
+        CmpBindErrorStr2(Pos(node), 3131, a.c_str(), b.c_str());
+      }
+      SetWord(off, 0, part);
+      SetDword(classItem, 0, c.templateScope);
+      ref = CmpNewOperator(OP_FUNSETCLSIND, {ref, check(c.handle, 1), Constant(tpl, 2, 0), Constant(off, 2, 0),
+                                             Constant(classItem, 4, 0)}, 0);
     } else if (ItypIsClassDef(OutlItemType(c.scope)) && current) {
       WORD offset = 0;
       if (!ClsBaseOffset(current, c.scope, FALSE, &offset)) {

@@ -658,7 +658,7 @@ BOOL MessageNumbersPass() {
 
 BOOL ResolveItemClasses() {
   HITEM app = App();
-  for (HITEM item = app; item; item = OutlNextInTreeRaw(item)) {
+  for (HITEM item = app ? OutlNextInTreeRaw(app) : 0; item; item = OutlNextInTreeRaw(item)) {
     if (!OutlIsAncestor(app, item)) break;
     WORD type = OutlItemType(item);
     if (!OutlIsClassItem(item) || ItypIsClassDef(type) || !ItypIsWindowObject(type)) continue;

@@ -455,6 +455,12 @@ void MnuSetTrackedPopup(HITEM popup, HMENU menu) {
   g_trackedMenu = menu;
 }
 
+HITEM MnuTakePopupCommandItem(UINT id) {
+  HITEM item = g_trackedPopup ? MnuFindPopupCommandItem(g_trackedPopup, id) : 0;
+  MnuSetTrackedPopup(0, 0);
+  return item;
+}
+
 HITEM MnuFindPopupItem(HWND hwnd, HMENU popup, BOOL fTopOnly) {
   hwnd = MenuOwner(hwnd);
   if (g_trackedMenu) {
@@ -538,8 +544,13 @@ namespace {
 // A Keyboard Accelerator's code (its list value; 1 when the item has none, which is no key).
 WORD KeyCodeOf(HITEM item, WORD attr) { return AttrGetChoice(item, attr, nullptr); }
 
+// Whether the run time found the accelerator's entry enabled: it ran, even without a result.
+BOOL g_acceleratorRan;
+
 BOOL Dispatch(HWND hwnd, WORD id) {
-  return WobSendAppMessage(hwnd, WM_COMMAND, id, 0x00010000) != 0x7FFFFFFF;
+  g_acceleratorRan = FALSE;
+  LONG result = WobSendAppMessage(hwnd, WM_COMMAND, id, 0x00010000);
+  return g_acceleratorRan || result != 0x7FFFFFFF;
 }
 
 // The menu accelerators of the active window's bar: TRUE when a message action handled one.
@@ -580,6 +591,8 @@ HWND FindButton(HWND form, WORD code, BOOL enter) {
 }
 
 }  // namespace
+
+void MnuNoteAcceleratorEnabled(BOOL enabled) { g_acceleratorRan = enabled; }
 
 BOOL MnuTranslateAccelerator(MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_KEYUP)) return FALSE;

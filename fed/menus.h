@@ -56,6 +56,10 @@ HITEM MnuFindObjectMenu(HITEM entry);
 HITEM MnuFindPopupItem(HWND hwnd, HMENU popup, BOOL fTopOnly);
 // The popup the application is tracking (set by the built-in that shows it), 0 for none.
 void MnuSetTrackedPopup(HITEM popup, HMENU menu);
+// The Menu Item of a command of the tracked popup, which is then forgotten; 0 when none.
+HITEM MnuTakePopupCommandItem(UINT id);
+// The run time's answer whether the entry of the accelerator just sent was enabled (and ran).
+void MnuNoteAcceleratorEnabled(BOOL enabled);
 
 // Opening a popup in user mode: entries gray and check by their conditions.
 void MnuInitPopup(HWND hwnd, HMENU popup, int index, BOOL fSystemMenu);

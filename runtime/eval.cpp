@@ -2,6 +2,7 @@
 // the opcode table and the run-time error frames.
 #include "runtime/eval.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,22 +15,29 @@
 #include "runtime/exec.h"
 #include "runtime/strheap.h"
 
+RunWalkRegisters g_runWalk = {nullptr, nullptr, nullptr, 0};
+RunRegisters g_runRegs;
+
+namespace {
+// The walk's registers under their old names.
+const BYTE*& g_base = g_runWalk.base;   // the code base register
+WORD& g_baseSize = g_runWalk.baseSize;  // its block's size, for the checks of node and value offsets
+BYTE*& g_frame = g_runWalk.frame;
+const BYTE*& g_checkedNode = g_runWalk.checkedNode;
+}  // namespace
+
 namespace {
 
 const RunErrorHooks* g_errorHooks = nullptr;
 const RunWindowHooks* g_windowHooks = nullptr;
 CATCHBUF g_errorFrame;
 int g_catchDepth = 0;          // the error frames active
-RunRegisters g_regs;
 
 // The value area: one global block of 20 frames, made on the first evaluation and kept locked
 // (far pointers to its slots pass to external functions); the depth is the offset of the current
 // frame.
 BYTE* g_area = nullptr;
 SHORT g_depth = -RUN_FRAME_SIZE;
-BYTE* g_frame = nullptr;
-const BYTE* g_base = nullptr;   // the code base register
-WORD g_baseSize = 0;            // its block's size, for the checks of node and value offsets
 int g_nodeDepth = 0;            // the nesting of RunEvalNode
 long g_nodeCount = 0;           // the nodes the running evaluation ran
 constexpr int kMaxNodeDepth = 2000;
@@ -154,7 +162,6 @@ void RunAskError(UINT id) {
 
 // ---- registers and windows ---------------------------------------------------------------------
 
-RunRegisters& RunRegs() { return g_regs; }
 
 void RunSetWindowHooks(const RunWindowHooks* hooks) { g_windowHooks = hooks; }
 
@@ -166,59 +173,41 @@ BYTE* RunWindowVariables(HWND window) {
 
 // ---- the walk ----------------------------------------------------------------------------------
 
+namespace {
+const RunOpcodeRecord* g_records = nullptr;   // the table's records, once made
+const RunOpcodeRecord kNoRecord = {};
+}  // namespace
+
 const RunOpcodeRecord& RunOpcode(BYTE opcode) {
-  static const RunOpcodeRecord kNone = {};
-  return opcode < RUN_OPCODES ? OpcodeTable().records[opcode] : kNone;
+  if (!g_records) g_records = OpcodeTable().records;
+  return opcode < RUN_OPCODES ? g_records[opcode] : kNoRecord;
 }
 
 const BYTE* RunCodeBase() { return g_base; }
 int RunDepth() { return g_depth; }
 
-// A node or a value outside the block (a damaged block read from a file) is a variable
-// reference problem, never a read past the block.
-// An operator node's header and its list of child offsets lie inside the block.
-static void CheckHeader(const BYTE* node) {
+void RunBadNode() {
+  RunReportError(RUNERR_VARIABLE);
+  abort();   // RunReportError always unwinds
+}
+
+namespace {
+inline void CheckNodeHeader(const BYTE* node) {
   const BYTE* end = g_base + g_baseSize;
-  if (node + RN_CHILDREN > end) RunReportError(RUNERR_VARIABLE);
+  if (node + RN_CHILDREN > end) RunBadNode();
   int n = node[RN_COUNT];
-  if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunReportError(RUNERR_VARIABLE);
+  if (n > 1 && node + RN_CHILDREN + 2 * (n - 1) > end) RunBadNode();
 }
+}  // namespace
 
-// The node whose header was checked last before its handler ran: its children need no second
-// header check.
-static const BYTE* g_checkedNode = nullptr;
-
-const BYTE* RunChild(const BYTE* node, int i) {
-  // A constant has no children (and its bytes may end before a count would be).
-  if (node[RN_OPCODE] == 0) RunReportError(RUNERR_VARIABLE);
-  if (node != g_checkedNode) CheckHeader(node);
-  int n = node[RN_COUNT];
-  if (i >= n || (i > 0 && GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1))) + RN_CONSTANT_SIZE > g_baseSize))
-    RunReportError(RUNERR_VARIABLE);
-  // Child 0 follows its node; the others are at their offsets.
-  const BYTE* child = i == 0 ? node + RN_CHILDREN + 2 * (n - 1) : g_base + GetWord(node, (WORD)(RN_CHILDREN + 2 * (i - 1)));
-  if (child + RN_CONSTANT_SIZE > g_base + g_baseSize) RunReportError(RUNERR_VARIABLE);
-  return child;
-}
-
-// A frame slot lies inside its frame; the area has room after the last frame for the widest
-// value (a tagged 13-byte argument) that a slot at a frame's end may hold.
-BYTE* RunNodeValue(const BYTE* node, int size) {
-  WORD offset = GetWord(node, RN_VALUE);
-  if (node[RN_OPCODE] == 0) {
-    if (offset + size > g_baseSize) RunReportError(RUNERR_VARIABLE);
-    return const_cast<BYTE*>(g_base) + offset;
-  }
-  if (!g_frame || offset >= RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
-  return g_frame + offset;
-}
+void RunCheckNodeHeader(const BYTE* node) { CheckNodeHeader(node); }
 
 BOOL RunIsFalse(const BYTE* node) { return !NumIsTrue(RunNodeValue(node)); }
 
 void RunEvalNode(const BYTE* node) {
   BYTE op = node[RN_OPCODE];
   if (op == 0) return;
-  CheckHeader(node);
+  CheckNodeHeader(node);
   // A damaged block may link a node back to its ancestors, or share subtrees without end: the
   // nesting and the nodes one evaluation runs are bounded far above any compiled tree's.
   if (g_nodeDepth >= kMaxNodeDepth || ++g_nodeCount > kMaxNodes) RunReportError(RUNERR_VARIABLE);
@@ -226,7 +215,8 @@ void RunEvalNode(const BYTE* node) {
     Nest() { g_nodeDepth++; }
     ~Nest() { g_nodeDepth--; }
   } nest;
-  const RunOpcodeRecord& record = RunOpcode(op);
+  if (!g_records) g_records = OpcodeTable().records;
+  const RunOpcodeRecord& record = op < RUN_OPCODES ? g_records[op] : kNoRecord;
   if (!record.handler) RunReportError(RUNERR_VARIABLE);
   // The calls evaluate their own children; a copy-back conversion reads the conversion that ran
   // before the call, which must not run again.
@@ -234,6 +224,8 @@ void RunEvalNode(const BYTE* node) {
   if (!ownChildren) {
     int n = node[RN_COUNT];
     for (int i = 0; i < n; i++) {
+      // The header was checked above; a child's walk moves the mark.
+      g_checkedNode = node;
       const BYTE* child = RunChild(node, i);
       if (child[RN_OPCODE] != 0) RunEvalNode(child);
       if (op == OP_AND && RunIsFalse(child)) break;
@@ -260,7 +252,10 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   g_baseSize = size;
   g_checkedNode = nullptr;
   SetDepth(outerDepth + RUN_FRAME_SIZE);
-  memset(g_frame, 0, temporaries);
+  // The slots the tree uses start zeroed (no stale String handle is ever released). Whole
+  // words: the frame is followed by at least the slack, and a short memset is a slow one.
+  BYTE* slots = g_frame;
+  for (int i = 0; i < temporaries; i += 8) memset(slots + i, 0, 8);
   WORD result = 1;
   // The state comes back however the evaluation ends; inside an error frame an error unwinds
   // straight through (no frame of its own is needed), outside one it is caught and thrown on.
@@ -315,6 +310,11 @@ bool ItemCode(HITEM item, std::vector<BYTE>* code) {
 std::vector<BYTE> g_itemValueCode;   // the block whose root value RunEvalItemValue returned
 
 }  // namespace
+
+BOOL RunItemHasCode(HITEM item) {
+  BYTE b[2];
+  return item && AttrGet(item, ATAG_INT, b, 2) && GetWord(b, 0) >= 7;
+}
 
 WORD RunEvalItemExpression(HITEM item, BOOL wantTruth) {
   std::vector<BYTE> code;

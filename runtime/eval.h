@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "compiler/emit.h"
 #include "outline/heap.h"
 #include "platform/win/wintypes.h"
 #include "runtime/strheap.h"
@@ -59,7 +60,8 @@ struct RunRegisters {
   BYTE* returnSlot;    // 13 bytes
   HITEM sqlContext;    // the SQL context item of the statement being bound or fetched
 };
-RunRegisters& RunRegs();
+extern RunRegisters g_runRegs;   // eval.cpp's
+inline RunRegisters& RunRegs() { return g_runRegs; }
 
 // The window engine's services: the variable block of a window (0 when the handle is not a
 // window), installed by the window layer.
@@ -77,8 +79,9 @@ void RunEvalNode(const BYTE* node);
 BOOL RunIsFalse(const BYTE* node);
 // The value of a node by the value-location rule (the block of the evaluation running); size
 // bytes of a constant must lie inside the block (3203 when they do not).
-BYTE* RunNodeValue(const BYTE* node, int size = 13);
-const BYTE* RunChild(const BYTE* node, int i);   // EmitNodeChild inside the running block
+inline BYTE* RunNodeValue(const BYTE* node, int size = 13);
+// EmitNodeChild inside the running block: a child outside it, or past the node's count, is 3203.
+inline const BYTE* RunChild(const BYTE* node, int i);
 const BYTE* RunCodeBase();
 int RunDepth();                                    // -1120 between evaluations
 // The root value of a block after evaluating it (no truth test); for a non-constant root it
@@ -87,6 +90,7 @@ const BYTE* RunEvalBlockValue(const BYTE* block);
 // Items: the code block of a statement item (its CODE attribute), its condition with a default
 // (any error gives the default), its root value.
 WORD RunEvalItemExpression(HITEM item, BOOL wantTruth);
+BOOL RunItemHasCode(HITEM item);   // FALSE for an empty condition (nothing compiled)
 BOOL RunEvalCondition(HITEM item, BOOL defaultValue);
 const BYTE* RunEvalItemValue(HITEM item);
 // A compiled constant expression as a long: FALSE when requireConstant and the root is not a
@@ -115,3 +119,47 @@ enum : int { RUN_OPCODES = 243 };
 const RunOpcodeRecord& RunOpcode(BYTE opcode);
 // The handler families fill their opcodes' handlers into the table (opcodes.cpp).
 void RunFillHandlers(RunHandler* handlers);
+
+// ---- the walk's accessors, inline: every handler reads its children and values through them --
+
+// The walk's registers (eval.cpp keeps them): the code base register and its block's size, the
+// current value frame, and the node whose header was checked last before its handler ran (its
+// children need no second header check).
+struct RunWalkRegisters {
+  const BYTE* base;
+  BYTE* frame;
+  const BYTE* checkedNode;
+  WORD baseSize;
+};
+extern RunWalkRegisters g_runWalk;
+// A node or a value outside the block (a damaged block read from a file): 3203, never a read
+// past the block.
+[[noreturn]] void RunBadNode();
+// An operator node's header and its list of child offsets lie inside the block.
+void RunCheckNodeHeader(const BYTE* node);
+
+inline const BYTE* RunChild(const BYTE* node, int i) {
+  const RunWalkRegisters& w = g_runWalk;
+  // A constant has no children (and its bytes may end before a count would be).
+  if (node[RN_OPCODE] == 0) RunBadNode();
+  if (node != w.checkedNode) RunCheckNodeHeader(node);
+  int n = node[RN_COUNT];
+  if ((unsigned)i >= (unsigned)n) RunBadNode();
+  // Child 0 follows its node; the others are at their offsets.
+  const BYTE* child = i == 0 ? node + RN_CHILDREN + 2 * (n - 1) : w.base + GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1)));
+  if (child + RN_CONSTANT_SIZE > w.base + w.baseSize) RunBadNode();
+  return child;
+}
+
+// A frame slot lies inside its frame; the area has room after the last frame for the widest
+// value (a tagged 13-byte argument) that a slot at a frame's end may hold.
+inline BYTE* RunNodeValue(const BYTE* node, int size) {
+  const RunWalkRegisters& w = g_runWalk;
+  WORD offset = GetWord(node, RN_VALUE);
+  if (node[RN_OPCODE] == 0) {
+    if (offset + size > w.baseSize) RunBadNode();
+    return const_cast<BYTE*>(w.base) + offset;
+  }
+  if (!w.frame || offset >= RUN_FRAME_SIZE) RunBadNode();
+  return w.frame + offset;
+}

@@ -558,8 +558,23 @@ void ReleaseStringArguments(const BYTE* node, const std::vector<Param>& params) 
     if (params[k].dataClass == RDC_STRING && !params[k].array) ReleaseArgument(node, (int)(2 * k + 1));
 }
 
+// Which parameters a call has bound: a word of bits for the usual counts (no allocation per
+// call), a vector beyond.
+struct BoundSet {
+  uint64_t bits = 0;
+  std::vector<bool> more;
+  explicit BoundSet(size_t n) {
+    if (n > 64) more.assign(n, false);
+  }
+  void Set(size_t k) {
+    if (more.empty()) bits |= 1ULL << k;
+    else more[k] = true;
+  }
+  bool operator[](size_t k) const { return more.empty() ? (bits >> k) & 1 : more[k]; }
+};
+
 // Releases the strings held by the bound parameters of one kind.
-void ReleaseParams(const std::vector<Param>& params, const std::vector<bool>& bound, BYTE* base,
+void ReleaseParams(const std::vector<Param>& params, const BoundSet& bound, BYTE* base,
                    bool (*kind)(const Param&)) {
   for (size_t k = 0; k < params.size(); k++)
     if (bound[k] && kind(params[k])) {
@@ -637,7 +652,7 @@ void OpIntFun(const BYTE* node) {
   // Creating the locals and binding the parameters cannot fail after their first step; an error
   // before the body runs still restores everything below.
   bool levelRaised = false;
-  std::vector<bool> bound(params.size(), false);
+  BoundSet bound(params.size());
   error = Guarded([&] {
     for (const Param& l : locals)
       if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
@@ -660,7 +675,7 @@ void OpIntFun(const BYTE* node) {
       } else {
         memcpy(slot, value, (size_t)ValueSize(p));
       }
-      bound[k] = true;
+      bound.Set(k);
     }
     r.locals = localsBase;
     r.params = paramsBase;
@@ -786,12 +801,18 @@ void OpFunSetInd(const BYTE* node) {
   RunRegs().object = g_msg.outer + 2;
 }
 
-// The offset of a window item's class data in its outer object: after the 2-byte header of a
-// form-like window, at its Class item's offset for a class-based object, else its own offset.
-WORD InstanceOffset(HITEM item) {
-  if (RunIsFormLike(item)) return 2;
-  HITEM cls = OutlFindChild(item, ITYP_ClassName, FALSE);
-  return AttrGetVarOffset(cls ? cls : item);
+// A class-qualified function of another window (hWnd.Class.Function): child 1 the window handle,
+// child 2 the template (-1: a control, whose outer object is its parent's), child 3 the offset of
+// the function's class part in the named class, child 4 the named class. The window must be of
+// that class or derived from it; its part lies where the window's own class puts it.
+void OpFunSetClsInd(const BYTE* node) {
+  TakeReference(node);
+  HWND window = (HWND)GetWord(RunNodeValue(RunChild(node, 1), 2), 0);
+  RunResolveTemplateWindow(window, (short)ConstantWord(node, 2));
+  HITEM named = ConstantItem(node, 4);
+  HITEM own = RunWindowItemClass(g_msg.windowItem);
+  if (!own || !ClsIsDerivedFrom(own, named)) RunReportError(RUNERR_BAD_WINDOW);
+  RunRegs().object = Required(g_msg.outer) + ClsItemClassOffset(g_msg.windowItem, named) + ConstantWord(node, 3);
 }
 
 // A late-bound call: child 0 the call's description (flags, symbol, return class, argument
@@ -813,7 +834,7 @@ void OpFunSetLate(const BYTE* node) {
   HITEM item = g_msg.windowItem;
   HITEM function = 0;
   WORD offset = 0;
-  if (item && (ClsGetItemClass(item, FALSE) || ClsGetItemClass(item, TRUE))) {
+  if (RunWindowItemClass(item)) {
     BYTE entry[SYM_ENTRY_COPY] = {};
     if (SymFindNameInScope(symbol, item, entry)) {
       if (GetWord(entry, entType) == ITYP_IntFunName) function = GetDword(entry, entItem);
@@ -834,7 +855,7 @@ void OpFunSetLate(const BYTE* node) {
   if (int error = ClsCheckLateBoundCall(call, length, function)) RunReportError((UINT)error);
   g_refItem = function;
   if (!g_msg.outer) RunReportError(RUNERR_VARIABLE);
-  RunRegs().object = g_msg.outer + InstanceOffset(item) + offset;
+  RunRegs().object = g_msg.outer + ClsItemClassOffset(item, RunWindowItemClass(item)) + offset;
 }
 
 }  // namespace
@@ -844,6 +865,7 @@ void RunFillFunctionHandlers(RunHandler* h) {
   h[215] = OpFunSetInd;
   h[216] = OpFunSetLate;
   h[217] = OpFunSetCls;
+  h[218] = OpFunSetClsInd;
   h[239] = OpIntFunSetClsArray;
   h[241] = OpIntFunSetClsObject;
 }

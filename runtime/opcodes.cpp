@@ -17,10 +17,23 @@
 
 namespace {
 
-BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
-const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
-BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
-void SetBool(const BYTE* node, bool on) { NumFromLong(Value(node), on ? 1 : 0); }
+// The accessors every handler uses, inlined into each.
+#define FDX_HOT __attribute__((always_inline)) inline
+FDX_HOT BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
+FDX_HOT const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
+FDX_HOT BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
+// The Numbers 0 and 1 that truth values are, made once and copied since.
+const BYTE* Truth(bool on) {
+  static const struct Values {
+    NUMBER v[2];
+    Values() {
+      NumFromLong(v[0], 0);
+      NumFromLong(v[1], 1);
+    }
+  } values;
+  return values.v[on ? 1 : 0];
+}
+void SetBool(const BYTE* node, bool on) { memcpy(Value(node), Truth(on), NUM_SIZE); }
 
 HSTRING StringOf(const BYTE* node) { return GetDword(Value(node, 4), 0); }
 // Slots and variables hold counted references; the null string (0) that a zero-filled frame or
@@ -97,7 +110,7 @@ void OpBitwise(const BYTE* node) {
 
 void SetCompared(const BYTE* node, int c) {
   const RunOpcodeRecord& r = RunOpcode(node[RN_OPCODE]);
-  NumFromLong(Value(node), c < 0 ? r.less : c == 0 ? r.equal : r.greater);
+  SetBool(node, (c < 0 ? r.less : c == 0 ? r.equal : r.greater) != 0);
 }
 
 void OpCompareNumber(const BYTE* node) { SetCompared(node, NumCompare(ChildValue(node, 0), ChildValue(node, 1))); }
@@ -176,7 +189,8 @@ enum Cls { C_DAT, C_HAN, C_NUM, C_STR };
 // The variable of an access node: its scope's base plus the offset child (after the window
 // handle for IND); through a pointer (a receive window parameter), the variable child 0's far
 // pointer names.
-BYTE* Variable(const BYTE* node, Scope scope) {
+// Inlined into each opcode's handler, where the scope is a constant.
+FDX_HOT BYTE* Variable(const BYTE* node, Scope scope) {
   RunRegisters& r = RunRegs();
   if (scope == S_PTR) {
     BYTE* at = (BYTE*)FarToNative(GetDword(ChildValue(node, 0, 4), 0));
@@ -205,14 +219,14 @@ BYTE* Variable(const BYTE* node, Scope scope) {
 
 int SlotSize(Cls c) { return c == C_HAN ? 2 : c == C_STR ? 4 : NUM_SIZE; }
 
-void Get(const BYTE* node, Cls c, Scope s) {
+FDX_HOT void Get(const BYTE* node, Cls c, Scope s) {
   BYTE* var = Variable(node, s);
   BYTE* slot = Value(node);
   if (c == C_STR) SetStringAt(slot, GetDword(var, 0));
   else memcpy(slot, var, (size_t)SlotSize(c));
 }
 
-void Put(const BYTE* node, Cls c, Scope s) {
+FDX_HOT void Put(const BYTE* node, Cls c, Scope s) {
   BYTE* var = Variable(node, s);
   const BYTE* valueNode = Child(node, node[RN_COUNT] - 1);
   BYTE* value = Value(valueNode, SlotSize(c));

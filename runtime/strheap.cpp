@@ -181,7 +181,7 @@ void HSFree(HSTRING h) {
   BYTE* rec = Record(h);
   if (!rec) return;
   FreeGlobal(GetWord(rec, hsSelector));
-  g_extraRefs.erase(h);
+  if (!g_extraRefs.empty()) g_extraRefs.erase(h);
   MemSubHeapFree(Segment(HeapOf(h)), HandleOf(h));
 }
 

@@ -428,27 +428,78 @@ BOOL RunSendAppMessage(HITEM action, UINT message, LONG* result) {
 }
 
 namespace {
-// The registers of code that runs for a window (0: the application): its form, its variables and
-// SQL context, and the message's parameters; the caller has pushed a context frame.
-void EnterWindowContext(HWND hwnd, HITEM windowItem, WPARAM wParam, LPARAM lParam) {
+
+const RunRoutingHooks* g_routing = nullptr;
+enum : WORD { kColumnObject = 13 };
+enum : UINT { kObjectVerbs = 0x7000, kPopupCommands = 0x7100, kPopupCommandsEnd = 0x7400, kSystemCommands = 0xF000 };
+
+bool IsMdi(HWND window) { return window && OutlItemType(RunWindowItem(window)) == ITYP_MDIWindow; }
+HWND MdiAncestor(HWND window) {
+  for (HWND p = window ? GetParent(window) : 0; p; p = GetParent(p))
+    if (IsMdi(p)) return p;
+  return 0;
+}
+BYTE* VariablesOf(HWND window) {
+  return window && g_hooks && g_hooks->windowVariables ? g_hooks->windowVariables(window) : nullptr;
+}
+
+// The registers of code that runs for a window (0: the application), the caller having pushed a
+// context frame: a control's form is its parent; an MDI window's form is its active child; the
+// object data is the form's, the MDI window's without one, moved to the window's class part
+// (and that of the class whose message table gave the action, by classOffset). A column that
+// has no item of its own stays the item window of its table's code.
+void EnterWindowContext(HWND hwnd, HITEM windowItem, WPARAM wParam, LPARAM lParam, HWND column = 0,
+                        WORD classOffset = 0) {
   RunRegisters& r = RunRegs();
   RunMessageRegisters& m = RunMsgRegs();
   r.hWndForm = hwnd;
-  m.hWndItem = hwnd;
+  m.hWndItem = column ? column : hwnd;
   m.windowItem = windowItem;
   r.hWndMDI = 0;
-  r.form = hwnd && g_hooks && g_hooks->windowVariables ? g_hooks->windowVariables(hwnd) : nullptr;
-  r.object = r.form;
+  if (hwnd) {
+    if (IsMdi(hwnd)) {
+      r.hWndMDI = hwnd;
+    } else {
+      if (!RunIsFormLike(windowItem)) r.hWndForm = GetParent(hwnd);
+      r.hWndMDI = IsMdi(r.hWndForm) ? r.hWndForm : MdiAncestor(r.hWndForm);
+    }
+    if (r.hWndMDI && r.hWndMDI == r.hWndForm)
+      r.hWndForm = g_routing && g_routing->activeMdiChild ? g_routing->activeMdiChild(r.hWndMDI) : 0;
+  }
+  r.form = VariablesOf(r.hWndForm);
+  r.object = r.form ? r.form : VariablesOf(r.hWndMDI);
   m.outer = r.object;
+  if (r.object && windowItem) {
+    if (HITEM cls = RunWindowItemClass(windowItem)) r.object += ClsItemClassOffset(windowItem, cls);
+    r.object += classOffset;
+  }
   r.sqlContext = windowItem;
   m.wParam = (WORD)wParam;
   m.lParam = (LONG)lParam;
   RunSetMessageVariables();
 }
+
+// A menu command (a menu or an accelerator, not a control) or a system command below the
+// system's own: the Menu Item it names, with whether it came from an accelerator.
+HITEM MenuCommandItem(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL* accelerator) {
+  *accelerator = FALSE;
+  if (wParam >= kSystemCommands || !g_routing) return 0;
+  if (!(message == WM_COMMAND && LOWORD(lParam) == 0) && message != WM_SYSCOMMAND) return 0;
+  UINT id = (UINT)wParam;
+  if (message == WM_COMMAND && id >= kObjectVerbs && id < kPopupCommands) return 0;   // an object's verb
+  *accelerator = message == WM_COMMAND && HIWORD(lParam) == 1;
+  if (message == WM_COMMAND && id >= kPopupCommands && id < kPopupCommandsEnd)
+    return g_routing->popupCommandItem ? g_routing->popupCommandItem(id) : 0;
+  return g_routing->menuCommandItem ? g_routing->menuCommandItem(hwnd, id) : 0;
+}
+
 }  // namespace
 
+void RunSetRoutingHooks(const RunRoutingHooks* hooks) { g_routing = hooks; }
+
 int RunEvalWindowCondition(HWND hwnd, HITEM condition) {
-  if (!RunIsUserMode() || RunIsHalted() || !condition || !App()) return -1;
+  // An empty condition leaves the entry's default state.
+  if (!RunIsUserMode() || RunIsHalted() || !RunItemHasCode(condition) || !App()) return -1;
   HITEM windowItem = hwnd && g_hooks && g_hooks->windowItem ? g_hooks->windowItem(hwnd) : 0;
   WORD truth = 0;
   BOOL pushed = FALSE;
@@ -468,20 +519,52 @@ int RunEvalWindowCondition(HWND hwnd, HITEM condition) {
 BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   *result = RUN_NOT_HANDLED;
   if (!App()) return FALSE;
-  HITEM action = 0, windowItem = 0;
+  HITEM action = 0, windowItem = 0, menuItem = 0;
+  HWND column = 0;
+  WORD classOffset = 0;
+  BOOL accelerator = FALSE;
   if (!hwnd) {
     action = RunFindMessageAction(OutlFindChild(Globals(), ITYP_AppActions, FALSE), message);
   } else {
-    windowItem = g_hooks && g_hooks->windowItem ? g_hooks->windowItem(hwnd) : 0;
-    action = windowItem ? RunFindMessageAction(OutlFindChild(windowItem, ITYP_OnActions, FALSE), message) : 0;
-    WORD offset = 0;
-    if (!action) ClsFindClassMessage(hwnd, (WORD)message, &action, &offset);
+    windowItem = RunWindowItem(hwnd);
+    if (!windowItem && g_routing && g_routing->objectType && g_routing->objectType(hwnd) == kColumnObject) {
+      // A column without an item of its own: only KOM_Validate, for its table window's code.
+      if (message != KOM_Validate) return FALSE;
+      column = hwnd;
+      hwnd = GetParent(hwnd);
+      windowItem = RunWindowItem(hwnd);
+    }
+    menuItem = MenuCommandItem(hwnd, message, wParam, lParam, &accelerator);
+    action = OutlFindChild(menuItem, ITYP_MenuActions, FALSE);
+    if (!action) {
+      accelerator = FALSE;
+      action = windowItem ? RunFindMessageAction(OutlFindChild(windowItem, ITYP_OnActions, FALSE), message) : 0;
+      if (!action && !ClsFindClassMessage(hwnd, (WORD)message, &action, &classOffset)) action = 0;
+    }
   }
-  if (!action) return FALSE;
+  // A window's popup opening is set up even without an action.
+  bool popupOpening = message == WM_INITMENUPOPUP && hwnd;
+  if (!action && !popupOpening) return FALSE;
   RunPushContext();
-  EnterWindowContext(hwnd, windowItem, wParam, lParam);
+  EnterWindowContext(hwnd, windowItem, wParam, lParam, column, classOffset);
   BOOL returned = FALSE;
-  int code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
+  int code = 0;
+  if (popupOpening) {
+    // The run-time menus set the popup up; no action runs.
+    if (g_routing && g_routing->initMenuPopup) g_routing->initMenuPopup(hwnd, wParam, lParam);
+    *result = 0;
+  } else {
+    BOOL enabled = TRUE;
+    if (accelerator) {
+      // An accelerator runs its entry only when the entry is enabled (always without a
+      // condition); an error in the condition is reported as any other and leaves it disabled.
+      HITEM when = OutlFindChild(menuItem, ITYP_EnableWhen, TRUE);   // under the Menu Settings
+      if (RunItemHasCode(when) && RunCatch([&] { enabled = RunEvalItemExpression(when, TRUE) != 0; }))
+        enabled = FALSE;
+      if (g_routing->acceleratorEnabled) g_routing->acceleratorEnabled(enabled);
+    }
+    if (enabled) code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
+  }
   RunPopContext();
   RunSetMessageVariables();
   if (code) {
@@ -495,21 +578,14 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
 // ---- references through another window ------------------------------------------------------------
 
 HITEM RunWindowItem(HWND window) { return g_hooks && g_hooks->windowItem ? g_hooks->windowItem(window) : 0; }
+HITEM RunWindowItemClass(HITEM item) {
+  HITEM cls = item ? ClsGetItemClass(item, FALSE) : 0;
+  return cls || !item ? cls : ClsGetItemClass(item, TRUE);
+}
 BOOL RunIsFormLike(HITEM item) {
   WORD t = item ? OutlItemType(item) : 0;
   return t == ITYP_FormWindow || t == ITYP_TableWindow || t == ITYP_DialogBox || t == ITYP_LumoraTableWindow;
 }
-
-namespace {
-
-bool IsMdi(HWND window) { return window && OutlItemType(RunWindowItem(window)) == ITYP_MDIWindow; }
-HWND MdiAncestor(HWND window) {
-  for (HWND p = GetParent(window); p; p = GetParent(p))
-    if (IsMdi(p)) return p;
-  return 0;
-}
-
-}  // namespace
 
 void RunResolveTemplateWindow(HWND window, int templateId) {
   if (!window) RunReportError(RUNERR_BAD_WINDOW);

@@ -59,6 +59,21 @@ struct RunUserModeHooks {
 };
 void RunSetUserModeHooks(const RunUserModeHooks* hooks);
 
+// The window engine's part in routing a message: the Menu Item of a command on a window's bar,
+// that of a command of the popup the application tracks (which is then forgotten), a popup's
+// run-time set-up as it opens, whether an accelerator's entry was enabled, an MDI window's
+// active child (a frame's client pane) and a window's object type. A missing member finds
+// nothing.
+struct RunRoutingHooks {
+  HITEM (*menuCommandItem)(HWND window, UINT id);
+  HITEM (*popupCommandItem)(UINT id);
+  void (*initMenuPopup)(HWND window, WPARAM popup, LPARAM lParam);
+  void (*acceleratorEnabled)(BOOL enabled);
+  HWND (*activeMdiChild)(HWND mdi);
+  WORD (*objectType)(HWND window);
+};
+void RunSetRoutingHooks(const RunRoutingHooks* hooks);
+
 // The global data and the variables.
 BOOL RunCreateGlobals();
 void RunFreeGlobals();
@@ -96,6 +111,8 @@ void RunEndUserMode();
 // window (form, table window, dialog box), whose class data follows a 2-byte header.
 HITEM RunWindowItem(HWND window);
 BOOL RunIsFormLike(HITEM item);
+// The class of a class-based window or control: the one the compile resolved, else by name.
+HITEM RunWindowItemClass(HITEM item);
 // Points the registers at another window for a reference through it (hWnd.Template.Var,
 // hWnd.Function): the control of templateId inside window when there is one (template 0: the
 // window itself; -1: the window, with its parent's variables as the outer object). Window 0 is

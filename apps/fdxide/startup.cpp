@@ -21,6 +21,7 @@
 #include "compiler/compiler.h"
 #include "compiler/driver.h"
 #include "compiler/syscat.h"
+#include "compiler/symtab.h"
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
@@ -682,6 +683,21 @@ BOOL CreateWindowOfItem(HITEM item) {
 }
 const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateWindowOfItem, EndOfRun, CountUserWindows,
                                     DestroyUserWindows};
+// Menu commands, popups and MDI windows as the run time's message routing needs them.
+HWND ActiveMdiForm(HWND mdi) {
+  HWND child = WobGetActiveMdiChild(mdi);
+  if (child && WobGetObjType(child) == kObjAccFrame)
+    if (HWND pane = GetDlgItem(child, kIdClientPane)) return pane;
+  return child;
+}
+const RunRoutingHooks kRouting = {
+    [](HWND hwnd, UINT id) { return MnuFindMenuItem(hwnd, id, 0); },
+    MnuTakePopupCommandItem,
+    [](HWND hwnd, WPARAM popup, LPARAM lParam) { MnuInitPopup(hwnd, (HMENU)popup, LOWORD(lParam), HIWORD(lParam)); },
+    MnuNoteAcceleratorEnabled,
+    ActiveMdiForm,
+    WobGetObjType,
+};
 
 // The failing statement is highlighted in the main outline view before its box.
 void SelectStatement(HITEM item) {
@@ -811,6 +827,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     return h;
   }();
   KorSetWindowHooks(&kWindowBuiltins);
+  RunSetRoutingHooks(&kRouting);
+  SymSetWindowItemHook(WindowItem);   // class message tables are found by the window's item
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);

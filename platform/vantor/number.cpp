@@ -1260,6 +1260,10 @@ void NumNullToZero(BYTE* v) {
 }
 
 BOOL NumIsTrue(const BYTE* v) {
+  // Null, zero and a one-digit value (the truth values) at sight.
+  int n = v[0] & 0x0F;
+  if (n <= 1) return FALSE;
+  if (n == 2 && v[2] <= 99) return v[2] != 0;
   Dec d;
   return Unpack(v, &d) && d.c != 0;
 }
@@ -1285,15 +1289,43 @@ __attribute__((noinline)) BOOL AddGeneral(BYTE* r, const BYTE* a, const BYTE* b,
   return AddDec(x, y, r);
 }
 
+// An integer below 10^18 in magnitude (all its digits before the point, at most nine of them):
+// TRUE with its value. Counters and sums meet this far more often than equal exponents.
+NUM_INLINE bool SmallInteger(const BYTE* a, int64_t* v) {
+  int n = a[0] & 0x0F;
+  if (n == 1 && a[1] == 0x80) {
+    *v = 0;
+    return true;
+  }
+  int digits = n - 1, e = (a[1] & 0x7F) - 64;
+  if (n < 2 || n > 12 || e < digits || e > 9) return false;
+  int64_t x = 0;
+  for (int i = 0; i < digits; i++) {
+    if (a[2 + i] > 99) return false;
+    x = x * 100 + a[2 + i];
+  }
+  for (int i = digits; i < e; i++) x *= 100;
+  *v = (a[1] & 0x80) ? x : -x;
+  return true;
+}
+
+// a + b or a - b of two such integers: exact (below 2 x 10^18, ten base-100 digits at most).
+NUM_INLINE bool AddIntegers(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  int64_t x, y;
+  if (!SmallInteger(a, &x) || !SmallInteger(b, &y)) return false;
+  NumFromInt64(r, negateB ? x - y : x + y);
+  return true;
+}
+
 }  // namespace
 
 BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
-  if (AddDigits(r, a, b, false)) return TRUE;
+  if (AddDigits(r, a, b, false) || AddIntegers(r, a, b, false)) return TRUE;
   return AddGeneral(r, a, b, false);
 }
 
 BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
-  if (AddDigits(r, a, b, true)) return TRUE;
+  if (AddDigits(r, a, b, true) || AddIntegers(r, a, b, true)) return TRUE;
   return AddGeneral(r, a, b, true);
 }
 

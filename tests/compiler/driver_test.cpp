@@ -476,6 +476,28 @@ TEST_F(DriverTest, WindowObjectsAndObjectArraysLayout) {
   EXPECT_EQ(Word(form, ATAG_VAROFFSET), 34);
 }
 
+// A class-based form and a class-based control get their class resolved by the compile: the
+// form's class data follows its 2-byte header, the control's takes its slot, and the window
+// variables come after both.
+TEST_F(DriverTest, ClassBasedWindowsHoldTheirClassData) {
+  HITEM formClass = ClassDef(ITYP_ClassFormWindow, "clsFrm");
+  Insert(OutlFindChild(formClass, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nF");
+  HITEM fieldClass = ClassDef(ITYP_ClassField, "clsFld");
+  Insert(OutlFindChild(fieldClass, ITYP_InstanceVars, FALSE), ITYP_StringVar, "sD");
+  HITEM form = Insert(app, ITYP_FormWindow, "frmC");
+  ASSERT_TRUE(ClsSetItemClassName(form, "clsFrm"));
+  OutlSetClassFlag(form, TRUE);
+  HITEM field = Insert(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_Field, "dfC");
+  ASSERT_TRUE(ClsSetItemClassName(field, "clsFld"));
+  OutlSetClassFlag(field, TRUE);
+  HITEM after = Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nAfter");
+  ASSERT_TRUE(Compile()) << LastBox();
+  EXPECT_EQ(ClsGetItemClass(form, FALSE), formClass);
+  EXPECT_EQ(ClsGetItemClass(field, FALSE), fieldClass);
+  EXPECT_EQ(Word(field, ATAG_VAROFFSET), 15);   // 2 + the form class's Number
+  EXPECT_EQ(Word(after, ATAG_VAROFFSET), 19);   // then the field's String
+}
+
 TEST_F(DriverTest, ArrayBounds) {
   struct Case { const char* text; BOOL array; LONG lower, upper; };
   const Case kCases[] = {

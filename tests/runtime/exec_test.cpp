@@ -10,10 +10,13 @@
 #include "builtins/table.h"
 #include "compiler/clsmodel.h"
 #include "compiler/driver.h"
+#include "compiler/symtab.h"
 #include "outline/attr.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
 #include "runtime/array.h"
 #include "runtime/eval.h"
 #include "runtime/strheap.h"
@@ -194,6 +197,8 @@ TEST_F(ExecTest, MenuConditionsAreEvaluatedInTheRun) {
   EXPECT_EQ(RunEvalWindowCondition(0, enable), -1);   // not running
   Run();
   EXPECT_EQ(RunEvalWindowCondition(0, enable), 1);
+  // An empty condition leaves the entry as it is by default.
+  EXPECT_EQ(RunEvalWindowCondition(0, OutlFindChild(quit, ITYP_CheckWhen, TRUE)), -1);
   SetWord(Global(OutlFindChild(variables, ITYP_BooleanVar, FALSE)), 0, 0);
   EXPECT_EQ(RunEvalWindowCondition(0, enable), 0);
   // The division by zero asks whether to halt: No goes on with a null quotient (false); Yes
@@ -238,13 +243,23 @@ TEST_F(ExecTest, ApplicationArguments) {
 // A function of another window, called through its handle: it runs on that window's variables,
 // and the caller's registers are back after it. Window 0 is the fatal 3621. A class message sent
 // there runs on the window's class data with its own wParam and lParam, and gives its result.
-HITEM g_otherItem = 0;
-std::vector<BYTE> g_otherBlock;
+// Windows of the tests: a handle with its outline item and variable block.
+struct TestWindow {
+  HWND handle;
+  HITEM item;
+  std::vector<BYTE> block;
+};
+std::vector<TestWindow> g_windows;
+TestWindow* FindWindow(HWND h) {
+  for (auto& w : g_windows)
+    if (w.handle == h) return &w;
+  return nullptr;
+}
+HITEM TestWindowItem(HWND h) { return FindWindow(h) ? FindWindow(h)->item : 0; }
+BYTE* TestWindowBlock(HWND h) { return FindWindow(h) ? FindWindow(h)->block.data() : nullptr; }
+const RunUserModeHooks kTestWindowHooks = {TestWindowItem, TestWindowBlock, nullptr, nullptr, nullptr, nullptr};
+const RunWindowHooks kTestWindowVariables = {TestWindowBlock};
 const HWND kOther = (HWND)0x2468;
-HITEM OtherItem(HWND h) { return h == kOther ? g_otherItem : 0; }
-BYTE* OtherVariables(HWND h) { return h == kOther ? g_otherBlock.data() : nullptr; }
-const RunUserModeHooks kOtherHooks = {OtherItem, OtherVariables, nullptr, nullptr, nullptr, nullptr};
-const RunWindowHooks kOtherWindowHooks = {OtherVariables};
 
 TEST_F(ExecTest, FunctionOfAnotherWindow) {
   HITEM n = Var(ITYP_NumberVar, "n");
@@ -260,10 +275,10 @@ TEST_F(ExecTest, FunctionOfAnotherWindow) {
   functions = OutlFindChild(cls, ITYP_ClassFunctions, FALSE);
   Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k"}});
   Function("fnLate", ITYP_NumberVar, {}, {{0, RETURN, "..fnHook(5) + fnHook(1000)"}});
-  g_otherItem = Insert(app, ITYP_FormWindow, "frmOther");
-  ASSERT_TRUE(ClsSetItemClassName(g_otherItem, "clsForm"));
-  HITEM nW = Insert(OutlFindChild(g_otherItem, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
-  functions = OutlFindChild(g_otherItem, ITYP_WindowFunctions, FALSE);
+  HITEM other = Insert(app, ITYP_FormWindow, "frmOther");
+  ASSERT_TRUE(ClsSetItemClassName(other, "clsForm"));
+  HITEM nW = Insert(OutlFindChild(other, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
+  functions = OutlFindChild(other, ITYP_WindowFunctions, FALSE);
   Function("fnAdd", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nW = nW + k"}, {0, RETURN, "nW"}});
   Function("fnAsk", ITYP_NumberVar, {}, {{0, SET, "nI = 3"}, {0, RETURN, "KorSendClassMessage(KOM_User, 7, 2) * 1000 + wParam"}});
   Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k * 2 + nW + nI"}});
@@ -271,11 +286,11 @@ TEST_F(ExecTest, FunctionOfAnotherWindow) {
   On("KOM_User", {{0, SET, "n = hG.frmOther.fnAdd(3)"}, {0, SET, "n = n * 100 + hG.frmOther.fnAdd(4)"},
                   {0, SET, "n = n * 100000 + hG.frmOther.fnAsk()"}, {0, SET, "nLate = hG.frmOther.fnLateOfWindow()"}});
   KorInstallBuiltins();
-  RunSetUserModeHooks(&kOtherHooks);
-  RunSetWindowHooks(&kOtherWindowHooks);
+  RunSetUserModeHooks(&kTestWindowHooks);
+  RunSetWindowHooks(&kTestWindowVariables);
   Run();
-  g_otherBlock.assign(256, 0);
-  NumFromLong(g_otherBlock.data() + AttrGetVarOffset(nW), 0);
+  g_windows = {{kOther, other, std::vector<BYTE>(256, 0)}};
+  NumFromLong(g_windows[0].block.data() + AttrGetVarOffset(nW), 0);
   struct {
     HWND window;
     const char* n;
@@ -294,6 +309,191 @@ TEST_F(ExecTest, FunctionOfAnotherWindow) {
   RunEndUserMode();
   RunSetUserModeHooks(nullptr);
   RunSetWindowHooks(nullptr);
+}
+
+// Calls through a handle that name the class: hWnd.Class.Function runs on that class's part of the
+// window's data, wherever the window's own class puts it (here the second base, after clsA's part),
+// and hWnd.Class..Function binds late to the window's class. A window not of the class is the fatal
+// 3621. A late-bound function the window does not have: a Call statement skips it; in an expression
+// it is the box "Undefined function", which abandons the action without halting the run.
+
+TEST_F(ExecTest, ClassQualifiedCallsThroughAHandle) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM nLate = Var(ITYP_NumberVar, "nLate");
+  HITEM nAfter = Var(ITYP_NumberVar, "nAfter");
+  HITEM hG = Var(ITYP_WindowVar, "hG");
+  HITEM hOther = Var(ITYP_WindowVar, "hOther");
+  HITEM clsA = ClassDef(ITYP_ClassFormWindow, "clsA");
+  Insert(OutlFindChild(clsA, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nA");
+  functions = OutlFindChild(clsA, ITYP_ClassFunctions, FALSE);
+  Function("fnSetA", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nA = k"}, {0, RETURN, "nA"}});
+  Function("fnA", ITYP_NumberVar, {}, {{0, RETURN, "nA"}});
+  functions = OutlFindChild(ClassDef(ITYP_ClassFormWindow, "clsB"), ITYP_ClassFunctions, FALSE);
+  Insert(OutlFindChild(OutlGetParent(functions), ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nB");
+  Function("fnSetB", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, SET, "nB = k"}, {0, RETURN, "nB"}});
+  Function("fnB", ITYP_NumberVar, {}, {{0, RETURN, "nB"}});
+  Function("fnHook", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "k + nB"}});
+  Function("fnLate", ITYP_NumberVar, {}, {{0, RETURN, "..fnHook(10)"}});
+  ClassDef(ITYP_ClassFormWindow, "clsD", {"clsA", "clsB"});
+  ClassDef(ITYP_ClassFormWindow, "clsOther");
+  HITEM frmD = Insert(app, ITYP_FormWindow, "frmD");
+  ASSERT_TRUE(ClsSetItemClassName(frmD, "clsD"));
+  OutlSetClassFlag(frmD, TRUE);
+  HITEM nW = Insert(OutlFindChild(frmD, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW");
+  HITEM frmOther = Insert(app, ITYP_FormWindow, "frmOther");
+  ASSERT_TRUE(ClsSetItemClassName(frmOther, "clsOther"));
+  OutlSetClassFlag(frmOther, TRUE);
+  On("KOM_User", {{0, SET, "n = hG.clsA.fnSetA(1)"},
+                  {0, SET, "n = n * 10 + hG.clsB.fnSetB(2)"},
+                  {0, SET, "n = n * 10 + hG.clsB.fnB()"},
+                  {0, SET, "n = n * 10 + hG.clsA.fnA()"},
+                  {0, SET, "nLate = hG.clsB..fnHook(3) * 100 + hG.clsB.fnLate()"},
+                  {0, CALL, "hOther.clsB..fnHook(1)"},
+                  {0, SET, "nAfter = 1"},
+                  {0, SET, "nAfter = hOther.clsB..fnHook(1)"},
+                  {0, SET, "nAfter = 2"}});
+  On("0x4001", {{0, SET, "n = hOther.clsB.fnB()"}, {0, SET, "n = 0"}});
+  KorInstallBuiltins();
+  RunSetUserModeHooks(&kTestWindowHooks);
+  RunSetWindowHooks(&kTestWindowVariables);
+  Run();
+  g_windows = {{(HWND)0x2468, frmD, std::vector<BYTE>(256, 0)}, {(HWND)0x1357, frmOther, std::vector<BYTE>(256, 0)}};
+  SetWord(Global(hG), 0, 0x2468);
+  SetWord(Global(hOther), 0, 0x1357);
+  LONG result = 0;
+  RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+  EXPECT_EQ(Number(n), "1221");
+  EXPECT_EQ(Number(nLate), "512");   // 3 + nB, then 10 + nB
+  EXPECT_EQ(Number(nAfter), "1");    // the Call was skipped; the Set abandoned the action
+  EXPECT_EQ(LastBox().find("Undefined function: fnHook") != std::string::npos, true) << LastBox();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_FALSE(RunIsHalted());
+  // The form's own variable lies after both class parts and was not written.
+  EXPECT_EQ(NumToLong(g_windows[0].block.data() + AttrGetVarOffset(nW)), 0);
+  RunDispatchAppMessage(&result, 0, KOM_User + 1, 0, 0);
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_BAD_WINDOW});
+  EXPECT_EQ(Number(n), "1221");
+  EXPECT_EQ(RunContextDepth(), 0);
+  RunEndUserMode();
+  RunSetUserModeHooks(nullptr);
+  RunSetWindowHooks(nullptr);
+}
+
+// Routing to real windows: a menu command runs its Menu Item's actions (an accelerator only while
+// the entry is enabled), a command of the tracked popup its entry's; WM_INITMENUPOPUP sets the
+// popup up and runs nothing. A control's code sees its form and its MDI window, and its class
+// data lies at its slot in the form's block; an MDI window's code has its active child as form;
+// a column without an item of its own passes KOM_Validate alone, to its table's code.
+HITEM g_saveItem = 0, g_popupItem = 0;
+HWND g_activeChild = 0, g_columnWindow = 0;
+std::vector<std::string> g_routingCalls;
+const RunRoutingHooks kRouting = {
+    [](HWND, UINT id) -> HITEM { return id == 0x400 ? g_saveItem : 0; },
+    [](UINT id) -> HITEM { return id == 0x7101 ? g_popupItem : 0; },
+    [](HWND, WPARAM popup, LPARAM) { g_routingCalls.push_back("init " + std::to_string(popup)); },
+    [](BOOL enabled) { g_routingCalls.push_back(enabled ? "enabled" : "disabled"); },
+    [](HWND) -> HWND { return g_activeChild; },
+    [](HWND w) -> WORD { return w == g_columnWindow ? 13 : 0; },
+};
+
+TEST_F(ExecTest, MenuCommandsAndWindowsOfAnMdiWindow) {
+  TstBegin();
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM nEnable = Var(ITYP_NumberVar, "nEnable");
+  HITEM hF = Var(ITYP_WindowVar, "hF"), hM = Var(ITYP_WindowVar, "hM"), hI = Var(ITYP_WindowVar, "hI");
+  auto record = [](const char* set) {
+    return std::vector<Line>{{0, SET, set}, {0, SET, "hF = hWndForm"}, {0, SET, "hM = hWndMDI"}, {0, SET, "hI = hWndItem"}};
+  };
+  HITEM clsFld = ClassDef(ITYP_ClassField, "clsFld");
+  Insert(OutlFindChild(clsFld, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nPad");
+  HITEM nF = Insert(OutlFindChild(clsFld, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nF");
+  HITEM mdi = Insert(app, ITYP_MDIWindow, "mdiMain");
+  Lines(Insert(OutlFindChild(mdi, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_User"), record("n = 5"));
+  HITEM kid = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmKid");
+  Insert(OutlFindChild(kid, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nK");
+  HITEM field = Insert(OutlFindChild(kid, ITYP_FormContents, FALSE), ITYP_Field, "dfName");
+  ASSERT_TRUE(ClsSetItemClassName(field, "clsFld"));
+  OutlSetClassFlag(field, TRUE);
+  Lines(Insert(OutlFindChild(clsFld, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_User"), record("nF = 7"));
+  HITEM menu = OutlFindChild(kid, ITYP_Menu, FALSE);
+  g_saveItem = Insert(menu, ITYP_MenuItem, "Save");
+  Lines(OutlFindChild(g_saveItem, ITYP_MenuActions, FALSE), record("n = n + 1"));
+  g_popupItem = Insert(menu, ITYP_MenuItem, "Other");
+  Lines(OutlFindChild(g_popupItem, ITYP_MenuActions, FALSE), record("n = 30"));
+  HITEM table = Insert(app, ITYP_TableWindow, "tblT");
+  Lines(Insert(OutlFindChild(table, ITYP_OnActions, FALSE), ITYP_OnMessage, "KOM_Validate"), record("n = 9"));
+  ASSERT_TRUE(AttrSetValueText(OutlFindChild(g_saveItem, ITYP_EnableWhen, TRUE), ATTR_OWN, "nEnable = 1", 0, FALSE));
+
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "RouteTest";
+  RegisterClass(&wc);
+  auto make = [](HWND parent) {
+    return CreateWindow("RouteTest", "", parent ? WS_CHILD : WS_OVERLAPPED, 0, 0, 10, 10, parent, 0, 0, nullptr);
+  };
+  HWND wMdi = make(0), wKid = make(wMdi), wField = make(wKid), wTable = make(0), wColumn = make(wTable);
+  g_activeChild = wKid;
+  g_columnWindow = wColumn;
+  g_windows = {{wMdi, mdi, std::vector<BYTE>(256, 0)}, {wKid, kid, std::vector<BYTE>(256, 0)},
+               {wField, field, {}}, {wTable, table, std::vector<BYTE>(256, 0)}};
+  g_routingCalls.clear();
+  KorInstallBuiltins();
+  RunSetUserModeHooks(&kTestWindowHooks);
+  RunSetWindowHooks(&kTestWindowVariables);
+  RunSetRoutingHooks(&kRouting);
+  SymSetWindowItemHook(TestWindowItem);
+  Run();
+  struct {
+    const char* name;
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    BOOL enable;
+    BOOL returned;
+    const char* n;
+    HWND form, mdi, item;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"menu command", wKid, WM_COMMAND, 0x400, 0, FALSE, FALSE, "1", wKid, wMdi, wKid, {}},
+      {"disabled accelerator", wKid, WM_COMMAND, 0x400, 0x10000, FALSE, FALSE, "0", 0, 0, 0, {"disabled"}},
+      {"enabled accelerator", wKid, WM_COMMAND, 0x400, 0x10000, TRUE, FALSE, "1", wKid, wMdi, wKid, {"enabled"}},
+      {"a control's notification is no menu command", wKid, WM_COMMAND, 0x400, 0x1234, TRUE, FALSE, "0", 0, 0, 0, {}},
+      {"tracked popup", wKid, WM_COMMAND, 0x7101, 0, FALSE, FALSE, "30", wKid, wMdi, wKid, {}},
+      {"accelerator of an entry without a condition", wKid, WM_COMMAND, 0x7101, 0x10000, FALSE, FALSE, "30",
+       wKid, wMdi, wKid, {"enabled"}},
+      {"system command beyond the system's own", wKid, WM_SYSCOMMAND, 0xF010, 0, FALSE, FALSE, "0", 0, 0, 0, {}},
+      {"popup opening", wKid, WM_INITMENUPOPUP, 77, 0, FALSE, FALSE, "0", 0, 0, 0, {"init 77"}},
+      {"MDI window", wMdi, KOM_User, 0, 0, FALSE, FALSE, "5", wKid, wMdi, wMdi, {}},
+      {"control", wField, KOM_User, 0, 0, FALSE, FALSE, "0", wKid, wMdi, wField, {}},
+      {"column validates for its table", wColumn, KOM_Validate, 0, 0, FALSE, FALSE, "9", wTable, 0, wColumn, {}},
+      {"column passes nothing else", wColumn, KOM_User, 0, 0, FALSE, FALSE, "0", 0, 0, 0, {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NumFromLong(Global(n), 0);
+    NumFromLong(Global(nEnable), c.enable ? 1 : 0);
+    for (HITEM h : {hF, hM, hI}) SetWord(Global(h), 0, 0);
+    g_routingCalls.clear();
+    LONG result = 0;
+    EXPECT_EQ(RunDispatchAppMessage(&result, c.window, c.message, c.wParam, c.lParam), c.returned);
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ((HWND)GetWord(Global(hF), 0), c.form);
+    EXPECT_EQ((HWND)GetWord(Global(hM), 0), c.mdi);
+    EXPECT_EQ((HWND)GetWord(Global(hI), 0), c.item);
+    EXPECT_EQ(g_routingCalls, c.calls);
+    EXPECT_EQ(result, c.message == WM_INITMENUPOPUP ? 0 : RUN_NOT_HANDLED);
+  }
+  EXPECT_TRUE(g_reports.empty());
+  // The field's class data: its nF at the field's slot in its form's block.
+  EXPECT_EQ(NumToLong(g_windows[1].block.data() + AttrGetVarOffset(field) + AttrGetVarOffset(nF)), 7);
+  EXPECT_EQ(RunContextDepth(), 0);
+  RunEndUserMode();
+  RunSetRoutingHooks(nullptr);
+  SymSetWindowItemHook(nullptr);
+  RunSetUserModeHooks(nullptr);
+  RunSetWindowHooks(nullptr);
+  TstEnd();
 }
 
 // An error three statements into a nested function: the state is as before the outer call, the

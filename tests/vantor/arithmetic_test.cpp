@@ -475,3 +475,31 @@ TEST(NumberArith, EdgeOperations) {
 }
 
 }  // namespace
+
+// Sums and differences of integers of different magnitudes (the common case of counters): exact
+// and in the canonical form, up to and past the 18 digits that a machine integer sum can hold.
+TEST(NumberArith, IntegerSumsAcrossMagnitudes) {
+  struct {
+    const char* op;
+    const char* a;
+    const char* b;
+    const char* want;
+  } cases[] = {
+      {"add", "999999999999999999", "1", "1000000000000000000"},
+      {"sub", "-999999999999999999", "999999999999999999", "-1999999999999999998"},
+      {"sub", "123456789012345678", "123456789012345679", "-1"},
+      {"add", "5", "-5", "0"},
+      {"add", "0", "-1200", "-1200"},
+      {"add", "1000000000000000000", "1", "1000000000000000001"},   // past 10^18: the general way
+      {"add", "4999999", "0.5", "4999999.5"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.op + " " + c.b);
+    NUMBER a, b, r, want;
+    Make(a, c.a);
+    Make(b, c.b);
+    Make(want, c.want);
+    ASSERT_TRUE(std::string(c.op) == "add" ? NumAdd(r, a, b) : NumSub(r, a, b));
+    EXPECT_EQ(Bytes(r), Bytes(want)) << Text(r);
+  }
+}

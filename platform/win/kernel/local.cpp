@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/krnint.h"
 
 namespace {
@@ -404,11 +405,24 @@ static WORD DefaultHeap() {
 
 // The current heap, with its segment's storage reserved to 64 KB so that growth never moves it
 // (pointers from LocalLock stay valid while the heap grows).
+// A segment reserved at a generation of the global blocks stays reserved while no block changes:
+// the reservation (two trips through the global lock) is made again only after a change.
+struct Reserved {
+  WORD wSel = 0;
+  DWORD gen = 0;
+};
+__attribute__((tls_model("initial-exec"))) thread_local Reserved t_reserved[32];
+
 static bool Current(Heap* h) {
   WORD wSel = g_wCurrent ? g_wCurrent : DefaultHeap();
   if (!wSel)
     return false;
-  KrnGlobalReserve(KrnSelectorToHandle(wSel), kSegMax);
+  Reserved& r = t_reserved[(wSel >> 3) & 31];
+  DWORD gen = KrnMemoryGeneration();
+  if (r.wSel != wSel || r.gen != gen) {
+    KrnGlobalReserve(KrnSelectorToHandle(wSel), kSegMax);
+    r = Reserved{wSel, KrnMemoryGeneration()};
+  }
   return OpenHeap(wSel, h);
 }
 
