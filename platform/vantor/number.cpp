@@ -1290,7 +1290,9 @@ NUM_INLINE bool PackDecimal(uint64_t D, int k, bool neg, BYTE* r) {
   // the first of nine base-100 digits (may be 0) and the two groups of four, on parallel paths
   uint64_t top = D / 10000000000000000ULL, mid = D / 100000000;
   uint64_t w = DigitBytesOf(mid - top * 100000000, D - mid * 100000000);
-  int skip = __builtin_ctzll(w) & ~7;                // the zero digits that lead w, in bits
+  // the zero digits that lead w, in bits (w is 0 only with a top digit; a digit byte is below
+  // 128, so bit 63 is never set in w)
+  int skip = __builtin_ctzll(w | (1ULL << 63)) & ~7;
   uint64_t w0 = top ? top | (w << 8) : w >> skip;    // the digit bytes without leading zeros
   uint64_t w1 = top ? w >> 56 : 0;                   // the ninth
   int lead = top ? 0 : 1 + (skip >> 3);
