@@ -1244,9 +1244,9 @@ __attribute__((noinline)) bool ShortestDecimal(double a, uint64_t* digits, int* 
   return true;
 }
 
-// The same search for the usual case, with no branch on the digits: a not a power of two (a
-// symmetric interval), and no scaled point with the fraction 0 or a half (where an integer or a
-// tie may lie); FALSE otherwise, for ShortestDecimal to settle. The ends come from a's exact
+// The same search for the usual case: a not a power of two (a symmetric interval), and no
+// scaled point with the fraction 0 or a half (where an integer or a tie may lie); FALSE
+// otherwise, for ShortestDecimal to settle. The ends come from a's exact
 // product with g plus or minus g x 2 units. As no scaled point is an integer, an integer lies in
 // the interval exactly when it is above the lower end's integer part and at most the upper end's.
 NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10) {
