@@ -1257,20 +1257,20 @@ NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10)
   const Pow10Entry& p = Pow10(-k);
   int j = 130 + q + p.b;                             // 3 to 6
   uint64_t g0 = (uint64_t)p.g, g1 = (uint64_t)(p.g >> 64);
-  uint64_t xm = (4 * c) << j;
-  u128 lo = (u128)xm * g0;
-  u128 hm = (u128)xm * g1 + (uint64_t)(lo >> 64);   // floor(xm g / 2^64)
-  uint64_t low = (uint64_t)lo;
-  // 2^(j + 1) g in units of 2^64: gh, and gl below them
-  uint64_t gl = g0 << (j + 1);
-  u128 gh = ((u128)(g1 >> (63 - j)) << 64) | ((g1 << (j + 1)) | (g0 >> (63 - j)));
-  u128 hr = hm + gh + (low + gl < low), hl = hm - gh - (low < gl);
-  // a 128-bit h split as the integer part h / 2^68 and the fraction's top 64 bits
-  auto split = [](u128 h) {
-    uint64_t h0 = (uint64_t)h, h1 = (uint64_t)(h >> 64);
-    return Scaled{h1 >> 4, (h0 >> 4) | (h1 << 60)};
-  };
-  Scaled m = split(hm), l = split(hl), r = split(hr);
+  // a's point, 4c x 2^j, and 2 units, 2^(j + 1), both over 16 (exactly): then the products
+  // with g / 2^128 have their integer parts in the top word and the fraction's 64 bits below it
+  uint64_t x = c << (j - 2);
+  u128 lo = (u128)x * g0;
+  u128 hi = (u128)x * g1 + (uint64_t)(lo >> 64);
+  uint64_t w0 = (uint64_t)lo, w1 = (uint64_t)hi, w2 = (uint64_t)(hi >> 64);
+  int sh = j - 3;                                    // 0 to 3
+  uint64_t d0 = g0 << sh, d1 = (g1 << sh) | ((g0 >> 1) >> (63 - sh)), d2 = (g1 >> 1) >> (63 - sh);
+  Scaled m = {w2, w1};
+  u128 s0 = (u128)w0 + d0, s1 = (u128)w1 + d1 + (uint64_t)(s0 >> 64);
+  Scaled r = {w2 + d2 + (uint64_t)(s1 >> 64), (uint64_t)s1};
+  uint64_t b0 = w0 < d0;
+  u128 t1 = (u128)w1 - d1 - b0;
+  Scaled l = {w2 - d2 - (uint64_t)(t1 >> 127), (uint64_t)t1};
   const uint64_t kHalf = 1ULL << 63;
   if ((l.frac == 0) | (m.frac == 0) | (r.frac == 0) | (m.frac == kHalf)) return false;
   uint64_t t = r.whole / 10 * 10;                    // the multiple of 10 units at most r
