@@ -137,9 +137,9 @@ inline uint64_t Load8(const BYTE* p) {
 }
 inline void Store8(BYTE* p, uint64_t w) { memcpy(p, &w, 8); }
 
-// The eight base-100 digits of x < 10^16 as bytes, the most significant at the lowest address.
-NUM_INLINE uint64_t DigitBytes(uint64_t x) {
-  uint64_t hi = x / 100000000, lo = x % 100000000;
+// The eight base-100 digits of hi x 10^8 + lo (both below 10^8) as bytes, the most significant
+// at the lowest address; DigitBytes(x) those of x < 10^16.
+NUM_INLINE uint64_t DigitBytesOf(uint64_t hi, uint64_t lo) {
 #if defined(__SSE2__)
   // the same four steps on vector lanes: hi and lo by 10^4 in two 64-bit lanes, then the four
   // values below 10^4 by 100 in 16-bit lanes, each quotient and remainder a byte pair
@@ -161,6 +161,8 @@ NUM_INLINE uint64_t DigitBytes(uint64_t x) {
   return q1 | (r1 << 8) | (q2 << 16) | (r2 << 24);
 #endif
 }
+
+NUM_INLINE uint64_t DigitBytes(uint64_t x) { return DigitBytesOf(x / 100000000, x % 100000000); }
 
 // The values of the first four and the last four of eight digit bytes (the most significant at
 // the lowest address), in the low and the high half of a word.
@@ -1192,7 +1194,7 @@ inline bool ScaledIsInteger(uint64_t x, int e2, int k) {
 
 // The shortest decimal of a finite a > 0 with 2^-440 <= a < 2^419, as digits x 10^exp10;
 // FALSE when a decision was too close to call at 128 bits.
-bool ShortestDecimal(double a, uint64_t* digits, int* exp10) {
+__attribute__((noinline)) bool ShortestDecimal(double a, uint64_t* digits, int* exp10) {
   uint64_t bits;
   memcpy(&bits, &a, 8);
   const uint64_t kFraction = (1ULL << 52) - 1;
@@ -1241,6 +1243,79 @@ bool ShortestDecimal(double a, uint64_t* digits, int* exp10) {
   *exp10 = k;
   return true;
 }
+
+// The same search for the usual case: a not a power of two (a symmetric interval), and no
+// scaled point with the fraction 0 or a half (where an integer or a tie may lie); FALSE
+// otherwise, for ShortestDecimal to settle. The ends come from a's exact
+// product with g plus or minus g x 2 units. As no scaled point is an integer, an integer lies in
+// the interval exactly when it is above the lower end's integer part and at most the upper end's.
+NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10) {
+  const uint64_t kFraction = (1ULL << 52) - 1;
+  uint64_t c = (bits & kFraction) | (1ULL << 52);
+  int q = (int)(bits >> 52) - 1075;
+  int k = (q * 1262611) >> 22;                       // floor(log10 2^q)
+  const Pow10Entry& p = Pow10(-k);
+  int j = 130 + q + p.b;                             // 3 to 6
+  uint64_t g0 = (uint64_t)p.g, g1 = (uint64_t)(p.g >> 64);
+  // a's point, 4c x 2^j, and 2 units, 2^(j + 1), both over 16 (exactly): then the products
+  // with g / 2^128 have their integer parts in the top word and the fraction's 64 bits below it
+  uint64_t x = c << (j - 2);
+  u128 lo = (u128)x * g0;
+  u128 hi = (u128)x * g1 + (uint64_t)(lo >> 64);
+  uint64_t w0 = (uint64_t)lo, w1 = (uint64_t)hi, w2 = (uint64_t)(hi >> 64);
+  int sh = j - 3;                                    // 0 to 3
+  uint64_t d0 = g0 << sh, d1 = (g1 << sh) | ((g0 >> 1) >> (63 - sh)), d2 = (g1 >> 1) >> (63 - sh);
+  Scaled m = {w2, w1};
+  u128 s0 = (u128)w0 + d0, s1 = (u128)w1 + d1 + (uint64_t)(s0 >> 64);
+  Scaled r = {w2 + d2 + (uint64_t)(s1 >> 64), (uint64_t)s1};
+  uint64_t b0 = w0 < d0;
+  u128 t1 = (u128)w1 - d1 - b0;
+  Scaled l = {w2 - d2 - (uint64_t)(t1 >> 127), (uint64_t)t1};
+  const uint64_t kHalf = 1ULL << 63;
+  if ((l.frac == 0) | (m.frac == 0) | (r.frac == 0) | (m.frac == kHalf)) return false;
+  uint64_t t = r.whole / 10 * 10;                    // the multiple of 10 units at most r
+  uint64_t s = m.whole;
+  bool up = (m.frac > kHalf) | (s <= l.whole);
+  up &= s + 1 <= r.whole;
+  *digits = t > l.whole ? t : s + up;
+  *exp10 = k;
+  return true;
+}
+
+// Writes D x 10^k for 0 < D < 10^17 (at most nine base-100 digits, so no rounding): FALSE (r
+// null) at 10^126 or above, zero below 10^-130.
+NUM_INLINE bool PackDecimal(uint64_t D, int k, bool neg, BYTE* r) {
+  int odd = k & 1;
+  D = odd ? D * 10 : D;                              // an even power of ten: below 10^18
+  // the first of nine base-100 digits (may be 0) and the two groups of four, on parallel paths
+  uint64_t top = D / 10000000000000000ULL, mid = D / 100000000;
+  uint64_t w = DigitBytesOf(mid - top * 100000000, D - mid * 100000000);
+  // the zero digits that lead w, in bits (w is 0 only with a top digit; a digit byte is below
+  // 128, so bit 63 is never set in w)
+  int skip = __builtin_ctzll(w | (1ULL << 63)) & ~7;
+  uint64_t w0 = top ? top | (w << 8) : w >> skip;    // the digit bytes without leading zeros
+  uint64_t w1 = top ? w >> 56 : 0;                   // the ninth
+  int lead = top ? 0 : 1 + (skip >> 3);
+  int exp = (k >> 1) + 9 - lead;
+  if (exp > 63 || exp < -64) {
+    if (exp > 63) {
+      NumSetNull(r);
+      return false;
+    }
+    WriteZero(r);
+    return true;
+  }
+  int used = w1 ? 9 : 8 - (__builtin_clzll(w0) >> 3);
+  Store8(r + 2, w0);
+  Store8(r + 5, (w0 >> 24) | (w1 << 40));            // bytes 5 to 12
+  r[0] = (BYTE)(used + 1);
+  r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
+  return true;
+}
+
+// Everything NumFromDouble's usual way leaves: not finite, zero, out of range, a power of two,
+// a decision that needs exact settling.
+__attribute__((noinline)) BOOL FromDoubleSlow(BYTE* r, double d);
 
 }  // namespace
 
@@ -1696,9 +1771,7 @@ __attribute__((noinline)) BOOL FromDoubleText(BYTE* r, double d) {
   return TRUE;
 }
 
-}  // namespace
-
-BOOL NumFromDouble(BYTE* r, double d) {
+BOOL FromDoubleSlow(BYTE* r, double d) {
   if (!std::isfinite(d)) {
     NumSetNull(r);
     return FALSE;
@@ -1719,6 +1792,24 @@ BOOL NumFromDouble(BYTE* r, double d) {
     WriteZero(r);
     return TRUE;
   }
+  uint64_t digits;
+  int k;
+  if (ShortestDecimal(a, &digits, &k)) return PackDecimal(digits, k, d < 0, r);
+  return FromDoubleText(r, d);
+}
+
+}  // namespace
+
+BOOL NumFromDouble(BYTE* r, double d) {
+  uint64_t bits;
+  memcpy(&bits, &d, 8);
+  uint64_t abits = bits & ~(1ULL << 63);
+  int binaryExp = (int)(abits >> 52) - 1023;
+  // 2^-440 <= |d| < 2^419 (the range and a little more) and not a power of two; else the slow way
+  if ((unsigned)(binaryExp + 440) >= 419 + 440 || (abits & ((1ULL << 52) - 1)) == 0)
+    return FromDoubleSlow(r, d);
+  double a = std::fabs(d);
+  bool neg = bits >> 63;
   // At most 15 significant digits, the usual case (a value that was typed or computed in
   // decimals): the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
   // (which is narrower than their spacing), so the shortest, when it reads back as a. D and
@@ -1737,20 +1828,14 @@ BOOL NumFromDouble(BYTE* r, double d) {
       int odd = s & 1;                   // then one digit more (below 10^16: eight base-100)
       c *= 1 + 9 * odd;
       s += odd;
-      PackBelow16(c, -s / 2, d < 0, r);  // 10^-8 < a < 10^37
+      PackBelow16(c, -s / 2, neg, r);    // 10^-8 < a < 10^37
       return TRUE;
     }
   }
   uint64_t digits;
   int k;
-  if (ShortestDecimal(a, &digits, &k)) {
-    if (k & 1) {
-      digits *= 10;                      // below 2^61
-      k--;
-    }
-    return Pack(digits, (Digits10u64(digits) + 1) >> 1, k / 2, d < 0, r);
-  }
-  return FromDoubleText(r, d);
+  if (ShortestDecimalFast(abits, &digits, &k)) return PackDecimal(digits, k, neg, r);
+  return FromDoubleSlow(r, d);
 }
 
 static NUM_INLINE Dec DecFromInt64(int64_t n) {

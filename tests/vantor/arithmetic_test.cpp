@@ -338,6 +338,19 @@ TEST(NumberConvert, ShortestDoubleAgreesWithTheLibrary) {
     check(std::nextafter(d, 0.0));
     check(std::nextafter(d, INFINITY));
   }
+  // the doubles nearest the points halfway between two decimals of 15 to 17 digits, where the
+  // nearer of two candidates is chosen
+  for (int i = 0; i < 100000; i++) {
+    char text[48];
+    int digits = 15 + (int)(random() % 3);
+    unsigned long long lowest = (unsigned long long)std::pow(10.0, digits - 1);
+    snprintf(text, sizeof text, "%llu5e%d", lowest + random() % (9 * lowest),
+             (int)(random() % 81) - 41 - digits);
+    double d = strtod(text, nullptr);
+    check(d);
+    check(std::nextafter(d, 0.0));
+    check(std::nextafter(d, INFINITY));
+  }
   for (int i = 1; i < 20000; i++) {
     check((double)i);
     check(i * 0.25);
