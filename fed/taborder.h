@@ -1,0 +1,24 @@
+// The tab order of a form's controls: the order of their items in the form's contents list.
+// The entries the tab-order box works on, collected from a form, renumbered by clicks, and
+// sorted into the order the items are to take.
+#pragma once
+
+#include "platform/win/wintypes.h"
+
+// One control taking part: its window, its position (from 1) and whether it moved.
+struct FedTabEntry {
+  WORD window;
+  WORD position;
+  WORD moved;
+};
+
+// The controls of a form that take part, in contents order with positions 1, 2, ...: every
+// item of its contents list with an engine window, except background texts, frames, lines,
+// pictures and custom controls without a tab stop. Answers the count; with entries, 0 when
+// capacity is too small for them.
+int FedTabOrderCollect(HWND form, FedTabEntry* entries, int capacity);
+// Marks each entry whose position differs from its place as moved and sorts by position.
+void FedTabOrderSort(FedTabEntry* entries, int count);
+// Gives a control the position: the entry that held it takes the control's old one. TRUE when
+// positions changed; *assigned tells whether the control was found.
+BOOL FedTabOrderAssign(HWND control, FedTabEntry* entries, int count, int position, BOOL* assigned);
