@@ -98,12 +98,16 @@ BOOL OedOpenToolsBox() {
   // Owned by the active window when it is one of the engine's; by none otherwise.
   HWND active = GetActiveWindow();
   HWND owner = active && WobIsEngineWindow(active) ? active : 0;
+  // The moves of its creation and placing are not written back as a new stored place.
+  BOOL frozen = FedPositionsFrozen();
+  FedSetPositionsFrozen(TRUE);
   HWND box = CreateDialog(KrnProgramInstance(), MAKEINTRESOURCE(kToolsDialog), owner, (DLGPROC)DLGFNTOOLSBOX);
+  if (box) FedApplyToolWindowPosition(box, ITYP_ToolsPosition);
+  FedSetPositionsFrozen(frozen);
   if (!box) {
     MsgBoxId(OedFrameWindow(), 2107, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  FedApplyToolWindowPosition(box, ITYP_ToolsPosition);
   ShowWindow(box, SW_SHOW);
   return TRUE;
 }

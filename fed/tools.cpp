@@ -52,7 +52,12 @@ HWND g_box;
 BOOL g_menuTracking;
 int g_menuChoice;
 
-HWND List() { return g_box ? GetDlgItem(g_box, IDC_TOOLS_CLASSES) : 0; }
+// The palette while its window lives (a window system started again leaves none).
+HWND Box() {
+  if (g_box && !(IsWindow(g_box) && GetProp(g_box, kProp))) g_box = 0;
+  return g_box;
+}
+HWND List() { return Box() ? GetDlgItem(g_box, IDC_TOOLS_CLASSES) : 0; }
 
 // The window kind whose classes a tool's objects take; 0 when they take none.
 WORD ClassKind(WORD tool) {
@@ -134,7 +139,7 @@ void ToolClicked(HWND toolbox, int box) {
       HWND frame = g_link && g_link->frameWindow ? g_link->frameWindow() : 0;
       if (frame) PostMessage(frame, WM_COMMAND, kNewClassCommand, 0);
     }
-    if (g_box) FedToolsSelectTool(FedCurrentTool());
+    FedToolsSelectTool(FedCurrentTool());
     return;
   }
   FedSelectTool(tool, ItypWindowKind(tool), TRUE);   // shown in the palette by the designer
@@ -143,7 +148,7 @@ void ToolClicked(HWND toolbox, int box) {
 }  // namespace
 
 void FedSetToolsLink(const FedToolsLink* link) { g_link = link; }
-HWND FedToolsBox() { return g_box; }
+HWND FedToolsBox() { return Box(); }
 BOOL FedToolsIsSpecialTool(WORD tool) { return tool == kToolTabOrder || tool == kToolNewClass; }
 
 WORD FedToolsToolOf(int box, int index) {
@@ -194,7 +199,7 @@ BOOL FedToolsFillClassList(HWND list, WORD tool, BOOL fTopSelected, int* count) 
 }
 
 void FedToolsSelectTool(WORD tool) {
-  if (!g_box) return;
+  if (!Box()) return;
   ShowTool(tool);
   HWND list = List();
   SendMessage(list, WM_SETREDRAW, FALSE, 0);
@@ -208,7 +213,7 @@ void FedToolsSelectTool(WORD tool) {
 }
 
 void FedToolsRefreshList() {
-  if (g_box && ClassKind(FedCurrentTool())) FedToolsSelectTool(FedCurrentTool());
+  if (Box() && ClassKind(FedCurrentTool())) FedToolsSelectTool(FedCurrentTool());
 }
 
 BOOL FedToolsClassMenu(HWND dlg, int x, int y, WORD kind) {
@@ -233,7 +238,7 @@ BOOL FedToolsClassMenu(HWND dlg, int x, int y, WORD kind) {
 }
 
 void FedToolsLayout() {
-  HWND dlg = g_box;
+  HWND dlg = Box();
   if (!dlg) return;
   HWND boxes[2] = {GetDlgItem(dlg, IDC_TOOLS_SELECTION), GetDlgItem(dlg, IDC_TOOLS_OBJECTS)};
   DWORD sizes[2] = {};

@@ -15,6 +15,7 @@
 #include "fed/toolbox.h"
 #include "fed/tools.h"
 #include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/inherit.h"
@@ -77,6 +78,11 @@ class ToolsPalette : public StartedIde {
     BOOL none = TRUE;
     OutlGetDefaultClassName(kind, name, sizeof name, &none);
     return none ? "" : name;
+  }
+  std::string StoredLeft() {
+    HITEM tools = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_ToolsPosition, 0});
+    HITEM left = tools ? OutlFindChild(tools, ITYP_WindowLeft, FALSE) : 0;
+    return left ? Value(left) : "";
   }
   void Press(int id) {
     BringWindowToTop(FedToolsBox());
@@ -189,6 +195,26 @@ TEST_F(ToolsPalette, TheNewWindowButtonsMakeWindowsAndAClassMenuCanBeDismissed) 
   HITEM classed = OutlGetLastChildRaw(app);
   EXPECT_TRUE(OutlIsClassItem(classed));
   EXPECT_EQ(OutlNextSelected(OutlDocRoot()), classed) << "selected in the outline";
+}
+
+TEST_F(ToolsPalette, MovingStoresThePlaceAndOpeningAgainTakesIt) {
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(StoredLeft(), "Default") << "opening writes nothing";
+  MoveWindow(box, 200, 150, TstWindowRect(box).right - TstWindowRect(box).left,
+             TstWindowRect(box).bottom - TstWindowRect(box).top, TRUE);
+  std::string stored = StoredLeft();
+  EXPECT_NE(stored, "Default");
+  // Frozen positions are not written.
+  FedSetPositionsFrozen(TRUE);
+  MoveWindow(box, 300, 150, 50, 50, TRUE);
+  FedSetPositionsFrozen(FALSE);
+  EXPECT_EQ(StoredLeft(), stored);
+  SendMessage(box, WM_CLOSE, 0, 0);
+  box = Open();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(TstWindowRect(box).left, 200);
+  EXPECT_EQ(TstWindowRect(box).top, 150);
 }
 
 }  // namespace
