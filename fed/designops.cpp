@@ -291,8 +291,9 @@ HITEM FedMoveItemThroughTransfer(HITEM item, HITEM parent, HITEM after, const st
       if (OutlSelectionParent()) OutlDeleteSelection();
       DocTransferPaste(block, DOC_PASTE, home, previous, TRUE);
     }
+  } else {
+    OutlUnselectAll();
   }
-  OutlUnselectAll();
   DocTransferFree(block);
   return pasted;
 }

@@ -13,6 +13,7 @@
 #include "outline/indoc.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
+#include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/user/user.h"
 
@@ -84,6 +85,7 @@ HITEM FedTabOrderMoveItem(HITEM item, int position, FedTabEntry* entries, int co
   if (label && label != before) {
     if (HITEM pasted = FedMoveItemThroughTransfer(label, parent, before, remove)) FedItemInserted(outline, pasted);
   }
+  OutlUnselectAll();
   FedItemChanged(parent);
   return moved;
 }
