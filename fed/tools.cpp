@@ -218,7 +218,7 @@ void FedToolsRefreshList() {
 
 BOOL FedToolsClassMenu(HWND dlg, int x, int y, WORD kind) {
   std::vector<std::string> names = ClassNames(kind);
-  if (names.empty()) return TRUE;   // "Standard" alone: no menu
+  if (names.size() < 2) return TRUE;   // no choice to make: no menu
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return lstrcmpi(a.c_str(), b.c_str()) < 0;
   });

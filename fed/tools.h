@@ -36,7 +36,8 @@ WORD FedToolsToolOf(int box, int index);
 // selected (moved to the top with fTopSelected). FALSE when the tool's objects have no class.
 BOOL FedToolsFillClassList(HWND list, WORD tool, BOOL fTopSelected, int* count);
 void FedToolsRefreshList();
-// The classes of a window kind as a popup menu at a screen point when there is more than one
-// entry; TRUE when a window should be made (the chosen class is the kind's default).
+// The classes of a window kind ("Standard" first) as a popup menu at a screen point when the
+// kind has two classes or more; TRUE when a window should be made (the chosen class is then
+// the kind's default).
 BOOL FedToolsClassMenu(HWND dlg, int x, int y, WORD kind);
 BOOL FedToolsIsSpecialTool(WORD tool);

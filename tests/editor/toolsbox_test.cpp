@@ -166,8 +166,12 @@ TEST_F(ToolsPalette, TheNewWindowButtonsMakeWindowsAndAClassMenuCanBeDismissed) 
   ASSERT_TRUE(w && IsWindow(w));
   EXPECT_FALSE(WobIsRunMode(w));
 
-  // Two form classes: a menu of the classes; dismissing it makes nothing.
+  // One form class: still no menu.
   AddClass(ITYP_ClassFormWindow, "clsBig");
+  Press(IDC_TOOLS_FORM);
+  ASSERT_EQ(TopWindows(ITYP_FormWindow), forms + 2);
+  forms++;
+  // Two form classes: a menu of the classes; dismissing it makes nothing.
   AddClass(ITYP_ClassFormWindow, "clsSmall");
   Press(IDC_TOOLS_FORM);
   EXPECT_EQ(TopWindows(ITYP_FormWindow), forms + 1);
