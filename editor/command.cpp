@@ -12,6 +12,7 @@
 #include "editor/oed.h"
 #include "editor/options.h"
 #include "editor/prefs.h"
+#include "editor/toolsbox.h"
 #include "editor/print.h"
 #include "editor/view.h"
 #include "editor/edit.h"
@@ -45,7 +46,7 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     400, 401, 402, 403, 405, 406, 407, 408, 525, 527, 588, 589, 602,
-    608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 804, 806, 807, 820, 821, 822, 823,
+    608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 806, 807, 820, 821, 822, 823,
     824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
 };
 
@@ -314,6 +315,10 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
     case IDM_OPTIONSBOX:
       if (WobIsUserMode()) MessageBeep(0);
       else OedOpenOptionsBox();
+      return 1;
+    case IDM_TOOLPALETTE:
+      if (WobIsUserMode()) MessageBeep(0);
+      else OedOpenToolsBox();
       return 1;
     case IDM_LIBBROWSER:
       if (WobIsUserMode()) MessageBeep(0);

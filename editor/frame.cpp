@@ -15,6 +15,7 @@
 #include "editor/edc.h"
 #include "editor/incfile.h"
 #include "editor/view.h"
+#include "fed/tools.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -48,7 +49,7 @@ constexpr int kToolBarHeight = 27;
 constexpr int kWindowMenuPos = 7;
 constexpr UINT kHelpIndex = 3;   // HELP_INDEX
 
-HWND g_frame, g_client, g_optionsBox, g_toolsBox, g_editControl;
+HWND g_frame, g_client, g_optionsBox, g_editControl;
 void (*g_displayRebuild)();
 void (*g_exitCleanup)();
 DWORD g_objectClient;
@@ -145,10 +146,9 @@ void OedSetDisplayRebuild(void (*fn)()) { g_displayRebuild = fn; }
 void OedSetExitCleanup(void (*fn)()) { g_exitCleanup = fn; }
 HWND OedMdiClient() { return g_client; }
 HWND OedOptionsBox() { return g_optionsBox; }
-HWND OedToolsBox() { return g_toolsBox; }
+HWND OedToolsBox() { return FedToolsBox(); }
 HWND OedEditControl() { return g_editControl; }
 void OedSetOptionsBox(HWND hwnd) { g_optionsBox = hwnd; }
-void OedSetToolsBox(HWND hwnd) { g_toolsBox = hwnd; }
 void OedSetEditControl(HWND hwnd) {
   g_editControl = hwnd;
   OedRefreshOptionsBox();   // editing started or ended: the box changes mode
@@ -287,10 +287,9 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE: {
       if (DocCurRecord() && !OedQuerySave()) return 0;
-      for (HWND* box : {&g_optionsBox, &g_toolsBox}) {
-        if (*box && IsWindow(*box)) DestroyWindow(*box);
-        *box = 0;
-      }
+      if (g_optionsBox && IsWindow(g_optionsBox)) DestroyWindow(g_optionsBox);
+      g_optionsBox = 0;
+      if (HWND tools = FedToolsBox()) DestroyWindow(tools);
       char help[32];
       if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, help, sizeof help)) lstrcpy(help, "fdxide.hlp");
       WinHelp(hwnd, help, HELP_QUIT, 0);

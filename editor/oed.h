@@ -121,14 +121,14 @@ BOOL OedQuerySave();
 BOOL OedCheckStopped();
 
 // Program-wide windows: the frame and its MDI client (set by the frame), the Outline Options
-// box, the Tools palette and the in-place item editor (set by their openers; 0 when closed).
+// box, the Tools palette (the designer keeps it) and the in-place item editor (set by their
+// openers; 0 when closed).
 HWND OedFrameWindow();
 HWND OedMdiClient();
 HWND OedOptionsBox();
 HWND OedToolsBox();
 HWND OedEditControl();
 void OedSetOptionsBox(HWND hwnd);
-void OedSetToolsBox(HWND hwnd);
 void OedSetEditControl(HWND hwnd);
 // The shell's rebuild of the views' fonts, brushes and bullets (settings or system colours
 // changed); the frame calls it and repaints the views.

@@ -7,6 +7,7 @@
 #include "fed/designer.h"
 #include "fed/designops.h"
 #include "fed/paint.h"
+#include "fed/tools.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "platform/win/controls/controls.h"
@@ -96,6 +97,7 @@ void FedSelectTool(WORD tool, WORD param, BOOL fSetCursor) {
     HCURSOR c = FedToolCursor(1, param, tool);
     SetCursor(c ? c : LoadCursor(0, IDC_ARROW));
   }
+  FedToolsSelectTool(FedCurrentTool());
 }
 
 void FedCycleTool(HWND container) {

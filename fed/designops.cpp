@@ -5,6 +5,7 @@
 // state written back at WM_SIZE, and the design-mode handlers of the post-message hook.
 // Owns the re-layout flag. Called by the designer's hook fillers, the attribute application,
 // the outline editor and the run time's hosted designers.
+#include <functional>
 #include <vector>
 
 #include "fed/accframe.h"
@@ -270,6 +271,33 @@ void FedTableColumnNotify(HWND table, WORD code, int columnId) {
   }
 }
 
+HITEM FedMoveItemThroughTransfer(HITEM item, HITEM parent, HITEM after, const std::function<void(HITEM)>& remove) {
+  HITEM home = OutlGetParent(item), previous = OutlGetPrevSibling(item);
+  OutlUnselectAll();
+  if (!OutlToggleSelection(item)) return 0;
+  HGLOBAL block = DocTransferCopySelection();
+  if (!block) {
+    OutlUnselectAll();
+    return 0;
+  }
+  HITEM pasted = 0;
+  if (DocTransferPaste(block, DOC_PASTE, parent, after, FALSE)) {
+    OutlUnselectAll();
+    remove(item);
+    if (DocTransferPaste(block, DOC_PASTE, parent, after, TRUE)) {
+      pasted = OutlNextSelected(OutlDocRoot());
+    } else {
+      // The copy goes back where the item was, so that nothing is lost.
+      if (OutlSelectionParent()) OutlDeleteSelection();
+      DocTransferPaste(block, DOC_PASTE, home, previous, TRUE);
+    }
+  } else {
+    OutlUnselectAll();
+  }
+  DocTransferFree(block);
+  return pasted;
+}
+
 BOOL FedColumnMoved(HWND column) {
   HITEM item = WobWindowItem(column);
   HOUTLINE outline = WobWindowOutline(column);
@@ -292,20 +320,11 @@ BOOL FedColumnMoved(HWND column) {
       n++;
     }
     if (before == OutlGetPrevSibling(item) || (!before && !OutlGetPrevSibling(item))) return TRUE;
-    // The item travels through a transfer outline: copied, checked at its new place, deleted, pasted.
-    OutlUnselectAll();
-    if (OutlToggleSelection(item)) {
-      if (HGLOBAL block = DocTransferCopySelection()) {
-        if (DocTransferPaste(block, DOC_PASTE, contents, before, FALSE)) {
-          OutlSetItemHwnd(item, 0);
-          WobSetExtLong(column, WXL_ITEM, 0);
-          OutlUnselectAll();
-          FedDeleteItem(outline, item);
-          moved = DocTransferPaste(block, DOC_PASTE, contents, before, TRUE);
-        }
-        DocTransferFree(block);
-      }
-    }
+    moved = FedMoveItemThroughTransfer(item, contents, before, [&](HITEM old) {
+              OutlSetItemHwnd(old, 0);
+              WobSetExtLong(column, WXL_ITEM, 0);
+              FedDeleteItem(outline, old);
+            }) != 0;
     if (moved) OutlNoteItemChange(ATTR_OWN, contents, OutlItemType(contents), TRUE);
     if (link && link->syncViews && FedIsCurrentOutline(outline)) link->syncViews(0);
   }

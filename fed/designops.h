@@ -9,6 +9,8 @@
 // it works on the outline's own selection.
 #pragma once
 
+#include <functional>
+
 #include "fed/fed.h"
 #include "outline/heap.h"
 
@@ -110,6 +112,11 @@ LRESULT FedInsertColumnHook(int ignored, HWND table, int position);
 // moves its item to the same place among the table's columns, else the table is made again.
 void FedTableColumnNotify(HWND table, WORD code, int columnId);
 BOOL FedColumnMoved(HWND column);
+// Moves an item of the current outline to follow after under parent (first when after is 0)
+// through a transfer outline: copied, checked at its new place, taken away by remove, pasted.
+// The pasted copy, left selected as a paste leaves it; 0 when the move cannot be made (the item
+// stays, or its copy goes back to the old place when the paste fails after the removal).
+HITEM FedMoveItemThroughTransfer(HITEM item, HITEM parent, HITEM after, const std::function<void(HITEM)>& remove);
 // A column window is selected with its item: the table's current object, or its item marked
 // under the outline's marked-items parent.
 BOOL FedIsColumnItemSelected(HWND column);

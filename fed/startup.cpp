@@ -5,25 +5,21 @@
 #include "fed/fed.h"
 #include "fed/mnu.h"
 #include "fed/palette.h"
+#include "fed/toolbox.h"
 #include "platform/win/user/user.h"
 
 namespace {
 
 BOOL g_paletteRegistered, g_toolboxRegistered;
 
-// The tool box window: its contents come with the designer.
-LRESULT DesignerBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra, WNDPROC proc = DesignerBoxProc) {
+BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra, WNDPROC proc, HBRUSH background) {
   WNDCLASS wc = {};
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = proc;
   wc.cbWndExtra = extra;
   wc.hInstance = hInstance;
   wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+  wc.hbrBackground = background;
   wc.lpszClassName = name;
   return RegisterClass(&wc) != 0;
 }
@@ -33,14 +29,15 @@ BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra, WNDPROC proc = Des
 BOOL FedRegisterPaletteClass(HINSTANCE hInstance) {
   WNDCLASS wc;
   if (g_paletteRegistered && GetClassInfo(hInstance, "FXPalette", &wc)) return TRUE;
-  g_paletteRegistered = RegisterBox(hInstance, "FXPalette", 10, FedPaletteWndProc);
+  g_paletteRegistered = RegisterBox(hInstance, "FXPalette", 10, FedPaletteWndProc, (HBRUSH)(COLOR_WINDOW + 1));
   return g_paletteRegistered;
 }
 
 BOOL FedRegisterToolboxClass(HINSTANCE hInstance) {
   WNDCLASS wc;
   if (g_toolboxRegistered && GetClassInfo(hInstance, "FXToolbox", &wc)) return TRUE;
-  g_toolboxRegistered = RegisterBox(hInstance, "FXToolbox", 2);
+  // Painting covers the whole control, so it has no background brush.
+  g_toolboxRegistered = RegisterBox(hInstance, "FXToolbox", 2, FxToolboxWndProc, 0);
   return g_toolboxRegistered;
 }
 

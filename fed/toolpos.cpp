@@ -30,6 +30,23 @@ void WriteCoord(HITEM item, WORD type, int pixels, BOOL vertical, int current, B
   AttrSetValueText(item, type, text, 0, TRUE);
 }
 
+// Moves a window to the place stored under an item type (and to its size, withSize); a place
+// wholly off the screen (another screen size) keeps the window where it is.
+void ApplyPlace(HWND hwnd, WORD type, BOOL withSize) {
+  AttrWindowRect r;
+  HITEM place = DesignItem(type);
+  if (!place || !AttrGetWindowRect(place, &r, AttrDesignCharSize())) return;
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  int x = rc.left, y = rc.top, cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+  if (!(r.posDefault & 1)) x = r.left, y = r.top;
+  if (withSize && !(r.sizeDefault & 1) && r.width > 0 && r.height > 0) cx = r.width, cy = r.height;
+  int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
+  if (x + cx <= 0 || y + cy <= 0 || x >= sx || y >= sy) x = rc.left, y = rc.top;
+  if (x != rc.left || y != rc.top || cx != rc.right - rc.left || cy != rc.bottom - rc.top)
+    MoveWindow(hwnd, x, y, cx, cy, TRUE);
+}
+
 }  // namespace
 
 BOOL FedPositionsFrozen() { return g_frozen; }
@@ -52,25 +69,20 @@ BOOL FedSaveToolWindowPosition(HWND hwnd, WORD attrType) {
   return TRUE;
 }
 
+void FedApplyToolWindowPosition(HWND hwnd, WORD attrType) {
+  if (!hwnd || !DocCurRecord()) return;
+  BOOL was = g_frozen;
+  g_frozen = TRUE;
+  ApplyPlace(hwnd, attrType, FALSE);
+  g_frozen = was;
+}
+
 void FedApplyOutlinePosition(HWND frame) {
   if (!frame || !DocCurRecord()) return;
   BOOL was = g_frozen;
   g_frozen = TRUE;
   if (IsIconic(frame) || IsZoomed(frame)) ShowWindow(frame, SW_RESTORE);
-  AttrWindowRect r;
-  HITEM place = DesignItem(ITYP_OutlinePosition);
-  if (place && AttrGetWindowRect(place, &r, AttrDesignCharSize())) {
-    RECT rc;
-    GetWindowRect(frame, &rc);
-    int x = rc.left, y = rc.top, cx = rc.right - rc.left, cy = rc.bottom - rc.top;
-    if (!(r.posDefault & 1)) x = r.left, y = r.top;
-    if (!(r.sizeDefault & 1) && r.width > 0 && r.height > 0) cx = r.width, cy = r.height;
-    // A place wholly off the screen (another screen size) keeps the frame where it is.
-    int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
-    if (x + cx <= 0 || y + cy <= 0 || x >= sx || y >= sy) x = rc.left, y = rc.top;
-    if (x != rc.left || y != rc.top || cx != rc.right - rc.left || cy != rc.bottom - rc.top)
-      MoveWindow(frame, x, y, cx, cy, TRUE);
-  }
+  ApplyPlace(frame, ITYP_OutlinePosition, TRUE);
   // Maximized 0, Minimized 1, Normal 2 (or no item): the frame is shown so.
   WORD state = 2;
   if (HITEM item = DesignItem(ITYP_OutlineState)) {

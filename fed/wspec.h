@@ -220,11 +220,13 @@ BOOL WobMdiMenuIconDblClick(HWND frame, HWND client, int hitCode, POINT screen);
 // The IDE windows' places in Design-time Settings. While frozen (a stored place is being
 // applied), nothing is written. FedSaveToolWindowPosition writes the window's place (and, for
 // the frame's item 177, its size) under that item type: FALSE when the outline has none.
-// FedApplyOutlinePosition shows the frame at the stored place and in the stored state.
+// FedApplyOutlinePosition shows the frame at the stored place and in the stored state;
+// FedApplyToolWindowPosition moves a box to the place stored under its item type.
 BOOL FedPositionsFrozen();
 void FedSetPositionsFrozen(BOOL frozen);
 BOOL FedSaveToolWindowPosition(HWND hwnd, WORD attrType);
 void FedApplyOutlinePosition(HWND frame);
+void FedApplyToolWindowPosition(HWND hwnd, WORD attrType);
 BOOL WobFlushMessages(HWND hwnd, UINT first, UINT last);
 HWND WobFirstTabStop(HWND container);
 BOOL WobSetButtonCheck(HWND button, int state);

@@ -411,6 +411,124 @@ def fed_handle(colour, w=6, h=6):
     return cv
 
 
+# The Tools palette's buttons: box 0 (selection tools) then box 1 (object tools), each a bitmap
+# of two 24 x 22 images side by side, the normal one and the selected (pressed) one.
+PALETTE_TOOLS = ['pointer', 'selector', 'duplicator', 'taborder',
+                 'bktext', 'group', 'frame', 'line', 'field', 'multiline', 'column', 'custom',
+                 'push', 'radio', 'check', 'option', 'listbox', 'combo', 'childtable', 'lumora',
+                 'picture', 'hscroll', 'vscroll', 'newclass']
+PALETTE_FIRST_BITMAP = 2240
+
+
+def palette_glyph(cv, x, y, kind):
+    ink, white, face = (0, 0, 0), (255, 255, 255), (192, 192, 192)
+    if kind == 'pointer':
+        for d in range(10):
+            cv.rect(x + 8, y + 4 + d, x + 9 + d // 2 + (d > 6) * 0, y + 5 + d, ink)
+        cv.rect(x + 11, y + 13, x + 13, y + 18, ink)
+    elif kind == 'selector':
+        for i in range(0, 14, 2):
+            cv.put(x + 5 + i, y + 5, ink); cv.put(x + 5 + i, y + 17, ink)
+        for i in range(0, 12, 2):
+            cv.put(x + 5, y + 5 + i, ink); cv.put(x + 19, y + 5 + i, ink)
+    elif kind == 'duplicator':
+        cv.frame(x + 4, y + 4, x + 14, y + 12, ink)
+        cv.rect(x + 10, y + 10, x + 20, y + 18, white); cv.frame(x + 10, y + 10, x + 20, y + 18, ink)
+    elif kind == 'taborder':
+        for i in range(3):
+            cv.rect(x + 4 + 6 * i, y + 6, x + 5 + 6 * i, y + 16, ink)
+            cv.rect(x + 5 + 6 * i, y + 15, x + 8 + 6 * i, y + 16, ink)
+        cv.rect(x + 10, y + 10, x + 12, y + 11, ink)
+    elif kind == 'bktext':
+        cv.rect(x + 7, y + 5, x + 17, y + 7, ink); cv.rect(x + 11, y + 5, x + 13, y + 18, ink)
+    elif kind == 'group':
+        cv.frame(x + 4, y + 7, x + 20, y + 18, ink); cv.rect(x + 7, y + 5, x + 14, y + 9, face)
+        cv.rect(x + 8, y + 6, x + 13, y + 8, ink)
+    elif kind == 'frame':
+        cv.frame(x + 4, y + 5, x + 20, y + 17, ink); cv.frame(x + 5, y + 6, x + 19, y + 16, ink)
+    elif kind == 'line':
+        for d in range(14):
+            cv.put(x + 5 + d, y + 17 - d, ink); cv.put(x + 6 + d, y + 17 - d, ink)
+    elif kind in ('field', 'multiline', 'combo'):
+        top = 5 if kind == 'multiline' else 8
+        cv.rect(x + 3, y + top, x + 21, y + 15 if kind != 'multiline' else y + 18, white)
+        cv.frame(x + 3, y + top, x + 21, y + 15 if kind != 'multiline' else y + 18, ink)
+        if kind == 'multiline':
+            for i in range(3):
+                cv.rect(x + 5, y + 8 + 3 * i, x + 17, y + 9 + 3 * i, ink)
+        elif kind == 'combo':
+            cv.rect(x + 15, y + 8, x + 21, y + 15, face); cv.frame(x + 15, y + 8, x + 21, y + 15, ink)
+            cv.rect(x + 17, y + 11, x + 20, y + 12, ink)
+        else:
+            cv.rect(x + 5, y + 10, x + 6, y + 13, ink)
+    elif kind in ('column', 'childtable', 'lumora'):
+        fill = (0, 0, 160) if kind == 'lumora' else ink
+        cv.rect(x + 3, y + 4, x + 21, y + 18, white); cv.frame(x + 3, y + 4, x + 21, y + 18, fill)
+        cv.rect(x + 3, y + 4, x + 21, y + 7, fill)
+        for i in (9, 15):
+            cv.rect(x + i, y + 4, x + i + 1, y + 18, fill)
+        if kind == 'column':
+            cv.rect(x + 10, y + 7, x + 15, y + 18, (0, 0, 160))
+    elif kind == 'custom':
+        cv.frame(x + 4, y + 4, x + 20, y + 18, ink)
+        for d in range(12):
+            cv.put(x + 6 + d, y + 5 + d, ink); cv.put(x + 17 - d, y + 5 + d, ink)
+    elif kind == 'push':
+        cv.rect(x + 3, y + 6, x + 21, y + 16, face); cv.frame(x + 3, y + 6, x + 21, y + 16, ink)
+        cv.rect(x + 4, y + 7, x + 20, y + 8, white); cv.rect(x + 4, y + 14, x + 20, y + 15, (128, 128, 128))
+    elif kind in ('radio', 'option'):
+        for dy in range(-4, 5):
+            w = int((20 - dy * dy) ** 0.5)
+            cv.rect(x + 9 - w, y + 11 + dy, x + 10 + w, y + 12 + dy, ink)
+            if abs(dy) < 4:
+                w2 = max(0, w - 1)
+                cv.rect(x + 10 - w2, y + 11 + dy, x + 9 + w2, y + 12 + dy, white)
+        cv.rect(x + 8, y + 10, x + 11, y + 13, ink)
+        if kind == 'option':
+            cv.rect(x + 15, y + 6, x + 21, y + 17, face); cv.frame(x + 15, y + 6, x + 21, y + 17, ink)
+    elif kind == 'check':
+        cv.rect(x + 6, y + 5, x + 18, y + 17, white); cv.frame(x + 6, y + 5, x + 18, y + 17, ink)
+        for d in range(4):
+            cv.put(x + 8 + d, y + 11 + d, ink)
+        for d in range(6):
+            cv.put(x + 11 + d, y + 14 - d, ink)
+    elif kind == 'listbox':
+        cv.rect(x + 3, y + 4, x + 21, y + 18, white); cv.frame(x + 3, y + 4, x + 21, y + 18, ink)
+        cv.rect(x + 16, y + 4, x + 17, y + 18, ink)
+        for i in range(3):
+            cv.rect(x + 5, y + 7 + 3 * i, x + 14, y + 8 + 3 * i, ink)
+    elif kind == 'picture':
+        cv.rect(x + 3, y + 4, x + 21, y + 18, (128, 200, 255)); cv.frame(x + 3, y + 4, x + 21, y + 18, ink)
+        for d in range(6):
+            cv.rect(x + 8 - d, y + 11 + d, x + 9 + d, y + 12 + d, (0, 128, 0))
+        cv.rect(x + 15, y + 6, x + 18, y + 9, (255, 255, 0))
+    elif kind == 'hscroll':
+        cv.rect(x + 2, y + 8, x + 22, y + 15, (220, 220, 220)); cv.frame(x + 2, y + 8, x + 22, y + 15, ink)
+        cv.frame(x + 2, y + 8, x + 8, y + 15, ink); cv.frame(x + 16, y + 8, x + 22, y + 15, ink)
+    elif kind == 'vscroll':
+        cv.rect(x + 8, y + 2, x + 15, y + 20, (220, 220, 220)); cv.frame(x + 8, y + 2, x + 15, y + 20, ink)
+        cv.frame(x + 8, y + 2, x + 15, y + 8, ink); cv.frame(x + 8, y + 14, x + 15, y + 20, ink)
+    elif kind == 'newclass':
+        cv.rect(x + 11, y + 4, x + 13, y + 18, ink); cv.rect(x + 5, y + 10, x + 19, y + 12, ink)
+        cv.frame(x + 4, y + 3, x + 20, y + 19, (0, 0, 160))
+
+
+def palette_bitmap(kind):
+    """A Tools palette button: raised (normal) and sunken (selected) side by side."""
+    face, light, shadow = (192, 192, 192), (255, 255, 255), (128, 128, 128)
+    w, h = 24, 22
+    cv = Canvas(2 * w, h, face)
+    for i, pressed in enumerate((False, True)):
+        x = i * w
+        hi, lo = (shadow, light) if pressed else (light, shadow)
+        if pressed:
+            cv.rect(x, 0, x + w, h, (160, 160, 160))
+        cv.rect(x, 0, x + w, 1, hi); cv.rect(x, 0, x + 1, h, hi)
+        cv.rect(x, h - 1, x + w, h, lo); cv.rect(x + w - 1, 0, x + w, h, lo)
+        palette_glyph(cv, x + (1 if pressed else 0), 1 if pressed else 0, kind)
+    return cv
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -455,6 +573,8 @@ def main():
     write_bmp('fed_bmp11007.bmp', strip)
     for n, rows in ROW_MARKS.items():
         write('fed_bmp%d.bmp' % n, row_mark(rows))
+    for n, kind in enumerate(PALETTE_TOOLS):
+        write_bmp('fdx_tool%d.bmp' % (PALETTE_FIRST_BITMAP + n), palette_bitmap(kind))
     write_table_images(write)
 
 

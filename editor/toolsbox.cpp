@@ -1,0 +1,113 @@
+// The outline editor's side of the designer's Tools palette: the palette opened at its stored
+// place (command 804), the tool table's button bitmaps, and new top-level window items made
+// with their design windows for the palette's new-window buttons.
+#include "editor/toolsbox.h"
+
+#include "editor/designwin.h"
+#include "editor/oed.h"
+#include "editor/view.h"
+#include "fed/designops.h"
+#include "fed/tools.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/notify.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+// The buttons' bitmaps: the four selection tools, then the twenty object tools.
+constexpr int kFirstToolBitmap = 2240;
+
+HBITMAP ToolBitmap(int box, int index) {
+  int n = box == 0 ? index : 4 + index;
+  if (index < 0 || (box == 0 && index >= 4) || (box == 1 && index >= 20) || box < 0 || box > 1) return 0;
+  return LoadBitmap(KrnProgramInstance(), MAKEINTRESOURCE(kFirstToolBitmap + n));
+}
+
+// The MDI window whose design window exists and that holds the item, 0 when none.
+HITEM EnclosingMdiWindow(HITEM item) {
+  for (HITEM i = item; i; i = OutlGetParent(i))
+    if (OutlItemType(i) == ITYP_MDIWindow) return FedFindItemWindow(DocGetCurrent(), nullptr, i) ? i : 0;
+  return 0;
+}
+
+const FedToolsLink kToolsLink = {
+    OedCommand,
+    OedNewTopWindow,
+    nullptr,   // the tab-order box: none yet, so the tool beeps
+    ToolBitmap,
+    nullptr,   // the dialog's own font
+    [] { return EdcCommitPendingEdit(TRUE); },
+    OedFrameWindow,
+};
+
+}  // namespace
+
+HWND OedNewTopWindow(WORD type) {
+  HOUTLINE outline = DocGetCurrent();
+  HITEM parent = outline ? OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE) : 0;
+  if (!parent) return 0;
+  if (type == ITYP_FormWindow || type == ITYP_TableWindow || type == ITYP_LumoraTableWindow) {
+    if (HITEM mdi = EnclosingMdiWindow(OutlNextSelected(OutlDocRoot())))
+      if (HITEM contents = OutlFindChild(mdi, ITYP_MDIContents, FALSE)) parent = contents;
+  }
+  OedBeginRowUpdate();
+  HITEM item = OutlInsertLastChild(parent, type, nullptr);
+  HWND window = 0;
+  if (item) {
+    OutlApplyDefaultClassInDoc(outline, item);
+    FedAssignDefaultName(outline, item);
+    OutlNoteItemChange(ATTR_OWN, item, type, FALSE);
+    // An item whose Visible at Design time? is No (from its class) wants no window: it stays.
+    if (!FedNeedsDesignWindow(outline, item, 0)) window = kWobNoWindow;
+    else if (FedItemInserted(outline, item)) window = FedFindItemWindow(outline, nullptr, item);
+    if (!window) {
+      // No window: the item goes again, so the outline holds nothing the designer cannot show.
+      OutlDeleteTree(item, FALSE);
+      item = 0;
+    }
+  }
+  if (window) {
+    if (window != kWobNoWindow) UpdateWindow(window);
+    OutlUpdateRowCounts(1, parent);
+  }
+  OedEndRowUpdate(1);
+  if (!window) return 0;
+  OedSyncViewScrollBars(OutlGetVisibleRow(item));
+  EdcSelectItem(item, TRUE, FALSE, TRUE, 0);
+  OedShowItem(item, FALSE, FALSE);
+  return window;
+}
+
+BOOL OedOpenToolsBox() {
+  if (HWND box = FedToolsBox()) {
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(box, SW_SHOWNA);
+    return TRUE;
+  }
+  FedSetToolsLink(&kToolsLink);
+  // Owned by the active window when it is one of the engine's; by none otherwise.
+  HWND active = GetActiveWindow();
+  HWND owner = active && WobIsEngineWindow(active) ? active : 0;
+  // The moves of its creation and placing are not written back as a new stored place.
+  BOOL frozen = FedPositionsFrozen();
+  FedSetPositionsFrozen(TRUE);
+  HWND box = CreateDialog(KrnProgramInstance(), MAKEINTRESOURCE(kToolsDialog), owner, (DLGPROC)DLGFNTOOLSBOX);
+  if (box) FedApplyToolWindowPosition(box, ITYP_ToolsPosition);
+  FedSetPositionsFrozen(frozen);
+  if (!box) {
+    MsgBoxId(OedFrameWindow(), 2107, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  ShowWindow(box, SW_SHOW);
+  return TRUE;
+}

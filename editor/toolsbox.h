@@ -1,0 +1,13 @@
+// The outline editor's side of the designer's Tools palette.
+#pragma once
+
+#include "platform/win/wintypes.h"
+
+// Opens the palette (or brings the open one to the top) at the place stored in the outline;
+// FALSE with 2107 when it cannot be made.
+BOOL OedOpenToolsBox();
+// A new top-level window item of a type with its design window: into the Contents of the MDI
+// window that holds the selection (forms and tables), else under the Application Description;
+// the new design window (kWobNoWindow for an item not visible at design time), or 0 with no
+// item left behind.
+HWND OedNewTopWindow(WORD type);

@@ -1,0 +1,224 @@
+// The Tools palette opened from the frame's menu on forms.apt: its boxes follow the designer's
+// tool, the class list shows the current tool's classes with the default first, "Standard"
+// clears the default, a vanished default is cleared, the new-window buttons make windows (a
+// class menu when the kind has classes).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/oed.h"
+#include "editor/toolsbox.h"
+#include "fed/designer.h"
+#include "fed/designops.h"
+#include "fed/fed.h"
+#include "fed/toolbox.h"
+#include "fed/tools.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/inherit.h"
+#include "outline/select.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "tests/editor/items.h"
+#include "tests/editor/started.h"
+
+namespace {
+
+class ToolsPalette : public StartedIde {
+ protected:
+  void SetUp() override {
+    StartedIde::SetUp();
+    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/forms.apt";
+    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+    TstPump();
+  }
+  HWND Open() {
+    SendMessage(OedFrameWindow(), WM_COMMAND, IDM_TOOLPALETTE, 0);
+    TstPump();
+    return FedToolsBox();
+  }
+  void AddClass(WORD type, const char* name) {
+    HITEM defs = ClsClassDefinitions();
+    ASSERT_NE(defs, 0u);
+    HITEM c = OutlInsertItem(defs, OutlGetLastChildRaw(defs), type, nullptr, TRUE, TRUE, FALSE);
+    ASSERT_NE(c, 0u);
+    ASSERT_TRUE(AttrSetValueText(c, ATTR_OWN, name, 0, FALSE));
+  }
+  std::vector<std::string> ListTexts() {
+    HWND list = GetDlgItem(FedToolsBox(), IDC_TOOLS_CLASSES);
+    std::vector<std::string> out;
+    int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+      char text[256] = "";
+      SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+      out.push_back(text);
+    }
+    return out;
+  }
+  int ListSelection() { return (int)SendDlgItemMessage(FedToolsBox(), IDC_TOOLS_CLASSES, LB_GETCURSEL, 0, 0); }
+  // The palette owned by no window can lie behind the frame: it is brought up first.
+  void ClickTool(int boxId, int index) {
+    BringWindowToTop(FedToolsBox());
+    HWND toolbox = GetDlgItem(FedToolsBox(), boxId);
+    RECT r = FxToolboxButtonRect(toolbox, index);
+    POINT p = TstClientToScreen(toolbox, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    TstClick(p.x, p.y);
+  }
+  int Selected(int boxId) { return (int)SendDlgItemMessage(FedToolsBox(), boxId, TBX_GETSEL, 0, 0); }
+  std::string Default(WORD kind) {
+    char name[256] = "";
+    BOOL none = TRUE;
+    OutlGetDefaultClassName(kind, name, sizeof name, &none);
+    return none ? "" : name;
+  }
+  std::string StoredLeft() {
+    HITEM tools = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_ToolsPosition, 0});
+    HITEM left = tools ? OutlFindChild(tools, ITYP_WindowLeft, FALSE) : 0;
+    return left ? Value(left) : "";
+  }
+  void Press(int id) {
+    BringWindowToTop(FedToolsBox());
+    HWND b = GetDlgItem(FedToolsBox(), id);
+    RECT r = TstWindowRect(b);
+    TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  int TopWindows(WORD type) {
+    int n = 0;
+    HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+    for (HITEM c = OutlGetFirstChild(app); c; c = OutlGetNextSibling(c)) n += OutlItemType(c) == type;
+    return n;
+  }
+};
+
+TEST_F(ToolsPalette, TheBoxesAndTheClassListFollowTheTool) {
+  AddClass(ITYP_ClassField, "clsZip");
+  AddClass(ITYP_ClassField, "clsAmount");
+  ASSERT_TRUE(OutlSetDefaultClass(ITYP_Field, "clsZip"));
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(TstWindowText(box), "Tools");
+
+  EXPECT_TRUE(GetProp(box, "FX:Toolsbox"));
+  EXPECT_EQ(Selected(IDC_TOOLS_SELECTION), 0) << "the pointer";
+  EXPECT_EQ(Selected(IDC_TOOLS_OBJECTS), -1);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(box, IDC_TOOLS_CLASSES))) << "the pointer takes no class";
+
+  // The Data Field tool: its classes, the default on top and selected.
+  ClickTool(IDC_TOOLS_OBJECTS, 4);
+  EXPECT_EQ(FedCurrentTool(), kObjField);
+  EXPECT_EQ(Selected(IDC_TOOLS_OBJECTS), 4);
+  EXPECT_EQ(Selected(IDC_TOOLS_SELECTION), -1);
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"clsZip", "Standard", "clsAmount"}));
+  EXPECT_EQ(ListSelection(), 0);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(box, IDC_TOOLS_CLASSES)));
+
+  // Choosing "Standard" clears the default; another class becomes it.
+  HWND list = GetDlgItem(box, IDC_TOOLS_CLASSES);
+  for (auto [pick, expect] : {std::pair<int, const char*>{1, ""}, {2, "clsAmount"}}) {
+    SendMessage(list, LB_SETCURSEL, (WPARAM)pick, 0);
+    SendMessage(box, WM_COMMAND, IDC_TOOLS_CLASSES, MAKELONG(list, LBN_SELCHANGE));
+    EXPECT_EQ(Default(ITYP_Field), expect) << pick;
+  }
+
+  // A tool picked elsewhere (the Draw menu) shows in the boxes.
+  SendMessage(OedFrameWindow(), WM_COMMAND, 200 + kObjPush, 0);
+  EXPECT_EQ(Selected(IDC_TOOLS_OBJECTS), 8);
+  SendMessage(OedFrameWindow(), WM_COMMAND, 200 + kObjToolPointer, 0);
+  EXPECT_EQ(Selected(IDC_TOOLS_SELECTION), 0);
+  EXPECT_EQ(Selected(IDC_TOOLS_OBJECTS), -1);
+
+  // A default class that no longer exists is cleared when the list is filled.
+  ASSERT_TRUE(OutlSetDefaultClass(ITYP_Field, "clsGone"));
+  ClickTool(IDC_TOOLS_OBJECTS, 4);
+  EXPECT_EQ(FedCurrentTool(), kObjField);
+  EXPECT_EQ(Selected(IDC_TOOLS_OBJECTS), 4);
+  EXPECT_EQ(Default(ITYP_Field), "");
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Standard", "clsAmount", "clsZip"}));
+  EXPECT_EQ(ListSelection(), 0);
+
+  // Opening again brings the same palette up; closing stores Visible? = No.
+  EXPECT_EQ(Open(), box);
+  SendMessage(box, WM_CLOSE, 0, 0);
+  TstPump();
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_EQ(FedToolsBox(), (HWND)0);
+}
+
+TEST_F(ToolsPalette, TheNewWindowButtonsMakeWindowsAndAClassMenuCanBeDismissed) {
+  ASSERT_TRUE(Open());
+  int forms = TopWindows(ITYP_FormWindow);
+  // No form classes: no menu, a form with its design window, selected in the outline.
+  Press(IDC_TOOLS_FORM);
+  ASSERT_EQ(TopWindows(ITYP_FormWindow), forms + 1);
+  HITEM app = OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE);
+  HITEM made = OutlGetLastChildRaw(app);
+  ASSERT_EQ(OutlItemType(made), ITYP_FormWindow);
+  EXPECT_FALSE(Value(made).empty()) << "a default name";
+  HWND w = FedFindItemWindow(DocGetCurrent(), nullptr, made);
+  ASSERT_TRUE(w && IsWindow(w));
+  EXPECT_FALSE(WobIsRunMode(w));
+
+  // One form class: still no menu.
+  AddClass(ITYP_ClassFormWindow, "clsBig");
+  Press(IDC_TOOLS_FORM);
+  ASSERT_EQ(TopWindows(ITYP_FormWindow), forms + 2);
+  forms++;
+  // Two form classes: a menu of the classes; dismissing it makes nothing.
+  AddClass(ITYP_ClassFormWindow, "clsSmall");
+  Press(IDC_TOOLS_FORM);
+  EXPECT_EQ(TopWindows(ITYP_FormWindow), forms + 1);
+
+  // The menu's choice becomes the default class and the new form takes it (the bare class
+  // leaves it without a design window).
+  struct Pick {
+    int presses;
+  } pick = {0};
+  TstSetModalScript(
+      [](void* ctx) -> BOOL {
+        Pick* p = (Pick*)ctx;
+        if (p->presses >= 4) return FALSE;
+        // Down to "Standard", "clsBig" and "clsSmall", then Enter.
+        p->presses++;
+        if (p->presses < 4) TstKeyDown(VK_DOWN), TstKeyUp(VK_DOWN);
+        else TstKeyDown(VK_RETURN), TstKeyUp(VK_RETURN);
+        return TRUE;
+      },
+      &pick);
+  Press(IDC_TOOLS_FORM);
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(Default(ITYP_FormWindow), "clsSmall");
+  ASSERT_EQ(TopWindows(ITYP_FormWindow), forms + 2);
+  HITEM classed = OutlGetLastChildRaw(app);
+  EXPECT_TRUE(OutlIsClassItem(classed));
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), classed) << "selected in the outline";
+}
+
+TEST_F(ToolsPalette, MovingStoresThePlaceAndOpeningAgainTakesIt) {
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(StoredLeft(), "Default") << "opening writes nothing";
+  MoveWindow(box, 200, 150, TstWindowRect(box).right - TstWindowRect(box).left,
+             TstWindowRect(box).bottom - TstWindowRect(box).top, TRUE);
+  std::string stored = StoredLeft();
+  EXPECT_NE(stored, "Default");
+  // Frozen positions are not written.
+  FedSetPositionsFrozen(TRUE);
+  MoveWindow(box, 300, 150, 50, 50, TRUE);
+  FedSetPositionsFrozen(FALSE);
+  EXPECT_EQ(StoredLeft(), stored);
+  SendMessage(box, WM_CLOSE, 0, 0);
+  box = Open();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(TstWindowRect(box).left, 200);
+  EXPECT_EQ(TstWindowRect(box).top, 150);
+}
+
+}  // namespace
