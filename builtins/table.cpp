@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "builtins/families.h"
 #include "builtins/lists.h"
 #include "builtins/strings.h"
 #include "builtins/window.h"
@@ -99,4 +100,8 @@ void KorInstallBuiltins() {
   FdxRunSetBuiltinTable(kTable.data());
   RunSetSqlCloseHook(SqlCloseAll);
   RunSetFileCloseHook(KorCloseApplicationFiles);
+}
+
+BOOL KorIsBuiltinAvailable(int n) {
+  return n >= 1 && n <= KOR_BUILTINS && KorBuiltinTable()[n - 1] != KrnProc(&KorDisabled);
 }

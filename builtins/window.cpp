@@ -493,6 +493,53 @@ HWND NextMatching(HWND from, DWORD mask) {
     if (Matches(h, mask)) return h;
   return 0;
 }
+// ---- data types and lengths --------------------------------------------------------------------
+
+BYTE* KorGetType(HWND hwnd, BYTE* r) { return Result(r, Valid(hwnd) ? (LONG)TypeBit(hwnd) : 0); }
+
+// The data type codes: the stored word plus one for fields; check and radio buttons hold
+// Booleans and scroll bars Numbers.
+BYTE* KorGetDataType(HWND hwnd, BYTE* r) {
+  if (!Valid(hwnd)) return Result(r, 0);
+  WORD t = Type(hwnd);
+  if (RunIsDataField(t)) return Result(r, RunControlDataType(hwnd) + 1);
+  if (t == RUN_OBJ_RADIO || t == RUN_OBJ_CHECK) return Result(r, 1);
+  if (t == RUN_OBJ_HSCROLL || t == RUN_OBJ_VSCROLL) return Result(r, 3);
+  return Result(r, 0);
+}
+BYTE* KorGetMaxDataLength(HWND hwnd, BYTE* r) {
+  return Result(r, Valid(hwnd) ? RunControlMaxDataLength(hwnd, Type(hwnd)) : 0);
+}
+// Stores the length (at most 32766, a negative one the default) and limits the text to it, cutting
+// a longer text without changing whether the field counts as edited.
+BOOL KorSetMaxDataLength(HWND hwnd, const BYTE* lengthValue) {
+  if (!Valid(hwnd)) return FALSE;
+  WORD t = Type(hwnd);
+  if (!RunIsDataField(t)) return FALSE;
+  LONG length = std::min<LONG>(Long(lengthValue), 32766);
+  if (length < 0) length = -1;
+  RunSetControlMaxDataLength(hwnd, (int)length);
+  int limit = length < 0 ? RunDefaultDataLength(t) : (int)length;
+  if (t == RUN_OBJ_COLUMN) {
+    SendMessage(hwnd, RUN_TBL_SETMAXLENGTH, 0, length < 0 ? 0 : length);
+    return TRUE;
+  }
+  HWND edit = EditPart(hwnd);
+  SendMessage(edit, EM_LIMITTEXT, limit, 0);
+  if (length != 0) {
+    int size = GetWindowTextLength(edit);
+    if (size > limit) {
+      std::string text((size_t)size + 1, '\0');
+      GetWindowText(edit, text.data(), size + 1);
+      text.resize((size_t)RunCutLength(text.c_str(), limit));
+      BOOL edited = SendMessage(edit, kMsgQueryFieldEdit, 0, 0) != 0;
+      SetWindowText(edit, text.c_str());
+      SendMessage(edit, kMsgSetFieldEdit, edited ? 1 : 0, 0);
+    }
+  }
+  return TRUE;
+}
+
 HWND KorGetFirstChild(HWND hwnd, const BYTE* maskValue) {
   DWORD mask = (DWORD)NumToULong(maskValue);
   if (!mask || !Valid(hwnd) || !g_hooks || !g_hooks->isContainer || !g_hooks->isContainer(hwnd)) return 0;
@@ -923,6 +970,10 @@ void KorFillWindowBuiltins(FARPROC* t) {
   t[253 - 1] = KrnProc(&KorAppEnable);
   t[254 - 1] = KrnProc(&KorAppDisable);
   t[259 - 1] = KrnProc(&KorDrawMenuBar);
+  t[205 - 1] = KrnProc(&KorGetDataType);
+  t[206 - 1] = KrnProc(&KorGetMaxDataLength);
+  t[207 - 1] = KrnProc(&KorGetType);
+  t[224 - 1] = KrnProc(&KorSetMaxDataLength);
   t[257 - 1] = KrnProc(&KorGetFirstChild);
   t[258 - 1] = KrnProc(&KorGetNextChild);
   t[332 - 1] = KrnProc(&KorIsButtonChecked);

@@ -22,7 +22,10 @@ int MaxDataLength(HWND control) {
   int16_t length = (int16_t)WobGetExtWord(control, WXW_DATALENGTH);
   return length <= 0 ? -1 : length;
 }
-const RunControlHooks kControls = {ObjType, WobIsMdiChild, DialogOwner, DataType, MaxDataLength};
+void SetMaxDataLength(HWND control, int length) {
+  if (WobIsEngineWindow(control)) WobSetExtWord(control, WXW_DATALENGTH, (WORD)(int16_t)length);
+}
+const RunControlHooks kControls = {ObjType, WobIsMdiChild, DialogOwner, DataType, MaxDataLength, SetMaxDataLength};
 
 // Only the running application's windows count (a design window of the same item does not).
 HITEM WindowItem(HWND hwnd) { return WobIsEngineWindow(hwnd) && WobIsRunMode(hwnd) ? WobWindowItem(hwnd) : 0; }

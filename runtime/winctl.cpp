@@ -135,22 +135,46 @@ int RunGetControlTextLength(HWND form, WORD id) {
   return RunIsWindow(w) ? GetWindowTextLength(w) : 0;
 }
 
-int RunFieldTextLimit(HWND control, WORD type) {
-  if (type != RUN_OBJ_COMBOBOX && type != RUN_OBJ_FIELD && type != RUN_OBJ_MULTILINE && type != RUN_OBJ_COLUMN)
-    return 0;
-  int limit = -1;
-  if (type == RUN_OBJ_COLUMN) {
-    limit = (int)(int16_t)SendMessage(control, RUN_TBL_GETMAXLENGTH, 0, 0);
-    if (limit == 0) limit = -1;
-  } else if (g_hooks && g_hooks->maxDataLength) {
-    limit = g_hooks->maxDataLength(control);
+int RunCutLength(const char* text, int limit) {
+  int at = 0;
+  while (at < limit && text[at]) {
+    int step = LexIsDoubleByte() && LexIsLeadByte((BYTE)text[at]) ? 2 : 1;
+    if (at + step > limit) break;
+    at += step;
   }
+  return at;
+}
+
+bool RunIsDataField(WORD type) {
+  return type == RUN_OBJ_FIELD || type == RUN_OBJ_MULTILINE || type == RUN_OBJ_COLUMN || type == RUN_OBJ_COMBOBOX ||
+         type == RUN_OBJ_SPIN;
+}
+
+WORD RunControlDataType(HWND control) { return g_hooks && g_hooks->dataType ? g_hooks->dataType(control) : 4; }
+
+int RunControlMaxDataLength(HWND control, WORD type) {
+  if (!RunIsDataField(type)) return 0;
+  if (type == RUN_OBJ_COLUMN) {
+    int limit = (int)(int16_t)SendMessage(control, RUN_TBL_GETMAXLENGTH, 0, 0);
+    return limit == 0 ? -1 : limit;
+  }
+  return g_hooks && g_hooks->maxDataLength ? g_hooks->maxDataLength(control) : -1;
+}
+
+void RunSetControlMaxDataLength(HWND control, int length) {
+  if (g_hooks && g_hooks->setMaxDataLength) g_hooks->setMaxDataLength(control, length);
+}
+
+int RunDefaultDataLength(WORD type) { return type == RUN_OBJ_MULTILINE ? 1000 : 100; }
+
+int RunFieldTextLimit(HWND control, WORD type) {
+  if (type == RUN_OBJ_SPIN || !RunIsDataField(type)) return 0;
   if (type != RUN_OBJ_COMBOBOX) {
-    WORD data = g_hooks && g_hooks->dataType ? g_hooks->dataType(control) : 4;
+    WORD data = RunControlDataType(control);
     if (data != 4 && data != 6) return 0;
   }
-  if (limit < 0) limit = type == RUN_OBJ_MULTILINE ? 1000 : 100;
-  return limit;
+  int limit = RunControlMaxDataLength(control, type);
+  return limit < 0 ? RunDefaultDataLength(type) : limit;
 }
 
 int RunFieldBufferLength(HWND form, WORD id) {
@@ -159,16 +183,9 @@ int RunFieldBufferLength(HWND form, WORD id) {
                                       : RunGetControlWindow(form, id);
   if (!RunIsWindow(control)) return 0;
   WORD type = RunObjType(control);
-  int limit = -1;
-  if (type == RUN_OBJ_COLUMN) {
-    limit = (int)(int16_t)SendMessage(control, RUN_TBL_GETMAXLENGTH, 0, 0);
-    if (limit == 0) limit = -1;
-  } else if (type == RUN_OBJ_FIELD || type == RUN_OBJ_MULTILINE || type == RUN_OBJ_COMBOBOX || type == RUN_OBJ_SPIN) {
-    if (g_hooks && g_hooks->maxDataLength) limit = g_hooks->maxDataLength(control);
-  } else {
-    return 0;
-  }
-  return limit < 0 ? (type == RUN_OBJ_MULTILINE ? 1000 : 100) : limit;
+  if (!RunIsDataField(type)) return 0;
+  int limit = RunControlMaxDataLength(control, type);
+  return limit < 0 ? RunDefaultDataLength(type) : limit;
 }
 
 void RunSetFieldText(HWND form, WORD id, const char* text) {
@@ -185,13 +202,7 @@ void RunSetFieldText(HWND form, WORD id, const char* text) {
   std::string cut;
   int limit = RunFieldTextLimit(control, type);
   if (limit > 0 && strlen(text) > (size_t)limit) {
-    int at = 0;
-    while (at < limit) {
-      int step = LexIsDoubleByte() && LexIsLeadByte((BYTE)text[at]) ? 2 : 1;
-      if (at + step > limit) break;
-      at += step;
-    }
-    cut.assign(text, (size_t)at);
+    cut.assign(text, (size_t)RunCutLength(text, limit));
     text = cut.c_str();
   }
   if (type == RUN_OBJ_COLUMN) {

@@ -22,7 +22,7 @@ enum : WORD {
 // The table window's messages the run time sends to tables and their columns.
 enum : UINT {
   RUN_TBL_GETCOLUMNWINDOW = 1063, RUN_TBL_SETCELLTEXT = 1062, RUN_TBL_GETCELLTEXT = 1064, RUN_TBL_COLUMNHASFLAGS = 1073,
-  RUN_TBL_GETCELLLENGTH = 1081, RUN_TBL_GETMAXLENGTH = 1115,
+  RUN_TBL_GETCELLLENGTH = 1081, RUN_TBL_SETMAXLENGTH = 1091, RUN_TBL_GETMAXLENGTH = 1115,
 };
 
 struct RunControlHooks {
@@ -31,6 +31,7 @@ struct RunControlHooks {
   HWND (*dialogOwner)(HWND dialog);     // the MDI child that owns a dialog box, 0 when none
   WORD (*dataType)(HWND control);       // data type word: 0 Boolean, 1 Date/Time, 2 Number, 4 String, 6 Long String
   int (*maxDataLength)(HWND control);   // the maximum data length word, -1 for the default
+  void (*setMaxDataLength)(HWND control, int length);   // stores the word (-1: the default)
 };
 // Installs the engine's answers (nullptr: no engine, every window is a plain window).
 void RunSetControlHooks(const RunControlHooks* hooks);
@@ -52,6 +53,19 @@ int RunGetControlTextLength(HWND form, WORD id);
 // at most their maximum data length (100 by default, 1000 for a multi-line field) of it, never
 // splitting a double-byte character; the caller's text is never changed.
 void RunSetFieldText(HWND form, WORD id, const char* text);
+// How many bytes of text fit in limit bytes without splitting a double-byte character.
+int RunCutLength(const char* text, int limit);
+// The kinds that hold data with a maximum length: data and multi-line fields, columns, combo
+// boxes and spin fields.
+bool RunIsDataField(WORD type);
+// A control's stored data type word (0 Boolean, 1 Date/Time, 2 Number, 4 String, 6 Long String).
+WORD RunControlDataType(HWND control);
+// A data field's maximum data length word, -1 for the default; 0 for a window of another kind.
+int RunControlMaxDataLength(HWND control, WORD type);
+// Stores a data field's maximum data length word (-1: the default).
+void RunSetControlMaxDataLength(HWND control, int length);
+// The length the default stands for: 1000 for a multi-line field, else 100.
+int RunDefaultDataLength(WORD type);
 // The text limit of a control whose data are Strings, 0 when the text is not cut.
 int RunFieldTextLimit(HWND control, WORD type);
 

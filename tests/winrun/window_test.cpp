@@ -760,3 +760,61 @@ TEST_F(WindowRunTest, MdiChildrenCascadeAndNeedAnMdiParent) {
 }
 
 }  // namespace
+
+TEST_F(WindowRunTest, ObjectKindsDataTypesAndMaximumLengths) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfName", {{ITYP_DataLength, "=8"}});
+  Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_MultilineText, "mlNotes");
+  Child(form, ITYP_CheckBox, "cbOn");
+  Child(form, ITYP_HorizScrollBar, "sbLevel");
+  Child(form, ITYP_PushButton, "pbOk");
+  Var(ITYP_WindowVar, "hMain");
+  HITEM text = Var(ITYP_StringVar, "sText");
+  // Each case: the expression, assigned to a Number in order, and the value it must give.
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"KorGetType(hMain)", "1"},
+      {"KorGetType(hMain.frmMain.dfName)", "8"},
+      {"KorGetType(hMain.frmMain.mlNotes)", "16"},
+      {"KorGetType(hMain.frmMain.cbOn)", "128"},
+      {"KorGetType(hMain.frmMain.sbLevel)", "512"},
+      {"KorGetType(hMain.frmMain.pbOk)", "32"},
+      {"KorGetType(hWndNULL)", "0"},
+      {"KorGetDataType(hMain.frmMain.dfName)", "5"},
+      {"KorGetDataType(hMain.frmMain.dfAmount)", "3"},
+      {"KorGetDataType(hMain.frmMain.cbOn)", "1"},
+      {"KorGetDataType(hMain.frmMain.sbLevel)", "3"},
+      {"KorGetDataType(hMain.frmMain.pbOk)", "0"},
+      {"KorGetDataType(hMain)", "0"},
+      {"KorGetMaxDataLength(hMain.frmMain.dfName)", "8"},
+      {"KorGetMaxDataLength(hMain.frmMain.dfAmount)", "-1"},
+      {"KorGetMaxDataLength(hMain.frmMain.cbOn)", "0"},
+      {"KorSetMaxDataLength(hMain.frmMain.cbOn, 4)", "0"},
+      {"KorSetMaxDataLength(hWndNULL, 4)", "0"},
+      // A shorter maximum cuts the text, and the field stays edited.
+      {"KorSetFieldEdit(hMain.frmMain.dfName, TRUE)", "1"},
+      {"KorSetMaxDataLength(hMain.frmMain.dfName, 3)", "1"},
+      {"KorGetMaxDataLength(hMain.frmMain.dfName)", "3"},
+      {"KorGetWindowText(hMain.frmMain.dfName, sText, 100)", "3"},
+      {"KorQueryFieldEdit(hMain.frmMain.dfName)", "1"},
+      {"KorSetMaxDataLength(hMain.frmMain.dfName, 40000)", "1"},
+      {"KorGetMaxDataLength(hMain.frmMain.dfName)", "32766"},
+      {"KorSetMaxDataLength(hMain.frmMain.mlNotes, -1)", "1"},
+      {"KorGetMaxDataLength(hMain.frmMain.mlNotes)", "-1"},
+  };
+  std::vector<Line> lines = {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                             {0, SET, "hMain.frmMain.dfName = 'abcdefgh'"}};
+  std::vector<HITEM> vars;
+  std::vector<std::string> texts(cases.size());
+  for (size_t i = 0; i < cases.size(); i++) {
+    std::string name = "n" + std::to_string(i);
+    vars.push_back(Var(ITYP_NumberVar, name.c_str()));
+    texts[i] = name + " = " + cases[i].first;
+    lines.push_back({0, SET, texts[i].c_str()});
+  }
+  On("KOM_AppStartup", lines);
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  for (size_t i = 0; i < cases.size(); i++) EXPECT_EQ(Number(vars[i]), cases[i].second) << cases[i].first;
+  EXPECT_EQ(String(text), "abc");
+}
