@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     if (!cmdLine.empty()) cmdLine += ' ';
     cmdLine += Quote(a);
   }
-  if (file && !database && !CheckFileArgument(file)) return 1;
+  // A batch job on a file that does not exist builds a new application; else the name is checked.
+  if (file && !database && !batch && !CheckFileArgument(file)) return 1;
   const char* backEnd = DisplayOpen();
   if (!backEnd) return 1;
   if (!strcmp(backEnd, "headless")) {

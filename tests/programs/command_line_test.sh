@@ -46,6 +46,12 @@ check "fdxide missing file" 1 "fdxide: $work/none.apt: no such file." -- \
 check "fdxide -v value is no -d" 1 "fdxide: $work/none.apt: no such file." -- \
   "$ide" --exit-after 10 -vDemo "$work/none.apt"
 check "fdxide -d names no file" 0 "" -- "$ide" --exit-after 10 -d Apps/Demo
+# A batch job on a file that does not exist compiles and writes a new application.
+check "fdxide -m on a missing file" 0 "" -- "$ide" -m "$work/new.apt"
+if [ ! -s "$work/new.RUN" ]; then
+  echo "FAIL: fdxide -m on a missing file wrote no new.RUN" >&2
+  failed=1
+fi
 check "fdxide opens a sample" 0 "" -- "$ide" --exit-after 10 "$src/samples/forms.apt"
 check "fdxide damaged file" 0 "" -- "$ide" --exit-after 10 "$work/app.apt"
 check "fdxide headless without an end" 124 "end it with Ctrl+C, or give --exit-after MS." -- \
