@@ -24,6 +24,7 @@
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
+#include "editor/run.h"
 #include "editor/inc.h"
 #include "editor/incdb.h"
 #include "editor/include.h"
@@ -706,6 +707,7 @@ BOOL StartRun(BOOL wasCurrent) {
 void EndRun() {
   RunEndUserMode();
   WobSetAppMessageDispatcher(nullptr);
+  OedAfterUserMode();
 }
 const CmpRunHooks kRunHooks = {StartRun, EndRun};
 
@@ -876,7 +878,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // -r runs the application at once.
   if (sw.run && DocCurRecord() && !named.empty()) {
     RunSetNoYield(sw.unattended);
-    CmpRunApplication(nullptr);
+    OedRunApplication();
     MaiEndUserModeIfDone();
   }
   return TRUE;
