@@ -2,11 +2,13 @@
 // wait for the run to stop, the Compiled form of saving, and Make Runtime / Make Executable.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "editor/designwin.h"
+#include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/run.h"
 #include "editor/view.h"
@@ -26,6 +28,7 @@
 #include "shell/msgbox.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
+#include "tests/fdxexec40/runprogram.h"
 
 namespace {
 
@@ -70,9 +73,12 @@ BOOL Answer(void* ctx) {
   }
   s->runs++;
   s->last = dlg;
-  SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, s->type - 1, 0);
-  SendMessage(dlg, WM_COMMAND, cmb1, MAKELONG(GetDlgItem(dlg, cmb1), CBN_SELCHANGE));
-  SetDlgItemText(dlg, edt1, s->name.c_str());
+  // Without a name the one proposed is kept (choosing a type would put its pattern there).
+  if (!s->name.empty()) {
+    SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, s->type - 1, 0);
+    SendMessage(dlg, WM_COMMAND, cmb1, MAKELONG(GetDlgItem(dlg, cmb1), CBN_SELCHANGE));
+    SetDlgItemText(dlg, edt1, s->name.c_str());
+  }
   if (GetDlgItem(dlg, 3301)) SetDlgItemText(dlg, 3301, s->icon.c_str());
   PostMessage(dlg, WM_COMMAND, IDOK, 0);
   return TRUE;
@@ -279,4 +285,29 @@ TEST_F(RunCommands, AFailedRunOnlyWriteKeepsTheTarget) {
     closedir(d);
   }
   EXPECT_EQ(entries, 3);
+}
+
+// Make Runtime of the hello sample, run by the engine to its end; Make Executable, started from
+// a folder of its own with the engine on the search path. Each writes its line there.
+TEST_F(RunCommands, MadeFilesRunWithoutTheIde) {
+  OpenCopy("hello.apt", "hello.apt");
+  std::string engineDir = std::string(FDX_BINARY_DIR) + "/apps/fdxexec40", err;
+  SaveScript script{"", 1, ""};   // the names proposed
+  TstSetModalScript(Answer, &script);
+  ASSERT_TRUE(OedMakeRunOnly(FALSE)) << (g_texts.empty() ? "" : g_texts[0]);
+  std::string runtime = folder_ + "/hello.run";
+  ASSERT_TRUE(Exists(runtime));
+  EXPECT_EQ(RunProgram(folder_, engineDir + "/fdxexec40", {runtime}, engineDir, &err), 0) << err;
+  EXPECT_EQ(ReadFile(folder_ + "/hello.txt"), "Hello from Formidex\r\n");
+
+  script = SaveScript{"", 1, ""};
+  ASSERT_TRUE(OedMakeRunOnly(TRUE)) << (g_texts.empty() ? "" : g_texts[0]);
+  std::string own = folder_ + "/own", exe = folder_ + "/hello.exe";
+  ASSERT_TRUE(Exists(exe));
+  ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+  WriteFile(own + "/hello", ReadFile(exe));
+  ASSERT_EQ(chmod((own + "/hello").c_str(), 0755), 0);
+  EXPECT_EQ(RunProgram(own, own + "/hello", {}, engineDir, &err), 0) << err;
+  EXPECT_EQ(ReadFile(own + "/hello.txt"), "Hello from Formidex\r\n");
+  EXPECT_TRUE(g_texts.empty()) << g_texts[0];
 }
