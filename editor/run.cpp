@@ -128,9 +128,8 @@ void OedUserModeCommand() {
 std::string OedFindAppIconFile() {
   for (HITEM item = OutlGetFirstChild(AppItem()); item; item = OutlGetNextSibling(item)) {
     if (!IsIconWindowType(OutlItemType(item))) continue;
-    HITEM icon = OutlFindChild(item, ITYP_IconFile, FALSE);
     char name[kNameBytes] = "";
-    if (icon) AttrCopyValueText(icon, ATTR_OWN, name, sizeof name);
+    AttrCopyValueText(item, ITYP_IconFile, name, sizeof name);
     if (name[0]) return name;
   }
   return "";

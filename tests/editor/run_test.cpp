@@ -61,6 +61,7 @@ struct SaveScript {
   std::string icon;
   int runs = 0;
   HWND last = 0;
+  std::string iconShown = "";   // what the icon edit held when the dialog came up
 };
 BOOL Answer(void* ctx) {
   auto* s = (SaveScript*)ctx;
@@ -79,7 +80,12 @@ BOOL Answer(void* ctx) {
     SendMessage(dlg, WM_COMMAND, cmb1, MAKELONG(GetDlgItem(dlg, cmb1), CBN_SELCHANGE));
     SetDlgItemText(dlg, edt1, s->name.c_str());
   }
-  if (GetDlgItem(dlg, 3301)) SetDlgItemText(dlg, 3301, s->icon.c_str());
+  if (GetDlgItem(dlg, 3301)) {
+    char shown[256] = "";
+    GetDlgItemText(dlg, 3301, shown, sizeof shown);
+    s->iconShown = shown;
+    SetDlgItemText(dlg, 3301, s->icon.c_str());
+  }
   PostMessage(dlg, WM_COMMAND, IDOK, 0);
   return TRUE;
 }
@@ -253,15 +259,19 @@ TEST_F(RunCommands, RuntimeChecksAreAskedAboutFirst) {
   }
 }
 
-// OK with a name that is no icon keeps the dialog open with 3201.
-TEST_F(RunCommands, MakeExecutableRefusesANonIconName) {
+// The icon starts as the form's "Icon File:"; OK with a name that is no icon keeps the dialog
+// open with 3201.
+TEST_F(RunCommands, MakeExecutableOffersTheFormsIconAndRefusesANonIcon) {
   OpenCopy("forms.apt", "forms.apt");
+  std::string icon = std::string(FDX_SOURCE_DIR) + "/samples/hello.ico";
+  ASSERT_TRUE(AttrSetValueText(FindByValue(ITYP_FormWindow, "frmCustomer"), ITYP_IconFile, icon.c_str(), 0, FALSE));
   std::string notIcon = folder_ + "/plain.ico", target = folder_ + "/forms.EXE";
   WriteFile(notIcon, "not an icon");
   SaveScript script{target, 1, notIcon};
   TstSetModalScript(Answer, &script);
   EXPECT_FALSE(OedMakeRunOnly(TRUE));
   EXPECT_EQ(script.runs, 1);
+  EXPECT_EQ(script.iconShown, icon);
   ASSERT_EQ(g_texts.size(), 1u);
   EXPECT_EQ(g_texts[0], "Cannot open icon file.");
   EXPECT_FALSE(Exists(target));
