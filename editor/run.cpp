@@ -59,7 +59,8 @@ BOOL RuntimeChecksOn() {
 
 void OedCheckUserModeMenu(BOOL on) {
   if (HWND frame = OedFrameWindow())
-    if (HMENU menu = GetMenu(frame)) CheckMenuItem(menu, IDM_USERMODE, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    if (HMENU menu = GetMenu(frame))
+      CheckMenuItem(menu, IDM_USERMODE, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 BOOL OedIsCompiled() {
@@ -149,7 +150,8 @@ BOOL OedWriteRunOnly(LPCSTR target, BOOL executable, BOOL editWindows, LPCSTR ic
   OedCreateDesignWindows();
   SetCursor(old);
   if (HWND frame = OedFrameWindow()) SetActiveWindow(frame);
-  if (compiled && !ok) MsgBoxId(OedFrameWindow(), 2008, MB_OK | MB_ICONEXCLAMATION, FileTitle(target).c_str());
+  if (compiled && !ok)
+    MsgBoxId(OedFrameWindow(), 2008, MB_OK | MB_ICONEXCLAMATION, FileTitle(target).c_str());
   return ok;
 }
 
@@ -175,7 +177,7 @@ BOOL OedMakeRunOnly(BOOL executable) {
   }
   std::string filterName = std::string(executable ? "Executable (" : "Runtime (") + pattern + ")";
   LPCSTR filters[2] = {filterName.c_str(), pattern};
-  std::string title = Text(executable ? 2064 : 2063, executable ? "Formidex - Make Executable" : "Formidex - Make Runtime");
+  std::string title = executable ? Text(2064, "Formidex - Make Executable") : Text(2063, "Formidex - Make Runtime");
   std::string check = Text(executable ? 2753 : 2759, executable ? "&EditWindows enabled" : "&EditWindows Ok");
   std::string iconText = Text(2065, "&Icon...");
   char icon[kNameBytes] = "";
@@ -183,10 +185,10 @@ BOOL OedMakeRunOnly(BOOL executable) {
   int index = 1;
   BOOL editWindows = FALSE;
   EdcSaveCurrentDir();
-  BOOL chosen = DlgGetSaveFileNameWithIcon(name, full, OedFrameWindow(), title.c_str(), filters, 2, &index,
-                                           executable ? 33 : 14, executable ? "FILEEXESAVE" : nullptr,
-                                           check.c_str(), &editWindows, kDlgNoChangeDir,
-                                           executable ? iconText.c_str() : nullptr, executable ? icon : nullptr);
+  BOOL chosen = DlgGetSaveFileNameWithIcon(
+      name, full, OedFrameWindow(), title.c_str(), filters, 2, &index, executable ? 33 : 14,
+      executable ? "FILEEXESAVE" : nullptr, check.c_str(), &editWindows, kDlgNoChangeDir,
+      executable ? iconText.c_str() : nullptr, executable ? icon : nullptr);
   EdcRestoreCurrentDir();
   OedUpdateAllViews();
   if (!chosen) return FALSE;

@@ -1,7 +1,7 @@
-// Saving the current application: Save and Save As in the Normal, Compiled, Text and Indented Text forms,
-// and the save query before the outline goes away. The outline is written to a temporary file in
-// the target's folder that is then renamed over the target, so the old file stays whole until
-// the new one is complete.
+// Saving the current application: Save and Save As in the Normal, Compiled, Text and Indented
+// Text forms, and the save query before the outline goes away (a running application is ended
+// first). The outline is written to a temporary file in the target's folder that is then renamed
+// over the target, so the old file stays whole until the new one is complete.
 #include <unistd.h>
 
 #include <cstring>
