@@ -11,6 +11,7 @@
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/run.h"
+#include "editor/status.h"
 #include "editor/view.h"
 #include "editor/edit.h"
 #include "fed/designops.h"
@@ -236,7 +237,8 @@ TEST_F(RunCommands, CompiledSaveCompilesFirst) {
   EXPECT_TRUE(OedIsCompiled());
 }
 
-// The runtime-checks question: No stops before the dialog, Yes goes on to it.
+// The runtime-checks question: No stops before the dialog, Yes goes on to it; unattended it is
+// not asked.
 TEST_F(RunCommands, RuntimeChecksAreAskedAboutFirst) {
   OpenCopy("forms.apt", "forms.apt");
   HITEM settings = OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE), ITYP_DesignOptions, FALSE);
@@ -257,6 +259,16 @@ TEST_F(RunCommands, RuntimeChecksAreAskedAboutFirst) {
     EXPECT_EQ(made, answer == IDYES);
     EXPECT_EQ(Exists(target), answer == IDYES);
   }
+  // Unattended (-t) nothing is asked.
+  remove(target.c_str());
+  g_texts.clear();
+  EdcSetUnattended(TRUE);
+  SaveScript script{target, 1, ""};
+  TstSetModalScript(Answer, &script);
+  EXPECT_TRUE(OedMakeRunOnly(FALSE));
+  EdcSetUnattended(FALSE);
+  EXPECT_TRUE(g_texts.empty()) << g_texts[0];
+  EXPECT_TRUE(Exists(target));
 }
 
 // The icon starts as the form's "Icon File:"; OK with a name that is no icon keeps the dialog
