@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/driver.h"
 #include "editor/clipboard.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
@@ -20,6 +19,7 @@
 #include "editor/incfile.h"
 #include "editor/include.h"
 #include "editor/libbrowser.h"
+#include "editor/run.h"
 #include "fed/designer.h"
 #include "fed/designops.h"
 #include "fed/fed.h"
@@ -45,7 +45,7 @@ constexpr UINT kFirstMdiChild = 950;
 
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
-    400, 401, 402, 403, 405, 406, 407, 408, 525, 527, 588, 589, 602,
+    400, 401, 402, 403, 405, 406, 407, 408, 527, 602,
     608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 806, 807, 820, 821, 822, 823,
     824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
 };
@@ -195,11 +195,6 @@ void OedSetAnimateMode(BOOL animate, BOOL slow, BOOL) {
   }
 }
 
-BOOL OedPostAfterUserMode(HWND, WPARAM, LPARAM, BOOL) {
-  // User mode comes with the run time; outside it the command runs at once.
-  return FALSE;
-}
-
 void OedHelp() {
   char file[32];
   WinHelp(OedFrameWindow(), HelpFile(file, sizeof file), HELP_INDEX, 0);
@@ -228,9 +223,19 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       OedFileOpen("", 0, 0);
       EdcClearUndo();
       return 1;
-    case IDM_SAVE: OedFileSaveAs(FALSE); return 1;
+    case IDM_SAVE:
+    case IDM_SAVEAS:
+      if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
+      OedFileSaveAs(command == IDM_SAVEAS);
+      return 1;
+    case IDM_MAKERUNTIME:
+    case IDM_MAKEEXE:
+      if (OedPostAfterUserMode(hwnd, command, lParam, FALSE)) return 1;
+      OedMakeRunOnly(command == IDM_MAKEEXE);
+      return 1;
+    case IDM_USERMODE: OedUserModeCommand(); return 1;
     case IDM_COMMENT: OedCommentItems(TRUE); return 1;
-    case IDM_COMPILE: CmpCompileApplication(nullptr); return 1;
+    case IDM_COMPILE: OedCompileCommand(); return 1;
     case IDM_UNCOMMENT: OedCommentItems(FALSE); return 1;
     case 509: {
       // Insert Line: after the first selected item, or after the line being edited.
@@ -240,7 +245,6 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       OedInsertLineAnyMode(item);
       return 1;
     }
-    case IDM_SAVEAS: OedFileSaveAs(TRUE); return 1;
     case IDM_REFRESH:
       if (EdcCommitPendingEdit(FALSE)) IncRefreshAll();
       return 1;
@@ -386,7 +390,7 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Gray(menu, IDM_NEW, S || B);
   Gray(menu, IDM_OPEN, S || L || B);
   Gray(menu, IDM_SAVEAS, S || L || B);
-  for (UINT id : {IDM_SAVE, IDM_MAKERUNTIME, IDM_EXIT}) Gray(menu, id, S);
+  for (UINT id : {IDM_SAVE, IDM_MAKERUNTIME, IDM_MAKEEXE, IDM_EXIT}) Gray(menu, id, S);
   HITEM first = U ? 0 : OutlNextSelected(OutlDocRoot());
   BOOL included = first && OutlIsIncludedItem(first);
   WORD ft = first ? OutlItemType(first) : 0;
@@ -411,7 +415,9 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Gray(menu, IDM_UNCOMMENT, X || !OedCanCommentItems(FALSE));
   Check(menu, IDM_GRID, PrfGetInt(IDS_KEY_GRID) != 0);
   Check(menu, IDM_SHOWGRID, PrfGetInt(IDS_KEY_GRIDSHOW) != 0);
-  Gray(menu, IDM_USERMODE, FALSE);
+  Gray(menu, IDM_USERMODE, FALSE);   // grayed only while stopped in the debugger
+  Check(menu, IDM_USERMODE, U);
+  Check(menu, IDM_COMPILE, OedIsCompiled());
   for (UINT id : {IDM_BREAKSET, IDM_BREAKCLEAR, IDM_BREAKCLEARALL, IDM_BREAKFINDNEXT, IDM_IMMEDIATE,
                   IDM_COLLAPSEOUTLINE, IDM_COLLAPSE, IDM_EXPANDALL, IDM_EXPANDONE})
     Gray(menu, id, T);

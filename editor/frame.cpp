@@ -7,6 +7,7 @@
 
 #include "editor/edit.h"
 #include "editor/oed.h"
+#include "editor/run.h"
 #include "editor/options.h"
 #include "editor/status.h"
 
@@ -278,6 +279,9 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOLORCHANGE:
       if (g_displayRebuild) g_displayRebuild();
       OedInvalidateAllViews();
+      break;
+    case WM_SYSCOMMAND:
+      if (OedFrameSysCommand(hwnd, wParam, lParam)) return 0;
       break;
     case WM_QUERYENDSESSION:
       return OedQuerySave();

@@ -111,12 +111,23 @@ void OedAfterLoad(HWND owner);
 BOOL DlgGetSaveFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
                         int filterCount, int* filterIndex, DWORD helpContext, LPCSTR templateName,
                         LPCSTR checkText, BOOL* checkState, UINT flags);
+// The save dialog with the Help button relabelled helpText and, with iconFile (256 bytes; in and
+// out), the icon edit (3301) whose file the picker fills and the canvas (3303) previews. OK with
+// a name that is no icon file shows 3201 and keeps the dialog open.
+enum : UINT { kDlgNoChangeDir = 8 };
+BOOL DlgGetSaveFileNameWithIcon(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
+                                int filterCount, int* filterIndex, DWORD helpContext, LPCSTR templateName,
+                                LPCSTR checkText, BOOL* checkState, UINT flags, LPCSTR helpText,
+                                LPSTR iconFile);
+UINT DLGFILESAVEASHOOKPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // Save (withDialog 0; an untitled outline gets the dialog) and Save As: Normal, Text or Indented
 // Text onto the target, which is replaced whole or not at all. TRUE when saved.
 BOOL OedFileSaveAs(int withDialog);
 // Before New, Open, closing and the end of the session: 2006 for a changed outline (Yes saves).
 // FALSE when the user cancelled.
 BOOL OedQuerySave();
+// The save query of User Mode: a Compiled save it makes leaves the design windows to the run.
+BOOL OedQuerySaveBeforeRun();
 // The running application is stopped in the debugger (there is no debugger yet: FALSE).
 BOOL OedCheckStopped();
 

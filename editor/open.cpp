@@ -16,11 +16,13 @@
 #include "editor/incfile.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/picture.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
 #include "outline/tree.h"
+#include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
@@ -32,7 +34,7 @@
 namespace {
 
 constexpr int kNameBytes = 256;
-constexpr UINT kFlagOpenFile = 2, kFlagEmptyName = 4, kFlagNoChangeDir = 8;
+constexpr UINT kFlagOpenFile = 2, kFlagEmptyName = 4, kFlagNoChangeDir = kDlgNoChangeDir;
 
 struct FileDialogRecord {
   OPENFILENAME ofn;
@@ -44,6 +46,10 @@ struct FileDialogRecord {
   BOOL emptyAllowed;
   BOOL emptyChosen;
   LPCSTR cancelText;
+  LPSTR iconFile;        // the save dialog's icon file (kNameBytes), or null without an icon edit
+  char preview[kNameBytes];
+  RECT canvas;
+  BOOL hasCanvas;
   char file[kNameBytes];
   char title[kNameBytes];
 };
@@ -136,12 +142,112 @@ UINT DLGFILEOPENHOOKPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 
 namespace {
 
+constexpr int kIconEdit = 3301, kIconCanvas = 3303, kHelpButton = 1038;
+constexpr UINT kDrawPreviewMessage = 0x300B;
+
+// The icon picker: an open dialog of icon files, the current folder kept.
+void PickIconFile(HWND dlg, FileDialogRecord* r) {
+  char pattern[16] = "";
+  EdcGetExtension(3, pattern);
+  std::string filter = "Icon Files (" + std::string(pattern) + ")";
+  LPCSTR filters[2] = {filter.c_str(), pattern};
+  char name[kNameBytes] = "", full[kNameBytes] = "";
+  GetDlgItemText(dlg, kIconEdit, name, sizeof name);
+  int index = 1;
+  EdcSaveCurrentDir();
+  BOOL chosen = DlgGetOpenFileName(name, full, dlg, nullptr, filters, 2, &index, 0, nullptr, nullptr,
+                                   "FILEEXESAVE", nullptr, nullptr, kDlgNoChangeDir);
+  EdcRestoreCurrentDir();
+  if (!chosen) return;
+  SetDlgItemText(dlg, kIconEdit, full[0] ? full : name);
+  lstrcpyn(r->preview, full[0] ? full : name, sizeof r->preview);
+  InvalidateRect(dlg, nullptr, TRUE);
+}
+
+void DrawPreview(HWND dlg, FileDialogRecord* r) {
+  if (!r->hasCanvas || !r->preview[0]) return;
+  int w = 0, h = 0;
+  HICON icon = PicLoadIconFile(KrnProgramInstance(), r->preview, &w, &h);
+  if (!icon) return;
+  HDC dc = GetDC(dlg);
+  DrawIcon(dc, r->canvas.left, r->canvas.top, icon);
+  ReleaseDC(dlg, dc);
+  DestroyIcon(icon);
+}
+
+BOOL IsIconFile(LPCSTR name) {
+  int w = 0, h = 0;
+  HICON icon = PicLoadIconFile(KrnProgramInstance(), name, &w, &h);
+  if (icon) DestroyIcon(icon);
+  return icon != 0;
+}
+
+}  // namespace
+
+UINT DLGFILESAVEASHOOKPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  FileDialogRecord* r = Current(dlg);
+  if (!r) return 0;
+  switch (msg) {
+    case WM_INITDIALOG:
+      if (r->helpText) {
+        SetDlgItemText(dlg, kHelpButton, r->helpText);
+        ShowWindow(GetDlgItem(dlg, kHelpButton), SW_SHOW);
+      }
+      if (HWND edit = GetDlgItem(dlg, kIconEdit)) {
+        SetWindowText(edit, r->iconFile ? r->iconFile : "");
+        lstrcpyn(r->preview, r->iconFile ? r->iconFile : "", sizeof r->preview);
+        // The canvas only marks where the preview is drawn.
+        if (HWND canvas = GetDlgItem(dlg, kIconCanvas)) {
+          GetWindowRect(canvas, &r->canvas);
+          MapWindowPoints(0, dlg, (POINT*)&r->canvas, 2);
+          r->hasCanvas = TRUE;
+          DestroyWindow(canvas);
+        }
+      }
+      break;
+    case WM_PAINT:
+      if (r->hasCanvas) PostMessage(dlg, kDrawPreviewMessage, 0, 0);
+      return 0;
+    case kDrawPreviewMessage:
+      DrawPreview(dlg, r);
+      return 1;
+    case WM_DESTROY:
+      r->preview[0] = 0;
+      return 0;
+    case WM_COMMAND:
+      if (wParam == kHelpButton && r->iconFile) {
+        PickIconFile(dlg, r);
+        return 1;
+      }
+      if (wParam == kIconEdit && HIWORD((DWORD)lParam) == EN_KILLFOCUS) {
+        GetDlgItemText(dlg, kIconEdit, r->preview, sizeof r->preview);
+        InvalidateRect(dlg, nullptr, TRUE);
+        return 0;
+      }
+      if (wParam == IDOK && r->iconFile) {
+        char name[kNameBytes] = "";
+        GetDlgItemText(dlg, kIconEdit, name, sizeof name);
+        if (name[0] && !IsIconFile(name)) {
+          char caption[128] = "";
+          GetWindowText(dlg, caption, sizeof caption);
+          MsgBoxText(dlg, Text(3201, "Cannot open icon file.").c_str(), caption, MB_OK | MB_ICONWARNING);
+          return 1;
+        }
+        lstrcpyn(r->iconFile, name, kNameBytes);
+      }
+      break;
+  }
+  return DLGFILEOPENHOOKPROC(dlg, msg, wParam, lParam);
+}
+
+namespace {
+
 // The open and the save dialog: one record on the stack each, the filter block, the default
 // extension and the hook.
 BOOL FileDialog(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
                 int filterCount, int* filterIndex, DWORD helpContext, AppFileRef* opened,
                 LPCSTR cancelText, LPCSTR templateName, LPCSTR checkText, BOOL* checkState,
-                UINT flags, BOOL save) {
+                UINT flags, BOOL save, LPCSTR helpText = nullptr, LPSTR iconFile = nullptr) {
   if (g_depth >= 2 || !name || !path) return FALSE;
   if (save) flags &= ~(kFlagOpenFile | kFlagEmptyName);
   FileDialogRecord* r = &g_records[g_depth++];
@@ -183,6 +289,8 @@ BOOL FileDialog(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* 
   r->checkState = save ? checkText != nullptr : checkState ? *checkState : FALSE;
   r->emptyAllowed = (flags & kFlagEmptyName) != 0;
   r->cancelText = cancelText;
+  r->helpText = helpText;
+  r->iconFile = iconFile;
   lstrcpyn(r->file, name, sizeof r->file);
   OPENFILENAME& o = r->ofn;
   o.lStructSize = sizeof o;
@@ -202,7 +310,8 @@ BOOL FileDialog(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* 
   if (flags & kFlagNoChangeDir) o.Flags |= OFN_NOCHANGEDIR;
   o.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
   o.lCustData = (LPARAM)cancelText;
-  o.lpfnHook = DLGFILEOPENHOOKPROC;
+  o.lpfnHook = save ? DLGFILESAVEASHOOKPROC : DLGFILEOPENHOOKPROC;
+  if (helpText) o.Flags |= OFN_SHOWHELP;
   o.lpTemplateName = templateName ? templateName : "FILEOPEN";
   if (save ? GetSaveFileName(&o) : GetOpenFileName(&o)) {
     result = TRUE;
@@ -245,6 +354,14 @@ BOOL DlgGetSaveFileName(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const 
                         LPCSTR checkText, BOOL* checkState, UINT flags) {
   return FileDialog(name, path, owner, title, filters, filterCount, filterIndex, helpContext, nullptr,
                     nullptr, templateName, checkText, checkState, flags, TRUE);
+}
+
+BOOL DlgGetSaveFileNameWithIcon(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* filters,
+                                int filterCount, int* filterIndex, DWORD helpContext, LPCSTR templateName,
+                                LPCSTR checkText, BOOL* checkState, UINT flags, LPCSTR helpText,
+                                LPSTR iconFile) {
+  return FileDialog(name, path, owner, title, filters, filterCount, filterIndex, helpContext, nullptr,
+                    nullptr, templateName, checkText, checkState, flags, TRUE, helpText, iconFile);
 }
 
 int DlgFileDialogDepth() { return g_depth; }

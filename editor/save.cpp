@@ -1,7 +1,7 @@
-// Saving the current application: Save and Save As in the Normal, Text and Indented Text forms,
-// and the save query before the outline goes away. The outline is written to a temporary file in
-// the target's folder that is then renamed over the target, so the old file stays whole until
-// the new one is complete.
+// Saving the current application: Save and Save As in the Normal, Compiled, Text and Indented
+// Text forms, and the save query before the outline goes away (a running application is ended
+// first). The outline is written to a temporary file in the target's folder that is then renamed
+// over the target, so the old file stays whole until the new one is complete.
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +10,8 @@
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "appfile/textwrite.h"
+#include "compiler/driver.h"
+#include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/include.h"
 #include "editor/oed.h"
@@ -20,13 +22,16 @@
 #include "platform/win/kernel/resource.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
+#include "runtime/exec.h"
+#include "runtime/usermode.h"
 #include "shell/msgbox.h"
 
 namespace {
 
-enum Form { kNormal = 1, kText = 2, kIndented = 3 };
+enum Form { kNormal = 1, kCompiled = 2, kText = 3, kIndented = 4 };
 constexpr int kNameBytes = 256;
 int g_lastForm = 0;   // 0: as the outline was read (the text form setting), else the last choice
+BOOL g_forUserMode;   // the save query of User Mode runs: the run takes the design windows
 
 std::string Text(UINT id, const char* fallback) {
   char buf[128];
@@ -64,17 +69,33 @@ BOOL SaveText(const std::string& path, BOOL indented) {
   return ok;
 }
 
+// A save or a save query while the application runs ends the run first.
+void EndUserMode() {
+  if (!RunIsUserMode()) return;
+  RunDestroyUserWindows();
+  CmpEndRun();
+}
+
 }  // namespace
+
+BOOL OedQuerySaveBeforeRun() {
+  g_forUserMode = TRUE;
+  BOOL ok = OedQuerySave();
+  g_forUserMode = FALSE;
+  return ok;
+}
 
 BOOL OedCheckStopped() { return FALSE; }
 
 BOOL OedFileSaveAs(int withDialog) {
   if (!EdcCommitPendingEdit(TRUE)) return FALSE;
+  EndUserMode();
   BYTE* rec = DocCurRecord();
   if (!rec) return FALSE;
   std::string path = OutlinePath();
   BOOL untitled = EdcFileName()[0] == 0;
   int form = g_lastForm ? g_lastForm : 0;
+  if (!form && (GetWord(rec, drStateFlags) & DOCS_RUN_ONLY)) form = kCompiled;
   if (!form) {
     std::string p = path;
     BOOL text = p.size() > 4 && (p.compare(p.size() - 4, 4, ".apt") == 0 || p.compare(p.size() - 4, 4, ".APT") == 0);
@@ -84,16 +105,16 @@ BOOL OedFileSaveAs(int withDialog) {
     char a[16] = "", t[16] = "";
     EdcGetExtension(0, a);
     EdcGetExtension(5, t);
-    std::string fa[] = {"Normal (" + std::string(a) + ")", a, "Text (" + std::string(t) + ")", t,
-                        "Indented Text (" + std::string(t) + ")", t};
-    LPCSTR filters[6];
-    for (int i = 0; i < 6; i++) filters[i] = fa[i].c_str();
+    std::string fa[] = {"Normal (" + std::string(a) + ")", a, "Compiled (" + std::string(a) + ")", a,
+                        "Text (" + std::string(t) + ")", t, "Indented Text (" + std::string(t) + ")", t};
+    LPCSTR filters[8];
+    for (int i = 0; i < 8; i++) filters[i] = fa[i].c_str();
     char name[kNameBytes] = "", full[kNameBytes] = "";
     if (!untitled) lstrcpyn(name, path.c_str(), sizeof name);
     int index = form;
     std::string title = Text(2062, "Formidex - Save As");
     EdcSaveCurrentDir();
-    BOOL chosen = DlgGetSaveFileName(name, full, OedFrameWindow(), title.c_str(), filters, 6, &index,
+    BOOL chosen = DlgGetSaveFileName(name, full, OedFrameWindow(), title.c_str(), filters, 8, &index,
                                      IDM_SAVEAS, nullptr, nullptr, nullptr, 0);
     EdcRestoreCurrentDir();
     OedUpdateAllViews();
@@ -105,10 +126,21 @@ BOOL OedFileSaveAs(int withDialog) {
     return FALSE;
   }
   HCURSOR old = SetCursor(LoadCursor(0, IDC_WAIT));
-  OedSaveViewLayout(form != kNormal);
+  OedSaveViewLayout(form == kText || form == kIndented);
+  if (form == kCompiled) {
+    // The outline is compiled before anything is written: a compile error leaves no file.
+    OedDestroyDesignWindows();
+    if (!CmpCompileApplication(nullptr)) {
+      OedCreateDesignWindows();
+      SetCursor(old);
+      return FALSE;
+    }
+  }
   rec = DocCurRecord();
   DocCloseFile(rec + drFile);
-  BOOL ok = form == kNormal ? AppFileSaveFile(path.c_str(), FALSE) : SaveText(path, form == kIndented);
+  BOOL ok = form == kNormal || form == kCompiled ? AppFileSaveFile(path.c_str(), FALSE)
+                                                 : SaveText(path, form == kIndented);
+  if (form == kCompiled && !g_forUserMode) OedCreateDesignWindows();
   SetCursor(old);
   if (!ok) {
     MsgBoxId(OedFrameWindow(), 2008, MB_OK | MB_ICONEXCLAMATION, FileTitle(path).c_str());
@@ -133,6 +165,7 @@ BOOL OedFileSaveAs(int withDialog) {
 BOOL OedQuerySave() {
   BYTE* rec = DocCurRecord();
   if (!rec || !EdcCommitPendingEdit(TRUE)) return FALSE;
+  EndUserMode();
   if (!(GetWord(rec, drOutlineFlags) & DOCF_MODIFIED)) return TRUE;
   std::string name = EdcFileName()[0] ? EdcFileName() : Text(IDS_UNTITLED, "(untitled)");
   int answer = MsgBoxId(OedFrameWindow(), 2006, MB_YESNOCANCEL | MB_ICONQUESTION, name.c_str());

@@ -176,6 +176,7 @@ int EdcPumpStatusDialog() {
 }
 
 void EdcSetUnattended(BOOL on) { g_unattended = on; }
+BOOL EdcUnattended() { return g_unattended; }
 void EdcSetBatchMode(BOOL on) { g_batch = on; }
 BOOL EdcBatchMode() { return g_batch; }
 void EdcSetDisableWindowsHook(HLOCAL (*fn)(HWND, BOOL, HLOCAL)) { g_disableWindows = fn; }

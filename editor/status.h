@@ -27,6 +27,7 @@ int EdcPumpStatusDialog();
 void EdcSetWindowTextId(HWND hwnd, UINT stringId);
 // The -t switch (no pump) and the -b batch mode (no Cancel while reading a file).
 void EdcSetUnattended(BOOL on);
+BOOL EdcUnattended();
 void EdcSetBatchMode(BOOL on);
 BOOL EdcBatchMode();
 // The shell's disabling of its other top-level windows (restore FALSE: disables and answers

@@ -25,6 +25,7 @@
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
+#include "editor/run.h"
 #include "editor/inc.h"
 #include "editor/incdb.h"
 #include "editor/include.h"
@@ -722,6 +723,7 @@ BOOL StartRun(BOOL wasCurrent) {
 void EndRun() {
   RunEndUserMode();
   WobSetAppMessageDispatcher(nullptr);
+  OedAfterUserMode();
 }
 const CmpRunHooks kRunHooks = {StartRun, EndRun};
 
@@ -894,7 +896,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // -r runs the application at once.
   if (sw.run && DocCurRecord() && !named.empty()) {
     RunSetNoYield(sw.unattended);
-    CmpRunApplication(nullptr);
+    OedRunApplication();
     MaiEndUserModeIfDone();
   }
   return TRUE;

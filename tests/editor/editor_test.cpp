@@ -1183,7 +1183,7 @@ BOOL Modified() { return (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIE
 // The save dialog answered by script: the name typed into the File Name edit, the form chosen.
 struct SaveScript {
   std::string name;
-  int form;   // 1 Normal, 2 Text, 3 Indented Text
+  int form;   // 1 Normal, 2 Compiled, 3 Text, 4 Indented Text
   int runs = 0;
 };
 BOOL SaveAs(void* ctx) {
@@ -1201,9 +1201,9 @@ BOOL SaveAs(void* ctx) {
 }  // namespace
 
 TEST_F(Ide, EachFormIsSavedEditedAndReadBack) {
-  for (int form = 1; form <= 3; form++) {
+  for (int form : {1, 3, 4}) {
     SCOPED_TRACE(form);
-    std::string target = Scratch(form == 1 ? "saved.app" : form == 2 ? "saved.apt" : "indented.apt");
+    std::string target = Scratch(form == 1 ? "saved.app" : form == 3 ? "saved.apt" : "indented.apt");
     remove(target.c_str());
     if (!started_) {
       Open(Sample("forms.apt"));
@@ -1224,7 +1224,7 @@ TEST_F(Ide, EachFormIsSavedEditedAndReadBack) {
     EXPECT_EQ(script.runs, 1);
     EXPECT_FALSE(Modified());
     EXPECT_EQ(Title(), "Formidex - " + target.substr(target.find_last_of('/') + 1));
-    std::string text = form == 1 ? "" : AppTextWriteString(form == 3);
+    std::string text = form == 1 ? "" : AppTextWriteString(form == 4);
     std::string disk = ReadFile(target);
     ASSERT_FALSE(disk.empty());
     if (form != 1) {

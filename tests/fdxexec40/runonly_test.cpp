@@ -25,6 +25,7 @@
 #include "outline/segcompress.h"
 #include "platform/win/kernel/resource.h"
 #include "shell/msgbox.h"
+#include "tests/fdxexec40/runprogram.h"
 
 namespace {
 
@@ -183,30 +184,6 @@ TEST_F(RunOnlyTest, ReadGates) {
       DocSetCurrent(0);
     }
   }
-}
-
-// Runs a program with arguments in a folder and with a search path; its exit status, with its
-// standard error in *err.
-int RunProgram(const std::string& dir, const std::string& path, const std::vector<std::string>& args,
-               const std::string& searchPath, std::string* err) {
-  std::string errFile = dir + "/stderr.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    FILE* f = freopen(errFile.c_str(), "w", stderr);
-    (void)f;
-    setenv("PATH", searchPath.c_str(), 1);
-    setenv("FORMIDEX_DISPLAY", "headless", 1);
-    std::vector<char*> argv{(char*)path.c_str()};
-    for (const std::string& a : args) argv.push_back((char*)a.c_str());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (err) *err = ReadText(errFile);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // An executable copied into a folder of its own starts the engine found on the search path on
