@@ -15,6 +15,7 @@
 #include "editor/find.h"
 #include "editor/incfile.h"
 #include "editor/oed.h"
+#include "editor/status.h"
 #include "editor/view.h"
 #include "fed/picture.h"
 #include "fed/wspec.h"
@@ -283,10 +284,11 @@ BOOL FileDialog(LPSTR name, LPSTR path, HWND owner, LPCSTR title, const LPCSTR* 
 
   r->openAtOnce = FALSE;
   r->helpContext = helpContext;
-  r->checkText = checkText;
-  // The save dialog's box starts checked whenever it has a text; the open dialog's in the caller's
-  // state.
-  r->checkState = save ? checkText != nullptr : checkState ? *checkState : FALSE;
+  // The save dialog's box starts checked whenever it has a text, but unattended (-t) its text is
+  // not applied and it starts cleared; the open dialog's starts in the caller's state.
+  const bool unattendedSave = save && EdcUnattended();
+  r->checkText = unattendedSave ? nullptr : checkText;
+  r->checkState = save ? checkText != nullptr && !unattendedSave : checkState ? *checkState : FALSE;
   r->emptyAllowed = (flags & kFlagEmptyName) != 0;
   r->cancelText = cancelText;
   r->helpText = helpText;

@@ -63,6 +63,7 @@ struct SaveScript {
   int runs = 0;
   HWND last = 0;
   std::string iconShown = "";   // what the icon edit held when the dialog came up
+  int checkShown = -1;          // whether the check box was checked then
 };
 BOOL Answer(void* ctx) {
   auto* s = (SaveScript*)ctx;
@@ -81,6 +82,7 @@ BOOL Answer(void* ctx) {
     SendMessage(dlg, WM_COMMAND, cmb1, MAKELONG(GetDlgItem(dlg, cmb1), CBN_SELCHANGE));
     SetDlgItemText(dlg, edt1, s->name.c_str());
   }
+  s->checkShown = IsDlgButtonChecked(dlg, chx1) ? 1 : 0;
   if (GetDlgItem(dlg, 3301)) {
     char shown[256] = "";
     GetDlgItemText(dlg, 3301, shown, sizeof shown);
@@ -258,8 +260,11 @@ TEST_F(RunCommands, RuntimeChecksAreAskedAboutFirst) {
     EXPECT_EQ(script.runs, answer == IDYES ? 1 : 0);
     EXPECT_EQ(made, answer == IDYES);
     EXPECT_EQ(Exists(target), answer == IDYES);
+    if (answer == IDYES) {
+      EXPECT_EQ(script.checkShown, 1);   // the EditWindows box starts checked
+    }
   }
-  // Unattended (-t) nothing is asked.
+  // Unattended (-t) nothing is asked, and the box starts cleared.
   remove(target.c_str());
   g_texts.clear();
   EdcSetUnattended(TRUE);
@@ -268,6 +273,7 @@ TEST_F(RunCommands, RuntimeChecksAreAskedAboutFirst) {
   EXPECT_TRUE(OedMakeRunOnly(FALSE));
   EdcSetUnattended(FALSE);
   EXPECT_TRUE(g_texts.empty()) << g_texts[0];
+  EXPECT_EQ(script.checkShown, 0);
   EXPECT_TRUE(Exists(target));
 }
 
