@@ -1,0 +1,160 @@
+// The outline built-ins called from compiled outlines: application code opens a temporary binary
+// copy of samples/table.apt, walks and changes it, saves it, and the saved file is read back
+// here through the store.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "appfile/appfile.h"
+#include "appfile/textread.h"
+#include "builtins/outlines.h"
+#include "outline/doc.h"
+#include "outline/indoc.h"
+#include "tests/runtime/builtin_fixture.h"
+
+namespace {
+
+class OutlineBuiltinTest : public BuiltinTest {
+ protected:
+  void SetUp() override {
+    BuiltinTest::SetUp();
+    h = Insert(variables, ITYP_WindowVar, "h");
+    g = Insert(variables, ITYP_WindowVar, "g");
+    for (const char* name : {"top", "tbl", "col", "x", "y", "z"}) Insert(variables, ITYP_NumberVar, name);
+    char pattern[] = "/tmp/fdx-outlines-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    dir = pattern;
+    MakeSampleCopy("table.apt", Path("copy.app"));
+  }
+  void TearDown() override {
+    KorSetOutlineHooks(nullptr);
+    for (HOUTLINE o : opened) DocFree(o);
+    BuiltinTest::TearDown();
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (!dir.empty() && system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+  std::string Path(const char* name) const { return dir + "/" + name; }
+  // The text sample saved as a binary application file at path; the fixture's outline stays
+  // current.
+  void MakeSampleCopy(const char* sample, const std::string& path) {
+    std::string source = std::string(FDX_SOURCE_DIR) + "/samples/" + sample;
+    AppFileRef ref;
+    AppFileRefInit(&ref);
+    ref.hFile = (SHORT)OpenFile(source.c_str(), &ref.of, OF_READ);
+    ASSERT_GE(ref.hFile, 0);
+    HOUTLINE current = DocGetCurrent();
+    HOUTLINE text = AppFileLoad(0, &ref);
+    ASSERT_NE(text, 0);
+    DocSetCurrent(text);
+    EXPECT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+    DocFree(text);
+    DocSetCurrent(current);
+  }
+  // Statements with {dir} standing for the directory.
+  void RunIn(std::vector<std::string> sets) {
+    std::vector<const char*> texts;
+    for (std::string& s : sets) {
+      for (size_t at; (at = s.find("{dir}")) != std::string::npos;) s.replace(at, 5, dir);
+      texts.push_back(s.c_str());
+    }
+    Run(texts);
+  }
+  LONG Number(const char* name) {
+    HITEM var = OutlFindChild(variables, ITYP_NumberVar, FALSE);
+    for (; var; var = OutlGetNextSibling(var)) {
+      WORD len = 0;
+      const char* t = AttrGetItemValueText(var, 0, FALSE, &len);
+      if (std::string(t, len) == name) break;
+    }
+    return var ? NumToLong(Global(var)) : -999;
+  }
+  WORD Hwnd(HITEM var) { return GetWord(Global(var), 0); }
+  // Opens a file the way the built-in does, for reading it back here.
+  HOUTLINE Open(const std::string& path) {
+    HOUTLINE o = AppFileOpenAsOutline(0, path.c_str(), TRUE);
+    if (o) opened.push_back(o);
+    return o;
+  }
+  std::string Text(HOUTLINE o, HITEM item) {
+    WORD len = 0;
+    const char* t = AttrGetValueTextPtrInDoc(o, HIWORD(item), LOWORD(item), MAKELONG(0, ATTR_OWN), &len, nullptr);
+    return std::string(t, len);
+  }
+  // The first item below from (deep) of that type and text.
+  HITEM Find(HOUTLINE o, HITEM from, WORD type, const std::string& text) {
+    return DocInOutline(o, [&]() -> HITEM {
+      for (HITEM i = OutlGetFirstChildRaw(from); i; i = OutlGetNextSiblingRaw(i)) {
+        if (OutlItemType(i) == type && Text(o, i) == text) return i;
+        if (HITEM f = Find(o, i, type, text)) return f;
+      }
+      return 0;
+    });
+  }
+  std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  HITEM h = 0, g = 0;
+  std::string dir;
+  std::vector<HOUTLINE> opened;
+};
+
+// The main path: open, walk, read, set, insert, copy, save under a new name, read back.
+TEST_F(OutlineBuiltinTest, ChangesOfACopySurviveSavingAndReopening) {
+  RunIn({
+      "h = KorOutlineLoad('{dir}/copy.app')",
+      "b = KorOutlineCurrent() != h",
+      "top = KorOutlineTop(h)",
+      "tbl = KorOutlineChildOfType(h, top, 2, TRUE)",     // the first Table Window, deep
+      "n = KorOutlineItemLevel(h, tbl)",
+      "b = b and KorOutlineItemText(h, tbl, FALSE, s)",
+      "z = KorOutlineChildOfType(h, tbl, 211, FALSE)",   // Contents
+      "col = KorOutlineNextLikeItem(h, z, 0, 'Cust', 0, 0)",
+      "x = KorOutlineNextLikeItem(h, z, 0, '', 0, 0)",
+      "y = KorOutlineFirstChild(h, z)",
+      "b = b and KorOutlineSetItemFlags(h, col, 3, TRUE)",
+      "b = b and KorOutlineSetItemFlags(h, col, 1, FALSE)",
+      "m = KorOutlineGetItemFlags(h, col)",
+      "z = KorOutlineInsertItem(h, KorOutlineParent(h, tbl), tbl, 2)",
+      "b = b and KorOutlineSetData(h, z, 'tblCopy', 1)",
+      "x = x - y",
+      "top = KorOutlineChildOfType(h, z, 211, FALSE)",
+      "y = KorOutlineCopyItem(h, col, h, top, 0, FALSE, FALSE)",
+      "b = b and KorOutlineSetData(h, y, 'colCopied', 1)",
+      "b = b and KorOutlineSave(h, '{dir}/saved.app')",
+      "n = n + 10 * KorOutlineItemLevel(h, col)",
+      "t = KorOutlineItemTextX(h, KorOutlineNextLikeItem(h, top, 0, '', 2, 0), FALSE)",
+      "b = b and KorOutlineUnload(h)",
+  });
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_NE(GetWord(Global(b), 0), 0);
+  EXPECT_EQ(String(s), "tblOrders");
+  EXPECT_EQ(Number("x"), 0);   // nothing asked: the first candidate itself
+  EXPECT_EQ(NumToLong(Global(m)), 2);
+  EXPECT_EQ(NumToLong(Global(n)), 1 + 10 * 3);
+  EXPECT_EQ(String(t), "colCopied");
+
+  HOUTLINE saved = Open(Path("saved.app"));
+  ASSERT_NE(saved, 0);
+  HITEM root = DocInOutline(saved, [] { return OutlDocRoot(); });
+  HITEM copy = Find(saved, root, ITYP_TableWindow, "tblCopy");
+  ASSERT_NE(copy, 0u);
+  EXPECT_NE(Find(saved, copy, ITYP_TableColumn, "colCopied"), 0u);
+  HITEM customer = Find(saved, root, ITYP_TableColumn, "colCustomer");
+  ASSERT_NE(customer, 0u);
+  EXPECT_EQ(DocInOutline(saved, [&] { return OutlGetUserFlags(customer); }), 2);
+  // The copy kept the flags of its original; the loaded outline was freed.
+  EXPECT_NE(Find(saved, root, ITYP_TableWindow, "tblOrders"), 0u);
+}
+
+}  // namespace
