@@ -137,7 +137,7 @@ TEST_F(OutlineBuiltinTest, ChangesOfACopySurviveSavingAndReopening) {
       "b = b and KorOutlineUnload(h)",
   });
   EXPECT_TRUE(g_reports.empty());
-  EXPECT_NE(GetWord(Global(b), 0), 0);
+  EXPECT_TRUE(NumIsTrue(Global(b)));
   EXPECT_EQ(String(s), "tblOrders");
   EXPECT_EQ(Number("x"), 0);   // nothing asked: the first candidate itself
   EXPECT_EQ(NumToLong(Global(m)), 2);
@@ -155,6 +155,88 @@ TEST_F(OutlineBuiltinTest, ChangesOfACopySurviveSavingAndReopening) {
   EXPECT_EQ(DocInOutline(saved, [&] { return OutlGetUserFlags(customer); }), 2);
   // The copy kept the flags of its original; the loaded outline was freed.
   EXPECT_NE(Find(saved, root, ITYP_TableWindow, "tblOrders"), 0u);
+}
+
+// Outline 0, item 0, invented handles and the items of an unloaded outline all answer 0 or
+// FALSE, never reaching a heap; titles outside the item types are empty.
+TEST_F(OutlineBuiltinTest, BadHandlesAndTitlesAnswerNothing) {
+  RunIn({
+      "h = KorOutlineLoad('{dir}/copy.app')",
+      "top = KorOutlineTop(h)",
+      "x = KorOutlineFirstChild(h, top)",
+      "b = KorOutlineUnload(h)",
+      "n = KorOutlineTop(hWndNULL) + KorOutlineFirstMarked(hWndNULL) + KorOutlineFirstChild(h, x)",
+      "n = n + KorOutlineItemType(h, x) + KorOutlineParent(h, x) + KorOutlineGetItemFlags(h, x)",
+      "n = n + KorOutlineFirstChild(KorOutlineCurrent(), 123456789) + KorOutlineItemType(KorOutlineCurrent(), 4194315)",
+      "b = b and not KorOutlineSetItemFlags(h, x, 3, TRUE) and not KorOutlineSetData(h, x, 'a', 1)",
+      "b = b and not KorOutlineUnload(h) and not KorOutlineUnload(KorOutlineCurrent())",
+      "b = b and KorOutlineLoad('{dir}/missing.app') = hWndNULL and KorOutlineLoad('{dir}') = hWndNULL",
+      "s = KorOutlineItemTitleX(0) || '|' || KorOutlineItemTitleX(427) || '|' || KorOutlineItemTitleX(1)",
+      "b = b and KorOutlineItemTitle(2, t)",
+      "m = KorOutlineItemLevel(KorOutlineCurrent(), KorOutlineTop(KorOutlineCurrent()))",
+  });
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_EQ(NumToLong(Global(n)), 0);
+  EXPECT_EQ(String(s), "||Form Window:");
+  EXPECT_EQ(String(t), "Table Window:");
+  EXPECT_EQ(NumToLong(Global(m)), 0);
+}
+
+// Saving over the outline's own file: items never touched are read from the old file while the
+// new one is written, and the file is replaced only after the whole write.
+TEST_F(OutlineBuiltinTest, SavingOverItsOwnFileKeepsEveryItem) {
+  RunIn({
+      "h = KorOutlineLoad('{dir}/copy.app')",
+      "tbl = KorOutlineChildOfType(h, KorOutlineTop(h), 2, TRUE)",
+      "b = KorOutlineSetData(h, tbl, 'tblRenamed', 1)",
+      "b = b and KorOutlineSave(h, '{dir}/copy.app')",
+      "b = b and KorOutlineSave(h, '{dir}/copy.app')",
+      "b = b and KorOutlineUnload(h)",
+  });
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  HOUTLINE saved = Open(Path("copy.app"));
+  ASSERT_NE(saved, 0);
+  HITEM root = DocInOutline(saved, [] { return OutlDocRoot(); });
+  EXPECT_NE(Find(saved, root, ITYP_TableWindow, "tblRenamed"), 0u);
+  EXPECT_NE(Find(saved, root, ITYP_TableColumn, "colTotal"), 0u);
+}
+
+// A write that fails part of the way (the file size limit) and a target that cannot be written
+// leave the target as it was, and the outline keeps reading its own file.
+TEST_F(OutlineBuiltinTest, AFailedSaveLeavesTheTargetUnchanged) {
+  std::string before = ReadBytes(Path("copy.app"));
+  ASSERT_GT(before.size(), 4096u);
+  std::ofstream(Path("target.app"), std::ios::binary) << "old contents";
+  std::ofstream(Path("locked.app"), std::ios::binary) << "locked";
+  chmod(Path("locked.app").c_str(), 0444);
+  const bool canLock = geteuid() != 0;   // the super-user writes any file
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 2048;
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  RunIn({
+      "h = KorOutlineLoad('{dir}/copy.app')",
+      canLock ? "b = KorOutlineSave(h, '{dir}/locked.app')" : "b = FALSE",
+      "n = KorOutlineSave(h, '{dir}/target.app')",
+      "x = KorOutlineChildOfType(h, KorOutlineChildOfType(h, KorOutlineTop(h), 2, TRUE), 211, FALSE)",
+      "x = KorOutlineFirstChild(h, x)",
+      "s = KorOutlineItemTextX(h, x, FALSE)",
+  });
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(NumIsTrue(Global(b)));
+  EXPECT_TRUE(ReadBytes(Path("target.app")) == "old contents");
+  if (canLock) {
+    EXPECT_TRUE(ReadBytes(Path("locked.app")) == "locked");
+  }
+  EXPECT_EQ(NumToLong(Global(n)), 0);
+  EXPECT_TRUE(ReadBytes(Path("copy.app")) == before);
+  EXPECT_EQ(String(s), "colId");
+  DocFree((HOUTLINE)Hwnd(h));
 }
 
 }  // namespace
