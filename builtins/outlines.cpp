@@ -29,7 +29,10 @@
 namespace {
 
 enum : WORD { kLoadedByApplication = 0x40 };   // drOutlineFlags: opened with KorOutlineLoad
-enum : WORD { kToolLocked = 0x0002 };           // designer state: the tool stays after a drawing
+enum : WORD { kToolLocked = 0x0001 };           // designer state: the tool stays after a drawing
+// Commands to an outline window of the development environment: the type and the value text
+// (at most kItemTextBytes) of its current item.
+enum : UINT { kQueryItemType = 890, kQueryItemText = 891, kItemTextBytes = 256 };
 
 const KorOutlineHooks* g_hooks = nullptr;
 
@@ -440,6 +443,129 @@ BOOL KorOutlineIsWindowItem(HWND outline, DWORD item) {
   return Live(o, item) && OutlIsWindowObjectItemInDoc(o, item);
 }
 
+// Only a window item without a window gets one; the notify window hears of what the user does.
+HWND KorOutlineCreateDesignWindow(HWND outline, DWORD item, HWND parent, HWND notify) {
+  HOUTLINE o = Doc(outline);
+  if (!Live(o, item) || !OutlIsWindowObjectItemInDoc(o, item) || !g_hooks || !g_hooks->createDesignWindow) return 0;
+  HWND kept = OutlGetItemHwndInDoc(o, item);
+  if (kept && IsWindow(kept)) return 0;
+  if (parent && !IsWindow(parent)) return 0;
+  return g_hooks->createDesignWindow(o, item, parent, notify);
+}
+
+BOOL KorOutlineSetFormFlags(HWND form, const BYTE* flags, BOOL set) {
+  if (!IsWindow(form) || !g_hooks || !g_hooks->setFormFlags) return FALSE;
+  g_hooks->setFormFlags(form, (WORD)KorLongOf(flags), set);
+  return TRUE;
+}
+
+BOOL KorOutlineGetFormFlags(HWND form, const BYTE* mask) {
+  return IsWindow(form) && g_hooks && g_hooks->testFormFlags && g_hooks->testFormFlags(form, (WORD)KorLongOf(mask));
+}
+
+BOOL KorOutlineSetDrawTool(HWND, const BYTE* tool) {
+  if (!g_hooks || !g_hooks->selectTool) return FALSE;
+  g_hooks->selectTool((WORD)KorLongOf(tool));
+  return TRUE;
+}
+
+BYTE* KorOutlineGetDrawTool(HWND, BYTE* r) {
+  return KorNumberResult(r, g_hooks && g_hooks->currentTool ? g_hooks->currentTool() : 0);
+}
+
+BOOL KorOutlineLockDrawTool(HWND, BOOL lock) {
+  if (!g_hooks || !g_hooks->setStateFlags) return FALSE;
+  g_hooks->setStateFlags(kToolLocked, lock);
+  return TRUE;
+}
+
+BOOL KorOutlineIsDrawToolLocked(HWND) {
+  return g_hooks && g_hooks->testStateFlags && g_hooks->testStateFlags(kToolLocked);
+}
+
+BOOL KorOutlineCanAlignWindows(HWND form, const BYTE* kind) {
+  return IsWindow(form) && g_hooks && g_hooks->canArrange && g_hooks->canArrange(form, (int)KorLongOf(kind));
+}
+
+BOOL KorOutlineAlignWindows(HWND form, const BYTE* kind) {
+  return KorOutlineCanAlignWindows(form, kind) && g_hooks->arrange && g_hooks->arrange(form, (int)KorLongOf(kind));
+}
+
+BOOL CanMove(HWND outline, BOOL front) {
+  HOUTLINE o = Doc(outline);
+  return IsOpen(o) && g_hooks && g_hooks->canMoveSelection && g_hooks->canMoveSelection(o, front);
+}
+BOOL Move(HWND outline, BOOL front) {
+  return CanMove(outline, front) && g_hooks->moveSelection && g_hooks->moveSelection(Doc(outline), front);
+}
+BOOL KorOutlineCanMoveToFront(HWND outline) { return CanMove(outline, TRUE); }
+BOOL KorOutlineCanMoveToBack(HWND outline) { return CanMove(outline, FALSE); }
+BOOL KorOutlineMoveToFront(HWND outline) { return Move(outline, TRUE); }
+BOOL KorOutlineMoveToBack(HWND outline) { return Move(outline, FALSE); }
+
+HWND KorOutlineOrderTabs(HWND form, HSTRING caption) {
+  std::string text = KorTakeText(caption);
+  if (!IsWindow(form) || !g_hooks || !g_hooks->openTabOrder) return 0;
+  return g_hooks->openTabOrder(form, text.c_str());
+}
+
+BOOL KorOutlineCustomizeItem(HWND outline, DWORD item, HWND host) {
+  HOUTLINE o = Doc(outline);
+  if (!Live(o, item) || !g_hooks || !g_hooks->canCustomize || !g_hooks->openDialogMenu) return FALSE;
+  if (!g_hooks->canCustomize(o, item)) return FALSE;
+  g_hooks->openDialogMenu(o, item, host);
+  return TRUE;
+}
+
+BOOL KorOutlineDontCustomizeType(HWND, DWORD, const BYTE* type) {
+  return g_hooks && g_hooks->dontCustomizeType && g_hooks->dontCustomizeType((WORD)KorLongOf(type));
+}
+
+BOOL KorOutlineSetCustomCmd(HWND, const BYTE* n, HSTRING text) {
+  std::string value = KorTakeText(text);
+  return g_hooks && g_hooks->setCustomCmd && g_hooks->setCustomCmd((int)KorLongOf(n), value.c_str());
+}
+
+BOOL KorOutlineClearCustomCmds(HWND) {
+  if (!g_hooks || !g_hooks->clearCustomCmds) return FALSE;
+  g_hooks->clearCustomCmds();
+  return TRUE;
+}
+
+// 222: the outline window answers the item type of its current item in the word it is given.
+BYTE* KorOutlineQueryItemType(HWND window, BYTE* r) {
+  WORD type = 0;
+  if (IsWindow(window)) SendMessage(window, WM_COMMAND, kQueryItemType, (LPARAM)&type);
+  return KorNumberResult(r, type);
+}
+
+// The bytes from a far address to the end of its global block; 0 outside every block.
+DWORD RoomAt(FARPTR far) {
+  HGLOBAL block = KrnSelectorToHandle(SELECTOROF(far));
+  WORD base = block ? KrnGlobalSelector(block) : 0;
+  if (!base || SELECTOROF(far) < base || !FarToNative(far)) return 0;
+  DWORD offset = (DWORD)(SELECTOROF(far) - base) / KRN_AHINCR * 0x10000u + OFFSETOF(far);
+  DWORD size = GlobalSize(block);
+  return size > offset ? size - offset : 0;
+}
+
+// 223: the text of the window's current item into the application's buffer. The address must
+// lie in a block the kernel knows, and the text is cut to the room left in that block.
+BOOL KorOutlineQueryItemText(HWND window, const BYTE* address) {
+  if (!IsWindow(window)) return FALSE;
+  FARPTR far = (FARPTR)KorLongOf(address);
+  DWORD room = RoomAt(far);
+  char* target = room ? (char*)FarToNative(far) : nullptr;
+  if (!target) return FALSE;
+  std::vector<char> text(kItemTextBytes + 1, 0);
+  SendMessage(window, WM_COMMAND, kQueryItemText, (LPARAM)text.data());
+  size_t n = strnlen(text.data(), text.size() - 1);
+  if (n > room - 1) n = room - 1;
+  memcpy(target, text.data(), n);
+  target[n] = 0;
+  return TRUE;
+}
+
 }  // namespace
 
 void KorSetOutlineHooks(const KorOutlineHooks* hooks) { g_hooks = hooks; }
@@ -490,4 +616,24 @@ void KorFillOutlineBuiltins(FARPROC* t) {
   t[494 - 1] = KrnProc(&KorOutlineItemOfWindow);
   t[496 - 1] = KrnProc(&KorOutlineWindowOfItem);
   t[498 - 1] = KrnProc(&KorOutlineIsWindowItem);
+  t[479 - 1] = KrnProc(&KorOutlineCreateDesignWindow);
+  t[480 - 1] = KrnProc(&KorOutlineSetFormFlags);
+  t[481 - 1] = KrnProc(&KorOutlineGetFormFlags);
+  t[482 - 1] = KrnProc(&KorOutlineSetDrawTool);
+  t[483 - 1] = KrnProc(&KorOutlineGetDrawTool);
+  t[484 - 1] = KrnProc(&KorOutlineCanAlignWindows);
+  t[485 - 1] = KrnProc(&KorOutlineAlignWindows);
+  t[486 - 1] = KrnProc(&KorOutlineCanMoveToFront);
+  t[487 - 1] = KrnProc(&KorOutlineCanMoveToBack);
+  t[488 - 1] = KrnProc(&KorOutlineMoveToFront);
+  t[489 - 1] = KrnProc(&KorOutlineMoveToBack);
+  t[490 - 1] = KrnProc(&KorOutlineOrderTabs);
+  t[491 - 1] = KrnProc(&KorOutlineDontCustomizeType);
+  t[492 - 1] = KrnProc(&KorOutlineSetCustomCmd);
+  t[493 - 1] = KrnProc(&KorOutlineClearCustomCmds);
+  t[497 - 1] = KrnProc(&KorOutlineLockDrawTool);
+  t[501 - 1] = KrnProc(&KorOutlineIsDrawToolLocked);
+  t[502 - 1] = KrnProc(&KorOutlineCustomizeItem);
+  t[222 - 1] = KrnProc(&KorOutlineQueryItemType);
+  t[223 - 1] = KrnProc(&KorOutlineQueryItemText);
 }

@@ -16,7 +16,8 @@ struct KorOutlineHooks {
   BOOL (*childrenDeleted)(HOUTLINE outline, HITEM formerParent);
   BOOL (*itemInserted)(HOUTLINE outline, HITEM item);
   BOOL (*applyAttribute)(HOUTLINE outline, HITEM item, WORD attrType);
-  HWND (*createDesignWindow)(HOUTLINE outline, HITEM item, HWND parent);
+  // A design-mode window for the item, with the notify window recorded in its object record.
+  HWND (*createDesignWindow)(HOUTLINE outline, HITEM item, HWND parent, HWND notify);
   HWND (*findItemWindow)(HOUTLINE outline, HITEM item);
   void (*addRevealArea)(HWND window);
   WORD (*setFormFlags)(HWND form, WORD bits, BOOL set);
@@ -24,7 +25,7 @@ struct KorOutlineHooks {
   void (*selectTool)(WORD tool);
   WORD (*currentTool)();
   void (*setStateFlags)(WORD bits, BOOL set);
-  WORD (*stateFlags)();
+  BOOL (*testStateFlags)(WORD mask);
   BOOL (*canArrange)(HWND form, int kind);
   BOOL (*arrange)(HWND form, int kind);
   HWND (*openTabOrder)(HWND form, LPCSTR caption);

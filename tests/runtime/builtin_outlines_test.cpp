@@ -18,6 +18,8 @@
 #include "builtins/outlines.h"
 #include "outline/doc.h"
 #include "outline/indoc.h"
+#include "outline/select.h"
+#include "platform/win/user/user.h"
 #include "tests/runtime/builtin_fixture.h"
 
 namespace {
@@ -237,6 +239,119 @@ TEST_F(OutlineBuiltinTest, AFailedSaveLeavesTheTargetUnchanged) {
   EXPECT_TRUE(ReadBytes(Path("copy.app")) == before);
   EXPECT_EQ(String(s), "colId");
   DocFree((HOUTLINE)Hwnd(h));
+}
+
+// The designer's part as the tests play it: deleting is the store's, the rest is recorded.
+struct Recorded {
+  std::vector<HITEM> childrenDeleted, created, selected;
+  HWND window = 0;
+} g_recorded;
+const KorOutlineHooks kTestHooks = [] {
+  KorOutlineHooks k{};
+  k.deleteItemWithWindow = OutlDeleteItemInDoc;
+  k.childrenDeleted = [](HOUTLINE, HITEM parent) -> BOOL {
+    g_recorded.childrenDeleted.push_back(parent);
+    return TRUE;
+  };
+  k.createDesignWindow = [](HOUTLINE o, HITEM item, HWND, HWND) -> HWND {
+    g_recorded.created.push_back(item);
+    OutlSetItemHwndInDoc(o, item, g_recorded.window);
+    return g_recorded.window;
+  };
+  k.selectItem = [](HOUTLINE o, HITEM item, BOOL clearOthers) -> BOOL {
+    g_recorded.selected.push_back(item);
+    return DocInOutline(o, [&] {
+      if (clearOthers) OutlUnselectAll();
+      return item ? OutlToggleSelection(item) : TRUE;
+    });
+  };
+  k.toggleSelection = OutlToggleSelectionInDoc;
+  return k;
+}();
+
+// Deleting tells the designer that the parent lost children and forgets a mark parent whose
+// last selected child went; a design window is made once per window item; selecting goes
+// through the editor's step and deselecting answers TRUE for an existing item.
+TEST_F(OutlineBuiltinTest, DeletingCreatingDesignWindowsAndSelecting) {
+  g_recorded = Recorded{};
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "OutlineDesign";
+  RegisterClass(&wc);
+  g_recorded.window = CreateWindow("OutlineDesign", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_TRUE(g_recorded.window);
+  KorSetOutlineHooks(&kTestHooks);
+  RunIn({
+      "h = KorOutlineLoad('{dir}/copy.app')",
+      "tbl = KorOutlineChildOfType(h, KorOutlineTop(h), 2, TRUE)",
+      "top = KorOutlineChildOfType(h, tbl, 211, FALSE)",
+      "col = KorOutlineFirstChild(h, top)",
+      "x = KorOutlineNextSibling(h, col)",
+      "b = KorOutlineChangeSelect(h, col, TRUE, TRUE, FALSE)",
+      "b = b and KorOutlineIsItemMarked(h, col) and KorOutlineFirstMarked(h) = col",
+      "b = b and KorOutlineChangeSelect(h, x, FALSE, FALSE, TRUE)",        // unselected: stays so
+      "b = b and not KorOutlineIsItemMarked(h, x) and KorOutlineNextMarked(h, col) = 0",
+      "b = b and KorOutlineDeleteItem(h, col)",
+      "b = b and KorOutlineFirstChild(h, top) = x and KorOutlineFirstMarked(h) = 0",
+      "b = b and KorOutlineIsWindowItem(h, tbl) and not KorOutlineIsWindowItem(h, top)",
+      "g = KorOutlineCreateDesignWindow(h, tbl, hWndNULL, hWndNULL)",
+      "b = b and KorOutlineWindowOfItem(h, tbl) = g",
+      "b = b and KorOutlineCreateDesignWindow(h, tbl, hWndNULL, hWndNULL) = hWndNULL",
+      "b = b and KorOutlineCreateDesignWindow(h, top, hWndNULL, hWndNULL) = hWndNULL",
+      "b = b and not KorOutlineDeleteItem(h, col) and KorOutlineWindowItemOfItem(h, x) = x",
+      "b = b and KorOutlineWindowItemOfItem(h, top) = tbl",
+  });
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_EQ(Hwnd(g), g_recorded.window);
+  HOUTLINE o = (HOUTLINE)Hwnd(h);
+  HITEM contents = (HITEM)Number("top");
+  EXPECT_EQ(g_recorded.childrenDeleted, std::vector<HITEM>{contents});
+  EXPECT_EQ(g_recorded.created.size(), 1u);
+  EXPECT_EQ(GetDword(DocRecordPtr(o), drItemMarkParent), 0u);
+  DestroyWindow(g_recorded.window);
+  DocFree(o);
+}
+
+// 222 and 223 ask an outline window about its current item; the text goes only into a block
+// the kernel knows, cut to the room left in it.
+LRESULT CALLBACK AnswerQueries(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && wParam == 890) *(WORD*)lParam = 13;
+  if (msg == WM_COMMAND && wParam == 891) strcpy((char*)lParam, "Column: colCustomerWithALongName");
+  return msg == WM_COMMAND ? 0 : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(OutlineBuiltinTest, QueriesOfAnOutlineWindowWriteOnlyIntoKnownBlocks) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = AnswerQueries;
+  wc.lpszClassName = "OutlineQueries";
+  RegisterClass(&wc);
+  HWND w = CreateWindow("OutlineQueries", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_TRUE(w);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+  char* p = (char*)GlobalLock(block);
+  FARPTR far = NativeToFar(p);
+  // Unnamed built-ins: reached through the table as the interpreter reaches them.
+  BYTE* (*queryType)(HWND, BYTE*);
+  BOOL (*queryText)(HWND, const BYTE*);
+  FARPROC t222 = KorBuiltinTable()[222 - 1], t223 = KorBuiltinTable()[223 - 1];
+  memcpy(&queryType, &t222, sizeof t222);
+  memcpy(&queryText, &t223, sizeof t223);
+  auto number = [](LONG v) {
+    std::vector<BYTE> n(NUM_SIZE);
+    NumFromLong(n.data(), v);
+    return n;
+  };
+  BYTE r[NUM_SIZE];
+  EXPECT_EQ(NumToLong(queryType(w, r)), 13);
+  EXPECT_TRUE(queryText(w, number((LONG)(far + 6)).data()));
+  EXPECT_EQ(std::string(p + 6), "Column: c");   // 10 bytes of room, the last one the NUL
+  EXPECT_FALSE(queryText(w, number(123456789).data()));
+  EXPECT_FALSE(queryText(0, number((LONG)far).data()));
+  EXPECT_EQ(p[0], 0);
+  GlobalUnlock(block);
+  GlobalFree(block);
+  DestroyWindow(w);
 }
 
 }  // namespace
