@@ -18,6 +18,7 @@
 #include "builtins/outlines.h"
 #include "outline/doc.h"
 #include "outline/indoc.h"
+#include "outline/restable.h"
 #include "outline/select.h"
 #include "platform/win/user/user.h"
 #include "tests/runtime/builtin_fixture.h"
@@ -352,6 +353,53 @@ TEST_F(OutlineBuiltinTest, QueriesOfAnOutlineWindowWriteOnlyIntoKnownBlocks) {
   GlobalUnlock(block);
   GlobalFree(block);
   DestroyWindow(w);
+}
+
+// The resource data under item, in tree order, each through the outline's resource table.
+void ResourceData(HOUTLINE o, HITEM item, std::vector<std::string>* data) {
+  WORD len = 0;
+  const BYTE* p = AttrFindInDoc(o, item, ATAG_RESOURCE, &len);
+  if (p && len == 2 && GetWord(p, 0)) {
+    DWORD size = 0;
+    const BYTE* bytes = ResGetData(o, GetWord(p, 0), &size);
+    data->push_back(bytes ? std::string((const char*)bytes, size) : "(none)");
+  }
+  for (HITEM c = OutlGetFirstChildRawInDoc(o, item); c; c = OutlGetNextSiblingRawInDoc(o, c)) ResourceData(o, c, data);
+}
+
+// A table copied from one loaded outline into another takes its resources along: the copy names
+// entries of the target's own resource table, which survive saving the target.
+TEST_F(OutlineBuiltinTest, CopyingBetweenOutlinesCarriesResourcesIntoTheTarget) {
+  {
+    // The source: the sample with picture data on a column.
+    HOUTLINE o = Open(Path("copy.app"));
+    ASSERT_NE(o, 0);
+    HITEM column = Find(o, DocInOutline(o, [] { return OutlDocRoot(); }), ITYP_TableColumn, "colTotal");
+    ASSERT_NE(column, 0u);
+    const BYTE picture[] = "picture bytes";
+    ASSERT_NE(AttrSetResourceInDoc(o, column, ATTR_OWN, "", 2, picture, sizeof picture), 0);
+    ASSERT_TRUE(DocInOutline(o, [&] { return AppFileSaveFile(Path("source.app").c_str(), TRUE); }));
+  }
+  RunIn({
+      "h = KorOutlineLoad('{dir}/source.app')",
+      "g = KorOutlineLoad('{dir}/copy.app')",
+      "x = KorOutlineChildOfType(h, KorOutlineTop(h), 2, TRUE)",
+      "tbl = KorOutlineChildOfType(g, KorOutlineTop(g), 2, TRUE)",
+      "y = KorOutlineCopyItem(h, x, g, KorOutlineParent(g, tbl), tbl, TRUE, TRUE)",
+      "b = y != 0 and KorOutlineSetData(g, y, 'tblJoined', 1)",
+      "b = b and KorOutlineSave(g, '{dir}/joined.app')",
+      "b = b and KorOutlineUnload(g) and KorOutlineUnload(h)",
+  });
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  HOUTLINE joined = Open(Path("joined.app"));
+  ASSERT_NE(joined, 0);
+  HITEM root = DocInOutline(joined, [] { return OutlDocRoot(); });
+  std::vector<std::string> copied, kept;
+  ResourceData(joined, Find(joined, root, ITYP_TableWindow, "tblJoined"), &copied);
+  ResourceData(joined, Find(joined, root, ITYP_TableWindow, "tblOrders"), &kept);
+  EXPECT_EQ(copied, std::vector<std::string>{std::string("picture bytes", 14)});
+  EXPECT_TRUE(kept.empty());
 }
 
 }  // namespace
