@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "appfile/appfile.h"
+#include "appfile/textread.h"
 #include "builtins/args.h"
 #include "builtins/strings.h"
 #include "outline/attr.h"
@@ -75,10 +76,30 @@ void ClearWindowHandles(HITEM item) {
 
 // ---- outlines as a whole ----------------------------------------------------------------------
 
+// An application saved as a text outline, read into an outline of its own; the current outline
+// stays current. 0 for a binary file (of another version or run-only) and for unreadable text.
+HOUTLINE OpenTextOutline(const std::string& path) {
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  ref.hFile = (SHORT)OpenFile(path.c_str(), &ref.of, OF_READ);
+  if (ref.hFile < 0) return 0;
+  BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
+  AppFileReadHeader(ref.hFile, &ours, &foreign, &same, &runOnly);
+  HOUTLINE o = 0;
+  if (!ours && _llseek(ref.hFile, 0, SEEK_BEGIN) == 0) {
+    HOUTLINE current = DocGetCurrent();
+    o = AppFileLoad(0, &ref);
+    DocSetCurrent(current);
+  }
+  if (ref.hFile >= 0) DocCloseFile((BYTE*)&ref.hFile);
+  return o;
+}
+
 HWND KorOutlineLoad(HSTRING file) {
   std::string path = KorTakeText(file);
   if (path.empty()) return 0;
   HOUTLINE o = AppFileOpenAsOutline(0, path.c_str(), TRUE);
+  if (!o) o = OpenTextOutline(path);
   if (!o) return 0;
   SetLoadedMark(o, TRUE);
   DocInOutline(o, [] {

@@ -402,4 +402,19 @@ TEST_F(OutlineBuiltinTest, CopyingBetweenOutlinesCarriesResourcesIntoTheTarget) 
   EXPECT_TRUE(kept.empty());
 }
 
+// An application saved as text opens as well; saved again it is a binary file.
+TEST_F(OutlineBuiltinTest, ATextOutlineOpensAndSavesAsABinaryFile) {
+  std::string sample = std::string(FDX_SOURCE_DIR) + "/samples/table.apt";
+  RunIn({
+      "h = KorOutlineLoad('" + sample + "')",
+      "b = KorOutlineItemText(h, KorOutlineChildOfType(h, KorOutlineTop(h), 2, TRUE), FALSE, s)",
+      "b = b and KorOutlineSave(h, '{dir}/fromtext.app') and KorOutlineUnload(h)",
+  });
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_TRUE(NumIsTrue(Global(b)));
+  EXPECT_EQ(String(s), "tblOrders");
+  EXPECT_EQ(ReadBytes(Path("fromtext.app")).substr(0, 4), "MGDR");
+  EXPECT_NE(Open(Path("fromtext.app")), 0);
+}
+
 }  // namespace
