@@ -423,6 +423,29 @@ BOOL AppFileWriteSafely(LPCSTR path, const std::function<BOOL(HFILE file)>& writ
   return ok;
 }
 
+HOUTLINE AppFileOpenAsOutline(HWND owner, LPCSTR path, BOOL quiet) {
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  HFILE f = OpenFile(path, &ref.of, OF_READ | OF_SHARE_DENY_WRITE);
+  if (f != HFILE_ERROR && quiet) {
+    BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
+    if (!AppFileReadHeader(f, &ours, &foreign, &same, &runOnly) || !ours || !same ||
+        _llseek(f, 0, SEEK_BEGIN) != 0) {
+      _lclose(f);
+      f = HFILE_ERROR;
+    }
+  }
+  if (f == HFILE_ERROR) return 0;
+  ref.hFile = (SHORT)f;
+  HOUTLINE current = DocGetCurrent();
+  HOUTLINE opened = 0;
+  FARPTR rec = AppFileReadInclude(owner, &ref, FALSE, TRUE);
+  if (rec && rec != AF_NOT_BINARY) opened = (HOUTLINE)GetWord((BYTE*)FarToNative(rec), drOutline);
+  else if (ref.hFile >= 0) _lclose(ref.hFile);
+  DocSetCurrent(current);
+  return opened;
+}
+
 // ---- reading ----------------------------------------------------------------------------------
 
 WORD AppFileHeaderSize() { return AF_HEADER_SIZE; }

@@ -81,6 +81,10 @@ BOOL AppFileWriteSafely(LPCSTR path, const std::function<BOOL(HFILE file)>& writ
 // Reading.
 FARPTR AppFileRead(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly);
 FARPTR AppFileReadInclude(HWND owner, AppFileRef* ref, BOOL runOnlyAllowed, BOOL editOnly);
+// Opens a library or application file as an outline of its own beside the current one, which
+// stays current; 0 when it cannot be read. quiet: a file that is no binary file of this version
+// is passed over before the reader would report it.
+HOUTLINE AppFileOpenAsOutline(HWND owner, LPCSTR path, BOOL quiet);
 BOOL AppFileReadHeaderAt(HFILE file, BYTE* header);
 BOOL AppFileReadHeader(HFILE file, BOOL* ours, BOOL* foreign, BOOL* sameVersion, BOOL* runOnly);
 void AppFileCheckHeader(const BYTE* header, BOOL* ours, BOOL* foreign, BOOL* sameVersion,

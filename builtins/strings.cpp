@@ -280,6 +280,8 @@ WORD KorStrSetBufferLength(HSTRING* var, const BYTE* size) {
   return copy ? TRUE : FALSE;
 }
 
+}  // namespace
+
 // The character position (0-based) of the first occurrence of key in text; -1 when key does not
 // occur or is empty.
 BYTE* KorStrScan(HSTRING text, HSTRING key, BYTE* r) {
@@ -291,6 +293,8 @@ BYTE* KorStrScan(HSTRING text, HSTRING key, BYTE* r) {
     at = t.text().find(k.text(), at + 1);
   return KorNumberResult(r, at == std::string::npos ? -1 : CharCount(t.text().substr(0, at)));
 }
+
+namespace {
 
 // The first byte's code, removed from the variable's string; -1 for an empty string.
 BYTE* KorStrLop(HSTRING* var, BYTE* r) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/win/wintypes.h"
+#include "runtime/strheap.h"
 
 // Enters the built-ins without windows into the table: strings, numbers, dates, files, the
 // formats of strings, evaluation, timers and types.
@@ -21,6 +22,9 @@ void KorCloseApplicationFiles();
 // Keeps the interpreter's context as the one KorContextBreak gives (the debugger, when it stops).
 void KorNoteBreakContext();
 
+// The character position (0-based) of the first occurrence of key in text, -1 when none or key
+// is empty (both strings released).
+BYTE* KorStrScan(HSTRING text, HSTRING key, BYTE* r);
 // Shared with the validation built-ins: the number cut to its last digits of which scale are
 // decimals (surplus decimals dropped, not rounded), and the nearest integer (halves up).
 BYTE* KorNumberTruncate(const BYTE* n, const BYTE* digits, const BYTE* scale, BYTE* r);

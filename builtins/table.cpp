@@ -5,6 +5,7 @@
 
 #include "builtins/families.h"
 #include "builtins/lists.h"
+#include "builtins/outlines.h"
 #include "builtins/strings.h"
 #include "builtins/window.h"
 #include "platform/fdxrun/fdxrun.h"
@@ -34,6 +35,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillSystemBuiltins(t.data());
   KorFillEvaluationBuiltins(t.data());
   KorFillWindowBuiltins(t.data());
+  KorFillOutlineBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);

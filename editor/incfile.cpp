@@ -253,27 +253,8 @@ std::vector<HITEM> IncludeItems() {
 }  // namespace
 
 HOUTLINE IncOpenLibraryFile(LPCSTR path, LPCSTR shown) {
-  AppFileRef ref;
-  AppFileRefInit(&ref);
-  HFILE f = OpenFile(path, &ref.of, OF_READ | OF_SHARE_DENY_WRITE);
-  HOUTLINE lib = 0;
-  if (f != HFILE_ERROR && !shown) {
-    // Silently: a file that is no library of this version is left before the reader reports it.
-    BOOL ours = FALSE, foreign = FALSE, same = FALSE, runOnly = FALSE;
-    if (!AppFileReadHeader(f, &ours, &foreign, &same, &runOnly) || !ours || !same ||
-        _llseek(f, 0, SEEK_BEGIN) != 0) {
-      _lclose(f);
-      f = HFILE_ERROR;
-    }
-  }
-  if (f != HFILE_ERROR) {
-    ref.hFile = (SHORT)f;
-    HOUTLINE app = DocGetCurrent();
-    FARPTR rec = AppFileReadInclude(OedFrameWindow(), &ref, FALSE, TRUE);
-    if (rec && rec != AF_NOT_BINARY) lib = (HOUTLINE)*(WORD*)((BYTE*)FarToNative(rec) + drOutline);
-    else if (ref.hFile >= 0) _lclose(ref.hFile);
-    DocSetCurrent(app);
-  }
+  // Silently: a file that is no library of this version is left before the reader reports it.
+  HOUTLINE lib = AppFileOpenAsOutline(OedFrameWindow(), path, !shown);
   if (!lib && shown) MsgBoxId(OedFrameWindow(), 2705, MB_ICONEXCLAMATION, shown);
   return lib;
 }

@@ -207,8 +207,13 @@ BOOL FedCanArrangeCommand(UINT command) {
   int code = FedArrangeCommandCode(command);
   if (!code || WobIsUserMode()) return FALSE;
   HWND form = SelectionForm();
-  if (!form) return FALSE;
-  return Selected(form, nullptr).size() >= (code == 9 ? 1u : 2u);
+  return form && FedCanArrange(form, code);
+}
+
+BOOL FedCanArrange(HWND form, int kind) {
+  if (kind < 1 || kind > 12 || !IsWindow(form) || !WobIsFormClass(form) || WobTestFormFlags(form, WFF_RUNMODE))
+    return FALSE;
+  return Selected(form, nullptr).size() >= (kind == 9 ? 1u : 2u);
 }
 
 BOOL FedArrangeCommand(UINT command) {

@@ -174,9 +174,16 @@ BOOL FedIsCurrentOutline(HOUTLINE outline) {
 }
 
 LRESULT FedSendHostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND top = WobGetTopLevelObject(hwnd);
-  if (top && WobGetObjType(top) == kObjAccFrame) top = GetDlgItem(top, kIdClientPane);
-  HWND notify = top ? (HWND)WobGetObjWord(top, WOW_NOTIFYWINDOW) : 0;
+  return RunSendTableMessage(hwnd, msg, wParam, lParam, 0);
+}
+
+LRESULT RunSendTableMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND target) {
+  HWND notify = target;
+  if (!notify) {
+    HWND top = WobGetTopLevelObject(hwnd);
+    if (top && WobGetObjType(top) == kObjAccFrame) top = GetDlgItem(top, kIdClientPane);
+    notify = top ? (HWND)WobGetObjWord(top, WOW_NOTIFYWINDOW) : 0;
+  }
   if (!notify || !IsWindow(notify)) return TRUE;
   LRESULT reply = SendMessage(notify, msg, wParam, lParam);
   return msg >= FDN_CREATING && msg <= FDN_CLOSING ? reply : TRUE;

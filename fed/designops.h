@@ -142,6 +142,8 @@ enum : UINT {
   FDN_TOOLTOGGLED = 0x2029, FDN_CREATED = 0x202A, FDN_TEXTCHANGED = 0x202B, FDN_KEY = 0x202C,
 };
 LRESULT FedSendHostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The same to target, or with target 0 to that notify window; TRUE when target is no window.
+LRESULT RunSendTableMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND target);
 // The outline the outline editor shows (the current one); windows of others are hosted.
 BOOL FedIsCurrentOutline(HOUTLINE outline);
 
@@ -165,6 +167,9 @@ BOOL FedCanChangeType(HITEM item, WORD oldType, WORD newType);
 // ---- align, space and size -------------------------------------------------------------------
 int FedArrangeCommandCode(UINT command);     // 1-12, 0 for other commands
 BOOL FedCanArrangeCommand(UINT command);
+// A form in design mode with enough selected objects for arrange code kind 1-12 (one for 9,
+// two for the others).
+BOOL FedCanArrange(HWND form, int kind);
 BOOL FedArrangeCommand(UINT command);
 BOOL FedArrangeSelection(HWND form, int code);
 BOOL FedObjectRect(HWND object, RECT* rect);

@@ -908,6 +908,14 @@ void OutlSetIncluded(HITEM item, BOOL on) { SetFlag2(item, OIF2_INCLUDED, on); }
 void OutlSetDebugMark(HITEM item, BOOL on) { SetFlag2(item, OIF2_DEBUG_MARK, on); }
 BOOL OutlIsBreakpoint(HITEM item) { return Flag2(item, OIF2_BREAKPOINT); }
 BOOL OutlHasDebugMark(HITEM item) { return Flag2(item, OIF2_DEBUG_MARK); }
+int OutlGetUserFlags(HITEM item) {
+  BYTE* p = Rec(item);
+  return p ? (p[oiFlags2] & (OIF2_USER1 | OIF2_USER2)) >> 3 : 0;
+}
+void OutlSetUserFlags(HITEM item, int flags, BOOL on) {
+  BYTE bits = (BYTE)((flags << 3) & (OIF2_USER1 | OIF2_USER2));
+  if (bits) SetFlag2(item, bits, on);
+}
 
 BOOL OutlHasStatementFrom(HITEM item) {
   for (HITEM i = item; i; i = OutlNextInTreeRaw(i))

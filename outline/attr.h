@@ -126,6 +126,10 @@ BOOL OutlIsIncludedItem(HITEM item);
 void OutlSetIncluded(HITEM item, BOOL on);
 void OutlSetDebugMark(HITEM item, BOOL on);
 BOOL OutlIsBreakpoint(HITEM item);
+// The two flags application code owns (flag 1 bit 0x08, flag 2 bit 0x10 of the second flag
+// byte) as 1, 2 or 3; setting or clearing those named in flags.
+int OutlGetUserFlags(HITEM item);
+void OutlSetUserFlags(HITEM item, int flags, BOOL on);
 BOOL OutlHasDebugMark(HITEM item);
 BOOL OutlInSettingsGroup(HITEM item);
 BOOL OutlHasStatementFrom(HITEM item);

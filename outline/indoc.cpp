@@ -13,14 +13,22 @@ namespace {
 
 template <typename F>
 auto In(HOUTLINE outline, F f) {
-  struct Restore {
-    HOUTLINE prev;
-    ~Restore() { DocSetCurrent(prev); }
-  } restore{DocSetCurrent(outline)};
-  return f();
+  return DocInOutline(outline, f);
 }
 
 }  // namespace
+
+BOOL OutlIsValidItemInDoc(HOUTLINE o, HITEM item) {
+  if (!item || !DocRecordPtr(o)) return FALSE;
+  return In(o, [&]() -> BOOL {
+    const BYTE* e = DocSegEntryPtr(HIWORD(item));
+    if (!e || !(e[seFlags] & SEG_IN_USE) || !(e[seFlags2] & SEG2_ITEM_HEAP)) return FALSE;
+    WORD unit = LOWORD(item);
+    if (unit < IHP_FIRST_ITEM || (unit - IHP_FIRST_ITEM) % IHP_SLOT_UNITS != 0) return FALSE;
+    const BYTE* p = IhpItemPtr(HIWORD(item), unit);
+    return p && !(p[oiFlags] & OIF_FREE);
+  });
+}
 
 const char* AttrGetValueTextPtrInDoc(HOUTLINE o, WORD heap, WORD index, DWORD typeSel, WORD* len, int* rows) {
   return In(o, [&] { return AttrGetValueTextPtr(heap, index, typeSel, len, rows); });
@@ -56,6 +64,7 @@ HITEM OutlGetNextSiblingInDoc(HOUTLINE o, HITEM i) { return In(o, [&] { return O
 HITEM OutlGetNextSiblingRawInDoc(HOUTLINE o, HITEM i) { return In(o, [&] { return OutlGetNextSiblingRaw(i); }); }
 HITEM OutlGetPrevSiblingRawInDoc(HOUTLINE o, HITEM i) { return In(o, [&] { return OutlGetPrevSiblingRaw(i); }); }
 HITEM OutlGetParentInDoc(HOUTLINE o, HITEM i) { return In(o, [&] { return OutlGetParent(i); }); }
+HITEM OutlNextInTreeDisplayedInDoc(HOUTLINE o, HITEM i) { return In(o, [&] { return OutlNextInTreeDisplayed(i); }); }
 HITEM OutlFindChildInDoc(HOUTLINE o, HITEM i, WORD type, BOOL deep) {
   return In(o, [&] { return OutlFindChild(i, type, deep); });
 }

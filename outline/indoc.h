@@ -7,8 +7,24 @@
 #include <functional>
 
 #include "outline/attr.h"
+#include "outline/doc.h"
 #include "outline/heap.h"
 #include "platform/win/kernel/kernel.h"
+
+// Runs f with the outline current and makes the previous outline current again, on every way out.
+template <typename F>
+auto DocInOutline(HOUTLINE outline, F f) {
+  struct Restore {
+    HOUTLINE prev;
+    ~Restore() { DocSetCurrent(prev); }
+  } restore{DocSetCurrent(outline)};
+  return f();
+}
+
+// Whether a handle that came from outside names a live item: the outline's slot is in use, the
+// item's heap is an item heap of that outline, and the unit is the start of a slot in use. Only
+// then may the other forms be given the item.
+BOOL OutlIsValidItemInDoc(HOUTLINE outline, HITEM item);
 
 const char* AttrGetValueTextPtrInDoc(HOUTLINE outline, WORD heap, WORD index, DWORD typeSel, WORD* len,
                                      int* rows);
@@ -23,6 +39,7 @@ HITEM OutlGetNextSiblingInDoc(HOUTLINE outline, HITEM item);
 HITEM OutlGetNextSiblingRawInDoc(HOUTLINE outline, HITEM item);
 HITEM OutlGetPrevSiblingRawInDoc(HOUTLINE outline, HITEM item);
 HITEM OutlGetParentInDoc(HOUTLINE outline, HITEM item);
+HITEM OutlNextInTreeDisplayedInDoc(HOUTLINE outline, HITEM item);
 HITEM OutlFindChildInDoc(HOUTLINE outline, HITEM item, WORD type, BOOL deep);
 HITEM OutlFindAttrItemViaClassInDoc(HOUTLINE outline, HITEM item, WORD type, BOOL byId);
 HITEM OutlFindTableAncestorInDoc(HOUTLINE outline, HITEM item);

@@ -16,12 +16,14 @@
 #include "appfile/convert.h"
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
+#include "builtins/outlines.h"
 #include "builtins/table.h"
 #include "builtins/window.h"
 #include "compiler/compiler.h"
 #include "compiler/driver.h"
 #include "compiler/syscat.h"
 #include "compiler/symtab.h"
+#include "editor/chooser.h"
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
@@ -34,6 +36,7 @@
 #include "editor/prefs.h"
 #include "editor/status.h"
 #include "editor/view.h"
+#include "fed/designer.h"
 #include "fed/designops.h"
 #include "fed/fed.h"
 #include "fed/menus.h"
@@ -42,6 +45,7 @@
 #include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
+#include "outline/indoc.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
 #include "outline/select.h"
@@ -831,6 +835,55 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   KorSetWindowHooks(&kWindowBuiltins);
   RunSetRoutingHooks(&kRouting);
   SymSetWindowItemHook(WindowItem);   // class message tables are found by the window's item
+  // The outline built-ins reach the designer and the outline editor.
+  static const KorOutlineHooks kOutlineBuiltins = {
+      FedDeleteItemWithWindow,
+      FedChildrenDeleted,
+      FedItemInserted,
+      FedApplyAttribute,
+      [](HOUTLINE outline, HITEM item, HWND parent, HWND notify) -> HWND {
+        HWND w = WobCreateItemWindow(outline, item, parent, FALSE, nullptr);
+        if (w) WobSetObjWord(w, WOW_NOTIFYWINDOW, (WORD)notify);
+        return w;
+      },
+      [](HOUTLINE outline, HITEM item) -> HWND {
+        HITEM owner = 0;
+        return FedFindItemWindow(outline, &owner, item);
+      },
+      FedAddRevealArea,
+      WobSetFormFlags,
+      WobTestFormFlags,
+      [](WORD tool) { FedSelectTool(tool, ItypWindowKind(tool), TRUE); },
+      FedCurrentTool,
+      FedSetStateFlags,
+      FedTestStateFlags,
+      FedCanArrange,
+      FedArrangeSelection,
+      nullptr,   // the tab-order dialog cannot be opened on its own yet
+      [](HOUTLINE outline, HITEM item, BOOL clearOthers) -> BOOL {
+        return DocInOutline(outline, [&] { return EdcSelectItem(item, TRUE, TRUE, clearOthers, 0); });
+      },
+      [](HOUTLINE outline, HITEM item) -> BOOL {
+        return DocInOutline(outline, [&] { return EdcToggleItemSelectionCur(item, 0, TRUE); });
+      },
+      EdcClearScrollTarget,
+      EdcScrollTargetIntoView,
+      nullptr,   // moving the selection to the front or back is not in the editor yet
+      nullptr,
+      [](HOUTLINE outline, HITEM item) -> BOOL {
+        return DocInOutline(outline, [&] { return OedCanCustomizeItem(item); });
+      },
+      [](HOUTLINE outline, HITEM item, HWND host) -> BOOL {
+        return OedOpenDialogMenu(outline, item, host, TPM_RIGHTBUTTON);
+      },
+      OedChooserHideType,
+      OedSetCustomCmd,
+      OedClearCustomCmds,
+      [](HOUTLINE outline, HITEM item) {
+        if (outline == DocGetCurrent()) OedRepaintItem(item, 0, FALSE);
+      },
+  };
+  KorSetOutlineHooks(&kOutlineBuiltins);
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);
