@@ -1,6 +1,7 @@
 // The run time's hook fillers that the engine itself supplies. The pre-message filler of slot 0
-// binds every engine window to its item at WM_NCCREATE (the run time's handling of the other
-// messages joins it); slots 11 and 28 give forms their page size, 21 and 22 answer object
+// binds every engine window to its item at WM_NCCREATE and ends its run-mode state at WM_DESTROY
+// (the run time's handling of the other messages joins it); slot 32 turns the engine's events
+// (clicks, edits, focus, table clicks) into application messages; slots 11 and 28 give forms their page size, 21 and 22 answer object
 // queries and icons, 31 gives the default printer's strings, 38 makes and lays out the children
 // of accessory frames and MDI windows, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
 // them at the layer's start-up.
@@ -11,6 +12,7 @@
 #include "platform/vantor/printer.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
+#include "runtime/usermode.h"
 
 const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
   const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
@@ -20,13 +22,28 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
 }
 
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+  if (msg == WM_DESTROY) {
+    WobWindowDestroyed(hwnd);
+    return FALSE;
+  }
   if (msg != WM_NCCREATE || FedIsRegisteringCustom()) return FALSE;
   if (WobBindWindowToItem(hwnd, WobCreateParamsOf(lParam))) return FALSE;
   *result = 0;   // the window is not made
   return TRUE;
 }
 
+LONG WobEventHook(HWND hwnd, WORD code, WORD wParam, LONG lParam) {
+  static const UINT kMessages[] = {0, KOM_Click, KOM_DoubleClick, KOM_AnyEdit, KOM_DropDown, KOM_KillFocus,
+                                   KOM_SetFocus, KOM_RowHeaderClick, KOM_RowHeaderDoubleClick, KOM_CornerClick,
+                                   KOM_CornerDoubleClick, KOM_CaptionDoubleClick, KOM_ColumnSelectClick,
+                                   KOM_CacheFull, KOM_ScrollBar};
+  if (code == 0 || code >= sizeof kMessages / sizeof kMessages[0]) return 0;
+  return WobSendAppMessage(hwnd, kMessages[code], wParam, lParam);
+}
+
 void WobInstallRuntimeHooks() {
+  FedSetHookT<FH_EVENT>(WobEventHook);
+  WobInstallFieldAccess();
   FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);

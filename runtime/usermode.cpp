@@ -139,6 +139,21 @@ void RunReleaseVariableItem(BYTE* block, WORD base, HITEM var) {
   RunReleaseVariable(block, d, 0);
 }
 
+BOOL RunCreateWindowVariables(HITEM window, BYTE* block) {
+  HITEM vars = OutlFindChild(window, ITYP_FormVariables, FALSE);
+  for (HITEM v = vars ? OutlGetFirstChild(vars) : 0; v; v = OutlGetNextSibling(v))
+    if (!RunInitVariableItem(block, 0, v)) return FALSE;
+  ClsSetVariableHooks(&kClassVariables);
+  return ClsInitWindowInstanceVars(window, block);
+}
+
+void RunReleaseWindowVariables(HITEM window, BYTE* block) {
+  HITEM vars = OutlFindChild(window, ITYP_FormVariables, FALSE);
+  for (HITEM v = vars ? OutlGetFirstChild(vars) : 0; v; v = OutlGetNextSibling(v)) RunReleaseVariableItem(block, 0, v);
+  ClsSetVariableHooks(&kClassVariables);
+  ClsFreeWindowInstanceVars(window, block);
+}
+
 // Runs a stored initialisation list over the global block; a list that runs past its end or past
 // the block is a damaged outline and stops with FALSE.
 BOOL RunInitVariableTable(HITEM item) {
@@ -428,6 +443,13 @@ BOOL RunSendAppMessage(HITEM action, UINT message, LONG* result) {
 }
 
 namespace {
+bool IsMdi(HWND window) { return window && OutlItemType(RunWindowItem(window)) == ITYP_MDIWindow; }
+HWND MdiAncestor(HWND window) {
+  for (HWND p = GetParent(window); p; p = GetParent(p))
+    if (IsMdi(p)) return p;
+  return 0;
+}
+
 // The registers of code that runs for a window (0: the application): its form, its variables and
 // SQL context, and the message's parameters; the caller has pushed a context frame.
 void EnterWindowContext(HWND hwnd, HITEM windowItem, WPARAM wParam, LPARAM lParam) {
@@ -436,7 +458,8 @@ void EnterWindowContext(HWND hwnd, HITEM windowItem, WPARAM wParam, LPARAM lPara
   r.hWndForm = hwnd;
   m.hWndItem = hwnd;
   m.windowItem = windowItem;
-  r.hWndMDI = 0;
+  // An MDI window's own actions and those of the windows inside it know their MDI window.
+  r.hWndMDI = !hwnd ? 0 : IsMdi(hwnd) ? hwnd : MdiAncestor(hwnd);
   r.form = hwnd && g_hooks && g_hooks->windowVariables ? g_hooks->windowVariables(hwnd) : nullptr;
   r.object = r.form;
   m.outer = r.object;
@@ -500,16 +523,6 @@ BOOL RunIsFormLike(HITEM item) {
   return t == ITYP_FormWindow || t == ITYP_TableWindow || t == ITYP_DialogBox || t == ITYP_LumoraTableWindow;
 }
 
-namespace {
-
-bool IsMdi(HWND window) { return window && OutlItemType(RunWindowItem(window)) == ITYP_MDIWindow; }
-HWND MdiAncestor(HWND window) {
-  for (HWND p = GetParent(window); p; p = GetParent(p))
-    if (IsMdi(p)) return p;
-  return 0;
-}
-
-}  // namespace
 
 void RunResolveTemplateWindow(HWND window, int templateId) {
   if (!window) RunReportError(RUNERR_BAD_WINDOW);
