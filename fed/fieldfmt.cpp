@@ -223,3 +223,31 @@ void WobApplyItemFormats(HWND field, HOUTLINE outline, HITEM item) {
     }
   }
 }
+
+BOOL RunValidateFieldText(HWND field, int mode) {
+  WORD type = RunGetFieldDataType(field);
+  if (type != kTypeDateTime && type != kTypeNumber) return TRUE;
+  char text[256] = "";
+  GetWindowText(field, text, sizeof text);
+  if (!text[0]) return TRUE;
+  NUMBER value;
+  return type == kTypeNumber ? FmtParseNumberForField(field, value, text, mode) : FmtParseDateForField(field, value, text, mode);
+}
+
+void WobReformatNumberField(HWND field) {
+  if (RunGetFieldDataType(field) != kTypeNumber) return;
+  char text[256] = "";
+  GetWindowText(field, text, sizeof text);
+  NUMBER value;
+  if (!FmtParseNumberForField(field, value, text, 0)) FmtParseNumberForField(field, value, "0", 0);
+  char shown[256] = "";
+  if (FmtFormatNumberForField(field, shown, sizeof shown, value)) SetWindowText(field, shown);
+}
+
+BOOL WobMaskIsFilled(HWND field) {
+  if (FmtFieldFormat(field, FMT_ATTR_INPUTMASK) != FMT_Format_Picture) return TRUE;
+  char mask[256] = "", text[256] = "";
+  if (!FmtFieldPicture(field, mask, sizeof mask, FMT_ATTR_INPUTMASK) || !mask[0]) return TRUE;
+  GetWindowText(field, text, sizeof text);
+  return strlen(text) == strlen(mask);
+}

@@ -1,7 +1,7 @@
 // The run time's hook fillers that the engine itself supplies. The pre-message filler of slot 0
 // binds every engine window to its item at WM_NCCREATE and ends its run-mode state at WM_DESTROY
-// (the run time's handling of the other messages joins it); slot 32 turns the engine's events
-// (clicks, edits, focus, table clicks) into application messages; slots 11 and 28 give forms their page size, 21 and 22 answer object
+// (the run time's handling of the other messages joins it); slot 4 validates fields, slot 32
+// turns the engine's events (clicks, edits, focus, table clicks) into application messages; slots 11 and 28 give forms their page size, 21 and 22 answer object
 // queries and icons, 31 gives the default printer's strings, 38 makes and lays out the children
 // of accessory frames and MDI windows, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
 // them at the layer's start-up.
@@ -12,6 +12,7 @@
 #include "platform/vantor/printer.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
+#include "runtime/format.h"
 #include "runtime/usermode.h"
 
 const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
@@ -41,7 +42,36 @@ LONG WobEventHook(HWND hwnd, WORD code, WORD wParam, LONG lParam) {
   return WobSendAppMessage(hwnd, kMessages[code], wParam, lParam);
 }
 
+int WobValidateFieldHook(HWND field, HWND takeover, WORD rowHigh, WORD rowLow) {
+  if (!WobIsUserMode() || !field || !IsWindow(field)) return 1;
+  LONG row = (LONG)MAKELONG(rowLow, rowHigh);
+  HWND edit = WobGetObjType(field) == kObjComboBox ? WobGetComboEdit(field) : field;
+  if (!edit) edit = field;
+  WORD kind = WobGetObjType(field);
+  if (!SendMessage(edit, EM_GETMODIFY, 0, 0)) {
+    if (kind == kObjField || kind == kObjColumn || kind == kObjSpin) WobReformatNumberField(field);
+    return 1;
+  }
+  LONG answer = WobSendAppMessage(field, KOM_Validate, (WPARAM)takeover, row);
+  if (!IsWindow(field)) return 1;
+  BOOL valid;
+  if (answer == RUN_NOT_HANDLED) {
+    valid = WobMaskIsFilled(field) && RunValidateFieldText(field, 1);
+  } else {
+    valid = answer == 1 || answer == 2;
+    if (valid && FmtFieldFormat(field, FMT_ATTR_FORMAT) != 0) WobReformatNumberField(field);
+  }
+  SendMessage(edit, EM_SETMODIFY, TRUE, 0);
+  SendMessage(edit, EM_SETMODIFY, answer != 2, 0);
+  if (takeover && valid) {
+    if (kind == kObjColumn) WobSendAppMessage(GetParent(field), KOM_FieldEdit, (WPARAM)takeover, row);
+    if (IsWindow(field)) WobSendAppMessage(field, KOM_FieldEdit, (WPARAM)takeover, row);
+  }
+  return valid ? 1 : 0;
+}
+
 void WobInstallRuntimeHooks() {
+  FedSetHookT<FH_VALIDATE>(WobValidateFieldHook);
   FedSetHookT<FH_EVENT>(WobEventHook);
   WobInstallFieldAccess();
   FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook);

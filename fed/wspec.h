@@ -176,6 +176,18 @@ BOOL RunSetFieldFormatAttr(HWND field, int number, WORD attr);
 // (2302 for an unknown one); FALSE when refused. RunFreeFieldProfile drops a private copy.
 BOOL RunSetFieldProfile(HWND field, int country);
 void RunFreeFieldProfile(HWND field);
+// A Date/Time or Number field's text parses by its settings (an empty text does); mode 1
+// shows 2303 or 2304 when it does not. Other fields are valid.
+BOOL RunValidateFieldText(HWND field, int mode);
+// A Number field's text parsed (a text that does not parse as 0) and shown again in its format.
+void WobReformatNumberField(HWND field);
+// A field with an input-mask picture is filled when its text is as long as the mask.
+BOOL WobMaskIsFilled(HWND field);
+// Slot 4: a field that was edited is validated by its KOM_Validate action (answers 1 and 2
+// valid, 2 clearing the edited mark), without one by its mask and format; a valid one hears
+// KOM_FieldEdit (a column's table first) when the focus goes to another window. An unedited
+// Number field is shown again in its format. Outside user mode every field is valid.
+int WobValidateFieldHook(HWND field, HWND takeover, WORD rowHigh, WORD rowLow);
 // The item's Format and Input Mask on a run-mode field at its binding.
 void WobApplyItemFormats(HWND field, HOUTLINE outline, HITEM item);
 

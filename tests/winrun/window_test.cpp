@@ -927,4 +927,45 @@ TEST_F(WindowRunTest, FieldsShowTheirValuesByTheirItemsFormat) {
   EXPECT_FALSE(GetWindowLong(c, GWL_STYLE) & ES_UPPERCASE);
 }
 
+// An edited field is validated by its KOM_Validate action: 2 and 1 are valid (2 clears the
+// edited mark), anything else keeps the field; a valid field hears KOM_FieldEdit. Without an
+// action a masked field is valid once its mask is filled.
+TEST_F(WindowRunTest, EditedFieldsAreValidatedByTheirActionOrTheirMask) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM asked = Child(form, ITYP_Field, "dfAsked");
+  HITEM masked = Child(form, ITYP_Field, "dfMasked");
+  BYTE own[2];
+  SetWord(own, 0, 0xFFFF);
+  ASSERT_TRUE(AttrSetEx(masked, ITYP_InputMask, ATAG_LIST, own, 2));
+  ASSERT_TRUE(AttrSetEx(masked, ITYP_InputMask, ATAG_TEXT, "999", 4));
+  OnWindow(asked, "KOM_Validate", {{0, ITYP_ReturnStmt, "nAnswer"}});
+  OnWindow(asked, "KOM_FieldEdit", {{0, SET, "nEdits = nEdits + 1"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), answer = Var(ITYP_NumberVar, "nAnswer"), edits = Var(ITYP_NumberVar, "nEdits");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND a = RunGetControlWindow(Handle(h), AttrGetDlgItem(asked));
+  HWND m = RunGetControlWindow(Handle(h), AttrGetDlgItem(masked));
+  ASSERT_TRUE(a && m);
+  auto validate = [](HWND field, HWND takeover, const char* text) {
+    SetWindowText(field, text);
+    SendMessage(field, EM_SETMODIFY, TRUE, 0);
+    return WobValidateFieldHook(field, takeover, 0, 0);
+  };
+  struct {
+    int answer;
+    int valid;
+    bool stillEdited;
+    const char* edits;
+  } const kCases[] = {{2, 1, false, "1"}, {1, 1, true, "2"}, {0, 0, true, "2"}, {7, 0, true, "2"}};
+  for (const auto& c : kCases) {
+    NumFromLong(Global(answer), c.answer);
+    EXPECT_EQ(validate(a, m, "x"), c.valid) << c.answer;
+    EXPECT_EQ(SendMessage(a, EM_GETMODIFY, 0, 0) != 0, c.stillEdited) << c.answer;
+    EXPECT_EQ(Number(edits), c.edits) << c.answer;
+  }
+  EXPECT_EQ(validate(m, a, "12"), 0);
+  EXPECT_EQ(validate(m, a, "123"), 1);
+}
+
 }  // namespace
