@@ -1,6 +1,6 @@
 // The run time's hook fillers that the engine itself supplies. The pre-message filler of slot 0
-// binds every engine window to its item at WM_NCCREATE and ends its run-mode state at WM_DESTROY
-// (the run time's handling of the other messages joins it); slot 4 validates fields, slot 32
+// binds every engine window to its item at WM_NCCREATE, hands every other message of a run-mode
+// window to its message actions in user mode and ends its run-mode state at WM_DESTROY; slot 4 validates fields, slot 32
 // turns the engine's events (clicks, edits, focus, table clicks) into application messages; slots 11 and 28 give forms their page size, 21 and 22 answer object
 // queries and icons, 31 gives the default printer's strings, 38 makes and lays out the children
 // of accessory frames and MDI windows, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
@@ -22,12 +22,48 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
   return (const WobCreateParams*)cs->lpCreateParams;
 }
 
-BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
+namespace {
+// Posted by KorSetFocus while a field is being validated: the focus goes to the window in wParam.
+constexpr UINT kDeferredFocus = 0x3007;
+
+// User mode: the message goes to the message actions of the window (an accessory frame's to its
+// client pane's); an action's result is the answer, and a window the action destroyed answers 0.
+BOOL DeliverToActions(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!WobIsUserMode() || msg == WM_GETMINMAXINFO || !WobIsRunMode(hwnd) || !WobWindowItem(hwnd)) return FALSE;
+  if (msg == kDeferredFocus) {
+    SetFocus((HWND)wParam);
+    *result = 0;
+    return TRUE;
+  }
+  HWND target = hwnd;
+  if (WobGetObjType(hwnd) == kObjAccFrame) {
+    if (msg == WM_PARENTNOTIFY) return FALSE;
+    target = GetDlgItem(hwnd, kIdClientPane);
+    if (!target) return FALSE;
+  }
+  LONG answer = WobSendAppMessage(target, msg, wParam, lParam);
+  if (answer != RUN_NOT_HANDLED) {
+    *result = answer;
+    return TRUE;
+  }
+  if (!IsWindow(hwnd)) {
+    *result = 0;
+    return TRUE;
+  }
+  return FALSE;
+}
+}  // namespace
+
+BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_DESTROY) {
-    WobWindowDestroyed(hwnd);
+    // The window's actions hear WM_DESTROY before its run-mode state goes.
+    LRESULT ignored = 0;
+    DeliverToActions(&ignored, hwnd, msg, wParam, lParam);
+    if (IsWindow(hwnd)) WobWindowDestroyed(hwnd);
     return FALSE;
   }
-  if (msg != WM_NCCREATE || FedIsRegisteringCustom()) return FALSE;
+  if (msg != WM_NCCREATE) return DeliverToActions(result, hwnd, msg, wParam, lParam);
+  if (FedIsRegisteringCustom()) return FALSE;
   if (WobBindWindowToItem(hwnd, WobCreateParamsOf(lParam))) return FALSE;
   *result = 0;   // the window is not made
   return TRUE;

@@ -968,4 +968,25 @@ TEST_F(WindowRunTest, EditedFieldsAreValidatedByTheirActionOrTheirMask) {
   EXPECT_EQ(validate(m, a, "123"), 1);
 }
 
+// Window messages reach the window's message actions: the action's Return value answers, a
+// message without Return goes on to the window, and a close the action answers keeps it.
+TEST_F(WindowRunTest, WindowMessagesReachTheWindowsActions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  OnWindow(form, "KOM_User", {{0, SET, "nGot = wParam"}, {0, ITYP_ReturnStmt, "7"}});
+  OnWindow(form, "KOM_Close", {{0, SET, "nCloses = nCloses + 1"}, {0, ITYP_ReturnStmt, "0"}});
+  OnWindow(form, "KOM_Timer", {{0, SET, "nGot = wParam"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), got = Var(ITYP_NumberVar, "nGot"), closes = Var(ITYP_NumberVar, "nCloses");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND main = Handle(h);
+  EXPECT_EQ(SendMessage(main, KOM_User, 5, 0), 7);
+  EXPECT_EQ(Number(got), "5");
+  EXPECT_EQ(SendMessage(main, WM_TIMER, 9, 0), 0);   // not handled: the window's own answer
+  EXPECT_EQ(Number(got), "9");
+  SendMessage(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Number(closes), "1");
+  EXPECT_TRUE(IsWindow(main));
+}
+
 }  // namespace
