@@ -153,6 +153,14 @@ class WindowRunTest : public RunOutlineTest {
     return on;
   }
   HWND Handle(HITEM var) { return GetWord(Global(var), 0); }
+  HWND Control(HITEM formVar, HITEM control) { return RunGetControlWindow(Handle(formVar), AttrGetDlgItem(control)); }
+  // The item's own picture as its Format or Input Mask.
+  void OwnPicture(HITEM item, WORD attr, const char* picture) {
+    BYTE own[2];
+    SetWord(own, 0, 0xFFFF);
+    ASSERT_TRUE(AttrSetEx(item, attr, ATAG_LIST, own, 2));
+    ASSERT_TRUE(AttrSetEx(item, attr, ATAG_TEXT, picture, (WORD)(strlen(picture) + 1)));
+  }
   // Runs the application's On KOM_User actions once.
   void User() {
     LONG result = 0;
@@ -880,8 +888,7 @@ TEST_F(WindowRunTest, ClicksAndFocusReachTheControlsActions) {
   On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
   Run();
   ASSERT_TRUE(g_reports.empty());
-  HWND button = RunGetControlWindow(Handle(h), AttrGetDlgItem(ok));
-  HWND field = RunGetControlWindow(Handle(h), AttrGetDlgItem(name));
+  HWND button = Control(h, ok), field = Control(h, name);
   ASSERT_TRUE(button && field);
   SetFocus(field);
   SetFocus(Handle(h));
@@ -895,10 +902,7 @@ TEST_F(WindowRunTest, ClicksAndFocusReachTheControlsActions) {
 TEST_F(WindowRunTest, FieldsShowTheirValuesByTheirItemsFormat) {
   HITEM form = Window(ITYP_FormWindow, "frmMain");
   HITEM amount = Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "#2"}});
-  BYTE own[2];
-  SetWord(own, 0, 0xFFFF);
-  ASSERT_TRUE(AttrSetEx(amount, ITYP_Format, ATAG_LIST, own, 2));
-  ASSERT_TRUE(AttrSetEx(amount, ITYP_Format, ATAG_TEXT, "0.00", 5));
+  OwnPicture(amount, ITYP_Format, "0.00");
   HITEM code = Child(form, ITYP_Field, "dfCode", {{ITYP_DataType, "#4"}, {ITYP_Format, "#9"}});
   HITEM back = Var(ITYP_NumberVar, "nBack");
   OnWindow(form, "KOM_User", {{0, SET, "dfAmount = 3.5"}, {0, SET, "nBack = dfAmount"}});
@@ -906,11 +910,9 @@ TEST_F(WindowRunTest, FieldsShowTheirValuesByTheirItemsFormat) {
   On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
   Run();
   ASSERT_TRUE(g_reports.empty());
-  HWND form0 = Handle(h);
   LONG result = 0;
-  RunDispatchAppMessage(&result, form0, KOM_User, 0, 0);
-  HWND a = RunGetControlWindow(form0, AttrGetDlgItem(amount));
-  HWND c = RunGetControlWindow(form0, AttrGetDlgItem(code));
+  RunDispatchAppMessage(&result, Handle(h), KOM_User, 0, 0);
+  HWND a = Control(h, amount), c = Control(h, code);
   ASSERT_TRUE(a && c);
   EXPECT_EQ(TstWindowText(a), "3.50");
   EXPECT_EQ(Number(back), "3.5");
@@ -934,18 +936,14 @@ TEST_F(WindowRunTest, EditedFieldsAreValidatedByTheirActionOrTheirMask) {
   HITEM form = Window(ITYP_FormWindow, "frmMain");
   HITEM asked = Child(form, ITYP_Field, "dfAsked");
   HITEM masked = Child(form, ITYP_Field, "dfMasked");
-  BYTE own[2];
-  SetWord(own, 0, 0xFFFF);
-  ASSERT_TRUE(AttrSetEx(masked, ITYP_InputMask, ATAG_LIST, own, 2));
-  ASSERT_TRUE(AttrSetEx(masked, ITYP_InputMask, ATAG_TEXT, "999", 4));
+  OwnPicture(masked, ITYP_InputMask, "999");
   OnWindow(asked, "KOM_Validate", {{0, ITYP_ReturnStmt, "nAnswer"}});
   OnWindow(asked, "KOM_FieldEdit", {{0, SET, "nEdits = nEdits + 1"}});
   HITEM h = Var(ITYP_WindowVar, "hMain"), answer = Var(ITYP_NumberVar, "nAnswer"), edits = Var(ITYP_NumberVar, "nEdits");
   On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
   Run();
   ASSERT_TRUE(g_reports.empty());
-  HWND a = RunGetControlWindow(Handle(h), AttrGetDlgItem(asked));
-  HWND m = RunGetControlWindow(Handle(h), AttrGetDlgItem(masked));
+  HWND a = Control(h, asked), m = Control(h, masked);
   ASSERT_TRUE(a && m);
   auto validate = [](HWND field, HWND takeover, const char* text) {
     SetWindowText(field, text);
