@@ -3,12 +3,70 @@
 // long 0 the item, word 8 the outline of a top-level object, and in run mode the first On item,
 // the page count, the data type, the editable flag and the maximum data length). Also the
 // lookups that read them back, which the outline store reaches through its installed reader.
+// A run-mode window with variables gets its variable block here (the window parameters of the
+// creating call go into it), and WobWindowDestroyed gives all of it back.
+#include "builtins/window.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
+#include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
+#include "runtime/usermode.h"
+#include "shell/msgbox.h"
+
+namespace {
+
+constexpr UINT kIdsNoVariableMemory = 2105;   // "Not enough memory to create window's variables and arrays."
+
+BYTE* VariableBlock(HWND hwnd) {
+  FARPTR fp = (FARPTR)WobGetExtLong(hwnd, WXL_VARS);
+  return fp ? (BYTE*)FarToNative(fp) : nullptr;
+}
+
+// The zero-filled variable block of a run-mode window with variables, its Window Variables and
+// class instance variables made empty, and the creating call's window parameters stored.
+BOOL CreateVariableBlock(HWND hwnd, HITEM item) {
+  DWORD size = AttrGetVarOffset(item);
+  if (size < 2) size = 2;
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  BYTE* block = handle ? (BYTE*)GlobalLock(handle) : nullptr;
+  if (!block) {
+    if (handle) GlobalFree(handle);
+    MsgErrorBox(0, kIdsNoVariableMemory);
+    return FALSE;
+  }
+  WobSetExtWord(hwnd, WXW_VARBLOCK, handle);
+  WobSetExtLong(hwnd, WXL_VARS, (LONG)NativeToFar(block));
+  if (!RunCreateWindowVariables(item, block)) {
+    RunReleaseWindowVariables(item, block);
+    WobSetExtLong(hwnd, WXL_VARS, 0);
+    WobSetExtWord(hwnd, WXW_VARBLOCK, 0);
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+    MsgErrorBox(0, kIdsNoVariableMemory);
+    return FALSE;
+  }
+  RunSetWindowParameters(item, block);
+  return TRUE;
+}
+
+void FreeVariableBlock(HWND hwnd, HITEM item) {
+  HGLOBAL handle = WobGetExtWord(hwnd, WXW_VARBLOCK);
+  if (BYTE* block = VariableBlock(hwnd)) {
+    RunReleaseWindowVariables(item, block);
+    RunFreeWindowParameters(item, block);
+  }
+  WobSetExtLong(hwnd, WXL_VARS, 0);
+  WobSetExtWord(hwnd, WXW_VARBLOCK, 0);
+  if (handle) {
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+  }
+}
+
+}  // namespace
 
 WobOutlineScope::WobOutlineScope(HOUTLINE outline) : prev(outline ? DocSetCurrent(outline) : DocGetCurrent()) {}
 WobOutlineScope::~WobOutlineScope() { DocSetCurrent(prev); }
@@ -39,6 +97,15 @@ void WobStoreItemLinks(HOUTLINE outline, HITEM item, HWND hwnd) {
   }
 }
 
+namespace {
+// One window of an item fewer: its count goes down and its window link goes when it is this one.
+void UndoInstance(HITEM item, HWND hwnd) {
+  WORD count = OutlGetInstanceCount(item);
+  if (count) OutlSetInstanceCount(item, count - 1);
+  if (OutlGetItemHwnd(item) == hwnd) OutlSetItemHwnd(item, 0);
+}
+}  // namespace
+
 BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* p) {
   if (!p || !p->ref || !p->ref->item) return TRUE;
   HOUTLINE outline = p->ref->outline;
@@ -58,7 +125,32 @@ BOOL WobBindWindowToItem(HWND hwnd, const WobCreateParams* p) {
     OutlSetItemHwnd(item, count == 1 ? hwnd : 0);
   }
   WobStoreItemLinks(outline, item, hwnd);
+  if (run) WobApplyItemFormats(hwnd, outline, item);
+  if (run && ItypIsWindowKindNoToolBar(OutlItemType(item)) && !CreateVariableBlock(hwnd, item)) {
+    UndoInstance(item, hwnd);
+    return FALSE;
+  }
   return TRUE;
+}
+
+void WobWindowDestroyed(HWND hwnd) {
+  HITEM item = WobWindowItem(hwnd);
+  WORD kind = WobGetObjType(hwnd);
+  if (!item || !WobIsRunMode(hwnd) || kind == kObjAccFrame) return;
+  RunFreeFieldProfile(hwnd);
+  WobOutlineScope in(WobWindowOutline(hwnd));
+  if (!ItypIsWindowKind(OutlItemType(item))) return;
+  // The window and everything in it hear of the end while they still exist (a child table as
+  // one of its form's children).
+  HWND outer = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+  if (WobIsUserMode() && kind != kObjToolBar && (kind == kObjMdi || WobIsTopLevelObject(outer))) {
+    WobSendAppMessageTree(hwnd, KOM_Destroy, 0, 0, TRUE);
+    if (IsWindow(hwnd) && ItypHasToolBar(OutlItemType(item))) WobSendAppMessageToToolBar(hwnd, KOM_Destroy, 0, 0);
+    if (!IsWindow(hwnd)) return;
+  }
+  FreeVariableBlock(hwnd, item);
+  UndoInstance(item, hwnd);
+  WobLowerLiveTopLevelCount(hwnd);
 }
 
 HITEM WobWindowItem(HWND hwnd) { return (HITEM)WobGetExtLong(hwnd, WXL_ITEM); }

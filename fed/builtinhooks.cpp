@@ -54,6 +54,12 @@ HITEM MenuOf(HWND window, HWND* context) {
   }
   return (HITEM)WobGetExtLong(window, WXL_MENU);
 }
+// KorShowWindow and KorHideWindow: a window hidden while it is being created stays hidden at the
+// end of its creation.
+BOOL ShowWindowHook(HWND hwnd, int cmd) {
+  if (cmd == SW_HIDE || cmd == SW_SHOW) WobSetHiddenDuringCreation(hwnd, cmd == SW_HIDE);
+  return WobShowWindow(hwnd, cmd);
+}
 HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTop() : 0; }
 
 }  // namespace
@@ -64,7 +70,7 @@ KorWindowHooks WobWindowBuiltinHooks() {
   KorWindowHooks h = {};
   h.createWindow = WobCreateRunWindow;
   h.windowItem = WindowItem;
-  h.showWindow = WobShowWindow;
+  h.showWindow = ShowWindowHook;
   h.enableWindow = WobEnableWindow;
   h.setLabelState = FedSetLabelState;
   h.getLabelText = FedGetLabelText;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "fed/accframe.h"
 #include "fed/colors.h"
@@ -50,12 +51,12 @@ struct CreationState {
   BOOL radioOpen = FALSE;
   BOOL creating = FALSE;
   BOOL staticsAsWindows = FALSE;
-  int liveTopLevel = 0;
   HWND inCreation = 0;      // the outermost window of the creation under way
   BOOL hiddenInCreation = FALSE;
 } g;
 
 BOOL (*g_staticsReader)();
+std::set<HWND> g_liveTopLevel;   // the run-mode top-level windows counted as live
 WobWindowParameterStore g_parameterStore;
 BOOL g_showingDesignVisible;   // the designer makes a window whose Visible at Design time? became Yes
 int g_createDepth;   // nested WobCreateItemWindow calls under way
@@ -239,10 +240,13 @@ void WobApplyItemFontCur(HWND hwnd, BOOL fRedraw) {
 void WobResetDesignIds() { g.designId = 4096; }
 BOOL WobCreatingWindow() { return g_createDepth > 0; }
 void WobSetStaticsAsWindowsReader(BOOL (*fn)()) { g_staticsReader = fn; }
-int WobLiveTopLevelCount() { return g.liveTopLevel; }
+int WobLiveTopLevelCount() { return (int)g_liveTopLevel.size(); }
+void WobLowerLiveTopLevelCount(HWND hwnd) { g_liveTopLevel.erase(hwnd); }
 HWND WobWindowInCreation() { return g.inCreation; }
 void WobSetHiddenDuringCreation(HWND hwnd, BOOL fHidden) {
-  if (hwnd && hwnd == g.inCreation) g.hiddenInCreation = fHidden;
+  // The window in creation is a framed form's client pane; its frame stands for it.
+  HWND in = g.inCreation;
+  if (hwnd && in && (hwnd == in || (WobIsClientPane(in) && GetParent(in) == hwnd))) g.hiddenInCreation = fHidden;
 }
 void WobSetWindowParameterStore(WobWindowParameterStore fn) { g_parameterStore = fn; }
 void WobSetShowingDesignVisible(BOOL on) { g_showingDesignVisible = on; }
@@ -687,7 +691,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   // z-order and deep), then the children of its tool bar.
   BOOL lumora = ItypIsLumoraKind(itemType);
   if (!formChild) {
-    if (fRunMode && kind != kObjToolBar && WobIsTopLevelObject(outer)) g.liveTopLevel++;
+    if (fRunMode && kind != kObjToolBar && WobIsTopLevelObject(outer)) g_liveTopLevel.insert(hwnd);
     if (fRunMode && WobIsUserMode()) {   // outside user mode nobody hears them
       if (kind == kObjForm || kind == kObjTable || kind == kObjChildTable || kind == kObjDialog)
         WobSendAppMessageTree(hwnd, KOM_Create, 0, 0, !lumora);

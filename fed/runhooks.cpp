@@ -1,6 +1,7 @@
 // The run time's hook fillers that the engine itself supplies. The pre-message filler of slot 0
-// binds every engine window to its item at WM_NCCREATE (the run time's handling of the other
-// messages joins it); slots 11 and 28 give forms their page size, 21 and 22 answer object
+// binds every engine window to its item at WM_NCCREATE, hands every other message of a run-mode
+// window to its message actions in user mode and ends its run-mode state at WM_DESTROY; slot 4 validates fields, slot 32
+// turns the engine's events (clicks, edits, focus, table clicks) into application messages; slots 11 and 28 give forms their page size, 21 and 22 answer object
 // queries and icons, 31 gives the default printer's strings, 38 makes and lays out the children
 // of accessory frames and MDI windows, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
 // them at the layer's start-up.
@@ -11,6 +12,8 @@
 #include "platform/vantor/printer.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
+#include "runtime/format.h"
+#include "runtime/usermode.h"
 
 const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
   const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
@@ -19,14 +22,94 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
   return (const WobCreateParams*)cs->lpCreateParams;
 }
 
-BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
-  if (msg != WM_NCCREATE || FedIsRegisteringCustom()) return FALSE;
+namespace {
+// Posted by KorSetFocus while a field is being validated: the focus goes to the window in wParam.
+constexpr UINT kDeferredFocus = 0x3007;
+
+// User mode: the message goes to the message actions of the window (an accessory frame's to its
+// client pane's); an action's result is the answer, and a window the action destroyed answers 0.
+BOOL DeliverToActions(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!WobIsUserMode() || msg == WM_GETMINMAXINFO || !WobIsRunMode(hwnd) || !WobWindowItem(hwnd)) return FALSE;
+  if (msg == kDeferredFocus) {
+    SetFocus((HWND)wParam);
+    *result = 0;
+    return TRUE;
+  }
+  HWND target = hwnd;
+  if (WobGetObjType(hwnd) == kObjAccFrame) {
+    if (msg == WM_PARENTNOTIFY) return FALSE;
+    target = GetDlgItem(hwnd, kIdClientPane);
+    if (!target) return FALSE;
+  }
+  LONG answer = WobSendAppMessage(target, msg, wParam, lParam);
+  if (answer != RUN_NOT_HANDLED) {
+    *result = answer;
+    return TRUE;
+  }
+  if (!IsWindow(hwnd)) {
+    *result = 0;
+    return TRUE;
+  }
+  return FALSE;
+}
+}  // namespace
+
+BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) {
+    // The window's actions hear WM_DESTROY before its run-mode state goes.
+    LRESULT ignored = 0;
+    DeliverToActions(&ignored, hwnd, msg, wParam, lParam);
+    if (IsWindow(hwnd)) WobWindowDestroyed(hwnd);
+    return FALSE;
+  }
+  if (msg != WM_NCCREATE) return DeliverToActions(result, hwnd, msg, wParam, lParam);
+  if (FedIsRegisteringCustom()) return FALSE;
   if (WobBindWindowToItem(hwnd, WobCreateParamsOf(lParam))) return FALSE;
   *result = 0;   // the window is not made
   return TRUE;
 }
 
+LONG WobEventHook(HWND hwnd, WORD code, WORD wParam, LONG lParam) {
+  static const UINT kMessages[] = {0, KOM_Click, KOM_DoubleClick, KOM_AnyEdit, KOM_DropDown, KOM_KillFocus,
+                                   KOM_SetFocus, KOM_RowHeaderClick, KOM_RowHeaderDoubleClick, KOM_CornerClick,
+                                   KOM_CornerDoubleClick, KOM_CaptionDoubleClick, KOM_ColumnSelectClick,
+                                   KOM_CacheFull, KOM_ScrollBar};
+  if (code == 0 || code >= sizeof kMessages / sizeof kMessages[0]) return 0;
+  return WobSendAppMessage(hwnd, kMessages[code], wParam, lParam);
+}
+
+int WobValidateFieldHook(HWND field, HWND takeover, WORD rowHigh, WORD rowLow) {
+  if (!WobIsUserMode() || !field || !IsWindow(field)) return 1;
+  LONG row = (LONG)MAKELONG(rowLow, rowHigh);
+  HWND edit = WobGetObjType(field) == kObjComboBox ? WobGetComboEdit(field) : field;
+  if (!edit) edit = field;
+  WORD kind = WobGetObjType(field);
+  if (!SendMessage(edit, EM_GETMODIFY, 0, 0)) {
+    if (kind == kObjField || kind == kObjColumn || kind == kObjSpin) WobReformatNumberField(field);
+    return 1;
+  }
+  LONG answer = WobSendAppMessage(field, KOM_Validate, (WPARAM)takeover, row);
+  if (!IsWindow(field)) return 1;
+  BOOL valid;
+  if (answer == RUN_NOT_HANDLED) {
+    valid = WobMaskIsFilled(field) && RunValidateFieldText(field, 1);
+  } else {
+    valid = answer == 1 || answer == 2;
+    if (valid && FmtFieldFormat(field, FMT_ATTR_FORMAT) != 0) WobReformatNumberField(field);
+  }
+  SendMessage(edit, EM_SETMODIFY, TRUE, 0);
+  SendMessage(edit, EM_SETMODIFY, answer != 2, 0);
+  if (takeover && valid) {
+    if (kind == kObjColumn) WobSendAppMessage(GetParent(field), KOM_FieldEdit, (WPARAM)takeover, row);
+    if (IsWindow(field)) WobSendAppMessage(field, KOM_FieldEdit, (WPARAM)takeover, row);
+  }
+  return valid ? 1 : 0;
+}
+
 void WobInstallRuntimeHooks() {
+  FedSetHookT<FH_VALIDATE>(WobValidateFieldHook);
+  FedSetHookT<FH_EVENT>(WobEventHook);
+  WobInstallFieldAccess();
   FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);

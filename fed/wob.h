@@ -56,7 +56,7 @@ enum : int {
 enum : int {
   WXL_ITEM = 0, WXL_FIRSTON = 4, WXW_OUTLINE = 8, WXW_VARBLOCK = 12, WXW_DATALENGTH = 14,
   WXL_MENU = 16, WXW_EDITABLE = 16, WXW_DATATYPE = 18, WXW_PAGES = 20, WXW_LOCALHEAP = 26,
-  WXL_VARS = 30, WXL_KEYLIST = 46,
+  WXW_PROFILE = 22, WXW_PROFILEBLOCK = 24, WXL_VARS = 30, WXL_KEYLIST = 46,
 };
 enum : WORD { WOS_COLORMASK = 0x0FFF, WOS_SELECTED = 0x1000, WOS_SHOWN = 0x2000, WOS_ANCHOR = 0x4000 };
 // Form flags (object word 2 of forms, dialog boxes and form tool bars).

@@ -119,6 +119,9 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam);
 // installation, done by WobInitialize.
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void WobInstallRuntimeHooks();
+// Slot 32: the engine's event code as its application message to the window (wParam, lParam as
+// given; the rows of tables are numbers here already); 0 for a code that is no event.
+LONG WobEventHook(HWND hwnd, WORD code, WORD wParam, LONG lParam);
 // Slot 21: 2 the editable flag, 3 the maximum data length (1000 for a multiline field, 100 for
 // others when not set), 4 the justification (0 left, 1 centre, 2 any other). Slot 22: the
 // program's icon of the window's kind, IDI_APPLICATION for a window without item.
@@ -130,8 +133,14 @@ void WobResetDesignIds();
 BOOL WobCreatingWindow();
 // The application variable "bStaticsAsWindows" (the run time sets the reader).
 void WobSetStaticsAsWindowsReader(BOOL (*fn)());
-// The live top-level application windows of run mode.
+// The live top-level application windows of run mode; a window leaves the count when it is
+// destroyed (WobWindowDestroyed).
 int WobLiveTopLevelCount();
+void WobLowerLiveTopLevelCount(HWND hwnd);
+// A run-mode window's end, at its WM_DESTROY: KOM_Destroy to a form, table, dialog or MDI window
+// and everything in it (its tool bar's children too), then its variable block freed, its item's
+// instance count lowered and its window link cleared, and the live top-level count lowered.
+void WobWindowDestroyed(HWND hwnd);
 // The outermost window of the creation under way (0 none). KorHideWindow and KorShowWindow
 // called on it mark it hidden or not: a window hidden during its creation is not shown at its
 // end.
@@ -150,6 +159,37 @@ HITEM WobWindowItem(HWND hwnd);
 HOUTLINE WobWindowOutline(HWND hwnd);
 // The outline store's view of the window records (installed at start-up).
 BOOL WobWindowItemLookup(HWND hwnd, HITEM* item, HOUTLINE* outline, WORD* type);
+
+// ---- field formats (fieldfmt.cpp) ----------------------------------------------------------------
+// The format layer's access to the format, mask and profile words of live fields (installed by
+// WobInstallRuntimeHooks).
+void WobInstallFieldAccess();
+// The data type of a data field, multiline field, column or spin field: 1 Date/Time, 2 Number,
+// 4 String, 6 Long String; 0 for other windows and types.
+WORD RunGetFieldDataType(HWND field);
+// A built-in format (attribute Format: by the data type's allowed list; Input Mask: only 0,
+// which clears it), or a picture by its format number (-1 the item's own, below it named and
+// pool formats), applied with the shown value kept; FALSE for a refused change.
+BOOL RunSetFieldFormat(HWND field, int format, WORD dataType, WORD attr);
+BOOL RunSetFieldFormatAttr(HWND field, int number, WORD attr);
+// The field's profile: -1 a private copy of the current one, 0 the default, else a country
+// (2302 for an unknown one); FALSE when refused. RunFreeFieldProfile drops a private copy.
+BOOL RunSetFieldProfile(HWND field, int country);
+void RunFreeFieldProfile(HWND field);
+// A Date/Time or Number field's text parses by its settings (an empty text does); mode 1
+// shows 2303 or 2304 when it does not. Other fields are valid.
+BOOL RunValidateFieldText(HWND field, int mode);
+// A Number field's text parsed (a text that does not parse as 0) and shown again in its format.
+void WobReformatNumberField(HWND field);
+// A field with an input-mask picture is filled when its text is as long as the mask.
+BOOL WobMaskIsFilled(HWND field);
+// Slot 4: a field that was edited is validated by its KOM_Validate action (answers 1 and 2
+// valid, 2 clearing the edited mark), without one by its mask and format; a valid one hears
+// KOM_FieldEdit (a column's table first) when the focus goes to another window. An unedited
+// Number field is shown again in its format. Outside user mode every field is valid.
+int WobValidateFieldHook(HWND field, HWND takeover, WORD rowHigh, WORD rowLow);
+// The item's Format and Input Mask on a run-mode field at its binding.
+void WobApplyItemFormats(HWND field, HOUTLINE outline, HITEM item);
 
 // ---- the run time's window services ----------------------------------------------------------
 // The engine's part of the control addressing and window built-in hooks (builtinhooks.cpp).

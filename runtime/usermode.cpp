@@ -139,6 +139,21 @@ void RunReleaseVariableItem(BYTE* block, WORD base, HITEM var) {
   RunReleaseVariable(block, d, 0);
 }
 
+BOOL RunCreateWindowVariables(HITEM window, BYTE* block) {
+  HITEM vars = OutlFindChild(window, ITYP_FormVariables, FALSE);
+  for (HITEM v = vars ? OutlGetFirstChild(vars) : 0; v; v = OutlGetNextSibling(v))
+    if (!RunInitVariableItem(block, 0, v)) return FALSE;
+  ClsSetVariableHooks(&kClassVariables);
+  return ClsInitWindowInstanceVars(window, block);
+}
+
+void RunReleaseWindowVariables(HITEM window, BYTE* block) {
+  HITEM vars = OutlFindChild(window, ITYP_FormVariables, FALSE);
+  for (HITEM v = vars ? OutlGetFirstChild(vars) : 0; v; v = OutlGetNextSibling(v)) RunReleaseVariableItem(block, 0, v);
+  ClsSetVariableHooks(&kClassVariables);
+  ClsFreeWindowInstanceVars(window, block);
+}
+
 // Runs a stored initialisation list over the global block; a list that runs past its end or past
 // the block is a damaged outline and stops with FALSE.
 BOOL RunInitVariableTable(HITEM item) {

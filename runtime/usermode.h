@@ -81,6 +81,11 @@ BYTE* RunGlobalBlock();
 BOOL RunCreateEmptyVariable(BYTE* block, const BYTE* descriptor, WORD base);
 void RunReleaseVariable(BYTE* block, const BYTE* descriptor, WORD base);
 BOOL RunInitVariableTable(HITEM item);
+// A window's variable block (zero-filled, the size of the window item's variable offset): its
+// Window Variables and the instance variables of its class and of its class-based controls get
+// their empty values; the release gives their strings and arrays back.
+BOOL RunCreateWindowVariables(HITEM window, BYTE* block);
+void RunReleaseWindowVariables(HITEM window, BYTE* block);
 
 // External libraries: loads (load TRUE) or frees the library of every External Functions item
 // up to stop (0: all). A library that cannot be loaded is 3123 with the others freed again.

@@ -24,8 +24,11 @@ LONG RecordEvent(HWND hwnd, WORD code, WORD, LONG) {
   if (code == FEV_CLICK) g_events.push_back({hwnd, code});
   return 1;
 }
+// The application has actions for menu commands only (no control window in lParam); they
+// answer g_answer.
 LONG Dispatcher(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND) g_sent.push_back({(UINT)wParam, (LONG)lParam});
+  if (message != WM_COMMAND || LOWORD(lParam)) return 0x7FFFFFFF;
+  g_sent.push_back({(UINT)wParam, (LONG)lParam});
   return g_answer;
 }
 std::vector<std::pair<HITEM, int>> g_conditions;   // the answer for each condition item

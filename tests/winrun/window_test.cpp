@@ -20,6 +20,7 @@
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
+#include "runtime/format.h"
 #include "runtime/winctl.h"
 #include "shell/geometry.h"
 #include "tests/runtime/run_fixture.h"
@@ -152,6 +153,14 @@ class WindowRunTest : public RunOutlineTest {
     return on;
   }
   HWND Handle(HITEM var) { return GetWord(Global(var), 0); }
+  HWND Control(HITEM formVar, HITEM control) { return RunGetControlWindow(Handle(formVar), AttrGetDlgItem(control)); }
+  // The item's own picture as its Format or Input Mask.
+  void OwnPicture(HITEM item, WORD attr, const char* picture) {
+    BYTE own[2];
+    SetWord(own, 0, 0xFFFF);
+    ASSERT_TRUE(AttrSetEx(item, attr, ATAG_LIST, own, 2));
+    ASSERT_TRUE(AttrSetEx(item, attr, ATAG_TEXT, picture, (WORD)(strlen(picture) + 1)));
+  }
   // Runs the application's On KOM_User actions once.
   void User() {
     LONG result = 0;
@@ -818,3 +827,222 @@ TEST_F(WindowRunTest, ObjectKindsDataTypesAndMaximumLengths) {
   for (size_t i = 0; i < cases.size(); i++) EXPECT_EQ(Number(vars[i]), cases[i].second) << cases[i].first;
   EXPECT_EQ(String(text), "abc");
 }
+
+namespace {
+
+// The state a run-mode window carries from its creation to its end: its variables and
+// parameters, its item's instance count and window link, the live top-level count, and
+// KOM_Destroy to it and its controls.
+TEST_F(WindowRunTest, AWindowsVariablesAndParametersLiveAsLongAsItsWindow) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM params = OutlFindChild(form, ITYP_WindowParameters, FALSE);
+  Insert(params, ITYP_NumberVar, "nStart");
+  Insert(params, ITYP_StringVar, "sName");
+  HITEM vars = OutlFindChild(form, ITYP_FormVariables, FALSE);
+  Insert(vars, ITYP_NumberVar, "nCount");
+  Insert(vars, ITYP_StringVar, "sNote");
+  OnWindow(Child(form, ITYP_Field, "dfName"), "KOM_Destroy", {{0, SET, "nFieldGone = nFieldGone + 1"}});
+  OnWindow(form, "KOM_Create", {{0, SET, "nCount = nStart + 1"}, {0, SET, "sNote = sName"}});
+  OnWindow(form, "KOM_User", {{0, SET, "nSeen = nCount"}, {0, SET, "sSeen = sNote"}});
+  OnWindow(form, "KOM_Destroy", {{0, SET, "nGone = nGone + nCount"}});
+  HITEM one = Var(ITYP_WindowVar, "hOne"), two = Var(ITYP_WindowVar, "hTwo");
+  Var(ITYP_StringVar, "sGiven");
+  HITEM seen = Var(ITYP_NumberVar, "nSeen"), seenText = Var(ITYP_StringVar, "sSeen"),
+        gone = Var(ITYP_NumberVar, "nGone"), fieldGone = Var(ITYP_NumberVar, "nFieldGone");
+  On("KOM_AppStartup", {{0, SET, "sGiven = 'abc'"},
+                        {0, SET, "hOne = KorCreateWindow(frmMain, hWndNULL, 41, sGiven)"},
+                        {0, SET, "sGiven = 'xyz'"},
+                        {0, SET, "hTwo = KorCreateWindow(frmMain, hWndNULL, 7, sGiven)"}});
+  On("KOM_User", {{0, CALL, "KorDestroyWindow(hOne)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  ASSERT_TRUE(IsWindow(Handle(one)) && IsWindow(Handle(two)));
+  EXPECT_EQ(OutlGetInstanceCount(form), 2);
+  EXPECT_EQ(WobLiveTopLevelCount(), 2);
+  // Each window has variables of its own, filled from its own parameters.
+  struct {
+    HITEM window;
+    const char* count;
+    const char* note;
+  } const kCases[] = {{one, "42", "abc"}, {two, "8", "xyz"}};
+  for (const auto& c : kCases) {
+    LONG result = 0;
+    RunDispatchAppMessage(&result, Handle(c.window), KOM_User, 0, 0);
+    EXPECT_EQ(Number(seen), c.count);
+    EXPECT_EQ(String(seenText), c.note);
+  }
+  User();
+  EXPECT_FALSE(IsWindow(Handle(one)));
+  EXPECT_EQ(Number(gone), "42");   // the window heard of its end with its variables still there
+  EXPECT_EQ(Number(fieldGone), "1");
+  EXPECT_EQ(OutlGetInstanceCount(form), 1);
+  EXPECT_EQ(WobLiveTopLevelCount(), 1);
+  RunDestroyUserWindows();
+  EXPECT_EQ(Number(gone), "50");
+  EXPECT_EQ(OutlGetInstanceCount(form), 0);
+  EXPECT_EQ(OutlGetItemHwnd(form), (HWND)0);
+  EXPECT_EQ(WobLiveTopLevelCount(), 0);
+}
+
+// KorHideWindow on a window in its own KOM_Create keeps it hidden at the end of its creation,
+// also when that action creates another window first; KorShowWindow after it undoes it.
+TEST_F(WindowRunTest, AWindowHiddenInItsOwnCreationStaysHidden) {
+  HITEM hidden = Window(ITYP_FormWindow, "frmHidden");
+  HITEM shown = Window(ITYP_FormWindow, "frmShown");
+  HITEM nested = Window(ITYP_FormWindow, "frmNested");
+  Window(ITYP_FormWindow, "frmInner");
+  OnWindow(hidden, "KOM_Create", {{0, CALL, "KorHideWindow(hWndForm)"}});
+  OnWindow(shown, "KOM_Create", {{0, CALL, "KorHideWindow(hWndForm)"}, {0, CALL, "KorShowWindow(hWndForm)"}});
+  OnWindow(nested, "KOM_Create", {{0, CALL, "KorHideWindow(hWndForm)"}, {0, SET, "hInner = KorCreateWindow(frmInner, hWndNULL)"}});
+  HITEM h = Var(ITYP_WindowVar, "hHidden"), s = Var(ITYP_WindowVar, "hShown"), n = Var(ITYP_WindowVar, "hNested"),
+        inner = Var(ITYP_WindowVar, "hInner");
+  On("KOM_AppStartup", {{0, SET, "hHidden = KorCreateWindow(frmHidden, hWndNULL)"},
+                        {0, SET, "hShown = KorCreateWindow(frmShown, hWndNULL)"},
+                        {0, SET, "hNested = KorCreateWindow(frmNested, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  struct {
+    HITEM var;
+    bool visible;
+  } const kCases[] = {{h, false}, {s, true}, {n, false}, {inner, true}};
+  for (const auto& c : kCases) {
+    ASSERT_TRUE(IsWindow(Handle(c.var)));
+    EXPECT_EQ(IsWindowVisible(Handle(c.var)) != 0, c.visible) << &c - kCases;
+  }
+}
+
+// hWndMDI names the MDI window in its own actions and in those of the windows inside it.
+TEST_F(WindowRunTest, AnMdiWindowsActionsKnowTheirMdiWindow) {
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi");
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmChild");
+  Set(child, ITYP_AutoCreate, "No");
+  OnWindow(mdi, "KOM_Create", {{0, SET, "hOwn = hWndMDI"}});
+  OnWindow(child, "KOM_Create", {{0, SET, "hFromChild = hWndMDI"}});
+  OnWindow(mdi, "KOM_User", {{0, SET, "hChild = KorCreateWindow(frmChild, hWndMDI)"}});
+  HITEM m = Var(ITYP_WindowVar, "hMdi"), own = Var(ITYP_WindowVar, "hOwn"), fromChild = Var(ITYP_WindowVar, "hFromChild"),
+        c = Var(ITYP_WindowVar, "hChild");
+  On("KOM_AppStartup", {{0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(m), KOM_User, 0, 0);
+  ASSERT_NE(Handle(m), 0);
+  EXPECT_EQ(Handle(own), Handle(m));
+  EXPECT_TRUE(IsWindow(Handle(c)));
+  EXPECT_EQ(Handle(fromChild), Handle(m));
+}
+
+// What the user does to a control reaches its message actions: a click on a push button, the
+// focus coming to a field and leaving it.
+TEST_F(WindowRunTest, ClicksAndFocusReachTheControlsActions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM ok = Child(form, ITYP_PushButton, "pbOk", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  HITEM name = Child(form, ITYP_Field, "dfName");
+  Child(form, ITYP_Field, "dfOther");
+  OnWindow(ok, "KOM_Click", {{0, SET, "sLog = sLog || 'click '"}});
+  OnWindow(name, "KOM_SetFocus", {{0, SET, "sLog = sLog || 'in '"}});
+  OnWindow(name, "KOM_KillFocus", {{0, SET, "sLog = sLog || 'out '"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), log = Var(ITYP_StringVar, "sLog");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND button = Control(h, ok), field = Control(h, name);
+  ASSERT_TRUE(button && field);
+  SetFocus(field);
+  SetFocus(Handle(h));
+  RECT r = TstWindowRect(button);
+  TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(String(log), "in out click ");
+}
+
+// A field shows its value by the format its item names: its own picture, a built-in format and
+// a refused one; a change of format keeps the value shown.
+TEST_F(WindowRunTest, FieldsShowTheirValuesByTheirItemsFormat) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM amount = Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "#2"}});
+  OwnPicture(amount, ITYP_Format, "0.00");
+  HITEM code = Child(form, ITYP_Field, "dfCode", {{ITYP_DataType, "#4"}, {ITYP_Format, "#9"}});
+  HITEM back = Var(ITYP_NumberVar, "nBack");
+  OnWindow(form, "KOM_User", {{0, SET, "dfAmount = 3.5"}, {0, SET, "nBack = dfAmount"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(h), KOM_User, 0, 0);
+  HWND a = Control(h, amount), c = Control(h, code);
+  ASSERT_TRUE(a && c);
+  EXPECT_EQ(TstWindowText(a), "3.50");
+  EXPECT_EQ(Number(back), "3.5");
+  EXPECT_EQ(FmtFieldFormat(a, FMT_ATTR_FORMAT), FMT_Format_Picture);
+  EXPECT_EQ(FmtFieldFormat(c, FMT_ATTR_FORMAT), FMT_Format_UpperCase);
+  EXPECT_TRUE(GetWindowLong(c, GWL_STYLE) & ES_UPPERCASE);
+  // A number field takes no upper case; a currency format keeps the value and shows it anew.
+  EXPECT_FALSE(RunSetFieldFormat(a, FMT_Format_UpperCase, 2, ITYP_Format));
+  EXPECT_EQ(TstWindowText(a), "3.50");
+  ASSERT_TRUE(RunSetFieldFormat(a, FMT_Format_Unformatted, 2, ITYP_Format));
+  EXPECT_EQ(TstWindowText(a), "3.5");
+  // Leaving upper case clears the style.
+  ASSERT_TRUE(RunSetFieldFormat(c, FMT_Format_Unformatted, 4, ITYP_Format));
+  EXPECT_FALSE(GetWindowLong(c, GWL_STYLE) & ES_UPPERCASE);
+}
+
+// An edited field is validated by its KOM_Validate action: 2 and 1 are valid (2 clears the
+// edited mark), anything else keeps the field; a valid field hears KOM_FieldEdit. Without an
+// action a masked field is valid once its mask is filled.
+TEST_F(WindowRunTest, EditedFieldsAreValidatedByTheirActionOrTheirMask) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM asked = Child(form, ITYP_Field, "dfAsked");
+  HITEM masked = Child(form, ITYP_Field, "dfMasked");
+  OwnPicture(masked, ITYP_InputMask, "999");
+  OnWindow(asked, "KOM_Validate", {{0, ITYP_ReturnStmt, "nAnswer"}});
+  OnWindow(asked, "KOM_FieldEdit", {{0, SET, "nEdits = nEdits + 1"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), answer = Var(ITYP_NumberVar, "nAnswer"), edits = Var(ITYP_NumberVar, "nEdits");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND a = Control(h, asked), m = Control(h, masked);
+  ASSERT_TRUE(a && m);
+  auto validate = [](HWND field, HWND takeover, const char* text) {
+    SetWindowText(field, text);
+    SendMessage(field, EM_SETMODIFY, TRUE, 0);
+    return WobValidateFieldHook(field, takeover, 0, 0);
+  };
+  struct {
+    int answer;
+    int valid;
+    bool stillEdited;
+    const char* edits;
+  } const kCases[] = {{2, 1, false, "1"}, {1, 1, true, "2"}, {0, 0, true, "2"}, {7, 0, true, "2"}};
+  for (const auto& c : kCases) {
+    NumFromLong(Global(answer), c.answer);
+    EXPECT_EQ(validate(a, m, "x"), c.valid) << c.answer;
+    EXPECT_EQ(SendMessage(a, EM_GETMODIFY, 0, 0) != 0, c.stillEdited) << c.answer;
+    EXPECT_EQ(Number(edits), c.edits) << c.answer;
+  }
+  EXPECT_EQ(validate(m, a, "12"), 0);
+  EXPECT_EQ(validate(m, a, "123"), 1);
+}
+
+// Window messages reach the window's message actions: the action's Return value answers, a
+// message without Return goes on to the window, and a close the action answers keeps it.
+TEST_F(WindowRunTest, WindowMessagesReachTheWindowsActions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  OnWindow(form, "KOM_User", {{0, SET, "nGot = wParam"}, {0, ITYP_ReturnStmt, "7"}});
+  OnWindow(form, "KOM_Close", {{0, SET, "nCloses = nCloses + 1"}, {0, ITYP_ReturnStmt, "0"}});
+  OnWindow(form, "KOM_Timer", {{0, SET, "nGot = wParam"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), got = Var(ITYP_NumberVar, "nGot"), closes = Var(ITYP_NumberVar, "nCloses");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND main = Handle(h);
+  EXPECT_EQ(SendMessage(main, KOM_User, 5, 0), 7);
+  EXPECT_EQ(Number(got), "5");
+  EXPECT_EQ(SendMessage(main, WM_TIMER, 9, 0), 0);   // not handled: the window's own answer
+  EXPECT_EQ(Number(got), "9");
+  SendMessage(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Number(closes), "1");
+  EXPECT_TRUE(IsWindow(main));
+}
+
+}  // namespace
