@@ -234,6 +234,22 @@ WORD FoldConstant(WORD node, const Symbol& s) {
 bool LookupName(WORD node, const std::string& name, HITEM templateScope, Symbol* s) {
   if (templateScope) {
     if (SymFindInScope(name.c_str(), templateScope, s->entry)) return true;
+    if (ItypIsClassDef(OutlItemType(templateScope))) {
+      // A class's name qualifies what it inherits too: the first base, depth first in the order
+      // of its Derived From entries, that has the name.
+      struct Search {
+        const std::string* name;
+        Symbol* s;
+        bool found;
+      } search{&name, s, false};
+      ClsForEachBase(templateScope, FALSE, TRUE, [](HITEM, HITEM entry, void* context) -> BOOL {
+        Search* q = (Search*)context;
+        HITEM base = ClsBaseOfEntry(entry);
+        if (base && SymFindInScope(q->name->c_str(), base, q->s->entry)) q->found = true;
+        return !q->found;
+      }, &search);
+      if (search.found) return true;
+    }
     HITEM cls = ClsGetItemClass(templateScope, FALSE);
     if (!cls) cls = ClsGetItemClass(templateScope, TRUE);
     return cls && SymFindInScope(name.c_str(), cls, s->entry);

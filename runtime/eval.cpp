@@ -15,7 +15,7 @@
 #include "runtime/exec.h"
 #include "runtime/strheap.h"
 
-RunWalkRegisters g_runWalk = {nullptr, nullptr, nullptr, 0};
+RunWalkRegisters g_runWalk = {nullptr, nullptr, nullptr, 0, false};
 RunRegisters g_runRegs;
 
 namespace {
@@ -204,9 +204,35 @@ void RunCheckNodeHeader(const BYTE* node) { CheckNodeHeader(node); }
 
 BOOL RunIsFalse(const BYTE* node) { return !NumIsTrue(RunNodeValue(node)); }
 
+namespace {
+// The calls evaluate their own children; a copy-back conversion reads the conversion that ran
+// before the call, which must not run again.
+inline bool OwnsChildren(BYTE op) { return op == OP_EXTFUN || op == OP_INTFUN || (op >= 166 && op <= 181) || op == 240; }
+
+// The walk of a verified block: its verification stands for every check of the checked walk.
+void EvalVerified(const BYTE* node) {
+  BYTE op = node[RN_OPCODE];
+  if (!OwnsChildren(op)) {
+    int n = node[RN_COUNT];
+    const BYTE* children = node + RN_CHILDREN;
+    for (int i = 0; i < n; i++) {
+      const BYTE* child = i == 0 ? children + 2 * (n - 1) : g_base + GetWord(children, (size_t)(2 * (i - 1)));
+      if (child[RN_OPCODE] != 0) EvalVerified(child);
+      if (op == OP_AND && RunIsFalse(child)) break;
+      if (op == OP_OR && !RunIsFalse(child)) break;
+    }
+  }
+  g_records[op].handler(node);
+}
+}  // namespace
+
 void RunEvalNode(const BYTE* node) {
   BYTE op = node[RN_OPCODE];
   if (op == 0) return;
+  if (g_runWalk.verified) {
+    EvalVerified(node);
+    return;
+  }
   CheckNodeHeader(node);
   // A damaged block may link a node back to its ancestors, or share subtrees without end: the
   // nesting and the nodes one evaluation runs are bounded far above any compiled tree's.
@@ -218,10 +244,7 @@ void RunEvalNode(const BYTE* node) {
   if (!g_records) g_records = OpcodeTable().records;
   const RunOpcodeRecord& record = op < RUN_OPCODES ? g_records[op] : kNoRecord;
   if (!record.handler) RunReportError(RUNERR_VARIABLE);
-  // The calls evaluate their own children; a copy-back conversion reads the conversion that ran
-  // before the call, which must not run again.
-  bool ownChildren = op == OP_EXTFUN || op == OP_INTFUN || (op >= 166 && op <= 181) || op == 240;
-  if (!ownChildren) {
+  if (!OwnsChildren(op)) {
     int n = node[RN_COUNT];
     for (int i = 0; i < n; i++) {
       // The header was checked above; a child's walk moves the mark.
@@ -236,7 +259,66 @@ void RunEvalNode(const BYTE* node) {
   record.handler(node);
 }
 
-WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
+namespace {
+
+// The verification of a kept block: each node reached through a child link is checked once
+// (shared subtrees are not walked again), and its depth and walk count are summed from its
+// children's. A node met again while its own subtree is being verified is a cycle.
+struct Verifier {
+  const BYTE* block;
+  WORD size;
+  std::vector<BYTE> state;   // per offset: 0 not met, 1 being verified, 2 verified
+  std::vector<WORD> depth;
+  std::vector<long> count;
+
+  // FALSE when the node at offset at fails; else its depth and count (a constant: 0 and 0, as
+  // the walk does not enter one).
+  bool Visit(size_t at, int level, WORD* d, long* c) {
+    if (at + RN_CONSTANT_SIZE > size) return false;
+    const BYTE* node = block + at;
+    BYTE op = node[RN_OPCODE];
+    *d = 0;
+    *c = 0;
+    if (op == 0) return true;
+    if (state[at] == 1 || level > kMaxNodeDepth) return false;
+    if (state[at] == 2) {
+      *d = depth[at];
+      *c = count[at];
+      return true;
+    }
+    if (at + RN_CHILDREN > size) return false;
+    int n = node[RN_COUNT];
+    if (n > 1 && at + RN_CHILDREN + 2 * (size_t)(n - 1) > size) return false;
+    if (op >= RUN_OPCODES || !g_records[op].handler || GetWord(node, RN_VALUE) >= RUN_FRAME_SIZE) return false;
+    state[at] = 1;
+    WORD deepest = 0;
+    long total = 1;
+    for (int i = 0; i < n; i++) {
+      size_t child = i == 0 ? at + RN_CHILDREN + 2 * (size_t)(n - 1) : GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1)));
+      WORD cd = 0;
+      long cc = 0;
+      if (!Visit(child, level + 1, &cd, &cc)) return false;
+      if (cd > deepest) deepest = cd;
+      total += cc;
+      if (total > kMaxNodes) return false;
+    }
+    state[at] = 2;
+    depth[at] = *d = (WORD)(deepest + 1);
+    count[at] = *c = total;
+    return true;
+  }
+};
+
+bool VerifyBlock(const BYTE* block, WORD* depth) {
+  WORD size = GetWord(block, 3), root = GetWord(block, 1), temporaries = GetWord(block, 5);
+  if (size < 7 || root < 7 || root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) return false;
+  if (!g_records) g_records = OpcodeTable().records;
+  Verifier v{block, size, std::vector<BYTE>(size), std::vector<WORD>(size), std::vector<long>(size)};
+  long count = 0;
+  return v.Visit(root, 1, depth, &count);
+}
+
+WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
   WORD size = GetWord(block, 3), root = GetWord(block, 1), temporaries = GetWord(block, 5);
   if (size < 7 || root < 7 || root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
   if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
@@ -247,10 +329,15 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   WORD outerSize = g_baseSize;
   int outerDepth = g_depth;
   long outerCount = g_nodeCount;
+  bool outerVerified = g_runWalk.verified;
+  // A verified tree's nesting counts whole for the evaluations nested in it.
+  WORD verifiedDepth = check ? check->depth : 0;
   g_nodeCount = 0;
   g_base = block;
   g_baseSize = size;
   g_checkedNode = nullptr;
+  g_runWalk.verified = check != nullptr;
+  g_nodeDepth += verifiedDepth;
   SetDepth(outerDepth + RUN_FRAME_SIZE);
   // The slots the tree uses start zeroed (no stale String handle is ever released). Whole
   // words: the frame is followed by at least the slack, and a short memset is a slow one.
@@ -264,14 +351,18 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
     WORD size;
     int depth;
     long count;
+    bool verified;
+    WORD verifiedDepth;
     ~Restore() {
       g_checkedNode = nullptr;
+      g_runWalk.verified = verified;
+      g_nodeDepth -= verifiedDepth;
       SetDepth(depth);
       g_nodeCount = count;
       g_base = base;
       g_baseSize = size;
     }
-  } restore{outerBase, outerSize, outerDepth, outerCount};
+  } restore{outerBase, outerSize, outerDepth, outerCount, outerVerified, verifiedDepth};
   const BYTE* top = block + root;
   if (g_catchDepth > 0) {
     RunEvalNode(top);
@@ -284,6 +375,18 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) {
   });
   if (code) RunThrow(code);
   return result;
+}
+
+}  // namespace
+
+WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) { return Evaluate(block, wantTruth, nullptr); }
+
+WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
+  if (check->state == 0) check->state = VerifyBlock(block, &check->depth) ? 1 : 2;
+  // A tree that would pass the nesting bound inside the evaluations around it is walked checked,
+  // and stops where the checked walk stops.
+  bool verified = check->state == 1 && g_nodeDepth + check->depth <= kMaxNodeDepth;
+  return Evaluate(block, wantTruth, verified ? check : nullptr);
 }
 
 const BYTE* RunEvalBlockValue(const BYTE* block) {

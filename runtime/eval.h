@@ -75,6 +75,16 @@ BYTE* RunWindowVariables(HWND window);   // 3621 when there is none
 // returns 1 when the root's value is TRUE, else 0; without, 1. An error unwinds through it with
 // the depth restored. The 21st nested evaluation is 3629.
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth);
+// A block evaluated many times (a statement's, kept by the executor) is verified on its first
+// evaluation: every node reachable through a child link lies inside the block with its children,
+// has a handler and a slot inside the frame, no node is its own descendant, and the tree's depth
+// and node count stay within the walk's bounds. A verified block is then walked without the
+// per-node checks; one that fails is walked checked, and refused exactly as an unkept one.
+struct RunBlockCheck {
+  BYTE state = 0;   // 0 not yet verified, 1 verified, 2 failed
+  WORD depth = 0;   // the deepest nesting of its tree
+};
+WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check);
 void RunEvalNode(const BYTE* node);
 BOOL RunIsFalse(const BYTE* node);
 // The value of a node by the value-location rule (the block of the evaluation running); size
@@ -130,6 +140,7 @@ struct RunWalkRegisters {
   BYTE* frame;
   const BYTE* checkedNode;
   WORD baseSize;
+  bool verified;   // the running block passed its verification: nodes need no checks
 };
 extern RunWalkRegisters g_runWalk;
 // A node or a value outside the block (a damaged block read from a file): 3203, never a read
@@ -142,12 +153,12 @@ inline const BYTE* RunChild(const BYTE* node, int i) {
   const RunWalkRegisters& w = g_runWalk;
   // A constant has no children (and its bytes may end before a count would be).
   if (node[RN_OPCODE] == 0) RunBadNode();
-  if (node != w.checkedNode) RunCheckNodeHeader(node);
+  if (!w.verified && node != w.checkedNode) RunCheckNodeHeader(node);
   int n = node[RN_COUNT];
   if ((unsigned)i >= (unsigned)n) RunBadNode();
   // Child 0 follows its node; the others are at their offsets.
   const BYTE* child = i == 0 ? node + RN_CHILDREN + 2 * (n - 1) : w.base + GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1)));
-  if (child + RN_CONSTANT_SIZE > w.base + w.baseSize) RunBadNode();
+  if (!w.verified && child + RN_CONSTANT_SIZE > w.base + w.baseSize) RunBadNode();
   return child;
 }
 
@@ -160,6 +171,6 @@ inline BYTE* RunNodeValue(const BYTE* node, int size) {
     if (offset + size > w.baseSize) RunBadNode();
     return const_cast<BYTE*>(w.base) + offset;
   }
-  if (!w.frame || offset >= RUN_FRAME_SIZE) RunBadNode();
+  if (!w.verified && (!w.frame || offset >= RUN_FRAME_SIZE)) RunBadNode();
   return w.frame + offset;
 }

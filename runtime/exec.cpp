@@ -58,6 +58,7 @@ struct Stmt {
   bool admitted = false;   // a statement, a Case or a Default: the block loop runs it
   LONG longValue = 0;
   std::vector<BYTE> code;
+  RunBlockCheck check;   // the code block's verification, made on its first evaluation
   Stmt* first = nullptr;
   Stmt* next = nullptr;
   Stmt* parent = nullptr;
@@ -106,7 +107,7 @@ Stmt* ParentOf(Stmt* s) {
 
 WORD Evaluate(Stmt* s, BOOL truth) {
   if (s->code.empty()) return truth ? 0 : 1;
-  return RunEvalExpression(s->code.data(), truth);
+  return RunEvalKeptExpression(s->code.data(), truth, &s->check);
 }
 
 // ---- the machine stack --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/kernel.h"
 #include "shell/mem.h"
 
@@ -33,13 +34,38 @@ WORD Segment(int heap) {
   return g_heaps[heap];
 }
 
+// The records found in the run-time heaps, which only this file allocates in. A record moves
+// only when its heap allocates, resizes or frees (compaction), or when a global block changes: a
+// found address stays true while the heaps' count of those changes and the kernel's memory
+// generation both stand.
+struct FoundRecord {
+  HSTRING h;
+  WORD seg;
+  DWORD changes;
+  DWORD generation;
+  BYTE* rec;
+};
+FoundRecord g_found[64];
+DWORD g_heapChanges = 1;   // moves on before every allocation, resize or free in a heap
+
+// A heap is about to allocate, resize or free (or to come or go): every found record may move.
+void HeapChanges() { g_heapChanges++; }
+
 // The record without locking it (valid until the heap next allocates).
 BYTE* Record(HSTRING h) {
   if (!Valid(h)) return nullptr;
-  WORD seg = Segment(HeapOf(h));
+  int heap = HeapOf(h);
+  WORD seg = Segment(heap);
   if (!seg) return nullptr;
+  bool keep = heap >= HS_RUN_FIRST;
+  // Handles are 4 apart within a heap, and the heaps' handle tables alike.
+  FoundRecord& f = g_found[((h >> 2) + HeapOf(h) * 13) & 63];
+  DWORD generation = keep ? KrnMemoryGeneration() : 0;
+  if (keep && f.h == h && f.seg == seg && f.changes == g_heapChanges && f.generation == generation) return f.rec;
   FARPTR fp = MemSubHeapDeref(seg, HandleOf(h));
-  return fp ? (BYTE*)FarToNative(fp) : nullptr;
+  BYTE* rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
+  if (keep && rec) f = FoundRecord{h, seg, g_heapChanges, generation, rec};
+  return rec;
 }
 
 bool IsConstantHeap(int heap) { return heap < HS_CONST_HEAPS && g_compiled; }
@@ -86,16 +112,19 @@ HSTRING Allocate(DWORD n) {
     WORD seg = g_heaps[heap];
     if (!seg) continue;
     if (n < HS_BIG_RECORD) {
+      HeapChanges();
       DWORD far = MemSubHeapAlloc(seg, kRecordFlags, n);
       if (far) return MAKELONG(LOWORD(far), (WORD)heap);
       continue;
     }
+    HeapChanges();
     DWORD far = MemSubHeapAlloc(seg, kRecordFlags, hsHeader);
     if (!far) continue;
     WORD sel = NewGlobal(n - hsHeader);
     HSTRING h = MAKELONG(LOWORD(far), (WORD)heap);
     BYTE* rec = Record(h);
     if (!sel || !rec) {
+      HeapChanges();
       MemSubHeapFree(seg, LOWORD(far));
       return 0;
     }
@@ -116,6 +145,7 @@ DWORD Allocated(HSTRING h, const BYTE* rec) {
 }
 
 void DestroyHeap(int n) {
+  HeapChanges();
   if (g_heaps[n] && g_private[n]) MemSubHeapDestroy(g_heaps[n]);
   g_heaps[n] = 0;
   g_private[n] = false;
@@ -123,6 +153,7 @@ void DestroyHeap(int n) {
 
 bool MakeHeap(int n) {
   DestroyHeap(n);
+  HeapChanges();
   WORD seg = MemSubHeapCreate(HS_HEAP_RESERVE, HS_HEAP_SIZE);
   if (!seg) return false;
   g_heaps[n] = seg;
@@ -182,6 +213,7 @@ void HSFree(HSTRING h) {
   if (!rec) return;
   FreeGlobal(GetWord(rec, hsSelector));
   if (!g_extraRefs.empty()) g_extraRefs.erase(h);
+  HeapChanges();
   MemSubHeapFree(Segment(HeapOf(h)), HandleOf(h));
 }
 
@@ -289,6 +321,7 @@ BOOL HSSetSize(HSTRING h, LONG length) {
   WORD sel = GetWord(rec, hsSelector);
   DWORD oldLen = GetDword(rec, hsLength);
   if (want < HS_BIG_RECORD) {
+    HeapChanges();
     if (MemSubHeapReAlloc(seg, HandleOf(h), want, LMEM_MOVEABLE | LMEM_ZEROINIT)) {
       rec = Record(h);
       if (sel) {
@@ -317,6 +350,7 @@ BOOL HSSetSize(HSTRING h, LONG length) {
     if (!nsel) return FALSE;
     rec = Record(h);
     memcpy(GlobalChars(nsel), rec + hsChars, oldLen < (DWORD)length ? oldLen : (DWORD)length);
+    HeapChanges();
     MemSubHeapReAlloc(seg, HandleOf(h), hsHeader, LMEM_MOVEABLE);
     rec = Record(h);
     SetWord(rec, hsSelector, nsel);

@@ -290,6 +290,65 @@ TEST_F(EvalTest, TwentyFirstNestedEvaluationIs3629) {
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
 }
 
+// A kept block is verified once and then walked unchecked; a damaged one fails its verification
+// and is refused exactly as an unkept one is, on every evaluation.
+TEST_F(EvalTest, KeptBlocksAreVerifiedOnce) {
+  // nG = 3 * 4 + 0.5, into the globals (PUTVNUMGLO)
+  std::vector<BYTE> good = Build(Op(71, {Word(20), Op(1, {Op(6, {Num("3"), Num("4")}), Num("0.5")})}));
+  std::vector<BYTE> globals(64, 0);
+  RunRegs().global = globals.data();
+  RunBlockCheck check;
+  for (int i = 0; i < 2; i++) {
+    memset(globals.data(), 0, globals.size());
+    EXPECT_EQ(RunEvalKeptExpression(good.data(), FALSE, &check), 1);
+    EXPECT_EQ(check.state, 1);
+    EXPECT_EQ(check.depth, 3);
+    EXPECT_EQ(Text(globals.data() + 20), "12.5");
+  }
+  // The damaged copies: a child linked back to its root, a slot past the frame, a child past the
+  // block's end, an opcode without a handler.
+  WORD root = GetWord(good.data(), 1);
+  WORD sum = GetWord(good.data(), root + 5);
+  WORD inner = (WORD)(sum + 7);
+  auto damaged = [&](const std::function<void(std::vector<BYTE>&)>& harm) {
+    std::vector<BYTE> b = good;
+    harm(b);
+    return b;
+  };
+  std::vector<std::vector<BYTE>> blocks = {
+      damaged([&](std::vector<BYTE>& b) { SetWord(b.data(), inner + 5, root); }),
+      damaged([&](std::vector<BYTE>& b) { SetWord(b.data(), inner, RUN_FRAME_SIZE); }),
+      damaged([&](std::vector<BYTE>& b) { SetWord(b.data(), sum + 5, (WORD)(b.size() - 2)); }),
+      damaged([&](std::vector<BYTE>& b) { b[inner + 2] = 0xF8; }),
+  };
+  // Each level's two children are the same next level: 2^30 nodes to walk in 30 levels' bytes.
+  std::vector<BYTE> shared(7, 0);
+  for (int level = 0; level < 30; level++) {
+    WORD at = (WORD)shared.size();
+    shared.insert(shared.end(), {0, 0, 1, 0, 2, 0, 0});
+    SetWord(shared.data(), at + 5, (WORD)(at + 7));
+  }
+  Node leaf = Num("1");
+  WORD leafAt = (WORD)shared.size();
+  shared.insert(shared.end(), {0, 0, 0});
+  SetWord(shared.data(), leafAt, (WORD)(leafAt + 3));
+  shared.insert(shared.end(), leaf.value.begin(), leaf.value.end());
+  SetWord(shared.data(), 1, 7);
+  SetWord(shared.data(), 3, (WORD)shared.size());
+  SetWord(shared.data(), 5, 13);
+  blocks.push_back(shared);
+  for (size_t k = 0; k < blocks.size(); k++) {
+    int unkept = RunCatch([&] { RunEvalExpression(blocks[k].data(), FALSE); });
+    EXPECT_EQ(unkept, (int)RUNERR_VARIABLE) << k;
+    RunBlockCheck c;
+    for (int i = 0; i < 2; i++) {
+      EXPECT_EQ(RunCatch([&] { RunEvalKeptExpression(blocks[k].data(), FALSE, &c); }), unkept) << k;
+      EXPECT_EQ(c.state, 2) << k;
+    }
+  }
+  EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
+}
+
 BYTE* g_window = nullptr;
 BYTE* WindowVariables(HWND w) { return w == 7 ? g_window : nullptr; }
 const RunWindowHooks kWindowHooks = {WindowVariables};

@@ -347,6 +347,7 @@ TEST_F(ExecTest, ClassQualifiedCallsThroughAHandle) {
                   {0, SET, "n = n * 10 + hG.clsB.fnSetB(2)"},
                   {0, SET, "n = n * 10 + hG.clsB.fnB()"},
                   {0, SET, "n = n * 10 + hG.clsA.fnA()"},
+                  {0, SET, "n = n * 10 + hG.clsD.fnB()"},   // inherited: clsB's part of clsD
                   {0, SET, "nLate = hG.clsB..fnHook(3) * 100 + hG.clsB.fnLate()"},
                   {0, CALL, "hOther.clsB..fnHook(1)"},
                   {0, SET, "nAfter = 1"},
@@ -362,7 +363,7 @@ TEST_F(ExecTest, ClassQualifiedCallsThroughAHandle) {
   SetWord(Global(hOther), 0, 0x1357);
   LONG result = 0;
   RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
-  EXPECT_EQ(Number(n), "1221");
+  EXPECT_EQ(Number(n), "12212");
   EXPECT_EQ(Number(nLate), "512");   // 3 + nB, then 10 + nB
   EXPECT_EQ(Number(nAfter), "1");    // the Call was skipped; the Set abandoned the action
   EXPECT_EQ(LastBox().find("Undefined function: fnHook") != std::string::npos, true) << LastBox();
@@ -372,7 +373,7 @@ TEST_F(ExecTest, ClassQualifiedCallsThroughAHandle) {
   EXPECT_EQ(NumToLong(g_windows[0].block.data() + AttrGetVarOffset(nW)), 0);
   RunDispatchAppMessage(&result, 0, KOM_User + 1, 0, 0);
   EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_BAD_WINDOW});
-  EXPECT_EQ(Number(n), "1221");
+  EXPECT_EQ(Number(n), "12212");
   EXPECT_EQ(RunContextDepth(), 0);
   RunEndUserMode();
   RunSetUserModeHooks(nullptr);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/win/kernel/kernel.h"
 #include "runtime/strheap.h"
@@ -113,6 +114,42 @@ TEST_F(Strings, RoundRobinOverTheRunTimeHeaps) {
     heaps.insert(HIWORD(h));
   }
   EXPECT_EQ(heaps.size(), (size_t)HS_RUN_HEAPS);
+}
+
+// Records found once are found again after their heap compacts: the survivors between freed
+// records slide when a larger record needs the room, and keep their counts and characters.
+TEST_F(Strings, RecordsFoundAgainAfterTheirHeapCompacts) {
+  auto text = [](int i) { return std::string(100, (char)('a' + i % 26)) + std::to_string(i); };
+  std::vector<HSTRING> strings;
+  for (int i = 0; i < 4 * HS_RUN_HEAPS; i++) {
+    HSTRING h = Make(text(i));
+    for (int k = 0; k <= i % 5; k++) HSAddRef(h);
+    strings.push_back(h);
+  }
+  // The strings go round robin over the heaps: in each heap, the first and third go.
+  auto survives = [](size_t i) { return i / HS_RUN_HEAPS % 2 == 1; };
+  for (size_t i = 0; i < strings.size(); i++)
+    while (!survives(i) && HSRelease(strings[i])) {
+    }
+  std::vector<const char*> before(strings.size());
+  for (size_t i = 0; i < strings.size(); i++) {
+    if (!survives(i)) continue;
+    before[i] = HSLock(strings[i], nullptr);
+    HSUnlock(strings[i]);
+    EXPECT_EQ(HSGetRef(strings[i]), (LONG)(i % 5 + 1));
+  }
+  std::vector<HSTRING> big;
+  for (int i = 0; i < HS_RUN_HEAPS; i++) big.push_back(Make(std::string(180, 'b')));
+  int moved = 0;
+  for (size_t i = 0; i < strings.size(); i++) {
+    if (!survives(i)) continue;
+    EXPECT_EQ(HSGetRef(strings[i]), (LONG)(i % 5 + 1)) << i;
+    EXPECT_EQ(Text(strings[i]), text((int)i));
+    moved += HSLock(strings[i], nullptr) != before[i];
+    HSUnlock(strings[i]);
+  }
+  EXPECT_GT(moved, 0);
+  for (HSTRING h : big) EXPECT_EQ(Text(h), std::string(180, 'b'));
 }
 
 TEST_F(Strings, LongStringsMoveToGlobalBlocksAndBack) {

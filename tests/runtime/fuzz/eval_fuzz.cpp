@@ -1,7 +1,8 @@
 // Fuzz target: code blocks come back from application files, so their nodes are outside bytes.
 // The input is evaluated as a block (its size word set to the input's size) with every scope
-// and the return slot in place; whatever the bytes say, the evaluation must stay inside the
-// block, the frame and the scopes, and end normally or with a run-time error.
+// and the return slot in place, unkept and then kept (verified once); whatever the bytes say,
+// the evaluation must stay inside the block, the frame and the scopes, and end normally or with
+// a run-time error.
 #include <cstring>
 #include <vector>
 
@@ -30,5 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Questions (an array element out of bounds) are answered OK, without a word on stderr.
   MsgSetBoxProc([](HWND, LPCSTR, LPCSTR, UINT) -> int { return IDOK; });
   RunCatch([&] { RunEvalExpression(block.data(), TRUE); });
+  // Kept, as a statement's block: verified on the first evaluation, walked unchecked once it
+  // passed.
+  RunBlockCheck check;
+  for (int i = 0; i < 2; i++) RunCatch([&] { RunEvalKeptExpression(block.data(), TRUE, &check); });
   return 0;
 }
