@@ -16,6 +16,7 @@
 #include "compiler/scope.h"
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
+#include "runtime/array.h"
 #include "runtime/eval.h"
 #include "runtime/exec.h"
 #include "runtime/strheap.h"
@@ -1117,6 +1118,59 @@ WORD SqlBuiltinExecutionPlan(WORD hSql, HSTRING* plan, const BYTE* room) {
   buffer.resize(strnlen(buffer.c_str(), (size_t)n));
   SqlStoreString(plan, ok ? buffer : std::string());
   return (WORD)ok;
+}
+
+// ---- directories --------------------------------------------------------------------------------
+
+namespace {
+
+enum : WORD { kDirectoryRoom = 500 };   // the client's buffer of names
+enum : LONG { kDirectoryStep = 10 };    // elements the array grows by while filling
+
+}  // namespace
+
+BOOL SqlDirectoryFill(const char* buffer, size_t size, HARRAY names) {
+  BYTE kind = 0;
+  if (!ArrGetInfo(names, &kind, nullptr, nullptr, nullptr) || kind != ARRK_STRING) return FALSE;
+  LONG count = 0, upper = -1;
+  bool ok = true;
+  for (size_t at = 0; at < size && buffer[at];) {
+    size_t n = strnlen(buffer + at, size - at);
+    if (count > upper) {
+      if (!ArrSetBounds(names, 0, upper + kDirectoryStep)) {
+        ok = false;
+        break;
+      }
+      upper += kDirectoryStep;
+    }
+    HSTRING h = SqlNewString(buffer + at, n);
+    if (!h) {
+      ok = false;
+      break;
+    }
+    ArrReleaseElements(names, count, count);
+    ArrSetElement(sizeof h, &h, count, names);
+    count++;
+    at += n + 1;
+  }
+  // An empty list leaves one empty element: bounds cannot be 0 to -1.
+  if (!ArrSetBounds(names, 0, std::max<LONG>(count - 1, 0))) ok = false;
+  if (!count) ArrReleaseElements(names, 0, 0);
+  return ok;
+}
+
+WORD SqlBuiltinXDirectory(const BYTE* cursor, HARRAY names) {
+  char buffer[kDirectoryRoom] = {};
+  LONG c = Long(cursor);
+  if (c < 0 || c > 0xFFFF || DbcDirectory((WORD)c, buffer, sizeof buffer) != 0) return FALSE;
+  return (WORD)SqlDirectoryFill(buffer, sizeof buffer, names);
+}
+
+WORD SqlBuiltinDirectoryByName(HSTRING server, HARRAY names) {
+  std::string s = Text(server);
+  char buffer[kDirectoryRoom] = {};
+  if (DbcDirectoryByName(s.c_str(), buffer, sizeof buffer) != 0) return FALSE;
+  return (WORD)SqlDirectoryFill(buffer, sizeof buffer, names);
 }
 
 // ---- the hooks of built-in 526 ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "outline/heap.h"
+#include "runtime/array.h"
 #include "runtime/exec.h"
 #include "platform/win/wintypes.h"
 
@@ -154,6 +155,12 @@ void SqlClearImmediate();
 HSTRING SqlNewString(const char* text, size_t n);
 void SqlStoreString(HSTRING* var, const std::string& text);
 
+// Fills a String array from a client's list of zero-terminated names (ended by an empty one,
+// read no further than size bytes): a new string per name at element 0, 1, 2 ..., the bounds
+// grown 10 at a time and set to 0 to count - 1 at the end (0 to 0, empty, for no names). FALSE
+// when names is no String array or memory runs out (the names stored so far kept).
+BOOL SqlDirectoryFill(const char* buffer, size_t size, HARRAY names);
+
 // ---- built-ins ----------------------------------------------------------------------------------
 // As the built-in table calls them: a Sql Handle by value is a word, a Receive Sql Handle a
 // pointer to the handle's 2 bytes, a String an HSTRING, a Receive Number a pointer to 13 bytes.
@@ -196,6 +203,12 @@ WORD SqlBuiltinContextClear(WORD hSql);                                         
 WORD SqlBuiltinContextSet(WORD hSql);                                             // 523
 WORD SqlBuiltinImmediateContext(HSTRING text);                                    // 524
 WORD SqlBuiltinExecutionPlan(WORD hSql, HSTRING* plan, const BYTE* room);         // 535
+// The names of the databases a client cursor's server holds, or of a server by its name, into
+// a String array from element 0 (each element's old string released), its bounds then 0 to the
+// last name; FALSE when the client call fails (the array unchanged) or the array is not a
+// String array.
+WORD SqlBuiltinXDirectory(const BYTE* cursor, HARRAY names);                      // 117
+WORD SqlBuiltinDirectoryByName(HSTRING server, HARRAY names);                     // 243
 // The last error.
 BYTE* SqlBuiltinError(WORD hSql, BYTE* result);                                  // 11
 WORD SqlBuiltinGetErrorText(const BYTE* error, HSTRING* text);                    // 12

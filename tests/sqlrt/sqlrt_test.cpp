@@ -816,6 +816,77 @@ TEST_F(SqlRunTest, StoredCommandRetrievedWithItsLists) {
   EXPECT_EQ(Number(nX), "8");
 }
 
+// The texts of a String array's elements from its lower bound, which *lower receives.
+std::vector<std::string> Elements(HARRAY h, LONG* lower) {
+  LONG upper = 0;
+  std::vector<std::string> out;
+  if (!ArrGetInfo(h, nullptr, nullptr, lower, &upper)) return {"(no array)"};
+  for (LONG i = *lower; i <= upper; i++) {
+    HSTRING s = GetDword(ArrElementData(h, i), 0);
+    LONG length = 0;
+    const char* t = HSLock(s, &length);
+    out.push_back(t && length > 0 ? std::string(t, strnlen(t, (size_t)length - 1)) : std::string());
+    if (t) HSUnlock(s);
+  }
+  return out;
+}
+
+// Filling a String array from a client's buffer of names: each name a new string from element
+// 0, the bounds 0 to the last name (one empty element for none), every old string released; the
+// buffer is read no further than its size; another kind of array is refused untouched.
+TEST_F(SqlRunTest, DirectoryFillOfAStringArray) {
+  struct FillCase {
+    const char* name;
+    std::string buffer;
+    size_t size;                      // bytes of the buffer the fill may read
+    std::vector<std::string> names;   // the elements afterwards
+  };
+  std::string ten, eleven;
+  std::vector<std::string> tenNames, elevenNames;
+  for (int i = 0; i < 11; i++) {
+    std::string n = "db" + std::to_string(i);
+    (i < 10 ? ten : eleven) += n + '\0';
+    (i < 10 ? tenNames : elevenNames).push_back(n);
+  }
+  eleven = ten + eleven;
+  elevenNames.insert(elevenNames.begin(), tenNames.begin(), tenNames.end());
+  const std::vector<FillCase> cases = {
+      {"no names", std::string(2, '\0'), 2, {""}},
+      {"one name", std::string("only\0\0", 6), 6, {"only"}},
+      {"one step of ten", ten + '\0', ten.size() + 1, tenNames},
+      {"past the first step", eleven + '\0', eleven.size() + 1, elevenNames},
+      {"no end inside the buffer", "abcdef", 3, {"abc"}},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HARRAY h = ArrCreate(4, 1, 13, ARRK_STRING, 0);
+    ASSERT_NE(h, 0);
+    HSTRING first = SqlNewString("first", 5), last = SqlNewString("last", 4);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(last, 0u);
+    HSAddRef(first);
+    HSAddRef(last);
+    SetDword(ArrElementData(h, 1, 4), 0, first);
+    SetDword(ArrElementData(h, 13, 4), 0, last);
+    EXPECT_TRUE(SqlDirectoryFill(c.buffer.data(), c.size, h));
+    LONG lower = -1;
+    EXPECT_EQ(Elements(h, &lower), c.names);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(HSGetRef(first), 1);
+    EXPECT_EQ(HSGetRef(last), 1);
+    HSRelease(first);
+    HSRelease(last);
+    ASSERT_TRUE(ArrFree(h));
+  }
+  HARRAY numbers = ArrCreate(NUM_SIZE, 0, 2, ARRK_NUMBER, 0);
+  ASSERT_NE(numbers, 0);
+  EXPECT_FALSE(SqlDirectoryFill("a\0\0", 3, numbers));
+  LONG lower = 0, upper = 0;
+  EXPECT_EQ(ArrGetInfo(numbers, nullptr, nullptr, &lower, &upper), 3);
+  ASSERT_TRUE(ArrFree(numbers));
+  EXPECT_FALSE(SqlDirectoryFill("a\0\0", 3, 0));
+}
+
 // ---- on each database ---------------------------------------------------------------------------
 
 // The throw-away PostgreSQL cluster, and a win.ini whose [Databases] names it PGDB once it runs.
@@ -1037,6 +1108,52 @@ TEST_P(SqlBackendTest, ResultSetRows) {
   EXPECT_EQ(Number(nAt5), "5");
   EXPECT_EQ(Number(nAt4), "4");
   EXPECT_EQ(Number(nPast), "10");  // FALSE with end of data
+}
+
+// The database names of the connection's server and of a server by name fill String arrays from
+// element 0, a static array of three growing past the first step of ten on SQLite and shrinking
+// to two on PostgreSQL; a client call that fails gives FALSE and leaves the array alone.
+TEST_P(SqlBackendTest, DirectoriesFillStringArrays) {
+  Var(ITYP_SqlHandleVar, "hSql");
+  HITEM sNames = Var(ITYP_StringVar, "sNames[1:3]");
+  HITEM sByName = Var(ITYP_StringVar, "sByName[*]");
+  Var(ITYP_StringVar, "sServer");
+  HITEM nOk = Var(ITYP_NumberVar, "nOk");
+  HITEM nBad = Var(ITYP_NumberVar, "nBad");
+  std::vector<std::string> expected;
+  if (pg) {
+    expected = {"fdxtest", "postgres"};
+    texts.push_back("sServer = 'postgresql:///postgres?host=" + g_pg->cluster.dir + "&user=" + g_pg->cluster.super + "'");
+  } else {
+    ASSERT_EQ(system(("mkdir -p '" + dir + "/formidex'").c_str()), 0);
+    for (int i = 1; i <= 11; i++) {
+      std::string name = (i < 10 ? "D0" : "D") + std::to_string(i);
+      std::ofstream(dir + "/formidex/" + name + ".db");
+      expected.push_back(name);
+    }
+    expected.push_back("DIRS");
+    texts.push_back("sServer = 'DIRS'");
+  }
+  Startup(Join(Connect("DIRS", {}), {
+      {0, SET, texts.back().c_str()},
+      {0, SET, "sNames[1] = 'old1'"},
+      {0, SET, "sNames[3] = 'old3'"},
+      {0, SET, "nOk = SqlConnect(hSql)"},
+      {0, SET, "nOk = nOk + SqlPrepareAndExecute(hSql, 'SELECT 1')"},
+      {0, SET, "nOk = nOk + SqlXDirectory(SqlGetCursor(hSql), sNames)"},
+      {0, SET, "nOk = nOk + SqlDirectoryByName(sServer, sByName)"},
+      {0, SET, "nBad = SqlXDirectory(0, sNames) + SqlDirectoryByName('postgresql:///none?host=/nonexistent', sByName)"},
+  }));
+  Run();
+  EXPECT_TRUE(g_screens.dialogs.empty());
+  EXPECT_TRUE(g_screens.boxes.empty()) << g_screens.boxes[0];
+  EXPECT_EQ(Number(nOk), "4");
+  EXPECT_EQ(Number(nBad), "0");
+  LONG lower = -1;
+  EXPECT_EQ(Elements(GetWord(Global(sNames), 0), &lower), expected);
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(Elements(GetWord(Global(sByName), 0), &lower), expected);
+  EXPECT_EQ(lower, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SqlBackendTest,
