@@ -320,6 +320,7 @@ BOOL RunBeginRun(BOOL) {
     return FALSE;
   }
   KorYieldEnable(TRUE);
+  RunSetYieldWindow(0);
   RunStartUserMode();
   return TRUE;
 }
@@ -465,6 +466,16 @@ int RunEvalWindowCondition(HWND hwnd, HITEM condition) {
   return truth ? 1 : 0;
 }
 
+namespace {
+struct Drop {
+  HWND window = 0;
+  HANDLE drop = 0;
+};
+Drop g_drop;
+}  // namespace
+
+HANDLE RunDropBeingHandled(HWND window) { return window && window == g_drop.window ? g_drop.drop : 0; }
+
 BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   *result = RUN_NOT_HANDLED;
   if (!App()) return FALSE;
@@ -481,7 +492,11 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
   RunPushContext();
   EnterWindowContext(hwnd, windowItem, wParam, lParam);
   BOOL returned = FALSE;
+  // While a window handles a drop, its drop handle can be read (the files and the point).
+  Drop outer = g_drop;
+  if (message == KOM_DropFiles && hwnd) g_drop = {hwnd, (HANDLE)wParam};
   int code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
+  g_drop = outer;
   RunPopContext();
   RunSetMessageVariables();
   if (code) {
