@@ -11,6 +11,7 @@
 
 #include "builtins/args.h"
 #include "builtins/strings.h"
+#include "builtins/sysui.h"
 #include "builtins/window.h"
 #include "platform/vantor/number.h"
 #include "platform/win/dialogs/dialogs.h"
@@ -21,8 +22,15 @@
 #include "runtime/exec.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
+#include "runtime/winctl.h"
 
 namespace {
+
+// A Receive String made the null string.
+void ClearString(HSTRING* var) {
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, 0);
+}
 
 // ---- sound ----------------------------------------------------------------------------------------
 // There is no sound driver: each function answers the value its driver gives when the device is
@@ -291,6 +299,274 @@ WORD KorFlashWindow(WORD window, WORD invert) {
   return FlashWindow(w, invert ? TRUE : FALSE) ? TRUE : FALSE;
 }
 
+// ---- colours, fonts, pictures, cursors and drag of the engine's windows -----------------------
+
+const KorSystemUiHooks* g_ui = nullptr;
+
+bool Engine(HWND w) { return g_ui && IsWindow(w) && g_ui->isEngineWindow(w); }
+
+enum : LONG { kIndexWindow = 5, kIndexWindowText = 8, kIndexCellText = 100, kIndexTransparent = 101 };
+enum : WORD { kObjPushButton = 6, kObjColumn = 13, kObjPicture = 18, kObjOptionButton = 20 };
+enum : UINT {
+  kMsgSetCellColour = 1092, kMsgGetCellColour = 1093, kMsgPicSetFit = 1575, kMsgPicSetTransparent = 1579,
+  kMsgPicKind = 1580, kMsgPicTransparent = 1582, kMsgPicSize = 1587, kMsgPicBytes = 1588, kMsgPicDescription = 1592,
+};
+
+WORD KorColorSet(WORD window, const BYTE* indexArg, const BYTE* colourArg) {
+  HWND w = (HWND)window;
+  if (!Engine(w)) return FALSE;
+  LONG index = KorLongOf(indexArg);
+  DWORD colour = (DWORD)KorLongOf(colourArg);
+  switch (index) {
+    case kIndexCellText:
+      return RunObjType(w) == kObjColumn && SendMessage(w, kMsgSetCellColour, TRUE, (LPARAM)colour) ? TRUE : FALSE;
+    case kIndexTransparent:
+      return RunObjType(w) == kObjPicture && SendMessage(w, kMsgPicSetTransparent, 0, (LPARAM)colour) ? TRUE : FALSE;
+    case kIndexWindow:
+    case kIndexWindowText: {
+      DWORD text = 0, background = 0;
+      g_ui->getOwnColors(w, &text, &background);
+      (index == kIndexWindow ? background : text) = colour;
+      return g_ui->setColors(w, text, background) ? TRUE : FALSE;
+    }
+  }
+  return FALSE;
+}
+BYTE* KorColorGet(WORD window, const BYTE* indexArg, BYTE* r) {
+  HWND w = (HWND)window;
+  if (!Engine(w)) return KorNumberResult(r, 0);
+  LONG index = KorLongOf(indexArg);
+  COLORREF text = 0, background = 0;
+  switch (index) {
+    case kIndexCellText:
+      return KorNumberResult(r, RunObjType(w) == kObjColumn ? (LONG)SendMessage(w, kMsgGetCellColour, 0, 0) : 0);
+    case kIndexTransparent:
+      return KorNumberResult(r, RunObjType(w) == kObjPicture ? (LONG)SendMessage(w, kMsgPicTransparent, 0, 0) : 0);
+    case kIndexWindow:
+    case kIndexWindowText:
+      g_ui->getColors(w, &text, &background);
+      return KorNumberResult(r, (LONG)(index == kIndexWindow ? background : text));
+  }
+  return KorNumberResult(r, 0);
+}
+
+constexpr int kFaceSize = 32;
+
+WORD KorFontSet(WORD window, HSTRING faceArg, const BYTE* size, const BYTE* enhancement) {
+  std::string face = KorTakeText(faceArg);
+  HWND w = (HWND)window;
+  if (!Engine(w)) return FALSE;
+  return g_ui->setFont(w, face.c_str(), (int)KorLongOf(size), (WORD)KorLongOf(enhancement)) ? TRUE : FALSE;
+}
+WORD KorFontGet(WORD window, HSTRING* face, BYTE* size, BYTE* enhancement) {
+  HWND w = (HWND)window;
+  char name[kFaceSize + 1] = "";
+  int points = 0;
+  WORD style = 0;
+  if (!Engine(w) || !g_ui->getFont(w, name, sizeof name, &points, &style)) return FALSE;
+  if (!KorStoreString(face, name)) return FALSE;
+  KorNumberResult(size, points);
+  KorNumberResult(enhancement, style);
+  return TRUE;
+}
+
+// The elements 0 .. count - 1 of the array hold the list; a nonzero lower bound becomes 0 first.
+bool ResetToZero(HARRAY array, BYTE want) {
+  BYTE kind = 0;
+  LONG lower = 0, upper = 0;
+  if (!ArrGetInfo(array, &kind, nullptr, &lower, &upper) || kind != want) return false;
+  if (lower != 0) {
+    ArrReleaseElements(array, lower, upper);
+    if (!ArrSetBounds(array, 0, upper - lower)) return false;
+  }
+  return true;
+}
+enum : WORD { kFaceCountMask = 0x7FF };
+constexpr int kSizeEntry = 52;
+
+BYTE* KorFontGetNames(const BYTE* list, HARRAY array, BYTE* r) {
+  if (!g_ui || !ResetToZero(array, ARRK_STRING)) return KorNumberResult(r, 0);
+  HGLOBAL block = g_ui->fontFaces((WORD)KorLongOf(list));
+  const BYTE* p = block ? (const BYTE*)GlobalLock(block) : nullptr;
+  LONG count = 0;
+  if (p) {
+    WORD n = GetWord(p, 0) & kFaceCountMask;
+    for (WORD i = 0; i < n; i++) {
+      const char* name = (const char*)p + 2 + i * kFaceSize;
+      HSTRING h = KorNewString(std::string(name, strnlen(name, kFaceSize)));
+      if (!h || !ArrSetElement(sizeof h, &h, i, array)) {
+        if (h) HSRelease(h);
+        break;
+      }
+      count++;
+    }
+    GlobalUnlock(block);
+  }
+  if (block) GlobalFree(block);
+  return KorNumberResult(r, count);
+}
+BYTE* KorFontGetSizes(const BYTE* list, HSTRING faceArg, HARRAY array, BYTE* r) {
+  std::string face = KorTakeText(faceArg);
+  if (!g_ui || !ResetToZero(array, ARRK_NUMBER)) return KorNumberResult(r, 0);
+  HGLOBAL block = g_ui->fontSizes((WORD)KorLongOf(list), face.c_str());
+  const BYTE* p = block ? (const BYTE*)GlobalLock(block) : nullptr;
+  LONG count = 0;
+  if (p) {
+    WORD n = GetWord(p, 0);
+    for (WORD i = 0; i < n; i++) {
+      BYTE number[NUM_SIZE];
+      NumFromLong(number, GetWord(p, 2 + i * kSizeEntry));
+      if (!ArrSetElement(NUM_SIZE, number, i, array)) break;
+      count++;
+    }
+    GlobalUnlock(block);
+  }
+  if (block) GlobalFree(block);
+  return KorNumberResult(r, count);
+}
+
+// Pictures, option buttons and push buttons hold pictures.
+bool HoldsPicture(HWND w) {
+  if (!Engine(w)) return false;
+  WORD type = RunObjType(w);
+  return type == kObjPicture || type == kObjOptionButton || type == kObjPushButton;
+}
+enum : WORD { kPicFile = 1, kPicMemory = 2, kPicIcon = 4, kPicBitmap = 8, kPicClear = 16, kPicObject = 32 };
+enum : LONG { kFormatBitmap = 1, kFormatIcon = 2, kFormatObject = 3 };
+
+WORD KorPicSetFile(WORD window, HSTRING fileArg) {
+  std::string file = KorTakeText(fileArg);
+  HWND w = (HWND)window;
+  if (!HoldsPicture(w) || file.empty()) return FALSE;
+  return g_ui->setPicture(w, kPicFile, file.c_str(), (DWORD)file.size() + 1, FALSE) ? TRUE : FALSE;
+}
+WORD KorPicSetString(WORD window, const BYTE* formatArg, HSTRING data) {
+  HWND w = (HWND)window;
+  LONG format = KorLongOf(formatArg);
+  WORD kind = format == kFormatBitmap ? kPicBitmap : format == kFormatIcon ? kPicIcon
+            : format == kFormatObject ? kPicObject : 0;
+  LONG size = 0;
+  const char* p = data ? HSLock(data, &size) : nullptr;
+  BOOL ok = FALSE;
+  if (HoldsPicture(w) && kind) {
+    // The string's bytes without its NUL; a string of less than 2 bytes clears the picture.
+    if (!p || size < 2) ok = g_ui->setPicture(w, kPicClear, nullptr, 0, TRUE);
+    else ok = g_ui->setPicture(w, kPicMemory | kind, p, (DWORD)size - 1, FALSE);
+  }
+  if (p) HSUnlock(data);
+  if (data) HSRelease(data);
+  return ok ? TRUE : FALSE;
+}
+WORD KorPicClear(WORD window) {
+  HWND w = (HWND)window;
+  return HoldsPicture(w) && g_ui->setPicture(w, kPicClear, nullptr, 0, TRUE) ? TRUE : FALSE;
+}
+enum : LONG { kFitSizeToFit = 1, kFitBestFit = 2, kFitScale = 3 };
+WORD KorPicSetFit(WORD window, const BYTE* fitArg, const BYTE* xScale, const BYTE* yScale) {
+  HWND w = (HWND)window;
+  if (!HoldsPicture(w)) return FALSE;
+  LONG fit = KorLongOf(fitArg);
+  WPARAM code = fit == kFitSizeToFit ? 2 : fit == kFitBestFit ? 4 : fit == kFitScale ? 1 : 0;
+  LPARAM scales = MAKELONG((WORD)KorLongOf(xScale), (WORD)KorLongOf(yScale));
+  return SendMessage(w, kMsgPicSetFit, code, scales) ? TRUE : FALSE;
+}
+BYTE* KorPicGetDescription(WORD window, HSTRING* out, const BYTE* maxArg, BYTE* r) {
+  HWND w = (HWND)window;
+  LONG max = KorLongOf(maxArg);
+  if (!Engine(w) || RunObjType(w) != kObjPicture || max < 0) return KorNumberResult(r, 0);
+  std::vector<char> text((size_t)max + 1, 0);
+  LONG n = (LONG)SendMessage(w, kMsgPicDescription, (WPARAM)(max + 1), (LPARAM)text.data());
+  n = n < 0 ? 0 : n > max ? max : n;
+  if (!KorStoreString(out, std::string(text.data(), strnlen(text.data(), (size_t)n)))) return KorNumberResult(r, 0);
+  return KorNumberResult(r, n);
+}
+// The content's bytes when it has the kind asked for; a bitmap asked for as an object is refused
+// here, since the static-object header has no maker in this run time.
+BYTE* KorPicGetString(WORD window, const BYTE* formatArg, HSTRING* out, BYTE* r) {
+  HWND w = (HWND)window;
+  LONG format = KorLongOf(formatArg);
+  if (!HoldsPicture(w) || format < kFormatBitmap || format > kFormatObject) return KorNumberResult(r, 0);
+  LONG kind = (LONG)SendMessage(w, kMsgPicKind, 0, 0);
+  WORD want = format == kFormatBitmap ? kPicBitmap : format == kFormatIcon ? kPicIcon : kPicObject;
+  DWORD size = kind == want ? (DWORD)SendMessage(w, kMsgPicSize, 0, 0) : 0;
+  std::vector<BYTE> bytes(size ? size : 1, 0);
+  if (size) size = (DWORD)SendMessage(w, kMsgPicBytes, (WPARAM)size, (LPARAM)bytes.data());
+  ClearString(out);
+  KorSetVar(out, KorNewBytes(bytes.data(), (LONG)(size ? size : 1)));
+  return KorNumberResult(r, KorVar(out) ? (LONG)size : 0);
+}
+
+WORD KorCursorSetFile(WORD window, HSTRING fileArg, const BYTE* kind) {
+  std::string file = KorTakeText(fileArg);
+  HWND w = (HWND)window;
+  if (!Engine(w) || file.empty()) return FALSE;
+  BOOL icon = FALSE;
+  HCURSOR c = g_ui->loadCursorFile(file.c_str(), &icon);
+  return c && g_ui->setCursor(w, c, (int)KorLongOf(kind), icon) ? TRUE : FALSE;
+}
+WORD KorCursorSetString(WORD window, HSTRING data, const BYTE* kind) {
+  HWND w = (HWND)window;
+  LONG size = 0;
+  const char* p = data ? HSLock(data, &size) : nullptr;
+  BOOL ok = FALSE;
+  if (Engine(w) && p && size >= 2) {
+    BOOL icon = FALSE;
+    HCURSOR c = g_ui->loadCursorImage((const BYTE*)p, (DWORD)size, &icon);
+    ok = c && g_ui->setCursor(w, c, (int)KorLongOf(kind), icon);
+  }
+  if (p) HSUnlock(data);
+  if (data) HSRelease(data);
+  return ok ? TRUE : FALSE;
+}
+// A system cursor id; a cursor item of the outline (a value above 0xFFFF) is refused, since its
+// resource has no reader here yet.
+WORD KorCursorSet(WORD window, DWORD cursor, const BYTE* kind) {
+  HWND w = (HWND)window;
+  if (!Engine(w) || cursor > 0xFFFF) return FALSE;
+  HCURSOR c = LoadCursor(0, MAKEINTRESOURCE((WORD)cursor));
+  return c && g_ui->setCursor(w, c, (int)KorLongOf(kind), FALSE) ? TRUE : FALSE;
+}
+WORD KorCursorClear(WORD window, const BYTE* kind) {
+  HWND w = (HWND)window;
+  return Engine(w) && g_ui->setCursor(w, 0, (int)KorLongOf(kind), FALSE) ? TRUE : FALSE;
+}
+
+WORD KorDragDropStart(WORD window) {
+  HWND w = (HWND)window;
+  if (!Engine(w)) return FALSE;
+  POINT pt = {};
+  GetCursorPos(&pt);
+  ScreenToClient(w, &pt);
+  return g_ui->dragStart(w, MAKELONG((WORD)pt.x, (WORD)pt.y)) ? TRUE : FALSE;
+}
+WORD KorDragDropStop() { return g_ui && g_ui->dragStop() ? TRUE : FALSE; }
+WORD KorDragDropGetSource(WORD* window, BYTE* x, BYTE* y) {
+  HWND source = 0;
+  LONG point = 0;
+  if (!g_ui || !g_ui->dragSource(&source, &point)) return FALSE;
+  SetWord(window, 0, (WORD)source);
+  KorNumberResult(x, (short)LOWORD(point));
+  KorNumberResult(y, (short)HIWORD(point));
+  return TRUE;
+}
+WORD KorDragDropGetTarget(WORD* window, BYTE* x, BYTE* y) {
+  HWND target = 0;
+  DWORD point = 0;
+  bool ok = g_ui && g_ui->dragTarget(&target, &point) && target;
+  SetWord(window, 0, ok ? (WORD)target : 0);
+  KorNumberResult(x, ok ? (short)LOWORD(point) : 0);
+  KorNumberResult(y, ok ? (short)HIWORD(point) : 0);
+  return ok ? TRUE : FALSE;
+}
+WORD KorDragDropEnableDrop() { return g_ui && g_ui->dragDropAllowed(TRUE) ? TRUE : FALSE; }
+WORD KorDragDropDisableDrop() { return g_ui && g_ui->dragDropAllowed(FALSE) ? TRUE : FALSE; }
+
+}  // namespace
+
+void KorSetSystemUiHooks(const KorSystemUiHooks* hooks) { g_ui = hooks; }
+
+namespace {
+
 // ---- the common dialogs ---------------------------------------------------------------------------
 
 // The other windows are disabled while a common dialog runs; afterwards they are enabled again,
@@ -317,12 +593,6 @@ class DialogScope {
   HWND focus_;
   HLOCAL list_ = 0;
 };
-
-// A Receive String made the null string.
-void ClearString(HSTRING* var) {
-  if (KorVar(var)) HSRelease(KorVar(var));
-  KorSetVar(var, 0);
-}
 
 HWND Owner(WORD window) { return IsWindow((HWND)window) ? (HWND)window : 0; }
 
@@ -500,4 +770,26 @@ void KorFillSystemUiBuiltins(FARPROC* t) {
   t[328 - 1] = KrnProc(&KorDlgSaveFile);
   t[178 - 1] = KrnProc(&KorDlgChooseColor);
   t[465 - 1] = KrnProc(&KorDlgChooseFont);
+  t[289 - 1] = KrnProc(&KorColorSet);
+  t[290 - 1] = KrnProc(&KorColorGet);
+  t[294 - 1] = KrnProc(&KorFontSet);
+  t[295 - 1] = KrnProc(&KorFontGet);
+  t[296 - 1] = KrnProc(&KorFontGetSizes);
+  t[297 - 1] = KrnProc(&KorFontGetNames);
+  t[347 - 1] = KrnProc(&KorPicClear);
+  t[348 - 1] = KrnProc(&KorPicSetFile);
+  t[349 - 1] = KrnProc(&KorPicSetFit);
+  t[350 - 1] = KrnProc(&KorPicSetString);
+  t[177 - 1] = KrnProc(&KorPicGetDescription);
+  t[449 - 1] = KrnProc(&KorPicGetString);
+  t[335 - 1] = KrnProc(&KorCursorSetFile);
+  t[336 - 1] = KrnProc(&KorCursorSetString);
+  t[568 - 1] = KrnProc(&KorCursorSet);
+  t[345 - 1] = KrnProc(&KorCursorClear);
+  t[343 - 1] = KrnProc(&KorDragDropStart);
+  t[344 - 1] = KrnProc(&KorDragDropStop);
+  t[337 - 1] = KrnProc(&KorDragDropGetSource);
+  t[338 - 1] = KrnProc(&KorDragDropGetTarget);
+  t[339 - 1] = KrnProc(&KorDragDropEnableDrop);
+  t[342 - 1] = KrnProc(&KorDragDropDisableDrop);
 }

@@ -17,6 +17,7 @@
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
 #include "builtins/table.h"
+#include "builtins/sysui.h"
 #include "builtins/window.h"
 #include "compiler/compiler.h"
 #include "compiler/driver.h"
@@ -814,6 +815,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     return h;
   }();
   KorSetWindowHooks(&kWindowBuiltins);
+  KorSetSystemUiHooks(WobSystemUiHooks());
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);

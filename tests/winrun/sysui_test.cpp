@@ -181,3 +181,47 @@ TEST_F(SystemWindowTest, OpenFileDialogGivesPathNameAndFilter) {
   EXPECT_EQ(String(s), "start.txt");
   EXPECT_TRUE(IsWindowEnabled(form));
 }
+
+// Colours, fonts, cursors and the drag state of a form: each colour index keeps the other, a
+// font of a listed face comes back with its size and enhancement, and what the form cannot hold
+// or no drag runs for is refused.
+TEST_F(SystemWindowTest, ColoursFontsCursorsAndDragOfAForm) {
+  Window(ITYP_FormWindow, "frmMain");
+  Var(ITYP_StringVar, "faces[*]");
+  Var(ITYP_NumberVar, "sizes[*]");
+  HITEM faces = Var(ITYP_NumberVar, "nFaces"), nSizes = Var(ITYP_NumberVar, "nSizes");
+  HITEM back = Var(ITYP_NumberVar, "back"), text = Var(ITYP_NumberVar, "text");
+  HITEM refused = Var(ITYP_BooleanVar, "refused"), cursors = Var(ITYP_BooleanVar, "cursors");
+  On("KOM_AppStartup",
+     {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
+      {0, SET, "b = KorColorSet(h, 5, 255) and KorColorSet(h, 8, 65280)"},
+      {0, SET, "back = KorColorGet(h, 5)"},
+      {0, SET, "text = KorColorGet(h, 8)"},
+      {0, SET, "refused = KorColorSet(h, 7, 1) or KorColorSet(hWndNULL, 5, 1) or KorColorGet(h, 100) != 0 or "
+               "KorPicClear(h) or KorDragDropStop() or KorDragDropGetSource(h, n, m)"},
+      {0, SET, "cursors = KorCursorClear(h, 1)"},
+      {0, SET, "nFaces = KorFontGetNames(1, faces)"},
+      {0, SET, "t = faces[0]"},
+      {0, SET, "nSizes = KorFontGetSizes(1, t, sizes)"},
+      {0, SET, "b = b and KorFontSet(h, t, 12, 8)"},
+      {0, SET, "b = b and KorFontGet(h, s, n, m)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_TRUE(Truth(b));
+  EXPECT_EQ(Number(back), "255");
+  EXPECT_EQ(Number(text), "65280");
+  EXPECT_FALSE(Truth(refused));
+  EXPECT_TRUE(Truth(cursors));
+  EXPECT_NE(Number(faces), "0");
+  EXPECT_NE(Number(nSizes), "0");
+  EXPECT_EQ(String(s), String(t));
+  EXPECT_EQ(Number(n), "12");
+  EXPECT_EQ(Number(m), "8");
+  // A system cursor by its id; an outline item that is no cursor resource is refused.
+  auto set = KrnProcAs<WORD(WORD, DWORD, const BYTE*)>(KorBuiltinTable()[568 - 1]);
+  BYTE kind[NUM_SIZE];
+  NumFromLong(kind, 1);
+  EXPECT_TRUE(set(Handle(h), 32512, kind));
+  EXPECT_FALSE(set(Handle(h), 0x10000, kind));
+  EXPECT_FALSE(set(0, 32512, kind));
+}

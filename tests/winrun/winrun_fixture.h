@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/sysui.h"
 #include "builtins/table.h"
 #include "builtins/window.h"
 #include "fed/fed.h"
@@ -99,6 +100,7 @@ class WindowRunTest : public RunOutlineTest {
     hooks_.disableOtherWindows = DisableOthers;
     hooks_.processMessage = Process;
     KorSetWindowHooks(&hooks_);
+    KorSetSystemUiHooks(WobSystemUiHooks());
     RunSetUserModeHooks(&kUserMode);
     WobSetAppMessageDispatcher(RunAppMessageDispatcher);
   }
@@ -110,6 +112,7 @@ class WindowRunTest : public RunOutlineTest {
     WobSetAppMessageDispatcher(nullptr);
     RunSetUserModeHooks(nullptr);
     KorSetWindowHooks(nullptr);
+    KorSetSystemUiHooks(nullptr);
     RunSetControlHooks(nullptr);
     AttrCacheClear();
     TstEnd();
