@@ -18,42 +18,14 @@
 
 namespace {
 
-class SystemBuiltinTest : public BuiltinTest {
+class SystemBuiltinTest : public BuiltinDirTest {
  protected:
-  void SetUp() override {
-    BuiltinTest::SetUp();
-    char pattern[] = "/tmp/fdx-sys-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    dir = pattern;
-  }
-  void TearDown() override {
-    BuiltinTest::TearDown();
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (!dir.empty() && system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-  }
-  std::string Path(const char* name) const { return dir + "/" + name; }
-  std::string Read(const char* name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  // Statements with {dir} standing for the directory.
-  void RunIn(std::vector<std::string> sets) {
-    std::vector<const char*> texts;
-    for (std::string& s : sets) {
-      for (size_t at; (at = s.find("{dir}")) != std::string::npos;) s.replace(at, 5, dir);
-      texts.push_back(s.c_str());
-    }
-    Run(texts);
-  }
   // A new outline for the next run (each run is the start-up action of its own outline).
   void Fresh() {
-    BuiltinTest::TearDown();
-    BuiltinTest::SetUp();
+    BuiltinDirTest::TearDown();
+    BuiltinDirTest::SetUp();
   }
   bool Truth(HITEM var) { return NumIsTrue(Global(var)); }
-  std::string dir;
 };
 
 }  // namespace
