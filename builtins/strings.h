@@ -16,6 +16,7 @@ void KorFillDateBuiltins(FARPROC* table);
 void KorFillFileBuiltins(FARPROC* table);
 void KorFillFormatBuiltins(FARPROC* table);
 void KorFillSystemBuiltins(FARPROC* table);
+void KorFillSystemUiBuiltins(FARPROC* table);
 void KorFillEvaluationBuiltins(FARPROC* table);
 // Closes every file that application code left open (the end of a run).
 void KorCloseApplicationFiles();

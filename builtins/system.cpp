@@ -97,15 +97,28 @@ WORD KorLog(HSTRING file, HSTRING text) {
 
 // The line of the running statement among the displayed items of the outline, counted from 1;
 // 0 when there is none.
-BYTE* KorCurrentLineNumber(BYTE* r) {
+LONG CurrentLine() {
   HITEM item = RunStatementItem();
   LONG line = 0;
   for (HITEM at = item ? OutlNextInTreeDisplayed(OutlDocRoot()) : 0; at; at = OutlNextInTreeDisplayed(at)) {
     line++;
-    if (at == item) return KorNumberResult(r, line);
+    if (at == item) return line;
   }
-  return KorNumberResult(r, 0);
+  return 0;
 }
+BYTE* KorCurrentLineNumber(BYTE* r) { return KorNumberResult(r, CurrentLine()); }
+
+// The text after the current line number and ": ", and a new line; a text of 380 characters or
+// more is logged as "OVF".
+constexpr size_t kLogLineText = 380;
+WORD KorLogLine(HSTRING file, HSTRING text) {
+  std::string line = KorTakeText(text);
+  if (line.size() >= kLogLineText) line = "OVF";
+  line = std::to_string(CurrentLine()) + ": " + line + "\n";
+  return KorLog(file, KorNewString(line));
+}
+// A 16-bit number in decimal.
+WORD KorLogNumber(HSTRING file, short number) { return KorLog(file, KorNewString(std::to_string(number))); }
 
 // The symbol-table name of the window's outline item (at most 100 characters); FALSE, with the
 // empty string, when there is none.
@@ -166,6 +179,8 @@ void KorFillSystemBuiltins(FARPROC* t) {
   t[31 - 1] = KrnProc(&KorQuitBuiltin);
   t[32 - 1] = KrnProc(&KorAbort);
   t[44 - 1] = KrnProc(&KorLog);
+  t[101 - 1] = KrnProc(&KorLogLine);
+  t[106 - 1] = KrnProc(&KorLogNumber);
   t[179 - 1] = KrnProc(&KorLoadApp);
   t[198 - 1] = KrnProc(&KorGetItemName);
   t[199 - 1] = KrnProc(&KorPassWord);

@@ -33,6 +33,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillFileBuiltins(t.data());
   KorFillFormatBuiltins(t.data());
   KorFillSystemBuiltins(t.data());
+  KorFillSystemUiBuiltins(t.data());
   KorFillEvaluationBuiltins(t.data());
   KorFillWindowBuiltins(t.data());
   KorFillOutlineBuiltins(t.data());

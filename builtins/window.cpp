@@ -840,6 +840,7 @@ BOOL KorMapEnterToTabBuiltin(BOOL on) {
 }  // namespace
 
 void KorSetWindowHooks(const KorWindowHooks* hooks) { g_hooks = hooks; }
+const KorWindowHooks* KorGetWindowHooks() { return g_hooks; }
 
 void KorScrollRangeHook(HWND bar, int*, int*, int* line, int* page) {
   if (const ScrollSteps* steps = StepsOf(bar)) {

@@ -37,6 +37,8 @@ struct KorWindowHooks {
   BOOL (*waitMessage)(int wait);
 };
 void KorSetWindowHooks(const KorWindowHooks* hooks);
+// The hooks installed (0 before start-up): other built-in families use the program's part.
+const KorWindowHooks* KorGetWindowHooks();
 
 // Fills the table slots of the window built-ins.
 void KorFillWindowBuiltins(FARPROC* table);

@@ -197,6 +197,9 @@ struct RunControlHooks;
 struct KorWindowHooks;
 const RunControlHooks* WobControlHooks();
 KorWindowHooks WobWindowBuiltinHooks();
+// The engine's part of the system built-ins: colours, fonts, pictures, cursors, drag (sysuihooks.cpp).
+struct KorSystemUiHooks;
+const KorSystemUiHooks* WobSystemUiHooks();
 
 // ---- windowless statics (FedStaticsBlock) ----------------------------------------------------
 // Header: total count, counts of texts, frames, lines (words 0-6), offset of the newest record

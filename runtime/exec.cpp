@@ -21,6 +21,7 @@
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
 #include "runtime/statement.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
@@ -192,6 +193,19 @@ BOOL RunIsYielding() { return g_yielding; }
 WORD RunYieldCounter() { return g_yieldCounter; }
 void RunSetYieldPump(void (*pump)()) { g_yieldPump = pump; }
 void RunSetNoYield(BOOL on) { g_noYield = on; }
+
+namespace {
+LONG g_yieldWindow = 0;
+}  // namespace
+void RunSetYieldWindow(LONG window) { g_yieldWindow = window; }
+LONG RunYieldWindow() { return g_yieldWindow; }
+BOOL RunYieldFilter(HWND* filter) {
+  *filter = 0;
+  if (g_yieldWindow == -1) return FALSE;
+  if (g_yieldWindow == 0) return TRUE;
+  *filter = (HWND)(WORD)g_yieldWindow;
+  return IsWindow(*filter);
+}
 
 int DbgYield() {
   if (!g_userMode || g_quit || g_noYield) return 1;

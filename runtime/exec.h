@@ -75,6 +75,13 @@ BOOL RunIsYielding();
 WORD RunYieldCounter();
 void RunSetYieldPump(void (*pump)());
 void RunSetNoYield(BOOL on);   // the -t switch
+// The yield window: 0 lets the messages of every window through, -1 those of none (the
+// default of a run is 0), else only those of that window. The pumps ask RunYieldFilter which
+// messages to take: FALSE takes none (-1, or a window that has gone); else *filter is the window
+// (0 for all).
+void RunSetYieldWindow(LONG window);
+LONG RunYieldWindow();
+BOOL RunYieldFilter(HWND* filter);
 
 // ---- the executor -------------------------------------------------------------------------------
 HITEM RunStatementItem();                  // the statement register

@@ -335,6 +335,7 @@ BOOL RunBeginRun(BOOL) {
     return FALSE;
   }
   KorYieldEnable(TRUE);
+  RunSetYieldWindow(0);
   RunStartUserMode();
   return TRUE;
 }
@@ -531,6 +532,16 @@ int RunEvalWindowCondition(HWND hwnd, HITEM condition) {
   return truth ? 1 : 0;
 }
 
+namespace {
+struct Drop {
+  HWND window = 0;
+  HANDLE drop = 0;
+};
+Drop g_drop;
+}  // namespace
+
+HANDLE RunDropBeingHandled(HWND window) { return window && window == g_drop.window ? g_drop.drop : 0; }
+
 BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   *result = RUN_NOT_HANDLED;
   if (!App()) return FALSE;
@@ -578,7 +589,13 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
         enabled = FALSE;
       if (g_routing->acceleratorEnabled) g_routing->acceleratorEnabled(enabled);
     }
-    if (enabled) code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
+    if (enabled) {
+      // While a window handles a drop, its drop handle can be read (the files and the point).
+      Drop outer = g_drop;
+      if (message == KOM_DropFiles && hwnd) g_drop = {hwnd, (HANDLE)wParam};
+      code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
+      g_drop = outer;
+    }
   }
   RunPopContext();
   RunSetMessageVariables();

@@ -129,6 +129,9 @@ void RunResolveTemplateWindow(HWND window, int templateId);
 // class's On item (action) and the offset of the class's part in the current object; the
 // message runs there with wParam and lParam, and its result goes into result (a Number).
 BYTE* KorSendClassMessage(DWORD action, WORD offset, const BYTE* message, WORD wParam, LONG lParam, BYTE* result);
+// The drop handle of the files dropped on the window while its KOM_DropFiles action runs; 0 for
+// any other window and at any other time.
+HANDLE RunDropBeingHandled(HWND window);
 BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL RunSendAppMessage(HITEM action, UINT message, LONG* result);
 LONG RunMessageResult();

@@ -58,7 +58,9 @@ const RunErrorHooks kErrorBoxes = {ReportLocated, AskLocated};
 // Lets the waiting messages through while the application's statements run.
 void Pump() {
   MSG msg;
-  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+  HWND filter = 0;
+  if (!RunYieldFilter(&filter)) return;
+  while (PeekMessage(&msg, filter, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }

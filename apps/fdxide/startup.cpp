@@ -18,6 +18,7 @@
 #include "appfile/textread.h"
 #include "builtins/outlines.h"
 #include "builtins/table.h"
+#include "builtins/sysui.h"
 #include "builtins/window.h"
 #include "compiler/compiler.h"
 #include "compiler/driver.h"
@@ -731,10 +732,13 @@ void EndRun() {
 }
 const CmpRunHooks kRunHooks = {StartRun, EndRun};
 
-// The run-time yield lets the waiting messages through the main loop's routine.
+// The run-time yield lets the waiting messages of the yield window (all of them for 0) through
+// the main loop's routine.
 void YieldPump() {
   MSG msg;
-  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+  HWND filter = 0;
+  if (!RunYieldFilter(&filter)) return;
+  while (PeekMessage(&msg, filter, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage((int)msg.wParam);
       RunRequestQuit();
@@ -884,6 +888,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
       },
   };
   KorSetOutlineHooks(&kOutlineBuiltins);
+  KorSetSystemUiHooks(WobSystemUiHooks());
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);

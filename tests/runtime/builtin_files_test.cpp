@@ -22,50 +22,23 @@
 
 namespace {
 
-class BuiltinFileTest : public BuiltinTest {
+class BuiltinFileTest : public BuiltinDirTest {
  protected:
   void SetUp() override {
-    BuiltinTest::SetUp();
+    BuiltinDirTest::SetUp();
     d = Insert(variables, ITYP_DateTimeVar, "d");
     e = Insert(variables, ITYP_DateTimeVar, "e");
     f = Insert(variables, ITYP_FileVar, "f");
-    char pattern[] = "/tmp/fdx-files-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    dir = pattern;
   }
-  void TearDown() override {
-    BuiltinTest::TearDown();
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (!dir.empty() && system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
-  }
-  // A path in the directory, and the same as a quoted literal of the language.
-  std::string Path(const char* name) const { return dir + "/" + name; }
-  std::string Quoted(const char* name) const { return "'" + Path(name) + "'"; }
   void Write(const char* name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const char* name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
   }
   bool Exists(const char* name) const {
     struct stat st {};
     return stat(Path(name).c_str(), &st) == 0;
   }
-  // Statements with {dir} standing for the directory.
-  void RunIn(std::vector<std::string> sets) {
-    std::vector<const char*> texts;
-    for (std::string& s : sets) {
-      for (size_t at; (at = s.find("{dir}")) != std::string::npos;) s.replace(at, 5, dir);
-      texts.push_back(s.c_str());
-    }
-    Run(texts);
-  }
   WORD FileHandle() { return GetWord(Global(f), 0); }
   HITEM d = 0, e = 0, f = 0;
-  std::string dir;
 };
 
 }  // namespace

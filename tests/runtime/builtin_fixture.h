@@ -3,7 +3,10 @@
 // strings made and read directly.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +73,41 @@ class BuiltinTest : public RunOutlineTest {
     return text;
   }
   HITEM n = 0, m = 0, s = 0, t = 0, b = 0;
+};
+
+// The fixture with a temporary directory of its own, removed after the test.
+class BuiltinDirTest : public BuiltinTest {
+ protected:
+  void SetUp() override {
+    BuiltinTest::SetUp();
+    char pattern[] = "/tmp/fdx-builtins-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    dir = pattern;
+  }
+  void TearDown() override {
+    BuiltinTest::TearDown();
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (!dir.empty() && system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+  // A path in the directory, and the same as a quoted literal of the language.
+  std::string Path(const char* name) const { return dir + "/" + name; }
+  std::string Quoted(const char* name) const { return "'" + Path(name) + "'"; }
+  std::string Read(const char* name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Statements with {dir} standing for the directory.
+  void RunIn(std::vector<std::string> sets) {
+    std::vector<const char*> texts;
+    for (std::string& s : sets) {
+      for (size_t at; (at = s.find("{dir}")) != std::string::npos;) s.replace(at, 5, dir);
+      texts.push_back(s.c_str());
+    }
+    Run(texts);
+  }
+  std::string dir;
 };
 
 struct Case {
