@@ -3,6 +3,9 @@
 
 #include <array>
 
+#include "builtins/aggregates.h"
+#include "builtins/fieldtests.h"
+#include "builtins/listbox.h"
 #include "builtins/lists.h"
 #include "builtins/strings.h"
 #include "builtins/window.h"
@@ -33,6 +36,9 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillSystemBuiltins(t.data());
   KorFillEvaluationBuiltins(t.data());
   KorFillWindowBuiltins(t.data());
+  KorFillListBuiltins(t.data());
+  KorFillArrayBuiltins(t.data());
+  KorFillFieldTestBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);
@@ -76,7 +82,6 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   t[524 - 1] = KrnProc(&SqlBuiltinImmediateContext);
   t[534 - 1] = KrnProc(&SqlBuiltinErrorText);
   t[535 - 1] = KrnProc(&SqlBuiltinExecutionPlan);
-  t[58 - 1] = KrnProc(&KorListAdd);
   t[59 - 1] = KrnProc(&KorListClear);
   t[260 - 1] = KrnProc(&ArrGetElement);
   t[261 - 1] = KrnProc(&ArrSetElement);

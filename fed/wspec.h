@@ -155,8 +155,11 @@ BOOL WobWindowItemLookup(HWND hwnd, HITEM* item, HOUTLINE* outline, WORD* type);
 // The engine's part of the control addressing and window built-in hooks (builtinhooks.cpp).
 struct RunControlHooks;
 struct KorWindowHooks;
+struct KorListHooks;
 const RunControlHooks* WobControlHooks();
 KorWindowHooks WobWindowBuiltinHooks();
+// The engine's part of the list, MDI and bar built-ins.
+const KorListHooks* WobListBuiltinHooks();
 
 // ---- windowless statics (FedStaticsBlock) ----------------------------------------------------
 // Header: total count, counts of texts, frames, lines (words 0-6), offset of the newest record

@@ -16,6 +16,7 @@
 #include "appfile/convert.h"
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
+#include "builtins/listbox.h"
 #include "builtins/table.h"
 #include "builtins/window.h"
 #include "compiler/compiler.h"
@@ -811,6 +812,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     return h;
   }();
   KorSetWindowHooks(&kWindowBuiltins);
+  KorSetListHooks(WobListBuiltinHooks());
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);

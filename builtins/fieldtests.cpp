@@ -1,0 +1,88 @@
+// The field validity built-ins (see fieldtests.h). A field's text is read through its form and
+// control id, at most 100 characters as the interpreter's field reads take, and parsed without
+// a message.
+#include "builtins/fieldtests.h"
+
+#include <string>
+
+#include "builtins/strings.h"
+#include "platform/vantor/number.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
+#include "runtime/format.h"
+#include "runtime/winctl.h"
+
+namespace {
+
+enum : int { kFieldReadLimit = 100 };
+
+// The field's text; FALSE when the window is no control of a form.
+bool FieldText(HWND field, std::string* text) {
+  HWND form;
+  WORD id;
+  if (!RunIsWindow(field) || !RunGetFormAndControlId(field, &form, &id)) return false;
+  char buffer[kFieldReadLimit + 1] = "";
+  int length = RunGetControlText(form, id, buffer, sizeof buffer);
+  text->assign(buffer, (size_t)(length > 0 ? length : 0));
+  return true;
+}
+std::string WithoutLeadingBlanks(const std::string& s) {
+  size_t at = s.find_first_not_of(' ');
+  return at == std::string::npos ? std::string() : s.substr(at);
+}
+// The field's value as a number by its format and mask; FALSE for an empty or invalid text.
+bool FieldNumber(HWND field, BYTE* value) {
+  std::string text;
+  if (!FieldText(field, &text)) return false;
+  text = WithoutLeadingBlanks(text);
+  return !text.empty() && FmtParseNumberForField(field, value, text.c_str(), 0);
+}
+
+BOOL KorIsValidNumber(HWND field) {
+  BYTE value[NUM_SIZE];
+  return FieldNumber(field, value);
+}
+BOOL KorIsValidDecimal(HWND field, const BYTE* precision, const BYTE* scale) {
+  BYTE value[NUM_SIZE], cut[NUM_SIZE];
+  if (!FieldNumber(field, value)) return FALSE;
+  KorNumberTruncate(value, precision, scale, cut);
+  return NumCompare(cut, value) == 0;
+}
+BOOL KorIsValidInteger(HWND field) {
+  BYTE value[NUM_SIZE], rounded[NUM_SIZE];
+  if (!FieldNumber(field, value)) return FALSE;
+  KorNumberRound(value, rounded);
+  return NumCompare(rounded, value) == 0;
+}
+BOOL KorIsValidDateTime(HWND field) {
+  std::string text;
+  BYTE value[32];   // room for a Date/Time value
+  return FieldText(field, &text) && !text.empty() && FmtParseDateForField(field, value, text.c_str(), 0);
+}
+BOOL KorIsNull(HWND field) {
+  std::string text;
+  return FieldText(field, &text) && text.empty();
+}
+BOOL KorClearField(HWND control) {
+  HWND form;
+  WORD id;
+  if (!RunIsWindow(control) || !RunGetFormAndControlId(control, &form, &id) || !form) return FALSE;
+  WORD type = RunObjType(control);
+  if (type == RUN_OBJ_RADIO || type == RUN_OBJ_CHECK)
+    SendMessage(control, BM_SETCHECK, 0, 0);
+  else
+    RunSetFieldText(form, id, "");
+  return TRUE;
+}
+
+}  // namespace
+
+void KorFillFieldTestBuiltins(FARPROC* t) {
+  t[17 - 1] = KrnProc(&KorIsValidNumber);
+  t[18 - 1] = KrnProc(&KorIsValidDateTime);
+  t[19 - 1] = KrnProc(&KorIsNull);
+  t[20 - 1] = KrnProc(&KorIsValidDecimal);
+  t[21 - 1] = KrnProc(&KorIsValidInteger);
+  t[30 - 1] = KrnProc(&KorClearField);
+}
