@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "platform/win/dialogs/dialogs.h"
 #include "shell/geometry.h"
 #include "tests/winrun/winrun_fixture.h"
@@ -349,6 +353,58 @@ TEST_F(ListRunTest, FieldTextsTestedByTheirDataType) {
                {"KorClearField(hCheck) AND NOT hMain.frmMain.cbOn", "1"},
                {"KorClearField(hWndNULL) OR KorIsNull(hWndNULL) OR KorIsValidNumber(hWndNULL)", "0"},
            });
+}
+
+TEST_F(ListRunTest, DirectoryListsFillAndGiveTheirSelection) {
+  char dir[] = "/tmp/fdx_dirlist_XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  for (const char* name : {"a.txt", "b.txt", "c.dat"}) fclose(fopen((std::string(dir) + "/" + name).c_str(), "w"));
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(chdir(dir), 0);
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_ListBox, "lbFiles");
+  Child(form, ITYP_ComboBox, "cmbFiles");
+  Child(form, ITYP_Field, "dfPath");
+  Var(ITYP_WindowVar, "hMain");
+  Var(ITYP_WindowVar, "hList");
+  Var(ITYP_WindowVar, "hCombo");
+  HITEM path = Var(ITYP_WindowVar, "hPath"), spec = Var(ITYP_StringVar, "sSpec"),
+        file = Var(ITYP_StringVar, "sFile"), pick = Var(ITYP_StringVar, "sPick");
+  RunCases({{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+            {0, SET, "hList = KorGetFirstChild(hMain, TYPE_ListBox)"},
+            {0, SET, "hCombo = KorGetFirstChild(hMain, TYPE_ComboBox)"},
+            {0, SET, "hPath = KorGetFirstChild(hMain, TYPE_DataField)"},
+            {0, SET, "sSpec = '*.txt'"}},
+           {
+               {"KorListFiles(hList, hPath, sSpec, 0)", "1"},
+               {"KorListQueryCount(hList)", "2"},
+               {"KorListQueryFile(hList, sFile)", "0", "KorListSetSelect(hList, 1)"},
+               {"KorListFiles(hCombo, hWndNULL, sSpec, 0)", "1"},
+               {"KorListQueryCount(hCombo)", "2"},
+               {"KorListQueryFile(hCombo, sPick)", "0", "KorListSetSelect(hCombo, 0)"},
+               {"KorListFiles(hPath, hWndNULL, sSpec, 0)", "0"},   // no list
+               {"KorListFiles(hWndNULL, hWndNULL, sSpec, 0)", "0"},
+           });
+  std::string here = KrnGetDosCurrentDir();
+  EXPECT_EQ(chdir(cwd), 0);
+  for (const char* name : {"a.txt", "b.txt", "c.dat"}) remove((std::string(dir) + "/" + name).c_str());
+  rmdir(dir);
+  EXPECT_EQ(String(spec), "*.txt");
+  // File names come back as files (FALSE), as the system call answers.
+  EXPECT_STRCASEEQ(String(file).c_str(), "b.txt");
+  EXPECT_STRCASEEQ(String(pick).c_str(), "a.txt");
+  // The path text shows the folder the system wrote into the temporary text, which is gone.
+  EXPECT_FALSE(here.empty());
+  EXPECT_EQ(TstWindowText(Handle(path)), here);
+  HWND main = GetParent(Handle(path));
+  int statics = 0;
+  for (HWND c = GetWindow(main, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char name[32] = "";
+    GetClassName(c, name, sizeof name);
+    if (!strcasecmp(name, "Static")) statics++;
+  }
+  EXPECT_EQ(statics, 0);
 }
 
 }  // namespace
