@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "builtins/args.h"
 #include "builtins/strings.h"
 #include "platform/vantor/number.h"
 #include "platform/win/controls/controls.h"
@@ -64,6 +65,37 @@ BOOL KorIsNull(HWND field) {
   std::string text;
   return FieldText(field, &text) && text.empty();
 }
+// The value of a Date/Time or Number field's non-empty text, parsed by the field's format;
+// FALSE (with the message of mode 1) when it does not parse.
+bool ParseField(HWND field, WORD data, const std::string& text, BYTE* value, int mode) {
+  return data == 1 ? FmtParseDateForField(field, value, text.c_str(), mode) != FALSE
+                   : FmtParseNumberForField(field, value, text.c_str(), mode) != FALSE;
+}
+
+// 184: TRUE when the text parses by the field's format; FALSE for a window that is no field.
+BOOL KorFmtIsValidField(HWND field) {
+  if (!RunIsWindow(field) || !RunGetFieldDataType(field)) return FALSE;
+  return RunValidateFieldText(field, 0);
+}
+// 189: as 184, with the message in dialog mode (1), and a valid value shown again in the format.
+BOOL KorFmtValidateField(HWND field, const BYTE* mode) {
+  WORD data = RunIsWindow(field) ? RunGetFieldDataType(field) : 0;
+  if (!data) return FALSE;
+  if (data != 1 && data != 2) return TRUE;
+  std::string text;
+  if (!FieldText(field, &text)) return FALSE;
+  if (text.empty()) return TRUE;
+  BYTE value[32];
+  if (!ParseField(field, data, text, value, KorLongOf(mode) == 1 ? 1 : 0)) return FALSE;
+  char shown[NUM_TEXT_MAX + 64] = "";
+  BOOL formatted = data == 1 ? FmtFormatDateForField(field, shown, sizeof shown, value)
+                             : FmtFormatNumberForField(field, shown, sizeof shown, value);
+  HWND form;
+  WORD id;
+  if (formatted && RunGetFormAndControlId(field, &form, &id)) RunSetFieldText(form, id, shown);
+  return TRUE;
+}
+
 BOOL KorClearField(HWND control) {
   HWND form;
   WORD id;
@@ -78,6 +110,15 @@ BOOL KorClearField(HWND control) {
 
 }  // namespace
 
+BOOL RunValidateFieldText(HWND field, int mode) {
+  WORD data = RunGetFieldDataType(field);
+  if (data != 1 && data != 2) return TRUE;
+  std::string text;
+  if (!FieldText(field, &text) || text.empty()) return TRUE;
+  BYTE value[32];
+  return ParseField(field, data, text, value, mode);
+}
+
 void KorFillFieldTestBuiltins(FARPROC* t) {
   t[17 - 1] = KrnProc(&KorIsValidNumber);
   t[18 - 1] = KrnProc(&KorIsValidDateTime);
@@ -85,4 +126,6 @@ void KorFillFieldTestBuiltins(FARPROC* t) {
   t[20 - 1] = KrnProc(&KorIsValidDecimal);
   t[21 - 1] = KrnProc(&KorIsValidInteger);
   t[30 - 1] = KrnProc(&KorClearField);
+  t[184 - 1] = KrnProc(&KorFmtIsValidField);
+  t[189 - 1] = KrnProc(&KorFmtValidateField);
 }

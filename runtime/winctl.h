@@ -52,6 +52,9 @@ int RunGetControlTextLength(HWND form, WORD id);
 // at most their maximum data length (100 by default, 1000 for a multi-line field) of it, never
 // splitting a double-byte character; the caller's text is never changed.
 void RunSetFieldText(HWND form, WORD id, const char* text);
+// The data type word of a field (1 Date/Time, 2 Number, 4 String, 6 Long String) for data
+// fields, multi-line fields, table columns and spin fields; 0 for any other window or type.
+WORD RunGetFieldDataType(HWND field);
 // The text limit of a control whose data are Strings, 0 when the text is not cut.
 int RunFieldTextLimit(HWND control, WORD type);
 

@@ -317,7 +317,7 @@ TEST_F(ListRunTest, FieldTextsTestedByTheirDataType) {
   Child(form, ITYP_Field, "dfText");
   Child(form, ITYP_CheckBox, "cbOn");
   Var(ITYP_WindowVar, "hMain");
-  Var(ITYP_WindowVar, "hNum");
+  HITEM num = Var(ITYP_WindowVar, "hNum");
   Var(ITYP_WindowVar, "hDate");
   Var(ITYP_WindowVar, "hText");
   Var(ITYP_WindowVar, "hCheck");
@@ -352,7 +352,18 @@ TEST_F(ListRunTest, FieldTextsTestedByTheirDataType) {
                {"KorClearField(hText) AND KorIsNull(hText)", "1", show("hText", "words")},
                {"KorClearField(hCheck) AND NOT hMain.frmMain.cbOn", "1"},
                {"KorClearField(hWndNULL) OR KorIsNull(hWndNULL) OR KorIsValidNumber(hWndNULL)", "0"},
+               // The format's own tests: any text of a String field, none of a check box.
+               {"KorFmtIsValidField(hNum)", "0", show("hNum", "4x2")},
+               {"KorFmtValidateField(hNum, 0)", "0"},
+               {"KorFmtIsValidField(hDate)", "0", show("hDate", "no date")},
+               {"KorFmtIsValidField(hNum)", "1", show("hNum", "")},
+               {"KorFmtValidateField(hNum, 0)", "1"},
+               {"KorFmtIsValidField(hText)", "1", show("hText", "4x2")},
+               {"KorFmtIsValidField(hCheck) OR KorFmtValidateField(hCheck, 0)", "0"},
+               // A valid value is shown again in the field's format.
+               {"KorFmtValidateField(hNum, 0)", "1", show("hNum", " 007.50")},
            });
+  EXPECT_EQ(TstWindowText(Handle(num)), "7.5");
 }
 
 TEST_F(ListRunTest, DirectoryListsFillAndGiveTheirSelection) {
