@@ -3,6 +3,7 @@
 // a message.
 #include "builtins/fieldtests.h"
 
+#include <algorithm>
 #include <string>
 
 #include "builtins/args.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum : int { kFieldReadLimit = 100 };
+enum : int { kFieldReadLimit = 100, kFieldToStrRoom = 900 };
 
 // The field's text; FALSE when the window is no control of a form.
 bool FieldText(HWND field, std::string* text) {
@@ -72,6 +73,8 @@ bool ParseField(HWND field, WORD data, const std::string& text, BYTE* value, int
                    : FmtParseNumberForField(field, value, text.c_str(), mode) != FALSE;
 }
 
+bool ShowValue(HWND field, WORD data, const BYTE* value);
+
 // 184: TRUE when the text parses by the field's format; FALSE for a window that is no field.
 BOOL KorFmtIsValidField(HWND field) {
   if (!RunIsWindow(field) || !RunGetFieldDataType(field)) return FALSE;
@@ -87,13 +90,74 @@ BOOL KorFmtValidateField(HWND field, const BYTE* mode) {
   if (text.empty()) return TRUE;
   BYTE value[32];
   if (!ParseField(field, data, text, value, KorLongOf(mode) == 1 ? 1 : 0)) return FALSE;
+  ShowValue(field, data, value);
+  return TRUE;
+}
+
+// A field's whole text (at most room characters).
+bool WholeText(HWND field, int room, std::string* text) {
+  HWND form;
+  WORD id;
+  if (!RunGetFormAndControlId(field, &form, &id)) return false;
+  std::string buffer((size_t)room + 1, '\0');
+  int length = RunGetControlText(form, id, buffer.data(), (int)buffer.size());
+  text->assign(buffer.c_str(), (size_t)(length > 0 ? std::min(length, room) : 0));
+  return true;
+}
+// Shows a Date/Time or Number value in the field's format.
+bool ShowValue(HWND field, WORD data, const BYTE* value) {
   char shown[NUM_TEXT_MAX + 64] = "";
   BOOL formatted = data == 1 ? FmtFormatDateForField(field, shown, sizeof shown, value)
                              : FmtFormatNumberForField(field, shown, sizeof shown, value);
   HWND form;
   WORD id;
-  if (formatted && RunGetFormAndControlId(field, &form, &id)) RunSetFieldText(form, id, shown);
-  return TRUE;
+  if (!formatted || !RunGetFormAndControlId(field, &form, &id)) return false;
+  RunSetFieldText(form, id, shown);
+  return true;
+}
+
+// 191: the field's value as text, in the field's format or the canonical form.
+BOOL KorFmtFieldToStr(HWND field, HSTRING* out, BOOL formatted) {
+  WORD data = RunIsWindow(field) ? RunGetFieldDataType(field) : 0;
+  std::string text;
+  if (!data || !WholeText(field, kFieldToStrRoom, &text)) return FALSE;
+  if (data != 1 && data != 2) return KorStoreString(out, text);
+  text = WithoutLeadingBlanks(text);
+  if (text.empty()) return KorStoreString(out, "");
+  BYTE value[32];
+  if (!ParseField(field, data, text, value, 0)) return FALSE;
+  char result[NUM_TEXT_MAX + 64] = "";
+  BOOL done = formatted ? (data == 1 ? FmtFormatDateForField(field, result, sizeof result, value)
+                                     : FmtFormatNumberForField(field, result, sizeof result, value))
+                        : (data == 1 ? FmtDateTimeToText(result, sizeof result, value)
+                                     : FmtNumberToText(value, result, sizeof result));
+  return done && KorStoreString(out, result);
+}
+// 196: the text parsed (by the field's format, or the canonical form) and shown in the format.
+BOOL KorFmtStrToField(HWND field, HSTRING textArg, BOOL formatted) {
+  std::string text = KorTakeText(textArg);
+  WORD data = RunIsWindow(field) ? RunGetFieldDataType(field) : 0;
+  HWND form;
+  WORD id;
+  if (!data || !RunGetFormAndControlId(field, &form, &id)) return FALSE;
+  if (data != 1 && data != 2) {
+    RunSetFieldText(form, id, text.c_str());
+    return TRUE;
+  }
+  std::string trimmed = WithoutLeadingBlanks(text);
+  if (trimmed.empty()) {
+    RunSetFieldText(form, id, "");
+    return TRUE;
+  }
+  BYTE value[32];
+  bool parsed;
+  if (formatted)
+    parsed = ParseField(field, data, trimmed, value, 0);
+  else if (data == 2)
+    parsed = NumFromText(value, trimmed.c_str()) != FALSE;
+  else
+    parsed = FmtParseDateLiteral(trimmed.c_str(), value) == (int)trimmed.size();
+  return parsed && ShowValue(field, data, value);
 }
 
 BOOL KorClearField(HWND control) {
@@ -128,4 +192,6 @@ void KorFillFieldTestBuiltins(FARPROC* t) {
   t[30 - 1] = KrnProc(&KorClearField);
   t[184 - 1] = KrnProc(&KorFmtIsValidField);
   t[189 - 1] = KrnProc(&KorFmtValidateField);
+  t[191 - 1] = KrnProc(&KorFmtFieldToStr);
+  t[196 - 1] = KrnProc(&KorFmtStrToField);
 }

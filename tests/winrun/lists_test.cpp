@@ -318,6 +318,8 @@ TEST_F(ListRunTest, FieldTextsTestedByTheirDataType) {
   Child(form, ITYP_CheckBox, "cbOn");
   Var(ITYP_WindowVar, "hMain");
   HITEM num = Var(ITYP_WindowVar, "hNum");
+  HITEM out = Var(ITYP_StringVar, "sOut"), bad = Var(ITYP_StringVar, "sBad"), text = Var(ITYP_StringVar, "sText"),
+        date = Var(ITYP_StringVar, "sDate"), empty = Var(ITYP_StringVar, "sEmpty");
   Var(ITYP_WindowVar, "hDate");
   Var(ITYP_WindowVar, "hText");
   Var(ITYP_WindowVar, "hCheck");
@@ -330,6 +332,8 @@ TEST_F(ListRunTest, FieldTextsTestedByTheirDataType) {
             {0, SET, "hText = KorGetNextChild(hDate, TYPE_DataField)"},
             {0, SET, "hCheck = KorGetFirstChild(hMain, TYPE_CheckBox)"},
             {0, SET, "hMain.frmMain.cbOn = TRUE"},
+            {0, SET, "sBad = 'kept'"},
+            {0, SET, "sEmpty = 'not yet'"},
             {0, SET, "hMain.frmMain.dfDate = KorDateConstruct(2024, 1, 15, 0, 0, 0)"}},
            {
                // A date the field shows itself parses back.
@@ -360,10 +364,24 @@ TEST_F(ListRunTest, FieldTextsTestedByTheirDataType) {
                {"KorFmtValidateField(hNum, 0)", "1"},
                {"KorFmtIsValidField(hText)", "1", show("hText", "4x2")},
                {"KorFmtIsValidField(hCheck) OR KorFmtValidateField(hCheck, 0)", "0"},
+               // Values as texts and back, shown in the field's format.
+               {"KorFmtFieldToStr(hNum, sOut, TRUE)", "1", show("hNum", "12.50")},
+               {"KorFmtFieldToStr(hNum, sBad, FALSE)", "0", show("hNum", "x1")},
+               {"KorFmtFieldToStr(hText, sText, TRUE)", "1", show("hText", " as is ")},
+               {"KorFmtFieldToStr(hDate, sDate, FALSE)", "1", "KorFmtStrToField(hDate, '2024-01-15', FALSE)"},
+               {"KorFmtStrToField(hDate, 'never', FALSE)", "0"},
+               {"KorFmtStrToField(hText, ' kept ', TRUE) AND KorFmtStrToField(hCheck, 'x', TRUE) = FALSE", "1"},
+               {"KorFmtStrToField(hNum, '-3.250', FALSE)", "1"},
+               {"KorFmtFieldToStr(hNum, sEmpty, TRUE)", "1", show("hNum", "")},
                // A valid value is shown again in the field's format.
                {"KorFmtValidateField(hNum, 0)", "1", show("hNum", " 007.50")},
            });
   EXPECT_EQ(TstWindowText(Handle(num)), "7.5");
+  EXPECT_EQ(String(out), "12.5");
+  EXPECT_EQ(String(bad), "kept");
+  EXPECT_EQ(String(text), " as is ");
+  EXPECT_EQ(String(date), "2024-01-15-00.00.00.000000");
+  EXPECT_EQ(String(empty), "");
 }
 
 TEST_F(ListRunTest, DirectoryListsFillAndGiveTheirSelection) {
