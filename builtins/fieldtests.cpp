@@ -9,6 +9,7 @@
 #include "builtins/args.h"
 #include "builtins/strings.h"
 #include "platform/vantor/number.h"
+#include "platform/vantor/picture.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum : int { kFieldReadLimit = 100, kFieldToStrRoom = 900 };
+enum : int { kFieldReadLimit = 100, kFieldToStrRoom = 900, kPictureRoom = 200 };
 
 // The field's text; FALSE when the window is no control of a form.
 bool FieldText(HWND field, std::string* text) {
@@ -160,6 +161,35 @@ BOOL KorFmtStrToField(HWND field, HSTRING textArg, BOOL formatted) {
   return parsed && ShowValue(field, data, value);
 }
 
+// 180: the field's format word, -1 for a picture; 0 for a window that is no field.
+BYTE* KorFmtGetFormat(HWND field, BYTE* r) {
+  bool isField = RunIsWindow(field) && RunGetFieldDataType(field);
+  return KorNumberResult(r, isField ? FmtFieldFormat(field, FMT_ATTR_FORMAT) : 0);
+}
+// The picture text of the field's format (113) or input mask (338); FALSE when it is no picture.
+BOOL PictureOf(HWND field, WORD attr, HSTRING* out) {
+  char picture[kPictureRoom] = "";
+  bool found = RunIsWindow(field) && FmtFieldPicture(field, picture, sizeof picture, attr);
+  KorStoreString(out, found ? picture : "");
+  return found;
+}
+BOOL KorFmtGetPicture(HWND field, HSTRING* out) { return PictureOf(field, FMT_ATTR_FORMAT, out); }
+BOOL KorFmtGetInputMask(HWND field, HSTRING* out) { return PictureOf(field, FMT_ATTR_INPUTMASK, out); }
+// 550: the text without the input mask's literal characters.
+BOOL KorFmtUnmaskInput(HWND field, HSTRING* out) {
+  if (KorVar(out)) HSRelease(KorVar(out));
+  KorSetVar(out, 0);
+  char mask[kPictureRoom] = "";
+  std::string text;
+  if (!RunIsWindow(field) || !FmtFieldPicture(field, mask, sizeof mask, FMT_ATTR_INPUTMASK) ||
+      !WholeText(field, kFieldToStrRoom, &text))
+    return FALSE;
+  if (text.empty()) return TRUE;
+  std::string stripped(text.size() + 1, '\0');
+  if (!MaskStrip(mask, text.c_str(), stripped.data(), (int)stripped.size())) return FALSE;
+  return KorStoreString(out, stripped.c_str());
+}
+
 BOOL KorClearField(HWND control) {
   HWND form;
   WORD id;
@@ -190,6 +220,10 @@ void KorFillFieldTestBuiltins(FARPROC* t) {
   t[20 - 1] = KrnProc(&KorIsValidDecimal);
   t[21 - 1] = KrnProc(&KorIsValidInteger);
   t[30 - 1] = KrnProc(&KorClearField);
+  t[180 - 1] = KrnProc(&KorFmtGetFormat);
+  t[404 - 1] = KrnProc(&KorFmtGetPicture);
+  t[547 - 1] = KrnProc(&KorFmtGetInputMask);
+  t[550 - 1] = KrnProc(&KorFmtUnmaskInput);
   t[184 - 1] = KrnProc(&KorFmtIsValidField);
   t[189 - 1] = KrnProc(&KorFmtValidateField);
   t[191 - 1] = KrnProc(&KorFmtFieldToStr);

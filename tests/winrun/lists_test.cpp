@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "platform/win/dialogs/dialogs.h"
+#include "runtime/format.h"
 #include "shell/geometry.h"
 #include "tests/winrun/winrun_fixture.h"
 
@@ -434,6 +435,64 @@ TEST_F(ListRunTest, DirectoryListsFillAndGiveTheirSelection) {
     if (!strcasecmp(name, "Static")) statics++;
   }
   EXPECT_EQ(statics, 0);
+}
+
+// A stand-in for the engine's field words: the first field has the picture "#,##0.00" as its
+// format, the second the input mask "(999) 999-9999".
+HWND g_pictured = 0, g_masked = 0;
+int FormatWord(HWND field, WORD attr) {
+  if (field == g_pictured && attr == FMT_ATTR_FORMAT) return -1;
+  if (field == g_masked && attr == FMT_ATTR_INPUTMASK) return -1;
+  return 0;
+}
+BOOL ItemPicture(HWND field, WORD attr, char* buf, int size) {
+  const char* text = field == g_pictured && attr == FMT_ATTR_FORMAT   ? "#,##0.00"
+                     : field == g_masked && attr == FMT_ATTR_INPUTMASK ? "(999) 999-9999"
+                                                                       : nullptr;
+  if (!text) return FALSE;
+  snprintf(buf, (size_t)size, "%s", text);
+  return TRUE;
+}
+const FmtFieldAccess kAccess = {FormatWord, ItemPicture, nullptr, nullptr, nullptr};
+
+TEST_F(ListRunTest, PicturesAndMasksOfFieldsReadBack) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_Field, "dfPhone");
+  HITEM main = Var(ITYP_WindowVar, "hMain");
+  HITEM picture = Var(ITYP_StringVar, "sPicture"), mask = Var(ITYP_StringVar, "sMask"),
+        bare = Var(ITYP_StringVar, "sBare"), none = Var(ITYP_StringVar, "sNone"), empty = Var(ITYP_StringVar, "sEmpty"),
+        results = Var(ITYP_StringVar, "sResults");
+  OnWindow(form, "KOM_User",
+           {{0, CALL, "KorSetWindowText(hMain.frmMain.dfPhone, '(555) 123-4567')"},
+            {0, SET, "sResults = KorNumberToStrX(KorFmtGetFormat(hMain.frmMain.dfAmount), 0) || ' ' || "
+                     "KorNumberToStrX(KorFmtGetFormat(hMain.frmMain.dfPhone), 0) || ' ' || "
+                     "KorNumberToStrX(KorFmtGetFormat(hMain), 0) || ' ' || "
+                     "KorNumberToStrX(KorFmtGetPicture(hMain.frmMain.dfAmount, sPicture), 0) || "
+                     "KorNumberToStrX(KorFmtGetInputMask(hMain.frmMain.dfPhone, sMask), 0) || "
+                     "KorNumberToStrX(KorFmtUnmaskInput(hMain.frmMain.dfPhone, sBare), 0) || "
+                     "KorNumberToStrX(KorFmtGetPicture(hMain.frmMain.dfPhone, sNone), 0) || "
+                     "KorNumberToStrX(KorFmtUnmaskInput(hMain.frmMain.dfAmount, sNone), 0)"},
+            {0, CALL, "KorSetWindowText(hMain.frmMain.dfPhone, '')"},
+            {0, SET, "sResults = sResults || KorNumberToStrX(KorFmtUnmaskInput(hMain.frmMain.dfPhone, sEmpty), 0)"},
+            {0, CALL, "KorSetWindowText(hMain.frmMain.dfPhone, 'no phone number')"},
+            {0, SET, "sResults = sResults || KorNumberToStrX(KorFmtUnmaskInput(hMain.frmMain.dfPhone, sEmpty), 0)"}});
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  g_pictured = GetWindow(Handle(main), GW_CHILD);
+  g_masked = GetWindow(g_pictured, GW_HWNDNEXT);
+  FmtSetFieldAccess(&kAccess);
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(main), KOM_User, 0, 0);
+  FmtSetFieldAccess(nullptr);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(String(results), "-1 0 0 1110010");
+  EXPECT_EQ(String(picture), "#,##0.00");
+  EXPECT_EQ(String(mask), "(999) 999-9999");
+  EXPECT_EQ(String(bare), "5551234567");
+  EXPECT_EQ(String(none), "");
+  EXPECT_EQ(String(empty), "");
 }
 
 }  // namespace
