@@ -190,6 +190,12 @@ BOOL KorFmtUnmaskInput(HWND field, HSTRING* out) {
   return KorStoreString(out, stripped.c_str());
 }
 
+// 584: the keep-mask flag set; the argument back.
+BOOL KorFmtKeepMask(HWND, BOOL keep) {
+  FmtSetKeepMask(keep);
+  return keep ? TRUE : FALSE;
+}
+
 BOOL KorClearField(HWND control) {
   HWND form;
   WORD id;
@@ -224,6 +230,7 @@ void KorFillFieldTestBuiltins(FARPROC* t) {
   t[404 - 1] = KrnProc(&KorFmtGetPicture);
   t[547 - 1] = KrnProc(&KorFmtGetInputMask);
   t[550 - 1] = KrnProc(&KorFmtUnmaskInput);
+  t[584 - 1] = KrnProc(&KorFmtKeepMask);
   t[184 - 1] = KrnProc(&KorFmtIsValidField);
   t[189 - 1] = KrnProc(&KorFmtValidateField);
   t[191 - 1] = KrnProc(&KorFmtFieldToStr);

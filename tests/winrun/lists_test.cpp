@@ -462,7 +462,8 @@ TEST_F(ListRunTest, PicturesAndMasksOfFieldsReadBack) {
   HITEM main = Var(ITYP_WindowVar, "hMain");
   HITEM picture = Var(ITYP_StringVar, "sPicture"), mask = Var(ITYP_StringVar, "sMask"),
         bare = Var(ITYP_StringVar, "sBare"), none = Var(ITYP_StringVar, "sNone"), empty = Var(ITYP_StringVar, "sEmpty"),
-        results = Var(ITYP_StringVar, "sResults");
+        results = Var(ITYP_StringVar, "sResults"), read = Var(ITYP_StringVar, "sRead"),
+        kept = Var(ITYP_StringVar, "sKept");
   OnWindow(form, "KOM_User",
            {{0, CALL, "KorSetWindowText(hMain.frmMain.dfPhone, '(555) 123-4567')"},
             {0, SET, "sResults = KorNumberToStrX(KorFmtGetFormat(hMain.frmMain.dfAmount), 0) || ' ' || "
@@ -473,6 +474,10 @@ TEST_F(ListRunTest, PicturesAndMasksOfFieldsReadBack) {
                      "KorNumberToStrX(KorFmtUnmaskInput(hMain.frmMain.dfPhone, sBare), 0) || "
                      "KorNumberToStrX(KorFmtGetPicture(hMain.frmMain.dfPhone, sNone), 0) || "
                      "KorNumberToStrX(KorFmtUnmaskInput(hMain.frmMain.dfAmount, sNone), 0)"},
+            {0, SET, "sRead = hMain.frmMain.dfPhone"},
+            {0, SET, "sResults = sResults || KorNumberToStrX(KorFmtKeepMask(hWndNULL, TRUE), 0)"},
+            {0, SET, "sKept = hMain.frmMain.dfPhone"},
+            {0, CALL, "KorFmtKeepMask(hWndNULL, FALSE)"},
             {0, CALL, "KorSetWindowText(hMain.frmMain.dfPhone, '')"},
             {0, SET, "sResults = sResults || KorNumberToStrX(KorFmtUnmaskInput(hMain.frmMain.dfPhone, sEmpty), 0)"},
             {0, CALL, "KorSetWindowText(hMain.frmMain.dfPhone, 'no phone number')"},
@@ -487,7 +492,11 @@ TEST_F(ListRunTest, PicturesAndMasksOfFieldsReadBack) {
   RunDispatchAppMessage(&result, Handle(main), KOM_User, 0, 0);
   FmtSetFieldAccess(nullptr);
   EXPECT_TRUE(g_reports.empty());
-  EXPECT_EQ(String(results), "-1 0 0 1110010");
+  EXPECT_EQ(String(results), "-1 0 0 11100110");
+  // A masked field read into a String drops the literals unless the keep-mask flag is set.
+  EXPECT_EQ(String(read), "5551234567");
+  EXPECT_EQ(String(kept), "(555) 123-4567");
+  EXPECT_FALSE(FmtKeepMask());
   EXPECT_EQ(String(picture), "#,##0.00");
   EXPECT_EQ(String(mask), "(999) 999-9999");
   EXPECT_EQ(String(bare), "5551234567");
