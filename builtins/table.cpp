@@ -4,6 +4,9 @@
 #include <array>
 
 #include "builtins/families.h"
+#include "builtins/aggregates.h"
+#include "builtins/fieldtests.h"
+#include "builtins/listbox.h"
 #include "builtins/lists.h"
 #include "builtins/outlines.h"
 #include "builtins/strings.h"
@@ -37,6 +40,9 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillEvaluationBuiltins(t.data());
   KorFillWindowBuiltins(t.data());
   KorFillOutlineBuiltins(t.data());
+  KorFillListBuiltins(t.data());
+  KorFillArrayBuiltins(t.data());
+  KorFillFieldTestBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);
@@ -82,7 +88,6 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   t[524 - 1] = KrnProc(&SqlBuiltinImmediateContext);
   t[534 - 1] = KrnProc(&SqlBuiltinErrorText);
   t[535 - 1] = KrnProc(&SqlBuiltinExecutionPlan);
-  t[58 - 1] = KrnProc(&KorListAdd);
   t[59 - 1] = KrnProc(&KorListClear);
   t[260 - 1] = KrnProc(&ArrGetElement);
   t[261 - 1] = KrnProc(&ArrSetElement);

@@ -4,7 +4,9 @@
 // page size, dialog modality, font sizes, named popups, the pending validation and the
 // Enter-as-Tab switch. WobWindowBuiltinHooks fills the engine's part; start-up adds the
 // program's message loop and installs both.
+#include "builtins/listbox.h"
 #include "builtins/window.h"
+#include "fed/accframe.h"
 #include "fed/input.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
@@ -90,3 +92,11 @@ KorWindowHooks WobWindowBuiltinHooks() {
   h.hasMdiSysMenu = MnuHasMdiSysMenu;
   return h;
 }
+
+namespace {
+
+const KorListHooks kLists = {WobGetComboList, WobGetMdiClient, WobFormCharSize, WobLayoutFrameChildren};
+
+}  // namespace
+
+const KorListHooks* WobListBuiltinHooks() { return &kLists; }

@@ -141,12 +141,6 @@ void ApplyVisual(HWND field, int before, int after) {
 
 void WobInstallFieldAccess() { FmtSetFieldAccess(&kAccess); }
 
-WORD RunGetFieldDataType(HWND field) {
-  if (!field || !WobIsEngineWindow(field) || !IsFieldKind(WobGetObjType(field))) return 0;
-  WORD type = WobGetExtWord(field, WXW_DATATYPE);
-  return type == kTypeDateTime || type == kTypeNumber || type == kTypeString || type == kTypeLongString ? type : 0;
-}
-
 BOOL RunSetFieldFormat(HWND field, int format, WORD dataType, WORD attr) {
   if (!TakesFormat(field, attr)) return FALSE;
   if (attr == ITYP_Format ? !Allowed(dataType, format) : format != 0) return FALSE;
@@ -222,16 +216,6 @@ void WobApplyItemFormats(HWND field, HOUTLINE outline, HITEM item) {
       RunSetFieldFormatAttr(field, number < 0 ? number : -1, attr);
     }
   }
-}
-
-BOOL RunValidateFieldText(HWND field, int mode) {
-  WORD type = RunGetFieldDataType(field);
-  if (type != kTypeDateTime && type != kTypeNumber) return TRUE;
-  char text[256] = "";
-  GetWindowText(field, text, sizeof text);
-  if (!text[0]) return TRUE;
-  NUMBER value;
-  return type == kTypeNumber ? FmtParseNumberForField(field, value, text, mode) : FmtParseDateForField(field, value, text, mode);
 }
 
 void WobReformatNumberField(HWND field) {

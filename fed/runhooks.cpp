@@ -5,6 +5,7 @@
 // queries and icons, 31 gives the default printer's strings, 38 makes and lays out the children
 // of accessory frames and MDI windows, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
 // them at the layer's start-up.
+#include "builtins/fieldtests.h"
 #include "fed/accframe.h"
 #include "fed/colors.h"
 #include "fed/paint.h"

@@ -164,9 +164,6 @@ BOOL WobWindowItemLookup(HWND hwnd, HITEM* item, HOUTLINE* outline, WORD* type);
 // The format layer's access to the format, mask and profile words of live fields (installed by
 // WobInstallRuntimeHooks).
 void WobInstallFieldAccess();
-// The data type of a data field, multiline field, column or spin field: 1 Date/Time, 2 Number,
-// 4 String, 6 Long String; 0 for other windows and types.
-WORD RunGetFieldDataType(HWND field);
 // A built-in format (attribute Format: by the data type's allowed list; Input Mask: only 0,
 // which clears it), or a picture by its format number (-1 the item's own, below it named and
 // pool formats), applied with the shown value kept; FALSE for a refused change.
@@ -176,9 +173,6 @@ BOOL RunSetFieldFormatAttr(HWND field, int number, WORD attr);
 // (2302 for an unknown one); FALSE when refused. RunFreeFieldProfile drops a private copy.
 BOOL RunSetFieldProfile(HWND field, int country);
 void RunFreeFieldProfile(HWND field);
-// A Date/Time or Number field's text parses by its settings (an empty text does); mode 1
-// shows 2303 or 2304 when it does not. Other fields are valid.
-BOOL RunValidateFieldText(HWND field, int mode);
 // A Number field's text parsed (a text that does not parse as 0) and shown again in its format.
 void WobReformatNumberField(HWND field);
 // A field with an input-mask picture is filled when its text is as long as the mask.
@@ -195,11 +189,14 @@ void WobApplyItemFormats(HWND field, HOUTLINE outline, HITEM item);
 // The engine's part of the control addressing and window built-in hooks (builtinhooks.cpp).
 struct RunControlHooks;
 struct KorWindowHooks;
+struct KorListHooks;
 const RunControlHooks* WobControlHooks();
 KorWindowHooks WobWindowBuiltinHooks();
 // The engine's part of the system built-ins: colours, fonts, pictures, cursors, drag (sysuihooks.cpp).
 struct KorSystemUiHooks;
 const KorSystemUiHooks* WobSystemUiHooks();
+// The engine's part of the list, MDI and bar built-ins.
+const KorListHooks* WobListBuiltinHooks();
 
 // ---- windowless statics (FedStaticsBlock) ----------------------------------------------------
 // Header: total count, counts of texts, frames, lines (words 0-6), offset of the newest record

@@ -440,6 +440,12 @@ int FmtParseDateLiteral(const char* text, BYTE* value) {
   return lead + u;
 }
 
+namespace {
+BOOL g_keepMask = FALSE;
+}  // namespace
+void FmtSetKeepMask(BOOL keep) { g_keepMask = keep ? TRUE : FALSE; }
+BOOL FmtKeepMask() { return g_keepMask; }
+
 int FmtStripMask(HWND field, char* text) {
   if (!text) return 0;
   int len = (int)strlen(text);

@@ -90,6 +90,10 @@ int FmtParseDateLiteral(const char* text, BYTE* value);
 
 // Removes the field's input mask literals from text in place; returns the new length.
 int FmtStripMask(HWND field, char* text);
+// The program-wide flag that keeps the mask's literals in values read from masked String
+// fields; cleared when user mode starts.
+void FmtSetKeepMask(BOOL keep);
+BOOL FmtKeepMask();
 
 // The run-time format pool. FmtPoolInit starts it at the start of user mode; numbers are handed
 // out counting down from -(userFormats + 3). FmtPoolAdd returns -1 outside user mode, for an

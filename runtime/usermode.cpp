@@ -346,6 +346,7 @@ void RunStartUserMode() {
   for (HITEM f = OutlGetFirstChild(OutlFindChild(Globals(), ITYP_Formats, FALSE)); f; f = OutlGetNextSibling(f))
     userFormats++;
   FmtPoolInit(userFormats);
+  FmtSetKeepMask(FALSE);
   BYTE cls = 0;
   int offset = -1;
   if (g_global && FindGlobal("nArgCount", &cls, &offset) && cls == RDC_NUMBER)

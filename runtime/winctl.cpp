@@ -177,6 +177,13 @@ int RunFieldTextLimit(HWND control, WORD type) {
   return limit < 0 ? RunDefaultDataLength(type) : limit;
 }
 
+WORD RunGetFieldDataType(HWND field) {
+  WORD type = RunObjType(field);
+  if (type != RUN_OBJ_FIELD && type != RUN_OBJ_MULTILINE && type != RUN_OBJ_COLUMN && type != RUN_OBJ_SPIN) return 0;
+  WORD data = g_hooks && g_hooks->dataType ? g_hooks->dataType(field) : 0;
+  return data == 1 || data == 2 || data == 4 || data == 6 ? data : 0;
+}
+
 int RunFieldBufferLength(HWND form, WORD id) {
   if (!RunIsWindow(form)) return 0;
   HWND control = (id & RUN_ID_COLUMN) ? (HWND)SendMessage(form, RUN_TBL_GETCOLUMNWINDOW, id, 0)

@@ -66,6 +66,9 @@ int RunControlMaxDataLength(HWND control, WORD type);
 void RunSetControlMaxDataLength(HWND control, int length);
 // The length the default stands for: 1000 for a multi-line field, else 100.
 int RunDefaultDataLength(WORD type);
+// The data type word of a field (1 Date/Time, 2 Number, 4 String, 6 Long String) for data
+// fields, multi-line fields, table columns and spin fields; 0 for any other window or type.
+WORD RunGetFieldDataType(HWND field);
 // The text limit of a control whose data are Strings, 0 when the text is not cut.
 int RunFieldTextLimit(HWND control, WORD type);
 

@@ -84,7 +84,7 @@ void OpGetFieldString(const BYTE* node) {
   Control c = ControlOf(node, Ind(node));
   HWND field = TargetOf(c);
   std::string text = ControlText(c, RunGetControlTextLength(c.form, c.id));
-  if (!(c.id & RUN_ID_COLUMN)) text.resize((size_t)FmtStripMask(field, text.data()));
+  if (!(c.id & RUN_ID_COLUMN) && !FmtKeepMask()) text.resize((size_t)FmtStripMask(field, text.data()));
   HSTRING h = HSCreate((LONG)text.size() + 1);
   char* p = h ? HSLock(h, nullptr) : nullptr;
   if (!p) RunReportError(RUNERR_BAD_STRING);

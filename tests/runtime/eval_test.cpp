@@ -623,6 +623,13 @@ TEST_F(ExternalCallTest, ReceiveStringBuffers) {
   HSRelease(b);
 }
 
+// A table function that takes a String by value as a text pointer.
+std::string g_textTaken;
+int TakeText(HWND, const char* text) {
+  g_textTaken = text ? text : "";
+  return 0;
+}
+
 // The installed table: the run-time library holds the same table; 1001 shows its box and returns
 // TRUE; a built-in of a family not built yet ends its call with 2027 through the call's frame.
 TEST_F(ExternalCallTest, BuiltinTableHandedOver) {
@@ -632,10 +639,14 @@ TEST_F(ExternalCallTest, BuiltinTableHandedOver) {
   std::vector<BYTE> test = Build(Op(15, {Op(190, {Op(9, {Ref(1001, 22, 0)}, 2)}), Num("1")}));
   EXPECT_EQ(RunEvalExpression(test.data(), TRUE), 1);
   EXPECT_EQ(LastBox(), "User Function test invoked.");
-  std::vector<BYTE> disabled = Build(Op(9, {Ref(17, 22, 0)}, 2));
+  std::vector<BYTE> disabled = Build(Op(9, {Ref(185, 22, 0)}, 2));
   EXPECT_EQ(RunCatch([&] { RunEvalExpression(disabled.data(), FALSE); }), RUNERR_DISABLED);
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
-  // A String variable passed by value (LPSTR) to a built-in: its count is back after the call.
+  // A String variable passed by value (LPSTR) to a function of the table: its count is back
+  // after the call.
+  std::vector<FARPROC> table(KorBuiltinTable(), KorBuiltinTable() + KOR_BUILTINS);
+  table[58 - 1] = KrnProc(&TakeText);
+  RunSetBuiltinTables(table.data(), KOR_BUILTINS, nullptr);
   HSTRING text = HSCreate(4);
   ASSERT_TRUE(text && HSAssign(text, "abc", 4));
   HSAddRef(text);
@@ -643,6 +654,7 @@ TEST_F(ExternalCallTest, BuiltinTableHandedOver) {
   Node conv = At(Op(163, {At(Op(64, {Word(20)}, 4), 200)}, 5), 220);
   std::vector<BYTE> add = Build(Op(9, {Ref(58, 25, 0), Op(136, {Word(0)}, 3), Absent(), conv, Op(240, {conv}, 0)}, 2));
   for (int i = 0; i < 3; i++) RunEvalExpression(add.data(), FALSE);
+  EXPECT_EQ(g_textTaken, "abc");
   EXPECT_EQ(HSGetRef(text), 1);
   HSRelease(text);
   RunSetBuiltinTables(nullptr, 0, nullptr);

@@ -34,27 +34,19 @@ BOOL RunScript(void* ctx) {
   return TRUE;
 }
 
-// The program's routing of a message to the message action of its window, which the engine's
-// windows do not do themselves yet; other messages are dispatched.
-LRESULT RouteToActions(MSG* msg) {
-  LONG result = 0;
-  if (msg->hwnd && WindowItem(msg->hwnd) &&
-      RunDispatchAppMessage(&result, msg->hwnd, msg->message, msg->wParam, msg->lParam))
-    return result;
-  TranslateMessage(msg);
-  return DispatchMessage(msg);
-}
+// The loop's pump: the engine's run-mode windows hand their messages to their actions.
 void PumpToActions() {
   MSG msg;
-  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) RouteToActions(&msg);
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
 }
 
 class SystemWindowTest : public WindowRunTest {
  protected:
   void SetUp() override {
     WindowRunTest::SetUp();
-    hooks_.processMessage = RouteToActions;
-    KorSetWindowHooks(&hooks_);
     char pattern[] = "/tmp/fdx-sysui-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
     dir = pattern;

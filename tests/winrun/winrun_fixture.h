@@ -5,10 +5,13 @@
 // over the engine's run-mode windows, and outline builders for windows, children and actions.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "builtins/listbox.h"
 #include "builtins/sysui.h"
 #include "builtins/table.h"
 #include "builtins/window.h"
@@ -101,6 +104,7 @@ class WindowRunTest : public RunOutlineTest {
     hooks_.processMessage = Process;
     KorSetWindowHooks(&hooks_);
     KorSetSystemUiHooks(WobSystemUiHooks());
+    KorSetListHooks(WobListBuiltinHooks());
     RunSetUserModeHooks(&kUserMode);
     WobSetAppMessageDispatcher(RunAppMessageDispatcher);
   }
@@ -113,6 +117,7 @@ class WindowRunTest : public RunOutlineTest {
     RunSetUserModeHooks(nullptr);
     KorSetWindowHooks(nullptr);
     KorSetSystemUiHooks(nullptr);
+    KorSetListHooks(nullptr);
     RunSetControlHooks(nullptr);
     AttrCacheClear();
     TstEnd();
