@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -94,6 +95,8 @@ void FinishStatement(DorCursor* k) {
   k->longBind = 0;
   k->longData.clear();
   k->modified = 0;
+  k->catalog = 0;
+  k->catalogSelect.clear();
 }
 
 BOOL EnsureTransaction(DorConnection* c, DorError* e) {
@@ -121,9 +124,14 @@ BOOL CompileOn(DorCursor* k, const char* text, size_t length, DorError* e) {
     return FALSE;
   }
   int backend = k->conn->ops == &kDorPostgres ? dorBackPostgres : dorBackSqlite;
-  if (!DorTranslate(k->original, backend, &k->sql, &k->charStart, &k->paramCount, e)) return FALSE;
-  k->commandType = DorClassify(k->original);
-  if (k->commandType != dorCmdCommit && k->commandType != dorCmdRollback) {
+  if (DorIsCatalogCommand(k->original)) {
+    if (!DorCatalogCompile(k, e)) {
+      FinishStatement(k);
+      return FALSE;
+    }
+  } else if (!DorTranslate(k->original, backend, &k->sql, &k->charStart, &k->paramCount, e)) return FALSE;
+  if (!k->catalog) k->commandType = DorClassify(k->original);
+  if (!k->catalog && k->commandType != dorCmdCommit && k->commandType != dorCmdRollback) {
     if (!k->conn->ops->prepare(k, e)) {
       FinishStatement(k);
       return FALSE;
@@ -137,6 +145,8 @@ BOOL CompileOn(DorCursor* k, const char* text, size_t length, DorError* e) {
   k->compiled = true;
   return TRUE;
 }
+
+BOOL CatalogExecute(DorCursor* k, DorError* e);
 
 BOOL ExecuteOn(DorCursor* k, DorError* e) {
   DorConnection* c = k->conn;
@@ -154,6 +164,11 @@ BOOL ExecuteOn(DorCursor* k, DorError* e) {
   if (k->commandType == dorCmdCommit || k->commandType == dorCmdRollback)
     return EndTransaction(c, k->commandType == dorCmdCommit, e);
   if (!EnsureTransaction(c, e)) return FALSE;
+  if (k->catalog) {
+    if (!CatalogExecute(k, e)) return FALSE;
+    k->executed = true;
+    return TRUE;
+  }
   if (!c->ops->execute(k, e)) {
     if (e->rolledBack) c->inTransaction = false;
     return FALSE;
@@ -166,16 +181,11 @@ BOOL ExecuteOn(DorCursor* k, DorError* e) {
 // kind byte followed by 8 bytes (number) or a 4-byte length and the bytes (text, blob).
 // The row's values are read first (into rowValues, which the fetch then fills from the cache),
 // so that the cache grows once per row.
-void CacheCurrentRow(DorCursor* k) {
-  std::vector<DorValue>& vals = k->rowValues;
-  vals.resize(k->columns.size());
+void CacheRow(DorCursor* k, const std::vector<DorValue>& vals) {
   size_t size = 0;
-  for (size_t c = 0; c < vals.size(); c++) {
-    DorValue& v = vals[c];
-    k->conn->ops->column(k, (int)c, &v);
+  for (const DorValue& v : vals)
     size += 1 + (v.kind == dvInt || v.kind == dvReal ? 8 : 0) +
             (v.kind == dvText || v.kind == dvBlob ? 4 + v.n : 0);
-  }
   size_t at = k->cache.size();
   k->cacheRow.push_back(at);
   k->cache.resize(at + size);
@@ -193,10 +203,21 @@ void CacheCurrentRow(DorCursor* k) {
   }
 }
 
+void CacheCurrentRow(DorCursor* k) {
+  std::vector<DorValue>& vals = k->rowValues;
+  vals.resize(k->columns.size());
+  for (size_t c = 0; c < vals.size(); c++) k->conn->ops->column(k, (int)c, &vals[c]);
+  CacheRow(k, vals);
+}
+
+// Whether the rows of a cursor come from the cache when positioned or fetched: a catalog
+// command's always, others' in result-set mode on a back end without random access.
+bool Held(const DorCursor* k) { return k->catalog || !k->conn->ops->seek; }
+
 // 1 the row exists, 0 beyond the last row, -1 an error (in e).
 int EnsureRow(DorCursor* k, LONG row, DorError* e) {
   if (row < 0) return 0;
-  if (k->conn->ops->seek) return row < k->conn->ops->count(k) ? 1 : 0;
+  if (!Held(k)) return row < k->conn->ops->count(k) ? 1 : 0;
   while ((LONG)k->cacheRow.size() <= row && !k->sourceDone) {
     int r = k->conn->ops->step(k, e);
     if (r < 0) return -1;
@@ -226,7 +247,7 @@ void CachedValues(DorCursor* k, LONG row, std::vector<DorValue>* out) {
 // The value of a column (from 0) in the current row.
 BOOL CurrentValue(DorCursor* k, int col, DorValue* v) {
   if (!k->haveRow) return FALSE;
-  if (k->resultSetOn && !k->conn->ops->seek) {
+  if ((k->resultSetOn || k->catalog) && Held(k)) {
     std::vector<DorValue> vals;
     CachedValues(k, k->currentRow, &vals);
     *v = vals[col];
@@ -299,10 +320,10 @@ int SetIsolationOn(DorCursor* k, std::string level) {
   return 0;
 }
 
-// Runs an internal statement on the cursor's connection with text parameters; collects the first
-// column of its rows.
-BOOL RunInternal(DorConnection* c, const std::string& sql, const std::vector<std::string>& params,
-                 std::vector<std::string>* rows, int column, LONG* modified, DorError* e) {
+// Runs an internal statement on a connection with text parameters (an empty one binds NULL);
+// onRow (when given) receives the statement's cursor at each row.
+BOOL RunRows(DorConnection* c, const std::string& sql, const std::vector<std::string>& params,
+             const std::function<void(DorCursor*)>& onRow, LONG* modified, DorError* e) {
   DorCursor t;
   t.used = true;
   t.conn = c;
@@ -311,17 +332,50 @@ BOOL RunInternal(DorConnection* c, const std::string& sql, const std::vector<std
     ok = DorBindValue(dorTypeString, (const BYTE*)params[i].data(), (WORD)params[i].size(),
                       c->ops == &kDorPostgres ? dorBackPostgres : dorBackSqlite, &t.binds[i], e);
   if (ok) ok = ExecuteOn(&t, e);
-  while (ok && rows && (int)t.columns.size() > column) {
+  while (ok && onRow && !t.columns.empty()) {
     int r = c->ops->step(&t, e);
     if (r < 0) ok = FALSE;
     if (r <= 0) break;
-    DorValue v;
-    c->ops->column(&t, column, &v);
-    rows->push_back(DorValueText(v));
+    onRow(&t);
   }
   if (modified) *modified = t.modified;
   FinishStatement(&t);
   return ok;
+}
+
+// Runs an internal statement; collects one column of its rows.
+BOOL RunInternal(DorConnection* c, const std::string& sql, const std::vector<std::string>& params,
+                 std::vector<std::string>* rows, int column, LONG* modified, DorError* e) {
+  auto collect = [&](DorCursor* t) {
+    if ((int)t->columns.size() <= column) return;
+    DorValue v;
+    c->ops->column(t, column, &v);
+    rows->push_back(DorValueText(v));
+  };
+  return RunRows(c, sql, params, rows ? std::function<void(DorCursor*)>(collect) : nullptr, modified, e);
+}
+
+// A catalog command's rows, from the back end's catalogue statement into the cursor's cache.
+BOOL CatalogExecute(DorCursor* k, DorError* e) {
+  DorConnection* c = k->conn;
+  const char* sql = k->catalog == dorCatalogTables ? c->ops->catalogTables : c->ops->catalogColumns;
+  std::vector<std::string> raw, texts;
+  std::vector<DorValue> values;
+  auto add = [&](DorCursor* t) {
+    raw.assign(t->columns.size(), std::string());
+    for (size_t i = 0; i < raw.size(); i++) {
+      DorValue v;
+      c->ops->column(t, (int)i, &v);
+      raw[i] = v.kind == dvText || v.kind == dvBlob ? std::string(v.p, v.n)
+               : v.kind == dvNull                   ? std::string()
+                                                    : DorValueText(v);
+    }
+    DorCatalogRow(k, raw, &texts, &values);
+    CacheRow(k, values);
+  };
+  if (!RunRows(c, sql, {k->catalogTable, k->catalogCreator}, add, nullptr, e)) return FALSE;
+  k->sourceDone = true;
+  return TRUE;
 }
 
 const char kStoredTable[] = "fdx_stored_commands";
@@ -648,7 +702,7 @@ int DorFetch(WORD cursor) {
   if (!k->executed) return Fail(k, dorErrNotExecuted);
   DorError e;
   k->longRow = -2;
-  if (k->resultSetOn) {
+  if (k->resultSetOn || k->catalog) {
     int r = EnsureRow(k, k->nextRow, &e);
     if (r < 0) return Failed(k, e);
     if (r == 0) {
@@ -657,7 +711,7 @@ int DorFetch(WORD cursor) {
     }
     k->currentRow = k->nextRow++;
     k->haveRow = true;
-    if (k->conn->ops->seek) {
+    if (!Held(k)) {
       k->conn->ops->seek(k, k->currentRow);
       return PutRow(k, nullptr);
     }
@@ -761,7 +815,7 @@ int DorResultSetStatus(WORD cursor, BYTE* record24) {
   memset(record24, 0, dorSetStatusSize);
   BYTE status = dorSetNoResult;
   if (k->executed && !k->columns.empty())
-    status = (k->conn->ops->seek || k->sourceDone) ? (BYTE)dorSetComplete : (BYTE)dorSetPartial;
+    status = (!Held(k) || k->sourceDone) ? (BYTE)dorSetComplete : (BYTE)dorSetPartial;
   record24[dorSetStatusOffset] = status;
   return 0;
 }
@@ -774,7 +828,7 @@ int DorResultSetCount(WORD cursor, LONG* pCount) {
   if (!k->executed) return Fail(k, dorErrNotExecuted);
   DorError e;
   LONG count;
-  if (k->conn->ops->seek) {
+  if (!Held(k)) {
     count = k->conn->ops->count(k);
   } else {
     if (EnsureRow(k, 0x7FFFFFFF, &e) < 0) return Failed(k, e);
@@ -968,7 +1022,7 @@ int DorExecutionPlan(WORD cursor, char* buffer, WORD size) {
   DorCursor* k = call.k;
   if (!k->compiled) return Fail(k, dorErrNotCompiled);
   if (!buffer || size == 0) return Fail(k, dorErrBadLength);
-  if (k->commandType == dorCmdCommit || k->commandType == dorCmdRollback)
+  if (k->commandType == dorCmdCommit || k->commandType == dorCmdRollback || k->catalog)
     return Fail(k, dorErrNotSelect);
   DorConnection* c = k->conn;
   std::string text = c->ops->planPrefix + k->original;

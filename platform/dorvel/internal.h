@@ -101,6 +101,12 @@ struct DorBackend {
   BOOL (*setLockTimeout)(DorConnection* c, WORD seconds, DorError* e);
   const char* planPrefix;                       // "EXPLAIN QUERY PLAN " / "EXPLAIN "
   int planColumn;                               // the column that holds the plan text
+  // The catalogue statements of the catalog commands (:1 the table name, :2 the creator, each
+  // NULL for any): the tables give TBNAME, CREATOR, REMARKS; the columns TBNAME, CREATOR,
+  // COLNAME, the type and its modifier as describeType reads them, NULLS ("Y"/"N"), REMARKS.
+  const char* catalogTables;
+  const char* catalogColumns;
+  void (*describeType)(const std::string& type, const std::string& modifier, DorColumn* col);
 };
 
 extern const DorBackend kDorSqlite;
@@ -177,6 +183,11 @@ struct DorCursor {
   WORD inMessage = 0;
   WORD outMessage = 0;
   bool rollbackOnExit = false;
+  // a catalog command: its kind (0 none), conditions and the catalog columns selected; its rows
+  // are held in the cache from execute on
+  int catalog = 0;
+  std::string catalogTable, catalogCreator;
+  std::vector<int> catalogSelect;
 };
 
 // text.cpp
@@ -203,6 +214,15 @@ BOOL DorResolve(const std::string& database, DorTarget* t, DorError* e);
 std::string DorDataDirectory();
 BOOL DorEnsureDataDirectory();
 BOOL DorListDataDirectory(std::vector<std::string>* names);
+
+// catalog.cpp
+enum : int { dorCatalogTables = 1, dorCatalogColumns = 2 };
+bool DorIsCatalogCommand(const std::string& text);
+BOOL DorCatalogCompile(DorCursor* k, DorError* e);     // k->original -> catalog fields, columns
+// One row of the catalogue statement (its raw UTF-8 texts) as the values of the selected
+// columns; texts holds the bytes the values point at.
+void DorCatalogRow(DorCursor* k, const std::vector<std::string>& raw, std::vector<std::string>* texts,
+                   std::vector<DorValue>* values);
 
 // client.cpp: shared by the back ends
 void DorYield();

@@ -371,9 +371,33 @@ BOOL SetLockTimeout(DorConnection* c, WORD seconds, DorError* e) {
   return Run(c, sql.c_str(), e);
 }
 
+// The creator of a table is its schema; the system's own schemas are left out.
+#define PG_TABLES_WHERE                                                                        \
+  "c.relkind IN ('r', 'v', 'm', 'p', 'f') AND n.nspname <> 'information_schema' "             \
+  "AND n.nspname NOT LIKE 'pg!_%' ESCAPE '!' "                                                \
+  "AND (CAST(:1 AS TEXT) IS NULL OR c.relname = CAST(:1 AS TEXT)) "                           \
+  "AND (CAST(:2 AS TEXT) IS NULL OR n.nspname = CAST(:2 AS TEXT)) "
+const char kCatalogTables[] =
+    "SELECT c.relname, n.nspname, COALESCE(obj_description(c.oid, 'pg_class'), '') "
+    "FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace WHERE " PG_TABLES_WHERE
+    "ORDER BY n.nspname, c.relname";
+const char kCatalogColumns[] =
+    "SELECT c.relname, n.nspname, a.attname, a.atttypid, a.atttypmod, "
+    "CASE WHEN a.attnotnull THEN 'N' ELSE 'Y' END, COALESCE(col_description(c.oid, a.attnum), '') "
+    "FROM pg_attribute AS a JOIN pg_class AS c ON c.oid = a.attrelid "
+    "JOIN pg_namespace AS n ON n.oid = c.relnamespace "
+    "WHERE a.attnum > 0 AND NOT a.attisdropped AND " PG_TABLES_WHERE
+    "ORDER BY n.nspname, c.relname, a.attnum";
+
+// A column's type (its oid and modifier as text) as a SELECT of it describes it.
+void DescribeType(const std::string& type, const std::string& modifier, DorColumn* col) {
+  Describe((Oid)strtoul(type.c_str(), nullptr, 10), atoi(modifier.c_str()), col);
+}
+
 }  // namespace
 
 const DorBackend kDorPostgres = {
     Open, Close, Run, Prepare, Finish, Execute, Step, Column, Seek, Count,
     ListDatabases, SetIsolation, SetLockTimeout, "EXPLAIN ", 0,
+    kCatalogTables, kCatalogColumns, DescribeType,
 };

@@ -260,9 +260,26 @@ BOOL SetIsolation(DorConnection* c, const std::string& level, DorError* e) {
 
 BOOL SetLockTimeout(DorConnection*, WORD, DorError*) { return TRUE; }   // the busy handler reads it
 
+// SQLite has no owners: every table's creator is SYSADM, the browser's default user.
+#define SQLITE_TABLES_WHERE                                                                    \
+  "m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' "                   \
+  "AND (:1 IS NULL OR m.name = :1 COLLATE NOCASE) AND (:2 IS NULL OR :2 = 'SYSADM' COLLATE NOCASE) "
+const char kCatalogTables[] =
+    "SELECT m.name, 'SYSADM', '' FROM sqlite_master AS m WHERE " SQLITE_TABLES_WHERE "ORDER BY m.name";
+const char kCatalogColumns[] =
+    "SELECT m.name, 'SYSADM', p.name, p.type, '', CASE WHEN p.\"notnull\" THEN 'N' ELSE 'Y' END, '' "
+    "FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p WHERE " SQLITE_TABLES_WHERE
+    "ORDER BY m.name, p.cid";
+
+// A column's declared type as a SELECT of it describes it.
+void DescribeType(const std::string& type, const std::string&, DorColumn* col) {
+  col->type = Declared(type.c_str(), col);
+}
+
 }  // namespace
 
 const DorBackend kDorSqlite = {
     Open, Close, Run, Prepare, Finish, Execute, Step, Column, nullptr, nullptr,
     ListDatabases, SetIsolation, SetLockTimeout, "EXPLAIN QUERY PLAN ", 3,
+    kCatalogTables, kCatalogColumns, DescribeType,
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -708,6 +709,79 @@ TEST_P(Contract, TextIsWindows1252InsideAndUtf8InTheDatabase) {
 }
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) { return info.param.name; }
+// The catalog commands list tables and columns from the back end's catalogue, with the types,
+// lengths and nulls a SELECT of the columns describes; their condition values are bound.
+TEST_P(Contract, CatalogCommands) {
+  ASSERT_TRUE(Run(main, "CREATE TABLE cat_t (id INTEGER NOT NULL, name VARCHAR(30), amount DECIMAL(10,2), "
+                        "stamp TIMESTAMP)"));
+  ASSERT_TRUE(DbcCommit(main));
+  std::string creator = isPg ? schema : "SYSADM";
+  std::vector<std::string> tables = Query(main, "CATALOG TABLE SELECT TBNAME, CREATOR");
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "cat_t|" + creator), tables.end());
+  EXPECT_EQ(Query(main, "CATALOG TABLE TBNAME=cat_t SELECT CREATOR, TBNAME"),
+            std::vector<std::string>{creator + "|cat_t"});
+
+  std::string columns = "CATALOG COLUMN TBNAME=cat_t,CREATOR=" + creator +
+                        " SELECT COLNAME,COLTYPE,LENGTH,NULLS,CREATOR,REMARKS";
+  EXPECT_EQ(Query(main, columns),
+            (std::vector<std::string>{"id|INTEGER|4|N|" + creator + "|", "name|VARCHAR|30|Y|" + creator + "|",
+                                      "amount|DECIMAL|10|Y|" + creator + "|",
+                                      "stamp|TIMESTAMP|26|Y|" + creator + "|"}));
+  // the catalogue's types and lengths are those a SELECT of the columns describes
+  static const char* const kNames[] = {"", "INTEGER", "SMALLINT", "TIMESTAMP", "CHAR", "VARCHAR",
+                                       "LONG VARCHAR", "DECIMAL", "DATE", "TIME", "FLOAT"};
+  ASSERT_TRUE(DbcCompile(main, "SELECT id, name, amount, stamp FROM cat_t", 0));
+  std::vector<std::string> described;
+  for (int i = 1; i <= 4; i++) {
+    BYTE type = 0, length = 0, nameLength = 0, precision = 0, scale = 0;
+    char name[32];
+    ASSERT_TRUE(DbcDescribe(main, i, &type, &length, name, &nameLength, &precision, &scale));
+    described.push_back(std::string(name) + "|" + kNames[type] + "|" + std::to_string(length));
+  }
+  EXPECT_EQ(Query(main, "CATALOG COLUMN TBNAME=cat_t SELECT COLNAME, COLTYPE, LENGTH"), described);
+
+  struct Case { const char* name; const char* text; size_t rows; };
+  const Case kCases[] = {
+      {"another creator", "CATALOG COLUMN TBNAME=cat_t,CREATOR=nobody SELECT COLNAME", 0},
+      {"a quoted value", "CATALOG COLUMN TBNAME='cat_t' SELECT COLNAME", 4},
+      {"a value is bound, not pasted", "CATALOG TABLE TBNAME='x'' OR ''1''=''1' SELECT TBNAME", 0},
+      {"all columns without SELECT", "catalog column tbname=cat_t", 4},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Query(main, c.text).size(), c.rows);
+  }
+  ASSERT_TRUE(DbcCompile(main, "CATALOG COLUMN TBNAME=cat_t", 0));
+  EXPECT_EQ(DbcColumnCount(main, nullptr), 7);
+  BYTE type = 0;
+  ASSERT_TRUE(DbcCommandType(main, &type));
+  EXPECT_EQ(type, dorCmdSelect);
+  // in result-set mode the rows are counted and positioned as a SELECT's
+  ASSERT_TRUE(DbcResultSetOn(main));
+  ASSERT_TRUE(DbcCompile(main, "CATALOG COLUMN TBNAME=cat_t SELECT COLNAME", 0));
+  ASSERT_TRUE(DbcExecute(main));
+  LONG count = 0;
+  EXPECT_EQ(DbcResultSetCount(main, &count), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(DbcFetchRowAt(main, 2), 0);
+  EXPECT_EQ(Rows(main), (std::vector<std::string>{"amount", "stamp"}));
+  ASSERT_TRUE(DbcResultSetOff(main, "", 0));
+
+  struct Bad { const char* name; const char* text; WORD error; };
+  const Bad kBad[] = {
+      {"unknown kind", "CATALOG INDEX", 101},
+      {"unknown column", "CATALOG TABLE SELECT TBNAME, COLNAME", 103},
+      {"unknown condition", "CATALOG COLUMN OWNER=x", 103},
+      {"condition without value", "CATALOG COLUMN TBNAME=", 101},
+      {"trailing words", "CATALOG TABLE SELECT TBNAME FROM x", 101},
+  };
+  for (const Bad& b : kBad) {
+    SCOPED_TRACE(b.name);
+    EXPECT_FALSE(DbcCompile(main, b.text, 0));
+    EXPECT_EQ(DbcLastError(main, nullptr), b.error);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Contract, ::testing::Values(kSqlite, kPostgres), BackendName);
 
 // --- the client apart from any back end ---
