@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editor/clipboard.h"
+#include "editor/dbbrowser.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -47,7 +48,7 @@ constexpr UINT kFirstMdiChild = 950;
 const UINT kNotBuilt[] = {
     400, 401, 402, 403, 405, 406, 407, 408, 527, 602,
     608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 806, 807, 820, 821, 822, 823,
-    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 840, 841, 842, 918,
+    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 841, 842, 918,
 };
 
 BOOL g_animate, g_slowAnimate, g_tempPositioning;
@@ -327,6 +328,10 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
     case IDM_LIBBROWSER:
       if (WobIsUserMode()) MessageBeep(0);
       else IncOpenLibraryBrowser();
+      return 1;
+    case IDM_DBBROWSER:
+      if (WobIsUserMode()) MessageBeep(0);
+      else DbbOpenBrowser();
       return 1;
     case IDM_GRID:
     case IDM_SHOWGRID:

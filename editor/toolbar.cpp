@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/dbbrowser.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "platform/win/gdi/gdi.h"
@@ -235,7 +236,13 @@ BOOL OedCreateToolBar(HWND owner, int id) {
   HWND bar = CreateWindow("Fdx:OutlToolBar", "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, owner,
                           (HMENU)(intptr_t)id, KrnProgramInstance(), nullptr);
   if (!bar) return FALSE;
-  if (owner != OedFrameWindow()) return FALSE;   // the browsers add theirs when they come
+  if (owner == DbbBrowserWindow()) {
+    const short* buttons = nullptr;
+    HBITMAP up = 0, down = 0;
+    int n = DbbToolBarButtons(&buttons, &up, &down);
+    return up && down && OedToolBarAddButtons(bar, buttons, n, up, down);
+  }
+  if (owner != OedFrameWindow()) return FALSE;   // the library browser adds its own when it comes
   short table[3 * 17];
   for (int i = 0; i < 17; i++) {
     table[3 * i] = kFrameButtons[i].x;

@@ -197,6 +197,8 @@
 #define IDB_ITEMTYPEICONS     125
 #define IDB_TOOLUP            126
 #define IDB_TOOLDOWN          127
+#define IDB_DBBTOOLUP         128   // the database browser's tool bar, released and pressed
+#define IDB_DBBTOOLDOWN       129
 
 // Custom resource types and names
 #define RES_ITEMTYPES         260

@@ -339,18 +339,48 @@ def tool_glyph(cv, x, y, kind, ink):
         cv.rect(x + 5, y + 9, x + 20, y + 10, ink); cv.rect(x + 12, y + 5, x + 13, y + 17, ink)
 
 
-def tool_strip(pressed):
+# The database browser's buttons: DB, DIS, EXE, PLN, COL, CUT, CPY, PST.
+DBB_BUTTONS = [(6, 'database'), (31, 'disconnect'), (74, 'execute'), (98, 'plan'), (122, 'columns'),
+               (156, 'cut'), (180, 'copy'), (204, 'paste')]
+
+
+def db_glyph(cv, x, y, kind, ink):
+    """The browser's own pictures: a database drum, crossed when disconnecting, a run arrow, a
+    plan tree and a column list."""
+    if kind in ('database', 'disconnect'):
+        cv.rect(x + 7, y + 5, x + 18, y + 18, (255, 255, 160)); cv.frame(x + 7, y + 5, x + 18, y + 18, ink)
+        cv.rect(x + 7, y + 8, x + 18, y + 9, ink)
+        if kind == 'disconnect':
+            for d in range(12):
+                cv.rect(x + 6 + d, y + 5 + d, x + 8 + d, y + 7 + d, (255, 0, 0))
+    elif kind == 'execute':
+        for d in range(7):
+            cv.rect(x + 8 + d, y + 5 + d, x + 9 + d, y + 19 - d, (0, 128, 0))
+    elif kind == 'plan':
+        cv.rect(x + 11, y + 4, x + 15, y + 8, ink); cv.rect(x + 12, y + 8, x + 13, y + 12, ink)
+        cv.rect(x + 7, y + 11, x + 19, y + 12, ink)
+        cv.rect(x + 6, y + 14, x + 10, y + 18, ink); cv.rect(x + 16, y + 14, x + 20, y + 18, ink)
+    elif kind == 'columns':
+        cv.rect(x + 5, y + 5, x + 20, y + 17, (255, 255, 255)); cv.frame(x + 5, y + 5, x + 20, y + 17, ink)
+        cv.rect(x + 5, y + 5, x + 20, y + 8, (0, 0, 128))
+        for i in range(2):
+            cv.rect(x + 10 + 5 * i, y + 5, x + 11 + 5 * i, y + 17, ink)
+    else:
+        tool_glyph(cv, x, y, kind, ink)
+
+
+def tool_strip(pressed, buttons=None, width=540, glyph=None):
     """The tool bar images: released (raised) or pressed (sunken) buttons side by side."""
     face, light, shadow, dark = (192, 192, 192), (255, 255, 255), (128, 128, 128), (0, 0, 0)
-    cv = Canvas(540, 26, face)
-    for x, kind in TOOL_BUTTONS:
+    cv = Canvas(width, 26, face)
+    for x, kind in buttons or TOOL_BUTTONS:
         y, w, h = 2, 25, 22
         cv.frame(x, y, x + w, y + h, dark)
         hi, lo = (shadow, light) if pressed else (light, shadow)
         cv.rect(x + 1, y + 1, x + w - 1, y + 2, hi); cv.rect(x + 1, y + 1, x + 2, y + h - 1, hi)
         cv.rect(x + 1, y + h - 2, x + w - 1, y + h - 1, lo); cv.rect(x + w - 2, y + 1, x + w - 1, y + h - 1, lo)
         off = 1 if pressed else 0
-        tool_glyph(cv, x + off, y + off, kind, dark)
+        (glyph or tool_glyph)(cv, x + off, y + off, kind, dark)
     return cv
 
 
@@ -555,6 +585,8 @@ def main():
     write_bmp('fdx_bmp125.bmp', item_grid())
     write_bmp('fdx_toolup.bmp', tool_strip(False))
     write_bmp('fdx_tooldown.bmp', tool_strip(True))
+    write_bmp('fdx_dbbup.bmp', tool_strip(False, DBB_BUTTONS, 232, db_glyph))
+    write_bmp('fdx_dbbdown.bmp', tool_strip(True, DBB_BUTTONS, 232, db_glyph))
     for n in [1] + list(range(11, 27)):
         cv, clear = icon_canvas(n)
         write('fdx_icon%d.ico' % n, ico(cv, clear))

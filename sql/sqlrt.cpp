@@ -64,22 +64,24 @@ int ReadInteger(const char* name) {
 
 // ---- slots --------------------------------------------------------------------------------------
 
-// A free slot for a connect: TRUE with its handle; FALSE after "No SQL Cursors remaining." or
-// the no-memory message went through SqlFatalError.
+}  // namespace
+
 BOOL SqlAllocCursor(WORD* hSql) {
   for (int i = 0; i < SQL_HANDLES; i++) {
     auto& s = g_slots[(size_t)i];
     if (!s) {
       s.reset(new (std::nothrow) SqlCursorSlot);
       if (!s) return SqlFatalError(SQLERR_NO_MEMORY);
-    } else if (s->flags & (SQLF_HANDED_OUT | SQLF_CONNECTED)) {
-      continue;
+    } else if (s->flags & (SQLF_HANDED_OUT | SQLF_CONNECTED | SQLF_BROWSER)) {
+      continue;   // in use, or set aside for the database browser
     }
     *hSql = (WORD)(i + 1);
     return TRUE;
   }
   return SqlFatalError(SQLERR_NO_CURSORS);
 }
+
+namespace {
 
 // Connects the slot's client cursor from the texts (or the system variables when texts is 0).
 BOOL SqlConnectCursor(SqlCursorSlot* slot, const ConnectTexts* texts) {

@@ -130,6 +130,9 @@ const std::string& SqlLastStatement();
 int SqlShowErrorDialog(int hSql);
 BOOL SQLDLGFNSQLERROR(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// A free slot for a connect: TRUE with its handle; FALSE after "No SQL Cursors remaining." or
+// the no-memory message went through SqlFatalError.
+BOOL SqlAllocCursor(WORD* hSql);
 // Connects a new handle (from the system variables SqlDatabase, SqlUser and SqlPassword, or
 // from the given texts): TRUE with *hSql set; FALSE with *hSql 999 after a failed connect.
 BOOL SqlConnectHandle(WORD* hSql, const char* database, const char* user, const char* password);

@@ -25,6 +25,7 @@
 #include "compiler/driver.h"
 #include "compiler/syscat.h"
 #include "compiler/symtab.h"
+#include "editor/dbbrowser.h"
 #include "editor/chooser.h"
 #include "editor/designwin.h"
 #include "editor/edc.h"
@@ -1003,6 +1004,7 @@ void MaiShutdown() {
   }
   g_countries = 0;
   DeleteGdiObjects();
+  DbbShutdown();   // the database browser's connection ends with the program
   SqlExitHook();
   SqlShutdown();
   if (g_valueArea) {
