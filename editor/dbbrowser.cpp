@@ -76,6 +76,12 @@ std::string WindowText(HWND w) {
   return s;
 }
 
+// One trailing ";" (blanks after it too) taken off a statement.
+void DropSemicolon(std::string* text) {
+  size_t end = text->find_last_not_of(" \t\r\n");
+  if (end != std::string::npos && (*text)[end] == ';') text->erase(end);
+}
+
 struct WaitCursor {
   HCURSOR old;
   WaitCursor() : old(SetCursor(LoadCursor(0, IDC_WAIT))) {}
@@ -268,8 +274,7 @@ void Execute(HWND dlg) {
     MsgBoxId(frame, 3412, MB_ICONEXCLAMATION);
     return;
   }
-  size_t end = text.find_last_not_of(" \t\r\n");
-  if (text[end] == ';') text.erase(end);   // one trailing ";" is dropped
+  DropSemicolon(&text);
   WaitCursor wait;
   if (SqlIsSelectOrCatalog(text.c_str())) {
     if (SqlCompileStatement(g.handle, text.c_str(), FALSE, FALSE) && SqlExecuteCursor(g.handle, FALSE))
@@ -365,6 +370,18 @@ LRESULT DBBEDITWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void Help(LPARAM lParam, DWORD context) {
   if (lParam) ((BOOL(*)(UINT, DWORD))lParam)(HELP_CONTEXT, context);
 }
+
+// OK and Cancel of Column Details and Show SQL Plan end them with 1; help has their context.
+BOOL CloseOrHelp(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam, DWORD context) {
+  if (msg == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+    EndDialog(dlg, 1);
+    return TRUE;
+  }
+  if (msg != kHelpMessage) return FALSE;
+  Help(lParam, context);
+  return TRUE;
+}
+
 
 }  // namespace
 
@@ -645,20 +662,11 @@ BOOL DLGFNBROWSEDATABASEDETAILS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       SendMessage(table, TBL_SetLockedColumns, 1, 0);
       return TRUE;
     }
-    case WM_COMMAND:
-      if (wParam == IDOK || wParam == IDCANCEL) {
-        EndDialog(dlg, 1);
-        return TRUE;
-      }
-      return FALSE;
-    case kHelpMessage:
-      Help(lParam, kDbbDetailsDialog);
-      return TRUE;
     case WM_DESTROY:
       g.cells.clear();
       return FALSE;
   }
-  return FALSE;
+  return CloseOrHelp(dlg, msg, wParam, lParam, kDbbDetailsDialog);
 }
 
 // ---- Show SQL Plan ---------------------------------------------------------------------------------
@@ -669,8 +677,7 @@ BOOL DLGFNBROWSEDATABASEPLAN(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       SendDlgItemMessage(dlg, kDbbPlanEdit, WM_SETFONT, (WPARAM)GetStockObject(ANSI_FIXED_FONT), 0);
       std::string text = g.window ? WindowText(GetDlgItem(g.window, kDbbSqlEdit)) : std::string();
       if (!text.empty() && g.cursor) {
-        size_t end = text.find_last_not_of(" \t\r\n");
-        if (end != std::string::npos && text[end] == ';') text.erase(end);
+        DropSemicolon(&text);
         std::vector<char> plan(kPlanRoom + 1, '\0');
         if (DbcCompile(g.cursor, text.c_str(), 0) && DbcExecutionPlan(g.cursor, plan.data(), kPlanRoom)) {
           std::string shown;
@@ -684,15 +691,6 @@ BOOL DLGFNBROWSEDATABASEPLAN(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     }
-    case WM_COMMAND:
-      if (wParam == IDOK || wParam == IDCANCEL) {
-        EndDialog(dlg, 1);
-        return TRUE;
-      }
-      return FALSE;
-    case kHelpMessage:
-      Help(lParam, kDbbPlanDialog);
-      return TRUE;
   }
-  return FALSE;
+  return CloseOrHelp(dlg, msg, wParam, lParam, kDbbPlanDialog);
 }
