@@ -277,9 +277,9 @@ void Execute(HWND dlg) {
   DropSemicolon(&text);
   WaitCursor wait;
   if (SqlIsSelectOrCatalog(text.c_str())) {
-    if (SqlCompileStatement(g.handle, text.c_str(), FALSE, FALSE) && SqlExecuteCursor(g.handle, FALSE))
+    if (SqlPrepare(g.handle, text.c_str()) && SqlExecuteCursor(g.handle, FALSE))
       FillResult(GetDlgItem(dlg, kDbbResult));
-  } else if (SqlCompileStatement(g.handle, text.c_str(), FALSE, FALSE) && SqlExecuteCursor(g.handle, FALSE)) {
+  } else if (SqlPrepare(g.handle, text.c_str()) && SqlExecuteCursor(g.handle, FALSE)) {
     OedStatusTextId(dlg, kDbbStatus, 2031, kStatusTimer);
   }
   DbcCommit(g.cursor);
@@ -650,7 +650,7 @@ BOOL DLGFNBROWSEDATABASEDETAILS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       std::string command = ColumnsCommand("COLNAME,COLTYPE,LENGTH,NULLS,CREATOR,REMARKS");
       {
         WaitCursor wait;
-        if (SqlCompileStatement(g.handle, command.c_str(), FALSE, FALSE) && SqlExecuteCursor(g.handle, FALSE))
+        if (SqlPrepare(g.handle, command.c_str()) && SqlExecuteCursor(g.handle, FALSE))
           FillResult(table);
         DbcCommit(g.cursor);
       }

@@ -819,14 +819,15 @@ WORD SqlBuiltinExists(HSTRING text, BYTE* exists) {
   return (WORD)ok;
 }
 
-WORD SqlBuiltinPrepare(WORD hSql, HSTRING text) {
-  std::string t = Text(text);
-  SqlNoteStatement(t);
-  SqlCursorSlot* s = Valid(hSql);
+BOOL SqlPrepare(int hSql, const char* text) {
+  SqlNoteStatement(text);
+  SqlCursorSlot* s = SqlValidateHandle(hSql);
   if (!s) return FALSE;
   if (s->row >= 0) s->row = 0;
-  return (WORD)SqlCompileStatement((SHORT)hSql, t.c_str(), FALSE, FALSE);
+  return SqlCompileStatement(hSql, text, FALSE, FALSE);
 }
+
+WORD SqlBuiltinPrepare(WORD hSql, HSTRING text) { return (WORD)SqlPrepare((SHORT)hSql, Text(text).c_str()); }
 
 WORD SqlBuiltinPrepareAndExecute(WORD hSql, HSTRING text) {
   return SqlBuiltinPrepare(hSql, text) ? (WORD)SqlExecuteCursor((SHORT)hSql, FALSE) : (WORD)FALSE;

@@ -142,6 +142,9 @@ BOOL SqlDisconnectHandle(int hSql);
 BOOL SqlCompileStatement(int hSql, const char* text, BOOL callerReports, BOOL executeAfter,
                          bool* shown = nullptr);
 BOOL SqlExecuteCursor(int hSql, BOOL noReport);
+// A statement prepared on a handle as built-in 2 does it: kept as the last statement (for the
+// error functions and the SQL Error dialog), compiled, its failures reported.
+BOOL SqlPrepare(int hSql, const char* text);
 BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning);
 // An immediate statement on a hidden cursor (with the current form's context when asked).
 BOOL SqlImmediateRun(const char* text, int* hSql, BOOL withContext);

@@ -330,6 +330,38 @@ TEST_P(Browser, MessagesOfABrowserThatCannotRun) {
   SetWindowText(Item(kDbbSqlEdit), "   ");
   SendMessage(dlg, WM_COMMAND, kDbbCmdExecute, 0);
   EXPECT_EQ(g_boxes, std::vector<std::string>{"No SQL statement to execute."});
+  // A statement the database refuses goes to the SQL Error dialog; Continue keeps the browser.
+  static std::string errorCaption, errorStatement;
+  errorCaption.clear();
+  TstSetModalScript([](void*) -> BOOL {
+    HWND box = GetActiveWindow();
+    if (!box || !GetDlgItem(box, 3801)) return FALSE;
+    errorCaption = TstWindowText(box);
+    errorStatement = TstWindowText(GetDlgItem(box, 3801));
+    PostMessage(box, WM_COMMAND, IDOK, 0);
+    return TRUE;
+  }, nullptr);
+  SetWindowText(Item(kDbbSqlEdit), "DELETE FROM no_such_table");
+  SendMessage(dlg, WM_COMMAND, kDbbCmdExecute, 0);
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(errorCaption, "Formidex - SQL Error");
+  EXPECT_EQ(errorStatement, "DELETE FROM no_such_table");
+  EXPECT_NE(DbbBrowseCursor(), 0);
+  EXPECT_NE(TstWindowText(Item(kDbbStatus)), "OK");
+  // Column Details without a chosen table ends at once and quietly; disconnected it says so.
+  static int detailsShown;
+  detailsShown = 0;
+  TstSetModalScript([](void*) -> BOOL {
+    if (GetActiveWindow() && GetDlgItem(GetActiveWindow(), kDbbDetailsTable)) detailsShown++;
+    return FALSE;
+  }, nullptr);
+  g_boxes.clear();
+  SendMessage(dlg, WM_COMMAND, kDbbCmdColumns, 0);
+  SendMessage(dlg, WM_COMMAND, kDbbCmdDisconnect, 0);
+  SendMessage(dlg, WM_COMMAND, kDbbCmdColumns, 0);
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(detailsShown, 0);
+  EXPECT_EQ(g_boxes, std::vector<std::string>{"Browse cursor is not connected."});
 }
 
 // Help contexts through the help filter's message (0x83FF with the help routine in lParam).
