@@ -263,8 +263,9 @@ TEST_P(Browser, ClosingAndReopeningKeepsTheConnectionWithoutAsking) {
   EXPECT_EQ(DbbBrowseCursor(), cursor);
   EXPECT_EQ(TstWindowText(DbbBrowserWindow()), std::string("Formidex - Browsing Database: ") + GetParam().database);
   EXPECT_FALSE(ListItems(Item(kDbbTables)).empty());
-  // DIS forgets the connection; the next opening asks again.
-  SendMessage(DbbBrowserWindow(), WM_COMMAND, kDbbCmdDisconnect, 0);
+  // DIS on the tool bar forgets the connection; the next opening asks again.
+  POINT dis = TstClientToScreen(Item(kDbbToolBar), 40, 12);
+  TstClick(dis.x, dis.y);
   EXPECT_EQ(DbbBrowseCursor(), 0);
   EXPECT_EQ(TstWindowText(DbbBrowserWindow()), "Formidex - No current database");
   EXPECT_TRUE(ListItems(Item(kDbbTables)).empty());
