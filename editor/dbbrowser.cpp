@@ -209,6 +209,8 @@ HWND CreateResultTable(HWND dlg, int id) {
   SetWord(rec, tcpRowHdrFlags, TBL_RowHdr_MarkEdits | TBL_RowHdr_Visible);
   SetWord(rec, tcpRowHdrWidth, (WORD)GetSystemMetrics(SM_CXHTHUMB));
   SetWord(rec, tcpRowHdrColumn, 0xFFFF);
+  SetDword(rec, tcpUnused1, (DWORD)UserProcToLong(ProcToken(&MemLocalAlloc)));   // not read
+  SetDword(rec, tcpUnused2, (DWORD)UserProcToLong(ProcToken(&MemLocalReAlloc)));
   SetDword(rec, tcpGlobalAllocHook, (DWORD)UserProcToLong(ProcToken(&MemGlobalAlloc)));
   SetDword(rec, tcpGlobalReAllocHook, (DWORD)UserProcToLong(ProcToken(&MemGlobalReAlloc)));
   HWND table = CreateWindow("Fdx:ChildTable", nullptr, WS_CHILD | WS_BORDER | WS_VISIBLE | WS_TABSTOP,
