@@ -199,6 +199,10 @@ TEST_P(Browser, TheBrowseUsersTablesShowWithoutCreatorAndTheirColumnsAreListed) 
   EXPECT_EQ(g_answer.asked, 1);
   EXPECT_EQ(TstWindowText(dlg), std::string("Formidex - Browsing Database: ") + b.database);
   EXPECT_STREQ(DbbBrowseUser(), b.user[0] ? b.user : "SYSADM");
+  char level[64] = "";   // the browse cursor reads committed work
+  WORD length = 0;
+  ASSERT_TRUE(DbcGetParameter(DbbBrowseCursor(), dorParmIsolation, level, &length));
+  EXPECT_STREQ(level, "RL");
   std::vector<std::string> tables = ListItems(Item(kDbbTables));
   EXPECT_NE(std::find(tables.begin(), tables.end(), "dbb_t"), tables.end());
   if (b.other[0]) { EXPECT_NE(std::find(tables.begin(), tables.end(), b.other), tables.end()); }
