@@ -161,7 +161,7 @@ void DorCatalogRow(DorCursor* k, const std::vector<std::string>& raw, std::vecto
     for (int c = 0; c < ccCount && c < (int)raw.size(); c++) full[c] = raw[c];
     DorColumn col;
     k->conn->ops->describeType(full[ccColType], full[ccLength], &col);
-    full[ccColType] = kTypeNames[col.type <= 10 ? col.type : dorColVarchar];
+    full[ccColType] = kTypeNames[col.type <= 10 ? (int)col.type : (int)dorColVarchar];
     length = col.type == dorColLong ? 0 : col.length;
   }
   texts->assign(k->catalogSelect.size(), std::string());
