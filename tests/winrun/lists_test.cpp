@@ -517,7 +517,7 @@ TEST_F(ListRunTest, FieldFormatsPicturesAndMasksChangeWithTheShownValueKept) {
   Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "Number"}});
   Child(form, ITYP_Field, "dfWhen", {{ITYP_DataType, "Date/Time"}});
   Child(form, ITYP_Field, "dfCode");
-  Child(form, ITYP_Field, "dfPhone", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_Field, "dfPhone", {{ITYP_DataType, "Number"}, {ITYP_DataLength, "=4"}});
   Child(form, ITYP_Field, "dfCleared", {{ITYP_DataType, "Number"}, {ITYP_DataLength, "=3"}});
   Child(form, ITYP_ComboBox, "cmbPick");
   Child(form, ITYP_PushButton, "pbOk");
@@ -558,7 +558,7 @@ TEST_F(ListRunTest, FieldFormatsPicturesAndMasksChangeWithTheShownValueKept) {
                {"KorGetWindowText(hWhen, sDate, 40)", "11"},
                {"KorFmtGetFormat(hAmt) = KorFmtGetFormat(hWhen)", "1"},
                // Masks: a Number field's limit grows by the literals; clearing gives it back.
-               {"KorFmtSetInputMask(hPhone, '999-9999')", "1"},
+               {"KorFmtSetInputMask(hPhone, '99-99')", "1"},
                {"KorFmtGetInputMask(hPhone, sMask)", "1"},
                {"KorFmtSetInputMask(hCleared, '99/99')", "1"},
                {"KorFmtSetInputMask(hCleared, '')", "1"},
@@ -575,15 +575,18 @@ TEST_F(ListRunTest, FieldFormatsPicturesAndMasksChangeWithTheShownValueKept) {
   EXPECT_EQ(String(picture), "#,##0.000");
   EXPECT_EQ(String(pictured), "1,234.500");
   EXPECT_EQ(String(date), "15 Jan 2024");
-  EXPECT_EQ(String(mask), "999-9999");
+  EXPECT_EQ(String(mask), "99-99");
   EXPECT_EQ(String(kept), "twelve");
   EXPECT_EQ(String(bad), "");
   EXPECT_TRUE(GetWindowLong(Handle(code), GWL_STYLE) & ES_UPPERCASE);
+  // The mask's literal adds to the limit: the edit takes five characters for four digits.
+  SetWindowText(Handle(phone), "");
+  for (char c : std::string("123456")) SendMessage(Handle(phone), WM_CHAR, (WPARAM)c, 0);
+  EXPECT_EQ(TstWindowText(Handle(phone)), "12345");
   // The cleared mask gives the field its own limit back.
   SetWindowText(Handle(cleared), "");
   for (char c : std::string("12345")) SendMessage(Handle(cleared), WM_CHAR, (WPARAM)c, 0);
   EXPECT_EQ(TstWindowText(Handle(cleared)), "123");
-  (void)phone;
 }
 
 }  // namespace
