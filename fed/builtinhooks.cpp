@@ -4,6 +4,7 @@
 // page size, dialog modality, font sizes, named popups, the pending validation and the
 // Enter-as-Tab switch. WobWindowBuiltinHooks fills the engine's part; start-up adds the
 // program's message loop and installs both.
+#include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/window.h"
 #include "fed/accframe.h"
@@ -12,6 +13,7 @@
 #include "fed/paint.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
+#include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
 #include "runtime/winctl.h"
 
@@ -100,3 +102,18 @@ const KorListHooks kLists = {WobGetComboList, WobGetMdiClient, WobFormCharSize, 
 }  // namespace
 
 const KorListHooks* WobListBuiltinHooks() { return &kLists; }
+
+namespace {
+
+int ProfileWord(HWND field) { return WobIsEngineWindow(field) ? (int16_t)WobGetExtWord(field, WXW_PROFILE) : 0; }
+BYTE* PrivateProfile(HWND field) {
+  if (ProfileWord(field) != -1) return nullptr;
+  HGLOBAL h = WobGetExtWord(field, WXW_PROFILEBLOCK);
+  return h ? (BYTE*)GlobalLock(h) : nullptr;
+}
+const KorFieldFormatHooks kFieldFormats = {RunSetFieldFormat, RunSetFieldFormatAttr, ProfileWord, RunSetFieldProfile,
+                                           RunFieldProfileRecord, RunReleaseFieldProfile, PrivateProfile};
+
+}  // namespace
+
+const KorFieldFormatHooks* WobFieldFormatHooks() { return &kFieldFormats; }

@@ -192,6 +192,9 @@ void RunFreeFieldProfile(HWND field) {
   if ((int16_t)WobGetExtWord(field, WXW_PROFILE) == -1) WobSetExtWord(field, WXW_PROFILE, 0);
 }
 
+const BYTE* RunFieldProfileRecord(HWND field) { return ProfileOf(field); }
+void RunReleaseFieldProfile(HWND field) { ReleaseProfile(field); }
+
 void WobApplyItemFormats(HWND field, HOUTLINE outline, HITEM item) {
   WORD kind = WobGetObjType(field);
   if (!TakesFormat(field, ITYP_InputMask)) return;

@@ -173,6 +173,10 @@ BOOL RunSetFieldFormatAttr(HWND field, int number, WORD attr);
 // (2302 for an unknown one); FALSE when refused. RunFreeFieldProfile drops a private copy.
 BOOL RunSetFieldProfile(HWND field, int country);
 void RunFreeFieldProfile(HWND field);
+// The country record the field converts with: its private copy (locked until
+// RunReleaseFieldProfile), its country's record or the default one.
+const BYTE* RunFieldProfileRecord(HWND field);
+void RunReleaseFieldProfile(HWND field);
 // A Number field's text parsed (a text that does not parse as 0) and shown again in its format.
 void WobReformatNumberField(HWND field);
 // A field with an input-mask picture is filled when its text is as long as the mask.
@@ -197,6 +201,9 @@ struct KorSystemUiHooks;
 const KorSystemUiHooks* WobSystemUiHooks();
 // The engine's part of the list, MDI and bar built-ins.
 const KorListHooks* WobListBuiltinHooks();
+// The engine's part of the field format built-ins: the per-field format and profile words.
+struct KorFieldFormatHooks;
+const KorFieldFormatHooks* WobFieldFormatHooks();
 
 // ---- windowless statics (FedStaticsBlock) ----------------------------------------------------
 // Header: total count, counts of texts, frames, lines (words 0-6), offset of the newest record

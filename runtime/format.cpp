@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/fennic/date.h"
+#include "platform/win/user/user.h"
+#include "shell/msgbox.h"
 
 namespace {
 
@@ -124,6 +126,10 @@ void FmtSetFieldAccess(const FmtFieldAccess* access) {
 }
 
 void FmtSetMessageProc(FmtMessageProc proc) { g_messageProc = proc; }
+
+void FmtMessageBox(int, const char* text) {
+  MsgBoxText(GetActiveWindow(), text, MsgProductName(), MB_OK | MB_ICONEXCLAMATION);
+}
 
 void FmtMessage(int id, const char* text) {
   if (g_messageProc) g_messageProc(id, text);

@@ -65,6 +65,8 @@ void FmtSetFieldAccess(const FmtFieldAccess* access);
 // it is one of this program's); without it the messages are dropped.
 typedef void (*FmtMessageProc)(int id, const char* text);
 void FmtSetMessageProc(FmtMessageProc proc);
+// The run time's message box for them (what start-up installs).
+void FmtMessageBox(int id, const char* text);
 void FmtMessage(int id, const char* text);
 void FmtReportValueError(int report, const char* text, int id);   // cuts the text to 39 chars
 void FmtReportFormatError(int report);

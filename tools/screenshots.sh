@@ -8,7 +8,9 @@
 # match selected in an edited line by fdxide-change.input, frmCustomer's attribute chooser with
 # its Background Color colours open by fdxide-chooser.input; formdemo's control gallery
 # (samples/gallery.apt) as the form
-# engine draws it.
+# engine draws it; and the applications of samples/forms.apt and samples/mdi.apt running (-r),
+# the orders form after a date separator change, two orders chosen and counted
+# (fdxide-forms-run.input), the workspace's children tiled (fdxide-mdi-run.input).
 # A test (tests/programs) runs it into a scratch folder and compares the pictures with those in
 # docs/, so that they never fall behind what the build draws.
 # Usage: tools/screenshots.sh [BUILD-DIR [OUT-DIR]]   (defaults: build, docs/screenshots)
@@ -43,7 +45,11 @@ export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work
 (cd "$root" && "$ide" --replay docs/screenshots/fdxide-chooser.input --screenshot "$out/fdxide-chooser.png" \
   --exit-after 1500 samples/forms.apt >/dev/null) || exit 1
 (cd "$root/samples" && "$forms" gallery.apt --screenshot "$out/formdemo-gallery.png" >/dev/null) || exit 1
+(cd "$root/samples" && "$ide" -r --replay "$root/docs/screenshots/fdxide-forms-run.input" \
+  --screenshot "$out/fdxide-forms-run.png" --exit-after 3000 forms.apt >/dev/null) || exit 1
+(cd "$root/samples" && "$ide" -r --replay "$root/docs/screenshots/fdxide-mdi-run.input" \
+  --screenshot "$out/fdxide-mdi-run.png" --exit-after 2500 mdi.apt >/dev/null) || exit 1
 echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/fdxide-outline.png" \
   "$out/fdxide-preferences.png $out/fdxide-editing.png $out/fdxide-options.png" \
   "$out/fdxide-clipboard.png $out/fdxide-change.png $out/fdxide-chooser.png" \
-  "$out/formdemo-gallery.png"
+  "$out/formdemo-gallery.png $out/fdxide-forms-run.png $out/fdxide-mdi-run.png"

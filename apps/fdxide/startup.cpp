@@ -17,6 +17,7 @@
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
 #include "builtins/outlines.h"
+#include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/table.h"
 #include "builtins/sysui.h"
@@ -892,6 +893,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   KorSetOutlineHooks(&kOutlineBuiltins);
   KorSetSystemUiHooks(WobSystemUiHooks());
   KorSetListHooks(WobListBuiltinHooks());
+  KorSetFieldFormatHooks(WobFieldFormatHooks());
+  FmtSetMessageProc(FmtMessageBox);
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);

@@ -199,7 +199,7 @@ TEST_F(DriverTest, CompiledSamplesKeepTheirHeapBytes) {
     DWORD hash;
   };
   const Case kCases[] = {
-      {"mdi.apt", 9483, 0x733B4ACCu},
+      {"mdi.apt", 14666, 0xC2F176ECu},
       {"gallery.apt", 32537, 0x23BBD837u},
   };
   for (const Case& c : kCases) {

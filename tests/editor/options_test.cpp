@@ -300,7 +300,7 @@ TEST_F(OptionsBox, ValueListsOfAStatementInAFormFunction) {
   };
   const Category kCategories[] = {
       {OPT_VARIABLES, "Set to &Variable", {"i\tfrmCustomer.fnInit", "sGreeting", "sName\tfrmCustomer"}},
-      {OPT_WINDOWS, "Set to &Window", {"dfCity\tfrmCustomer", "dfName\tfrmCustomer", "frmCustomer",
+      {OPT_WINDOWS, "Set to &Window", {"dfCity\tfrmCustomer", "dfName\tfrmCustomer", "frmCustomer", "frmOrders",
                                        "pbClose\tfrmCustomer", "pbSave\tfrmCustomer"}},
       {OPT_PARAMETERS, "Set to &Parameter", {"nParam\tfrmCustomer"}},
   };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compile and User Mode on a real X display: opens samples/forms.apt in the sdl2 back end, presses
-# F8 (compile) and F7 (user mode) through X (xdotool): the application's form comes up in run
-# mode in place of its design window; F7 again, in the frame, ends the run and the design window
+# F8 (compile) and F7 (user mode) through X (xdotool): the application's forms come up in run
+# mode in place of their design windows; F7 again, in the frame, ends the run and the design window
 # is back. The
 # screens along the way are kept when KEEP_SHOTS names a folder.
 # Usage: run_x11_test.sh PATH-TO-FDXIDE PATH-TO-FORMS.APT
@@ -42,13 +42,14 @@ dpid=""
 grep -q "^K 119 1" "$work/input.log" || fail "F8 did not reach the IDE"
 grep -q "^K 118 1" "$work/input.log" || fail "F7 did not reach the IDE"
 grep -qi "error\|fault" "$work/ide.log" && fail "the IDE reported a fault"
-# The caption of the running form at the top of the screen, navy while it runs only.
+# The caption of the running orders form (made last, so active), navy while it runs; the top of
+# the screen white again after the run.
 pixel() { convert "$work/$1.png" -format "%[pixel:p{$2}]" info:; }
-[ "$(pixel running 300,84)" = "srgb(0,0,128)" ] || fail "F7 did not bring up the running form"
+[ "$(pixel running 300,157)" = "srgb(0,0,128)" ] || fail "F7 did not bring up the running form"
 [ "$(pixel ended 300,84)" = "srgb(255,255,255)" ] || fail "F7 again left the running form on the screen"
 # The design window's grid: dots below the outline view before and after the run, none while the
 # form runs over them.
-grid() { convert "$work/$1.png" -crop 680x30+110+585 +repage -colorspace gray -format "%[fx:mean<1]" info:; }
+grid() { convert "$work/$1.png" -crop 680x30+200+585 +repage -colorspace gray -format "%[fx:mean<1]" info:; }
 [ "$(grid compiled)" = 1 ] || fail "no design window after the compile"
 [ "$(grid running)" = 0 ] || fail "the design window stayed while the form runs"
 [ "$(grid ended)" = 1 ] || fail "the design window did not come back after the run"

@@ -366,8 +366,8 @@ TEST_F(IdeTest, RunSwitchRunsTheApplicationAtOnce) {
   EXPECT_FALSE(WobIsUserMode());
 }
 
-// With -r the application's automatically created window is made in run mode and its
-// KOM_Create action runs; closing it ends the run, and the IDE goes on.
+// With -r the application's automatically created windows are made in run mode and their
+// KOM_Create actions run; closing them ends the run, and the IDE goes on.
 struct WindowRun {
   bool windowShown = false, userModeWhileShown = false, userModeAfterClose = true;
   std::string greeting;
@@ -386,6 +386,7 @@ void CloseApplicationWindow(HWND, UINT, UINT id, DWORD) {
   char greeting[64] = "";
   if (RunReadVariableByName("sGreeting", greeting, sizeof greeting, nullptr)) g_windowRun.greeting = greeting;
   if (customer) DestroyWindow(customer);
+  if (HWND orders = TstFindWindow(nullptr, "Orders")) DestroyWindow(orders);
   SetTimer(0, 0, 100, CheckEnded);
 }
 

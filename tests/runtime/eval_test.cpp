@@ -639,7 +639,7 @@ TEST_F(ExternalCallTest, BuiltinTableHandedOver) {
   std::vector<BYTE> test = Build(Op(15, {Op(190, {Op(9, {Ref(1001, 22, 0)}, 2)}), Num("1")}));
   EXPECT_EQ(RunEvalExpression(test.data(), TRUE), 1);
   EXPECT_EQ(LastBox(), "User Function test invoked.");
-  std::vector<BYTE> disabled = Build(Op(9, {Ref(185, 22, 0)}, 2));
+  std::vector<BYTE> disabled = Build(Op(9, {Ref(192, 22, 0)}, 2));
   EXPECT_EQ(RunCatch([&] { RunEvalExpression(disabled.data(), FALSE); }), RUNERR_DISABLED);
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
   // A String variable passed by value (LPSTR) to a function of the table: its count is back

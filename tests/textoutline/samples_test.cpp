@@ -23,6 +23,15 @@ class Samples : public TextOutline {
   void SetAttr(HITEM item, WORD attrType, const char* text) {
     EXPECT_TRUE(AttrSetValueText(item, attrType, text, 0, FALSE)) << attrType << " " << text;
   }
+  // A list attribute by its choice number; an Input Mask or Format by the item's own picture.
+  void SetChoice(HITEM item, WORD attrType, WORD choice) {
+    BYTE b[2] = {(BYTE)choice, (BYTE)(choice >> 8)};
+    EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_LIST, b, 2)) << attrType;
+  }
+  void SetPicture(HITEM item, WORD attrType, const char* picture) {
+    SetChoice(item, attrType, 0xFFFF);
+    EXPECT_TRUE(AttrSetEx(item, attrType, ATAG_TEXT, picture, (WORD)(strlen(picture) + 1))) << attrType;
+  }
   // "On <message>" under an item's Message Actions, with its statements.
   void OnMessage(HITEM owner, const char* message, std::initializer_list<std::pair<WORD, const char*>> body) {
     HITEM actions = OutlItemType(owner) == ITYP_Application ? Section(owner, ITYP_AppActions)
@@ -58,6 +67,69 @@ class Samples : public TextOutline {
     HITEM close = Control(form, ITYP_PushButton, "pbClose", "&Close", "2.4\"", "1.3\"");
     OnMessage(close, "KOM_Click", {{ITYP_FunctionCall, "KorDestroyWindow( hWndForm )"}});
     OnMessage(form, "KOM_Create", {{ITYP_SetStmt, "dfName = sGreeting"}});
+    Orders(app);
+  }
+
+  // A form of orders: an amount in currency behind a mask, a due date in a private day-month-year
+  // profile whose date separator a button changes, a list of orders in columns with multiple
+  // selection, the application files in a combo box and a status line that counts the choice.
+  void Orders(HITEM app) {
+    HITEM form = Insert(app, ITYP_FormWindow, "frmOrders");
+    SetAttr(form, ITYP_WindowTitle, "Orders");
+    SetChoice(form, ITYP_AccesoriesEnabledNo, 1);
+    Insert(Child(form, ITYP_Description), ITYP_Remark, "Formats, profiles, lists and a status line.");
+    HITEM vars = Child(form, ITYP_FormVariables);
+    Insert(vars, ITYP_NumberVar, "nTabs[*]");
+    Insert(vars, ITYP_NumberVar, "nChosen[*]");
+    Insert(vars, ITYP_StringVar, "sSpec");
+    Insert(vars, ITYP_StringVar, "sSeparator");
+    Control(form, ITYP_BkgdText, "&Amount:", nullptr, "0.2\"", "0.3\"");
+    HITEM amount = Control(form, ITYP_Field, "dfAmount", nullptr, "1.2\"", "0.3\"");
+    SetAttr(amount, ITYP_DataType, "Number");
+    SetPicture(amount, ITYP_InputMask, "99999");
+    Control(form, ITYP_BkgdText, "&Due:", nullptr, "0.2\"", "0.7\"");
+    HITEM due = Control(form, ITYP_Field, "dfDue", nullptr, "1.2\"", "0.7\"");
+    SetAttr(due, ITYP_DataType, "Date/Time");
+    HITEM separator = Control(form, ITYP_PushButton, "pbSeparator", "Se&parator", "2.6\"", "0.7\"");
+    OnMessage(separator, "KOM_Click",
+              {{ITYP_FunctionCall, "KorFmtGetParmStr( dfDue, FMT_Parm_sDate, sSeparator )"},
+               {ITYP_IfStmt, "sSeparator = '/'"}});
+    HITEM check = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(separator, ITYP_OnActions)));
+    Insert(check, ITYP_FunctionCall, "KorFmtSetParmStr( dfDue, FMT_Parm_sDate, '-' )");
+    HITEM otherwise = Insert(OutlGetLastChildRaw(Child(separator, ITYP_OnActions)), ITYP_ElseStmt);
+    Insert(otherwise, ITYP_FunctionCall, "KorFmtSetParmStr( dfDue, FMT_Parm_sDate, '/' )");
+    HITEM orders = Control(form, ITYP_ListBox, "lbOrders", nullptr, "0.2\"", "1.1\"");
+    SetAttr(orders, ITYP_MultSel, "Yes");
+    SetAttr(orders, ITYP_WindowWidth, "3.4\"");
+    SetAttr(orders, ITYP_WindowHeight, "1.0\"");
+    HITEM files = Control(form, ITYP_ComboBox, "cmbFiles", nullptr, "0.2\"", "2.3\"");
+    SetAttr(files, ITYP_WindowWidth, "2.0\"");
+    HITEM count = Control(form, ITYP_PushButton, "pbCount", "C&ount", "2.4\"", "2.3\"");
+    OnMessage(count, "KOM_Click",
+              {{ITYP_FunctionCall, "KorListGetMultiSelect( lbOrders, nChosen )"},
+               {ITYP_FunctionCall, "KorStatusSetText( hWndForm, KorNumberToStrX( KorListQueryMultiCount( lbOrders ), 0 ) || ' "
+                                   "orders chosen' )"}});
+    OnMessage(form, "KOM_Create",
+              {{ITYP_FunctionCall, "KorFmtSetFormat( dfAmount, FMT_Format_Currency )"},
+               {ITYP_SetStmt, "dfAmount = 1234.5"},
+               {ITYP_FunctionCall, "KorFmtSetFormat( dfDue, FMT_Format_Date )"},
+               {ITYP_FunctionCall, "KorFmtSetProfile( dfDue, -1 )"},
+               {ITYP_FunctionCall, "KorFmtSetParmInt( dfDue, FMT_Parm_iDate, FMT_Date_DMY )"},
+               {ITYP_SetStmt, "dfDue = KorDateConstruct( 2024, 3, 15, 0, 0, 0 )"},
+               {ITYP_SetStmt, "nTabs[0] = 0.7"},
+               {ITYP_SetStmt, "nTabs[1] = 3.0"},
+               {ITYP_FunctionCall, "KorListSetTabs( lbOrders, nTabs )"},
+               {ITYP_FunctionCall, "KorListAdd( lbOrders, '1001' || KorNumberToChar( 9 ) || 'Harbour Foods' || "
+                                   "KorNumberToChar( 9 ) || '$310.00' )"},
+               {ITYP_FunctionCall, "KorListAdd( lbOrders, '1002' || KorNumberToChar( 9 ) || 'Mill Street Bakery' || "
+                                   "KorNumberToChar( 9 ) || '$87.50' )"},
+               {ITYP_FunctionCall, "KorListAdd( lbOrders, '1003' || KorNumberToChar( 9 ) || 'North Quay Books' || "
+                                   "KorNumberToChar( 9 ) || '$1,045.20' )"},
+               {ITYP_SetStmt, "sSpec = '*.apt'"},
+               {ITYP_FunctionCall, "KorListFiles( cmbFiles, hWndNULL, sSpec, 0 )"},
+               {ITYP_FunctionCall, "KorListSetSelect( cmbFiles, 0 )"},
+               {ITYP_FunctionCall, "KorTBarSetVisible( hWndForm, FALSE )"},
+               {ITYP_FunctionCall, "KorStatusSetText( hWndForm, 'Choose orders, then Count' )"}});
   }
 
   void Table() {
@@ -93,6 +165,7 @@ class Samples : public TextOutline {
     HITEM app = NewApp("Workspace");
     HITEM mdi = Insert(app, ITYP_MDIWindow, "mdiMain");
     SetAttr(mdi, ITYP_WindowTitle, "Workspace");
+    SetChoice(mdi, ITYP_AccesoriesEnabledNo, 1);
     HITEM menu = Child(mdi, ITYP_Menu);
     HITEM file = Insert(menu, ITYP_PopupMenu, "&File");
     HITEM about = Insert(file, ITYP_MenuItem, "&About...");
@@ -105,6 +178,22 @@ class Samples : public TextOutline {
     Control(dlg, ITYP_BkgdText, "A sample of our own.", nullptr, "0.3\"", "0.3\"");
     HITEM ok = Control(dlg, ITYP_PushButton, "pbOk", "OK", "1.0\"", "0.8\"");
     OnMessage(ok, "KOM_Click", {{ITYP_FunctionCall, "KorEndDialog( hWndForm, 1 )"}});
+    // Two children, and the buttons that tile, cascade and arrange them.
+    for (const char* name : {"frmNotes", "frmTasks"}) {
+      HITEM child = Insert(Child(mdi, ITYP_MDIContents), ITYP_FormWindow, name);
+      SetAttr(child, ITYP_WindowTitle, name + 3);
+    }
+    HITEM bar = Child(Child(mdi, ITYP_FormToolBar), ITYP_FormContents);
+    const char* buttons[][4] = {{"pbTile", "&Tile", "0.1\"", "KorMDITile( mdiMain, TRUE )"},
+                                {"pbCascade", "&Cascade", "1.4\"", "KorMDICascade( mdiMain )"},
+                                {"pbArrange", "&Arrange", "2.7\"", "KorMDIArrangeIcons( mdiMain )"}};
+    for (auto& b : buttons) {
+      HITEM button = Insert(bar, ITYP_PushButton, b[0]);
+      SetAttr(button, ITYP_WindowTitle, b[1]);
+      SetAttr(button, ITYP_WindowLeft, b[2]);
+      SetAttr(button, ITYP_WindowTop, "0.05\"");
+      OnMessage(button, "KOM_Click", {{ITYP_FunctionCall, b[3]}});
+    }
   }
 
   void Check(const char* name, void (Samples::*build)()) {

@@ -1,7 +1,7 @@
 // The list, MDI, array, bar and field validity built-ins run from compiled outlines on the form
 // engine's windows: list boxes and combo boxes through the list messages, multiple selection,
 // tab stops, MDI arrangement, aggregates over Number arrays, the status and tool bars of frames,
-// and field texts tested by their data type.
+// field texts tested by their data type, and the formats, masks and profiles of live fields.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,6 +14,7 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "runtime/format.h"
 #include "shell/geometry.h"
+#include "shell/msgbox.h"
 #include "tests/winrun/winrun_fixture.h"
 
 namespace {
@@ -502,6 +503,222 @@ TEST_F(ListRunTest, PicturesAndMasksOfFieldsReadBack) {
   EXPECT_EQ(String(bare), "5551234567");
   EXPECT_EQ(String(none), "");
   EXPECT_EQ(String(empty), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The formats of live fields changed by the application: built-in formats by the data type,
+// pictures and masks made formats, the shown value kept and shown anew, the edit limit of a
+// masked Number field.
+TEST_F(ListRunTest, FieldFormatsPicturesAndMasksChangeWithTheShownValueKept) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_Field, "dfWhen", {{ITYP_DataType, "Date/Time"}});
+  Child(form, ITYP_Field, "dfCode");
+  Child(form, ITYP_Field, "dfPhone", {{ITYP_DataType, "Number"}, {ITYP_DataLength, "=4"}});
+  Child(form, ITYP_Field, "dfCleared", {{ITYP_DataType, "Number"}, {ITYP_DataLength, "=3"}});
+  Child(form, ITYP_ComboBox, "cmbPick");
+  Child(form, ITYP_PushButton, "pbOk");
+  Var(ITYP_WindowVar, "hMain");
+  for (const char* name : {"hAmt", "hWhen", "hCombo", "hButton"}) Var(ITYP_WindowVar, name);
+  HITEM code = Var(ITYP_WindowVar, "hCode"), phone = Var(ITYP_WindowVar, "hPhone"), cleared = Var(ITYP_WindowVar, "hCleared");
+  HITEM currency = Var(ITYP_StringVar, "sCurrency"), picture = Var(ITYP_StringVar, "sPicture"),
+        pictured = Var(ITYP_StringVar, "sPictured"), date = Var(ITYP_StringVar, "sDate"), mask = Var(ITYP_StringVar, "sMask"),
+        kept = Var(ITYP_StringVar, "sKept"), bad = Var(ITYP_StringVar, "sBad");
+  RunCases({{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+            {0, SET, "hAmt = KorGetFirstChild(hMain, TYPE_DataField)"},
+            {0, SET, "hWhen = KorGetNextChild(hAmt, TYPE_DataField)"},
+            {0, SET, "hCode = KorGetNextChild(hWhen, TYPE_DataField)"},
+            {0, SET, "hPhone = KorGetNextChild(hCode, TYPE_DataField)"},
+            {0, SET, "hCleared = KorGetNextChild(hPhone, TYPE_DataField)"},
+            {0, SET, "hCombo = KorGetFirstChild(hMain, TYPE_ComboBox)"},
+            {0, SET, "hButton = KorGetFirstChild(hMain, TYPE_PushButton)"},
+            {0, SET, "hMain.frmMain.dfAmount = 1234.5"},
+            {0, SET, "hMain.frmMain.dfWhen = KorDateConstruct(2024, 1, 15, 0, 0, 0)"},
+            {0, CALL, "KorSetWindowText(hCode, 'abc')"}},
+           {
+               // Formats outside the data type's list and windows that are no fields.
+               {"KorFmtSetFormat(hWhen, FMT_Format_Currency)", "0"},
+               {"KorFmtSetFormat(hAmt, FMT_Format_Date)", "0"},
+               {"KorFmtSetFormat(hCode, FMT_Format_Percentage)", "0"},
+               {"KorFmtSetFormat(hButton, FMT_Format_Unformatted)", "0"},
+               {"KorFmtSetFormat(hCode, FMT_Format_UpperCase)", "1"},
+               // Currency keeps the value and shows it anew.
+               {"KorFmtSetFormat(hAmt, FMT_Format_Currency)", "1"},
+               {"KorGetWindowText(hAmt, sCurrency, 40) > 0 AND KorFmtGetFormat(hAmt) = FMT_Format_Currency", "1"},
+               // A picture must suit the data type; it becomes a format of the pool.
+               {"KorFmtSetPicture(hCode, '0.00')", "0"},
+               {"KorFmtSetPicture(hAmt, '')", "0"},
+               {"KorFmtSetPicture(hAmt, '#,##0.000')", "1"},
+               {"KorFmtGetFormat(hAmt) = FMT_Format_Picture AND KorFmtGetPicture(hAmt, sPicture)", "1"},
+               {"KorGetWindowText(hAmt, sPictured, 40)", "9"},
+               {"KorFmtSetPicture(hWhen, 'dd MMM yyyy')", "1"},
+               {"KorGetWindowText(hWhen, sDate, 40)", "11"},
+               {"KorFmtGetFormat(hAmt) = KorFmtGetFormat(hWhen)", "1"},
+               // Masks: a Number field's limit grows by the literals; clearing gives it back.
+               {"KorFmtSetInputMask(hPhone, '99-99')", "1"},
+               {"KorFmtGetInputMask(hPhone, sMask)", "1"},
+               {"KorFmtSetInputMask(hCleared, '99/99')", "1"},
+               {"KorFmtSetInputMask(hCleared, '')", "1"},
+               {"KorFmtGetInputMask(hCleared, sBad)", "0"},
+               {"KorFmtSetInputMask(hPhone, '--')", "0"},
+               {"KorFmtSetInputMask(hCombo, 'AA-99')", "1"},
+               {"KorFmtSetInputMask(hButton, '999')", "0"},
+               {"KorFmtSetFormat(hCombo, FMT_Format_UpperCase)", "0"},
+               // A text that does not parse is left as it is.
+               {"KorFmtSetFormat(hAmt, FMT_Format_Decimal)", "1", "KorSetWindowText(hAmt, 'twelve')"},
+               {"KorGetWindowText(hAmt, sKept, 40)", "6"},
+           });
+  EXPECT_EQ(String(currency), "$1,234.50");
+  EXPECT_EQ(String(picture), "#,##0.000");
+  EXPECT_EQ(String(pictured), "1,234.500");
+  EXPECT_EQ(String(date), "15 Jan 2024");
+  EXPECT_EQ(String(mask), "99-99");
+  EXPECT_EQ(String(kept), "twelve");
+  EXPECT_EQ(String(bad), "");
+  EXPECT_TRUE(GetWindowLong(Handle(code), GWL_STYLE) & ES_UPPERCASE);
+  // The mask's literal adds to the limit: the edit takes five characters for four digits.
+  SetWindowText(Handle(phone), "");
+  for (char c : std::string("123456")) SendMessage(Handle(phone), WM_CHAR, (WPARAM)c, 0);
+  EXPECT_EQ(TstWindowText(Handle(phone)), "12345");
+  // The cleared mask gives the field its own limit back.
+  SetWindowText(Handle(cleared), "");
+  for (char c : std::string("12345")) SendMessage(Handle(cleared), WM_CHAR, (WPARAM)c, 0);
+  EXPECT_EQ(TstWindowText(Handle(cleared)), "123");
+}
+
+}  // namespace
+
+namespace {
+
+// A field's country profile: a parameter refused on the default profile and accepted on a
+// private copy, which only that field sees; the parameters' rules; a country copied in; the
+// shown date following each change.
+TEST_F(ListRunTest, PrivateProfilesTakeParametersForTheirFieldAlone) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfWhen", {{ITYP_DataType, "Date/Time"}, {ITYP_Format, "#2"}});
+  Child(form, ITYP_Field, "dfOther", {{ITYP_DataType, "Date/Time"}, {ITYP_Format, "#2"}});
+  Child(form, ITYP_PushButton, "pbOk");
+  Var(ITYP_WindowVar, "hMain");
+  Var(ITYP_WindowVar, "hWhen");
+  Var(ITYP_WindowVar, "hOther");
+  Var(ITYP_WindowVar, "hButton");
+  HITEM italy = Var(ITYP_StringVar, "sItaly"), shortDate = Var(ITYP_StringVar, "sShort"),
+        dashed = Var(ITYP_StringVar, "sDashed"), shownDashed = Var(ITYP_StringVar, "sShownDashed"),
+        ymd = Var(ITYP_StringVar, "sYmd"), am = Var(ITYP_StringVar, "sAm"), none = Var(ITYP_StringVar, "sNone"),
+        uk = Var(ITYP_StringVar, "sUk"), otherBefore = Var(ITYP_StringVar, "sOtherBefore"),
+        otherAfter = Var(ITYP_StringVar, "sOtherAfter"), sep = Var(ITYP_StringVar, "sSep");
+  HITEM currency = Var(ITYP_NumberVar, "nCurrency"), clock = Var(ITYP_NumberVar, "nClock"), other = Var(ITYP_NumberVar, "nOther");
+  RunCases({{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+            {0, SET, "hWhen = KorGetFirstChild(hMain, TYPE_DataField)"},
+            {0, SET, "hOther = KorGetNextChild(hWhen, TYPE_DataField)"},
+            {0, SET, "hButton = KorGetFirstChild(hMain, TYPE_PushButton)"},
+            {0, SET, "hMain.frmMain.dfWhen = KorDateConstruct(2024, 1, 15, 0, 0, 0)"},
+            {0, SET, "hMain.frmMain.dfOther = KorDateConstruct(2024, 1, 15, 0, 0, 0)"},
+            {0, SET, "nOther = 99"},
+            {0, CALL, "KorGetWindowText(hOther, sOtherBefore, 40)"}},
+           {
+               // The default profile takes no parameter.
+               {"KorFmtGetProfile(hWhen)", "0"},
+               {"KorFmtSetParmStr(hWhen, FMT_Parm_sDate, '-')", "0"},
+               {"KorFmtSetParmInt(hWhen, FMT_Parm_iCurrency, 3)", "0"},
+               {"KorFmtCopyProfile(hWhen, FMT_Profile_UnitedKingdom)", "0"},
+               {"KorFmtSetProfile(hButton, FMT_Profile_Italy) OR KorFmtGetProfile(hButton)", "0"},
+               // A country, then a private copy of it.
+               {"KorFmtSetProfile(hWhen, FMT_Profile_Italy)", "1"},
+               {"KorGetWindowText(hWhen, sItaly, 40) > 0 AND KorFmtGetProfile(hWhen) = FMT_Profile_Italy", "1"},
+               {"KorFmtSetProfile(hWhen, -1) AND KorFmtSetProfile(hWhen, -1)", "1"},
+               {"KorFmtGetProfile(hWhen)", "-1"},
+               {"KorFmtGetParmStr(hWhen, FMT_Parm_sShortDate, sShort)", "1"},
+               {"KorFmtSetParmStr(hWhen, FMT_Parm_sDate, '-')", "1"},
+               {"KorFmtGetParmStr(hWhen, FMT_Parm_sShortDate, sDashed)", "1"},
+               {"KorGetWindowText(hWhen, sShownDashed, 40) > 0", "1"},
+               // The parameters' rules.
+               {"KorFmtSetParmInt(hWhen, FMT_Parm_iCurrency, 3)", "1"},
+               {"KorFmtGetParmInt(hWhen, FMT_Parm_iCurrency, nCurrency)", "1"},
+               {"KorFmtSetParmInt(hWhen, FMT_Parm_iCurrency, 4)", "0"},
+               {"KorFmtSetParmInt(hWhen, FMT_Parm_iTime, 7) AND KorFmtGetParmInt(hWhen, FMT_Parm_iTime, nClock)", "1"},
+               {"KorFmtSetParmInt(hWhen, FMT_Parm_iDate, FMT_Date_YMD)", "1"},
+               {"KorFmtGetParmStr(hWhen, FMT_Parm_sShortDate, sYmd)", "1"},
+               {"KorFmtSetParmInt(hWhen, FMT_Parm_iDate, 3) OR KorFmtSetParmInt(hWhen, FMT_Parm_iDigits, 19)", "0"},
+               {"KorFmtSetParmInt(hWhen, FMT_Parm_sDate, 1)", "0"},
+               {"KorFmtSetParmInt(hWhen, 19, 5) AND KorFmtSetParmStr(hWhen, 19, 'x')", "1"},
+               {"KorFmtGetParmInt(hWhen, 19, nOther) OR KorFmtGetParmInt(hWhen, FMT_Parm_sDate, nOther)", "0"},
+               {"KorFmtGetParmStr(hWhen, FMT_Parm_iDateType, sNone)", "0"},
+               {"KorFmtSetParmStr(hWhen, FMT_Parm_s1159, 'morning')", "0"},
+               {"KorFmtSetParmStr(hWhen, FMT_Parm_s1159, 'am') AND KorFmtGetParmStr(hWhen, FMT_Parm_s1159, sAm)", "1"},
+               {"KorFmtSetParmStr(hWhen, FMT_Parm_sShortDate, '--') OR KorFmtSetParmStr(hWhen, FMT_Parm_sDecimal, '')", "0"},
+               // A country copied into the private profile; an unknown one refused.
+               {"KorFmtCopyProfile(hWhen, FMT_Profile_UnitedKingdom)", "1"},
+               {"KorGetWindowText(hWhen, sUk, 40) > 0 AND KorFmtGetParmStr(hWhen, FMT_Parm_sDate, sSep)", "1"},
+               {"KorFmtCopyProfile(hWhen, 999) OR KorFmtSetProfile(hWhen, 999)", "0"},
+               {"KorFmtGetProfile(hWhen)", "-1"},
+               // The other field kept the default profile throughout.
+               {"KorFmtGetProfile(hOther)", "0"},
+               {"KorGetWindowText(hOther, sOtherAfter, 40) > 0", "1"},
+               {"KorFmtSetProfile(hWhen, FMT_Profile_Default) AND KorFmtGetProfile(hWhen) = 0", "1"},
+           });
+  EXPECT_EQ(String(italy), "15/01/24");
+  EXPECT_EQ(String(shortDate), "dd/MM/yy");
+  EXPECT_EQ(String(dashed), "dd-MM-yy");
+  EXPECT_EQ(String(shownDashed), "15-01-24");
+  EXPECT_EQ(Number(currency), "1");
+  EXPECT_EQ(Number(clock), "1");
+  EXPECT_EQ(String(ymd), "yy-MM-dd");
+  EXPECT_EQ(String(am), "am");
+  EXPECT_EQ(String(none), "");
+  EXPECT_EQ(Number(other), "99");
+  EXPECT_EQ(String(uk), "15/01/24");
+  EXPECT_EQ(String(sep), "-");   // the stored record's own separator
+  EXPECT_EQ(String(otherAfter), String(otherBefore));
+}
+
+// The format messages reach the user in a box: an exclamation icon, the product's name as the
+// caption, the text cut to 39 characters.
+struct Box {
+  std::string text, caption;
+  UINT style;
+};
+std::vector<Box> g_formatBoxes;
+int RecordBox(HWND, LPCSTR text, LPCSTR caption, UINT style, void*) {
+  g_formatBoxes.push_back({text, caption, style});
+  return IDOK;
+}
+TEST_F(ListRunTest, FormatMessagesAreShownInABox) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfNum", {{ITYP_DataType, "Number"}});
+  Child(form, ITYP_Field, "dfDate", {{ITYP_DataType, "Date/Time"}});
+  Var(ITYP_WindowVar, "hMain");
+  Var(ITYP_WindowVar, "hNum");
+  Var(ITYP_WindowVar, "hDate");
+  g_formatBoxes.clear();
+  MsgBoxProc before = MsgSetBoxProc(MessageBox);
+  FmtSetMessageProc(FmtMessageBox);
+  TstSetMessageBoxScript(RecordBox, nullptr);
+  RunCases({{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+            {0, SET, "hNum = KorGetFirstChild(hMain, TYPE_DataField)"},
+            {0, SET, "hDate = KorGetNextChild(hNum, TYPE_DataField)"},
+            {0, CALL, "KorSetWindowText(hNum, '12 apples and 7 pears and 3 plums and 9 figs')"},
+            {0, CALL, "KorSetWindowText(hDate, 'tomorrow')"}},
+           {
+               {"KorFmtValidateField(hNum, FMT_Validate_None)", "0"},
+               {"KorFmtValidateField(hNum, FMT_Validate_Dialog)", "0"},
+               {"KorFmtValidateField(hDate, FMT_Validate_Dialog)", "0"},
+               {"KorFmtSetProfile(hDate, 999)", "0"},
+           });
+  TstSetMessageBoxScript(nullptr, nullptr);
+  FmtSetMessageProc(nullptr);
+  MsgSetBoxProc(before);
+  ASSERT_EQ(g_formatBoxes.size(), 3u);
+  EXPECT_EQ(g_formatBoxes[0].text, "Invalid number value: 12 apples and 7 pears and 3 plums and 9");
+  EXPECT_EQ(g_formatBoxes[1].text, "Invalid date value: tomorrow");
+  EXPECT_EQ(g_formatBoxes[2].text, "Undefined country: 999");
+  for (const Box& b : g_formatBoxes) {
+    EXPECT_EQ(b.caption, MsgProductName());
+    EXPECT_EQ(b.style & 0xF0, (UINT)MB_ICONEXCLAMATION);
+  }
 }
 
 }  // namespace

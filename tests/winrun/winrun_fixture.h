@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/sysui.h"
 #include "builtins/table.h"
@@ -105,6 +106,7 @@ class WindowRunTest : public RunOutlineTest {
     KorSetWindowHooks(&hooks_);
     KorSetSystemUiHooks(WobSystemUiHooks());
     KorSetListHooks(WobListBuiltinHooks());
+    KorSetFieldFormatHooks(WobFieldFormatHooks());
     RunSetUserModeHooks(&kUserMode);
     WobSetAppMessageDispatcher(RunAppMessageDispatcher);
   }
@@ -118,6 +120,7 @@ class WindowRunTest : public RunOutlineTest {
     KorSetWindowHooks(nullptr);
     KorSetSystemUiHooks(nullptr);
     KorSetListHooks(nullptr);
+    KorSetFieldFormatHooks(nullptr);
     RunSetControlHooks(nullptr);
     AttrCacheClear();
     TstEnd();
