@@ -36,6 +36,18 @@
 #define IDS_FAULTEXIT         2092
 #define IDS_NORESWINDOW       2104
 #define IDS_NORESDIALOG       2109
+// The debugger: the Debug dialog's captions and the texts of Eval's results
+#define IDS_DBG_DATETIME      2728
+#define IDS_DBG_COMPILEERROR  2729
+#define IDS_DBG_HANDLE        2730
+#define IDS_DBG_NUMBER        2731
+#define IDS_DBG_SET           2732
+#define IDS_DBG_STRING        2733
+#define IDS_DBG_IF            2734
+#define IDS_DBG_TEMPLATE      2735
+#define IDS_DBG_STOPPED       2756
+#define IDS_DBG_RUNNING       2757
+#define IDS_DBG_CANNOTEVAL    2763
 #define IDS_FONTSYSFIXED      2501
 #define IDS_FONTSYSTEM        2502
 #define IDS_MERGEQUERY        2508

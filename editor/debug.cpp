@@ -1,0 +1,567 @@
+// The debugger (see debug.h): the Break commands over the outline's statements, the animation
+// modes, the break with its nested loop, the Debug dialog and Eval.
+//
+// The break runs inside the statement executor, before the statement it stops at: it shows the
+// statement, saves the interpreter's registers (Eval and the watches evaluate in them), hands the
+// program over to the debugger window and runs a message loop that lets only the debugger's and
+// the frame's windows work until a button ends it. While that loop dispatches queued messages of
+// other windows the in-break-loop flag keeps the executor from running any statement.
+#include "editor/debug.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "builtins/strings.h"
+#include "builtins/window.h"
+#include "compiler/scope.h"
+#include "compiler/symtab.h"
+#include "editor/oed.h"
+#include "editor/options.h"
+#include "editor/view.h"
+#include "fed/wob.h"
+#include "outline/attr.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/vantor/number.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "runtime/exec.h"
+#include "runtime/format.h"
+#include "runtime/statement.h"
+#include "runtime/strheap.h"
+#include "runtime/usermode.h"
+#include "shell/msgbox.h"
+#include "shell/prefs.h"
+
+namespace {
+
+constexpr int kDebugDialog = 11;
+constexpr int kEvalChars = 299;
+constexpr short kUnknownPosition = (short)0x8000;
+constexpr UINT kLastQueuedMessage = 0x209;
+
+// The debugger state besides the executor's flags.
+struct DbgState {
+  BOOL breakActive = FALSE;
+  BOOL breakEnd = FALSE;
+  BOOL haltPending = FALSE;
+  BOOL stopped = FALSE;
+  HWND appWindow = 0;        // the application's "DebugDialog"
+  HWND dialog = 0;           // dialog 11
+  HWND sysModal = 0;         // the system-modal window the Debug dialog took over
+  short x = kUnknownPosition, y = kUnknownPosition;
+  std::string evalText;
+  RunContextFrame context{};
+  BOOL haveContext = FALSE;
+  BOOL sql = FALSE, reports = FALSE;
+};
+DbgState g;
+const DbgProgramHooks* g_program = nullptr;
+
+void Flag(WORD flag, BOOL on) { RunSetDebugFlags(flag, on); }
+
+std::string LoadText(UINT id) {
+  char s[256];
+  return LoadString(KrnProgramInstance(), id, s, sizeof s) > 0 ? std::string(s) : std::string();
+}
+
+void Process(MSG* msg) {
+  if (g_program && g_program->processMessage) g_program->processMessage(msg);
+  else {
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  }
+}
+
+// The first selected item of the outline.
+HITEM FirstSelected() { return OutlNextSelected(OutlDocRoot()); }
+
+void InvalidateFrom(HITEM item) {
+  int row = OutlGetVisibleRow(item);
+  if (row != 0x7FFF) OedInvalidateViewsFromRow(row);
+}
+
+HWND ParentOrOwner(HWND h) {
+  if (!h || !IsWindow(h)) return 0;
+  HWND p = GetParent(h);
+  return p ? p : GetWindow(h, GW_OWNER);
+}
+
+BOOL IsDebuggerOwn(HWND h) { return h && (h == g.dialog || h == g.appWindow); }
+
+// A top-level window the nested loop lets work.
+BOOL LoopWindow(HWND h, HWND debugWindow) {
+  if (h == debugWindow || h == OedFrameWindow() || h == GetDesktopWindow()) return TRUE;
+  if (GetWindow(h, GW_OWNER) == debugWindow) return TRUE;
+  HWND p = h;
+  for (int i = 0; i < 3; i++) {
+    p = GetParent(p);
+    if (!p) break;
+    if (p == debugWindow) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL IsTableWindow(HWND h) {
+  char cls[32] = "";
+  GetClassName(h, cls, sizeof cls);
+  return !lstrcmpi(cls, "Fdx:Table") || !lstrcmpi(cls, "Fdx:ChildTable");
+}
+
+// Takes the queued messages 0 to 0x209 of all windows through the program's routine with the
+// in-break-loop flag set, until none is left or a paint of a window that stop() accepts was
+// processed; TRUE when one was taken.
+template <typename Stop>
+BOOL DrainQueued(Stop stop) {
+  BOOL any = FALSE;
+  Flag(RUNDBG_InBreakLoop, TRUE);
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, kLastQueuedMessage, PM_REMOVE)) {
+    any = TRUE;
+    HWND target = msg.hwnd;
+    BOOL paint = msg.message == WM_PAINT;
+    Process(&msg);
+    if (paint && target && stop(target)) break;
+  }
+  Flag(RUNDBG_InBreakLoop, FALSE);
+  return any;
+}
+
+// The nested loop of the break: only the debugger window, the frame and the windows that belong
+// to the debugger window work, until break end. It waits on the queue when nothing is ready.
+void BreakLoop(HWND debugWindow) {
+  g.breakEnd = FALSE;
+  DrainQueued(IsTableWindow);
+  while (!g.breakEnd) {
+    BOOL any = DrainQueued(WobIsEngineWindow);
+    std::vector<HWND> tops;
+    for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT)) tops.push_back(h);
+    for (HWND h : tops) {
+      if (g.breakEnd) break;
+      if (!IsWindow(h) || !LoopWindow(h, debugWindow)) continue;
+      MSG msg;
+      if (PeekMessage(&msg, h, 0, 0, PM_REMOVE)) {
+        any = TRUE;
+        if (msg.message == WM_QUIT) {
+          PostQuitMessage((int)msg.wParam);
+          RunRequestQuit();
+          g.breakEnd = TRUE;
+          break;
+        }
+        Process(&msg);
+      }
+    }
+    if (g.breakEnd || any) continue;
+    if (RunQuitRequested()) break;
+    WaitMessage();
+    // On the virtual clock with no timer and no input to come nothing can end the wait: the
+    // break ends as Continue would.
+    if (!UserQueueHasWork() && KrnIsVirtualClock() && UserNextTimerDue() == 0xFFFFFFFF) break;
+  }
+}
+
+void EnableControls(HWND dlg, BOOL on) {
+  static const int kIds[] = {IDC_DBG_CONTINUE, IDC_DBG_HALT, IDC_DBG_STEP, IDC_DBG_STEPOVER,
+                             IDC_DBG_SQL, IDC_DBG_REPORTS, IDC_DBG_WATCHGROUP, IDC_DBG_RESULTLABEL, IDC_DBG_TEXT,
+                             IDC_DBG_RESULT};
+  for (int id : kIds)
+    if (HWND c = GetDlgItem(dlg, id)) EnableWindow(c, on);
+}
+
+void EnableEval(HWND dlg) {
+  EnableWindow(GetDlgItem(dlg, IDC_DBG_EVAL), GetWindowTextLength(GetDlgItem(dlg, IDC_DBG_TEXT)) > 0);
+}
+
+HWND CreateDebugDialog() {
+  HWND dlg = CreateDialog(KrnProgramInstance(), MAKEINTRESOURCE(kDebugDialog), OedFrameWindow(),
+                          (DLGPROC)DLGFNUSERDEBUG);
+  if (dlg && g.x != kUnknownPosition && g.y != kUnknownPosition)
+    SetWindowPos(dlg, 0, g.x, g.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return dlg;
+}
+
+// The application's own debugger window: its dialog box named "DebugDialog", made by the run
+// time's window creation.
+HWND CreateAppDebugDialog(HWND parent) {
+  BYTE entry[SYM_ENTRY_COPY] = {};
+  if (!SymLookupName("DebugDialog", entry)) return 0;
+  HITEM item = GetDword(entry, entItem);
+  if (!item || OutlItemType(item) != ITYP_DialogBox) return 0;
+  Flag(RUNDBG_OwnDialog, TRUE);
+  HWND w = KorCreateWindowOfItem(item, parent);
+  Flag(RUNDBG_OwnDialog, FALSE);
+  return w && IsWindow(w) ? w : 0;
+}
+
+void SetFrameClose(BOOL enabled) {
+  if (HWND frame = OedFrameWindow())
+    if (HMENU sys = GetSystemMenu(frame, FALSE))
+      EnableMenuItem(sys, SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+std::string Format(UINT id, const char* fallback, const char* arg) {
+  std::string pattern = LoadText(id);
+  if (pattern.empty()) pattern = fallback;
+  char out[128];
+  snprintf(out, sizeof out, pattern.c_str(), arg);
+  return out;
+}
+
+}  // namespace
+
+void DbgSetProgramHooks(const DbgProgramHooks* hooks) { g_program = hooks; }
+
+// ---- commands -------------------------------------------------------------------------------------
+
+void DbgBreakSet() {
+  Flag(RUNDBG_Step, FALSE);
+  for (HITEM item = FirstSelected(); item; item = OutlNextInTreeDisplayed(item)) {
+    if (!RunIsStatementItem(item)) continue;
+    OutlSetBreakpoint(item, TRUE);
+    Flag(RUNDBG_Marks, TRUE);
+    OedSelectAndShow(item, TRUE, 0, FALSE);
+    InvalidateFrom(item);
+    return;
+  }
+  MessageBeep(0);
+}
+
+void DbgBreakClear() {
+  Flag(RUNDBG_Step, FALSE);
+  HITEM item = FirstSelected();
+  if (!item || !RunIsStatementItem(item)) {
+    MessageBeep(0);
+    return;
+  }
+  OutlSetBreakpoint(item, FALSE);
+  InvalidateFrom(item);
+}
+
+void DbgBreakClearAll() {
+  Flag(RUNDBG_Step, FALSE);
+  HCURSOR old = SetCursor(LoadCursor(0, IDC_WAIT));
+  for (HITEM item = OutlDocRoot(); item; item = OutlNextInTreeRaw(item)) {
+    if (!OutlIsBreakpoint(item) || !RunIsStatementItem(item)) continue;
+    OutlSetBreakpoint(item, FALSE);
+    InvalidateFrom(item);
+  }
+  SetCursor(old);
+}
+
+void DbgBreakFindNext() {
+  Flag(RUNDBG_Step, FALSE);
+  HITEM from = FirstSelected();
+  auto search = [](HITEM start, HITEM stop) -> HITEM {
+    for (HITEM item = start ? OutlNextInTreeRaw(start) : 0; item && item != stop; item = OutlNextInTreeRaw(item))
+      if (OutlIsBreakpoint(item)) return item;
+    return 0;
+  };
+  HITEM found = from ? search(from, 0) : 0;
+  // None behind the selection: the search starts again at the document root.
+  if (!found) found = search(OutlDocRoot(), from);
+  if (!found && from && OutlIsBreakpoint(from)) found = from;
+  if (!found) {
+    MessageBeep(0);
+    return;
+  }
+  OedSelectAndShow(found, TRUE, 0, FALSE);
+}
+
+void DbgImmediate(HWND frame) {
+  if (RunIsYielding()) Flag(RUNDBG_StepOver, TRUE);
+  else DbgBreakCommand(frame);
+}
+
+BOOL DbgBreakCommand(HWND parent) {
+  DbgBreak(parent);
+  return TRUE;
+}
+
+void DbgSetAnimate(BOOL animate, BOOL slow) {
+  Flag(RUNDBG_Animate, animate);
+  Flag(RUNDBG_SlowAnimate, slow);
+}
+
+void DbgRunStarting() {
+  BOOL any = FALSE;
+  for (HITEM item = OutlDocRoot(); item && !any; item = OutlNextInTreeRaw(item))
+    any = OutlIsBreakpoint(item) || OutlHasDebugMark(item);
+  Flag(RUNDBG_Marks, any);
+  Flag(RUNDBG_Step | RUNDBG_StepOver | RUNDBG_InBreakLoop | RUNDBG_OwnDialog, FALSE);
+}
+
+void DbgEndOfRun() {
+  if (g.dialog && IsWindow(g.dialog)) DestroyWindow(g.dialog);
+  g.dialog = g.appWindow = 0;
+  Flag(RUNDBG_Step | RUNDBG_StepOver | RUNDBG_InBreakLoop | RUNDBG_OwnDialog, FALSE);
+}
+
+// ---- showing the statement -----------------------------------------------------------------------
+
+void DbgDelay(DWORD ms) {
+  if (!ms) return;
+  DWORD start = GetTickCount();
+  UINT timer = SetTimer(0, 0, ms, nullptr);
+  while ((DWORD)(GetTickCount() - start) < ms && !RunQuitRequested() && !RunIsHalted()) {
+    MSG msg;
+    HWND filter = 0;
+    BOOL taken = RunYieldFilter(&filter) && PeekMessage(&msg, filter, 0, 0, PM_REMOVE);
+    if (!taken)
+      taken = PeekMessage(&msg, 0, WM_TIMER, WM_TIMER, PM_REMOVE) || PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE);
+    if (taken) {
+      if (msg.message == WM_TIMER && !msg.hwnd && msg.wParam == timer) break;
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage((int)msg.wParam);
+        RunRequestQuit();
+        break;
+      }
+      Process(&msg);
+      continue;
+    }
+    // What waits is not the delay's to take: it ends rather than turn round on it.
+    if (UserQueueHasWork()) break;
+    WaitMessage();
+  }
+  if (timer) KillTimer(0, timer);
+}
+
+void DbgShowExecItem(HITEM item) {
+  HWND frame = OedFrameWindow();
+  if (!frame || !item || !OedMainView()) return;
+  if (GetTopWindow(0) != frame) SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  OedActivateMainView(TRUE, FALSE);
+  OedSelectAndShow(item, TRUE, 0, FALSE);
+  OedRepaintItemNow(item);
+  if ((RunDebugFlags() & RUNDBG_SlowAnimate) && !(RunDebugFlags() & RUNDBG_Step))
+    DbgDelay((DWORD)PrfGetInt(IDS_KEY_SLOWANIMATE));
+}
+
+// ---- the break ------------------------------------------------------------------------------------
+
+void DbgBreak(HWND parent) {
+  if (g.breakActive) return;
+  g.breakActive = TRUE;
+  if (!(RunDebugFlags() & (RUNDBG_Animate | RUNDBG_SlowAnimate))) DbgShowExecItem(RunStatementItem());
+  RunSaveContext(&g.context);
+  g.haveContext = TRUE;
+  KorNoteBreakContext();
+  Flag(RUNDBG_Step | RUNDBG_StepOver, FALSE);
+
+  HWND debugWindow = g.appWindow && IsWindow(g.appWindow) ? g.appWindow : 0;
+  if (!debugWindow) g.appWindow = 0;
+  if (!debugWindow && g.dialog) debugWindow = g.dialog;
+  if (!debugWindow) {
+    g.appWindow = CreateAppDebugDialog(parent);
+    debugWindow = g.appWindow;
+  }
+  if (!debugWindow) debugWindow = CreateDebugDialog();
+  if (!debugWindow) {
+    MsgErrorBox(parent, IDS_NORESDIALOG);
+    g.haveContext = FALSE;
+    g.breakActive = FALSE;
+    return;
+  }
+
+  HWND active = GetActiveWindow();
+  HWND frame = OedFrameWindow();
+  if (frame && GetTopWindow(0) != frame)
+    SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ReleaseCapture();
+  HLOCAL disabled = g_program && g_program->disableOtherWindows
+                        ? g_program->disableOtherWindows(debugWindow, FALSE, 0) : 0;
+  for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (h == debugWindow || h == frame || ParentOrOwner(h) == debugWindow) EnableWindow(h, TRUE);
+  SetFrameClose(FALSE);
+
+  if (debugWindow == g.dialog) {
+    SendMessage(g.dialog, KOM_DebugBreak, 0, 0);
+    DbgSetStopped(TRUE);
+  } else {
+    LONG result = 0;
+    RunDispatchAppMessage(&result, debugWindow, KOM_DebugBreak, 0, 0);
+  }
+  if (IsWindow(debugWindow)) {
+    ShowWindow(debugWindow, SW_SHOW);
+    SetFocus(debugWindow);
+  }
+  BreakLoop(debugWindow);
+  if (g.dialog && debugWindow == g.dialog) DbgSetStopped(FALSE);
+
+  SetFrameClose(TRUE);
+  if (g_program && g_program->disableOtherWindows) g_program->disableOtherWindows(0, TRUE, disabled);
+  if (active && IsWindow(active)) SetActiveWindow(active);
+  g.haveContext = FALSE;
+  g.breakActive = FALSE;
+  if (g.haltPending) {
+    g.haltPending = FALSE;
+    if (RunInErrorFrame()) RunThrow(1);
+  }
+}
+
+void DbgStepContinue(HWND) {
+  Flag(RUNDBG_Step | RUNDBG_StepOver, FALSE);
+  g.breakEnd = TRUE;
+}
+void DbgStepInto(HWND) {
+  Flag(RUNDBG_StepOver, FALSE);
+  Flag(RUNDBG_Step, TRUE);
+  g.breakEnd = TRUE;
+}
+void DbgStepOver(HWND) {
+  Flag(RUNDBG_Step, FALSE);
+  Flag(RUNDBG_StepOver, TRUE);
+  g.breakEnd = TRUE;
+}
+void DbgStepHalt(HWND) {
+  // The input waiting is dropped up to and including the next paint.
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+    if (msg.message == WM_PAINT) break;
+  Flag(RUNDBG_Step | RUNDBG_StepOver, FALSE);
+  g.breakEnd = TRUE;
+  g.haltPending = TRUE;
+}
+
+BOOL DbgIsDebuggerWindow(HWND hwnd) {
+  HWND h = hwnd;
+  for (int i = 0; i < 4 && h; i++, h = ParentOrOwner(h))
+    if (IsDebuggerOwn(h)) return TRUE;
+  return FALSE;
+}
+
+BOOL DbgIsStopped() { return g.dialog && g.stopped; }
+BOOL DbgBreakActive() { return g.breakActive; }
+HWND DbgDebugDialog() { return g.dialog; }
+
+void DbgSetStopped(BOOL stopped) {
+  g.stopped = stopped;
+  HWND dlg = g.dialog;
+  if (!dlg) return;
+  std::string caption = LoadText(stopped ? IDS_DBG_STOPPED : IDS_DBG_RUNNING);
+  SetWindowText(dlg, caption.c_str());
+  EnableControls(dlg, stopped);
+  if (!stopped) UpdateWindow(dlg);
+}
+
+std::string DbgEvalText(const char* text) {
+  if (!g.haveContext) return "";
+  KorEvalOutcome r{};
+  KorEvaluateInFrame(text, &g.context, FALSE, &r);
+  char buf[128];
+  switch (r.kind) {
+    case 0: {
+      std::string pattern = LoadText(IDS_DBG_COMPILEERROR);
+      snprintf(buf, sizeof buf, pattern.c_str(), (int)r.error, (int)r.position);
+      return buf;
+    }
+    case 1: case 5: {
+      char number[64] = "";
+      FmtNumberToText(r.number, number, sizeof number);
+      return Format(r.kind == 1 ? IDS_DBG_NUMBER : IDS_DBG_TEMPLATE, "%s", number);
+    }
+    case 2: {
+      // The whole string, never cut: up to its first NUL or its length.
+      std::string s = LoadText(IDS_DBG_STRING);
+      LONG size = 0;
+      if (const char* p = HSLock(r.string, &size)) {
+        s.append(p, strnlen(p, (size_t)size));
+        HSUnlock(r.string);
+      }
+      if (r.string) HSRelease(r.string);
+      return s;
+    }
+    case 3: {
+      char date[64] = "";
+      FmtDateTimeToText(date, sizeof date, r.date);
+      return Format(IDS_DBG_DATETIME, "%s", date);
+    }
+    case 4: {
+      std::string pattern = LoadText(IDS_DBG_HANDLE);
+      snprintf(buf, sizeof buf, pattern.c_str(), (unsigned)r.handle);
+      return buf;
+    }
+    case 99: return LoadText(IDS_DBG_SET);
+    case 100: {
+      char number[64] = "";
+      FmtNumberToText(r.number, number, sizeof number);
+      return Format(IDS_DBG_IF, "%s", number);
+    }
+  }
+  return "";
+}
+
+// ---- the Debug dialog --------------------------------------------------------------------------------
+
+BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      OedAddModeless(dlg);
+      g.dialog = dlg;
+      if (HWND sys = GetSysModalWindow()) {
+        g.sysModal = sys;
+        SetSysModalWindow(dlg);
+      }
+      SetDlgItemText(dlg, IDC_DBG_TEXT, g.evalText.c_str());
+      SendDlgItemMessage(dlg, IDC_DBG_TEXT, EM_LIMITTEXT, kEvalChars, 0);
+      SetDlgItemText(dlg, IDC_DBG_RESULT, "");
+      EnableWindow(GetDlgItem(dlg, IDC_DBG_CONTINUE), TRUE);
+      // Watch Msgs, Watch Variables and Stack Trace are not part of the program yet.
+      for (int id : {IDC_DBG_MESSAGES, IDC_DBG_VARIABLES, IDC_DBG_STACK}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+      EnableEval(dlg);
+      CheckDlgButton(dlg, IDC_DBG_SQL, g.sql);
+      CheckDlgButton(dlg, IDC_DBG_REPORTS, g.reports);
+      return TRUE;
+    case WM_MOVE: {
+      RECT rc;
+      GetWindowRect(dlg, &rc);
+      g.x = (short)rc.left;
+      g.y = (short)rc.top;
+      return FALSE;
+    }
+    case WM_CLOSE:
+      DestroyWindow(dlg);
+      return TRUE;
+    case WM_DESTROY:
+      if (g.sysModal && IsWindow(g.sysModal)) SetSysModalWindow(g.sysModal);
+      g.sysModal = 0;
+      g.dialog = 0;
+      g.stopped = FALSE;
+      g.breakEnd = TRUE;
+      OedRemoveModeless(dlg);
+      return FALSE;
+    case KOM_DebugBreak: return TRUE;
+    case KOM_DebugWatchVars: return TRUE;
+    case WM_COMMAND:
+      switch (wParam) {
+        case IDC_DBG_CONTINUE: DbgStepContinue(dlg); return TRUE;
+        case IDC_DBG_STEP: DbgStepInto(dlg); return TRUE;
+        case IDC_DBG_STEPOVER: DbgStepOver(dlg); return TRUE;
+        case IDC_DBG_HALT: DbgStepHalt(dlg); return TRUE;
+        case IDC_DBG_CLOSE: DestroyWindow(dlg); return TRUE;
+        case IDC_DBG_SQL: g.sql = IsDlgButtonChecked(dlg, IDC_DBG_SQL) != 0; return TRUE;
+        case IDC_DBG_REPORTS: g.reports = IsDlgButtonChecked(dlg, IDC_DBG_REPORTS) != 0; return TRUE;
+        case IDC_DBG_EVAL: {
+          HWND button = GetDlgItem(dlg, IDC_DBG_EVAL);
+          if (button && !IsWindowEnabled(button)) return TRUE;
+          char text[kEvalChars + 1] = "";
+          GetDlgItemText(dlg, IDC_DBG_TEXT, text, sizeof text);
+          g.evalText = text;
+          SetDlgItemText(dlg, IDC_DBG_RESULT, DbgEvalText(text).c_str());
+          SetFocus(GetDlgItem(dlg, IDC_DBG_TEXT));
+          return TRUE;
+        }
+        case IDC_DBG_TEXT:
+          if (HIWORD(lParam) == EN_CHANGE) EnableEval(dlg);
+          return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}

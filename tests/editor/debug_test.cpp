@@ -1,0 +1,281 @@
+// The debugger on the IDE: the Break commands, the animation modes and their check marks, the
+// break at a statement with the Debug dialog driven by a script (Step, Step Over, Continue,
+// Halt, Eval), and slow animation on the virtual clock.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/debug.h"
+#include "editor/oed.h"
+#include "editor/view.h"
+#include "fed/wob.h"
+#include "outline/attr.h"
+#include "outline/itype.h"
+#include "outline/select.h"
+#include "outline/tree.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "runtime/exec.h"
+#include "shell/prefs.h"
+#include "tests/editor/items.h"
+#include "tests/editor/started.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::string s;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    fclose(f);
+  }
+  return s;
+}
+
+// What the script does at the stops, one action each time the break's loop waits: "step",
+// "over", "continue", "halt", "eval:TEXT", "shot:PATH", and what it saw: "stop:STATEMENT" at
+// each new stop with the dialog's caption checked, "eval:RESULT" after an Eval.
+struct Script {
+  std::vector<std::string> actions;
+  size_t next = 0;
+  bool awaitStop = true, awaitEval = false;
+  std::vector<std::string> log;
+  std::vector<std::string> captions;
+  std::vector<std::string> evals;   // DbgEvalText results asked at the first stop
+  std::vector<std::string> evalTexts;
+  std::string afterHalt;            // posted to the frame right behind Halt
+};
+
+BOOL Drive(void* ctx) {
+  auto* s = (Script*)ctx;
+  HWND dlg = DbgDebugDialog();
+  if (!dlg || !DbgIsStopped()) return FALSE;
+  if (s->awaitStop) {
+    s->awaitStop = false;
+    s->log.push_back("stop:" + Value(RunStatementItem()));
+    s->captions.push_back(TstWindowText(dlg));
+    if (s->log.size() == 1)
+      for (const std::string& t : s->evalTexts) s->evals.push_back(DbgEvalText(t.c_str()));
+  }
+  if (s->awaitEval) {
+    s->awaitEval = false;
+    char text[300] = "";
+    GetDlgItemText(dlg, IDC_DBG_RESULT, text, sizeof text);
+    s->log.push_back(std::string("eval:") + text);
+  }
+  if (s->next >= s->actions.size()) return FALSE;
+  std::string a = s->actions[s->next++];
+  if (a.rfind("eval:", 0) == 0) {
+    SetDlgItemText(dlg, IDC_DBG_TEXT, a.substr(5).c_str());
+    PostMessage(dlg, WM_COMMAND, IDC_DBG_EVAL, 0);
+    s->awaitEval = true;
+    return TRUE;
+  }
+  if (a.rfind("shot:", 0) == 0) {
+    UpdateWindow(dlg);
+    TstSaveScreenshot(a.substr(5).c_str());
+    return Drive(ctx);
+  }
+  int id = a == "step" ? IDC_DBG_STEP : a == "over" ? IDC_DBG_STEPOVER : a == "halt" ? IDC_DBG_HALT
+                                                                                     : IDC_DBG_CONTINUE;
+  PostMessage(dlg, WM_COMMAND, id, 0);
+  if (a == "halt" && !s->afterHalt.empty()) PostMessage(OedFrameWindow(), WM_COMMAND, IDM_ANIMATE, 0);
+  s->awaitStop = true;
+  return TRUE;
+}
+
+class Debugger : public StartedIde {
+ protected:
+  void SetUp() override {
+    StartedIde::SetUp();
+    char dir[] = "/tmp/fdxdbg_XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    folder_ = dir;
+    std::string path = folder_ + "/debug.apt";
+    std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/debug.apt");
+    ASSERT_FALSE(text.empty());
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    ASSERT_EQ(OedFileOpen(path.c_str(), 0, 0), 1);
+    TstPump();
+  }
+  void TearDown() override {
+    TstSetModalScript(nullptr, nullptr);
+    StartedIde::TearDown();
+    std::string cmd = "rm -rf '" + folder_ + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+  void Command(UINT id) { SendMessage(OedFrameWindow(), WM_COMMAND, id, 0); }
+  void Select(HITEM item) { OedSelectAndShow(item, TRUE, 0, FALSE); }
+  HITEM Statement(WORD type, const char* value) {
+    HITEM item = FindByValue(type, value);
+    EXPECT_NE(item, 0u) << value;
+    return item;
+  }
+  void SetBreak(WORD type, const char* value) {
+    Select(Statement(type, value));
+    Command(IDM_BREAKSET);
+  }
+  // The run under the script, until user mode ends.
+  void Run(Script* s) {
+    TstSetModalScript(Drive, s);
+    Command(IDM_USERMODE);
+    TstPump();
+    MaiEndUserModeIfDone();
+    TstPump();
+    TstSetModalScript(nullptr, nullptr);
+    EXPECT_FALSE(WobIsUserMode());
+  }
+  UINT MenuState(UINT id) {
+    HMENU menu = GetMenu(OedFrameWindow());
+    SendMessage(OedFrameWindow(), WM_INITMENU, menu, 0);
+    return GetMenuState(menu, id, MF_BYCOMMAND);
+  }
+  std::string folder_;
+};
+
+}  // namespace
+
+TEST_F(Debugger, BreakCommandsSetClearAndFindNextWrapping) {
+  HITEM loop = Statement(ITYP_SetStmt, "i = i + 1");
+  HITEM ret = Statement(ITYP_ReturnStmt, "n * 2");
+  ASSERT_TRUE(loop && ret);
+  // Not a statement: Set goes on to the first statement at or after the selection.
+  Select(loop);
+  Command(IDM_BREAKSET);
+  EXPECT_TRUE(OutlIsBreakpoint(loop));
+  Select(ret);
+  Command(IDM_BREAKSET);
+  EXPECT_TRUE(OutlIsBreakpoint(ret));
+  // Find Next from the later one wraps round to the first from the root.
+  Select(loop);
+  Command(IDM_BREAKFINDNEXT);
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), ret);
+  Command(IDM_BREAKFINDNEXT);
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), loop);
+  Command(IDM_BREAKCLEAR);
+  EXPECT_FALSE(OutlIsBreakpoint(loop));
+  EXPECT_TRUE(OutlIsBreakpoint(ret));
+  Command(IDM_BREAKCLEARALL);
+  EXPECT_FALSE(OutlIsBreakpoint(ret));
+  // Clear on an item that is no statement changes nothing.
+  HITEM fn = FindByValue(ITYP_IntFunName, "Twice");
+  ASSERT_TRUE(fn);
+  Select(fn);
+  Command(IDM_BREAKCLEAR);
+  EXPECT_FALSE(OutlIsBreakpoint(fn));
+  // The Run menu offers them; Immediate only in user mode.
+  for (UINT id : {IDM_BREAKSET, IDM_BREAKCLEAR, IDM_BREAKCLEARALL, IDM_BREAKFINDNEXT, IDM_ANIMATE})
+    EXPECT_FALSE(MenuState(id) & MF_GRAYED) << id;
+  EXPECT_TRUE(MenuState(IDM_IMMEDIATE) & MF_GRAYED);
+}
+
+TEST_F(Debugger, AnimateModesAreCheckedAndReachTheExecutor) {
+  struct Case { UINT command; UINT checked; WORD flags; };
+  const Case kCases[] = {
+      {IDM_ANIMATE, IDM_ANIMATE, RUNDBG_Animate},
+      {IDM_SLOWANIMATE, IDM_SLOWANIMATE, RUNDBG_Animate | RUNDBG_SlowAnimate},
+      {IDM_NOANIMATE, IDM_NOANIMATE, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.command);
+    Command(c.command);
+    for (UINT id : {IDM_ANIMATE, IDM_SLOWANIMATE, IDM_NOANIMATE})
+      EXPECT_EQ((MenuState(id) & MF_CHECKED) != 0, id == c.checked) << id;
+    EXPECT_EQ(RunDebugFlags() & (RUNDBG_Animate | RUNDBG_SlowAnimate), c.flags);
+  }
+}
+
+// A breakpoint in the loop: Step goes to the next statement and then into the called function;
+// Eval sees the variables of the stop; Continue stops again at the breakpoint next time round.
+TEST_F(Debugger, BreakpointStepIntoEvalAndContinue) {
+  SetBreak(ITYP_SetStmt, "i = i + 1");
+  Script s;
+  s.actions = {"eval:i", "step", "step", "eval:i", "eval:n", "continue", "continue", "continue"};
+  // FDX_DEBUG_SHOT=path keeps a picture of the dialog stopped inside the function.
+  if (const char* shot = getenv("FDX_DEBUG_SHOT")) s.actions.insert(s.actions.begin() + 5, std::string("shot:") + shot);
+  Run(&s);
+  const std::vector<std::string> expected = {
+      "stop:i = i + 1", "eval:Number: 0", "stop:nTotal = nTotal + Twice( i )", "stop:n * 2",
+      "eval:Number: 1", "eval:Number: 1", "stop:i = i + 1", "stop:i = i + 1"};
+  EXPECT_EQ(s.log, expected);
+  for (const std::string& c : s.captions) EXPECT_EQ(c, "Formidex - Debug (Stopped)");
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  // The dialog went with the run.
+  EXPECT_EQ(DbgDebugDialog(), (HWND)0);
+  EXPECT_FALSE(DbgBreakActive());
+}
+
+// Step Over on the statement that calls the function stops behind it, not inside.
+TEST_F(Debugger, StepOverDoesNotStopInsideTheCall) {
+  SetBreak(ITYP_SetStmt, "nTotal = nTotal + Twice( i )");
+  Script s;
+  s.actions = {"over", "continue", "continue", "continue"};
+  Run(&s);
+  const std::vector<std::string> expected = {"stop:nTotal = nTotal + Twice( i )", "stop:i < 3",
+                                             "stop:nTotal = nTotal + Twice( i )",
+                                             "stop:nTotal = nTotal + Twice( i )"};
+  EXPECT_EQ(s.log, expected);
+}
+
+// Halt unwinds the run at the stop and drops the input queued behind it up to a paint: the
+// Animate command posted after Halt never arrives.
+TEST_F(Debugger, HaltUnwindsAndDropsQueuedInput) {
+  SetBreak(ITYP_SetStmt, "i = i + 1");
+  Script s;
+  s.actions = {"halt"};
+  s.afterHalt = "animate";
+  Run(&s);
+  EXPECT_EQ(s.log, std::vector<std::string>{"stop:i = i + 1"});
+  EXPECT_FALSE(RunDebugFlags() & RUNDBG_Animate);
+}
+
+TEST_F(Debugger, EvalTextsForEachResultKind) {
+  SetBreak(ITYP_SetStmt, "nTotal = nTotal + Twice( i )");
+  Script s;
+  s.actions = {"continue", "continue", "continue"};
+  struct Case { const char* text; const char* shown; };
+  const Case kCases[] = {
+      {"i + 0.5", "Number: 1.5"},
+      {"'ab' || 'c'", "String: abc"},
+      {"SET nTotal = 40", "SET!"},
+      {"nTotal", "Number: 40"},
+      {"IF i = 1", "If: 1"},
+      {"IF i = 2", "If: 0"},
+      {"hWndForm", "Handle: 0H"},
+      {"i +", "Compile error # "},
+  };
+  for (const Case& c : kCases) s.evalTexts.push_back(c.text);
+  Run(&s);
+  ASSERT_EQ(s.evals.size(), std::size(kCases));
+  for (size_t k = 0; k < std::size(kCases); k++) {
+    SCOPED_TRACE(kCases[k].text);
+    EXPECT_EQ(s.evals[k].rfind(kCases[k].shown, 0), 0u) << s.evals[k];
+  }
+  // The text that does not compile is reported by the compiler as well.
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("Invalid expression."), std::string::npos);
+  // Without a stop there is no context: an empty result.
+  EXPECT_EQ(DbgEvalText("i"), "");
+}
+
+// Slow animation waits its interval on the kernel's clock after each statement shown.
+TEST_F(Debugger, SlowAnimateWaitsOnTheClock) {
+  PrfSetInt(IDS_KEY_SLOWANIMATE, 250);
+  Command(IDM_SLOWANIMATE);
+  Script s;
+  DWORD start = GetTickCount();
+  Run(&s);
+  DWORD elapsed = GetTickCount() - start;
+  // 2 + 4 loop tests + 3 x (2 + 1 in the function) + 1 statements shown, 250 ms each.
+  EXPECT_GE(elapsed, 16u * 250u);
+  EXPECT_TRUE(s.log.empty());
+  Command(IDM_NOANIMATE);
+}
