@@ -42,7 +42,9 @@
 
 namespace {
 
-constexpr int kDebugDialog = 11;
+constexpr int kDebugDialog = 11, kWatchMsgsDialog = 35, kStackDialog = 49;
+constexpr UINT kStackRefill = 1025, kMsgsStartTrace = 99;
+constexpr int kTraceTabs[] = {88, 108, 142};
 constexpr int kEvalChars = 299;
 constexpr short kUnknownPosition = (short)0x8000;
 constexpr UINT kLastQueuedMessage = 0x209;
@@ -61,6 +63,10 @@ struct DbgState {
   RunContextFrame context{};
   BOOL haveContext = FALSE;
   BOOL sql = FALSE, reports = FALSE;
+  HWND msgs = 0, stack = 0;  // Watch Msgs (35) and Stack Trace (49)
+  BOOL appMessagesOnly = FALSE;
+  HWND lastWindow = 0;
+  UINT lastMessage = 0;
 };
 DbgState g;
 const DbgProgramHooks* g_program = nullptr;
@@ -95,6 +101,31 @@ HWND ParentOrOwner(HWND h) {
 }
 
 BOOL IsDebuggerOwn(HWND h) { return h && (h == g.dialog || h == g.appWindow); }
+
+HFONT AnsiVarFont() { return (HFONT)GetStockObject(ANSI_VAR_FONT); }
+
+// The help messages: 0x201C posted by the program's F1 filter at run time, 0x83FF at design time.
+constexpr UINT kKomHelpMessage = 0x201C, kHelpMessage = 0x83FF;
+void Help(HWND dlg, DWORD context) {
+  char file[32];
+  if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, file, sizeof file)) lstrcpyn(file, "fdxide.hlp", sizeof file);
+  WinHelp(dlg, file, HELP_CONTEXT, context);
+}
+
+// A trace line at the end of the Watch Msgs list, which is emptied first when it is full; the
+// new line is selected.
+void AddTraceLine(const char* line) {
+  HWND list = g.msgs ? GetDlgItem(g.msgs, IDC_DBG_TRACELIST) : 0;
+  if (!list) return;
+  LRESULT at = SendMessage(list, LB_ADDSTRING, 0, (LPARAM)line);
+  if (at == LB_ERRSPACE || at == LB_ERR) {
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    at = SendMessage(list, LB_ADDSTRING, 0, (LPARAM)line);
+  }
+  if (at >= 0) SendMessage(list, LB_SETCURSEL, (WPARAM)at, 0);
+}
+
+
 
 // A top-level window the nested loop lets work.
 BOOL LoopWindow(HWND h, HWND debugWindow) {
@@ -169,7 +200,8 @@ void BreakLoop(HWND debugWindow) {
 
 void EnableControls(HWND dlg, BOOL on) {
   static const int kIds[] = {IDC_DBG_CONTINUE, IDC_DBG_HALT, IDC_DBG_STEP, IDC_DBG_STEPOVER,
-                             IDC_DBG_SQL, IDC_DBG_REPORTS, IDC_DBG_WATCHGROUP, IDC_DBG_RESULTLABEL, IDC_DBG_TEXT,
+                             IDC_DBG_MESSAGES, IDC_DBG_STACK, IDC_DBG_SQL, IDC_DBG_REPORTS,
+                             IDC_DBG_WATCHGROUP, IDC_DBG_RESULTLABEL, IDC_DBG_TEXT,
                              IDC_DBG_RESULT};
   for (int id : kIds)
     if (HWND c = GetDlgItem(dlg, id)) EnableWindow(c, on);
@@ -217,6 +249,165 @@ std::string Format(UINT id, const char* fallback, const char* arg) {
 }  // namespace
 
 void DbgSetProgramHooks(const DbgProgramHooks* hooks) { g_program = hooks; }
+
+// ---- the message trace ------------------------------------------------------------------------------
+
+BOOL DbgMessageName(UINT message, char* buffer, int size) {
+  UINT id = 0;
+  BOOL app = TRUE;
+  if (message == KOM_Close || message == KOM_Timer || message == KOM_DropFiles) id = 25501 + message;
+  else if (message >= 0x1001 && message <= 0x1008) id = 25600 + message;
+  else if (message >= 0x2001 && message <= 0x2035) id = 25700 + message;
+  else {
+    app = FALSE;
+    // Only the window messages have names: 24000 + a message from WM_USER on would meet the
+    // application messages' names, and pass 65535 for the registered ones.
+    if (message < WM_USER) id = 24000 + message;
+  }
+  buffer[0] = 0;
+  if (id && LoadString(KrnProgramInstance(), id, buffer, size) <= 0) buffer[0] = 0;
+  return app;
+}
+
+BOOL DbgFormatTraceLine(char* line, int size, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  char name[40] = "";
+  BOOL app = DbgMessageName(message, name, sizeof name);
+  if (g.appMessagesOnly && !app) return FALSE;
+  if (!name[0]) snprintf(name, sizeof name, "%x", message);
+  snprintf(line, (size_t)size, "%.20s\t%.4x\t%.4x\t%.8lx", name, (unsigned)window, (unsigned)wParam,
+           (unsigned long)(DWORD)lParam);
+  return TRUE;
+}
+
+void DbgTraceMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (DbgIsStopped() || message == WM_PAINT || message == WM_CANCELMODE || message == WM_WINDOWPOSCHANGING)
+    return;
+  if (DbgIsDebuggerWindow(window)) return;
+  g.lastWindow = window;
+  g.lastMessage = message;
+  if (g.dialog) {
+    SendMessage(g.dialog, KOM_DebugWatchMsgs, wParam, lParam);
+  } else if (g.appWindow && IsWindow(g.appWindow)) {
+    LONG result = 0;
+    RunDispatchAppMessage(&result, g.appWindow, KOM_DebugWatchMsgs, wParam, lParam);
+  }
+}
+
+HWND DbgLastTracedWindow() { return g.lastWindow; }
+UINT DbgLastTracedMessage() { return g.lastMessage; }
+void DbgSetTraceOn(BOOL on) { Flag(RUNDBG_TraceOn, on); }
+void DbgSetAppMessagesOnly(BOOL on) { g.appMessagesOnly = on; }
+HWND DbgWatchMsgsWindow() { return g.msgs; }
+
+BOOL DLGFNUSERDEBUGMSGS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      OedAddModeless(dlg);
+      g.msgs = dlg;
+      HWND list = GetDlgItem(dlg, IDC_DBG_TRACELIST);
+      SendMessage(list, LB_RESETCONTENT, 0, 0);
+      CheckDlgButton(dlg, IDC_DBG_APPONLY, g.appMessagesOnly);
+      SendMessage(list, WM_SETFONT, (WPARAM)AnsiVarFont(), FALSE);
+      int tabs[3] = {kTraceTabs[0], kTraceTabs[1], kTraceTabs[2]};
+      SendMessage(list, LB_SETTABSTOPS, 3, (LPARAM)tabs);
+      PostMessage(dlg, WM_COMMAND, kMsgsStartTrace, 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (wParam) {
+        case kMsgsStartTrace: DbgSetTraceOn(TRUE); return TRUE;
+        case IDC_DBG_APPONLY: g.appMessagesOnly = IsDlgButtonChecked(dlg, IDC_DBG_APPONLY) != 0; return TRUE;
+        case IDOK: case IDCANCEL: DestroyWindow(dlg); return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE: DestroyWindow(dlg); return TRUE;
+    case WM_DESTROY:
+      DbgSetTraceOn(FALSE);
+      g.appMessagesOnly = IsDlgButtonChecked(dlg, IDC_DBG_APPONLY) != 0;
+      g.msgs = 0;
+      OedRemoveModeless(dlg);
+      return FALSE;
+    case kKomHelpMessage:
+    case kHelpMessage: Help(dlg, 11); return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- the stack trace -----------------------------------------------------------------------------------
+
+std::string DbgFormatStackLine(HITEM statement) {
+  HITEM action = 0;
+  for (HITEM p = statement ? OutlGetParent(statement) : 0; p && !action; p = OutlGetParent(p)) {
+    WORD t = OutlItemType(p);
+    if (t == ITYP_IntFunName || t == ITYP_MenuItem || t == ITYP_OnMessage || t == ITYP_OnSqlError) action = p;
+  }
+  if (!action) return "HUH?";
+  auto label = [](HITEM item) {
+    WORD len = 0;
+    const char* l = OutlGetItemLabel(item, &len, nullptr, nullptr);
+    std::string s = l ? std::string(l, len) : std::string();
+    while (!s.empty() && (s.back() == ' ' || s.back() == ':')) s.pop_back();
+    return s;
+  };
+  auto value = [](HITEM item) {
+    char v[256] = "";
+    AttrCopyValueText(item, ITYP_OWN_VALUE, v, sizeof v);
+    return std::string(v);
+  };
+  for (HITEM p = OutlGetParent(action); p; p = OutlGetParent(p)) {
+    WORD t = OutlItemType(p);
+    if (t == ITYP_FormWindow || t == ITYP_TableWindow || t == ITYP_MDIWindow || t == ITYP_DialogBox)
+      return label(p) + " " + value(p) + " / " + label(action) + " " + value(action);
+  }
+  return label(action) + " " + value(action);
+}
+
+// The statement of stack line n: 0 the current statement, n the statement of saved frame n - 1.
+HITEM DbgStackLineStatement(int line) {
+  if (line == 0) return RunStatementItem();
+  const RunContextFrame* f = RunContextAt(line - 1);
+  return f ? f->statement : 0;
+}
+
+BOOL DbgStackTraceDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND list = GetDlgItem(dlg, IDC_DBG_STACKLIST);
+  switch (msg) {
+    case WM_INITDIALOG:
+      OedAddModeless(dlg);
+      g.stack = dlg;
+      SendMessage(list, WM_SETFONT, (WPARAM)AnsiVarFont(), FALSE);
+      PostMessage(dlg, kStackRefill, 0, 0);
+      return TRUE;
+    case kStackRefill: {
+      SendMessage(list, LB_RESETCONTENT, 0, 0);
+      HITEM current = RunStatementItem();
+      if (!current) return TRUE;
+      SendMessage(list, LB_ADDSTRING, 0, (LPARAM)DbgFormatStackLine(current).c_str());
+      for (int n = 0; const RunContextFrame* f = RunContextAt(n); n++)
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)DbgFormatStackLine(f->statement).c_str());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (wParam == IDC_DBG_STACKLIST && HIWORD(lParam) == LBN_SELCHANGE) {
+        LRESULT line = SendMessage(list, LB_GETCURSEL, 0, 0);
+        if (HITEM item = line >= 0 ? DbgStackLineStatement((int)line) : 0) DbgShowExecItem(item);
+        return TRUE;
+      }
+      if (wParam == IDOK || wParam == IDCANCEL) {
+        DestroyWindow(dlg);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE: DestroyWindow(dlg); return TRUE;
+    case WM_DESTROY:
+      g.stack = 0;
+      OedRemoveModeless(dlg);
+      return FALSE;
+    case kKomHelpMessage:
+    case kHelpMessage: Help(dlg, 49); return TRUE;
+  }
+  return FALSE;
+}
 
 // ---- commands -------------------------------------------------------------------------------------
 
@@ -391,6 +582,7 @@ void DbgBreak(HWND parent) {
     ShowWindow(debugWindow, SW_SHOW);
     SetFocus(debugWindow);
   }
+  if (g.stack) PostMessage(g.stack, kStackRefill, 0, 0);
   BreakLoop(debugWindow);
   if (g.dialog && debugWindow == g.dialog) DbgSetStopped(FALSE);
 
@@ -447,6 +639,7 @@ void DbgSetStopped(BOOL stopped) {
   std::string caption = LoadText(stopped ? IDS_DBG_STOPPED : IDS_DBG_RUNNING);
   SetWindowText(dlg, caption.c_str());
   EnableControls(dlg, stopped);
+  if (g.stack) ShowWindow(g.stack, stopped ? SW_SHOWNA : SW_HIDE);
   if (!stopped) UpdateWindow(dlg);
 }
 
@@ -497,6 +690,22 @@ std::string DbgEvalText(const char* text) {
   return "";
 }
 
+// Messages... and Stack...: the window modeless, owned by the Debug dialog, then a second level
+// of the break's loop until the same break end.
+static void OpenFromDebugDialog(HWND dlg, HWND* window, int id, DLGPROC proc) {
+  if (*window) return;
+  HWND w = CreateDialog(KrnProgramInstance(), MAKEINTRESOURCE(id), dlg, proc);
+  if (!w) {
+    MsgErrorBox(dlg, IDS_NORESDIALOG);
+    return;
+  }
+  ShowWindow(w, SW_SHOW);
+  EnableWindow(w, TRUE);
+  SetFocus(w);
+  if (g.breakActive) BreakLoop(dlg);
+  SetFrameClose(TRUE);
+}
+
 // ---- the Debug dialog --------------------------------------------------------------------------------
 
 BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -512,8 +721,8 @@ BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       SendDlgItemMessage(dlg, IDC_DBG_TEXT, EM_LIMITTEXT, kEvalChars, 0);
       SetDlgItemText(dlg, IDC_DBG_RESULT, "");
       EnableWindow(GetDlgItem(dlg, IDC_DBG_CONTINUE), TRUE);
-      // Watch Msgs, Watch Variables and Stack Trace are not part of the program yet.
-      for (int id : {IDC_DBG_MESSAGES, IDC_DBG_VARIABLES, IDC_DBG_STACK}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+      // Watch Variables is not part of the program yet.
+      EnableWindow(GetDlgItem(dlg, IDC_DBG_VARIABLES), FALSE);
       EnableEval(dlg);
       CheckDlgButton(dlg, IDC_DBG_SQL, g.sql);
       CheckDlgButton(dlg, IDC_DBG_REPORTS, g.reports);
@@ -535,8 +744,17 @@ BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       g.stopped = FALSE;
       g.breakEnd = TRUE;
       OedRemoveModeless(dlg);
+      for (HWND w : {g.msgs, g.stack})
+        if (w && IsWindow(w)) DestroyWindow(w);
       return FALSE;
     case KOM_DebugBreak: return TRUE;
+    case KOM_DebugWatchMsgs: {
+      char line[96];
+      if (DbgFormatTraceLine(line, sizeof line, g.lastWindow, g.lastMessage, wParam, lParam)) AddTraceLine(line);
+      return TRUE;
+    }
+    case kKomHelpMessage:
+    case kHelpMessage: Help(dlg, 11); return TRUE;
     case KOM_DebugWatchVars: return TRUE;
     case WM_COMMAND:
       switch (wParam) {
@@ -545,6 +763,8 @@ BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case IDC_DBG_STEPOVER: DbgStepOver(dlg); return TRUE;
         case IDC_DBG_HALT: DbgStepHalt(dlg); return TRUE;
         case IDC_DBG_CLOSE: DestroyWindow(dlg); return TRUE;
+        case IDC_DBG_MESSAGES: OpenFromDebugDialog(dlg, &g.msgs, kWatchMsgsDialog, (DLGPROC)DLGFNUSERDEBUGMSGS); return TRUE;
+        case IDC_DBG_STACK: OpenFromDebugDialog(dlg, &g.stack, kStackDialog, (DLGPROC)DbgStackTraceDlgProc); return TRUE;
         case IDC_DBG_SQL: g.sql = IsDlgButtonChecked(dlg, IDC_DBG_SQL) != 0; return TRUE;
         case IDC_DBG_REPORTS: g.reports = IsDlgButtonChecked(dlg, IDC_DBG_REPORTS) != 0; return TRUE;
         case IDC_DBG_EVAL: {

@@ -62,10 +62,32 @@ std::string DbgEvalText(const char* text);
 
 BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// ---- the message trace and the stack ------------------------------------------------------------------
+// Called by the run time's message dispatcher for the messages of the running application's
+// windows while the trace is on: neither while stopped, nor for paint, cancel-mode and
+// position-changing messages, nor for the debugger's own windows.
+void DbgTraceMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HWND DbgLastTracedWindow();
+UINT DbgLastTracedMessage();
+void DbgSetTraceOn(BOOL on);
+void DbgSetAppMessagesOnly(BOOL on);   // "&KOM_Msgs Only"
+HWND DbgWatchMsgsWindow();
+// The name of a message into buffer (empty when it has none); TRUE for application messages.
+BOOL DbgMessageName(UINT message, char* buffer, int size);
+// A trace line "name<TAB>window<TAB>wParam<TAB>lParam"; FALSE when "&KOM_Msgs Only" leaves it out.
+BOOL DbgFormatTraceLine(char* line, int size, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL DLGFNUSERDEBUGMSGS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// The stack line of a statement: its function or message action, with its window when it has
+// one; "HUH?" outside any.
+std::string DbgFormatStackLine(HITEM statement);
+HITEM DbgStackLineStatement(int line);
+BOOL DbgStackTraceDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // The Debug dialog's controls.
 enum : int {
   IDC_DBG_EVAL = 1, IDC_DBG_CLOSE = 2, IDC_DBG_CONTINUE = 1101, IDC_DBG_HALT = 1102,
   IDC_DBG_STEP = 1103, IDC_DBG_STEPOVER = 1104, IDC_DBG_RESULT = 1105, IDC_DBG_MESSAGES = 1106,
   IDC_DBG_VARIABLES = 1107, IDC_DBG_SQL = 1108, IDC_DBG_REPORTS = 1109, IDC_DBG_STACK = 1110,
   IDC_DBG_RESULTLABEL = 1111, IDC_DBG_WATCHGROUP = 1112, IDC_DBG_TEXT = 1113,
+  IDC_DBG_TRACELIST = 3501, IDC_DBG_APPONLY = 3502, IDC_DBG_STACKLIST = 4901,
 };

@@ -18,10 +18,11 @@
 #define IDS_CLASSDEFAULTLC    21435
 
 // The attribute chooser: the marks of its header and file entries, and its captions from
-// IDS_CHOOSER_FIRST on in the order of its table's caption list
+// IDS_CHOOSER_FIRST on in the order of its table's caption list (24000 on names the window
+// messages in the debugger's message trace)
 #define IDS_READONLY_MARK     2741
 #define IDS_APPENDPATH        21064
-#define IDS_CHOOSER_FIRST     24000
+#define IDS_CHOOSER_FIRST     23000
 
 // Messages
 #define IDS_VIEWOUTLINE       2018

@@ -176,6 +176,10 @@ void RunSelectFailingStatement() {
 
 void RunSetDebugHooks(const RunDebugHooks* hooks) { g_debug = hooks; }
 WORD RunDebugFlags() { return g_debugFlags; }
+void RunDebugTraceMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_debug && g_debug->traceMessage) g_debug->traceMessage(hwnd, message, wParam, lParam);
+}
+BOOL RunIsDebuggerWindow(HWND hwnd) { return g_debug && g_debug->isDebuggerWindow && g_debug->isDebuggerWindow(hwnd); }
 void RunSetDebugFlags(WORD flags, BOOL on) { g_debugFlags = on ? (g_debugFlags | flags) : (g_debugFlags & ~flags); }
 
 namespace {
@@ -296,7 +300,7 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
   *ret = 0;
   *next = nullptr;
   g_statement = st->item;
-  bool markNext = g_debugFlags && DebugBeforeStatement(st->item);
+  bool markNext = (g_debugFlags & RUNDBG_StatementFlags) && DebugBeforeStatement(st->item);
   if (g_yieldEnabled) DbgYield();
   bool go = true;
   switch (st->type) {
@@ -362,7 +366,7 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
     // entered like a Case.
     if (!item || !item->admitted) break;
     if (stop && item == stop) break;
-    if (g_debugFlags) {
+    if (g_debugFlags & RUNDBG_StatementFlags) {
       if (g_debugFlags & RUNDBG_InBreakLoop) break;
       if ((g_debugFlags & (RUNDBG_Animate | RUNDBG_OwnDialog)) == RUNDBG_Animate && g_debug && g_debug->showItem)
         g_debug->showItem(item->item);

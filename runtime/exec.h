@@ -60,6 +60,8 @@ enum : WORD {
   RUNDBG_InBreakLoop = 0x10,   // the break's loop dispatches queued messages: no statement runs
   RUNDBG_OwnDialog = 0x20,     // the application's own DebugDialog runs: no step break, no animation
   RUNDBG_Marks = 0x40,         // breakpoints or debugger marks may be set
+  RUNDBG_TraceOn = 0x80,       // the message trace is open: the dispatcher reports each message
+  RUNDBG_StatementFlags = 0x7F,
 };
 WORD RunDebugFlags();
 void RunSetDebugFlags(WORD flags, BOOL on);
@@ -68,7 +70,12 @@ struct RunDebugHooks {
   void (*showItem)(HITEM item);      // DbgShowExecItem
   void (*enterBreak)(HWND form);     // DbgBreak
   void (*selectStatement)(HITEM item);               // highlight the failing statement
+  void (*traceMessage)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);   // DbgTraceMessage
+  BOOL (*isDebuggerWindow)(HWND hwnd);                                         // DbgIsDebuggerWindow
 };
+// The message dispatcher's calls of the debugger (nothing without its hooks).
+void RunDebugTraceMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL RunIsDebuggerWindow(HWND hwnd);
 void RunSetDebugHooks(const RunDebugHooks* hooks);
 
 // ---- yielding -----------------------------------------------------------------------------------

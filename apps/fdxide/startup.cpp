@@ -714,7 +714,7 @@ void SelectStatement(HITEM item) {
   OedSelectItemText(item, OutlItemType(item), -1, AttrGetTextLength(item, ATTR_OWN));
   SetActiveWindow(OedFrameWindow());
 }
-const RunDebugHooks kDebug = {DbgShowExecItem, DbgBreak, SelectStatement};
+const RunDebugHooks kDebug = {DbgShowExecItem, DbgBreak, SelectStatement, DbgTraceMessage, DbgIsDebuggerWindow};
 const DbgProgramHooks kDebugProgram = {MaiProcessMessage, MaiDisableOtherWindows};
 
 // The run's start and end: the message dispatcher is set exactly while user mode runs.

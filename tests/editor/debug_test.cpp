@@ -21,6 +21,7 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "runtime/exec.h"
+#include "runtime/usermode.h"
 #include "shell/prefs.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
@@ -75,6 +76,24 @@ BOOL Drive(void* ctx) {
     PostMessage(dlg, WM_COMMAND, IDC_DBG_EVAL, 0);
     s->awaitEval = true;
     return TRUE;
+  }
+  if (a.rfind("open:", 0) == 0) {
+    PostMessage(dlg, WM_COMMAND, (WPARAM)atoi(a.c_str() + 5), 0);
+    return TRUE;
+  }
+  if (a.rfind("lines:", 0) == 0) {
+    // The lines of a list (3501 Watch Msgs, 4901 Stack Trace) in the window that holds it.
+    int id = atoi(a.c_str() + 6);
+    HWND holder = id == IDC_DBG_TRACELIST ? DbgWatchMsgsWindow() : TstFindWindow(nullptr, "Stack Trace");
+    HWND list = holder ? GetDlgItem(holder, id) : 0;
+    std::string lines = "lines:";
+    for (int i = 0; list && i < (int)SendMessage(list, LB_GETCOUNT, 0, 0); i++) {
+      char text[128] = "";
+      SendMessage(list, LB_GETTEXT, i, (LPARAM)text);
+      lines += std::string(i ? "|" : "") + text;
+    }
+    s->log.push_back(lines);
+    return Drive(ctx);
   }
   if (a.rfind("shot:", 0) == 0) {
     UpdateWindow(dlg);
@@ -278,4 +297,104 @@ TEST_F(Debugger, SlowAnimateWaitsOnTheClock) {
   EXPECT_GE(elapsed, 16u * 250u);
   EXPECT_TRUE(s.log.empty());
   Command(IDM_NOANIMATE);
+}
+
+// The message names of the trace: the window messages below WM_USER only, so that numbers from
+// WM_USER on are never named after the application messages (or past the string table's end).
+TEST_F(Debugger, MessageNamesAndTraceLines) {
+  struct Case { UINT message; const char* name; BOOL app; const char* line; };
+  const Case kCases[] = {
+      {0x0001, "WM_CREATE", FALSE, "WM_CREATE\t0012\t0003\t00040005"},
+      {0x0010, "KOM_Close", TRUE, "KOM_Close\t0012\t0003\t00040005"},
+      {0x0113, "KOM_Timer", TRUE, "KOM_Timer\t0012\t0003\t00040005"},
+      {0x1001, "KOM_Create", TRUE, "KOM_Create\t0012\t0003\t00040005"},
+      {0x2001, "KOM_AppStartup", TRUE, "KOM_AppStartup\t0012\t0003\t00040005"},
+      {0x0400, "", FALSE, "400\t0012\t0003\t00040005"},
+      {0x05ED, "", FALSE, "5ed\t0012\t0003\t00040005"},
+      {0x06F0, "", FALSE, "6f0\t0012\t0003\t00040005"},
+      {0xA240, "", FALSE, "a240\t0012\t0003\t00040005"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    char name[40];
+    EXPECT_EQ(DbgMessageName(c.message, name, sizeof name), c.app);
+    EXPECT_STREQ(name, c.name);
+    char line[96];
+    ASSERT_TRUE(DbgFormatTraceLine(line, sizeof line, (HWND)0x12, c.message, 3, 0x40005));
+    EXPECT_STREQ(line, c.line);
+    // "&KOM_Msgs Only" leaves out all but the application messages.
+    DbgSetAppMessagesOnly(TRUE);
+    EXPECT_EQ(DbgFormatTraceLine(line, sizeof line, (HWND)0x12, c.message, 3, 0x40005), c.app);
+    DbgSetAppMessagesOnly(FALSE);
+  }
+}
+
+// Watch Msgs opened at a break stays open while the Debug dialog runs: what the dispatcher hands
+// it is listed, except paints, cancel-mode and position changes and the debugger's own windows.
+TEST_F(Debugger, WatchMsgsTracesWhileRunningOnly) {
+  Script s;
+  s.actions = {"open:1106", "continue"};
+  TstSetModalScript(Drive, &s);
+  Command(527);
+  TstPump();
+  TstSetModalScript(nullptr, nullptr);
+  HWND dlg = DbgDebugDialog(), msgs = DbgWatchMsgsWindow();
+  ASSERT_TRUE(dlg && msgs);
+  EXPECT_EQ(TstWindowText(dlg), "Formidex - Debug (Running)");
+  EXPECT_TRUE(RunDebugFlags() & RUNDBG_TraceOn);
+  HWND frame = OedFrameWindow();
+  struct Case { HWND window; UINT message; bool traced; };
+  const Case kCases[] = {
+      {frame, WM_LBUTTONDOWN, true},  {frame, WM_PAINT, false}, {frame, WM_CANCELMODE, false},
+      {frame, WM_WINDOWPOSCHANGING, false}, {dlg, WM_LBUTTONDOWN, false},
+      {GetDlgItem(dlg, IDC_DBG_STEP), WM_LBUTTONDOWN, false}, {msgs, WM_KEYDOWN, false},
+      {0, KOM_AppStartup, true},
+  };
+  HWND list = GetDlgItem(msgs, IDC_DBG_TRACELIST);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    LRESULT before = SendMessage(list, LB_GETCOUNT, 0, 0);
+    DbgTraceMessage(c.window, c.message, 1, 2);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0) - before, c.traced ? 1 : 0);
+    if (c.traced) {
+      EXPECT_EQ(DbgLastTracedMessage(), c.message);
+    }
+  }
+  char last[96] = "";
+  SendMessage(list, LB_GETTEXT, (WPARAM)SendMessage(list, LB_GETCURSEL, 0, 0), (LPARAM)last);
+  EXPECT_STREQ(last, "KOM_AppStartup\t0000\t0001\t00000002");
+  // Closing Watch Msgs ends the trace; closing the Debug dialog leaves no debugger window.
+  SendMessage(msgs, WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(RunDebugFlags() & RUNDBG_TraceOn);
+  SendMessage(dlg, WM_COMMAND, IDC_DBG_CLOSE, 0);
+  EXPECT_EQ(DbgDebugDialog(), (HWND)0);
+}
+
+// The run's own messages reach the trace through the dispatcher; the lines stay when the run
+// stops (nothing is traced while stopped).
+TEST_F(Debugger, TheRunsMessagesReachTheTrace) {
+  Script open;
+  open.actions = {"open:1106", "continue"};
+  TstSetModalScript(Drive, &open);
+  Command(527);
+  TstPump();
+  SetBreak(ITYP_SetStmt, "nTotal = 0");
+  Script s;
+  s.actions = {"lines:3501", "continue"};
+  Run(&s);
+  ASSERT_EQ(s.log.size(), 2u);
+  EXPECT_EQ(s.log[1], "lines:KOM_AppStartup\t0000\t0000\t00000000");
+}
+
+// Stack Trace: the current statement's function first, then the message action that called it.
+TEST_F(Debugger, StackTraceLines) {
+  SetBreak(ITYP_ReturnStmt, "n * 2");
+  Script s;
+  s.actions = {"open:1110", "lines:4901", "continue", "continue", "continue"};
+  Run(&s);
+  ASSERT_GE(s.log.size(), 2u);
+  EXPECT_EQ(s.log[1].rfind("lines:Function Twice|On KOM_AppStartup", 0), 0u) << s.log[1];
+  // Outside any function or message action.
+  EXPECT_EQ(DbgFormatStackLine(FindByValue(ITYP_IntFunName, "Twice")), "HUH?");
+  EXPECT_EQ(DbgFormatStackLine(0), "HUH?");
 }
