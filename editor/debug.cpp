@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "builtins/strings.h"
@@ -39,11 +40,28 @@
 #include "runtime/usermode.h"
 #include "shell/msgbox.h"
 #include "shell/prefs.h"
+#include "table/table.h"
 
 namespace {
 
 constexpr int kDebugDialog = 11, kWatchMsgsDialog = 35, kStackDialog = 49;
-constexpr UINT kStackRefill = 1025, kMsgsStartTrace = 99;
+constexpr int kWatchDialog = 36;
+constexpr UINT kStackRefill = 1025, kWatchRefresh = 1026, kMsgsStartTrace = 99;
+constexpr int kWatchValueBytes = 40;
+const char* const kDefaultWatches[] = {"hWndMDI", "hWndForm", "hWndItem", "wParam", "lParam"};
+
+// A watch variable: its expression (kept whole), its value as text or as a String's handle, and
+// the registers it is evaluated in.
+enum : BYTE { WATCH_StringValue = 0x04 };
+struct DbgWatch {
+  explicit DbgWatch(std::string t) : text(std::move(t)) {}
+  std::string text;
+  HSTRING value = 0;
+  std::string valueText;
+  BYTE flags = 0;
+  RunContextFrame context{};
+};
+std::vector<DbgWatch> g_watches;
 constexpr int kTraceTabs[] = {88, 108, 142};
 constexpr int kEvalChars = 299;
 constexpr short kUnknownPosition = (short)0x8000;
@@ -64,6 +82,7 @@ struct DbgState {
   BOOL haveContext = FALSE;
   BOOL sql = FALSE, reports = FALSE;
   HWND msgs = 0, stack = 0;  // Watch Msgs (35) and Stack Trace (49)
+  HWND watch = 0, grid = 0;  // Watch Variables (36) and its table
   BOOL appMessagesOnly = FALSE;
   HWND lastWindow = 0;
   UINT lastMessage = 0;
@@ -200,7 +219,7 @@ void BreakLoop(HWND debugWindow) {
 
 void EnableControls(HWND dlg, BOOL on) {
   static const int kIds[] = {IDC_DBG_CONTINUE, IDC_DBG_HALT, IDC_DBG_STEP, IDC_DBG_STEPOVER,
-                             IDC_DBG_MESSAGES, IDC_DBG_STACK, IDC_DBG_SQL, IDC_DBG_REPORTS,
+                             IDC_DBG_MESSAGES, IDC_DBG_VARIABLES, IDC_DBG_STACK, IDC_DBG_SQL, IDC_DBG_REPORTS,
                              IDC_DBG_WATCHGROUP, IDC_DBG_RESULTLABEL, IDC_DBG_TEXT,
                              IDC_DBG_RESULT};
   for (int id : kIds)
@@ -325,6 +344,169 @@ BOOL DLGFNUSERDEBUGMSGS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
       DbgSetTraceOn(FALSE);
       g.appMessagesOnly = IsDlgButtonChecked(dlg, IDC_DBG_APPONLY) != 0;
       g.msgs = 0;
+      OedRemoveModeless(dlg);
+      return FALSE;
+    case kKomHelpMessage:
+    case kHelpMessage: Help(dlg, 11); return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- watch variables -------------------------------------------------------------------------------------
+
+BOOL DbgEvaluateWatch(DbgWatch* w) {
+  if (w->value) HSRelease(w->value);
+  w->value = 0;
+  w->flags &= (BYTE)~WATCH_StringValue;
+  KorEvalOutcome r{};
+  LONG kind = g.haveContext ? KorEvaluateInFrame(w->text.c_str(), &w->context, TRUE, &r) : 0;
+  char text[64] = "";
+  switch (kind) {
+    case 1: FmtNumberToText(r.number, text, sizeof text); break;
+    case 2:
+      w->value = r.string;
+      w->flags |= WATCH_StringValue;
+      return TRUE;
+    case 3: FmtDateTimeToText(text, sizeof text, r.date); break;
+    case 4: snprintf(text, sizeof text, "%xh", (unsigned)r.handle); break;
+    default:
+      if (r.string) HSRelease(r.string);
+      w->valueText = LoadText(IDS_DBG_CANNOTEVAL).substr(0, kWatchValueBytes - 1);
+      return FALSE;
+  }
+  w->valueText = std::string(text).substr(0, kWatchValueBytes - 1);
+  return TRUE;
+}
+
+void DbgResetWatchGrid() {
+  if (!g.grid) return;
+  SendMessage(g.grid, TBL_Reset, 0, 0);
+  if (!g_watches.empty()) SendMessage(g.grid, TBL_SetRowRange, 0, MAKELONG(0, (WORD)(g_watches.size() - 1)));
+  InvalidateRect(g.grid, nullptr, TRUE);
+}
+
+void DbgRefreshWatches(BOOL repaint) {
+  for (DbgWatch& w : g_watches) {
+    w.context = g.context;
+    DbgEvaluateWatch(&w);
+  }
+  if (repaint) DbgResetWatchGrid();
+}
+
+int DbgWatchCount() { return (int)g_watches.size(); }
+std::string DbgWatchText(int i) { return i >= 0 && i < DbgWatchCount() ? g_watches[(size_t)i].text : ""; }
+std::string DbgWatchValue(int i) {
+  if (i < 0 || i >= DbgWatchCount()) return "";
+  const DbgWatch& w = g_watches[(size_t)i];
+  if (!(w.flags & WATCH_StringValue)) return w.valueText;
+  LONG size = 0;
+  std::string v;
+  if (const char* p = HSLock(w.value, &size)) {
+    v.assign(p, strnlen(p, (size_t)size));
+    HSUnlock(w.value);
+  }
+  return v;
+}
+
+void DbgSetWatches(const std::vector<std::string>& texts) {
+  DbgFreeWatchList();
+  for (const std::string& t : texts) g_watches.emplace_back(t);
+  DbgRefreshWatches(TRUE);
+}
+
+void DbgFreeWatchList() {
+  for (DbgWatch& w : g_watches)
+    if (w.value) HSRelease(w.value);
+  g_watches.clear();
+}
+
+HWND DbgWatchWindow() { return g.watch; }
+
+// Hook 9 of the watch grid: the row's expression and value.
+int DbgWatchFetchRow(int, HWND table, LONG row) {
+  if (row < 0 || row >= DbgWatchCount()) return TBL_NoMoreRows;
+  SendMessage(table, TBL_SetCellText, 0, (LPARAM)DbgWatchText((int)row).c_str());
+  SendMessage(table, TBL_SetCellText, 1, (LPARAM)DbgWatchValue((int)row).c_str());
+  return TBL_RowFetched;
+}
+// Hook 10: nothing to do.
+LRESULT DbgWatchNotify(HWND, WPARAM, LPARAM) { return 0; }
+
+// The watch grid in place of the placeholder: two columns, "Variable" two thirds of the width.
+static HWND CreateWatchGrid(HWND dlg) {
+  HWND placeholder = GetDlgItem(dlg, IDC_DBG_WATCHPLACE);
+  if (!placeholder) return 0;
+  RECT rc;
+  GetWindowRect(placeholder, &rc);
+  POINT at = {rc.left, rc.top};
+  ScreenToClient(dlg, &at);
+  int width = rc.right - rc.left, height = rc.bottom - rc.top;
+  int w = width - GetSystemMetrics(SM_CXVSCROLL);
+  const char* titles[2] = {"Variable", "Value"};
+  WORD widths[2] = {(WORD)(2 * (w / 3 - 1)), (WORD)(w / 3 - 1)};
+  size_t size = tcpColumnDefs + 2 * tcdSize + strlen(titles[0]) + strlen(titles[1]) + 2;
+  // The record lives in a global block: the titles are far pointers into it.
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)size);
+  BYTE* rec = block ? (BYTE*)GlobalLock(block) : nullptr;
+  if (!rec) {
+    if (block) GlobalFree(block);
+    return 0;
+  }
+  SetWord(rec, tcpColumns, 2);
+  SetWord(rec, tcpRowsWanted, 500);
+  SetWord(rec, tcpViewKind, TBL_ViewColumns);
+  SetWord(rec, tcpStyle1, 0x0002 | 0x0004 | 0x0008 | 0x0010 | 0x2000 | 0x8000);
+  SetWord(rec, tcpStyle2, 0x0008 | 0x0010);
+  SetWord(rec, tcpFont, (WORD)SendMessage(placeholder, WM_GETFONT, 0, 0));
+  SetWord(rec, tcpRowHdrWidth, (WORD)GetSystemMetrics(SM_CXHTHUMB));
+  SetWord(rec, tcpRowHdrColumn, 0xFFFF);
+  size_t textAt = tcpColumnDefs + 2 * tcdSize;
+  for (int i = 0; i < 2; i++) {
+    BYTE* d = rec + tcpColumnDefs + i * tcdSize;
+    SetWord(d, tcdWidth, widths[i]);
+    SetWord(d, tcdMaxLength, 100);
+    SetDword(d, tcdFlags, 1);
+    SetByte(d, tcdCellType, TBL_CellText);
+    memcpy(rec + textAt, titles[i], strlen(titles[i]) + 1);
+    SetDword(d, tcdTitle, NativeToFar(rec + textAt));
+    textAt += strlen(titles[i]) + 1;
+  }
+  HWND grid = CreateWindow("Fdx:Table", nullptr, WS_CHILD | WS_BORDER | WS_VSCROLL, at.x, at.y, width, height,
+                           dlg, (HMENU)IDC_DBG_WATCHPLACE, KrnProgramInstance(), rec);
+  GlobalUnlock(block);
+  GlobalFree(block);
+  if (!grid) return 0;
+  DestroyWindow(placeholder);
+  SendMessage(grid, TBL_SetTableFlags, TBL_Flag_MovableCols | TBL_Flag_RightSelects, 0);
+  SendMessage(grid, TBL_SetHook, TBL_HookFetchRow, (LPARAM)KrnProc(DbgWatchFetchRow));
+  SendMessage(grid, TBL_SetHook, TBL_HookNotify, (LPARAM)KrnProc(DbgWatchNotify));
+  ShowWindow(grid, SW_SHOW);
+  return grid;
+}
+
+BOOL DLGFNUSERDEBUGVARS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      OedAddModeless(dlg);
+      g.watch = dlg;
+      g.grid = CreateWatchGrid(dlg);
+      if (g_watches.empty())
+        for (const char* name : kDefaultWatches) g_watches.emplace_back(name);
+      DbgRefreshWatches(FALSE);
+      DbgResetWatchGrid();
+      // Select Watch Variables is not part of the program yet.
+      EnableWindow(GetDlgItem(dlg, IDC_DBG_WATCHCHOOSE), FALSE);
+      return TRUE;
+    case kWatchRefresh: DbgRefreshWatches(TRUE); return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDCANCEL || wParam == IDOK) {
+        DestroyWindow(dlg);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE: DestroyWindow(dlg); return TRUE;
+    case WM_DESTROY:
+      g.watch = g.grid = 0;
       OedRemoveModeless(dlg);
       return FALSE;
     case kKomHelpMessage:
@@ -583,6 +765,7 @@ void DbgBreak(HWND parent) {
     SetFocus(debugWindow);
   }
   if (g.stack) PostMessage(g.stack, kStackRefill, 0, 0);
+  if (g.watch) PostMessage(g.watch, kWatchRefresh, 0, 0);
   BreakLoop(debugWindow);
   if (g.dialog && debugWindow == g.dialog) DbgSetStopped(FALSE);
 
@@ -639,7 +822,8 @@ void DbgSetStopped(BOOL stopped) {
   std::string caption = LoadText(stopped ? IDS_DBG_STOPPED : IDS_DBG_RUNNING);
   SetWindowText(dlg, caption.c_str());
   EnableControls(dlg, stopped);
-  if (g.stack) ShowWindow(g.stack, stopped ? SW_SHOWNA : SW_HIDE);
+  for (HWND w : {g.watch, g.stack})
+    if (w) ShowWindow(w, stopped ? SW_SHOWNA : SW_HIDE);
   if (!stopped) UpdateWindow(dlg);
 }
 
@@ -721,8 +905,6 @@ BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       SendDlgItemMessage(dlg, IDC_DBG_TEXT, EM_LIMITTEXT, kEvalChars, 0);
       SetDlgItemText(dlg, IDC_DBG_RESULT, "");
       EnableWindow(GetDlgItem(dlg, IDC_DBG_CONTINUE), TRUE);
-      // Watch Variables is not part of the program yet.
-      EnableWindow(GetDlgItem(dlg, IDC_DBG_VARIABLES), FALSE);
       EnableEval(dlg);
       CheckDlgButton(dlg, IDC_DBG_SQL, g.sql);
       CheckDlgButton(dlg, IDC_DBG_REPORTS, g.reports);
@@ -744,7 +926,7 @@ BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       g.stopped = FALSE;
       g.breakEnd = TRUE;
       OedRemoveModeless(dlg);
-      for (HWND w : {g.msgs, g.stack})
+      for (HWND w : {g.msgs, g.stack, g.watch})
         if (w && IsWindow(w)) DestroyWindow(w);
       return FALSE;
     case KOM_DebugBreak: return TRUE;
@@ -764,6 +946,7 @@ BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case IDC_DBG_HALT: DbgStepHalt(dlg); return TRUE;
         case IDC_DBG_CLOSE: DestroyWindow(dlg); return TRUE;
         case IDC_DBG_MESSAGES: OpenFromDebugDialog(dlg, &g.msgs, kWatchMsgsDialog, (DLGPROC)DLGFNUSERDEBUGMSGS); return TRUE;
+        case IDC_DBG_VARIABLES: OpenFromDebugDialog(dlg, &g.watch, kWatchDialog, (DLGPROC)DLGFNUSERDEBUGVARS); return TRUE;
         case IDC_DBG_STACK: OpenFromDebugDialog(dlg, &g.stack, kStackDialog, (DLGPROC)DbgStackTraceDlgProc); return TRUE;
         case IDC_DBG_SQL: g.sql = IsDlgButtonChecked(dlg, IDC_DBG_SQL) != 0; return TRUE;
         case IDC_DBG_REPORTS: g.reports = IsDlgButtonChecked(dlg, IDC_DBG_REPORTS) != 0; return TRUE;
@@ -774,6 +957,7 @@ BOOL DLGFNUSERDEBUG(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
           GetDlgItemText(dlg, IDC_DBG_TEXT, text, sizeof text);
           g.evalText = text;
           SetDlgItemText(dlg, IDC_DBG_RESULT, DbgEvalText(text).c_str());
+          if (g.watch) PostMessage(g.watch, kWatchRefresh, 0, 0);
           SetFocus(GetDlgItem(dlg, IDC_DBG_TEXT));
           return TRUE;
         }

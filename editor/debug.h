@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "outline/heap.h"
 #include "platform/win/wintypes.h"
@@ -83,11 +84,24 @@ std::string DbgFormatStackLine(HITEM statement);
 HITEM DbgStackLineStatement(int line);
 BOOL DbgStackTraceDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// ---- watch variables ----------------------------------------------------------------------------------
+// The watch list lives in memory only; each expression is kept whole. Opening Watch Variables
+// with an empty list fills it with hWndMDI, hWndForm, hWndItem, wParam and lParam.
+int DbgWatchCount();
+std::string DbgWatchText(int i);
+std::string DbgWatchValue(int i);   // "Cannot Evaluate!" when it does not evaluate
+void DbgSetWatches(const std::vector<std::string>& texts);
+void DbgRefreshWatches(BOOL repaint);
+void DbgFreeWatchList();            // another application is opened
+HWND DbgWatchWindow();
+BOOL DLGFNUSERDEBUGVARS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // The Debug dialog's controls.
 enum : int {
   IDC_DBG_EVAL = 1, IDC_DBG_CLOSE = 2, IDC_DBG_CONTINUE = 1101, IDC_DBG_HALT = 1102,
   IDC_DBG_STEP = 1103, IDC_DBG_STEPOVER = 1104, IDC_DBG_RESULT = 1105, IDC_DBG_MESSAGES = 1106,
   IDC_DBG_VARIABLES = 1107, IDC_DBG_SQL = 1108, IDC_DBG_REPORTS = 1109, IDC_DBG_STACK = 1110,
   IDC_DBG_RESULTLABEL = 1111, IDC_DBG_WATCHGROUP = 1112, IDC_DBG_TEXT = 1113,
-  IDC_DBG_TRACELIST = 3501, IDC_DBG_APPONLY = 3502, IDC_DBG_STACKLIST = 4901,
+  IDC_DBG_TRACELIST = 3501, IDC_DBG_APPONLY = 3502, IDC_DBG_WATCHCHOOSE = 3601,
+  IDC_DBG_WATCHPLACE = 3602, IDC_DBG_STACKLIST = 4901,
 };

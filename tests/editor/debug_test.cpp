@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "resources/fdxids.h"
 #include "runtime/exec.h"
 #include "runtime/usermode.h"
+#include "table/table.h"
 #include "shell/prefs.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
@@ -50,6 +52,7 @@ struct Script {
   std::vector<std::string> evals;   // DbgEvalText results asked at the first stop
   std::vector<std::string> evalTexts;
   std::string afterHalt;            // posted to the frame right behind Halt
+  std::function<void(Script*)> atAction;   // "call" runs it
 };
 
 BOOL Drive(void* ctx) {
@@ -76,6 +79,10 @@ BOOL Drive(void* ctx) {
     PostMessage(dlg, WM_COMMAND, IDC_DBG_EVAL, 0);
     s->awaitEval = true;
     return TRUE;
+  }
+  if (a == "call") {
+    if (s->atAction) s->atAction(s);
+    return Drive(ctx);
   }
   if (a.rfind("open:", 0) == 0) {
     PostMessage(dlg, WM_COMMAND, (WPARAM)atoi(a.c_str() + 5), 0);
@@ -397,4 +404,42 @@ TEST_F(Debugger, StackTraceLines) {
   // Outside any function or message action.
   EXPECT_EQ(DbgFormatStackLine(FindByValue(ITYP_IntFunName, "Twice")), "HUH?");
   EXPECT_EQ(DbgFormatStackLine(0), "HUH?");
+}
+
+// A cell of a table window as it shows it.
+std::string GridCell(HWND table, int row, int column) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 128);
+  char* buf = (char*)GlobalLock(h);
+  FARPTR fp = NativeToFar(buf);
+  WORD rec[5] = {(WORD)row, (WORD)column, LOWORD(fp), HIWORD(fp), 120};
+  SendMessage(table, TBL_GetRowCellText, 0, (LPARAM)rec);
+  std::string text = buf;
+  GlobalUnlock(h);
+  GlobalFree(h);
+  return text;
+}
+
+// Watch Variables opened at a stop: the five default names, then the watches given, each
+// evaluated in the stop's registers; what does not evaluate reads "Cannot Evaluate!".
+TEST_F(Debugger, WatchVariablesEvaluateAtTheStop) {
+  SetBreak(ITYP_ReturnStmt, "n * 2");
+  Script s;
+  std::vector<std::string> defaults, values, cells;
+  s.atAction = [&](Script*) {
+    for (int i = 0; i < DbgWatchCount(); i++) defaults.push_back(DbgWatchText(i) + "=" + DbgWatchValue(i));
+    DbgSetWatches({"i", "nTotal", "n", "'x' || 'y'", "i +", "a watch expression that is longer than forty characters"});
+    for (int i = 0; i < DbgWatchCount(); i++) values.push_back(DbgWatchValue(i));
+    HWND grid = GetDlgItem(DbgWatchWindow(), IDC_DBG_WATCHPLACE);
+    for (int i = 0; i < 2; i++) cells.push_back(GridCell(grid, i, 0) + "=" + GridCell(grid, i, 1));
+  };
+  s.actions = {"open:1107", "call", "continue", "continue", "continue"};
+  if (const char* shot = getenv("FDX_DEBUG_SHOT")) s.actions.insert(s.actions.begin() + 2, std::string("shot:") + shot);
+  Run(&s);
+  EXPECT_EQ(defaults, (std::vector<std::string>{"hWndMDI=0h", "hWndForm=0h", "hWndItem=0h", "wParam=0", "lParam=0"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"1", "0", "1", "xy", "Cannot Evaluate!", "Cannot Evaluate!"}));
+  EXPECT_EQ(DbgWatchText(5), "a watch expression that is longer than forty characters");
+  EXPECT_EQ(cells, (std::vector<std::string>{"i=1", "nTotal=0"}));
+  // Another application opened: the list goes.
+  ASSERT_EQ(OedFileOpen((std::string(FDX_SOURCE_DIR) + "/samples/compute.apt").c_str(), 0, 0), 1);
+  EXPECT_EQ(DbgWatchCount(), 0);
 }
