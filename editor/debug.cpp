@@ -190,6 +190,8 @@ void BreakLoop(HWND debugWindow) {
   g.breakEnd = FALSE;
   DrainQueued(IsTableWindow);
   while (!g.breakEnd) {
+    // The application's own debugger window has no buttons of ours: its end ends the break.
+    if (!IsWindow(debugWindow)) break;
     BOOL any = DrainQueued(WobIsEngineWindow);
     std::vector<HWND> tops;
     for (HWND h = GetTopWindow(0); h; h = GetWindow(h, GW_HWNDNEXT)) tops.push_back(h);

@@ -443,3 +443,44 @@ TEST_F(Debugger, WatchVariablesEvaluateAtTheStop) {
   ASSERT_EQ(OedFileOpen((std::string(FDX_SOURCE_DIR) + "/samples/compute.apt").c_str(), 0, 0), 1);
   EXPECT_EQ(DbgWatchCount(), 0);
 }
+
+// The application's own "DebugDialog" replaces the Debug dialog: the break makes it and tells it
+// through KOM_DebugBreak. A breakpoint inside its actions does not stop; its end ends the break.
+TEST_F(Debugger, TheApplicationsOwnDebugDialog) {
+  std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/debug.apt");
+  const std::string dialog =
+      "\tDialog Box: DebugDialog\n\t\tClass:\n\t\tTitle: Own Debugger\n\t\tDisplay Settings\n"
+      "\t\t\tVisible? Yes\n\t\t\tAutomatically Created at Runtime? No\n\t\t\tType of Dialog: Modeless\n"
+      "\t\tContents\n\t\tFunctions\n\t\tWindow Parameters\n\t\tWindow Variables\n\t\tMessage Actions\n"
+      "\t\t\tOn KOM_DebugBreak\n\t\t\t\tSet nTotal = nTotal + 100\n"
+      "\t\t\t\tCall KorSetWindowText( hWndForm, 'broke' )\n";
+  text += dialog;
+  std::string path = folder_ + "/own.apt";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+  ASSERT_EQ(OedFileOpen(path.c_str(), 0, 0), 1);
+  TstPump();
+  SetBreak(ITYP_SetStmt, "nTotal = nTotal + 100");
+  SetBreak(ITYP_SetStmt, "i = 0");
+  struct Seen { int broke = 0; bool debugDialog = false; } seen;
+  TstSetModalScript([](void* ctx) -> BOOL {
+    auto* seen = (Seen*)ctx;
+    if (DbgDebugDialog()) seen->debugDialog = true;
+    HWND own = TstFindWindow(nullptr, "broke");
+    if (!own) return FALSE;
+    seen->broke++;
+    DestroyWindow(own);
+    return TRUE;
+  }, &seen);
+  Command(IDM_USERMODE);
+  TstPump();
+  MaiEndUserModeIfDone();
+  TstPump();
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(seen.broke, 1);
+  EXPECT_FALSE(seen.debugDialog);
+  EXPECT_FALSE(DbgBreakActive());
+  EXPECT_FALSE(WobIsUserMode());
+}
