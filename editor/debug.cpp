@@ -8,6 +8,7 @@
 // other windows the in-break-loop flag keeps the executor from running any statement.
 #include "editor/debug.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "compiler/scope.h"
 #include "compiler/symtab.h"
 #include "editor/oed.h"
+#include "editor/itemlist.h"
 #include "editor/options.h"
 #include "editor/view.h"
 #include "fed/wob.h"
@@ -424,6 +426,240 @@ void DbgFreeWatchList() {
 
 HWND DbgWatchWindow() { return g.watch; }
 
+// ---- Select Watch Variables --------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kSelectDialog = 37;
+constexpr int kCandidateChars = 49;
+constexpr WORD kCandidateTypes[] = {4, 5, 7, 8, 10, 11, 13, 15, 37, 58, 103, 154, 172, 191, 192, 193,
+                                    194, 195, 196, 197, 198, 204, 206, 234};
+constexpr WORD kNotVisited[] = {ITYP_FormWindow, ITYP_TableWindow, ITYP_IntFunName, ITYP_IntReturns,
+                                ITYP_ClsObjFunction, ITYP_LumoraTableWindow};
+const char* const kSystemVariables[] = {"hWndMDI", "hWndForm", "hWndItem", "wParam", "lParam",
+                                        "SqlDatabase", "SqlUser", "SqlPassword"};
+BOOL g_selectTyping = FALSE;   // the scope changes because of typing in the name edit
+
+std::string ValueText(HITEM item) {
+  char v[256] = "";
+  AttrCopyValueText(item, ITYP_OWN_VALUE, v, sizeof v);
+  return v;
+}
+
+std::string ListText(HWND list, int i) {
+  LRESULT n = SendMessage(list, LB_GETTEXTLEN, (WPARAM)i, 0);
+  if (n < 0) return "";
+  std::string s((size_t)n + 1, '\0');
+  SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)s.data());
+  s.resize(strlen(s.c_str()));
+  return s;
+}
+
+int FindExact(HWND list, const std::string& text) {
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++)
+    if (ListText(list, i) == text) return i;
+  return -1;
+}
+
+// A text added to the watch list unless it is there already; the entry becomes the selection.
+void AddWatchEntry(HWND list, const std::string& text) {
+  int at = FindExact(list, text);
+  if (at < 0) at = (int)SendMessage(list, LB_ADDSTRING, 0, (LPARAM)text.c_str());
+  if (at >= 0) SendMessage(list, LB_SETCURSEL, (WPARAM)at, 0);
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+void UpdateSelectButtons(HWND dlg) {
+  HWND cand = GetDlgItem(dlg, IDC_SEL_CANDIDATES), watches = GetDlgItem(dlg, IDC_SEL_WATCHES);
+  LRESULT c = SendMessage(cand, LB_GETCURSEL, 0, 0);
+  EnableWindow(GetDlgItem(dlg, IDC_SEL_ADD), c >= 0 && FindExact(watches, ListText(cand, (int)c)) < 0);
+  EnableWindow(GetDlgItem(dlg, IDC_SEL_CLEAR), SendMessage(watches, LB_GETCURSEL, 0, 0) >= 0);
+  BOOL modified = SendDlgItemMessage(dlg, IDC_SEL_EDIT, EM_GETMODIFY, 0, 0) != 0 &&
+                  GetWindowTextLength(GetDlgItem(dlg, IDC_SEL_EDIT)) > 0;
+  EnableWindow(GetDlgItem(dlg, IDC_SEL_EDITADD), modified);
+  EnableWindow(GetDlgItem(dlg, IDC_SEL_CHANGE), modified && SendMessage(watches, LB_GETCURSEL, 0, 0) >= 0);
+}
+
+HITEM ScopeOf(HWND dlg, int i) {
+  return (HITEM)SendDlgItemMessage(dlg, IDC_SEL_SCOPES, LB_GETITEMDATA, (WPARAM)i, 0);
+}
+
+}  // namespace
+
+void DbgAddCandidate(HWND list, HITEM item, const std::string& prefix) {
+  std::string name = ValueText(item).substr(0, kCandidateChars);
+  BYTE bounds[8];
+  if (AttrGet(item, ATAG_ARRAYBOUNDS, bounds, sizeof bounds)) {
+    name = name.substr(0, name.find('['));
+    name += "[" + std::to_string((short)GetWord(bounds, 0)) + "]";
+  }
+  std::string text = prefix.empty() ? name : prefix + "." + name;
+  SendMessage(list, LB_ADDSTRING, 0, (LPARAM)text.c_str());
+}
+
+void DbgCollectVariables(HWND list, HITEM item, const std::string& prefix) {
+  for (HITEM c = OutlGetFirstChild(item); c; c = OutlGetNextSibling(c)) {
+    WORD t = OutlItemType(c);
+    if (std::find(std::begin(kCandidateTypes), std::end(kCandidateTypes), t) != std::end(kCandidateTypes))
+      DbgAddCandidate(list, c, prefix);
+    if (std::find(std::begin(kNotVisited), std::end(kNotVisited), t) != std::end(kNotVisited)) continue;
+    if (OutlIsWindowObjectItem(c)) {
+      std::string name = ValueText(c);
+      if (!name.empty() && t != ITYP_FormToolBar) DbgCollectVariables(list, c, prefix + "." + name);
+      continue;
+    }
+    DbgCollectVariables(list, c, prefix);
+  }
+  HITEM parent = OutlGetParent(item);
+  if (OutlItemType(item) == ITYP_Variables && parent && OutlItemType(parent) == ITYP_Globals)
+    for (const char* v : kSystemVariables) SendMessage(list, LB_ADDSTRING, 0, (LPARAM)v);
+}
+
+void DbgListScopeVariables(HWND list, HITEM scope) {
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  if (!scope) return;
+  std::string prefix;
+  if (OutlIsWindowObjectItem(scope) || OutlIsClassDefItem(scope)) {
+    prefix = ValueText(scope);
+    WORD t = OutlItemType(scope);
+    HITEM mdi = OutlFindMdiAncestor(scope);
+    if (mdi && mdi != scope && (t == ITYP_FormWindow || t == ITYP_TableWindow || t == ITYP_LumoraTableWindow))
+      prefix = ValueText(mdi) + "." + prefix;
+  }
+  DbgCollectVariables(list, scope, prefix);
+}
+
+BOOL DLGFNUSERDEBUGSELECT(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND scopes = GetDlgItem(dlg, IDC_SEL_SCOPES), cand = GetDlgItem(dlg, IDC_SEL_CANDIDATES),
+       watches = GetDlgItem(dlg, IDC_SEL_WATCHES);
+  switch (msg) {
+    case WM_INITDIALOG: {
+      TEXTMETRIC tm{};
+      if (HDC dc = GetDC(dlg)) {
+        GetTextMetrics(dc, &tm);
+        ReleaseDC(dlg, dc);
+      }
+      for (HWND l : {cand, watches}) SendMessage(l, LB_SETHORIZONTALEXTENT, (WPARAM)(100 * tm.tmAveCharWidth), 0);
+      OedFillRootList(scopes, TRUE);
+      int at = 0, n = (int)SendMessage(scopes, LB_GETCOUNT, 0, 0);
+      // The scope that holds the statement where the break stopped.
+      if (g.haveContext && g.context.statement) {
+        for (int i = 0; i < n; i++)
+          if (OutlIsSelfOrAncestor(ScopeOf(dlg, i), g.context.statement)) at = i;
+      }
+      SendMessage(scopes, LB_SETCURSEL, (WPARAM)at, 0);
+      DbgListScopeVariables(cand, ScopeOf(dlg, at));
+      for (const DbgWatch& w : g_watches) SendMessage(watches, LB_ADDSTRING, 0, (LPARAM)w.text.c_str());
+      EnableWindow(GetDlgItem(dlg, IDC_SEL_ADD), FALSE);
+      EnableWindow(GetDlgItem(dlg, IDC_SEL_CLEAR), FALSE);
+      EnableWindow(GetDlgItem(dlg, IDC_SEL_EDITADD), FALSE);
+      EnableWindow(GetDlgItem(dlg, IDC_SEL_CHANGE), FALSE);
+      return TRUE;
+    }
+    case WM_MEASUREITEM: return OedDrawItemListEntry(dlg, WM_MEASUREITEM, lParam, 0, 0, 0);
+    case WM_DRAWITEM: {
+      auto* dis = (const DRAWITEMSTRUCT*)lParam;
+      if (wParam == IDC_SEL_SCOPES && dis->itemID != (UINT)-1)
+        OedDrawItemListEntry(dis->hwndItem, WM_DRAWITEM, lParam, (HITEM)dis->itemData,
+                             OedRootLevel((HITEM)dis->itemData, FALSE), OED_ITEMLIST_OWNTEXT);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      WORD code = HIWORD((DWORD)lParam);
+      switch (wParam) {
+        case IDC_SEL_NAME:
+          if (code == EN_CHANGE) {
+            g_selectTyping = TRUE;
+            if (OedSelectListByText(GetDlgItem(dlg, IDC_SEL_NAME), scopes))
+              SendMessage(dlg, WM_COMMAND, IDC_SEL_SCOPES, MAKELONG(scopes, LBN_SELCHANGE));
+            g_selectTyping = FALSE;
+          }
+          return TRUE;
+        case IDC_SEL_SCOPES:
+          if (code == LBN_SELCHANGE) {
+            int at = (int)SendMessage(scopes, LB_GETCURSEL, 0, 0);
+            DbgListScopeVariables(cand, at >= 0 ? ScopeOf(dlg, at) : 0);
+            if (!g_selectTyping && at >= 0) SetDlgItemText(dlg, IDC_SEL_NAME, ListText(scopes, at).c_str());
+            UpdateSelectButtons(dlg);
+          }
+          return TRUE;
+        case IDC_SEL_CANDIDATES:
+          if (code == LBN_DBLCLK) SendMessage(dlg, WM_COMMAND, IDC_SEL_ADD, 0);
+          else if (code == LBN_SELCHANGE) UpdateSelectButtons(dlg);
+          return TRUE;
+        case IDC_SEL_ADD: {
+          LRESULT c = SendMessage(cand, LB_GETCURSEL, 0, 0);
+          if (c >= 0) AddWatchEntry(watches, ListText(cand, (int)c));
+          UpdateSelectButtons(dlg);
+          return TRUE;
+        }
+        case IDC_SEL_ADDALL:
+          for (int i = 0; i < (int)SendMessage(cand, LB_GETCOUNT, 0, 0); i++) AddWatchEntry(watches, ListText(cand, i));
+          UpdateSelectButtons(dlg);
+          return TRUE;
+        case IDC_SEL_WATCHES:
+          if (code == LBN_DBLCLK) {
+            SendMessage(dlg, WM_COMMAND, IDC_SEL_CLEAR, 0);
+          } else if (code == LBN_SELCHANGE) {
+            LRESULT c = SendMessage(watches, LB_GETCURSEL, 0, 0);
+            if (c >= 0) SetDlgItemText(dlg, IDC_SEL_EDIT, ListText(watches, (int)c).c_str());
+            UpdateSelectButtons(dlg);
+          }
+          return TRUE;
+        case IDC_SEL_CLEAR: {
+          LRESULT c = SendMessage(watches, LB_GETCURSEL, 0, 0);
+          if (c >= 0) SendMessage(watches, LB_DELETESTRING, (WPARAM)c, 0);
+          UpdateSelectButtons(dlg);
+          return TRUE;
+        }
+        case IDC_SEL_CLEARALL:
+          SendMessage(watches, LB_RESETCONTENT, 0, 0);
+          UpdateSelectButtons(dlg);
+          return TRUE;
+        case IDC_SEL_EDIT:
+          if (code == EN_CHANGE) UpdateSelectButtons(dlg);
+          return TRUE;
+        case IDC_SEL_CHANGE:
+        case IDC_SEL_EDITADD: {
+          char text[300] = "";
+          GetDlgItemText(dlg, IDC_SEL_EDIT, text, sizeof text);
+          std::string t = Trimmed(text);
+          if (t.empty()) {
+            MessageBeep(0);
+            return TRUE;
+          }
+          LRESULT c = SendMessage(watches, LB_GETCURSEL, 0, 0);
+          if (wParam == IDC_SEL_CHANGE && c >= 0 && FindExact(watches, t) < 0) {
+            SendMessage(watches, LB_DELETESTRING, (WPARAM)c, 0);
+            c = SendMessage(watches, LB_INSERTSTRING, (WPARAM)c, (LPARAM)t.c_str());
+            SendMessage(watches, LB_SETCURSEL, (WPARAM)c, 0);
+          } else if (wParam == IDC_SEL_EDITADD) {
+            AddWatchEntry(watches, t);
+          }
+          SendDlgItemMessage(dlg, IDC_SEL_EDIT, EM_SETMODIFY, FALSE, 0);
+          UpdateSelectButtons(dlg);
+          return TRUE;
+        }
+        case IDOK: {
+          std::vector<std::string> texts;
+          for (int i = 0; i < (int)SendMessage(watches, LB_GETCOUNT, 0, 0); i++) texts.push_back(ListText(watches, i));
+          DbgSetWatches(texts);
+          EndDialog(dlg, IDOK);
+          return TRUE;
+        }
+        case IDCANCEL: EndDialog(dlg, IDCANCEL); return TRUE;
+      }
+      return FALSE;
+    }
+  }
+  return FALSE;
+}
+
 // Hook 9 of the watch grid: the row's expression and value.
 int DbgWatchFetchRow(int, HWND table, LONG row) {
   if (row < 0 || row >= DbgWatchCount()) return TBL_NoMoreRows;
@@ -496,11 +732,13 @@ BOOL DLGFNUSERDEBUGVARS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         for (const char* name : kDefaultWatches) g_watches.emplace_back(name);
       DbgRefreshWatches(FALSE);
       DbgResetWatchGrid();
-      // Select Watch Variables is not part of the program yet.
-      EnableWindow(GetDlgItem(dlg, IDC_DBG_WATCHCHOOSE), FALSE);
       return TRUE;
     case kWatchRefresh: DbgRefreshWatches(TRUE); return TRUE;
     case WM_COMMAND:
+      if (wParam == IDC_DBG_WATCHCHOOSE) {
+        DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(kSelectDialog), dlg, (DLGPROC)DLGFNUSERDEBUGSELECT);
+        return TRUE;
+      }
       if (wParam == IDCANCEL || wParam == IDOK) {
         DestroyWindow(dlg);
         return TRUE;

@@ -95,6 +95,12 @@ void DbgRefreshWatches(BOOL repaint);
 void DbgFreeWatchList();            // another application is opened
 HWND DbgWatchWindow();
 BOOL DLGFNUSERDEBUGVARS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// Select Watch Variables: the candidates of a scope (its variables, with the window names as
+// prefixes; the system variables after the global Variables), and the dialog.
+void DbgListScopeVariables(HWND list, HITEM scope);
+void DbgCollectVariables(HWND list, HITEM item, const std::string& prefix);
+void DbgAddCandidate(HWND list, HITEM item, const std::string& prefix);
+BOOL DLGFNUSERDEBUGSELECT(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The Debug dialog's controls.
 enum : int {
@@ -104,4 +110,7 @@ enum : int {
   IDC_DBG_RESULTLABEL = 1111, IDC_DBG_WATCHGROUP = 1112, IDC_DBG_TEXT = 1113,
   IDC_DBG_TRACELIST = 3501, IDC_DBG_APPONLY = 3502, IDC_DBG_WATCHCHOOSE = 3601,
   IDC_DBG_WATCHPLACE = 3602, IDC_DBG_STACKLIST = 4901,
+  IDC_SEL_SCOPES = 3701, IDC_SEL_ADDALL = 3702, IDC_SEL_CLEARALL = 3703, IDC_SEL_WATCHES = 3704,
+  IDC_SEL_CANDIDATES = 3705, IDC_SEL_ADD = 3707, IDC_SEL_CLEAR = 3708, IDC_SEL_EDIT = 3709,
+  IDC_SEL_EDITADD = 3710, IDC_SEL_CHANGE = 3711, IDC_SEL_NAME = 3712,
 };

@@ -59,6 +59,12 @@ BOOL Drive(void* ctx) {
   auto* s = (Script*)ctx;
   HWND dlg = DbgDebugDialog();
   if (!dlg || !DbgIsStopped()) return FALSE;
+  // A modal dialog over the stop gets the actions that call the test's own code.
+  if (s->next < s->actions.size() && s->actions[s->next] == "call" && s->atAction) {
+    s->next++;
+    s->atAction(s);
+    return TRUE;
+  }
   if (s->awaitStop) {
     s->awaitStop = false;
     s->log.push_back("stop:" + Value(RunStatementItem()));
@@ -78,6 +84,10 @@ BOOL Drive(void* ctx) {
     SetDlgItemText(dlg, IDC_DBG_TEXT, a.substr(5).c_str());
     PostMessage(dlg, WM_COMMAND, IDC_DBG_EVAL, 0);
     s->awaitEval = true;
+    return TRUE;
+  }
+  if (a == "choose") {
+    PostMessage(DbgWatchWindow(), WM_COMMAND, IDC_DBG_WATCHCHOOSE, 0);
     return TRUE;
   }
   if (a == "call") {
@@ -483,4 +493,60 @@ TEST_F(Debugger, TheApplicationsOwnDebugDialog) {
   EXPECT_FALSE(seen.debugDialog);
   EXPECT_FALSE(DbgBreakActive());
   EXPECT_FALSE(WobIsUserMode());
+}
+
+std::vector<std::string> ListLines(HWND list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < (int)SendMessage(list, LB_GETCOUNT, 0, 0); i++) {
+    char text[128] = "";
+    SendMessage(list, LB_GETTEXT, i, (LPARAM)text);
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+// Select Watch Variables from Watch Variables at a stop: the scope of the stop comes selected
+// with its variables; the global Variables add the system variables; Add All skips what is
+// there; OK makes the list the watch list, evaluated at once.
+TEST_F(Debugger, SelectWatchVariables) {
+  SetBreak(ITYP_ReturnStmt, "n * 2");
+  Script s;
+  std::vector<std::string> first, globals, afterAddAll;
+  std::string scope;
+  bool addEnabled = true;
+  s.atAction = [&](Script*) {
+    HWND dlg = TstFindWindow(nullptr, "Select Watch Variables");
+    ASSERT_TRUE(dlg);
+    HWND scopes = GetDlgItem(dlg, IDC_SEL_SCOPES);
+    char text[128] = "";
+    SendMessage(scopes, LB_GETTEXT, (WPARAM)SendMessage(scopes, LB_GETCURSEL, 0, 0), (LPARAM)text);
+    scope = text;
+    first = ListLines(GetDlgItem(dlg, IDC_SEL_CANDIDATES));
+    addEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_SEL_ADD));
+    // The global Variables: typing selects the scope whose text begins so.
+    SetDlgItemText(dlg, IDC_SEL_NAME, "Var");
+    globals = ListLines(GetDlgItem(dlg, IDC_SEL_CANDIDATES));
+    SendMessage(dlg, WM_COMMAND, IDC_SEL_ADDALL, 0);
+    afterAddAll = ListLines(GetDlgItem(dlg, IDC_SEL_WATCHES));
+    SendMessage(dlg, WM_COMMAND, IDC_SEL_CLEARALL, 0);
+    SendDlgItemMessage(dlg, IDC_SEL_CANDIDATES, LB_SETCURSEL, 1, 0);
+    SendMessage(dlg, WM_COMMAND, IDC_SEL_CANDIDATES, MAKELONG(GetDlgItem(dlg, IDC_SEL_CANDIDATES), LBN_DBLCLK));
+    // An edited text of its own, trimmed.
+    SetDlgItemText(dlg, IDC_SEL_EDIT, "  i * 10 ");
+    SendDlgItemMessage(dlg, IDC_SEL_EDIT, EM_SETMODIFY, TRUE, 0);
+    SendMessage(dlg, WM_COMMAND, IDC_SEL_EDITADD, 0);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  };
+  s.actions = {"open:1107", "choose", "call", "continue", "continue", "continue"};
+  Run(&s);
+  EXPECT_EQ(scope, "Function: Twice");
+  EXPECT_EQ(first, std::vector<std::string>{"n"});
+  EXPECT_FALSE(addEnabled);
+  EXPECT_EQ(globals, (std::vector<std::string>{"i", "nTotal", "hWndMDI", "hWndForm", "hWndItem", "wParam",
+                                               "lParam", "SqlDatabase", "SqlUser", "SqlPassword"}));
+  EXPECT_EQ(afterAddAll, (std::vector<std::string>{"hWndMDI", "hWndForm", "hWndItem", "wParam", "lParam", "i",
+                                                   "nTotal", "SqlDatabase", "SqlUser", "SqlPassword"}));
+  ASSERT_EQ(DbgWatchCount(), 2);
+  EXPECT_EQ(DbgWatchText(0), "nTotal");
+  EXPECT_EQ(DbgWatchText(1), "i * 10");
 }
