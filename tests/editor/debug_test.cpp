@@ -132,9 +132,13 @@ class Debugger : public StartedIde {
     char dir[] = "/tmp/fdxdbg_XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     folder_ = dir;
-    std::string path = folder_ + "/debug.apt";
     std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/debug.apt");
     ASSERT_FALSE(text.empty());
+    OpenText("debug.apt", text);
+  }
+  // The outline text written into the case's folder and opened.
+  void OpenText(const char* name, const std::string& text) {
+    std::string path = folder_ + "/" + name;
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(text.data(), 1, text.size(), f);
@@ -464,14 +468,7 @@ TEST_F(Debugger, TheApplicationsOwnDebugDialog) {
       "\t\tContents\n\t\tFunctions\n\t\tWindow Parameters\n\t\tWindow Variables\n\t\tMessage Actions\n"
       "\t\t\tOn KOM_DebugBreak\n\t\t\t\tSet nTotal = nTotal + 100\n"
       "\t\t\t\tCall KorSetWindowText( hWndForm, 'broke' )\n";
-  text += dialog;
-  std::string path = folder_ + "/own.apt";
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-  ASSERT_EQ(OedFileOpen(path.c_str(), 0, 0), 1);
-  TstPump();
+  OpenText("own.apt", text + dialog);
   SetBreak(ITYP_SetStmt, "nTotal = nTotal + 100");
   SetBreak(ITYP_SetStmt, "i = 0");
   struct Seen { int broke = 0; bool debugDialog = false; } seen;
