@@ -384,6 +384,11 @@ TEST_F(Debugger, WatchMsgsTracesWhileRunningOnly) {
   char last[96] = "";
   SendMessage(list, LB_GETTEXT, (WPARAM)SendMessage(list, LB_GETCURSEL, 0, 0), (LPARAM)last);
   EXPECT_STREQ(last, "KOM_AppStartup\t0000\t0001\t00000002");
+  // The program's window-disabling (a modal dialog of the application) leaves them usable.
+  HLOCAL disabled = MaiDisableOtherWindows(0, FALSE, 0);
+  EXPECT_TRUE(IsWindowEnabled(dlg));
+  EXPECT_TRUE(IsWindowEnabled(msgs));
+  MaiDisableOtherWindows(0, TRUE, disabled);
   // Closing Watch Msgs ends the trace; closing the Debug dialog leaves no debugger window.
   SendMessage(msgs, WM_COMMAND, IDOK, 0);
   EXPECT_FALSE(RunDebugFlags() & RUNDBG_TraceOn);
