@@ -668,7 +668,7 @@ int DbgWatchFetchRow(int, HWND table, LONG row) {
   return TBL_RowFetched;
 }
 // Hook 10: nothing to do.
-LRESULT DbgWatchNotify(HWND, WPARAM, LPARAM) { return 0; }
+LRESULT DbgWatchNotify(HWND, WORD, int) { return 0; }
 
 // The watch grid in place of the placeholder: two columns, "Variable" two thirds of the width.
 static HWND CreateWatchGrid(HWND dlg) {
