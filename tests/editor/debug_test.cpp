@@ -86,6 +86,12 @@ BOOL Drive(void* ctx) {
     s->awaitEval = true;
     return TRUE;
   }
+  if (a == "close") {
+    // Closing the frame is refused while stopped, with 2037.
+    SendMessage(OedFrameWindow(), WM_CLOSE, 0, 0);
+    s->log.push_back(IsWindow(OedFrameWindow()) ? "frame stays" : "frame closed");
+    return Drive(ctx);
+  }
   if (a == "choose") {
     PostMessage(DbgWatchWindow(), WM_COMMAND, IDC_DBG_WATCHCHOOSE, 0);
     return TRUE;
@@ -238,16 +244,17 @@ TEST_F(Debugger, AnimateModesAreCheckedAndReachTheExecutor) {
 TEST_F(Debugger, BreakpointStepIntoEvalAndContinue) {
   SetBreak(ITYP_SetStmt, "i = i + 1");
   Script s;
-  s.actions = {"eval:i", "step", "step", "eval:i", "eval:n", "continue", "continue", "continue"};
+  s.actions = {"eval:i", "close", "step", "step", "eval:i", "eval:n", "continue", "continue", "continue"};
   // FDX_DEBUG_SHOT=path keeps a picture of the dialog stopped inside the function.
   if (const char* shot = getenv("FDX_DEBUG_SHOT")) s.actions.insert(s.actions.begin() + 5, std::string("shot:") + shot);
   Run(&s);
   const std::vector<std::string> expected = {
-      "stop:i = i + 1", "eval:Number: 0", "stop:nTotal = nTotal + Twice( i )", "stop:n * 2",
+      "stop:i = i + 1", "eval:Number: 0", "frame stays", "stop:nTotal = nTotal + Twice( i )", "stop:n * 2",
       "eval:Number: 1", "eval:Number: 1", "stop:i = i + 1", "stop:i = i + 1"};
   EXPECT_EQ(s.log, expected);
   for (const std::string& c : s.captions) EXPECT_EQ(c, "Formidex - Debug (Stopped)");
-  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].rfind("The application is currently stopped.", 0), 0u);
   // The dialog went with the run.
   EXPECT_EQ(DbgDebugDialog(), (HWND)0);
   EXPECT_FALSE(DbgBreakActive());
