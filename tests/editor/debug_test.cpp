@@ -423,8 +423,17 @@ TEST_F(Debugger, TheRunsMessagesReachTheTrace) {
 TEST_F(Debugger, StackTraceLines) {
   SetBreak(ITYP_ReturnStmt, "n * 2");
   Script s;
-  s.actions = {"open:1110", "lines:4901", "continue", "continue", "continue"};
+  std::string shown;
+  s.atAction = [&](Script*) {
+    // Choosing the caller's line shows the statement that called.
+    HWND list = GetDlgItem(TstFindWindow(nullptr, "Stack Trace"), IDC_DBG_STACKLIST);
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    SendMessage(GetParent(list), WM_COMMAND, IDC_DBG_STACKLIST, MAKELONG(list, LBN_SELCHANGE));
+    shown = Value(OutlNextSelected(OutlDocRoot()));
+  };
+  s.actions = {"open:1110", "lines:4901", "call", "continue", "continue", "continue"};
   Run(&s);
+  EXPECT_EQ(shown, "nTotal = nTotal + Twice( i )");
   ASSERT_GE(s.log.size(), 2u);
   EXPECT_EQ(s.log[1].rfind("lines:Function Twice|On KOM_AppStartup", 0), 0u) << s.log[1];
   // Outside any function or message action.
