@@ -179,6 +179,16 @@ class Debugger : public StartedIde {
     TstSetModalScript(nullptr, nullptr);
     EXPECT_FALSE(WobIsUserMode());
   }
+  // The break of command 527 at design time, Messages... pressed, then Continue: the Debug
+  // dialog runs on with Watch Msgs open.
+  void OpenWatchMsgsAtABreak() {
+    Script s;
+    s.actions = {"open:1106", "continue"};
+    TstSetModalScript(Drive, &s);
+    Command(527);
+    TstPump();
+    TstSetModalScript(nullptr, nullptr);
+  }
   UINT MenuState(UINT id) {
     HMENU menu = GetMenu(OedFrameWindow());
     SendMessage(OedFrameWindow(), WM_INITMENU, menu, 0);
@@ -360,12 +370,7 @@ TEST_F(Debugger, MessageNamesAndTraceLines) {
 // Watch Msgs opened at a break stays open while the Debug dialog runs: what the dispatcher hands
 // it is listed, except paints, cancel-mode and position changes and the debugger's own windows.
 TEST_F(Debugger, WatchMsgsTracesWhileRunningOnly) {
-  Script s;
-  s.actions = {"open:1106", "continue"};
-  TstSetModalScript(Drive, &s);
-  Command(527);
-  TstPump();
-  TstSetModalScript(nullptr, nullptr);
+  OpenWatchMsgsAtABreak();
   HWND dlg = DbgDebugDialog(), msgs = DbgWatchMsgsWindow();
   ASSERT_TRUE(dlg && msgs);
   EXPECT_EQ(TstWindowText(dlg), "Formidex - Debug (Running)");
@@ -406,11 +411,7 @@ TEST_F(Debugger, WatchMsgsTracesWhileRunningOnly) {
 // The run's own messages reach the trace through the dispatcher; the lines stay when the run
 // stops (nothing is traced while stopped).
 TEST_F(Debugger, TheRunsMessagesReachTheTrace) {
-  Script open;
-  open.actions = {"open:1106", "continue"};
-  TstSetModalScript(Drive, &open);
-  Command(527);
-  TstPump();
+  OpenWatchMsgsAtABreak();
   SetBreak(ITYP_SetStmt, "nTotal = 0");
   Script s;
   s.actions = {"lines:3501", "continue"};
