@@ -569,3 +569,19 @@ TEST_F(Debugger, SelectWatchVariables) {
   EXPECT_EQ(DbgWatchText(0), "nTotal");
   EXPECT_EQ(DbgWatchText(1), "i * 10");
 }
+
+// Immediate while the run yields inside its code: the run stops at a statement soon after.
+TEST_F(Debugger, ImmediateWhileRunningStopsTheRun) {
+  // Slow animation without a pause: the run yields every other statement. Compiled first, so
+  // that the compile's progress loop does not take the command.
+  PrfSetInt(IDS_KEY_SLOWANIMATE, 0);
+  Command(IDM_SLOWANIMATE);
+  Command(IDM_COMPILE);
+  PostMessage(OedFrameWindow(), WM_COMMAND, IDM_IMMEDIATE, 0);
+  Script s;
+  s.actions = {"continue"};
+  Run(&s);
+  Command(IDM_NOANIMATE);
+  ASSERT_EQ(s.log.size(), 1u);
+  EXPECT_GT(s.log[0].size(), std::string("stop:").size());   // at a statement
+}
