@@ -8,6 +8,7 @@
 // its window gives an error rather than reading freed variables.
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,13 +155,10 @@ LONG Deliver(const std::vector<BYTE>& code, BYTE cls, BYTE* number, HSTRING* str
   }
 }
 
-BYTE* KorCompileAndEvaluate(HSTRING textArg, BYTE* error, BYTE* position, BYTE* number,
-                            HSTRING* string, BYTE* date, BYTE* window, WORD inhibit,
-                            HSTRING contextArg, BYTE* r) {
-  std::string text = TakeBytes(textArg), context = TakeBytes(contextArg);
-  if (!text.empty()) text.pop_back();   // the NUL
-  // Only a whole context, as KorContextCurrent and KorContextBreak make it, is loaded.
-  if ((LONG)context.size() != kContextSize) return KorNumberResult(r, EVAL_Error);
+// Compiles and evaluates text with the registers that load sets; the result kind, with the
+// error number and position of a failure.
+LONG EvaluateText(std::string text, const std::function<void()>& load, BOOL inhibit, BYTE* error,
+                  BYTE* position, BYTE* number, HSTRING* string, BYTE* date, BYTE* window) {
   BOOL wasInhibited = RunErrorsInhibited();
   RunPushContext();
   RunSetInhibitErrors(inhibit ? TRUE : FALSE);
@@ -170,7 +168,7 @@ BYTE* KorCompileAndEvaluate(HSTRING textArg, BYTE* error, BYTE* position, BYTE* 
   bool compileFailed = false;
   std::vector<BYTE> block;
   failure = RunCatch([&] {
-    LoadContext((const BYTE*)context.data());
+    load();
     BYTE cls = 0;
     int compiled = Compile(text, RunStatementItem(), &block, &kind, &cls);
     if (compiled) {
@@ -198,6 +196,18 @@ BYTE* KorCompileAndEvaluate(HSTRING textArg, BYTE* error, BYTE* position, BYTE* 
   CmpSetReportsQuiet(FALSE);
   RunSetInhibitErrors(wasInhibited);
   RunPopContext();
+  return code;
+}
+
+BYTE* KorCompileAndEvaluate(HSTRING textArg, BYTE* error, BYTE* position, BYTE* number,
+                            HSTRING* string, BYTE* date, BYTE* window, WORD inhibit,
+                            HSTRING contextArg, BYTE* r) {
+  std::string text = TakeBytes(textArg), context = TakeBytes(contextArg);
+  if (!text.empty()) text.pop_back();   // the NUL
+  // Only a whole context, as KorContextCurrent and KorContextBreak make it, is loaded.
+  if ((LONG)context.size() != kContextSize) return KorNumberResult(r, EVAL_Error);
+  LONG code = EvaluateText(text, [&] { LoadContext((const BYTE*)context.data()); }, inhibit, error,
+                           position, number, string, date, window);
   return KorNumberResult(r, code);
 }
 
@@ -211,6 +221,27 @@ HSTRING KorContextBreak() { return KorNewBytes(g_breakContext, kContextSize); }
 }  // namespace
 
 void KorNoteBreakContext() { SaveContext(g_breakContext); }
+
+LONG KorEvaluateInFrame(const char* text, const RunContextFrame* frame, BOOL watch, KorEvalOutcome* out) {
+  *out = KorEvalOutcome{};
+  BYTE error[NUM_SIZE] = {}, position[NUM_SIZE] = {}, window[2] = {};
+  HSTRING string = 0;
+  // The frame holds the registers as they were; the form's variables are found again from its
+  // window, which may have gone since.
+  out->kind = EvaluateText(text ? text : "", [&] {
+    RunRestoreContext(frame);
+    if (frame->hWndForm && !frame->form) RunRegs().form = RunWindowVariables(frame->hWndForm);
+  }, watch, error, position, out->number, &string, out->date, window);
+  out->error = NumToLong(error);
+  out->position = NumToLong(position);
+  out->string = string;
+  out->handle = GetWord(window, 0);
+  if (out->kind != EVAL_String && string) {
+    HSRelease(string);
+    out->string = 0;
+  }
+  return out->kind;
+}
 
 void KorFillEvaluationBuiltins(FARPROC* t) {
   t[169 - 1] = KrnProc(&KorCompileAndEvaluate);

@@ -22,6 +22,19 @@ void KorFillEvaluationBuiltins(FARPROC* table);
 void KorCloseApplicationFiles();
 // Keeps the interpreter's context as the one KorContextBreak gives (the debugger, when it stops).
 void KorNoteBreakContext();
+// Compiles and evaluates text (an expression, "SET ..." or "IF ...") with the registers of a
+// saved frame, as KorCompileAndEvaluate does for a context string; watch: errors are neither
+// reported nor halting. The kind: 0 compile or run error (error, position), 1 Number, 2 String
+// (string holds one reference for the caller), 3 Date/Time, 4 handle, 5 template, 10 no value,
+// 99 assignment, 100 condition (number holds its truth).
+struct KorEvalOutcome {
+  LONG kind, error, position;
+  BYTE number[13], date[13];
+  HSTRING string;
+  WORD handle;
+};
+struct RunContextFrame;
+LONG KorEvaluateInFrame(const char* text, const RunContextFrame* frame, BOOL watch, KorEvalOutcome* out);
 
 // The character position (0-based) of the first occurrence of key in text, -1 when none or key
 // is empty (both strings released).

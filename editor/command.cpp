@@ -8,6 +8,7 @@
 
 #include "editor/clipboard.h"
 #include "editor/dbbrowser.h"
+#include "editor/debug.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -46,12 +47,12 @@ constexpr UINT kFirstMdiChild = 950;
 
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
-    400, 401, 402, 403, 405, 406, 407, 408, 527, 602,
-    608, 609, 754, 755, 756, 761, 762, 763, 764, 765, 806, 807, 820, 821, 822, 823,
+    400, 401, 402, 403, 405, 406, 407, 408, 602,
+    608, 609, 806, 807, 820, 821, 822, 823,
     824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 841, 842, 918,
 };
 
-BOOL g_animate, g_slowAnimate, g_tempPositioning;
+BOOL g_tempPositioning;
 HBITMAP (*g_arrangeBitmap)(UINT command);
 
 // The Arrange popup of the frame menu and the place of the three popups that
@@ -187,8 +188,7 @@ void OedShowBar(HWND frame, int id, BOOL show) {
 }
 
 void OedSetAnimateMode(BOOL animate, BOOL slow, BOOL) {
-  g_animate = animate;
-  g_slowAnimate = slow;
+  DbgSetAnimate(animate, slow);
   if (HMENU menu = OedFrameWindow() ? GetMenu(OedFrameWindow()) : 0) {
     Check(menu, IDM_ANIMATE, animate && !slow);
     Check(menu, IDM_SLOWANIMATE, slow);
@@ -313,6 +313,15 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (EdcCommitPendingEdit(TRUE)) OedCloseOtherViews(OedMainView());
       return 1;
     case IDM_NEWVIEW: OedNewViewCommand(hwnd ? hwnd : frame); return 1;
+    case 527: DbgBreak(frame); return 1;
+    case IDM_ANIMATE: OedSetAnimateMode(TRUE, FALSE, FALSE); return 1;
+    case IDM_SLOWANIMATE: OedSetAnimateMode(TRUE, TRUE, FALSE); return 1;
+    case IDM_NOANIMATE: OedSetAnimateMode(FALSE, FALSE, FALSE); return 1;
+    case IDM_BREAKCLEAR: DbgBreakClear(); return 1;
+    case IDM_BREAKCLEARALL: DbgBreakClearAll(); return 1;
+    case IDM_BREAKFINDNEXT: DbgBreakFindNext(); return 1;
+    case IDM_BREAKSET: DbgBreakSet(); return 1;
+    case IDM_IMMEDIATE: DbgImmediate(frame); return 1;
     case IDM_STATISTICS: OedStatisticsCommand(frame); return 1;
     case IDM_FIND:
     case IDM_CHANGE:
@@ -384,8 +393,8 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
 
 void OedInitFrameMenu(HWND, HMENU menu) {
   if (!menu) return;
-  BOOL U = WobIsUserMode(), X = U;   // the Debug dialog comes with the debugger
-  BOOL S = FALSE, T = FALSE, B = EdcDatabaseSource()[0] != 0, L = EdcIsLibraryEditor();
+  BOOL D = DbgDebugDialog() != 0, U = WobIsUserMode(), X = D || U;
+  BOOL S = DbgIsStopped(), T = FALSE, B = EdcDatabaseSource()[0] != 0, L = EdcIsLibraryEditor();
   int tile = OedAutoTileMode();
   Check(menu, IDM_AUTOTILEVERT, tile == OED_AUTOTILE_VERT);
   Check(menu, IDM_AUTOTILEHORZ, tile == OED_AUTOTILE_HORZ);
@@ -420,7 +429,7 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   Gray(menu, IDM_UNCOMMENT, X || !OedCanCommentItems(FALSE));
   Check(menu, IDM_GRID, PrfGetInt(IDS_KEY_GRID) != 0);
   Check(menu, IDM_SHOWGRID, PrfGetInt(IDS_KEY_GRIDSHOW) != 0);
-  Gray(menu, IDM_USERMODE, FALSE);   // grayed only while stopped in the debugger
+  Gray(menu, IDM_USERMODE, D && S);
   Check(menu, IDM_USERMODE, U);
   Check(menu, IDM_COMPILE, OedIsCompiled());
   for (UINT id : {IDM_BREAKSET, IDM_BREAKCLEAR, IDM_BREAKCLEARALL, IDM_BREAKFINDNEXT, IDM_IMMEDIATE,

@@ -5,6 +5,7 @@
 // command comes here and goes on to OedCommand.
 #include <vector>
 
+#include "editor/debug.h"
 #include "editor/edit.h"
 #include "editor/oed.h"
 #include "editor/run.h"
@@ -284,12 +285,14 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (OedFrameSysCommand(hwnd, wParam, lParam)) return 0;
       break;
     case WM_QUERYENDSESSION:
-      return OedQuerySave();
+      return DbgIsStopped() ? 0 : OedQuerySave();
     case WM_ENDSESSION:
       // The session ends: the program's exit clean-up runs (the shell installs it).
       if (wParam && g_exitCleanup) g_exitCleanup();
       return 0;
     case WM_CLOSE: {
+      // Refused while the running application is stopped in the debugger.
+      if (OedCheckStopped()) return 0;
       if (DocCurRecord() && !OedQuerySave()) return 0;
       if (g_optionsBox && IsWindow(g_optionsBox)) DestroyWindow(g_optionsBox);
       g_optionsBox = 0;

@@ -10,6 +10,7 @@
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "appfile/textread.h"
+#include "editor/debug.h"
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/find.h"
@@ -381,6 +382,7 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
   }
   EdcSetFileName(untitled ? "" : name);
   EdcSetTitle();
+  DbgFreeWatchList();   // the watch expressions belong to the application that goes
   // A search pass names items of the outline that goes now.
   EdcResetChangeState();
   // The design windows go with the items they show.

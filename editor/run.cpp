@@ -9,6 +9,7 @@
 #include "appfile/appfile.h"
 #include "appfile/runonly.h"
 #include "compiler/driver.h"
+#include "editor/debug.h"
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
@@ -112,6 +113,7 @@ BOOL OedRunApplication() {
 }
 
 void OedAfterUserMode() {
+  DbgEndOfRun();
   if (!OedFrameWindow()) return;   // the program is ending
   OedCreateDesignWindows();
   if (HWND frame = OedFrameWindow()) SetActiveWindow(frame);
@@ -120,6 +122,7 @@ void OedAfterUserMode() {
 
 void OedUserModeCommand() {
   if (WobIsUserMode()) {
+    if (HWND dialog = DbgDebugDialog()) DestroyWindow(dialog);
     RunRequestQuit();
     return;
   }

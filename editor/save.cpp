@@ -11,6 +11,7 @@
 #include "appfile/convert.h"
 #include "appfile/textwrite.h"
 #include "compiler/driver.h"
+#include "editor/debug.h"
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/include.h"
@@ -85,7 +86,11 @@ BOOL OedQuerySaveBeforeRun() {
   return ok;
 }
 
-BOOL OedCheckStopped() { return FALSE; }
+BOOL OedCheckStopped() {
+  if (!DbgIsStopped()) return FALSE;
+  MsgBoxId(OedFrameWindow(), IDS_STOPPED, MB_OK | MB_ICONEXCLAMATION);
+  return TRUE;
+}
 
 BOOL OedFileSaveAs(int withDialog) {
   if (!EdcCommitPendingEdit(TRUE)) return FALSE;

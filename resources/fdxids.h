@@ -18,10 +18,11 @@
 #define IDS_CLASSDEFAULTLC    21435
 
 // The attribute chooser: the marks of its header and file entries, and its captions from
-// IDS_CHOOSER_FIRST on in the order of its table's caption list
+// IDS_CHOOSER_FIRST on in the order of its table's caption list (24000 on names the window
+// messages in the debugger's message trace)
 #define IDS_READONLY_MARK     2741
 #define IDS_APPENDPATH        21064
-#define IDS_CHOOSER_FIRST     24000
+#define IDS_CHOOSER_FIRST     23000
 
 // Messages
 #define IDS_VIEWOUTLINE       2018
@@ -36,6 +37,18 @@
 #define IDS_FAULTEXIT         2092
 #define IDS_NORESWINDOW       2104
 #define IDS_NORESDIALOG       2109
+// The debugger: the Debug dialog's captions and the texts of Eval's results
+#define IDS_DBG_DATETIME      2728
+#define IDS_DBG_COMPILEERROR  2729
+#define IDS_DBG_HANDLE        2730
+#define IDS_DBG_NUMBER        2731
+#define IDS_DBG_SET           2732
+#define IDS_DBG_STRING        2733
+#define IDS_DBG_IF            2734
+#define IDS_DBG_TEMPLATE      2735
+#define IDS_DBG_STOPPED       2756
+#define IDS_DBG_RUNNING       2757
+#define IDS_DBG_CANNOTEVAL    2763
 #define IDS_FONTSYSFIXED      2501
 #define IDS_FONTSYSTEM        2502
 #define IDS_MERGEQUERY        2508

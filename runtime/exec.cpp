@@ -36,8 +36,7 @@ BOOL g_quit = FALSE;
 BOOL g_inhibit = FALSE;
 BOOL g_userMode = FALSE;
 const RunDebugHooks* g_debug = nullptr;
-
-BOOL Ask(BOOL (*fn)()) { return fn && fn(); }
+WORD g_debugFlags = 0;
 
 // ---- yielding -------------------------------------------------------------------------------
 
@@ -176,6 +175,12 @@ void RunSelectFailingStatement() {
 }
 
 void RunSetDebugHooks(const RunDebugHooks* hooks) { g_debug = hooks; }
+WORD RunDebugFlags() { return g_debugFlags; }
+void RunDebugTraceMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_debug && g_debug->traceMessage) g_debug->traceMessage(hwnd, message, wParam, lParam);
+}
+BOOL RunIsDebuggerWindow(HWND hwnd) { return g_debug && g_debug->isDebuggerWindow && g_debug->isDebuggerWindow(hwnd); }
+void RunSetDebugFlags(WORD flags, BOOL on) { g_debugFlags = on ? (g_debugFlags | flags) : (g_debugFlags & ~flags); }
 
 namespace {
 void ReportBox(UINT id) { MsgBoxId(0, id, MB_OK | MB_ICONEXCLAMATION); }
@@ -209,7 +214,7 @@ BOOL RunYieldFilter(HWND* filter) {
 
 int DbgYield() {
   if (!g_userMode || g_quit || g_noYield) return 1;
-  WORD interval = g_debug && Ask(g_debug->slowAnimate) ? 1 : 16;
+  WORD interval = (g_debugFlags & RUNDBG_SlowAnimate) ? 1 : 16;
   if (++g_yieldCounter <= interval) return 1;
   g_yieldCounter = 0;
   g_yielding = TRUE;
@@ -275,19 +280,27 @@ bool EnterOrStep(Stmt* item, Stmt* from, Stmt** next) {
   return SequentialStep(from, next);
 }
 
+// The debugger's stop before a statement: a breakpoint, the debugger mark or a step breaks; a
+// pending step-over marks the statement chosen after this one (TRUE).
+bool DebugBeforeStatement(HITEM item) {
+  if (g_debug && g_debug->enterBreak) {
+    bool marked = (g_debugFlags & RUNDBG_Marks) && (OutlIsBreakpoint(item) || OutlHasDebugMark(item));
+    bool step = (g_debugFlags & (RUNDBG_Step | RUNDBG_OwnDialog)) == RUNDBG_Step;
+    if (marked || step) {
+      OutlSetDebugMark(item, FALSE);
+      g_debug->enterBreak(RunRegs().hWndForm);
+    }
+  }
+  if (!(g_debugFlags & RUNDBG_StepOver)) return false;
+  g_debugFlags = (WORD)((g_debugFlags & ~RUNDBG_StepOver) | RUNDBG_Marks);
+  return true;
+}
+
 bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
   *ret = 0;
   *next = nullptr;
   g_statement = st->item;
-  bool markNext = false;
-  if (g_debug && g_debug->enterBreak) {
-    BOOL active = Ask(g_debug->breakActive);
-    if (OutlIsBreakpoint(st->item) || (Ask(g_debug->singleStep) && !active) || OutlHasDebugMark(st->item)) {
-      OutlSetDebugMark(st->item, FALSE);
-      g_debug->enterBreak(RunRegs().hWndForm);
-      if (Ask(g_debug->takeStepOver)) markNext = true;
-    }
-  }
+  bool markNext = (g_debugFlags & RUNDBG_StatementFlags) && DebugBeforeStatement(st->item);
   if (g_yieldEnabled) DbgYield();
   bool go = true;
   switch (st->type) {
@@ -348,19 +361,22 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
 WORD ExecBlock(Stmt* item, Stmt* stop) {
   CheckStack();
   WORD ret = 0;
-  while (!g_halted && !(g_debug && Ask(g_debug->ownLoop))) {
+  while (!g_halted) {
     // A Case falling through into a Default runs the Default's statements: the Default is
     // entered like a Case.
     if (!item || !item->admitted) break;
     if (stop && item == stop) break;
-    if (g_debug && g_debug->showItem && Ask(g_debug->animate) && !Ask(g_debug->breakActive)) g_debug->showItem(item->item);
+    if (g_debugFlags & RUNDBG_StatementFlags) {
+      if (g_debugFlags & RUNDBG_InBreakLoop) break;
+      if ((g_debugFlags & (RUNDBG_Animate | RUNDBG_OwnDialog)) == RUNDBG_Animate && g_debug && g_debug->showItem)
+        g_debug->showItem(item->item);
+    }
     Stmt* next = nullptr;
     if (item->type == ITYP_JumpDefault) {
       if (!EnterOrStep(item, item, &next)) break;
     } else if (!ExecStatement(&ret, item, &next)) {
       break;
     }
-    if (g_debug && Ask(g_debug->stopAfterStatement)) break;
     item = next;
   }
   return ret;

@@ -49,19 +49,33 @@ void RunSelectFailingStatement();
 // members, compiler/compiler.h): the run time shows its located errors through them.
 
 // ---- the debugger's hooks ---------------------------------------------------------------------------
+// The debugger's flags, owned by the debugger (editor layer) and read by the executor on every
+// statement: with none set the statement path costs one test. RUNDBG_Marks says that a statement
+// may carry a breakpoint or the debugger mark, so that their header bits are read.
+enum : WORD {
+  RUNDBG_Step = 0x01,          // break before the next statement (not in the own debug dialog)
+  RUNDBG_StepOver = 0x02,      // mark the statement chosen after the next one executed
+  RUNDBG_Animate = 0x04,       // show each statement before it runs
+  RUNDBG_SlowAnimate = 0x08,   // and pause after it (the yield lets messages through more often)
+  RUNDBG_InBreakLoop = 0x10,   // the break's loop dispatches queued messages: no statement runs
+  RUNDBG_OwnDialog = 0x20,     // the application's own DebugDialog runs: no step break, no animation
+  RUNDBG_Marks = 0x40,         // breakpoints or debugger marks may be set
+  RUNDBG_TraceOn = 0x80,       // the message trace is open: the dispatcher reports each message
+  RUNDBG_StatementFlags = 0x7F,
+};
+WORD RunDebugFlags();
+void RunSetDebugFlags(WORD flags, BOOL on);
 // What the executor asks of the debugger and the outline view; a missing member is "off".
 struct RunDebugHooks {
-  BOOL (*ownLoop)();                 // the debugger runs its own message loop: blocks stop
-  BOOL (*animate)();                 // show each item before it runs
-  BOOL (*breakActive)();
-  BOOL (*singleStep)();
-  BOOL (*stopAfterStatement)();      // end the block after each statement
-  BOOL (*takeStepOver)();            // TRUE once after a break asked to step over
-  BOOL (*slowAnimate)();
   void (*showItem)(HITEM item);      // DbgShowExecItem
   void (*enterBreak)(HWND form);     // DbgBreak
   void (*selectStatement)(HITEM item);               // highlight the failing statement
+  void (*traceMessage)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);   // DbgTraceMessage
+  BOOL (*isDebuggerWindow)(HWND hwnd);                                         // DbgIsDebuggerWindow
 };
+// The message dispatcher's calls of the debugger (nothing without its hooks).
+void RunDebugTraceMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL RunIsDebuggerWindow(HWND hwnd);
 void RunSetDebugHooks(const RunDebugHooks* hooks);
 
 // ---- yielding -----------------------------------------------------------------------------------

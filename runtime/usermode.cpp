@@ -546,6 +546,7 @@ HANDLE RunDropBeingHandled(HWND window) { return window && window == g_drop.wind
 BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   *result = RUN_NOT_HANDLED;
   if (!App()) return FALSE;
+  if (RunDebugFlags() & RUNDBG_TraceOn) RunDebugTraceMessage(hwnd, message, wParam, lParam);
   HITEM action = 0, windowItem = 0, menuItem = 0;
   HWND column = 0;
   WORD classOffset = 0;
@@ -594,7 +595,11 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
       // While a window handles a drop, its drop handle can be read (the files and the point).
       Drop outer = g_drop;
       if (message == KOM_DropFiles && hwnd) g_drop = {hwnd, (HANDLE)wParam};
+      // The debugger's own windows run without step breaks and animation.
+      BOOL own = hwnd && RunIsDebuggerWindow(hwnd), wasOwn = (RunDebugFlags() & RUNDBG_OwnDialog) != 0;
+      if (own) RunSetDebugFlags(RUNDBG_OwnDialog, TRUE);
       code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
+      if (own) RunSetDebugFlags(RUNDBG_OwnDialog, wasOwn);
       g_drop = outer;
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/fdxide/mai.h"
+#include "editor/debug.h"
 #include "editor/oed.h"
 #include "fed/fed.h"
 #include "fed/mnu.h"
@@ -316,7 +317,9 @@ HLOCAL MaiDisableOtherWindows(HWND except, BOOL restore, HLOCAL list) {
   int n = 0;
   for (HWND h : TopLevelWindows()) {
     if (n >= 50) break;
-    if (h == except || h == OedFrameWindow() || !IsWindowEnabled(h) || !MaiIsOwnWindow(h))
+    // The debugger's windows stay usable whatever else is disabled.
+    if (h == except || h == OedFrameWindow() || !IsWindowEnabled(h) || !MaiIsOwnWindow(h) ||
+        DbgIsDebuggerWindow(h))
       continue;
     char cls[16];
     GetClassName(h, cls, sizeof cls);

@@ -27,6 +27,7 @@
 #include "compiler/syscat.h"
 #include "compiler/symtab.h"
 #include "editor/dbbrowser.h"
+#include "editor/debug.h"
 #include "editor/chooser.h"
 #include "editor/designwin.h"
 #include "editor/edc.h"
@@ -715,8 +716,8 @@ void SelectStatement(HITEM item) {
   OedSelectItemText(item, OutlItemType(item), -1, AttrGetTextLength(item, ATTR_OWN));
   SetActiveWindow(OedFrameWindow());
 }
-const RunDebugHooks kDebug = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              SelectStatement};
+const RunDebugHooks kDebug = {DbgShowExecItem, DbgBreak, SelectStatement, DbgTraceMessage, DbgIsDebuggerWindow};
+const DbgProgramHooks kDebugProgram = {MaiProcessMessage, MaiDisableOtherWindows};
 
 // The run's start and end: the message dispatcher is set exactly while user mode runs.
 BOOL StartRun(BOOL wasCurrent) {
@@ -724,6 +725,7 @@ BOOL StartRun(BOOL wasCurrent) {
   // string constants along.
   if (wasCurrent && !HSHeapsFromOutline()) return FALSE;
   WobSetAppMessageDispatcher(RunAppMessageDispatcher);
+  DbgRunStarting();
   if (RunBeginRun(wasCurrent)) return TRUE;
   WobSetAppMessageDispatcher(nullptr);
   return FALSE;
@@ -829,6 +831,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   // The run time: its error boxes, the statement shown at an error, user mode's services.
   RunSetErrorHooks(RunStandardErrorHooks());
   RunSetDebugHooks(&kDebug);
+  DbgSetProgramHooks(&kDebugProgram);
   RunSetUserModeHooks(&kUserMode);
   // The window built-ins reach the engine and the message loop.
   RunSetControlHooks(WobControlHooks());
