@@ -137,32 +137,34 @@ inline uint64_t Load8(const BYTE* p) {
 }
 inline void Store8(BYTE* p, uint64_t w) { memcpy(p, &w, 8); }
 
-// The eight base-100 digits of hi x 10^8 + lo (both below 10^8) as bytes, the most significant
-// at the lowest address; DigitBytes(x) those of x < 10^16.
-NUM_INLINE uint64_t DigitBytesOf(uint64_t hi, uint64_t lo) {
-#if defined(__SSE2__)
-  // the same four steps on vector lanes: hi and lo by 10^4 in two 64-bit lanes, then the four
-  // values below 10^4 by 100 in 16-bit lanes, each quotient and remainder a byte pair
-  __m128i v = _mm_set_epi64x((long long)lo, (long long)hi);
-  __m128i q = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi64x(3518437209LL)), 45);
-  __m128i r = _mm_sub_epi64(v, _mm_mul_epu32(q, _mm_set1_epi64x(10000)));
-  __m128i w = _mm_or_si128(q, _mm_slli_epi64(r, 16));
-  __m128i q2 = _mm_srli_epi16(_mm_mulhi_epu16(w, _mm_set1_epi16(5243)), 3);
-  __m128i r2 = _mm_sub_epi16(w, _mm_mullo_epi16(q2, _mm_set1_epi16(100)));
-  __m128i b = _mm_or_si128(q2, _mm_slli_epi16(r2, 8));
-  return (uint64_t)_mm_cvtsi128_si64(_mm_shuffle_epi32(b, 0x08));
-#else
-  uint64_t a = hi / 10000, b = hi % 10000, c = lo / 10000, d = lo % 10000;
-  // two values below 10^4 in the 32-bit lanes of one word; v / 100 = (v x 5243) >> 19
-  uint64_t x1 = a | (c << 32), x2 = b | (d << 32);
-  const uint64_t kLane = 0x0000007F0000007FULL;
-  uint64_t q1 = ((x1 * 5243) >> 19) & kLane, q2 = ((x2 * 5243) >> 19) & kLane;
-  uint64_t r1 = x1 - q1 * 100, r2 = x2 - q2 * 100;
-  return q1 | (r1 << 8) | (q2 << 16) | (r2 << 24);
-#endif
+// The two base-100 digits of each v below 10^4 as a byte pair, the first at the lower address.
+struct PairTable {
+  uint16_t v[10000];
+  constexpr PairTable() : v() {
+    for (int i = 0; i < 10000; i++) v[i] = (uint16_t)(i / 100 | (i % 100) << 8);
+  }
+};
+constexpr PairTable kPairs;
+
+// The eight base-100 digits of the four values a, b, c, d below 10^4 (a the most significant)
+// as bytes, the most significant at the lowest address.
+NUM_INLINE uint64_t DigitBytes4(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+  return kPairs.v[a] | (uint64_t)kPairs.v[b] << 16 | (uint64_t)kPairs.v[c] << 32 |
+         (uint64_t)kPairs.v[d] << 48;
 }
 
-NUM_INLINE uint64_t DigitBytes(uint64_t x) { return DigitBytesOf(x / 100000000, x % 100000000); }
+// The eight base-100 digits of hi x 10^8 + lo (both below 10^8) as bytes, the most significant
+// at the lowest address; DigitBytes(x) those of x < 10^16. The four groups of four decimals
+// come from quotients of x itself, side by side, so that the chain is short.
+NUM_INLINE uint64_t DigitBytesOf(uint64_t hi, uint64_t lo) {
+  uint64_t a = hi / 10000, c = lo / 10000;
+  return DigitBytes4(a, hi - a * 10000, c, lo - c * 10000);
+}
+
+NUM_INLINE uint64_t DigitBytes(uint64_t x) {
+  uint64_t q12 = x / 1000000000000ULL, q8 = x / 100000000, q4 = x / 10000;
+  return DigitBytes4(q12, q8 - q12 * 10000, q4 - q8 * 10000, x - q4 * 10000);
+}
 
 // The values of the first four and the last four of eight digit bytes (the most significant at
 // the lowest address), in the low and the high half of a word.
@@ -1287,9 +1289,10 @@ NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10)
 NUM_INLINE bool PackDecimal(uint64_t D, int k, bool neg, BYTE* r) {
   int odd = k & 1;
   D = odd ? D * 10 : D;                              // an even power of ten: below 10^18
-  // the first of nine base-100 digits (may be 0) and the two groups of four, on parallel paths
-  uint64_t top = D / 10000000000000000ULL, mid = D / 100000000;
-  uint64_t w = DigitBytesOf(mid - top * 100000000, D - mid * 100000000);
+  // the first of nine base-100 digits (may be 0) and the four groups of two, side by side
+  uint64_t top = D / 10000000000000000ULL, q12 = D / 1000000000000ULL, q8 = D / 100000000,
+           q4 = D / 10000;
+  uint64_t w = DigitBytes4(q12 - top * 10000, q8 - q12 * 10000, q4 - q8 * 10000, D - q4 * 10000);
   // the zero digits that lead w, in bits (w is 0 only with a top digit; a digit byte is below
   // 128, so bit 63 is never set in w)
   int skip = __builtin_ctzll(w | (1ULL << 63)) & ~7;
@@ -1800,6 +1803,32 @@ BOOL FromDoubleSlow(BYTE* r, double d) {
 
 }  // namespace
 
+namespace {
+
+// NumFromDouble's way for a double of more than 15 significant digits (2^-440 <= a < 2^419, not
+// a power of two): out of line, so that the 15-digit way keeps to a few registers.
+__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t abits, bool neg) {
+  uint64_t digits;
+  int k;
+  if (ShortestDecimalFast(abits, &digits, &k)) return PackDecimal(digits, k, neg, r);
+  double d;
+  abits |= (uint64_t)neg << 63;
+  memcpy(&d, &abits, 8);
+  return FromDoubleSlow(r, d);
+}
+
+// x when x < limit, else y, without a branch.
+inline double BelowOr(double x, double limit, double y) {
+#if defined(__SSE2__)
+  __m128d vx = _mm_set_sd(x), m = _mm_cmpge_sd(vx, _mm_set_sd(limit));
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(m, _mm_set_sd(y)), _mm_andnot_pd(m, vx)));
+#else
+  return x < limit ? x : y;
+#endif
+}
+
+}  // namespace
+
 BOOL NumFromDouble(BYTE* r, double d) {
   uint64_t bits;
   memcpy(&bits, &d, 8);
@@ -1816,26 +1845,33 @@ BOOL NumFromDouble(BYTE* r, double d) {
   // 10^s are exact doubles, so reading it back is one correctly rounded operation.
   int s = 14 - ((binaryExp * 1262611) >> 22);   // 14 - floor(log10 a), or one more
   if (s >= -21 && s <= 22) {
-    s -= a * kNearPow10[s + 22] >= 1e15;   // no branch: which way it goes follows the digits
+    // a x 10^s and a x 10^(s - 1) side by side; the second when the first has 16 digits (no
+    // branch: which way it goes follows the digits)
+    double p1 = a * kNearPow10[s + 22], p0 = a * kNearPow10[s + 21];
+    bool big = p1 >= 1e15;
+    s -= big;
     // a x 10^s rounded to an integer, in the low bits of u (it is below 2^52) and as a double
-    double u = a * kNearPow10[s + 22] + 0x1p52;
+    double u = BelowOr(p1, 1e15, p0) + 0x1p52;
     double y = u - 0x1p52;
     uint64_t c;
     memcpy(&c, &u, 8);
     c &= (1ULL << 52) - 1;
     double back = s >= 0 ? y / kExactPow10[s] : y * kExactPow10[-s];
     if (back == a && c < 1000000000000000ULL) {
-      int odd = s & 1;                   // then one digit more (below 10^16: eight base-100)
+      // 10^14 <= c < 10^15 and 10^-8 < a < 10^37: one digit more when s is odd, then eight
+      // base-100 digits, the first not 0, and the count without the trailing zero ones
+      int odd = s & 1;
       c *= 1 + 9 * odd;
       s += odd;
-      PackBelow16(c, -s / 2, neg, r);    // 10^-8 < a < 10^37
+      uint64_t w = DigitBytes(c);
+      Store8(r + 2, w);
+      Store8(r + 5, w >> 24);            // bytes 5 to 12: the last five digits, then zeros
+      r[0] = (BYTE)(9 - (__builtin_clzll(w) >> 3));
+      r[1] = (BYTE)((neg ? 0 : 0x80) | (72 - (s >> 1)));   // s is even
       return TRUE;
     }
   }
-  uint64_t digits;
-  int k;
-  if (ShortestDecimalFast(abits, &digits, &k)) return PackDecimal(digits, k, neg, r);
-  return FromDoubleSlow(r, d);
+  return FromDoubleSearch(r, abits, neg);
 }
 
 static NUM_INLINE Dec DecFromInt64(int64_t n) {
@@ -1852,7 +1888,7 @@ void NumFromInt64(BYTE* r, int64_t n) {
   const uint64_t k16 = 10000000000000000ULL;
   if (u == 0 || u >= k16) {
     if (u == 0) WriteZero(r);
-    else Pack(u, (Digits10u64(u) + 1) >> 1, 0, n < 0, r);
+    else PackSplit(u / k16, u % k16, u >= 100 * k16 ? 10 : 9, 0, n < 0, r);   // 17 to 20 digits
     return;
   }
   PackBelow16(u, 0, n < 0, r);
