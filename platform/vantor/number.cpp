@@ -45,7 +45,7 @@ const u128 kLimit = kPow.p[11];
 const double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};     // 10^22: coefficients below it fit 11 digit bytes
 // 10^-22 .. 10^22 as the nearest doubles (a guess that the exact ones check).
-const double kNearPow10[45] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
+constexpr double kNearPow10[45] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
                                1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
                                1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,
                                1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
@@ -1093,18 +1093,18 @@ struct Pow10Wide {
   // Big integers of 64-bit limbs, the lowest first.
   enum { kLimbs = 10 };
   typedef uint64_t Big[kLimbs];
-  static int BitLength(const Big x) {
+  static constexpr int BitLength(const Big x) {
     for (int i = kLimbs - 1; i >= 0; i--)
       if (x[i]) return 64 * i + 64 - __builtin_clzll(x[i]);
     return 0;
   }
-  static bool Bit(const Big x, int i) { return (x[i / 64] >> (i % 64)) & 1; }
-  static bool AtLeast(const Big x, const Big y) {
+  static constexpr bool Bit(const Big x, int i) { return (x[i / 64] >> (i % 64)) & 1; }
+  static constexpr bool AtLeast(const Big x, const Big y) {
     for (int i = kLimbs - 1; i >= 0; i--)
       if (x[i] != y[i]) return x[i] > y[i];
     return true;
   }
-  static void Subtract(Big x, const Big y) {
+  static constexpr void Subtract(Big x, const Big y) {
     uint64_t borrow = 0;
     for (int i = 0; i < kLimbs; i++) {
       uint64_t d = x[i] - y[i] - borrow;
@@ -1112,11 +1112,11 @@ struct Pow10Wide {
       x[i] = d;
     }
   }
-  static void Double(Big x) {
+  static constexpr void Double(Big x) {
     for (int i = kLimbs - 1; i > 0; i--) x[i] = (x[i] << 1) | (x[i - 1] >> 63);
     x[0] <<= 1;
   }
-  static void Times10(Big x) {
+  static constexpr void Times10(Big x) {
     uint64_t carry = 0;
     for (int i = 0; i < kLimbs; i++) {
       u128 t = (u128)x[i] * 10 + carry;
@@ -1125,7 +1125,7 @@ struct Pow10Wide {
     }
   }
 
-  Pow10Wide() {
+  constexpr Pow10Wide() : e() {
     Big p = {1};                         // 10^m
     for (int m = 0; m <= kPow10Max || m <= -kPow10Min; m++, Times10(p)) {
       int len = BitLength(p);
@@ -1142,8 +1142,8 @@ struct Pow10Wide {
       }
       if (m >= 1 && -m >= kPow10Min) {
         // 2^(len + 127) / 10^m in (2^127, 2^128), a bit at a time, rounded up
-        Big rem = {}, d;
-        memcpy(d, p, sizeof d);
+        Big rem = {}, d = {};
+        for (int i = 0; i < kLimbs; i++) d[i] = p[i];
         rem[(len - 1) / 64] = 1ULL << ((len - 1) % 64);      // 2^(len - 1) <= 10^m
         u128 q = 0;
         for (int i = 0; i < 128; i++) {
@@ -1157,7 +1157,7 @@ struct Pow10Wide {
       }
     }
   }
-  void Set(int m, u128 g, bool up, int b) {
+  constexpr void Set(int m, u128 g, bool up, int b) {
     if (up && ++g == 0) {                // 2^128: one bit more
       g = (u128)1 << 127;
       b++;
@@ -1166,10 +1166,9 @@ struct Pow10Wide {
   }
 };
 
-const Pow10Entry& Pow10(int m) {
-  static const Pow10Wide table;
-  return table.e[m - kPow10Min];
-}
+constexpr Pow10Wide kPow10Wide;
+
+inline const Pow10Entry& Pow10(int m) { return kPow10Wide.e[m - kPow10Min]; }
 
 // x x g / 2^132 (x below 2^61) as its integer part and the top 64 bits of its fraction.
 struct Scaled {
@@ -1248,9 +1247,13 @@ __attribute__((noinline)) bool ShortestDecimal(double a, uint64_t* digits, int* 
 
 // The same search for the usual case: a not a power of two (a symmetric interval), and no
 // scaled point with the fraction 0 or a half (where an integer or a tie may lie); FALSE
-// otherwise, for ShortestDecimal to settle. The ends come from a's exact
-// product with g plus or minus g x 2 units. As no scaled point is an integer, an integer lies in
-// the interval exactly when it is above the lower end's integer part and at most the upper end's.
+// otherwise, for ShortestDecimal to settle. Only a's point is multiplied out (exactly but for
+// its lowest word, which only carries into the fraction); the ends are that product plus or
+// minus 2 units, g x 2^(j - 3), of which the top word of g is taken. So each end, read to 64
+// bits of fraction, lies a little above what is computed here (less than 9 / 2^64 for the upper
+// end, 8 / 2^64 for the lower), and a fraction this close to an integer goes the exact way too.
+// As no scaled point is an integer, an integer then lies in the interval exactly when it is
+// above the lower end's integer part and at most the upper end's.
 NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10) {
   const uint64_t kFraction = (1ULL << 52) - 1;
   uint64_t c = (bits & kFraction) | (1ULL << 52);
@@ -1259,27 +1262,22 @@ NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10)
   const Pow10Entry& p = Pow10(-k);
   int j = 130 + q + p.b;                             // 3 to 6
   uint64_t g0 = (uint64_t)p.g, g1 = (uint64_t)(p.g >> 64);
-  // a's point, 4c x 2^j, and 2 units, 2^(j + 1), both over 16 (exactly): then the products
-  // with g / 2^128 have their integer parts in the top word and the fraction's 64 bits below it
+  // a's point, 4c x 2^j, over 16 (exactly): then its product with g / 2^128 has the integer
+  // part in the top word and the fraction's 64 bits below it
   uint64_t x = c << (j - 2);
   u128 lo = (u128)x * g0;
-  u128 hi = (u128)x * g1 + (uint64_t)(lo >> 64);
-  uint64_t w0 = (uint64_t)lo, w1 = (uint64_t)hi, w2 = (uint64_t)(hi >> 64);
+  u128 m = (u128)x * g1 + (uint64_t)(lo >> 64);
   int sh = j - 3;                                    // 0 to 3
-  uint64_t d0 = g0 << sh, d1 = (g1 << sh) | ((g0 >> 1) >> (63 - sh)), d2 = (g1 >> 1) >> (63 - sh);
-  Scaled m = {w2, w1};
-  u128 s0 = (u128)w0 + d0, s1 = (u128)w1 + d1 + (uint64_t)(s0 >> 64);
-  Scaled r = {w2 + d2 + (uint64_t)(s1 >> 64), (uint64_t)s1};
-  uint64_t b0 = w0 < d0;
-  u128 t1 = (u128)w1 - d1 - b0;
-  Scaled l = {w2 - d2 - (uint64_t)(t1 >> 127), (uint64_t)t1};
+  u128 reach = (u128)g1 << (sh & 63);                // 2 units, less than 8 / 2^64 over
+  u128 l = m - reach, u = m + reach;
+  uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
+  uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
   const uint64_t kHalf = 1ULL << 63;
-  if ((l.frac == 0) | (m.frac == 0) | (r.frac == 0) | (m.frac == kHalf)) return false;
-  uint64_t t = r.whole / 10 * 10;                    // the multiple of 10 units at most r
-  uint64_t s = m.whole;
-  bool up = (m.frac > kHalf) | (s <= l.whole);
-  up &= s + 1 <= r.whole;
-  *digits = t > l.whole ? t : s + up;
+  if ((lf < 9) | (mf == 0) | (uf + 9 < 10) | (mf == kHalf)) return false;
+  uint64_t t = uw / 10 * 10;                         // the multiple of 10 units at most u
+  bool up = (mf > kHalf) | (mw <= lw);
+  up &= mw + 1 <= uw;
+  *digits = t > lw ? t : mw + up;
   *exp10 = k;
   return true;
 }
@@ -1808,13 +1806,37 @@ namespace {
 // NumFromDouble's way for a double of more than 15 significant digits (2^-440 <= a < 2^419, not
 // a power of two): out of line, so that the 15-digit way keeps to a few registers.
 __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t abits, bool neg) {
-  uint64_t digits;
+  uint64_t D;
   int k;
-  if (ShortestDecimalFast(abits, &digits, &k)) return PackDecimal(digits, k, neg, r);
-  double d;
-  abits |= (uint64_t)neg << 63;
-  memcpy(&d, &abits, 8);
-  return FromDoubleSlow(r, d);
+  if (!ShortestDecimalFast(abits, &D, &k)) {
+    double d;
+    abits |= (uint64_t)neg << 63;
+    memcpy(&d, &abits, 8);
+    return FromDoubleSlow(r, d);
+  }
+  // D has 16 or 17 digits (a x 10^-k is at least 2^52); with one more for an odd k, eight or
+  // nine base-100 digits: the first, top, may be 0, the next is not
+  D *= 1 + 9 * (k & 1);
+  uint64_t top = D / 10000000000000000ULL, q12 = D / 1000000000000ULL, q8 = D / 100000000,
+           q4 = D / 10000;
+  uint64_t w = DigitBytes4(q12 - top * 10000, q8 - q12 * 10000, q4 - q8 * 10000, D - q4 * 10000);
+  int nine = top != 0;
+  int exp = (k >> 1) + 8 + nine;
+  if (exp > 63 || exp < -64) {
+    if (exp > 63) {
+      NumSetNull(r);
+      return FALSE;
+    }
+    WriteZero(r);
+    return TRUE;
+  }
+  Store8(r + 5, 0);
+  r[2] = (BYTE)top;                      // overwritten by w when it is 0
+  Store8(r + 2 + nine, w);
+  int zeros = w ? __builtin_clzll(w) >> 3 : 8;       // trailing zero digits (w is 0 only after top)
+  r[0] = (BYTE)(9 + nine - zeros);
+  r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
+  return TRUE;
 }
 
 // x when x < limit, else y, without a branch.
@@ -1826,6 +1848,26 @@ inline double BelowOr(double x, double limit, double y) {
   return x < limit ? x : y;
 #endif
 }
+
+}  // namespace
+
+namespace {
+
+// For each binary exponent e from -26 to 119, 10^s and 10^(s - 1) as the nearest doubles, for
+// s = 14 - floor(e log10 2) (from -21 to 22): a double of that exponent times them has 15 or 16
+// digits before the point, and 14 or 15.
+struct Scale15Table {
+  struct Entry {
+    double p1, p0;
+  } e[146];
+  constexpr Scale15Table() : e() {
+    for (int i = 0; i < 146; i++) {
+      int s = 14 - (((i - 26) * 1262611) >> 22);
+      e[i] = {kNearPow10[s + 22], kNearPow10[s + 21]};
+    }
+  }
+};
+constexpr Scale15Table kScale15;
 
 }  // namespace
 
@@ -1843,11 +1885,12 @@ BOOL NumFromDouble(BYTE* r, double d) {
   // decimals): the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
   // (which is narrower than their spacing), so the shortest, when it reads back as a. D and
   // 10^s are exact doubles, so reading it back is one correctly rounded operation.
-  int s = 14 - ((binaryExp * 1262611) >> 22);   // 14 - floor(log10 a), or one more
-  if (s >= -21 && s <= 22) {
+  if ((unsigned)(binaryExp + 26) < 146) {
+    int s = 14 - ((binaryExp * 1262611) >> 22);   // 14 - floor(log10 a), or one more
     // a x 10^s and a x 10^(s - 1) side by side; the second when the first has 16 digits (no
     // branch: which way it goes follows the digits)
-    double p1 = a * kNearPow10[s + 22], p0 = a * kNearPow10[s + 21];
+    const Scale15Table::Entry& scale = kScale15.e[binaryExp + 26];
+    double p1 = a * scale.p1, p0 = a * scale.p0;
     bool big = p1 >= 1e15;
     s -= big;
     // a x 10^s rounded to an integer, in the low bits of u (it is below 2^52) and as a double
