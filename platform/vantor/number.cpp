@@ -1900,7 +1900,9 @@ BOOL NumFromDouble(BYTE* r, double d) {
     memcpy(&c, &u, 8);
     c &= (1ULL << 52) - 1;
     double back = s >= 0 ? y / kExactPow10[s] : y * kExactPow10[-s];
-    if (back == a && c < 1000000000000000ULL) {
+    uint64_t backBits;
+    memcpy(&backBits, &back, 8);
+    if (backBits == abits && c < 1000000000000000ULL) {
       // 10^14 <= c < 10^15 and 10^-8 < a < 10^37: one digit more when s is odd, then eight
       // base-100 digits, the first not 0, and the count without the trailing zero ones
       int odd = s & 1;
