@@ -417,12 +417,10 @@ NUM_INLINE bool AddDec(const Dec& a, const Dec& b, BYTE* r) {
 // ---------------------------------------------------------------------------------------------
 // Sums on the digit bytes. When the top digits of two values in the written form line up (the
 // same exponent bits), their digits are added or subtracted in place, in base 100 a byte at a
-// time, as one 128-bit word with the first digit in the top byte: 156 (256 - 100) added to
+// time, as words with the first digit in the top byte: 156 (256 - 100) added to
 // every byte makes a byte that reaches 100 carry into the next in plain binary addition, and
 // the bytes that did not carry give the 156 back. Exact but for a sum that grows a twelfth
 // digit, which is rounded here; a result at the end of the range takes the general way.
-
-const u128 kByteOnes = ((u128)0x0101010101010101ULL << 64) | 0x0101010101010101ULL;
 
 // kTopBytes.m[n]: the top n bytes of a word set (n = 0..16).
 struct TopBytes {
@@ -432,31 +430,6 @@ struct TopBytes {
   }
 };
 constexpr TopBytes kTopBytes;
-
-// The digit bytes of v as a word in place order (first digit in the top byte), the bytes past
-// its count zero. FALSE when a digit byte is above 99.
-NUM_INLINE bool DigitWord(const BYTE* v, int digits, u128* w) {
-  uint64_t hi = __builtin_bswap64(Load8(v + 2));          // digits 1-8
-  uint64_t lo = __builtin_bswap64(Load8(v + 5)) << 40;    // digits 9-11 (bytes 10-12)
-  if (AnyAbove99(hi) || AnyAbove99(lo)) return false;
-  u128 x = ((u128)hi << 64) | lo;
-  *w = x & kTopBytes.m[digits];
-  return true;
-}
-
-// 156 times a word of byte flags (each byte 0 or 1): no byte overflows, so each half on its own.
-inline u128 Times156(u128 flags) {
-  return ((u128)((uint64_t)(flags >> 64) * 156) << 64) | (uint64_t)flags * 156;
-}
-
-inline int Clz128(u128 x) {
-  uint64_t hi = (uint64_t)(x >> 64);
-  return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll((uint64_t)x);
-}
-inline int Ctz128(u128 x) {
-  uint64_t lo = (uint64_t)x;
-  return lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll((uint64_t)(x >> 64));
-}
 
 // The same on one 64-bit word, for values of at most eight digits (na, nb the count bytes).
 NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb, int exp,
@@ -505,6 +478,82 @@ NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb
   return true;
 }
 
+// The same for up to eleven digits, in two words: digits 1-8 in h (the first in the top byte)
+// and 9-11 in the top three bytes of l, the rest of l zero.
+NUM_INLINE bool AddDigits11(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb, int exp,
+                            bool negA, bool negB) {
+  const uint64_t kOnes = 0x0101010101010101ULL, kLowOnes = 0x0101010000000000ULL;
+  u128 ma = kTopBytes.m[na - 1], mb = kTopBytes.m[nb - 1];
+  uint64_t xh = __builtin_bswap64(Load8(a + 2)) & (uint64_t)(ma >> 64);
+  uint64_t xl = (__builtin_bswap64(Load8(a + 5)) << 40) & (uint64_t)ma;
+  uint64_t yh = __builtin_bswap64(Load8(b + 2)) & (uint64_t)(mb >> 64);
+  uint64_t yl = (__builtin_bswap64(Load8(b + 5)) << 40) & (uint64_t)mb;
+  if (AnyAbove99(xh) || AnyAbove99(xl) || AnyAbove99(yh) || AnyAbove99(yl)) return false;
+  uint64_t dh, dl;
+  bool neg = negA;
+  if (negA == negB) {
+    // 156 on every digit byte; a byte that reaches 256 carries, the others give the 156 back
+    uint64_t t1h = xh + kOnes * 156, t1l = xl + kLowOnes * 156;
+    uint64_t t2l = t1l + yl;
+    uint64_t c0 = t2l < t1l;
+    u128 sh = (u128)t1h + yh + c0;
+    uint64_t t2h = (uint64_t)sh, top = (uint64_t)(sh >> 64);
+    uint64_t fh = (t1h ^ yh ^ t2h) & kOnes, fl = (t1l ^ yl ^ t2l) & kOnes;
+    uint64_t coh = (fh >> 8) | (top << 56), col = (fl >> 8) | (c0 << 56);
+    dh = t2h - (~coh & kOnes) * 156;
+    dl = t2l - (~col & kLowOnes) * 156;
+    if (top) {
+      if (exp == 127) return false;      // overflow
+      // a new first digit 1; a twelfth digit is dropped, rounding ties to even
+      int dropped = (uint8_t)(dl >> 40);
+      uint64_t nh = (1ULL << 56) | (dh >> 8), nl = (dh << 56) | ((dl >> 8) & 0x00FFFF0000000000ULL);
+      exp++;
+      int last = (uint8_t)(nl >> 40);
+      if (dropped > 50 || (dropped == 50 && (last & 1))) {
+        // one more at the last digit, carrying through nines (the first digit 1 stays below 99)
+        uint64_t s1h = nh + kOnes * 156, s1l = nl + kLowOnes * 156;
+        uint64_t s2l = s1l + (1ULL << 40);
+        uint64_t k0 = s2l < s1l;
+        uint64_t s2h = s1h + k0;
+        uint64_t gh = ((s1h ^ s2h) & kOnes) >> 8, gl = (((s1l ^ (1ULL << 40) ^ s2l) & kOnes) >> 8) | (k0 << 56);
+        nh = s2h - (~gh & kOnes) * 156;
+        nl = s2l - (~gl & kLowOnes) * 156;
+      }
+      dh = nh;
+      dl = nl;
+    }
+  } else {
+    if (xh == yh && xl == yl) {
+      WriteZero(r);
+      return true;
+    }
+    bool aBigger = xh > yh || (xh == yh && xl > yl);
+    uint64_t bh = aBigger ? xh : yh, bl = aBigger ? xl : yl;
+    uint64_t sh = aBigger ? yh : xh, sl = aBigger ? yl : xl;
+    uint64_t th = bh - sh, tl = bl - sl;
+    uint64_t b0 = bl < sl;
+    th -= b0;
+    uint64_t fh = (bh ^ sh ^ th) & kOnes, fl = (bl ^ sl ^ tl) & kOnes;
+    dh = th - (fh >> 8) * 156;
+    dl = tl - ((fl >> 8) | (b0 << 56)) * 156;
+    // digits that cancelled
+    int lead = dh ? __builtin_clzll(dh) >> 3 : 8 + (__builtin_clzll(dl) >> 3);
+    if (exp - lead < 0) return false;    // below the range
+    u128 d = (((u128)dh << 64) | dl) << (8 * lead);
+    dh = (uint64_t)(d >> 64);
+    dl = (uint64_t)d;
+    exp -= lead;
+    neg = aBigger ? negA : negB;
+  }
+  int used = dl ? 16 - (__builtin_ctzll(dl) >> 3) : 8 - (__builtin_ctzll(dh) >> 3);
+  // digits 1-8 and, overlapping, 4-11 (the bytes past the count are zero digits)
+  Store8(r + 2, __builtin_bswap64(dh));
+  Store8(r + 5, __builtin_bswap64((dh << 24) | (dl >> 40)));
+  r[0] = (BYTE)(used + 1);
+  r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
+  return true;
+}
+
 // r := a + b (or a - b with negateB) on the digit bytes; FALSE when the values are not of the
 // kind above (r is then untouched).
 NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
@@ -514,57 +563,7 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   if (ea != (b[1] & 0x7F)) return false;
   if (na <= 9 && nb <= 9)
     return AddDigits8(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB);
-  u128 x, y;
-  if (!DigitWord(a, na - 1, &x) || !DigitWord(b, nb - 1, &y)) return false;
-  bool negA = !(a[1] & 0x80), negB = !(b[1] & 0x80) != negateB;
-  const u128 k156 = kByteOnes * 156;
-  u128 d;
-  int exp = ea;
-  bool neg;
-  if (negA == negB) {
-    u128 t1 = x + k156, t2 = t1 + y;
-    bool top = t2 < t1;                  // the first digits carried
-    u128 carryOut = (((t1 ^ y ^ t2) & kByteOnes) >> 8) | ((u128)top << 120);
-    d = t2 - Times156(~carryOut & kByteOnes);
-    if (top) {
-      if (exp == 127) return false;      // overflow
-      // a new first digit 1; a twelfth digit is dropped, rounding ties to even
-      int dropped = (uint8_t)(d >> 40);
-      d = ((d >> 8) & ~((u128)0xFF << 32)) | ((u128)1 << 120);
-      exp++;
-      int last = (uint8_t)(d >> 40);
-      if (dropped > 50 || (dropped == 50 && (last & 1))) {
-        // one more at the last digit, carrying through nines (the first digit 1 stays below 99)
-        const u128 one = (u128)1 << 40;
-        u128 s1 = d + k156, s2 = s1 + one;
-        u128 carried = ((s1 ^ one ^ s2) & kByteOnes) >> 8;
-        d = s2 - Times156(~carried & kByteOnes);
-      }
-    }
-    neg = negA;
-  } else {
-    if (x == y) {
-      WriteZero(r);
-      return true;
-    }
-    bool aBigger = x > y;
-    u128 big = aBigger ? x : y, small = aBigger ? y : x;
-    u128 t = big - small;
-    u128 borrowOut = ((big ^ small ^ t) & kByteOnes) >> 8;
-    d = t - Times156(borrowOut);
-    int lead = Clz128(d) / 8;            // digits that cancelled
-    if (exp - lead < 0) return false;    // below the range
-    d <<= 8 * lead;
-    exp -= lead;
-    neg = aBigger ? negA : negB;
-  }
-  int used = 16 - Ctz128(d) / 8;
-  // digits 1-8 and, overlapping, 4-11 (the bytes past the count are zero digits)
-  Store8(r + 2, __builtin_bswap64((uint64_t)(d >> 64)));
-  Store8(r + 5, __builtin_bswap64((uint64_t)(d >> 40)));
-  r[0] = (BYTE)(used + 1);
-  r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
-  return true;
+  return AddDigits11(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB);
 }
 
 // x x y x 100^e for coefficients of at most eight digits (below 10^16), given as their halves
