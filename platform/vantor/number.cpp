@@ -1392,16 +1392,20 @@ NUM_INLINE bool AddIntegers(BYTE* r, const BYTE* a, const BYTE* b, bool negateB)
   return true;
 }
 
+// The sums that the digit bytes do not settle: integers of different exponents, then the rest.
+__attribute__((noinline)) BOOL AddOther(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  if (AddIntegers(r, a, b, negateB)) return TRUE;
+  return AddGeneral(r, a, b, negateB);
+}
+
 }  // namespace
 
 BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
-  if (AddDigits(r, a, b, false) || AddIntegers(r, a, b, false)) return TRUE;
-  return AddGeneral(r, a, b, false);
+  return AddDigits(r, a, b, false) || AddOther(r, a, b, false);
 }
 
 BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
-  if (AddDigits(r, a, b, true) || AddIntegers(r, a, b, true)) return TRUE;
-  return AddGeneral(r, a, b, true);
+  return AddDigits(r, a, b, true) || AddOther(r, a, b, true);
 }
 
 namespace {
