@@ -1281,36 +1281,32 @@ NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10)
   return true;
 }
 
-// Writes D x 10^k for 0 < D < 10^17 (at most nine base-100 digits, so no rounding): FALSE (r
-// null) at 10^126 or above, zero below 10^-130.
-NUM_INLINE bool PackDecimal(uint64_t D, int k, bool neg, BYTE* r) {
-  int odd = k & 1;
-  D = odd ? D * 10 : D;                              // an even power of ten: below 10^18
-  // the first of nine base-100 digits (may be 0) and the four groups of two, side by side
+// Writes the digits D x 10^k that a search for the shortest decimal found: FALSE (r null) at
+// 10^126 or above, zero below 10^-130. Out of line, so that each part keeps to fewer registers.
+__attribute__((noinline)) BOOL PackSearched(BYTE* r, uint64_t D, int k, bool neg) {
+  // D has 16 or 17 digits (a x 10^-k is at least 2^52); with one more for an odd k, eight or
+  // nine base-100 digits: the first, top, may be 0, the next is not
+  D *= 1 + 9 * (k & 1);
   uint64_t top = D / 10000000000000000ULL, q12 = D / 1000000000000ULL, q8 = D / 100000000,
            q4 = D / 10000;
   uint64_t w = DigitBytes4(q12 - top * 10000, q8 - q12 * 10000, q4 - q8 * 10000, D - q4 * 10000);
-  // the zero digits that lead w, in bits (w is 0 only with a top digit; a digit byte is below
-  // 128, so bit 63 is never set in w)
-  int skip = __builtin_ctzll(w | (1ULL << 63)) & ~7;
-  uint64_t w0 = top ? top | (w << 8) : w >> skip;    // the digit bytes without leading zeros
-  uint64_t w1 = top ? w >> 56 : 0;                   // the ninth
-  int lead = top ? 0 : 1 + (skip >> 3);
-  int exp = (k >> 1) + 9 - lead;
+  int nine = top != 0;
+  int exp = (k >> 1) + 8 + nine;
   if (exp > 63 || exp < -64) {
     if (exp > 63) {
       NumSetNull(r);
-      return false;
+      return FALSE;
     }
     WriteZero(r);
-    return true;
+    return TRUE;
   }
-  int used = w1 ? 9 : 8 - (__builtin_clzll(w0) >> 3);
-  Store8(r + 2, w0);
-  Store8(r + 5, (w0 >> 24) | (w1 << 40));            // bytes 5 to 12
-  r[0] = (BYTE)(used + 1);
+  Store8(r + 5, 0);
+  r[2] = (BYTE)top;                      // overwritten by w when it is 0
+  Store8(r + 2 + nine, w);
+  int zeros = w ? __builtin_clzll(w) >> 3 : 8;       // trailing zero digits (w is 0 only after top)
+  r[0] = (BYTE)(9 + nine - zeros);
   r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
-  return true;
+  return TRUE;
 }
 
 // Everything NumFromDouble's usual way leaves: not finite, zero, out of range, a power of two,
@@ -1798,7 +1794,7 @@ BOOL FromDoubleSlow(BYTE* r, double d) {
   }
   uint64_t digits;
   int k;
-  if (ShortestDecimal(a, &digits, &k)) return PackDecimal(digits, k, d < 0, r);
+  if (ShortestDecimal(a, &digits, &k)) return PackSearched(r, digits, k, d < 0);
   return FromDoubleText(r, d);
 }
 
@@ -1817,29 +1813,7 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t abits, bool ne
     memcpy(&d, &abits, 8);
     return FromDoubleSlow(r, d);
   }
-  // D has 16 or 17 digits (a x 10^-k is at least 2^52); with one more for an odd k, eight or
-  // nine base-100 digits: the first, top, may be 0, the next is not
-  D *= 1 + 9 * (k & 1);
-  uint64_t top = D / 10000000000000000ULL, q12 = D / 1000000000000ULL, q8 = D / 100000000,
-           q4 = D / 10000;
-  uint64_t w = DigitBytes4(q12 - top * 10000, q8 - q12 * 10000, q4 - q8 * 10000, D - q4 * 10000);
-  int nine = top != 0;
-  int exp = (k >> 1) + 8 + nine;
-  if (exp > 63 || exp < -64) {
-    if (exp > 63) {
-      NumSetNull(r);
-      return FALSE;
-    }
-    WriteZero(r);
-    return TRUE;
-  }
-  Store8(r + 5, 0);
-  r[2] = (BYTE)top;                      // overwritten by w when it is 0
-  Store8(r + 2 + nine, w);
-  int zeros = w ? __builtin_clzll(w) >> 3 : 8;       // trailing zero digits (w is 0 only after top)
-  r[0] = (BYTE)(9 + nine - zeros);
-  r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
-  return TRUE;
+  return PackSearched(r, D, k, neg);
 }
 
 // x when x < limit, else y, without a branch.
