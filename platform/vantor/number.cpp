@@ -153,14 +153,9 @@ NUM_INLINE uint64_t DigitBytes4(uint64_t a, uint64_t b, uint64_t c, uint64_t d) 
          (uint64_t)kPairs.v[d] << 48;
 }
 
-// The eight base-100 digits of hi x 10^8 + lo (both below 10^8) as bytes, the most significant
-// at the lowest address; DigitBytes(x) those of x < 10^16. The four groups of four decimals
-// come from quotients of x itself, side by side, so that the chain is short.
-NUM_INLINE uint64_t DigitBytesOf(uint64_t hi, uint64_t lo) {
-  uint64_t a = hi / 10000, c = lo / 10000;
-  return DigitBytes4(a, hi - a * 10000, c, lo - c * 10000);
-}
-
+// The eight base-100 digits of x < 10^16 as bytes, the most significant at the lowest address.
+// The four groups of four decimals come from quotients of x itself, side by side, so that the
+// chain is short.
 NUM_INLINE uint64_t DigitBytes(uint64_t x) {
   uint64_t q12 = x / 1000000000000ULL, q8 = x / 100000000, q4 = x / 10000;
   return DigitBytes4(q12, q8 - q12 * 10000, q4 - q8 * 10000, x - q4 * 10000);
