@@ -45,7 +45,7 @@ const u128 kLimit = kPow.p[11];
 const double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};     // 10^22: coefficients below it fit 11 digit bytes
 // 10^-22 .. 10^22 as the nearest doubles (a guess that the exact ones check).
-const double kNearPow10[45] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
+constexpr double kNearPow10[45] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
                                1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
                                1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,
                                1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
@@ -137,32 +137,29 @@ inline uint64_t Load8(const BYTE* p) {
 }
 inline void Store8(BYTE* p, uint64_t w) { memcpy(p, &w, 8); }
 
-// The eight base-100 digits of hi x 10^8 + lo (both below 10^8) as bytes, the most significant
-// at the lowest address; DigitBytes(x) those of x < 10^16.
-NUM_INLINE uint64_t DigitBytesOf(uint64_t hi, uint64_t lo) {
-#if defined(__SSE2__)
-  // the same four steps on vector lanes: hi and lo by 10^4 in two 64-bit lanes, then the four
-  // values below 10^4 by 100 in 16-bit lanes, each quotient and remainder a byte pair
-  __m128i v = _mm_set_epi64x((long long)lo, (long long)hi);
-  __m128i q = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi64x(3518437209LL)), 45);
-  __m128i r = _mm_sub_epi64(v, _mm_mul_epu32(q, _mm_set1_epi64x(10000)));
-  __m128i w = _mm_or_si128(q, _mm_slli_epi64(r, 16));
-  __m128i q2 = _mm_srli_epi16(_mm_mulhi_epu16(w, _mm_set1_epi16(5243)), 3);
-  __m128i r2 = _mm_sub_epi16(w, _mm_mullo_epi16(q2, _mm_set1_epi16(100)));
-  __m128i b = _mm_or_si128(q2, _mm_slli_epi16(r2, 8));
-  return (uint64_t)_mm_cvtsi128_si64(_mm_shuffle_epi32(b, 0x08));
-#else
-  uint64_t a = hi / 10000, b = hi % 10000, c = lo / 10000, d = lo % 10000;
-  // two values below 10^4 in the 32-bit lanes of one word; v / 100 = (v x 5243) >> 19
-  uint64_t x1 = a | (c << 32), x2 = b | (d << 32);
-  const uint64_t kLane = 0x0000007F0000007FULL;
-  uint64_t q1 = ((x1 * 5243) >> 19) & kLane, q2 = ((x2 * 5243) >> 19) & kLane;
-  uint64_t r1 = x1 - q1 * 100, r2 = x2 - q2 * 100;
-  return q1 | (r1 << 8) | (q2 << 16) | (r2 << 24);
-#endif
+// The two base-100 digits of each v below 10^4 as a byte pair, the first at the lower address.
+struct PairTable {
+  uint16_t v[10000];
+  constexpr PairTable() : v() {
+    for (int i = 0; i < 10000; i++) v[i] = (uint16_t)(i / 100 | (i % 100) << 8);
+  }
+};
+constexpr PairTable kPairs;
+
+// The eight base-100 digits of the four values a, b, c, d below 10^4 (a the most significant)
+// as bytes, the most significant at the lowest address.
+NUM_INLINE uint64_t DigitBytes4(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+  return kPairs.v[a] | (uint64_t)kPairs.v[b] << 16 | (uint64_t)kPairs.v[c] << 32 |
+         (uint64_t)kPairs.v[d] << 48;
 }
 
-NUM_INLINE uint64_t DigitBytes(uint64_t x) { return DigitBytesOf(x / 100000000, x % 100000000); }
+// The eight base-100 digits of x < 10^16 as bytes, the most significant at the lowest address.
+// The four groups of four decimals come from quotients of x itself, side by side, so that the
+// chain is short.
+NUM_INLINE uint64_t DigitBytes(uint64_t x) {
+  uint64_t q12 = x / 1000000000000ULL, q8 = x / 100000000, q4 = x / 10000;
+  return DigitBytes4(q12, q8 - q12 * 10000, q4 - q8 * 10000, x - q4 * 10000);
+}
 
 // The values of the first four and the last four of eight digit bytes (the most significant at
 // the lowest address), in the low and the high half of a word.
@@ -415,12 +412,10 @@ NUM_INLINE bool AddDec(const Dec& a, const Dec& b, BYTE* r) {
 // ---------------------------------------------------------------------------------------------
 // Sums on the digit bytes. When the top digits of two values in the written form line up (the
 // same exponent bits), their digits are added or subtracted in place, in base 100 a byte at a
-// time, as one 128-bit word with the first digit in the top byte: 156 (256 - 100) added to
+// time, as words with the first digit in the top byte: 156 (256 - 100) added to
 // every byte makes a byte that reaches 100 carry into the next in plain binary addition, and
 // the bytes that did not carry give the 156 back. Exact but for a sum that grows a twelfth
 // digit, which is rounded here; a result at the end of the range takes the general way.
-
-const u128 kByteOnes = ((u128)0x0101010101010101ULL << 64) | 0x0101010101010101ULL;
 
 // kTopBytes.m[n]: the top n bytes of a word set (n = 0..16).
 struct TopBytes {
@@ -430,31 +425,6 @@ struct TopBytes {
   }
 };
 constexpr TopBytes kTopBytes;
-
-// The digit bytes of v as a word in place order (first digit in the top byte), the bytes past
-// its count zero. FALSE when a digit byte is above 99.
-NUM_INLINE bool DigitWord(const BYTE* v, int digits, u128* w) {
-  uint64_t hi = __builtin_bswap64(Load8(v + 2));          // digits 1-8
-  uint64_t lo = __builtin_bswap64(Load8(v + 5)) << 40;    // digits 9-11 (bytes 10-12)
-  if (AnyAbove99(hi) || AnyAbove99(lo)) return false;
-  u128 x = ((u128)hi << 64) | lo;
-  *w = x & kTopBytes.m[digits];
-  return true;
-}
-
-// 156 times a word of byte flags (each byte 0 or 1): no byte overflows, so each half on its own.
-inline u128 Times156(u128 flags) {
-  return ((u128)((uint64_t)(flags >> 64) * 156) << 64) | (uint64_t)flags * 156;
-}
-
-inline int Clz128(u128 x) {
-  uint64_t hi = (uint64_t)(x >> 64);
-  return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll((uint64_t)x);
-}
-inline int Ctz128(u128 x) {
-  uint64_t lo = (uint64_t)x;
-  return lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll((uint64_t)(x >> 64));
-}
 
 // The same on one 64-bit word, for values of at most eight digits (na, nb the count bytes).
 NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb, int exp,
@@ -503,6 +473,82 @@ NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb
   return true;
 }
 
+// The same for up to eleven digits, in two words: digits 1-8 in h (the first in the top byte)
+// and 9-11 in the top three bytes of l, the rest of l zero.
+NUM_INLINE bool AddDigits11(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb, int exp,
+                            bool negA, bool negB) {
+  const uint64_t kOnes = 0x0101010101010101ULL, kLowOnes = 0x0101010000000000ULL;
+  u128 ma = kTopBytes.m[na - 1], mb = kTopBytes.m[nb - 1];
+  uint64_t xh = __builtin_bswap64(Load8(a + 2)) & (uint64_t)(ma >> 64);
+  uint64_t xl = (__builtin_bswap64(Load8(a + 5)) << 40) & (uint64_t)ma;
+  uint64_t yh = __builtin_bswap64(Load8(b + 2)) & (uint64_t)(mb >> 64);
+  uint64_t yl = (__builtin_bswap64(Load8(b + 5)) << 40) & (uint64_t)mb;
+  if (AnyAbove99(xh) || AnyAbove99(xl) || AnyAbove99(yh) || AnyAbove99(yl)) return false;
+  uint64_t dh, dl;
+  bool neg = negA;
+  if (negA == negB) {
+    // 156 on every digit byte; a byte that reaches 256 carries, the others give the 156 back
+    uint64_t t1h = xh + kOnes * 156, t1l = xl + kLowOnes * 156;
+    uint64_t t2l = t1l + yl;
+    uint64_t c0 = t2l < t1l;
+    u128 sh = (u128)t1h + yh + c0;
+    uint64_t t2h = (uint64_t)sh, top = (uint64_t)(sh >> 64);
+    uint64_t fh = (t1h ^ yh ^ t2h) & kOnes, fl = (t1l ^ yl ^ t2l) & kOnes;
+    uint64_t coh = (fh >> 8) | (top << 56), col = (fl >> 8) | (c0 << 56);
+    dh = t2h - (~coh & kOnes) * 156;
+    dl = t2l - (~col & kLowOnes) * 156;
+    if (top) {
+      if (exp == 127) return false;      // overflow
+      // a new first digit 1; a twelfth digit is dropped, rounding ties to even
+      int dropped = (uint8_t)(dl >> 40);
+      uint64_t nh = (1ULL << 56) | (dh >> 8), nl = (dh << 56) | ((dl >> 8) & 0x00FFFF0000000000ULL);
+      exp++;
+      int last = (uint8_t)(nl >> 40);
+      if (dropped > 50 || (dropped == 50 && (last & 1))) {
+        // one more at the last digit, carrying through nines (the first digit 1 stays below 99)
+        uint64_t s1h = nh + kOnes * 156, s1l = nl + kLowOnes * 156;
+        uint64_t s2l = s1l + (1ULL << 40);
+        uint64_t k0 = s2l < s1l;
+        uint64_t s2h = s1h + k0;
+        uint64_t gh = ((s1h ^ s2h) & kOnes) >> 8, gl = (((s1l ^ (1ULL << 40) ^ s2l) & kOnes) >> 8) | (k0 << 56);
+        nh = s2h - (~gh & kOnes) * 156;
+        nl = s2l - (~gl & kLowOnes) * 156;
+      }
+      dh = nh;
+      dl = nl;
+    }
+  } else {
+    if (xh == yh && xl == yl) {
+      WriteZero(r);
+      return true;
+    }
+    bool aBigger = xh > yh || (xh == yh && xl > yl);
+    uint64_t bh = aBigger ? xh : yh, bl = aBigger ? xl : yl;
+    uint64_t sh = aBigger ? yh : xh, sl = aBigger ? yl : xl;
+    uint64_t th = bh - sh, tl = bl - sl;
+    uint64_t b0 = bl < sl;
+    th -= b0;
+    uint64_t fh = (bh ^ sh ^ th) & kOnes, fl = (bl ^ sl ^ tl) & kOnes;
+    dh = th - (fh >> 8) * 156;
+    dl = tl - ((fl >> 8) | (b0 << 56)) * 156;
+    // digits that cancelled
+    int lead = dh ? __builtin_clzll(dh) >> 3 : 8 + (__builtin_clzll(dl) >> 3);
+    if (exp - lead < 0) return false;    // below the range
+    u128 d = (((u128)dh << 64) | dl) << (8 * lead);
+    dh = (uint64_t)(d >> 64);
+    dl = (uint64_t)d;
+    exp -= lead;
+    neg = aBigger ? negA : negB;
+  }
+  int used = dl ? 16 - (__builtin_ctzll(dl) >> 3) : 8 - (__builtin_ctzll(dh) >> 3);
+  // digits 1-8 and, overlapping, 4-11 (the bytes past the count are zero digits)
+  Store8(r + 2, __builtin_bswap64(dh));
+  Store8(r + 5, __builtin_bswap64((dh << 24) | (dl >> 40)));
+  r[0] = (BYTE)(used + 1);
+  r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
+  return true;
+}
+
 // r := a + b (or a - b with negateB) on the digit bytes; FALSE when the values are not of the
 // kind above (r is then untouched).
 NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
@@ -512,57 +558,7 @@ NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   if (ea != (b[1] & 0x7F)) return false;
   if (na <= 9 && nb <= 9)
     return AddDigits8(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB);
-  u128 x, y;
-  if (!DigitWord(a, na - 1, &x) || !DigitWord(b, nb - 1, &y)) return false;
-  bool negA = !(a[1] & 0x80), negB = !(b[1] & 0x80) != negateB;
-  const u128 k156 = kByteOnes * 156;
-  u128 d;
-  int exp = ea;
-  bool neg;
-  if (negA == negB) {
-    u128 t1 = x + k156, t2 = t1 + y;
-    bool top = t2 < t1;                  // the first digits carried
-    u128 carryOut = (((t1 ^ y ^ t2) & kByteOnes) >> 8) | ((u128)top << 120);
-    d = t2 - Times156(~carryOut & kByteOnes);
-    if (top) {
-      if (exp == 127) return false;      // overflow
-      // a new first digit 1; a twelfth digit is dropped, rounding ties to even
-      int dropped = (uint8_t)(d >> 40);
-      d = ((d >> 8) & ~((u128)0xFF << 32)) | ((u128)1 << 120);
-      exp++;
-      int last = (uint8_t)(d >> 40);
-      if (dropped > 50 || (dropped == 50 && (last & 1))) {
-        // one more at the last digit, carrying through nines (the first digit 1 stays below 99)
-        const u128 one = (u128)1 << 40;
-        u128 s1 = d + k156, s2 = s1 + one;
-        u128 carried = ((s1 ^ one ^ s2) & kByteOnes) >> 8;
-        d = s2 - Times156(~carried & kByteOnes);
-      }
-    }
-    neg = negA;
-  } else {
-    if (x == y) {
-      WriteZero(r);
-      return true;
-    }
-    bool aBigger = x > y;
-    u128 big = aBigger ? x : y, small = aBigger ? y : x;
-    u128 t = big - small;
-    u128 borrowOut = ((big ^ small ^ t) & kByteOnes) >> 8;
-    d = t - Times156(borrowOut);
-    int lead = Clz128(d) / 8;            // digits that cancelled
-    if (exp - lead < 0) return false;    // below the range
-    d <<= 8 * lead;
-    exp -= lead;
-    neg = aBigger ? negA : negB;
-  }
-  int used = 16 - Ctz128(d) / 8;
-  // digits 1-8 and, overlapping, 4-11 (the bytes past the count are zero digits)
-  Store8(r + 2, __builtin_bswap64((uint64_t)(d >> 64)));
-  Store8(r + 5, __builtin_bswap64((uint64_t)(d >> 40)));
-  r[0] = (BYTE)(used + 1);
-  r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
-  return true;
+  return AddDigits11(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB);
 }
 
 // x x y x 100^e for coefficients of at most eight digits (below 10^16), given as their halves
@@ -1091,18 +1087,18 @@ struct Pow10Wide {
   // Big integers of 64-bit limbs, the lowest first.
   enum { kLimbs = 10 };
   typedef uint64_t Big[kLimbs];
-  static int BitLength(const Big x) {
+  static constexpr int BitLength(const Big x) {
     for (int i = kLimbs - 1; i >= 0; i--)
       if (x[i]) return 64 * i + 64 - __builtin_clzll(x[i]);
     return 0;
   }
-  static bool Bit(const Big x, int i) { return (x[i / 64] >> (i % 64)) & 1; }
-  static bool AtLeast(const Big x, const Big y) {
+  static constexpr bool Bit(const Big x, int i) { return (x[i / 64] >> (i % 64)) & 1; }
+  static constexpr bool AtLeast(const Big x, const Big y) {
     for (int i = kLimbs - 1; i >= 0; i--)
       if (x[i] != y[i]) return x[i] > y[i];
     return true;
   }
-  static void Subtract(Big x, const Big y) {
+  static constexpr void Subtract(Big x, const Big y) {
     uint64_t borrow = 0;
     for (int i = 0; i < kLimbs; i++) {
       uint64_t d = x[i] - y[i] - borrow;
@@ -1110,11 +1106,11 @@ struct Pow10Wide {
       x[i] = d;
     }
   }
-  static void Double(Big x) {
+  static constexpr void Double(Big x) {
     for (int i = kLimbs - 1; i > 0; i--) x[i] = (x[i] << 1) | (x[i - 1] >> 63);
     x[0] <<= 1;
   }
-  static void Times10(Big x) {
+  static constexpr void Times10(Big x) {
     uint64_t carry = 0;
     for (int i = 0; i < kLimbs; i++) {
       u128 t = (u128)x[i] * 10 + carry;
@@ -1123,7 +1119,7 @@ struct Pow10Wide {
     }
   }
 
-  Pow10Wide() {
+  constexpr Pow10Wide() : e() {
     Big p = {1};                         // 10^m
     for (int m = 0; m <= kPow10Max || m <= -kPow10Min; m++, Times10(p)) {
       int len = BitLength(p);
@@ -1140,8 +1136,8 @@ struct Pow10Wide {
       }
       if (m >= 1 && -m >= kPow10Min) {
         // 2^(len + 127) / 10^m in (2^127, 2^128), a bit at a time, rounded up
-        Big rem = {}, d;
-        memcpy(d, p, sizeof d);
+        Big rem = {}, d = {};
+        for (int i = 0; i < kLimbs; i++) d[i] = p[i];
         rem[(len - 1) / 64] = 1ULL << ((len - 1) % 64);      // 2^(len - 1) <= 10^m
         u128 q = 0;
         for (int i = 0; i < 128; i++) {
@@ -1155,7 +1151,7 @@ struct Pow10Wide {
       }
     }
   }
-  void Set(int m, u128 g, bool up, int b) {
+  constexpr void Set(int m, u128 g, bool up, int b) {
     if (up && ++g == 0) {                // 2^128: one bit more
       g = (u128)1 << 127;
       b++;
@@ -1164,10 +1160,9 @@ struct Pow10Wide {
   }
 };
 
-const Pow10Entry& Pow10(int m) {
-  static const Pow10Wide table;
-  return table.e[m - kPow10Min];
-}
+constexpr Pow10Wide kPow10Wide;
+
+inline const Pow10Entry& Pow10(int m) { return kPow10Wide.e[m - kPow10Min]; }
 
 // x x g / 2^132 (x below 2^61) as its integer part and the top 64 bits of its fraction.
 struct Scaled {
@@ -1246,9 +1241,13 @@ __attribute__((noinline)) bool ShortestDecimal(double a, uint64_t* digits, int* 
 
 // The same search for the usual case: a not a power of two (a symmetric interval), and no
 // scaled point with the fraction 0 or a half (where an integer or a tie may lie); FALSE
-// otherwise, for ShortestDecimal to settle. The ends come from a's exact
-// product with g plus or minus g x 2 units. As no scaled point is an integer, an integer lies in
-// the interval exactly when it is above the lower end's integer part and at most the upper end's.
+// otherwise, for ShortestDecimal to settle. Only a's point is multiplied out (exactly but for
+// its lowest word, which only carries into the fraction); the ends are that product plus or
+// minus 2 units, g x 2^(j - 3), of which the top word of g is taken. So each end, read to 64
+// bits of fraction, lies a little above what is computed here (less than 9 / 2^64 for the upper
+// end, 8 / 2^64 for the lower), and a fraction this close to an integer goes the exact way too.
+// As no scaled point is an integer, an integer then lies in the interval exactly when it is
+// above the lower end's integer part and at most the upper end's.
 NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10) {
   const uint64_t kFraction = (1ULL << 52) - 1;
   uint64_t c = (bits & kFraction) | (1ULL << 52);
@@ -1257,60 +1256,52 @@ NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10)
   const Pow10Entry& p = Pow10(-k);
   int j = 130 + q + p.b;                             // 3 to 6
   uint64_t g0 = (uint64_t)p.g, g1 = (uint64_t)(p.g >> 64);
-  // a's point, 4c x 2^j, and 2 units, 2^(j + 1), both over 16 (exactly): then the products
-  // with g / 2^128 have their integer parts in the top word and the fraction's 64 bits below it
+  // a's point, 4c x 2^j, over 16 (exactly): then its product with g / 2^128 has the integer
+  // part in the top word and the fraction's 64 bits below it
   uint64_t x = c << (j - 2);
   u128 lo = (u128)x * g0;
-  u128 hi = (u128)x * g1 + (uint64_t)(lo >> 64);
-  uint64_t w0 = (uint64_t)lo, w1 = (uint64_t)hi, w2 = (uint64_t)(hi >> 64);
+  u128 m = (u128)x * g1 + (uint64_t)(lo >> 64);
   int sh = j - 3;                                    // 0 to 3
-  uint64_t d0 = g0 << sh, d1 = (g1 << sh) | ((g0 >> 1) >> (63 - sh)), d2 = (g1 >> 1) >> (63 - sh);
-  Scaled m = {w2, w1};
-  u128 s0 = (u128)w0 + d0, s1 = (u128)w1 + d1 + (uint64_t)(s0 >> 64);
-  Scaled r = {w2 + d2 + (uint64_t)(s1 >> 64), (uint64_t)s1};
-  uint64_t b0 = w0 < d0;
-  u128 t1 = (u128)w1 - d1 - b0;
-  Scaled l = {w2 - d2 - (uint64_t)(t1 >> 127), (uint64_t)t1};
+  u128 reach = (u128)g1 << (sh & 63);                // 2 units, less than 8 / 2^64 over
+  u128 l = m - reach, u = m + reach;
+  uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
+  uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
   const uint64_t kHalf = 1ULL << 63;
-  if ((l.frac == 0) | (m.frac == 0) | (r.frac == 0) | (m.frac == kHalf)) return false;
-  uint64_t t = r.whole / 10 * 10;                    // the multiple of 10 units at most r
-  uint64_t s = m.whole;
-  bool up = (m.frac > kHalf) | (s <= l.whole);
-  up &= s + 1 <= r.whole;
-  *digits = t > l.whole ? t : s + up;
+  if ((lf < 9) | (mf == 0) | (uf + 9 < 10) | (mf == kHalf)) return false;
+  uint64_t t = uw / 10 * 10;                         // the multiple of 10 units at most u
+  bool up = (mf > kHalf) | (mw <= lw);
+  up &= mw + 1 <= uw;
+  *digits = t > lw ? t : mw + up;
   *exp10 = k;
   return true;
 }
 
-// Writes D x 10^k for 0 < D < 10^17 (at most nine base-100 digits, so no rounding): FALSE (r
-// null) at 10^126 or above, zero below 10^-130.
-NUM_INLINE bool PackDecimal(uint64_t D, int k, bool neg, BYTE* r) {
-  int odd = k & 1;
-  D = odd ? D * 10 : D;                              // an even power of ten: below 10^18
-  // the first of nine base-100 digits (may be 0) and the two groups of four, on parallel paths
-  uint64_t top = D / 10000000000000000ULL, mid = D / 100000000;
-  uint64_t w = DigitBytesOf(mid - top * 100000000, D - mid * 100000000);
-  // the zero digits that lead w, in bits (w is 0 only with a top digit; a digit byte is below
-  // 128, so bit 63 is never set in w)
-  int skip = __builtin_ctzll(w | (1ULL << 63)) & ~7;
-  uint64_t w0 = top ? top | (w << 8) : w >> skip;    // the digit bytes without leading zeros
-  uint64_t w1 = top ? w >> 56 : 0;                   // the ninth
-  int lead = top ? 0 : 1 + (skip >> 3);
-  int exp = (k >> 1) + 9 - lead;
+// Writes the digits D x 10^k that a search for the shortest decimal found: FALSE (r null) at
+// 10^126 or above, zero below 10^-130. Out of line, so that each part keeps to fewer registers.
+__attribute__((noinline)) BOOL PackSearched(BYTE* r, uint64_t D, int k, bool neg) {
+  // D has 16 or 17 digits (a x 10^-k is at least 2^52); with one more for an odd k, eight or
+  // nine base-100 digits: the first, top, may be 0, the next is not
+  D *= 1 + 9 * (k & 1);
+  uint64_t top = D / 10000000000000000ULL, q12 = D / 1000000000000ULL, q8 = D / 100000000,
+           q4 = D / 10000;
+  uint64_t w = DigitBytes4(q12 - top * 10000, q8 - q12 * 10000, q4 - q8 * 10000, D - q4 * 10000);
+  int nine = top != 0;
+  int exp = (k >> 1) + 8 + nine;
   if (exp > 63 || exp < -64) {
     if (exp > 63) {
       NumSetNull(r);
-      return false;
+      return FALSE;
     }
     WriteZero(r);
-    return true;
+    return TRUE;
   }
-  int used = w1 ? 9 : 8 - (__builtin_clzll(w0) >> 3);
-  Store8(r + 2, w0);
-  Store8(r + 5, (w0 >> 24) | (w1 << 40));            // bytes 5 to 12
-  r[0] = (BYTE)(used + 1);
+  Store8(r + 5, 0);
+  r[2] = (BYTE)top;                      // overwritten by w when it is 0
+  Store8(r + 2 + nine, w);
+  int zeros = w ? __builtin_clzll(w) >> 3 : 8;       // trailing zero digits (w is 0 only after top)
+  r[0] = (BYTE)(9 + nine - zeros);
   r[1] = (BYTE)((neg ? 0 : 0x80) | (exp + 64));
-  return true;
+  return TRUE;
 }
 
 // Everything NumFromDouble's usual way leaves: not finite, zero, out of range, a power of two,
@@ -1392,16 +1383,20 @@ NUM_INLINE bool AddIntegers(BYTE* r, const BYTE* a, const BYTE* b, bool negateB)
   return true;
 }
 
+// The sums that the digit bytes do not settle: integers of different exponents, then the rest.
+__attribute__((noinline)) BOOL AddOther(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  if (AddIntegers(r, a, b, negateB)) return TRUE;
+  return AddGeneral(r, a, b, negateB);
+}
+
 }  // namespace
 
 BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
-  if (AddDigits(r, a, b, false) || AddIntegers(r, a, b, false)) return TRUE;
-  return AddGeneral(r, a, b, false);
+  return AddDigits(r, a, b, false) || AddOther(r, a, b, false);
 }
 
 BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
-  if (AddDigits(r, a, b, true) || AddIntegers(r, a, b, true)) return TRUE;
-  return AddGeneral(r, a, b, true);
+  return AddDigits(r, a, b, true) || AddOther(r, a, b, true);
 }
 
 namespace {
@@ -1794,9 +1789,57 @@ BOOL FromDoubleSlow(BYTE* r, double d) {
   }
   uint64_t digits;
   int k;
-  if (ShortestDecimal(a, &digits, &k)) return PackDecimal(digits, k, d < 0, r);
+  if (ShortestDecimal(a, &digits, &k)) return PackSearched(r, digits, k, d < 0);
   return FromDoubleText(r, d);
 }
+
+}  // namespace
+
+namespace {
+
+// NumFromDouble's way for a double of more than 15 significant digits (2^-440 <= a < 2^419, not
+// a power of two): out of line, so that the 15-digit way keeps to a few registers.
+__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t abits, bool neg) {
+  uint64_t D;
+  int k;
+  if (!ShortestDecimalFast(abits, &D, &k)) {
+    double d;
+    abits |= (uint64_t)neg << 63;
+    memcpy(&d, &abits, 8);
+    return FromDoubleSlow(r, d);
+  }
+  return PackSearched(r, D, k, neg);
+}
+
+// x when x < limit, else y, without a branch.
+inline double BelowOr(double x, double limit, double y) {
+#if defined(__SSE2__)
+  __m128d vx = _mm_set_sd(x), m = _mm_cmpge_sd(vx, _mm_set_sd(limit));
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(m, _mm_set_sd(y)), _mm_andnot_pd(m, vx)));
+#else
+  return x < limit ? x : y;
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// For each binary exponent e from -26 to 119, 10^s and 10^(s - 1) as the nearest doubles, for
+// s = 14 - floor(e log10 2) (from -21 to 22): a double of that exponent times them has 15 or 16
+// digits before the point, and 14 or 15.
+struct Scale15Table {
+  struct Entry {
+    double p1, p0;
+  } e[146];
+  constexpr Scale15Table() : e() {
+    for (int i = 0; i < 146; i++) {
+      int s = 14 - (((i - 26) * 1262611) >> 22);
+      e[i] = {kNearPow10[s + 22], kNearPow10[s + 21]};
+    }
+  }
+};
+constexpr Scale15Table kScale15;
 
 }  // namespace
 
@@ -1814,28 +1857,38 @@ BOOL NumFromDouble(BYTE* r, double d) {
   // decimals): the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
   // (which is narrower than their spacing), so the shortest, when it reads back as a. D and
   // 10^s are exact doubles, so reading it back is one correctly rounded operation.
-  int s = 14 - ((binaryExp * 1262611) >> 22);   // 14 - floor(log10 a), or one more
-  if (s >= -21 && s <= 22) {
-    s -= a * kNearPow10[s + 22] >= 1e15;   // no branch: which way it goes follows the digits
+  if ((unsigned)(binaryExp + 26) < 146) {
+    int s = 14 - ((binaryExp * 1262611) >> 22);   // 14 - floor(log10 a), or one more
+    // a x 10^s and a x 10^(s - 1) side by side; the second when the first has 16 digits (no
+    // branch: which way it goes follows the digits)
+    const Scale15Table::Entry& scale = kScale15.e[binaryExp + 26];
+    double p1 = a * scale.p1, p0 = a * scale.p0;
+    bool big = p1 >= 1e15;
+    s -= big;
     // a x 10^s rounded to an integer, in the low bits of u (it is below 2^52) and as a double
-    double u = a * kNearPow10[s + 22] + 0x1p52;
+    double u = BelowOr(p1, 1e15, p0) + 0x1p52;
     double y = u - 0x1p52;
     uint64_t c;
     memcpy(&c, &u, 8);
     c &= (1ULL << 52) - 1;
     double back = s >= 0 ? y / kExactPow10[s] : y * kExactPow10[-s];
-    if (back == a && c < 1000000000000000ULL) {
-      int odd = s & 1;                   // then one digit more (below 10^16: eight base-100)
+    uint64_t backBits;
+    memcpy(&backBits, &back, 8);
+    if (backBits == abits && c < 1000000000000000ULL) {
+      // 10^14 <= c < 10^15 and 10^-8 < a < 10^37: one digit more when s is odd, then eight
+      // base-100 digits, the first not 0, and the count without the trailing zero ones
+      int odd = s & 1;
       c *= 1 + 9 * odd;
       s += odd;
-      PackBelow16(c, -s / 2, neg, r);    // 10^-8 < a < 10^37
+      uint64_t w = DigitBytes(c);
+      Store8(r + 2, w);
+      Store8(r + 5, w >> 24);            // bytes 5 to 12: the last five digits, then zeros
+      r[0] = (BYTE)(9 - (__builtin_clzll(w) >> 3));
+      r[1] = (BYTE)((neg ? 0 : 0x80) | (72 - (s >> 1)));   // s is even
       return TRUE;
     }
   }
-  uint64_t digits;
-  int k;
-  if (ShortestDecimalFast(abits, &digits, &k)) return PackDecimal(digits, k, neg, r);
-  return FromDoubleSlow(r, d);
+  return FromDoubleSearch(r, abits, neg);
 }
 
 static NUM_INLINE Dec DecFromInt64(int64_t n) {
@@ -1852,7 +1905,7 @@ void NumFromInt64(BYTE* r, int64_t n) {
   const uint64_t k16 = 10000000000000000ULL;
   if (u == 0 || u >= k16) {
     if (u == 0) WriteZero(r);
-    else Pack(u, (Digits10u64(u) + 1) >> 1, 0, n < 0, r);
+    else PackSplit(u / k16, u % k16, u >= 100 * k16 ? 10 : 9, 0, n < 0, r);   // 17 to 20 digits
     return;
   }
   PackBelow16(u, 0, n < 0, r);
