@@ -309,13 +309,55 @@ struct Verifier {
   }
 };
 
-bool VerifyBlock(const BYTE* block, WORD* depth) {
+// The steps of the walk of a verified node, in the order EvalVerified takes them.
+void LayOut(const BYTE* block, WORD at, std::vector<RunStep>* steps) {
+  const BYTE* node = block + at;
+  BYTE op = node[RN_OPCODE];
+  if (op == 0) return;
+  size_t tests = steps->size();
+  if (!OwnsChildren(op)) {
+    int n = node[RN_COUNT];
+    bool shortCircuit = op == OP_AND || op == OP_OR;
+    for (int i = 0; i < n; i++) {
+      WORD child = i == 0 ? (WORD)(at + RN_CHILDREN + 2 * (n - 1)) : GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1)));
+      LayOut(block, child, steps);
+      if (shortCircuit) steps->push_back({nullptr, child, 0, (BYTE)(op == OP_OR ? 1 : 0)});
+    }
+  }
+  WORD handler = (WORD)steps->size();
+  for (size_t k = tests; k < steps->size(); k++)
+    if (!(*steps)[k].handler && (*steps)[k].jump == 0) (*steps)[k].jump = handler;
+  steps->push_back({g_records[op].handler, at, 0, 0});
+}
+
+// Trees walking more nodes than this are walked, not laid out.
+constexpr long kMaxLaidOut = 1000;
+
+bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   WORD size = GetWord(block, 3), root = GetWord(block, 1), temporaries = GetWord(block, 5);
   if (size < 7 || root < 7 || root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) return false;
   if (!g_records) g_records = OpcodeTable().records;
   Verifier v{block, size, std::vector<BYTE>(size), std::vector<WORD>(size), std::vector<long>(size)};
   long count = 0;
-  return v.Visit(root, 1, depth, &count);
+  if (!v.Visit(root, 1, &check->depth, &count)) return false;
+  if (count <= kMaxLaidOut) LayOut(block, root, &check->steps);
+  return true;
+}
+
+// The walk of a laid-out tree.
+void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) {
+  const RunStep* s = steps.data();
+  const RunStep* end = s + steps.size();
+  while (s < end) {
+    if (s->handler) {
+      s->handler(block + s->node);
+      s++;
+    } else if (RunIsFalse(block + s->node) != (s->jumpWhen != 0)) {
+      s = steps.data() + s->jump;
+    } else {
+      s++;
+    }
+  }
 }
 
 WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
@@ -364,15 +406,17 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
     }
   } restore{outerBase, outerSize, outerDepth, outerCount, outerVerified, verifiedDepth};
   const BYTE* top = block + root;
-  if (g_catchDepth > 0) {
-    RunEvalNode(top);
+  const std::vector<RunStep>* steps = check && !check->steps.empty() ? &check->steps : nullptr;
+  auto walk = [&] {
+    if (steps) RunSteps(block, *steps);
+    else RunEvalNode(top);
     if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
+  };
+  if (g_catchDepth > 0) {
+    walk();
     return result;
   }
-  int code = RunCatch([&] {
-    RunEvalNode(top);
-    if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
-  });
+  int code = RunCatch(walk);
   if (code) RunThrow(code);
   return result;
 }
@@ -382,7 +426,7 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) { return Evaluate(block, wantTruth, nullptr); }
 
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
-  if (check->state == 0) check->state = VerifyBlock(block, &check->depth) ? 1 : 2;
+  if (check->state == 0) check->state = VerifyBlock(block, check) ? 1 : 2;
   // A tree that would pass the nesting bound inside the evaluations around it is walked checked,
   // and stops where the checked walk stops.
   bool verified = check->state == 1 && g_nodeDepth + check->depth <= kMaxNodeDepth;

@@ -236,18 +236,37 @@ TEST_F(EvalTest, DivisionByZeroAsks) {
   }
 }
 
-// OR stops at the first TRUE child and AND at the first FALSE one: the division in the second
-// child never runs.
+// OR stops at the first TRUE child and AND at the first FALSE one: the division in a skipped
+// child never runs (its question is never asked). The same unkept, and kept (a verified block's
+// walk laid out as steps), nested too.
 TEST_F(EvalTest, AndOrShortCircuit) {
-  Node divide = Op(7, {Num("1"), Num("0")});
-  std::vector<BYTE> orTrue = Build(Op(10, {Num("1"), divide}));
-  std::vector<BYTE> andNull = Build(Op(11, {Op(8, {Num("")}), divide}));
-  std::vector<BYTE> orFalse = Build(Op(10, {Num("0"), divide}));
-  EXPECT_EQ(RunEvalExpression(orTrue.data(), TRUE), 1);
-  EXPECT_EQ(RunEvalExpression(andNull.data(), TRUE), 0);
-  EXPECT_EQ(g_asks, 0);
-  EXPECT_EQ(RunEvalExpression(orFalse.data(), TRUE), 0);   // the quotient after No is null
-  EXPECT_EQ(g_asks, 1);
+  Node divide = Op(7, {Num("1"), Num("0")});   // asks; after No the quotient is null
+  struct Case {
+    Node tree;
+    WORD result;
+    int asks;
+  };
+  const Case cases[] = {
+      {Op(10, {Num("1"), divide}), 1, 0},
+      {Op(11, {Op(8, {Num("")}), divide}), 0, 0},
+      {Op(10, {Num("0"), divide}), 0, 1},
+      {Op(11, {Num("1"), divide, divide}), 0, 1},
+      {Op(10, {Op(11, {Num("1"), Num("0")}), divide, Num("1")}), 1, 1},
+      {Op(11, {Op(10, {Num("0"), Num("2")}), Op(10, {Num("3"), divide}), Num("4")}), 1, 0},
+      {Op(10, {Op(11, {Num("1"), divide}), Op(11, {Num("5"), Num("6")})}), 1, 1},
+  };
+  for (size_t k = 0; k < std::size(cases); k++) {
+    std::vector<BYTE> b = Build(cases[k].tree);
+    RunBlockCheck check;
+    for (int run = 0; run < 3; run++) {
+      g_asks = 0;
+      WORD result = run == 0 ? RunEvalExpression(b.data(), TRUE) : RunEvalKeptExpression(b.data(), TRUE, &check);
+      EXPECT_EQ(result, cases[k].result) << k << " run " << run;
+      EXPECT_EQ(g_asks, cases[k].asks) << k << " run " << run;
+    }
+    EXPECT_EQ(check.state, 1) << k;
+    EXPECT_FALSE(check.steps.empty()) << k;
+  }
 }
 
 // Handles compare as unsigned words; a constant root is read as it is.
