@@ -48,8 +48,51 @@ struct FoundRecord {
 FoundRecord g_found[64];
 DWORD g_heapChanges = 1;   // moves on before every allocation, resize or free in a heap
 
+// The locks of run-time records, held here while no heap changes: a record cannot move between
+// two changes, so its kernel lock is taken only when a change comes (and then for every lock
+// still held), and a lock and unlock with no change between them never reach the kernel.
+struct HeldLock {
+  HSTRING h;
+  WORD seg;
+  LONG count;
+};
+HeldLock g_held[8];
+int g_heldCount = 0;
+
+// Passes the locks held here on to the kernel: the records stay put through the change.
+void LockHeldInKernel() {
+  for (int i = 0; i < g_heldCount; i++)
+    for (LONG k = 0; k < g_held[i].count; k++) MemSubHeapLock(g_held[i].seg, HandleOf(g_held[i].h));
+  g_heldCount = 0;
+}
+
 // A heap is about to allocate, resize or free (or to come or go): every found record may move.
-void HeapChanges() { g_heapChanges++; }
+void HeapChanges() {
+  if (g_heldCount) LockHeldInKernel();
+  g_heapChanges++;
+}
+
+// Takes a lock on a run-time record here; FALSE when the table is full (the kernel takes it).
+bool HoldLock(HSTRING h, WORD seg) {
+  for (int i = 0; i < g_heldCount; i++)
+    if (g_held[i].h == h) {
+      g_held[i].count++;
+      return true;
+    }
+  if (g_heldCount == (int)(sizeof g_held / sizeof g_held[0])) return false;
+  g_held[g_heldCount++] = HeldLock{h, seg, 1};
+  return true;
+}
+
+// Gives back a lock held here; FALSE when none is (the kernel has it).
+bool DropHeldLock(HSTRING h) {
+  for (int i = 0; i < g_heldCount; i++)
+    if (g_held[i].h == h) {
+      if (--g_held[i].count == 0) g_held[i] = g_held[--g_heldCount];
+      return true;
+    }
+  return false;
+}
 
 // The record without locking it (valid until the heap next allocates).
 BYTE* Record(HSTRING h) {
@@ -233,23 +276,30 @@ char* HSLock(HSTRING h, LONG* length) {
   int heap = HeapOf(h);
   WORD seg = Segment(heap);
   if (!seg) return nullptr;
-  // A constant is locked only for the moment of taking its address.
-  FARPTR fp = IsConstantHeap(heap) ? MemSubHeapDeref(seg, HandleOf(h))
-                                   : MemSubHeapLock(seg, HandleOf(h));
-  BYTE* rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
+  // A constant is locked only for the moment of taking its address; a run-time record's lock is
+  // held here until a heap changes.
+  BYTE* rec = nullptr;
+  bool held = false;
+  if (heap >= HS_RUN_FIRST && (rec = Record(h)) && !(held = HoldLock(h, seg))) rec = nullptr;
+  if (!rec) {
+    FARPTR fp = IsConstantHeap(heap) ? MemSubHeapDeref(seg, HandleOf(h))
+                                     : MemSubHeapLock(seg, HandleOf(h));
+    rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
+  }
   if (!rec) return nullptr;
   if (length) *length = (LONG)GetDword(rec, hsLength);
   WORD sel = GetWord(rec, hsSelector);
   if (sel) {
     BYTE* chars = GlobalChars(sel);
-    if (!chars && !IsConstantHeap(heap)) MemSubHeapUnlock(seg, HandleOf(h));
+    if (!chars && held) DropHeldLock(h);
+    else if (!chars && !IsConstantHeap(heap)) MemSubHeapUnlock(seg, HandleOf(h));
     return (char*)chars;
   }
   return (char*)rec + hsChars;
 }
 
 void HSUnlock(HSTRING h) {
-  if (!Valid(h) || IsConstantHeap(HeapOf(h))) return;
+  if (!Valid(h) || IsConstantHeap(HeapOf(h)) || DropHeldLock(h)) return;
   WORD seg = Segment(HeapOf(h));
   if (seg) MemSubHeapUnlock(seg, HandleOf(h));
 }
