@@ -327,7 +327,9 @@ void LayOut(const BYTE* block, WORD at, std::vector<RunStep>* steps) {
   WORD handler = (WORD)steps->size();
   for (size_t k = tests; k < steps->size(); k++)
     if (!(*steps)[k].handler && (*steps)[k].jump == 0) (*steps)[k].jump = handler;
-  steps->push_back({g_records[op].handler, at, 0, 0});
+  RunStep step{g_records[op].handler, at, 0, 0};
+  RunSetFastHandler(block, at, &step);
+  steps->push_back(step);
 }
 
 // Trees walking more nodes than this are walked, not laid out.
@@ -349,7 +351,10 @@ void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) {
   const RunStep* s = steps.data();
   const RunStep* end = s + steps.size();
   while (s < end) {
-    if (s->handler) {
+    if (s->fast) {
+      s->fast(*s, block);
+      s++;
+    } else if (s->handler) {
       s->handler(block + s->node);
       s++;
     } else if (RunIsFalse(block + s->node) != (s->jumpWhen != 0)) {
@@ -381,10 +386,11 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
   g_runWalk.verified = check != nullptr;
   g_nodeDepth += verifiedDepth;
   SetDepth(outerDepth + RUN_FRAME_SIZE);
-  // The slots the tree uses start zeroed (no stale String handle is ever released). Whole
-  // words: the frame is followed by at least the slack, and a short memset is a slow one.
+  // The slots the tree uses start zeroed (no stale String handle is ever released). The few
+  // slots of most trees as one fixed run of 64 bytes (the frame is far larger).
   BYTE* slots = g_frame;
-  for (int i = 0; i < temporaries; i += 8) memset(slots + i, 0, 8);
+  if (temporaries <= 64) memset(slots, 0, 64);
+  else memset(slots, 0, temporaries);
   WORD result = 1;
   // The state comes back however the evaluation ends; inside an error frame an error unwinds
   // straight through (no frame of its own is needed), outside one it is caught and thrown on.

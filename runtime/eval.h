@@ -86,12 +86,24 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth);
 // A verified tree of moderate size is also laid out as the list of steps its walk takes, run in
 // a loop: a handler to call on a node, or (AND, OR) a child's truth test that jumps to the
 // handler of its parent when the rest of its children are skipped.
+// The commonest handlers (Number and handle variables, arithmetic, Number comparisons) have a
+// fast form that reads its operands where the layout found them.
+struct RunStep;
+typedef void (*RunFastHandler)(const RunStep& step, const BYTE* block);
 struct RunStep {
   RunHandler handler;   // 0: the truth test of the child at node
   WORD node;            // the node's offset in the block
   WORD jump;            // a test's target step
   BYTE jumpWhen;        // a test jumps when the child is TRUE (1, OR) or FALSE (0, AND)
+  // The fast form, when the node has one: its result slot, its operands (frame slots, or
+  // constants in the block when the bit of constants says so) and a variable's offset.
+  RunFastHandler fast = nullptr;
+  BYTE constants = 0;   // bit 0: a is a constant, bit 1: b is
+  BYTE truths = 0;      // a comparison's results: bit 0 less, bit 1 equal, bit 2 greater
+  WORD result = 0, a = 0, b = 0, variable = 0;
 };
+// Gives step the fast form of the verified node at offset at when it has one.
+void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step);
 struct RunBlockCheck {
   BYTE state = 0;   // 0 not yet verified, 1 verified, 2 failed
   WORD depth = 0;   // the deepest nesting of its tree

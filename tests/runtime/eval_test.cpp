@@ -368,6 +368,59 @@ TEST_F(EvalTest, KeptBlocksAreVerifiedOnce) {
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
 }
 
+// The fast forms of a laid-out tree (Number and handle variables, arithmetic with frame and
+// constant operands, the six Number comparisons) leave the same bytes and truth as the handlers
+// of the unkept walk; a scope without a block is 3203 either way, and a variable whose offset is
+// computed keeps its handler.
+TEST_F(EvalTest, FastStepsMatchTheHandlers) {
+  auto get = [](BYTE op, WORD at) { return Op(op, {Word(at)}); };
+  Node x = get(57, 0), y = get(57, 13);   // GETVNUMGLO
+  struct Case {
+    Node tree;
+    int code;   // the error thrown, else 0
+  };
+  std::vector<Case> cases = {
+      {Op(71, {Word(26), Op(1, {x, Num("2.5")})}), 0},                 // PUTVNUMGLO x + 2.5
+      {Op(71, {Word(26), Op(3, {Num("1000"), Op(6, {x, y})})}), 0},    // 1000 - x * y
+      {Op(71, {Word(39), Op(5, {y, x})}), 0},
+      {Op(90, {Word(2), Op(48, {Word(0)}, 2)}), 0},                    // PUTVHANFUNL from GETVHANFUNL
+      {Op(71, {Op(48, {Word(4)}, 2), Num("7")}), 0},                   // an offset read from a local
+      {Op(71, {Word(26), Op(1, {get(54, 0), Num("1")})}), RUNERR_VARIABLE},   // no form block
+      {Op(68, {Word(0), Num("1")}), RUNERR_VARIABLE},                  // PUTVNUMCUR
+  };
+  for (BYTE op = 13; op <= 18; op++)
+    for (const char* than : {"41", "42", "43"}) cases.push_back({Op(op, {x, Num(than)}), 0});
+  for (size_t k = 0; k < cases.size(); k++) {
+    std::vector<BYTE> b = Build(cases[k].tree);
+    std::vector<BYTE> expected;
+    WORD expectedTruth = 0;
+    RunBlockCheck check;
+    for (int run = 0; run < 3; run++) {
+      BYTE globals[64] = {}, locals[16] = {};
+      NumFromLong(globals, 42);
+      NumFromText(globals + 13, "-0.5");
+      SetWord(locals, 0, 0xBEEF);
+      SetWord(locals, 4, 26);
+      RunRegs().global = globals;
+      RunRegs().locals = locals;
+      WORD truth = 2;
+      int code = RunCatch([&] { truth = run == 0 ? RunEvalExpression(b.data(), TRUE) : RunEvalKeptExpression(b.data(), TRUE, &check); });
+      EXPECT_EQ(code, cases[k].code) << k << " run " << run;
+      std::vector<BYTE> now(globals, globals + 64);
+      now.insert(now.end(), locals, locals + 16);
+      if (run == 0) {
+        expected = now;
+        expectedTruth = truth;
+      } else {
+        EXPECT_EQ(now, expected) << k << " run " << run;
+        EXPECT_EQ(truth, expectedTruth) << k << " run " << run;
+      }
+    }
+    EXPECT_FALSE(check.steps.empty()) << k;
+  }
+  EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
+}
+
 BYTE* g_window = nullptr;
 BYTE* WindowVariables(HWND w) { return w == 7 ? g_window : nullptr; }
 const RunWindowHooks kWindowHooks = {WindowVariables};
