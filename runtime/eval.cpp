@@ -427,6 +427,38 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
   return result;
 }
 
+// Evaluate for a laid-out tree inside an error frame (the run's usual case): the same state
+// saved and brought back, without the walk's counters, which its steps do not use.
+WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
+  WORD root = GetWord(block, 1), temporaries = GetWord(block, 5);
+  if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
+  struct Restore {
+    const BYTE* base;
+    WORD size;
+    int depth;
+    bool verified;
+    WORD verifiedDepth;
+    ~Restore() {
+      g_checkedNode = nullptr;
+      g_runWalk.verified = verified;
+      g_nodeDepth -= verifiedDepth;
+      SetDepth(depth);
+      g_base = base;
+      g_baseSize = size;
+    }
+  } restore{g_base, g_baseSize, g_depth, g_runWalk.verified, check->depth};
+  g_base = block;
+  g_baseSize = GetWord(block, 3);
+  g_checkedNode = nullptr;
+  g_runWalk.verified = true;
+  g_nodeDepth += check->depth;
+  SetDepth(restore.depth + RUN_FRAME_SIZE);
+  if (temporaries <= 64) memset(g_frame, 0, 64);
+  else memset(g_frame, 0, temporaries);
+  RunSteps(block, check->steps);
+  return wantTruth ? (RunIsFalse(block + root) ? 0 : 1) : 1;
+}
+
 }  // namespace
 
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) { return Evaluate(block, wantTruth, nullptr); }
@@ -436,6 +468,7 @@ WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* che
   // A tree that would pass the nesting bound inside the evaluations around it is walked checked,
   // and stops where the checked walk stops.
   bool verified = check->state == 1 && g_nodeDepth + check->depth <= kMaxNodeDepth;
+  if (verified && !check->steps.empty() && g_catchDepth > 0 && g_area) return EvaluateSteps(block, wantTruth, check);
   return Evaluate(block, wantTruth, verified ? check : nullptr);
 }
 
