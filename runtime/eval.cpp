@@ -365,52 +365,52 @@ void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) {
   }
 }
 
+// The walk state of one evaluation: entered with its block, the frame one level on with the
+// tree's slots zeroed, and brought back however the evaluation ends (inside an error frame an
+// error unwinds straight through). A nested evaluation inside a handler must not leave the
+// handler reading its children through another block; a verified tree's nesting counts whole
+// for the evaluations nested in it.
+struct EnteredBlock {
+  const BYTE* base;
+  WORD size;
+  int depth;
+  bool verified;
+  WORD verifiedDepth;
+  EnteredBlock(const BYTE* block, WORD blockSize, WORD temporaries, bool verifiedWalk, WORD treeDepth)
+      : base(g_base), size(g_baseSize), depth(g_depth), verified(g_runWalk.verified), verifiedDepth(treeDepth) {
+    g_base = block;
+    g_baseSize = blockSize;
+    g_checkedNode = nullptr;
+    g_runWalk.verified = verifiedWalk;
+    g_nodeDepth += treeDepth;
+    SetDepth(depth + RUN_FRAME_SIZE);
+    // No stale String handle is ever released. The few slots of most trees as one fixed run of
+    // 64 bytes (the frame is far larger).
+    if (temporaries <= 64) memset(g_frame, 0, 64);
+    else memset(g_frame, 0, temporaries);
+  }
+  ~EnteredBlock() {
+    g_checkedNode = nullptr;
+    g_runWalk.verified = verified;
+    g_nodeDepth -= verifiedDepth;
+    SetDepth(depth);
+    g_base = base;
+    g_baseSize = size;
+  }
+};
+
 WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
   WORD size = GetWord(block, 3), root = GetWord(block, 1), temporaries = GetWord(block, 5);
   if (size < 7 || root < 7 || root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
   if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
   Area();
-  // The caller's block comes back with the evaluation: a nested evaluation inside a handler must
-  // not leave the handler reading its children through another block.
-  const BYTE* outerBase = g_base;
-  WORD outerSize = g_baseSize;
-  int outerDepth = g_depth;
-  long outerCount = g_nodeCount;
-  bool outerVerified = g_runWalk.verified;
-  // A verified tree's nesting counts whole for the evaluations nested in it.
-  WORD verifiedDepth = check ? check->depth : 0;
-  g_nodeCount = 0;
-  g_base = block;
-  g_baseSize = size;
-  g_checkedNode = nullptr;
-  g_runWalk.verified = check != nullptr;
-  g_nodeDepth += verifiedDepth;
-  SetDepth(outerDepth + RUN_FRAME_SIZE);
-  // The slots the tree uses start zeroed (no stale String handle is ever released). The few
-  // slots of most trees as one fixed run of 64 bytes (the frame is far larger).
-  BYTE* slots = g_frame;
-  if (temporaries <= 64) memset(slots, 0, 64);
-  else memset(slots, 0, temporaries);
-  WORD result = 1;
-  // The state comes back however the evaluation ends; inside an error frame an error unwinds
-  // straight through (no frame of its own is needed), outside one it is caught and thrown on.
-  struct Restore {
-    const BYTE* base;
-    WORD size;
-    int depth;
+  struct CountBack {
     long count;
-    bool verified;
-    WORD verifiedDepth;
-    ~Restore() {
-      g_checkedNode = nullptr;
-      g_runWalk.verified = verified;
-      g_nodeDepth -= verifiedDepth;
-      SetDepth(depth);
-      g_nodeCount = count;
-      g_base = base;
-      g_baseSize = size;
-    }
-  } restore{outerBase, outerSize, outerDepth, outerCount, outerVerified, verifiedDepth};
+    ~CountBack() { g_nodeCount = count; }
+  } countBack{g_nodeCount};
+  g_nodeCount = 0;
+  EnteredBlock entered(block, size, temporaries, check != nullptr, check ? check->depth : 0);
+  WORD result = 1;
   const BYTE* top = block + root;
   const std::vector<RunStep>* steps = check && !check->steps.empty() ? &check->steps : nullptr;
   auto walk = [&] {
@@ -430,33 +430,10 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
 // Evaluate for a laid-out tree inside an error frame (the run's usual case): the same state
 // saved and brought back, without the walk's counters, which its steps do not use.
 WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
-  WORD root = GetWord(block, 1), temporaries = GetWord(block, 5);
   if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
-  struct Restore {
-    const BYTE* base;
-    WORD size;
-    int depth;
-    bool verified;
-    WORD verifiedDepth;
-    ~Restore() {
-      g_checkedNode = nullptr;
-      g_runWalk.verified = verified;
-      g_nodeDepth -= verifiedDepth;
-      SetDepth(depth);
-      g_base = base;
-      g_baseSize = size;
-    }
-  } restore{g_base, g_baseSize, g_depth, g_runWalk.verified, check->depth};
-  g_base = block;
-  g_baseSize = GetWord(block, 3);
-  g_checkedNode = nullptr;
-  g_runWalk.verified = true;
-  g_nodeDepth += check->depth;
-  SetDepth(restore.depth + RUN_FRAME_SIZE);
-  if (temporaries <= 64) memset(g_frame, 0, 64);
-  else memset(g_frame, 0, temporaries);
+  EnteredBlock entered(block, GetWord(block, 3), GetWord(block, 5), true, check->depth);
   RunSteps(block, check->steps);
-  return wantTruth ? (RunIsFalse(block + root) ? 0 : 1) : 1;
+  return wantTruth ? (RunIsFalse(block + GetWord(block, 1)) ? 0 : 1) : 1;
 }
 
 }  // namespace
