@@ -309,72 +309,131 @@ struct Verifier {
   }
 };
 
-bool VerifyBlock(const BYTE* block, WORD* depth) {
+// The steps of the walk of a verified node, in the order EvalVerified takes them.
+void LayOut(const BYTE* block, WORD at, std::vector<RunStep>* steps) {
+  const BYTE* node = block + at;
+  BYTE op = node[RN_OPCODE];
+  if (op == 0) return;
+  size_t tests = steps->size();
+  if (!OwnsChildren(op)) {
+    int n = node[RN_COUNT];
+    bool shortCircuit = op == OP_AND || op == OP_OR;
+    for (int i = 0; i < n; i++) {
+      WORD child = i == 0 ? (WORD)(at + RN_CHILDREN + 2 * (n - 1)) : GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1)));
+      LayOut(block, child, steps);
+      if (shortCircuit) steps->push_back({nullptr, child, 0, (BYTE)(op == OP_OR ? 1 : 0)});
+    }
+  }
+  WORD handler = (WORD)steps->size();
+  for (size_t k = tests; k < steps->size(); k++)
+    if (!(*steps)[k].handler && (*steps)[k].jump == 0) (*steps)[k].jump = handler;
+  RunStep step{g_records[op].handler, at, 0, 0};
+  RunSetFastHandler(block, at, &step);
+  steps->push_back(step);
+}
+
+// Trees walking more nodes than this are walked, not laid out.
+constexpr long kMaxLaidOut = 1000;
+
+bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   WORD size = GetWord(block, 3), root = GetWord(block, 1), temporaries = GetWord(block, 5);
   if (size < 7 || root < 7 || root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) return false;
   if (!g_records) g_records = OpcodeTable().records;
   Verifier v{block, size, std::vector<BYTE>(size), std::vector<WORD>(size), std::vector<long>(size)};
   long count = 0;
-  return v.Visit(root, 1, depth, &count);
+  if (!v.Visit(root, 1, &check->depth, &count)) return false;
+  if (count <= kMaxLaidOut) LayOut(block, root, &check->steps);
+  return true;
 }
+
+// The walk of a laid-out tree.
+void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) {
+  const RunStep* s = steps.data();
+  const RunStep* end = s + steps.size();
+  while (s < end) {
+    if (s->fast) {
+      s->fast(*s, block);
+      s++;
+    } else if (s->handler) {
+      s->handler(block + s->node);
+      s++;
+    } else if (RunIsFalse(block + s->node) != (s->jumpWhen != 0)) {
+      s = steps.data() + s->jump;
+    } else {
+      s++;
+    }
+  }
+}
+
+// The walk state of one evaluation: entered with its block, the frame one level on with the
+// tree's slots zeroed, and brought back however the evaluation ends (inside an error frame an
+// error unwinds straight through). A nested evaluation inside a handler must not leave the
+// handler reading its children through another block; a verified tree's nesting counts whole
+// for the evaluations nested in it.
+struct EnteredBlock {
+  const BYTE* base;
+  WORD size;
+  int depth;
+  bool verified;
+  WORD verifiedDepth;
+  EnteredBlock(const BYTE* block, WORD blockSize, WORD temporaries, bool verifiedWalk, WORD treeDepth)
+      : base(g_base), size(g_baseSize), depth(g_depth), verified(g_runWalk.verified), verifiedDepth(treeDepth) {
+    g_base = block;
+    g_baseSize = blockSize;
+    g_checkedNode = nullptr;
+    g_runWalk.verified = verifiedWalk;
+    g_nodeDepth += treeDepth;
+    SetDepth(depth + RUN_FRAME_SIZE);
+    // No stale String handle is ever released. The few slots of most trees as one fixed run of
+    // 64 bytes (the frame is far larger).
+    if (temporaries <= 64) memset(g_frame, 0, 64);
+    else memset(g_frame, 0, temporaries);
+  }
+  ~EnteredBlock() {
+    g_checkedNode = nullptr;
+    g_runWalk.verified = verified;
+    g_nodeDepth -= verifiedDepth;
+    SetDepth(depth);
+    g_base = base;
+    g_baseSize = size;
+  }
+};
 
 WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
   WORD size = GetWord(block, 3), root = GetWord(block, 1), temporaries = GetWord(block, 5);
   if (size < 7 || root < 7 || root + RN_CONSTANT_SIZE > size || temporaries > RUN_FRAME_SIZE) RunReportError(RUNERR_VARIABLE);
   if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
   Area();
-  // The caller's block comes back with the evaluation: a nested evaluation inside a handler must
-  // not leave the handler reading its children through another block.
-  const BYTE* outerBase = g_base;
-  WORD outerSize = g_baseSize;
-  int outerDepth = g_depth;
-  long outerCount = g_nodeCount;
-  bool outerVerified = g_runWalk.verified;
-  // A verified tree's nesting counts whole for the evaluations nested in it.
-  WORD verifiedDepth = check ? check->depth : 0;
-  g_nodeCount = 0;
-  g_base = block;
-  g_baseSize = size;
-  g_checkedNode = nullptr;
-  g_runWalk.verified = check != nullptr;
-  g_nodeDepth += verifiedDepth;
-  SetDepth(outerDepth + RUN_FRAME_SIZE);
-  // The slots the tree uses start zeroed (no stale String handle is ever released). Whole
-  // words: the frame is followed by at least the slack, and a short memset is a slow one.
-  BYTE* slots = g_frame;
-  for (int i = 0; i < temporaries; i += 8) memset(slots + i, 0, 8);
-  WORD result = 1;
-  // The state comes back however the evaluation ends; inside an error frame an error unwinds
-  // straight through (no frame of its own is needed), outside one it is caught and thrown on.
-  struct Restore {
-    const BYTE* base;
-    WORD size;
-    int depth;
+  struct CountBack {
     long count;
-    bool verified;
-    WORD verifiedDepth;
-    ~Restore() {
-      g_checkedNode = nullptr;
-      g_runWalk.verified = verified;
-      g_nodeDepth -= verifiedDepth;
-      SetDepth(depth);
-      g_nodeCount = count;
-      g_base = base;
-      g_baseSize = size;
-    }
-  } restore{outerBase, outerSize, outerDepth, outerCount, outerVerified, verifiedDepth};
+    ~CountBack() { g_nodeCount = count; }
+  } countBack{g_nodeCount};
+  g_nodeCount = 0;
+  EnteredBlock entered(block, size, temporaries, check != nullptr, check ? check->depth : 0);
+  WORD result = 1;
   const BYTE* top = block + root;
-  if (g_catchDepth > 0) {
-    RunEvalNode(top);
+  const std::vector<RunStep>* steps = check && !check->steps.empty() ? &check->steps : nullptr;
+  auto walk = [&] {
+    if (steps) RunSteps(block, *steps);
+    else RunEvalNode(top);
     if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
+  };
+  if (g_catchDepth > 0) {
+    walk();
     return result;
   }
-  int code = RunCatch([&] {
-    RunEvalNode(top);
-    if (wantTruth) result = RunIsFalse(top) ? 0 : 1;
-  });
+  int code = RunCatch(walk);
   if (code) RunThrow(code);
   return result;
+}
+
+// Evaluate for a laid-out tree inside an error frame (the run's usual case): the same state
+// saved and brought back, without the walk's counters, which its steps do not use.
+WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
+  if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
+  EnteredBlock entered(block, GetWord(block, 3), GetWord(block, 5), true, check->depth);
+  RunSteps(block, check->steps);
+  return wantTruth ? (RunIsFalse(block + GetWord(block, 1)) ? 0 : 1) : 1;
 }
 
 }  // namespace
@@ -382,10 +441,11 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) { return Evaluate(block, wantTruth, nullptr); }
 
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
-  if (check->state == 0) check->state = VerifyBlock(block, &check->depth) ? 1 : 2;
+  if (check->state == 0) check->state = VerifyBlock(block, check) ? 1 : 2;
   // A tree that would pass the nesting bound inside the evaluations around it is walked checked,
   // and stops where the checked walk stops.
   bool verified = check->state == 1 && g_nodeDepth + check->depth <= kMaxNodeDepth;
+  if (verified && !check->steps.empty() && g_catchDepth > 0 && g_area) return EvaluateSteps(block, wantTruth, check);
   return Evaluate(block, wantTruth, verified ? check : nullptr);
 }
 

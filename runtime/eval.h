@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "compiler/emit.h"
 #include "outline/heap.h"
@@ -71,6 +72,8 @@ struct RunWindowHooks {
 void RunSetWindowHooks(const RunWindowHooks* hooks);
 BYTE* RunWindowVariables(HWND window);   // 3621 when there is none
 
+typedef void (*RunHandler)(const BYTE* node);
+
 // Evaluation. RunEvalExpression evaluates a code block (size bytes at block): with wantTruth it
 // returns 1 when the root's value is TRUE, else 0; without, 1. An error unwinds through it with
 // the depth restored. The 21st nested evaluation is 3629.
@@ -80,9 +83,31 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth);
 // has a handler and a slot inside the frame, no node is its own descendant, and the tree's depth
 // and node count stay within the walk's bounds. A verified block is then walked without the
 // per-node checks; one that fails is walked checked, and refused exactly as an unkept one.
+// A verified tree of moderate size is also laid out as the list of steps its walk takes, run in
+// a loop: a handler to call on a node, or (AND, OR) a child's truth test that jumps to the
+// handler of its parent when the rest of its children are skipped.
+// The commonest handlers (Number and handle variables, arithmetic, Number comparisons) have a
+// fast form that reads its operands where the layout found them.
+struct RunStep;
+typedef void (*RunFastHandler)(const RunStep& step, const BYTE* block);
+struct RunStep {
+  RunHandler handler;   // 0: the truth test of the child at node
+  WORD node;            // the node's offset in the block
+  WORD jump;            // a test's target step
+  BYTE jumpWhen;        // a test jumps when the child is TRUE (1, OR) or FALSE (0, AND)
+  // The fast form, when the node has one: its result slot, its operands (frame slots, or
+  // constants in the block when the bit of constants says so) and a variable's offset.
+  RunFastHandler fast = nullptr;
+  BYTE constants = 0;   // bit 0: a is a constant, bit 1: b is
+  BYTE truths = 0;      // a comparison's results: bit 0 less, bit 1 equal, bit 2 greater
+  WORD result = 0, a = 0, b = 0, variable = 0;
+};
+// Gives step the fast form of the verified node at offset at when it has one.
+void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step);
 struct RunBlockCheck {
   BYTE state = 0;   // 0 not yet verified, 1 verified, 2 failed
   WORD depth = 0;   // the deepest nesting of its tree
+  std::vector<RunStep> steps;   // empty when the tree is walked (too large to lay out)
 };
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check);
 void RunEvalNode(const BYTE* node);
@@ -117,7 +142,6 @@ void RunStoreString(BYTE* at, HSTRING h);
 void RunReleaseOperand(const BYTE* child);
 
 // The opcode table.
-typedef void (*RunHandler)(const BYTE* node);
 struct RunOpcodeRecord {
   RunHandler handler;
   BYTE less, equal, greater;

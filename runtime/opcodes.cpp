@@ -4,6 +4,7 @@
 // children's value slots and writes its result into its own slot in the current frame; a String
 // operand made by a non-constant child is released once consumed.
 #include <cstring>
+#include <vector>
 
 #include "compiler/emit.h"
 #include "platform/vantor/number.h"
@@ -190,8 +191,22 @@ enum Cls { C_DAT, C_HAN, C_NUM, C_STR };
 // handle for IND); through a pointer (a receive window parameter), the variable child 0's far
 // pointer names.
 // Inlined into each opcode's handler, where the scope is a constant.
-FDX_HOT BYTE* Variable(const BYTE* node, Scope scope) {
+// The base of a scope held in a register (0 when it has no block).
+FDX_HOT BYTE* ScopeBase(Scope scope) {
   RunRegisters& r = RunRegs();
+  switch (scope) {
+    case S_CUR: return r.form;
+    case S_FUNL: return r.locals;
+    case S_FUNP: return r.params;
+    case S_GLO: return r.global;
+    case S_SQL: return r.sql;
+    case S_CLS: return r.object;
+    case S_FUNPPREV: return r.prevParams;
+    default: return nullptr;
+  }
+}
+
+FDX_HOT BYTE* Variable(const BYTE* node, Scope scope) {
   if (scope == S_PTR) {
     BYTE* at = (BYTE*)FarToNative(GetDword(ChildValue(node, 0, 4), 0));
     if (!at) RunReportError(RUNERR_VARIABLE);
@@ -199,19 +214,11 @@ FDX_HOT BYTE* Variable(const BYTE* node, Scope scope) {
   }
   BYTE* base = nullptr;
   int offsetChild = 0;
-  switch (scope) {
-    case S_CUR: base = r.form; break;
-    case S_FUNL: base = r.locals; break;
-    case S_FUNP: base = r.params; break;
-    case S_GLO: base = r.global; break;
-    case S_SQL: base = r.sql; break;
-    case S_CLS: base = r.object; break;
-    case S_FUNPPREV: base = r.prevParams; break;
-    case S_PTR: break;
-    case S_IND:
-      base = RunWindowVariables((HWND)GetWord(ChildValue(node, 0, 2), 0));
-      offsetChild = 1;
-      break;
+  if (scope == S_IND) {
+    base = RunWindowVariables((HWND)GetWord(ChildValue(node, 0, 2), 0));
+    offsetChild = 1;
+  } else {
+    base = ScopeBase(scope);
   }
   if (!base) RunReportError(RUNERR_VARIABLE);
   return base + GetWord(ChildValue(node, offsetChild, 2), 0);
@@ -316,7 +323,118 @@ void OpNoop(const BYTE*) {}
 // window handle, which the language does not offer: "This option is currently disabled."
 void OpDisabled(const BYTE*) { RunReportError(RUNERR_DISABLED); }
 
+// ---- the fast forms of laid-out steps ----------------------------------------------------------
+// The same work as the handlers above, on the operands the layout found (eval.h): the checks of
+// the walk were made by the block's verification and the layout.
+
+FDX_HOT BYTE* Operand(const RunStep& s, const BYTE* block, WORD at, int bit) {
+  return (s.constants >> bit) & 1 ? const_cast<BYTE*>(block) + at : g_runWalk.frame + at;
+}
+
+template <int S, int Size>
+void FastGet(const RunStep& s, const BYTE*) {
+  BYTE* base = ScopeBase((Scope)S);
+  if (!base) RunReportError(RUNERR_VARIABLE);
+  memcpy(g_runWalk.frame + s.result, base + s.variable, Size);
+}
+template <int S, int Size>
+void FastPut(const RunStep& s, const BYTE* block) {
+  BYTE* base = ScopeBase((Scope)S);
+  if (!base) RunReportError(RUNERR_VARIABLE);
+  memcpy(base + s.variable, Operand(s, block, s.b, 1), Size);
+}
+template <BOOL (*F)(BYTE*, const BYTE*, const BYTE*)>
+void FastArithmetic(const RunStep& s, const BYTE* block) {
+  F(g_runWalk.frame + s.result, Operand(s, block, s.a, 0), Operand(s, block, s.b, 1));
+}
+void FastCompareNumber(const RunStep& s, const BYTE* block) {
+  int c = NumCompare(Operand(s, block, s.a, 0), Operand(s, block, s.b, 1));
+  memcpy(g_runWalk.frame + s.result, Truth((s.truths >> (c < 0 ? 0 : c == 0 ? 1 : 2)) & 1), NUM_SIZE);
+}
+
+// The variable handlers that have a fast form: Number, Date/Time and handle variables of the
+// scopes held in registers.
+struct FastVariable {
+  RunHandler handler;
+  RunFastHandler fast;
+  bool put;
+  int size;
+};
+template <int C, int S>
+void AddFastVariable(std::vector<FastVariable>* v) {
+  constexpr int size = C == C_HAN ? 2 : NUM_SIZE;
+  v->push_back({OpGet<C, S>, FastGet<S, size>, false, size});
+  v->push_back({OpPut<C, S>, FastPut<S, size>, true, size});
+}
+template <int C>
+void AddFastScopes(std::vector<FastVariable>* v) {
+  AddFastVariable<C, S_CUR>(v);
+  AddFastVariable<C, S_FUNL>(v);
+  AddFastVariable<C, S_FUNP>(v);
+  AddFastVariable<C, S_GLO>(v);
+  AddFastVariable<C, S_SQL>(v);
+  AddFastVariable<C, S_CLS>(v);
+  AddFastVariable<C, S_FUNPPREV>(v);
+}
+const std::vector<FastVariable>& FastVariables() {
+  static const std::vector<FastVariable> all = [] {
+    std::vector<FastVariable> v;
+    AddFastScopes<C_DAT>(&v);
+    AddFastScopes<C_HAN>(&v);
+    AddFastScopes<C_NUM>(&v);
+    return v;
+  }();
+  return all;
+}
+
 }  // namespace
+
+void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step) {
+  const BYTE* node = block + at;
+  BYTE op = node[RN_OPCODE];
+  RunHandler handler = RunOpcode(op).handler;
+  int n = node[RN_COUNT];
+  WORD size = GetWord(block, 3);
+  // Child i (verified to lie in the block) and its value's location; a constant's value of width
+  // bytes must lie in the block too, else the node keeps its handler (which refuses it).
+  auto child = [&](int i) { return i == 0 ? node + RN_CHILDREN + 2 * (n - 1) : block + GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1))); };
+  auto operand = [&](int i, int width, WORD* location, int bit) {
+    const BYTE* c = child(i);
+    *location = GetWord(c, RN_VALUE);
+    if (c[RN_OPCODE] != 0) return true;
+    step->constants |= (BYTE)(1 << bit);
+    return *location + width <= size;
+  };
+  step->result = GetWord(node, RN_VALUE);
+  RunFastHandler fast = nullptr;
+  if (handler == OpArithmetic && n >= 2) {
+    switch (op) {
+      case 1: case 2: fast = FastArithmetic<NumAdd>; break;
+      case 3: case 4: case 5: fast = FastArithmetic<NumSub>; break;
+      case 6: fast = FastArithmetic<NumMul>; break;
+      default: break;
+    }
+    if (!operand(0, NUM_SIZE, &step->a, 0) || !operand(1, NUM_SIZE, &step->b, 1)) fast = nullptr;
+  } else if (handler == OpCompareNumber && n >= 2) {
+    const RunOpcodeRecord& r = RunOpcode(op);
+    step->truths = (BYTE)((r.less ? 1 : 0) | (r.equal ? 2 : 0) | (r.greater ? 4 : 0));
+    if (operand(0, NUM_SIZE, &step->a, 0) && operand(1, NUM_SIZE, &step->b, 1)) fast = FastCompareNumber;
+  } else if (n >= 1) {
+    for (const FastVariable& v : FastVariables()) {
+      if (v.handler != handler) continue;
+      // The variable's offset is a constant; a put's value is its last child.
+      WORD offset = 0;
+      if (operand(0, 2, &offset, 0) && (step->constants & 1)) {
+        step->variable = GetWord(block, offset);
+        step->constants = 0;
+        if (!v.put || operand(n - 1, v.size, &step->b, 1)) fast = v.fast;
+      }
+      break;
+    }
+  }
+  step->fast = fast;
+  if (!fast) step->constants = 0;
+}
 
 void RunStoreString(BYTE* at, HSTRING h) { SetStringAt(at, h); }
 void RunReleaseOperand(const BYTE* child) { ReleaseOperand(child); }

@@ -36,7 +36,7 @@ WORD Segment(int heap) {
 
 // The records found in the run-time heaps, which only this file allocates in. A record moves
 // only when its heap allocates, resizes or frees (compaction), or when a global block changes: a
-// found address stays true while the heaps' count of those changes and the kernel's memory
+// found address stays true while its heap's count of those changes and the kernel's memory
 // generation both stand.
 struct FoundRecord {
   HSTRING h;
@@ -46,10 +46,54 @@ struct FoundRecord {
   BYTE* rec;
 };
 FoundRecord g_found[64];
-DWORD g_heapChanges = 1;   // moves on before every allocation, resize or free in a heap
+DWORD g_heapChanges[HS_HEAPS];   // each moves on before every allocation, resize or free in its heap
 
-// A heap is about to allocate, resize or free (or to come or go): every found record may move.
-void HeapChanges() { g_heapChanges++; }
+// The locks of run-time records, held here while no heap changes: a record cannot move between
+// two changes, so its kernel lock is taken only when a change comes (and then for every lock
+// still held), and a lock and unlock with no change between them never reach the kernel.
+struct HeldLock {
+  HSTRING h;
+  WORD seg;
+  LONG count;
+};
+HeldLock g_held[8];
+int g_heldCount = 0;
+
+// Passes the locks held here on to the kernel: the records stay put through the change.
+void LockHeldInKernel() {
+  for (int i = 0; i < g_heldCount; i++)
+    for (LONG k = 0; k < g_held[i].count; k++) MemSubHeapLock(g_held[i].seg, HandleOf(g_held[i].h));
+  g_heldCount = 0;
+}
+
+// A heap is about to allocate, resize or free (or to come or go): every record found in it may
+// move (each heap is a segment of its own: the others' records stay).
+void HeapChanges(int heap) {
+  if (g_heldCount) LockHeldInKernel();
+  g_heapChanges[heap]++;
+}
+
+// Takes a lock on a run-time record here; FALSE when the table is full (the kernel takes it).
+bool HoldLock(HSTRING h, WORD seg) {
+  for (int i = 0; i < g_heldCount; i++)
+    if (g_held[i].h == h) {
+      g_held[i].count++;
+      return true;
+    }
+  if (g_heldCount == (int)(sizeof g_held / sizeof g_held[0])) return false;
+  g_held[g_heldCount++] = HeldLock{h, seg, 1};
+  return true;
+}
+
+// Gives back a lock held here; FALSE when none is (the kernel has it).
+bool DropHeldLock(HSTRING h) {
+  for (int i = 0; i < g_heldCount; i++)
+    if (g_held[i].h == h) {
+      if (--g_held[i].count == 0) g_held[i] = g_held[--g_heldCount];
+      return true;
+    }
+  return false;
+}
 
 // The record without locking it (valid until the heap next allocates).
 BYTE* Record(HSTRING h) {
@@ -61,10 +105,10 @@ BYTE* Record(HSTRING h) {
   // Handles are 4 apart within a heap, and the heaps' handle tables alike.
   FoundRecord& f = g_found[((h >> 2) + HeapOf(h) * 13) & 63];
   DWORD generation = keep ? KrnMemoryGeneration() : 0;
-  if (keep && f.h == h && f.seg == seg && f.changes == g_heapChanges && f.generation == generation) return f.rec;
+  if (keep && f.h == h && f.seg == seg && f.changes == g_heapChanges[heap] && f.generation == generation) return f.rec;
   FARPTR fp = MemSubHeapDeref(seg, HandleOf(h));
   BYTE* rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
-  if (keep && rec) f = FoundRecord{h, seg, g_heapChanges, generation, rec};
+  if (keep && rec) f = FoundRecord{h, seg, g_heapChanges[heap], generation, rec};
   return rec;
 }
 
@@ -112,19 +156,19 @@ HSTRING Allocate(DWORD n) {
     WORD seg = g_heaps[heap];
     if (!seg) continue;
     if (n < HS_BIG_RECORD) {
-      HeapChanges();
+      HeapChanges(heap);
       DWORD far = MemSubHeapAlloc(seg, kRecordFlags, n);
       if (far) return MAKELONG(LOWORD(far), (WORD)heap);
       continue;
     }
-    HeapChanges();
+    HeapChanges(heap);
     DWORD far = MemSubHeapAlloc(seg, kRecordFlags, hsHeader);
     if (!far) continue;
     WORD sel = NewGlobal(n - hsHeader);
     HSTRING h = MAKELONG(LOWORD(far), (WORD)heap);
     BYTE* rec = Record(h);
     if (!sel || !rec) {
-      HeapChanges();
+      HeapChanges(heap);
       MemSubHeapFree(seg, LOWORD(far));
       return 0;
     }
@@ -145,7 +189,7 @@ DWORD Allocated(HSTRING h, const BYTE* rec) {
 }
 
 void DestroyHeap(int n) {
-  HeapChanges();
+  HeapChanges(n);
   if (g_heaps[n] && g_private[n]) MemSubHeapDestroy(g_heaps[n]);
   g_heaps[n] = 0;
   g_private[n] = false;
@@ -153,7 +197,7 @@ void DestroyHeap(int n) {
 
 bool MakeHeap(int n) {
   DestroyHeap(n);
-  HeapChanges();
+  HeapChanges(n);
   WORD seg = MemSubHeapCreate(HS_HEAP_RESERVE, HS_HEAP_SIZE);
   if (!seg) return false;
   g_heaps[n] = seg;
@@ -213,7 +257,7 @@ void HSFree(HSTRING h) {
   if (!rec) return;
   FreeGlobal(GetWord(rec, hsSelector));
   if (!g_extraRefs.empty()) g_extraRefs.erase(h);
-  HeapChanges();
+  HeapChanges(HeapOf(h));
   MemSubHeapFree(Segment(HeapOf(h)), HandleOf(h));
 }
 
@@ -233,23 +277,30 @@ char* HSLock(HSTRING h, LONG* length) {
   int heap = HeapOf(h);
   WORD seg = Segment(heap);
   if (!seg) return nullptr;
-  // A constant is locked only for the moment of taking its address.
-  FARPTR fp = IsConstantHeap(heap) ? MemSubHeapDeref(seg, HandleOf(h))
-                                   : MemSubHeapLock(seg, HandleOf(h));
-  BYTE* rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
+  // A constant is locked only for the moment of taking its address; a run-time record's lock is
+  // held here until a heap changes.
+  BYTE* rec = nullptr;
+  bool held = false;
+  if (heap >= HS_RUN_FIRST && (rec = Record(h)) && !(held = HoldLock(h, seg))) rec = nullptr;
+  if (!rec) {
+    FARPTR fp = IsConstantHeap(heap) ? MemSubHeapDeref(seg, HandleOf(h))
+                                     : MemSubHeapLock(seg, HandleOf(h));
+    rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
+  }
   if (!rec) return nullptr;
   if (length) *length = (LONG)GetDword(rec, hsLength);
   WORD sel = GetWord(rec, hsSelector);
   if (sel) {
     BYTE* chars = GlobalChars(sel);
-    if (!chars && !IsConstantHeap(heap)) MemSubHeapUnlock(seg, HandleOf(h));
+    if (!chars && held) DropHeldLock(h);
+    else if (!chars && !IsConstantHeap(heap)) MemSubHeapUnlock(seg, HandleOf(h));
     return (char*)chars;
   }
   return (char*)rec + hsChars;
 }
 
 void HSUnlock(HSTRING h) {
-  if (!Valid(h) || IsConstantHeap(HeapOf(h))) return;
+  if (!Valid(h) || IsConstantHeap(HeapOf(h)) || DropHeldLock(h)) return;
   WORD seg = Segment(HeapOf(h));
   if (seg) MemSubHeapUnlock(seg, HandleOf(h));
 }
@@ -321,7 +372,7 @@ BOOL HSSetSize(HSTRING h, LONG length) {
   WORD sel = GetWord(rec, hsSelector);
   DWORD oldLen = GetDword(rec, hsLength);
   if (want < HS_BIG_RECORD) {
-    HeapChanges();
+    HeapChanges(HeapOf(h));
     if (MemSubHeapReAlloc(seg, HandleOf(h), want, LMEM_MOVEABLE | LMEM_ZEROINIT)) {
       rec = Record(h);
       if (sel) {
@@ -350,7 +401,7 @@ BOOL HSSetSize(HSTRING h, LONG length) {
     if (!nsel) return FALSE;
     rec = Record(h);
     memcpy(GlobalChars(nsel), rec + hsChars, oldLen < (DWORD)length ? oldLen : (DWORD)length);
-    HeapChanges();
+    HeapChanges(HeapOf(h));
     MemSubHeapReAlloc(seg, HandleOf(h), hsHeader, LMEM_MOVEABLE);
     rec = Record(h);
     SetWord(rec, hsSelector, nsel);

@@ -236,18 +236,37 @@ TEST_F(EvalTest, DivisionByZeroAsks) {
   }
 }
 
-// OR stops at the first TRUE child and AND at the first FALSE one: the division in the second
-// child never runs.
+// OR stops at the first TRUE child and AND at the first FALSE one: the division in a skipped
+// child never runs (its question is never asked). The same unkept, and kept (a verified block's
+// walk laid out as steps), nested too.
 TEST_F(EvalTest, AndOrShortCircuit) {
-  Node divide = Op(7, {Num("1"), Num("0")});
-  std::vector<BYTE> orTrue = Build(Op(10, {Num("1"), divide}));
-  std::vector<BYTE> andNull = Build(Op(11, {Op(8, {Num("")}), divide}));
-  std::vector<BYTE> orFalse = Build(Op(10, {Num("0"), divide}));
-  EXPECT_EQ(RunEvalExpression(orTrue.data(), TRUE), 1);
-  EXPECT_EQ(RunEvalExpression(andNull.data(), TRUE), 0);
-  EXPECT_EQ(g_asks, 0);
-  EXPECT_EQ(RunEvalExpression(orFalse.data(), TRUE), 0);   // the quotient after No is null
-  EXPECT_EQ(g_asks, 1);
+  Node divide = Op(7, {Num("1"), Num("0")});   // asks; after No the quotient is null
+  struct Case {
+    Node tree;
+    WORD result;
+    int asks;
+  };
+  const Case cases[] = {
+      {Op(10, {Num("1"), divide}), 1, 0},
+      {Op(11, {Op(8, {Num("")}), divide}), 0, 0},
+      {Op(10, {Num("0"), divide}), 0, 1},
+      {Op(11, {Num("1"), divide, divide}), 0, 1},
+      {Op(10, {Op(11, {Num("1"), Num("0")}), divide, Num("1")}), 1, 1},
+      {Op(11, {Op(10, {Num("0"), Num("2")}), Op(10, {Num("3"), divide}), Num("4")}), 1, 0},
+      {Op(10, {Op(11, {Num("1"), divide}), Op(11, {Num("5"), Num("6")})}), 1, 1},
+  };
+  for (size_t k = 0; k < std::size(cases); k++) {
+    std::vector<BYTE> b = Build(cases[k].tree);
+    RunBlockCheck check;
+    for (int run = 0; run < 3; run++) {
+      g_asks = 0;
+      WORD result = run == 0 ? RunEvalExpression(b.data(), TRUE) : RunEvalKeptExpression(b.data(), TRUE, &check);
+      EXPECT_EQ(result, cases[k].result) << k << " run " << run;
+      EXPECT_EQ(g_asks, cases[k].asks) << k << " run " << run;
+    }
+    EXPECT_EQ(check.state, 1) << k;
+    EXPECT_FALSE(check.steps.empty()) << k;
+  }
 }
 
 // Handles compare as unsigned words; a constant root is read as it is.
@@ -345,6 +364,59 @@ TEST_F(EvalTest, KeptBlocksAreVerifiedOnce) {
       EXPECT_EQ(RunCatch([&] { RunEvalKeptExpression(blocks[k].data(), FALSE, &c); }), unkept) << k;
       EXPECT_EQ(c.state, 2) << k;
     }
+  }
+  EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
+}
+
+// The fast forms of a laid-out tree (Number and handle variables, arithmetic with frame and
+// constant operands, the six Number comparisons) leave the same bytes and truth as the handlers
+// of the unkept walk; a scope without a block is 3203 either way, and a variable whose offset is
+// computed keeps its handler.
+TEST_F(EvalTest, FastStepsMatchTheHandlers) {
+  auto get = [](BYTE op, WORD at) { return Op(op, {Word(at)}); };
+  Node x = get(57, 0), y = get(57, 13);   // GETVNUMGLO
+  struct Case {
+    Node tree;
+    int code;   // the error thrown, else 0
+  };
+  std::vector<Case> cases = {
+      {Op(71, {Word(26), Op(1, {x, Num("2.5")})}), 0},                 // PUTVNUMGLO x + 2.5
+      {Op(71, {Word(26), Op(3, {Num("1000"), Op(6, {x, y})})}), 0},    // 1000 - x * y
+      {Op(71, {Word(39), Op(5, {y, x})}), 0},
+      {Op(90, {Word(2), Op(48, {Word(0)}, 2)}), 0},                    // PUTVHANFUNL from GETVHANFUNL
+      {Op(71, {Op(48, {Word(4)}, 2), Num("7")}), 0},                   // an offset read from a local
+      {Op(71, {Word(26), Op(1, {get(54, 0), Num("1")})}), RUNERR_VARIABLE},   // no form block
+      {Op(68, {Word(0), Num("1")}), RUNERR_VARIABLE},                  // PUTVNUMCUR
+  };
+  for (BYTE op = 13; op <= 18; op++)
+    for (const char* than : {"41", "42", "43"}) cases.push_back({Op(op, {x, Num(than)}), 0});
+  for (size_t k = 0; k < cases.size(); k++) {
+    std::vector<BYTE> b = Build(cases[k].tree);
+    std::vector<BYTE> expected;
+    WORD expectedTruth = 0;
+    RunBlockCheck check;
+    for (int run = 0; run < 3; run++) {
+      BYTE globals[64] = {}, locals[16] = {};
+      NumFromLong(globals, 42);
+      NumFromText(globals + 13, "-0.5");
+      SetWord(locals, 0, 0xBEEF);
+      SetWord(locals, 4, 26);
+      RunRegs().global = globals;
+      RunRegs().locals = locals;
+      WORD truth = 2;
+      int code = RunCatch([&] { truth = run == 0 ? RunEvalExpression(b.data(), TRUE) : RunEvalKeptExpression(b.data(), TRUE, &check); });
+      EXPECT_EQ(code, cases[k].code) << k << " run " << run;
+      std::vector<BYTE> now(globals, globals + 64);
+      now.insert(now.end(), locals, locals + 16);
+      if (run == 0) {
+        expected = now;
+        expectedTruth = truth;
+      } else {
+        EXPECT_EQ(now, expected) << k << " run " << run;
+        EXPECT_EQ(truth, expectedTruth) << k << " run " << run;
+      }
+    }
+    EXPECT_FALSE(check.steps.empty()) << k;
   }
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
 }

@@ -117,7 +117,10 @@ TEST_F(Strings, RoundRobinOverTheRunTimeHeaps) {
 }
 
 // Records found once are found again after their heap compacts: the survivors between freed
-// records slide when a larger record needs the room, and keep their counts and characters.
+// records slide when a larger record needs the room, and keep their counts and characters. A
+// record locked across the compaction stays where it is (more of them than the string heap
+// holds locks for itself, one of them locked twice and unlocked once), and moves again once
+// unlocked.
 TEST_F(Strings, RecordsFoundAgainAfterTheirHeapCompacts) {
   auto text = [](int i) { return std::string(100, (char)('a' + i % 26)) + std::to_string(i); };
   std::vector<HSTRING> strings;
@@ -138,18 +141,45 @@ TEST_F(Strings, RecordsFoundAgainAfterTheirHeapCompacts) {
     HSUnlock(strings[i]);
     EXPECT_EQ(HSGetRef(strings[i]), (LONG)(i % 5 + 1));
   }
+  auto pinned = [&](size_t i) { return survives(i) && i % 3 == 0; };
+  std::vector<char*> locked(strings.size());
+  for (size_t i = 0; i < strings.size(); i++)
+    if (pinned(i)) locked[i] = HSLock(strings[i], nullptr);
+  HSLock(strings[HS_RUN_HEAPS + 2], nullptr);   // a second lock, given back before the change
+  HSUnlock(strings[HS_RUN_HEAPS + 2]);
   std::vector<HSTRING> big;
   for (int i = 0; i < HS_RUN_HEAPS; i++) big.push_back(Make(std::string(180, 'b')));
-  int moved = 0;
+  int moved = 0, pins = 0;
   for (size_t i = 0; i < strings.size(); i++) {
     if (!survives(i)) continue;
     EXPECT_EQ(HSGetRef(strings[i]), (LONG)(i % 5 + 1)) << i;
     EXPECT_EQ(Text(strings[i]), text((int)i));
-    moved += HSLock(strings[i], nullptr) != before[i];
+    char* now = HSLock(strings[i], nullptr);
     HSUnlock(strings[i]);
+    if (pinned(i)) {
+      EXPECT_EQ(now, locked[i]) << i;
+      pins++;
+    } else {
+      moved += now != before[i];
+    }
   }
   EXPECT_GT(moved, 0);
+  EXPECT_GT(pins, 8);
   for (HSTRING h : big) EXPECT_EQ(Text(h), std::string(180, 'b'));
+  // Unlocked, the pinned records move with the next compaction.
+  for (size_t i = 0; i < strings.size(); i++)
+    if (pinned(i)) HSUnlock(strings[i]);
+  for (size_t i = 0; i < strings.size(); i++)
+    if (survives(i) && !pinned(i)) HSRelease(strings[i]);
+  for (int i = 0; i < HS_RUN_HEAPS; i++) big.push_back(Make(std::string(300, 'c')));
+  int movedAfter = 0;
+  for (size_t i = 0; i < strings.size(); i++) {
+    if (!pinned(i)) continue;
+    EXPECT_EQ(Text(strings[i]), text((int)i));
+    movedAfter += HSLock(strings[i], nullptr) != locked[i];
+    HSUnlock(strings[i]);
+  }
+  EXPECT_GT(movedAfter, 0);
 }
 
 TEST_F(Strings, LongStringsMoveToGlobalBlocksAndBack) {
