@@ -1091,9 +1091,10 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
 
 static bool IsUsedBlock(BYTE* heap, WORD index) {
   if (index == 0 || index == IHP_NO_BLOCK || !heap) return false;
-  if (index < HW(heap, ihBlockStart) || (DWORD)index >= HeapUnits(heap)) return false;
+  const DWORD units = HeapUnits(heap);
+  if (index < HW(heap, ihBlockStart) || (DWORD)index >= units) return false;
   WORD w = Len(heap, index);
-  return w != 0 && !(w & IHP_FREE_BIT) && (DWORD)index + w <= HeapUnits(heap);
+  return w != 0 && !(w & IHP_FREE_BIT) && (DWORD)index + w <= units;
 }
 
 DWORD IhpBlockDataBytes(BYTE* heap, WORD index) {
