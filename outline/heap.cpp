@@ -789,6 +789,36 @@ void OutlFreeItemRecord(HITEM hItem) {
 
 // ---- blocks -----------------------------------------------------------------------------------
 
+// Whether the block at v is free and may join the free block of len units at u (which it
+// follows): the joined block stays inside the heap, below the largest block and in one tile.
+__attribute__((always_inline)) static inline bool Joinable(const BYTE* heap, DWORD units, DWORD u,
+                                                           DWORD len, DWORD v, DWORD* lv) {
+  if (v >= units) return false;
+  WORD wv = Len(heap, v);
+  *lv = wv & ~IHP_FREE_BIT;
+  return (wv & IHP_FREE_BIT) && *lv != 0 && v + *lv <= units && len + *lv <= kMaxBlockUnits &&
+         !Crosses(u, len + *lv);
+}
+
+// One step of coalescing: the free block of len units at u takes in the free blocks that follow
+// it (their bits leave the map, when one is kept) and goes to the end of the list after tail.
+// Returns its length.
+__attribute__((always_inline)) static inline DWORD ListJoined(BYTE* heap, DWORD units, DWORD u,
+                                                             DWORD len, FreeMap* m, DWORD& tail,
+                                                             WORD& head) {
+  DWORD lv;
+  for (DWORD v = u + len; Joinable(heap, units, u, len, v, &lv); v = u + len) {
+    if (m) m->Clear(v);
+    len += lv;
+  }
+  SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
+  SetLink(heap, u, 0);
+  if (tail) SetLink(heap, tail, (WORD)u);
+  else head = (WORD)u;
+  tail = u;
+  return len;
+}
+
 // Coalescing from the kept map: the free blocks in address order, each taking in the free blocks
 // that follow it as the walk does. The map holds only with no floor and fewer units than the walk
 // limit, so the walk would neither skip a block nor stop early.
@@ -807,20 +837,7 @@ static DWORD CoalesceByMap(BYTE* heap, FreeMap& m, DWORD* freeBytes) {
     WORD w = Len(heap, u);
     DWORD len = w & ~IHP_FREE_BIT;
     if (w <= IHP_FREE_BIT || u + len > marker) return 0;  // not as kept: the caller walks
-    for (DWORD v = u + len; v < units; v = u + len) {
-      WORD wv = Len(heap, v);
-      DWORD lv = wv & ~IHP_FREE_BIT;
-      if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || len + lv > kMaxBlockUnits ||
-          Crosses(u, len + lv))
-        break;
-      m.Clear(v);
-      len += lv;
-    }
-    SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
-    SetLink(heap, u, 0);
-    if (tail) SetLink(heap, tail, (WORD)u);
-    else head = (WORD)u;
-    tail = u;
+    len = ListJoined(heap, units, u, len, &m, tail, head);
     total += 4 * len;
     from = u + len;
   }
@@ -853,19 +870,7 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
     DWORD len = w & ~IHP_FREE_BIT;
     if (len == 0) return 0;
     if ((w & IHP_FREE_BIT) && u >= g_ihpFloor) {
-      for (DWORD v = u + len; v < units; v = u + len) {
-        WORD wv = Len(heap, v);
-        DWORD lv = wv & ~IHP_FREE_BIT;
-        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || len + lv > kMaxBlockUnits ||
-            Crosses(u, len + lv))
-          break;
-        len += lv;
-      }
-      SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
-      SetLink(heap, u, 0);
-      if (tail) SetLink(heap, tail, (WORD)u);
-      else head = (WORD)u;
-      tail = u;
+      len = ListJoined(heap, units, u, len, m, tail, head);
       total += 4 * len;
       if (m) m->Set(u);
     }
@@ -963,12 +968,8 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
     if (len < n) {
       // The free blocks that follow join it; a block that took none is left as it is.
       DWORD joined = len;
-      for (DWORD v = u + joined; v < units; v = u + joined) {
-        WORD wv = Len(heap, v);
-        DWORD lv = wv & ~IHP_FREE_BIT;
-        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || joined + lv > kMaxBlockUnits ||
-            Crosses(u, joined + lv))
-          break;
+      DWORD lv;
+      for (DWORD v = u + joined; Joinable(heap, units, u, joined, v, &lv); v = u + joined) {
         if (v == next) next = Link(heap, v);
         if (fm) fm->Clear(v);
         joined += lv;
