@@ -829,6 +829,7 @@ static DWORD CoalesceByMap(BYTE* heap, FreeMap& m, DWORD* freeBytes) {
   for (DWORD from = HW(heap, ihBlockStart);;) {
     // The first free block at or after from.
     size_t i = from / 64;
+    if (i >= m.bits.size()) break;
     uint64_t word = m.bits[i] & (~0ull << (from % 64));
     while (!word && ++i < m.bits.size()) word = m.bits[i];
     if (!word) break;
