@@ -638,8 +638,8 @@ BOOL CompileMessageNumbers(HITEM actions) {
 }
 
 BOOL WindowMessageNumbers(HITEM window) {
-  for (HITEM item = window; item; item = OutlNextInTreeRaw(item)) {
-    if (item != window && !OutlIsAncestor(window, item)) break;
+  const HITEM end = OutlNextAfterSubtreeRaw(window);
+  for (HITEM item = window; item && item != end; item = OutlNextInTreeRaw(item)) {
     if (OutlItemType(item) == ITYP_OnActions && !CompileMessageNumbers(item)) return FALSE;
   }
   return TRUE;
@@ -658,8 +658,8 @@ BOOL MessageNumbersPass() {
 
 BOOL ResolveItemClasses() {
   HITEM app = App();
-  for (HITEM item = app ? OutlNextInTreeRaw(app) : 0; item; item = OutlNextInTreeRaw(item)) {
-    if (!OutlIsAncestor(app, item)) break;
+  const HITEM end = app ? OutlNextAfterSubtreeRaw(app) : 0;
+  for (HITEM item = app ? OutlNextInTreeRaw(app) : 0; item && item != end; item = OutlNextInTreeRaw(item)) {
     WORD type = OutlItemType(item);
     if (!OutlIsClassItem(item) || ItypIsClassDef(type) || !ItypIsWindowObject(type)) continue;
     HITEM cls = ClsGetItemClass(item, TRUE);

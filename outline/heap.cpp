@@ -64,9 +64,53 @@ __attribute__((tls_model("initial-exec"))) thread_local PassedRun t_passed;
 bool g_passedRunOn = true;
 }  // namespace
 
-static void ForgetPassedRun() {
+// The free blocks of one heap's block area, one bit per unit that starts a free block, with the
+// end marker's unit: what a coalescing walk would find, so that coalescing visits only the free
+// blocks. Made by a whole walk of a heap that fits the walk limit and kept while no global block
+// changed and the area is written only by the allocation paths here, which keep it exact (taking,
+// splitting, joining and freeing blocks, formatting new space at the marker). Every other write
+// forgets it, with the run.
+namespace {
+struct FreeMap {
+  const BYTE* heap = nullptr;  // nullptr: not kept
+  DWORD generation = 0;
+  DWORD units = 0;
+  DWORD marker = 0;
+  std::vector<uint64_t> bits;
+  void Set(DWORD u) { bits[u / 64] |= 1ull << (u % 64); }
+  void Clear(DWORD u) { bits[u / 64] &= ~(1ull << (u % 64)); }
+};
+__attribute__((tls_model("initial-exec"))) thread_local FreeMap t_freeMap;
+bool g_freeMapOn = true;
+}  // namespace
+
+static void ForgetFreeMap() { t_freeMap.heap = nullptr; }
+
+// The kept map of heap, or nullptr when none is kept for it as it is now.
+static FreeMap* FreeMapOf(const BYTE* heap) {
+  FreeMap& m = t_freeMap;
+  if (!m.heap) return nullptr;
+  if (m.heap != heap || m.units != HeapUnits(heap) || m.generation != KrnMemoryGeneration() ||
+      g_ihpFloor != 0) {
+    ForgetFreeMap();
+    return nullptr;
+  }
+  return &m;
+}
+
+static void ForgetRunOnly() {
   t_passed.heap = nullptr;
   t_passed.count = 0;
+}
+
+static void ForgetPassedRun() {
+  ForgetRunOnly();
+  ForgetFreeMap();
+}
+
+void IhpUseFreeMap(BOOL on) {
+  g_freeMapOn = on != FALSE;
+  ForgetFreeMap();
 }
 
 void IhpUsePassedRun(BOOL on) {
@@ -125,7 +169,7 @@ static void PassedRunBlockFreed(const BYTE* heap, WORD index, WORD head) {
   if (run.heap != heap) return;
   DWORD units = HeapUnits(heap);
   if (run.units != units) {
-    ForgetPassedRun();
+    ForgetRunOnly();
     return;
   }
   if (head == 0 || index < head) {
@@ -745,11 +789,78 @@ void OutlFreeItemRecord(HITEM hItem) {
 
 // ---- blocks -----------------------------------------------------------------------------------
 
+// Whether the block at v is free and may join the free block of len units at u (which it
+// follows): the joined block stays inside the heap, below the largest block and in one tile.
+__attribute__((always_inline)) static inline bool Joinable(const BYTE* heap, DWORD units, DWORD u,
+                                                           DWORD len, DWORD v, DWORD* lv) {
+  if (v >= units) return false;
+  WORD wv = Len(heap, v);
+  *lv = wv & ~IHP_FREE_BIT;
+  return (wv & IHP_FREE_BIT) && *lv != 0 && v + *lv <= units && len + *lv <= kMaxBlockUnits &&
+         !Crosses(u, len + *lv);
+}
+
+// One step of coalescing: the free block of len units at u takes in the free blocks that follow
+// it (their bits leave the map, when one is kept) and goes to the end of the list after tail.
+// Returns its length.
+__attribute__((always_inline)) static inline DWORD ListJoined(BYTE* heap, DWORD units, DWORD u,
+                                                             DWORD len, FreeMap* m, DWORD& tail,
+                                                             WORD& head) {
+  DWORD lv;
+  for (DWORD v = u + len; Joinable(heap, units, u, len, v, &lv); v = u + len) {
+    if (m) m->Clear(v);
+    len += lv;
+  }
+  SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
+  SetLink(heap, u, 0);
+  if (tail) SetLink(heap, tail, (WORD)u);
+  else head = (WORD)u;
+  tail = u;
+  return len;
+}
+
+// Coalescing from the kept map: the free blocks in address order, each taking in the free blocks
+// that follow it as the walk does. The map holds only with no floor and fewer units than the walk
+// limit, so the walk would neither skip a block nor stop early.
+static DWORD CoalesceByMap(BYTE* heap, FreeMap& m, DWORD* freeBytes) {
+  const DWORD units = m.units, marker = m.marker;
+  WORD head = 0;
+  DWORD tail = 0, total = 0;
+  for (DWORD from = HW(heap, ihBlockStart);;) {
+    // The first free block at or after from.
+    size_t i = from / 64;
+    if (i >= m.bits.size()) break;
+    uint64_t word = m.bits[i] & (~0ull << (from % 64));
+    while (!word && ++i < m.bits.size()) word = m.bits[i];
+    if (!word) break;
+    DWORD u = (DWORD)(i * 64 + __builtin_ctzll(word));
+    if (u >= marker) break;
+    WORD w = Len(heap, u);
+    DWORD len = w & ~IHP_FREE_BIT;
+    if (w <= IHP_FREE_BIT || u + len > marker) return 0;  // not as kept: the caller walks
+    len = ListJoined(heap, units, u, len, &m, tail, head);
+    total += 4 * len;
+    from = u + len;
+  }
+  HSet(heap, ihFreeHead, head);
+  if (freeBytes) *freeBytes = total;
+  return marker;
+}
+
 // Rebuilds the free list from one walk: every free block at or above the floor absorbs the free
 // blocks that follow it. Returns the end marker's unit (0 for a broken image).
 static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
-  ForgetPassedRun();
+  ForgetRunOnly();
+  if (FreeMap* m = FreeMapOf(heap)) {
+    if (DWORD marker = CoalesceByMap(heap, *m, freeBytes)) return marker;
+  }
   DWORD units = HeapUnits(heap);
+  // A walk with no floor over a heap within the walk limit leaves the map of what it found.
+  FreeMap* m = g_freeMapOn && g_ihpFloor == 0 && units <= kWalkLimit ? &t_freeMap : nullptr;
+  if (m) {
+    m->heap = nullptr;
+    m->bits.assign((units + 63) / 64, 0);
+  }
   DWORD u = HW(heap, ihBlockStart);
   WORD head = 0;
   DWORD tail = 0, total = 0;
@@ -760,25 +871,20 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
     DWORD len = w & ~IHP_FREE_BIT;
     if (len == 0) return 0;
     if ((w & IHP_FREE_BIT) && u >= g_ihpFloor) {
-      for (DWORD v = u + len; v < units; v = u + len) {
-        WORD wv = Len(heap, v);
-        DWORD lv = wv & ~IHP_FREE_BIT;
-        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || len + lv > kMaxBlockUnits ||
-            Crosses(u, len + lv))
-          break;
-        len += lv;
-      }
-      SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
-      SetLink(heap, u, 0);
-      if (tail) SetLink(heap, tail, (WORD)u);
-      else head = (WORD)u;
-      tail = u;
+      len = ListJoined(heap, units, u, len, m, tail, head);
       total += 4 * len;
+      if (m) m->Set(u);
     }
     u += len;
   }
   HSet(heap, ihFreeHead, head);
   if (freeBytes) *freeBytes = total;
+  if (m) {
+    m->heap = heap;
+    m->generation = KrnMemoryGeneration();
+    m->units = units;
+    m->marker = u;
+  }
   return u;
 }
 
@@ -800,8 +906,9 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       run.count = 0;
     }
   } else {
-    ForgetPassedRun();
+    ForgetRunOnly();
   }
+  FreeMap* fm = FreeMapOf(heap);
   for (DWORD guard = 0; u != 0; guard++) {
     if (record && k < run.count && run.len[k] < n) {
       // The run's blocks too small for n are passed as they are.
@@ -862,13 +969,10 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
     if (len < n) {
       // The free blocks that follow join it; a block that took none is left as it is.
       DWORD joined = len;
-      for (DWORD v = u + joined; v < units; v = u + joined) {
-        WORD wv = Len(heap, v);
-        DWORD lv = wv & ~IHP_FREE_BIT;
-        if (!(wv & IHP_FREE_BIT) || lv == 0 || v + lv > units || joined + lv > kMaxBlockUnits ||
-            Crosses(u, joined + lv))
-          break;
+      DWORD lv;
+      for (DWORD v = u + joined; Joinable(heap, units, u, joined, v, &lv); v = u + joined) {
         if (v == next) next = Link(heap, v);
+        if (fm) fm->Clear(v);
         joined += lv;
       }
       if (joined != len) {
@@ -884,6 +988,7 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
       }
     }
     if (len == n) {
+      if (fm) fm->Clear(u);
       SetWord(heap, linkOff, next);
       SetLen(heap, u, (WORD)n);
       if (inRun) PassedRunRemove(k, 1);  // the entry before it now links to the one after
@@ -891,6 +996,10 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
     }
     if (len > n) {
       DWORD r = u + n;
+      if (fm) {
+        fm->Clear(u);
+        fm->Set(r);
+      }
       SetLen(heap, r, (WORD)((len - n) | IHP_FREE_BIT));
       SetLink(heap, r, next);
       SetWord(heap, linkOff, (WORD)r);
@@ -924,6 +1033,26 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
   return 0;
 }
 
+// After the space from the end marker at from was formatted (which forgot the map), the map that
+// was kept before takes in the new free blocks and the new marker, and holds for the heap as it
+// is now.
+static void FreeMapFormatted(BYTE* heap, bool mapped, DWORD from) {
+  FreeMap& m = t_freeMap;
+  const DWORD units = HeapUnits(heap);
+  if (!mapped || !g_freeMapOn || units > kWalkLimit) return;
+  m.bits.resize((units + 63) / 64, 0);
+  DWORD u = from;
+  for (WORD w; u < units && (w = Len(heap, u)) != 0; u += w & ~IHP_FREE_BIT) {
+    if (w == IHP_FREE_BIT) return;
+    if (w & IHP_FREE_BIT) m.Set(u);
+  }
+  if (u >= units) return;
+  m.heap = heap;
+  m.generation = KrnMemoryGeneration();
+  m.units = units;
+  m.marker = u;
+}
+
 WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
   if (bytes == 0) return IHP_NO_BLOCK;
   if (!heap) return 0;
@@ -941,8 +1070,10 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
     // The coalescing walk visited the blocks as they are now: its end marker is the one a walk
     // to the marker would find, also after the block grows.
     DWORD size = IhpHeapBytes(heap);
+    const bool mapped = FreeMapOf(heap) != nullptr;
     if (size >= 4 * (marker + 1) + 100) {
       if (!FormatSpaceFrom(heap, size, marker)) return 0;
+      FreeMapFormatted(heap, mapped, marker);
       continue;
     }
     DWORD grow = size / 10;
@@ -955,15 +1086,17 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
     }
     if (!HeapResize(heap, newSize, heapNumber)) return 0;
     if (!FormatSpaceFrom(heap, IhpHeapBytes(heap), marker)) return 0;
+    FreeMapFormatted(heap, mapped, marker);
   }
   return 0;
 }
 
 static bool IsUsedBlock(BYTE* heap, WORD index) {
   if (index == 0 || index == IHP_NO_BLOCK || !heap) return false;
-  if (index < HW(heap, ihBlockStart) || (DWORD)index >= HeapUnits(heap)) return false;
+  const DWORD units = HeapUnits(heap);
+  if (index < HW(heap, ihBlockStart) || (DWORD)index >= units) return false;
   WORD w = Len(heap, index);
-  return w != 0 && !(w & IHP_FREE_BIT) && (DWORD)index + w <= HeapUnits(heap);
+  return w != 0 && !(w & IHP_FREE_BIT) && (DWORD)index + w <= units;
 }
 
 DWORD IhpBlockDataBytes(BYTE* heap, WORD index) {
@@ -977,6 +1110,7 @@ void IhpFreeBlock(BYTE* heap, WORD index) {
   SetLen(heap, index, (WORD)(Len(heap, index) | IHP_FREE_BIT));
   WORD head = HW(heap, ihFreeHead);
   PassedRunBlockFreed(heap, index, head);
+  if (FreeMap* fm = FreeMapOf(heap)) fm->Set(index);
   if (head == 0 || index < head) {
     SetLink(heap, index, head);
     HSet(heap, ihFreeHead, index);
@@ -994,8 +1128,9 @@ WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
   if (index >= g_ihpFloor) {
     if (n == old) return index;
     if (n < old) {
-      ForgetPassedRun();
+      ForgetRunOnly();
       DWORD tail = index + n;
+      if (FreeMap* fm = FreeMapOf(heap)) fm->Set(tail);
       SetLen(heap, index, (WORD)n);
       SetLen(heap, tail, (WORD)((old - n) | IHP_FREE_BIT));
       SetLink(heap, tail, 0);

@@ -117,6 +117,9 @@ BYTE* OutlItemData(BYTE* heap, BYTE* item);
 // Whether block allocation remembers the small free blocks its walks pass (on by default);
 // off walks the whole free list each time. The stored bytes are the same either way.
 void IhpUsePassedRun(BOOL on);
+// Whether coalescing visits only the free blocks it keeps a map of (on by default); off walks the
+// whole block area each time. The stored bytes are the same either way.
+void IhpUseFreeMap(BOOL on);
 
 // Heap life.
 BYTE* IhpCreate(WORD flags, DWORD size, IhpMoveFn callback);  // native base, or 0

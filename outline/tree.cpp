@@ -179,7 +179,10 @@ HITEM OutlGetPrevDisplayedSibling(HITEM item) { return Backward(OutlGetPrevSibli
 
 HITEM OutlNextInTreeRaw(HITEM item) {
   HITEM c = OutlGetFirstChildRaw(item);
-  if (c) return c;
+  return c ? c : OutlNextAfterSubtreeRaw(item);
+}
+
+HITEM OutlNextAfterSubtreeRaw(HITEM item) {
   // The climb ends at the root, or where a damaged file's parent links go round.
   int depth = 0;
   for (HITEM a = item; a && depth <= 4096; a = OutlGetParent(a), depth++) {

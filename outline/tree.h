@@ -36,6 +36,8 @@ HITEM OutlGetLastDisplayedChild(HITEM item);
 HITEM OutlGetNextDisplayedSibling(HITEM item);
 HITEM OutlGetPrevDisplayedSibling(HITEM item);
 HITEM OutlNextInTreeRaw(HITEM item);
+// The item that follows item's whole subtree in tree order (0 at the end of the tree).
+HITEM OutlNextAfterSubtreeRaw(HITEM item);
 HITEM OutlNextInTreeDisplayed(HITEM item);
 HITEM OutlNextDisplayLine(HITEM item);
 HITEM OutlPrevDisplayLine(HITEM item);

@@ -413,9 +413,10 @@ TEST_F(OutlineHeap, CompactionAcrossTilesFillsTheRunsBeforeTileHeads) {
 // One random script of value writes, slot growth, compaction and unrelated global blocks on an
 // outline's heap: after each step the hash of the heap's slots and block area and the block
 // the step got. The allocator is to place every block the same with or without the run of
-// passed blocks it remembers.
-std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed) {
+// passed blocks it remembers, and with or without the map of free blocks that coalescing keeps.
+std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap = true) {
   IhpUsePassedRun(passedRun);
+  IhpUseFreeMap(freeMap);
   HOUTLINE outline = DocNew(0, TRUE, FALSE);
   WORD seg = HIWORD(GetDword(DocCurRecord(), drItemTop));
   std::mt19937 random(seed);
@@ -483,6 +484,7 @@ std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed) {
   for (HGLOBAL g : others) GlobalFree(g);
   DocFree(outline);
   IhpUsePassedRun(TRUE);
+  IhpUseFreeMap(TRUE);
   return trace;
 }
 
@@ -493,6 +495,18 @@ TEST(ItemHeap, RememberedPassedBlocksPlaceEveryBlockAsTheWholeWalk) {
     std::vector<uint64_t> remembered = RunHeapScript(true, seed);
     ASSERT_EQ(walked.size(), remembered.size());
     for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], remembered[i]) << "step " << i;
+  }
+}
+
+TEST(ItemHeap, CoalescingByTheFreeBlockMapPlacesEveryBlockAsTheWholeWalk) {
+  for (unsigned seed : {5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE(seed);
+    std::vector<uint64_t> walked = RunHeapScript(false, seed, false);
+    for (bool passedRun : {false, true}) {
+      std::vector<uint64_t> mapped = RunHeapScript(passedRun, seed, true);
+      ASSERT_EQ(walked.size(), mapped.size());
+      for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], mapped[i]) << "step " << i;
+    }
   }
 }
 
