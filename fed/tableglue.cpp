@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "builtins/tables.h"
 #include "fed/colors.h"
 #include "fed/input.h"
 #include "fed/paint.h"
@@ -256,7 +257,12 @@ BOOL WobBindColumnWindows(HOUTLINE outline, HITEM tableItem, HWND table) {
 
 int WobFetchRowCallback(int, HWND table, LONG row) {
   LONG answer = WobSendAppMessage(table, KOM_FetchRow, 0, row);
-  if (answer == kNotHandled) return 1;
+  if (answer == kNotHandled) {
+    // A table populated from a Sql Handle fetches the row itself; any other has it.
+    BOOL handled = FALSE;
+    answer = SqlTableFetchRow(table, row, &handled);
+    if (!handled) answer = 1;
+  }
   if (answer == 1) WobSendAppMessage(table, KOM_FetchRowDone, 0, row);
   return (int)answer;
 }
@@ -276,7 +282,9 @@ LRESULT WobTableNotifyHook(HWND table, WORD code, int id) {
 
 LONG WobTableRowCountHook(HWND table) {
   LONG answer = WobSendAppMessage(table, KOM_CountRows, 0, 0);
-  return answer == kNotHandled ? -1 : answer;
+  if (answer != kNotHandled) return answer;
+  LONG count = 0;
+  return SqlTableResultSetCount(table, &count) ? count : -1;
 }
 
 BOOL WobTableEndCellTabHook(HWND table) {
