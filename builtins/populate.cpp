@@ -11,6 +11,7 @@
 #include "builtins/args.h"
 #include "builtins/lists.h"
 #include "builtins/tblint.h"
+#include "builtins/window.h"
 #include "platform/vantor/number.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
@@ -311,8 +312,12 @@ int SqlTableFetchRow(HWND table, LONG row, BOOL* handled) {
   if (s->flags & SQLF_AUTO_INTO) {
     ok = SqlFetchTableRow(table, hSql, row, &code);
   } else {
-    // The INTO list names the table's columns: the table is the form they belong to.
-    RunRegs().hWndForm = table;
+    // The INTO list names the table's columns and variables: the code runs as the table's own.
+    const KorWindowHooks* hooks = KorGetWindowHooks();
+    RunRegisters& r = RunRegs();
+    r.hWndForm = table;
+    if (hooks && hooks->windowItem) r.sqlContext = hooks->windowItem(table);
+    if (hooks && hooks->windowVariables) r.form = hooks->windowVariables(table);
     RunCatch([&] { ok = FetchSlotRow(hSql, s, row, &code); });
   }
   RunPopContext();

@@ -503,12 +503,12 @@ BYTE* KorTblSetRow(HWND t, const BYTE* which, BYTE* r) {
   LONG row = focus;
   BOOL found = FALSE;
   switch (KtbLong(which)) {
-    case 0: found = KtbFindNext(t, &row, 0xFFFF, skip, TRUE); break;
-    case 1: found = KtbFindNext(t, &row, 0xFFFF, skip, FALSE); break;
+    case 0: found = KtbFindNext(t, &row, 0, skip, TRUE); break;
+    case 1: found = KtbFindNext(t, &row, 0, skip, FALSE); break;
     case 2: case 3:
       row = KtbLong(which) == 2 ? (LONG)KtbMsg(t, TGM_GETLASTROW, 0, 0) : 0;
       found = row >= 0;
-      if (found && RowHas(t, row, skip)) found = KtbFindNext(t, &row, 0xFFFF, skip, FALSE);
+      if (found && RowHas(t, row, skip)) found = KtbFindNext(t, &row, 0, skip, FALSE);
       break;
     default: break;
   }

@@ -63,6 +63,9 @@ BOOL ShowWindowHook(HWND hwnd, int cmd) {
   return WobShowWindow(hwnd, cmd);
 }
 HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTop() : 0; }
+BYTE* WindowVariables(HWND hwnd) {
+  return WobIsEngineWindow(hwnd) && WobIsRunMode(hwnd) ? (BYTE*)WobGetWindowVars(hwnd) : nullptr;
+}
 // A table's Sql Handle lives in word 28 of its object record's extension area.
 WORD TableSqlHandle(HWND table) { return WobIsEngineWindow(table) ? WobGetExtWord(table, WXW_TABLESQL) : 0; }
 void SetTableSqlHandle(HWND table, WORD hSql) {
@@ -97,6 +100,7 @@ KorWindowHooks WobWindowBuiltinHooks() {
   h.hasMdiSysMenu = MnuHasMdiSysMenu;
   h.tableSqlHandle = TableSqlHandle;
   h.setTableSqlHandle = SetTableSqlHandle;
+  h.windowVariables = WindowVariables;
   return h;
 }
 

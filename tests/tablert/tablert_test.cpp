@@ -88,7 +88,9 @@ class TableRunTest : public WindowRunTest {
   // A table window item with String columns of the given names.
   HITEM OrdersTable(const std::vector<const char*>& columns) {
     HITEM t = Window(ITYP_TableWindow, "tblOrders");
-    for (const char* c : columns) Child(t, ITYP_TableColumn, c, {{ITYP_ColumnTitle, c}});
+    // A column named "colId" holds Numbers, any other Strings.
+    for (const char* c : columns)
+      Child(t, ITYP_TableColumn, c, {{ITYP_ColumnTitle, c}, {ITYP_DataType, strcmp(c, "colId") ? "String" : "Number"}});
     return t;
   }
   // Start-up: connect to ORDERS and create the table window, then the given lines.
@@ -206,6 +208,172 @@ TEST_F(TableRunTest, AFetchRowActionAnswersFirst) {
   EXPECT_EQ(Number(ok), "2");
   EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(Number(fetched), "2");   // rows 0 and 1: the last look at row 0 finds it present
+}
+
+// TBL_FillAllBackground: the first screen at once, then one row per 250 ms tick on the virtual
+// clock; a cell with the focus pauses the fill, which goes on once the focus leaves it, and
+// KOM_FetchDone comes at the end.
+TEST_F(TableRunTest, TheBackgroundFillFetchesARowPerTickAndWaitsForAFocusCell) {
+  Orders(30);
+  HITEM t = OrdersTable({"colId"});
+  HITEM done = Var(ITYP_NumberVar, "nDone");
+  OnWindow(t, "KOM_Create", {{0, SET, "nOk = nOk + KorTblPopulate(hWndForm, hSql, 'SELECT id FROM orders ORDER BY id INTO :colId', TBL_FillAllBackground)"}});
+  OnWindow(t, "KOM_FetchDone", {{0, SET, "nDone = nDone + 1"}});
+  Startup({});
+  Run();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(ok), "2");
+  auto present = [&] {
+    WORD record[3] = {(WORD)TBL_MinRow, ROW_Fetched, 0};
+    int n = 0;
+    while (SendMessage(Tbl(), TBL_FindNextRow, 0, (LPARAM)record)) n++;
+    return n;
+  };
+  int first = present();
+  ASSERT_GT(first, 0);
+  ASSERT_LT(first, 30);
+  // The fill starts after the rows visible when it began: ticks pass over the rows the first
+  // screen fetched, then each tick brings one more.
+  int ticks = 0;
+  while (present() == first && ticks < 40) TstRunClock(250), ticks++;
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  ASSERT_EQ(present(), first + 1);
+  TstRunClock(750);
+  EXPECT_EQ(present(), first + 4);
+  WORD cell[4] = {0, (WORD)SendMessage(Tbl(), TBL_GetColumnWindow, 0, 0), 0, 0};
+  ASSERT_TRUE(SendMessage(Tbl(), TBL_SetFocusCell, 0, (LPARAM)cell));
+  TstRunClock(1000);
+  EXPECT_EQ(present(), first + 4);
+  SendMessage(Tbl(), TBL_SetFocusRow, 0, 0);   // the focus leaves the cell for the row
+  WORD focus[4] = {0, 0, 0, 0};
+  SendMessage(Tbl(), TBL_GetFocus, 0, (LPARAM)focus);
+  ASSERT_EQ(focus[1], 0);
+  EXPECT_EQ(Number(done), "0");
+  TstRunClock(250 * 40);
+  EXPECT_EQ(Shown(Tbl()), Rows("SELECT id FROM orders ORDER BY id"));
+  EXPECT_EQ(Number(done), "1");
+}
+
+// The table's actions that the tests below run: "On KOM_User" of the table.
+class TableEditTest : public TableRunTest {
+ protected:
+  // A table of id and customer filled with every order by id; hEdit prepared with statement.
+  HITEM Filled(int orders, const char* statement) {
+    Orders(orders);
+    HITEM t = OrdersTable({"colId", "colCustomer"});
+    Var(ITYP_SqlHandleVar, "hEdit");
+    std::string prepare = std::string("nOk = nOk + SqlPrepare(hEdit, '") + statement + "')";
+    prepared = prepare;
+    OnWindow(t, "KOM_Create", {{0, SET, "nOk = nOk + SqlConnect(hEdit)"},
+                               {0, SET, prepared.c_str()},
+                               {0, SET, "nOk = nOk + KorTblPopulate(hWndForm, hSql, 'SELECT id, customer FROM orders ORDER BY id INTO :colId, :colCustomer', TBL_FillAll)"}});
+    return t;
+  }
+  void Act(HITEM t, const std::vector<Line>& lines) {
+    OnWindow(t, "KOM_User", lines);
+    Startup({});
+    Run();
+  }
+  void User() { RunAppMessageDispatcher(Tbl(), KOM_User, 0, 0); }
+  std::string prepared;
+};
+
+// Sorting moves an edited record together with its edit mark: KorTblDoUpdates then writes that
+// record, and no other.
+TEST_F(TableEditTest, ASortKeepsTheEditWithItsRecordForTheUpdate) {
+  HITEM t = Filled(5, "UPDATE orders SET customer = :colCustomer WHERE id = :colId");
+  HITEM sorted = Var(ITYP_NumberVar, "nSorted");
+  Act(t, {{0, CALL, "KorTblSetContext(hWndForm, 1)"},
+          {0, CALL, "KorTblSetColumnText(hWndForm, 2, 'Edited')"},
+          {0, CALL, "KorTblSetRowFlags(hWndForm, 1, ROW_Edited, TRUE)"},
+          {0, SET, "nSorted = KorTblSortRows(hWndForm, 2, TBL_SortIncreasing)"},
+          {0, SET, "nOk = nOk + KorTblDoUpdates(hWndForm, hEdit, TRUE)"},
+          {0, SET, "nOk = nOk + SqlCommit(hEdit)"}});
+  EXPECT_EQ(Number(ok), "4");
+  User();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(sorted), "1");
+  EXPECT_EQ(Number(ok), "6");
+  // Increasing by customer: C995 .. C999 with the edited order last ("Edited" > "C...").
+  EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"5|C995", "4|C996", "3|C997", "1|C999", "2|Edited"}));
+  EXPECT_EQ(Rows("SELECT id, customer FROM orders ORDER BY id"),
+            (std::vector<std::string>{"1|C999", "2|Edited", "3|C997", "4|C996", "5|C995"}));
+  EXPECT_FALSE(SendMessage(Tbl(), TBL_RowHasFlags, ROW_Edited, 4));   // cleared by the update
+}
+
+// KorTblDeleteSelected over three adjacent selected rows deletes all three, in the table and in
+// the database; a row the table made new is not sent to the database.
+TEST_F(TableEditTest, DeletingThreeAdjacentSelectedRows) {
+  HITEM t = Filled(6, "DELETE FROM orders WHERE id = :colId");
+  Act(t, {{0, CALL, "KorTblSetRowFlags(hWndForm, 1, ROW_Selected, TRUE)"},
+          {0, CALL, "KorTblSetRowFlags(hWndForm, 2, ROW_Selected, TRUE)"},
+          {0, CALL, "KorTblSetRowFlags(hWndForm, 3, ROW_Selected, TRUE)"},
+          {0, SET, "nOk = nOk + KorTblDeleteSelected(hWndForm, hEdit)"},
+          {0, SET, "nOk = nOk + SqlCommit(hEdit)"}});
+  User();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(ok), "6");
+  EXPECT_EQ(Rows("SELECT id FROM orders ORDER BY id"), (std::vector<std::string>{"1", "5", "6"}));
+  WORD record[3] = {(WORD)TBL_MinRow, ROW_Fetched, 0};
+  std::vector<int> left;
+  while (SendMessage(Tbl(), TBL_FindNextRow, 0, (LPARAM)record)) left.push_back((SHORT)record[0]);
+  EXPECT_EQ(left.size(), 3u);
+}
+
+// Sums and averages read each row's cell as a Number; all zeros average to 0; sorting one row
+// answers TRUE.
+TEST_F(TableEditTest, SumAverageAndASortOfOneRow) {
+  HITEM t = Filled(4, "SELECT 1 FROM orders");
+  HITEM sum = Var(ITYP_NumberVar, "nSum"), avg = Var(ITYP_NumberVar, "nAvg"), zero = Var(ITYP_NumberVar, "nZero");
+  HITEM one = Var(ITYP_NumberVar, "nOne");
+  Act(t, {{0, SET, "nSum = KorTblColumnSum(hWndForm, 1, 0, 0)"},
+          {0, SET, "nAvg = KorTblColumnAverage(hWndForm, 1, 0, 0)"},
+          {0, CALL, "KorTblPopulate(hWndForm, hSql, 'SELECT 0, customer FROM orders INTO :colId, :colCustomer', TBL_FillAll)"},
+          {0, SET, "nZero = KorTblColumnAverage(hWndForm, 1, 0, 0)"},
+          {0, CALL, "KorTblPopulate(hWndForm, hSql, 'SELECT id, customer FROM orders WHERE id = 2 INTO :colId, :colCustomer', TBL_FillAll)"},
+          {0, SET, "nOne = KorTblSortRows(hWndForm, 1, TBL_SortDecreasing)"}});
+  User();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(sum), "10");
+  EXPECT_EQ(Number(avg), "2.5");
+  EXPECT_EQ(Number(zero), "0");
+  EXPECT_EQ(Number(one), "1");
+  EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"2|C998"}));
+}
+
+// Rows copied to the clipboard as tab-separated lines and pasted back as new rows; a line with
+// more cells than columns drops the extra ones; with no visible column nothing is copied.
+TEST_F(TableEditTest, CopyAndPasteRows) {
+  HITEM t = Filled(3, "SELECT 1 FROM orders");
+  HITEM copied = Var(ITYP_NumberVar, "nCopied");
+  Act(t, {{0, CALL, "KorTblSetRowFlags(hWndForm, 0, ROW_Selected, TRUE)"},
+          {0, CALL, "KorTblSetRowFlags(hWndForm, 2, ROW_Selected, TRUE)"},
+          {0, SET, "nCopied = KorTblCopyRows(hWndForm, ROW_Selected, 0)"}});
+  User();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(copied), "1");
+  ASSERT_TRUE(OpenClipboard(0));
+  HANDLE h = GetClipboardData(CF_TEXT);
+  std::string text = h ? (const char*)GlobalLock((HGLOBAL)h) : "";
+  if (h) GlobalUnlock((HGLOBAL)h);
+  EXPECT_EQ(text, "1\tC999\r\n3\tC997\r\n");
+  // Two lines to paste, the second with a cell too many and a bare LF.
+  EmptyClipboard();
+  const char paste[] = "7\tSeven\r\n8\tEight\textra\n";
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof paste);
+  memcpy(GlobalLock(g), paste, sizeof paste);
+  GlobalUnlock(g);
+  SetClipboardData(CF_TEXT, g);
+  CloseClipboard();
+  auto pasteRows = KrnProcAs<WORD(HWND)>(KorBuiltinTable()[324 - 1]);
+  EXPECT_EQ(pasteRows(Tbl()), TRUE);
+  EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"1|C999", "2|C998", "3|C997", "7|Seven", "8|Eight"}));
+  for (int c = 0; c < 2; c++)
+    SendMessage((HWND)SendMessage(Tbl(), TBL_GetColumnWindow, c, 0), TBL_SetColumnFlags, 0, COL_Visible);
+  auto copyRows = KrnProcAs<WORD(HWND, const BYTE*, const BYTE*)>(KorBuiltinTable()[317 - 1]);
+  BYTE zero[NUM_SIZE];
+  NumFromLong(zero, 0);
+  EXPECT_EQ(copyRows(Tbl(), zero, zero), FALSE);
 }
 
 // Rows narrow to the table's 16 bits: the three special values map, any other keeps its low
