@@ -65,6 +65,24 @@ class Samples : public TextOutline {
     HITEM vars = Section(app, ITYP_Variables);
     Insert(vars, ITYP_SqlHandleVar, "hSql");
     Insert(vars, ITYP_StringVar, "sSelect");
+    for (const char* n : {"nId", "nTotal", "nFound"}) Insert(vars, ITYP_NumberVar, n);
+    Insert(vars, ITYP_StringVar, "sCustomer");
+    // Start-up: the database of 10,000 orders, made the first time the sample runs.
+    OnMessage(app, "KOM_AppStartup",
+              {{ITYP_SetStmt, "SqlDatabase = 'ORDERS'"},
+               {ITYP_FunctionCall, "SqlConnect( hSql )"},
+               {ITYP_FunctionCall,
+                "SqlImmediate( 'CREATE TABLE IF NOT EXISTS orders (id INTEGER, customer VARCHAR(30), total DECIMAL(9,2))' )"},
+               {ITYP_FunctionCall, "SqlExists( 'SELECT id FROM orders', nFound )"},
+               {ITYP_IfStmt, "NOT nFound"}});
+    HITEM make = OutlGetLastChildRaw(OutlGetLastChildRaw(Section(app, ITYP_AppActions)));
+    Insert(make, ITYP_FunctionCall, "SqlPrepare( hSql, 'INSERT INTO orders VALUES (:nId, :sCustomer, :nTotal)' )");
+    HITEM loop = Insert(make, ITYP_WhileStmt, "nId < 10000");
+    Insert(loop, ITYP_SetStmt, "nId = nId + 1");
+    Insert(loop, ITYP_SetStmt, "sCustomer = 'Customer ' || KorNumberToStrX( KorNumberMod( nId * 7919, 997 ), 0 )");
+    Insert(loop, ITYP_SetStmt, "nTotal = KorNumberMod( nId * 31, 1000 ) + 0.25");
+    Insert(loop, ITYP_FunctionCall, "SqlExecute( hSql )");
+    Insert(make, ITYP_FunctionCall, "SqlCommit( hSql )");
     HITEM table = Insert(app, ITYP_TableWindow, "tblOrders");
     SetAttr(table, ITYP_WindowTitle, "Orders");
     // Room for 500 rows, which may be discarded: the table reads them again when needed.
@@ -83,8 +101,8 @@ class Samples : public TextOutline {
       SetAttr(col, ITYP_Editable, c[4]);
     }
     OnMessage(table, "KOM_Create",
-              {{ITYP_SetStmt, "sSelect = 'select id, customer, total from orders into :colId, :colCustomer, :colTotal'"},
-               {ITYP_FunctionCall, "SqlConnect( hSql )"},
+              {{ITYP_SetStmt,
+                "sSelect = 'select id, customer, total from orders order by id into :colId, :colCustomer, :colTotal'"},
                {ITYP_FunctionCall, "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"}});
     OnMessage(table, "KOM_Destroy", {{ITYP_FunctionCall, "SqlDisconnect( hSql )"}});
   }
