@@ -325,30 +325,45 @@ TEST_F(TableEditTest, DeletingThreeAdjacentSelectedRows) {
 TEST_F(TableEditTest, SumAverageAndASortOfOneRow) {
   HITEM t = Filled(4, "SELECT 1 FROM orders");
   HITEM sum = Var(ITYP_NumberVar, "nSum"), avg = Var(ITYP_NumberVar, "nAvg"), zero = Var(ITYP_NumberVar, "nZero");
-  HITEM one = Var(ITYP_NumberVar, "nOne");
+  HITEM one = Var(ITYP_NumberVar, "nOne"), got = Var(ITYP_NumberVar, "nText"), text = Var(ITYP_StringVar, "sText");
+  HITEM made = Var(ITYP_NumberVar, "nNew"), last = Var(ITYP_NumberVar, "nLast");
   Act(t, {{0, SET, "nSum = KorTblColumnSum(hWndForm, 1, 0, 0)"},
           {0, SET, "nAvg = KorTblColumnAverage(hWndForm, 1, 0, 0)"},
           {0, CALL, "KorTblPopulate(hWndForm, hSql, 'SELECT 0, customer FROM orders INTO :colId, :colCustomer', TBL_FillAll)"},
           {0, SET, "nZero = KorTblColumnAverage(hWndForm, 1, 0, 0)"},
           {0, CALL, "KorTblPopulate(hWndForm, hSql, 'SELECT id, customer FROM orders WHERE id = 2 INTO :colId, :colCustomer', TBL_FillAll)"},
-          {0, SET, "nOne = KorTblSortRows(hWndForm, 1, TBL_SortDecreasing)"}});
+          {0, SET, "nOne = KorTblSortRows(hWndForm, 1, TBL_SortDecreasing)"},
+          {0, CALL, "KorTblSetContext(hWndForm, 0)"},
+          {0, SET, "nText = KorTblGetColumnText(hWndForm, 2, sText)"},
+          {0, SET, "nNew = KorTblCreateColumn(hWndForm, 3, 1.0, 10, 'Added')"},
+          {0, SET, "nLast = KorTblSetRow(hWndForm, TBL_SetLastRow)"}});
   User();
   EXPECT_TRUE(g_reports.empty()) << g_reports[0];
   EXPECT_EQ(Number(sum), "10");
   EXPECT_EQ(Number(avg), "2.5");
   EXPECT_EQ(Number(zero), "0");
   EXPECT_EQ(Number(one), "1");
-  EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"2|C998"}));
+  EXPECT_EQ(Number(got), "1");
+  EXPECT_EQ(String(text), "C998");   // the whole text, its last character too
+  EXPECT_EQ(Number(made), "3");
+  EXPECT_EQ(Title(Tbl(), 2), "Added");
+  EXPECT_TRUE(SendMessage((HWND)SendMessage(Tbl(), TBL_GetColumnWindow, 2, 0), TBL_ColumnHasFlags, 0, 8));
+  EXPECT_EQ(Number(last), "0");
+  EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"2|C998|"}));
 }
 
 // Rows copied to the clipboard as tab-separated lines and pasted back as new rows; a line with
 // more cells than columns drops the extra ones; with no visible column nothing is copied.
 TEST_F(TableEditTest, CopyAndPasteRows) {
-  HITEM t = Filled(3, "SELECT 1 FROM orders");
+  HITEM t = Filled(3, "INSERT INTO orders VALUES (:colId, :colCustomer, 0)");
   HITEM copied = Var(ITYP_NumberVar, "nCopied");
-  Act(t, {{0, CALL, "KorTblSetRowFlags(hWndForm, 0, ROW_Selected, TRUE)"},
-          {0, CALL, "KorTblSetRowFlags(hWndForm, 2, ROW_Selected, TRUE)"},
-          {0, SET, "nCopied = KorTblCopyRows(hWndForm, ROW_Selected, 0)"}});
+  HITEM step = Var(ITYP_NumberVar, "nStep"), inserted = Var(ITYP_NumberVar, "nInserted");
+  Act(t, {{0, ITYP_IfStmt, "nStep = 0"},
+          {1, CALL, "KorTblSetRowFlags(hWndForm, 0, ROW_Selected, TRUE)"},
+          {1, CALL, "KorTblSetRowFlags(hWndForm, 2, ROW_Selected, TRUE)"},
+          {1, SET, "nCopied = KorTblCopyRows(hWndForm, ROW_Selected, 0)"},
+          {0, ITYP_IfStmt, "nStep = 1"},
+          {1, SET, "nInserted = KorTblDoInserts(hWndForm, hEdit, TRUE) + SqlCommit(hEdit)"}});
   User();
   EXPECT_TRUE(g_reports.empty()) << g_reports[0];
   EXPECT_EQ(Number(copied), "1");
@@ -368,12 +383,76 @@ TEST_F(TableEditTest, CopyAndPasteRows) {
   auto pasteRows = KrnProcAs<WORD(HWND)>(KorBuiltinTable()[324 - 1]);
   EXPECT_EQ(pasteRows(Tbl()), TRUE);
   EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"1|C999", "2|C998", "3|C997", "7|Seven", "8|Eight"}));
+  // The pasted rows are new: KorTblDoInserts writes them and clears their marks.
+  NumFromLong(Global(step), 1);
+  User();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(inserted), "2");
+  EXPECT_EQ(Rows("SELECT id, customer FROM orders WHERE id > 3 ORDER BY id"), (std::vector<std::string>{"7|Seven", "8|Eight"}));
+  EXPECT_FALSE(SendMessage(Tbl(), TBL_RowHasFlags, ROW_New, 3));
   for (int c = 0; c < 2; c++)
     SendMessage((HWND)SendMessage(Tbl(), TBL_GetColumnWindow, c, 0), TBL_SetColumnFlags, 0, COL_Visible);
   auto copyRows = KrnProcAs<WORD(HWND, const BYTE*, const BYTE*)>(KorBuiltinTable()[317 - 1]);
   BYTE zero[NUM_SIZE];
   NumFromLong(zero, 0);
   EXPECT_EQ(copyRows(Tbl(), zero, zero), FALSE);
+}
+
+// TBL_FillNormal: the table asks for the rows it shows, and for more as it scrolls.
+TEST_F(TableRunTest, ANormalFillFetchesRowsAsTheTableShowsThem) {
+  Orders(60);
+  HITEM t = OrdersTable({"colId", "colCustomer"});
+  OnWindow(t, "KOM_Create", {{0, SET, "nOk = nOk + KorTblPopulate(hWndForm, hSql, 'SELECT id, customer FROM orders ORDER BY id INTO :colId, :colCustomer', TBL_FillNormal)"}});
+  Startup({});
+  Run();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(ok), "2");
+  auto present = [&] {
+    WORD record[3] = {(WORD)TBL_MinRow, ROW_Fetched, 0};
+    int n = 0;
+    while (SendMessage(Tbl(), TBL_FindNextRow, 0, (LPARAM)record)) n++;
+    return n;
+  };
+  int first = present();
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, 60);
+  ASSERT_TRUE(SendMessage(Tbl(), TBL_ScrollIntoView, TBL_ScrollBottom, MAKELONG(49, 0)));
+  TstPump();
+  EXPECT_GE(present(), 50);
+  EXPECT_LT(present(), 60);
+  std::vector<std::string> want = Rows("SELECT id, customer FROM orders ORDER BY id LIMIT 50");
+  std::vector<std::string> shown = Shown(Tbl());
+  shown.resize(50);
+  EXPECT_EQ(shown, want);
+}
+
+// KorListPopulate: one line per row, the columns joined by tabs; several columns set the
+// horizontal extent to their display widths (INTEGER 11, VARCHAR(20) 20, DECIMAL(8,2) 9, each
+// with 4 characters more).
+TEST_F(TableRunTest, AListFillsFromASelect) {
+  Orders(4);
+  HITEM f = Window(ITYP_FormWindow, "frmList");
+  Child(f, ITYP_ListBox, "lbOrders");
+  HITEM hForm = Var(ITYP_WindowVar, "hForm");
+  Window(ITYP_TableWindow, "tblOrders");
+  OnWindow(f, "KOM_Create", {{0, SET, "nOk = nOk + KorListPopulate(lbOrders, hSql, 'SELECT id, customer, total FROM orders ORDER BY id')"}});
+  Startup({{0, SET, "hForm = KorCreateWindow(frmList, hWndNULL)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(ok), "2");
+  HWND list = GetWindow(Handle(hForm), GW_CHILD);
+  while (list && RunObjType(list) != RUN_OBJ_LISTBOX) list = GetWindow(list, GW_HWNDNEXT);
+  ASSERT_TRUE(list);
+  std::vector<std::string> lines;
+  for (int i = 0; i < (int)SendMessage(list, LB_GETCOUNT, 0, 0); i++) {
+    char buf[256] = "";
+    SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)buf);
+    lines.push_back(buf);
+  }
+  std::vector<std::string> want = Rows("SELECT id || char(9) || customer || char(9) || total FROM orders ORDER BY id");
+  EXPECT_EQ(lines, want);
+  SIZE cs = WobFormCharSize(list);
+  EXPECT_EQ(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0), (15 + 24 + 13) * cs.cx);
 }
 
 // Rows narrow to the table's 16 bits: the three special values map, any other keeps its low
