@@ -229,6 +229,8 @@ BOOL DeleteRow(HWND t, LONG row, WORD flags) {
 WORD KorTblDeleteRow(HWND t, const BYTE* row, const BYTE* flags) {
   return DeleteRow(t, KtbLong(row), (WORD)KtbLong(flags));
 }
+// 81: the table's diagnostic dump, with the word in lParam.
+BYTE* KorTblDebugDump(HWND t, WORD word, BYTE* r) { return KorNumberResult(r, (LONG)KtbMsg(t, TGM_DEBUGDUMP, 0, word)); }
 WORD KorTblPaintRows(HWND t, const BYTE* lo, const BYTE* hi) {
   return KtbMsg(t, TGM_PAINTROWS, 0, MAKELONG(RunTblRowTo16(KtbLong(lo)), RunTblRowTo16(KtbLong(hi)))) != 0;
 }
@@ -531,6 +533,7 @@ void KorFillTableBuiltins(FARPROC* t) {
   t[78 - 1] = KrnProc(&KorTblSetContext);
   t[79 - 1] = KrnProc(&KorTblSetFocusRow);
   t[80 - 1] = KrnProc(&KorTblSetRange);
+  t[81 - 1] = KrnProc(&KorTblDebugDump);
   t[82 - 1] = KrnProc(&KorTblQueryRowFlags);
   t[83 - 1] = KrnProc(&KorTblSetRowFlags);
   t[84 - 1] = KrnProc(&KorTblInsertRow);

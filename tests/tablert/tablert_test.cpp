@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builtins/tables.h"
+#include "fed/tableglue.h"
 #include "platform/dorvel/dorvel.h"
 #include "sql/dbc.h"
 #include "table/table.h"
@@ -416,6 +417,8 @@ TEST_F(TableRunTest, ANormalFillFetchesRowsAsTheTableShowsThem) {
   int first = present();
   EXPECT_GT(first, 0);
   EXPECT_LT(first, 60);
+  // With no KOM_CountRows action the row count is the result set's.
+  EXPECT_EQ(WobTableRowCountHook(Tbl()), 60);
   ASSERT_TRUE(SendMessage(Tbl(), TBL_ScrollIntoView, TBL_ScrollBottom, MAKELONG(49, 0)));
   TstPump();
   EXPECT_GE(present(), 50);
