@@ -13,6 +13,7 @@
 #include "platform/dorvel/dorvel.h"
 #include "sql/dbc.h"
 #include "table/table.h"
+#include "tests/sqlrt/sqlite_rows.h"
 #include "tests/winrun/winrun_fixture.h"
 
 namespace {
@@ -63,28 +64,13 @@ class TableRunTest : public WindowRunTest {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
-  // The rows of a query, read by SQLite itself ("|" between columns).
-  std::vector<std::string> Rows(const char* sql) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    std::string path = dir + "/formidex/ORDERS.db";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return {"(cannot open)"};
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int i = 0; i < sqlite3_column_count(st); i++) {
-          const unsigned char* t = sqlite3_column_text(st, i);
-          row += std::string(i ? "|" : "") + (t ? (const char*)t : "NULL");
-        }
-        rows.push_back(row);
-      }
-    } else {
-      rows.push_back(std::string("(") + sqlite3_errmsg(db) + ")");
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
+  std::vector<std::string> Rows(const char* sql) { return SqliteRows(dir + "/formidex/ORDERS.db", sql); }
+  // The rows that hold their cells (fetched).
+  int Present() {
+    WORD record[3] = {(WORD)TBL_MinRow, ROW_Fetched, 0};
+    int n = 0;
+    while (SendMessage(Tbl(), TBL_FindNextRow, 0, (LPARAM)record)) n++;
+    return n;
   }
   // A table window item with String columns of the given names.
   HITEM OrdersTable(const std::vector<const char*>& columns) {
@@ -224,27 +210,21 @@ TEST_F(TableRunTest, TheBackgroundFillFetchesARowPerTickAndWaitsForAFocusCell) {
   Run();
   EXPECT_TRUE(g_reports.empty()) << g_reports[0];
   EXPECT_EQ(Number(ok), "2");
-  auto present = [&] {
-    WORD record[3] = {(WORD)TBL_MinRow, ROW_Fetched, 0};
-    int n = 0;
-    while (SendMessage(Tbl(), TBL_FindNextRow, 0, (LPARAM)record)) n++;
-    return n;
-  };
-  int first = present();
+  int first = Present();
   ASSERT_GT(first, 0);
   ASSERT_LT(first, 30);
   // The fill starts after the rows visible when it began: ticks pass over the rows the first
   // screen fetched, then each tick brings one more.
   int ticks = 0;
-  while (present() == first && ticks < 40) TstRunClock(250), ticks++;
+  while (Present() == first && ticks < 40) TstRunClock(250), ticks++;
   EXPECT_TRUE(g_reports.empty()) << g_reports[0];
-  ASSERT_EQ(present(), first + 1);
+  ASSERT_EQ(Present(), first + 1);
   TstRunClock(750);
-  EXPECT_EQ(present(), first + 4);
+  EXPECT_EQ(Present(), first + 4);
   WORD cell[4] = {0, (WORD)SendMessage(Tbl(), TBL_GetColumnWindow, 0, 0), 0, 0};
   ASSERT_TRUE(SendMessage(Tbl(), TBL_SetFocusCell, 0, (LPARAM)cell));
   TstRunClock(1000);
-  EXPECT_EQ(present(), first + 4);
+  EXPECT_EQ(Present(), first + 4);
   SendMessage(Tbl(), TBL_SetFocusRow, 0, 0);   // the focus leaves the cell for the row
   WORD focus[4] = {0, 0, 0, 0};
   SendMessage(Tbl(), TBL_GetFocus, 0, (LPARAM)focus);
@@ -408,21 +388,15 @@ TEST_F(TableRunTest, ANormalFillFetchesRowsAsTheTableShowsThem) {
   Run();
   EXPECT_TRUE(g_reports.empty()) << g_reports[0];
   EXPECT_EQ(Number(ok), "2");
-  auto present = [&] {
-    WORD record[3] = {(WORD)TBL_MinRow, ROW_Fetched, 0};
-    int n = 0;
-    while (SendMessage(Tbl(), TBL_FindNextRow, 0, (LPARAM)record)) n++;
-    return n;
-  };
-  int first = present();
+  int first = Present();
   EXPECT_GT(first, 0);
   EXPECT_LT(first, 60);
   // With no KOM_CountRows action the row count is the result set's.
   EXPECT_EQ(WobTableRowCountHook(Tbl()), 60);
   ASSERT_TRUE(SendMessage(Tbl(), TBL_ScrollIntoView, TBL_ScrollBottom, MAKELONG(49, 0)));
   TstPump();
-  EXPECT_GE(present(), 50);
-  EXPECT_LT(present(), 60);
+  EXPECT_GE(Present(), 50);
+  EXPECT_LT(Present(), 60);
   std::vector<std::string> want = Rows("SELECT id, customer FROM orders ORDER BY id LIMIT 50");
   std::vector<std::string> shown = Shown(Tbl());
   shown.resize(50);
