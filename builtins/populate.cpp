@@ -376,8 +376,9 @@ void KORTBLTIMERPROC(HWND, UINT, UINT, DWORD) {
     if (RunIsWindow(slot.table)) KtbSetContext(slot.table, context);
   }
   if (work || AnySlotBusy()) {
-    if (!StartTimer()) SqlTimerReset();
-  } else {
+    // A fill begun by the code this tick ran has set the timer already.
+    if (!g_timer && !StartTimer()) SqlTimerReset();
+  } else if (!g_timer) {
     g_timerSlots.reset();
   }
 }
