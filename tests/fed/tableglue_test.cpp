@@ -90,9 +90,9 @@ TEST_F(TableGlueText, TheSamplesBlockCarriesItsColumns) {
   ASSERT_NE(table, 0u);
   Spec s = MakeSpec(outline_, table, TRUE);
   ASSERT_EQ(s.Columns(), 3);
-  EXPECT_EQ(s.Word(wtsRowsInMemory), 500);
+  EXPECT_EQ(s.Word(wtsRowsInMemory), 6400);
   EXPECT_EQ(s.Word(wtsViewKind), 1);
-  EXPECT_EQ(s.Word(wtsFlags1), 0x02 | 0x04 | 0x08 | 0x10 | 0x100 | 0x2000 | 0x4000 | 0x8000);
+  EXPECT_EQ(s.Word(wtsFlags1), 0x02 | 0x04 | 0x08 | 0x100 | 0x2000 | 0x4000 | 0x8000);
   EXPECT_EQ(s.Word(wtsFlags2), 0x18);
   EXPECT_EQ(s.Word(wtsRowHdrFlags), 9);
   EXPECT_EQ(s.Word(wtsRowHdrWidth), GetSystemMetrics(SM_CXHTHUMB));
@@ -121,8 +121,8 @@ TEST_F(TableGlueText, MemorySettingsGiveTheRowsAndTheDiscardFlag) {
     bool discardable;
   } cases[] = {{"500", "Yes", 500, true}, {"10", "Yes", 78, true}, {"Default", "No", 0, false}};
   for (const Case& c : cases) {
-    std::string text = Replaced(SampleText(), "Maximum Rows in Memory: 500", std::string("Maximum Rows in Memory: ") + c.rows);
-    text = Replaced(text, "Discardable? Yes", std::string("Discardable? ") + c.discard);
+    std::string text = Replaced(SampleText(), "Maximum Rows in Memory: 6400", std::string("Maximum Rows in Memory: ") + c.rows);
+    text = Replaced(text, "Discardable? No", std::string("Discardable? ") + c.discard);
     HITEM table = Read(text);
     Spec s = MakeSpec(outline_, table, TRUE);
     EXPECT_EQ(s.Word(wtsRowsInMemory), c.want) << c.rows;

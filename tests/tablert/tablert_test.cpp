@@ -341,3 +341,24 @@ TEST(TableRows, NarrowAndWiden) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another window drives the table with a message: the table's own action runs it, where its
+// columns are in scope (what the sample's buttons do).
+TEST_F(TableEditTest, AMessageFromAnotherWindowRunsTheTablesAction) {
+  HITEM t = Filled(3, "SELECT 1 FROM orders");
+  HITEM sorted = Var(ITYP_NumberVar, "nSorted");
+  Act(t, {{0, ITYP_IfStmt, "wParam = 4"}, {1, SET, "nSorted = KorTblSortRows(hWndForm, 2, TBL_SortIncreasing)"}});
+  BYTE w[NUM_SIZE], m[NUM_SIZE], zero[NUM_SIZE], r[NUM_SIZE];
+  NumFromLong(m, KOM_User);
+  NumFromLong(w, 4);
+  NumFromLong(zero, 0);
+  auto send = KrnProcAs<BYTE*(HWND, const BYTE*, const BYTE*, const BYTE*, BYTE*)>(KorBuiltinTable()[25 - 1]);
+  send(Tbl(), m, w, zero, r);
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(sorted), "1");
+  EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"3|C997", "2|C998", "1|C999"}));
+}
+
+}  // namespace

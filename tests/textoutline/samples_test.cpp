@@ -66,6 +66,8 @@ class Samples : public TextOutline {
     Insert(vars, ITYP_SqlHandleVar, "hSql");
     Insert(vars, ITYP_StringVar, "sSelect");
     for (const char* n : {"nId", "nTotal", "nFound"}) Insert(vars, ITYP_NumberVar, n);
+    for (const char* h : {"hDelete", "hInsert", "hUpdate"}) Insert(vars, ITYP_SqlHandleVar, h);
+    Insert(vars, ITYP_WindowVar, "hWndOrders");
     Insert(vars, ITYP_StringVar, "sCustomer");
     // Start-up: the database of 10,000 orders, made the first time the sample runs.
     OnMessage(app, "KOM_AppStartup",
@@ -85,9 +87,10 @@ class Samples : public TextOutline {
     Insert(make, ITYP_FunctionCall, "SqlCommit( hSql )");
     HITEM table = Insert(app, ITYP_TableWindow, "tblOrders");
     SetAttr(table, ITYP_WindowTitle, "Orders");
-    // Room for 500 rows, which may be discarded: the table reads them again when needed.
-    SetAttr(table, ITYP_TableMemSize, "500");
-    SetAttr(table, ITYP_TableMemDiscard, "Yes");
+    // Room for 6,400 rows kept in memory (the most a table keeps), so that they can be sorted:
+    // the table shows the first 6,000 orders.
+    SetAttr(table, ITYP_TableMemSize, "6400");
+    SetAttr(table, ITYP_TableMemDiscard, "No");
     HITEM contents = Child(table, ITYP_TableContents);
     // Name, title, width, justification, editable.
     const char* columns[][5] = {{"colId", "Order", "0.8\"", "Right", "No"},
@@ -101,10 +104,52 @@ class Samples : public TextOutline {
       SetAttr(col, ITYP_Editable, c[4]);
     }
     OnMessage(table, "KOM_Create",
-              {{ITYP_SetStmt,
-                "sSelect = 'select id, customer, total from orders order by id into :colId, :colCustomer, :colTotal'"},
+              {{ITYP_SetStmt, "hWndOrders = hWndForm"},
+               {ITYP_SetStmt, "sSelect = 'select id, customer, total from orders where id <= 6000 order by id "
+                              "into :colId, :colCustomer, :colTotal'"},
+               {ITYP_FunctionCall, "SqlConnect( hDelete )"},
+               {ITYP_FunctionCall, "SqlPrepare( hDelete, 'DELETE FROM orders WHERE id = :colId' )"},
+               {ITYP_FunctionCall, "SqlConnect( hInsert )"},
+               {ITYP_FunctionCall, "SqlPrepare( hInsert, 'INSERT INTO orders VALUES (:colId, :colCustomer, :colTotal)' )"},
+               {ITYP_FunctionCall, "SqlConnect( hUpdate )"},
+               {ITYP_FunctionCall,
+                "SqlPrepare( hUpdate, 'UPDATE orders SET customer = :colCustomer, total = :colTotal WHERE id = :colId' )"},
                {ITYP_FunctionCall, "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"}});
+    // The buttons of frmActions send KOM_User with their number: the table's own action runs it,
+    // with the table's columns in scope.
+    const char* actions[][2] = {{"1", "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"},
+                                {"2", "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillNormal )"},
+                                {"3", "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAllBackground )"},
+                                {"4", "KorTblSortRows( hWndForm, 2, TBL_SortIncreasing )"},
+                                {"5", "KorTblCopyRows( hWndForm, ROW_Selected, 0 )"},
+                                {"6", "KorTblPasteRows( hWndForm )"},
+                                {"7", "KorTblDeleteSelected( hWndForm, hDelete )"}};
+    OnMessage(table, "KOM_User", {});
+    HITEM user = OutlGetLastChildRaw(Child(table, ITYP_OnActions));
+    for (auto& a : actions) {
+      HITEM on = Insert(user, ITYP_IfStmt, (std::string("wParam = ") + a[0]).c_str());
+      Insert(on, ITYP_FunctionCall, a[1]);
+    }
+    HITEM apply = Insert(user, ITYP_IfStmt, "wParam = 8");
+    Insert(apply, ITYP_FunctionCall, "KorTblDoInserts( hWndForm, hInsert, TRUE )");
+    Insert(apply, ITYP_FunctionCall, "KorTblDoUpdates( hWndForm, hUpdate, TRUE )");
+    for (const char* h : {"hDelete", "hInsert", "hUpdate"})
+      Insert(apply, ITYP_FunctionCall, (std::string("SqlCommit( ") + h + " )").c_str());
     OnMessage(table, "KOM_Destroy", {{ITYP_FunctionCall, "SqlDisconnect( hSql )"}});
+
+    HITEM form = Insert(app, ITYP_FormWindow, "frmActions");
+    SetAttr(form, ITYP_WindowTitle, "Order actions");
+    SetAttr(form, ITYP_WindowLeft, "0.1\"");
+    SetAttr(form, ITYP_WindowTop, "6.6\"");
+    SetAttr(form, ITYP_WindowWidth, "10.4\"");
+    SetAttr(form, ITYP_WindowHeight, "0.9\"");
+    const char* buttons[] = {"&All", "On &demand", "&Background", "&Sort", "&Copy", "&Paste", "De&lete", "Appl&y"};
+    for (int i = 0; i < 8; i++) {
+      std::string name = "pb" + std::to_string(i + 1), left = std::to_string(0.1 + 1.28 * i).substr(0, 4) + "\"";
+      HITEM b = Control(form, ITYP_PushButton, name.c_str(), buttons[i], left.c_str(), "0.1\"");
+      SetAttr(b, ITYP_WindowWidth, "1.2\"");
+      OnMessage(b, "KOM_Click", {{ITYP_FunctionCall, ("KorSendMsg( hWndOrders, KOM_User, " + std::to_string(i + 1) + ", 0 )").c_str()}});
+    }
   }
 
   void Mdi() {
