@@ -2,9 +2,12 @@
 // scratch SQLite database with KorTblPopulate (all at once, on demand, in the background on the
 // virtual clock), read and write the context row's cells, sort, sum, copy and paste rows and
 // write their edits back; the rows the table shows are checked against what SQLite returns.
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "appfile/textread.h"
 #include "builtins/tables.h"
 #include "fed/tableglue.h"
 #include "tests/tablert/tablert_fixture.h"
@@ -359,6 +362,39 @@ TEST_F(TableEditTest, AMessageFromAnotherWindowRunsTheTablesAction) {
   EXPECT_TRUE(g_reports.empty()) << g_reports[0];
   EXPECT_EQ(Number(sorted), "1");
   EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"3|C997", "2|C998", "1|C999"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The table sample as a user runs it: its start-up makes the orders, its table fills with them,
+// and its Sort button sorts them by customer.
+TEST_F(TableRunTest, TheSampleFillsItsTableAndItsSortButtonSortsIt) {
+  std::ifstream in(std::string(FDX_SOURCE_DIR) + "/samples/table.apt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  HOUTLINE sample = AppTextParseMemory(text.str().c_str());
+  ASSERT_NE(sample, 0);
+  DocSetCurrent(sample);
+  ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
+  ASSERT_TRUE(RunBeginRun(FALSE)) << LastBox();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  HWND table = TstFindWindow(nullptr, "Orders"), sort = TstFindWindow(nullptr, "&Sort");
+  ASSERT_TRUE(table && sort);
+  EXPECT_EQ(Rows("SELECT count(*) FROM orders"), std::vector<std::string>{"10000"});
+  std::vector<std::string> shown = Shown(table);
+  EXPECT_EQ(shown, Rows("SELECT id, customer, total FROM orders WHERE id <= 6000 ORDER BY id"));
+  RECT rc = TstWindowRect(sort);
+  TstClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  std::vector<std::string> customers;
+  for (const std::string& row : Shown(table)) customers.push_back(row.substr(row.find('|') + 1, row.rfind('|') - row.find('|') - 1));
+  EXPECT_EQ(customers, Rows("SELECT customer FROM orders WHERE id <= 6000 ORDER BY customer COLLATE NOCASE"));
+  RunDestroyUserWindows();
+  RunEndUserMode();
+  DocSetCurrent(outline);
+  DocFree(sample);
 }
 
 }  // namespace
