@@ -391,6 +391,27 @@ TEST_F(TableRunTest, TheSampleFillsItsTableAndItsSortButtonSortsIt) {
   std::vector<std::string> customers;
   for (const std::string& row : Shown(table)) customers.push_back(row.substr(row.find('|') + 1, row.rfind('|') - row.find('|') - 1));
   EXPECT_EQ(customers, Rows("SELECT customer FROM orders WHERE id <= 6000 ORDER BY customer COLLATE NOCASE"));
+  // Background: the first screen at once, then a row a tick after the rows visible then, on the
+  // virtual clock; ten seconds later 40 more rows are there, the orders by number again.
+  auto present = [&] {
+    WORD record[3] = {(WORD)TBL_MinRow, ROW_Fetched, 0};
+    int n = 0;
+    while (SendMessage(table, TBL_FindNextRow, 0, (LPARAM)record)) n++;
+    return n;
+  };
+  HWND background = TstFindWindow(nullptr, "&Background");
+  ASSERT_TRUE(background);
+  rc = TstWindowRect(background);
+  TstClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  WORD visible[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(SendMessage(table, TBL_GetVisibleRange, 0, (LPARAM)visible));
+  TstRunClock(10000);
+  int now = present();
+  EXPECT_EQ(now, (SHORT)visible[2] + 1 + 40);
+  TstSaveScreenshot(FDX_BINARY_DIR "/tablert_sample_background.png");
+  shown = Shown(table);
+  shown.resize((size_t)now);
+  EXPECT_EQ(shown, Rows(("SELECT id, customer, total FROM orders ORDER BY id LIMIT " + std::to_string(now)).c_str()));
   RunDestroyUserWindows();
   RunEndUserMode();
   DocSetCurrent(outline);
