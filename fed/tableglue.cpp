@@ -11,6 +11,7 @@
 
 #include "builtins/tables.h"
 #include "fed/colors.h"
+#include "fed/designer.h"
 #include "fed/input.h"
 #include "fed/paint.h"
 #include "fed/wob.h"
@@ -211,9 +212,45 @@ BOOL WobInstallTableCallbacks(HWND table) {
     WobSetTableHook(table, TGH_ROWMARK, KrnProc(WobTableRowMarkHook));
   } else if (!WobIsRunMode(table)) {
     WobSetTableHook(table, TGH_INSERTCOLUMN, KrnProc(FedInsertColumnHook));
-    WobSetTableHook(table, TGH_INACTIVEMESSAGE, KrnProc(FedDesignTableMessage));
   }
   return TRUE;
+}
+
+void FedTableSelectionPaint(HWND table, HDC hdc) {
+  if (FedNeedsMark(table)) FedDrawSelectionMark(table, hdc, TRUE);
+}
+
+void FedInstallTableHooks(HWND table) {
+  WobSetTableHook(table, TGH_INACTIVEMESSAGE, KrnProc(FedDesignTableMessage));
+  WobSetTableHook(table, TGH_PAINT, KrnProc(FedTableSelectionPaint));
+  WobSetTableHook(table, TGH_SCROLL, KrnProc(FedTableScrollHook));
+  SendMessage(table, TGM_SETFRAMEWIDTH, (WPARAM)GetSystemMetrics(SM_CXFRAME), 0);
+}
+
+BOOL FedTableScrollHook(HWND table, int* dxdy, RECT* rect) {
+  if (!dxdy || !rect) return TRUE;
+  // A horizontal scroll leaves the selection frame in place: the 6-pixel strip at the right
+  // edge, and at the left one unless a row header stands there, are not moved but drawn again.
+  constexpr int kStrip = 6;
+  RECT scroll = *rect;
+  bool left = false;
+  if (dxdy[0] != 0) {
+    scroll.right -= kStrip;
+    if (!SendMessage(table, TGM_GETROWHDRFLAGS, 8, 0)) {
+      scroll.left += kStrip;
+      left = true;
+    }
+  }
+  ScrollWindow(table, dxdy[0], dxdy[1], &scroll, &scroll);
+  if (left) {
+    RECT a = {rect->left, rect->top, rect->left + kStrip, rect->bottom};
+    RECT b = {rect->right - kStrip, rect->top, rect->right, rect->bottom};
+    InvalidateRect(table, &a, TRUE);
+    InvalidateRect(table, &b, TRUE);
+  } else {
+    InvalidateRect(table, rect, TRUE);
+  }
+  return FALSE;
 }
 
 BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType) {
@@ -233,6 +270,7 @@ BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType
     WobCreateParams p = {kObjColumn, 0, nullptr};
     if (!FedCreateWindowRecord(column, &p)) return FALSE;
   }
+  if (!active) FedInstallTableHooks(table);
   return TRUE;
 }
 

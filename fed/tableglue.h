@@ -18,7 +18,7 @@ enum : UINT {
 // The views TGM_GETVIEW answers: 1 the list, 2 the form, 3 the form without its navigation.
 enum : LRESULT { TGV_LIST = 1, TGV_FORM = 2, TGV_FIELDS = 3 };
 enum : int {
-  TGH_ACTIVEMESSAGE = 1, TGH_INACTIVEMESSAGE = 6, TGH_COLOURS = 8, TGH_FETCHROW = 9, TGH_NOTIFY = 10, TGH_VALIDATE = 20,
+  TGH_PAINT = 0, TGH_ACTIVEMESSAGE = 1, TGH_INACTIVEMESSAGE = 6, TGH_SCROLL = 21, TGH_COLOURS = 8, TGH_FETCHROW = 9, TGH_NOTIFY = 10, TGH_VALIDATE = 20,
   TGH_INSERTCOLUMN = 19, TGH_ROWMARK = 22, TGH_ENDCELLTAB = 23, TGH_ROWCOUNT = 24, TGH_FONTSCALE = 26,
   TGH_EDITORMESSAGE = 29,
 };
@@ -45,6 +45,13 @@ BOOL WobInstallTableCallbacks(HWND table);
 BOOL WobBindColumnWindows(HOUTLINE outline, HITEM tableItem, HWND table);
 // Object records for the table (with fMakeRecord) and its columns, and the engine's hooks.
 BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType);
+
+// The design-mode hooks: slot 6 the designer's message handler, slot 0 the selection mark
+// painter, slot 21 the scroll hook, and the selection frame's width (1079 with SM_CXFRAME).
+void FedInstallTableHooks(HWND table);
+// Slot 21 in design mode: scrolls the table itself, keeping the frame strips (see the code); 0.
+BOOL FedTableScrollHook(HWND table, int* dxdy, RECT* rect);
+void FedTableSelectionPaint(HWND table, HDC hdc);
 
 // The row marks' bitmaps and context go (the engine's shut-down).
 void WobFreeTableMarks();

@@ -623,3 +623,53 @@ TEST_F(LiveTable, TheFormViewsOfATableAreLightGreyWhateverItsBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+// A design-mode table gets the designer's hooks (6, 0, 21) and the frame width; a horizontal
+// scroll keeps the frame strips out of the moved area and draws them again, and without a left
+// strip to keep (a row header there) the whole area.
+TEST_F(DesignTable, DesignHooksAndTheScrollStrips) {
+  HITEM t = Window(ITYP_TableWindow, "tbl");
+  for (const char* name : {"col1", "col2"}) Child(t, ITYP_TableColumn, name, {{ITYP_ColumnTitle, name}});
+  HWND table = MakeDesign(t);
+  ASSERT_FALSE(WobIsRunMode(table));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookInactiveMessage, 0), (LRESULT)KrnProc(FedDesignTableMessage));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookPaint, 0), (LRESULT)KrnProc(FedTableSelectionPaint));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookScroll, 0), (LRESULT)KrnProc(FedTableScrollHook));
+  UpdateWindow(table);
+  struct Case {
+    const char* what;
+    int dx, dy;
+    bool rowHeader;
+    RECT updated;   // the update rectangle after the scroll
+  };
+  const Case cases[] = {
+      {"sideways: both strips", 10, 0, false, {20, 30, 220, 130}},
+      {"sideways with a row header: the whole area", 10, 0, true, {20, 30, 220, 130}},
+      {"down: the whole area", 0, 12, false, {20, 30, 220, 130}},
+  };
+  for (const Case& c : cases) {
+    SendMessage(table, TBL_SetRowHdrFlags, TBL_RowHdr_Visible, c.rowHeader ? 1 : 0);
+    UpdateWindow(table);
+    ValidateRect(table, nullptr);
+    RECT area = {20, 30, 220, 130};
+    int d[2] = {c.dx, c.dy};
+    EXPECT_FALSE(FedTableScrollHook(table, d, &area)) << c.what;
+    RECT u{};
+    EXPECT_TRUE(GetUpdateRect(table, &u, FALSE)) << c.what;
+    EXPECT_EQ(u.left, c.updated.left) << c.what;
+    EXPECT_EQ(u.right, c.updated.right) << c.what;
+    if (!c.rowHeader && c.dx) {
+      // Only the two strips: the middle of the area is not to be drawn again.
+      HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+      GetUpdateRgn(table, rgn, FALSE);
+      EXPECT_FALSE(PtInRegion(rgn, 120, 80)) << c.what;
+      EXPECT_TRUE(PtInRegion(rgn, 22, 80)) << c.what;
+      EXPECT_TRUE(PtInRegion(rgn, 217, 80)) << c.what;
+      DeleteObject(rgn);
+    }
+  }
+}
+
+}  // namespace
