@@ -492,9 +492,36 @@ WORD FedTableEventCode(WORD code, BOOL* toColumn) {
   return 0;
 }
 
+void FedTableDesignNotify(HWND table, WORD code, int id) {
+  enum : WORD { kTabOrderMode = 2, kDoubleClick = 515, kRightButton = 516 };
+  if (FedTestStateFlags(kTabOrderMode)) return;
+  HWND column = id != -1 ? GetDlgItem(table, id) : 0;
+  BOOL shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  switch (code) {
+    case 1801: FedNotify(table, FNC_DESIGNMOUSE, kDoubleClick, 0, 0, 0); break;
+    case 1814: case 1829:
+      if (column) FedNotify(column, FNC_DESIGNMOUSE, kDoubleClick, 0, 0, 0);
+      break;
+    case 1826:
+      if (column && !shift && !ctrl) FedNotify(column, FNC_DESIGNMOUSE, kRightButton, 0, 0, 0);
+      break;
+    case 1827:
+      if (!shift && !ctrl) FedNotify(table, FNC_DESIGNMOUSE, kRightButton, 0, 0, 0);
+      break;
+    case 1806: case 1810:
+      // A column click selects the column alone; with Shift (and a deselection) it joins or
+      // leaves the selection.
+      if (column) FedClickSelect(column, code != 1806 || shift);
+      break;
+    default:
+      FedTableColumnNotify(table, code, id);
+      break;
+  }
+}
+
 void FedTableNotify(HWND table, WORD code, int id) {
   if (!WobIsRunMode(table)) {
-    FedTableColumnNotify(table, code, id);
+    FedTableDesignNotify(table, code, id);
     return;
   }
   BOOL toColumn = FALSE;

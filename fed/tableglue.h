@@ -65,6 +65,9 @@ void WobTableRowMarkHook(HWND table, HDC hdc, WORD unused, WORD rowFlags, RECT* 
 BOOL FedCommonWndHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL FedTableEditHook(LRESULT* result, HWND column, HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);
 int WobRowChangeHook(HWND table, int oldColumn, int oldRow, int newColumn, int newRow);
+// Design mode: double clicks and right buttons to the designer, column selection, column sizes and
+// moves into the outline; nothing in tab-order mode.
+void FedTableDesignNotify(HWND table, WORD code, int id);
 // Run mode: the notification as events, to the column (when id is not -1) and then the table.
 void FedTableNotify(HWND table, WORD code, int id);
 // The event code of a run-mode notification and whether it goes to the column too; 0 for none.

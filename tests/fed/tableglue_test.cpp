@@ -673,3 +673,48 @@ TEST_F(DesignTable, DesignHooksAndTheScrollStrips) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Noted {
+  HWND hwnd;
+  WORD code, w1;
+};
+std::vector<Noted> g_noted;
+LONG RecordNotify(HWND hwnd, WORD code, WORD w1, WORD, WORD, WORD) {
+  g_noted.push_back({hwnd, code, w1});
+  return 0;
+}
+
+// Design mode: double clicks and right buttons on the table and its columns reach the designer as
+// its mouse notes, and a column click selects the column.
+TEST_F(DesignTable, DesignNotificationsReachTheDesigner) {
+  HITEM t = Window(ITYP_TableWindow, "tbl");
+  for (const char* name : {"col1", "col2"}) Child(t, ITYP_TableColumn, name, {{ITYP_ColumnTitle, name}});
+  HWND table = MakeDesign(t);
+  HWND second = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  int id = GetDlgCtrlID(second);
+  g_noted.clear();
+  FedSetHookT<FH_NOTIFY>(RecordNotify);
+  struct Case {
+    WORD code;
+    int id;
+    HWND to;
+    WORD message;
+  };
+  const Case cases[] = {{1801, -1, table, 515}, {1814, id, second, 515}, {1829, id, second, 515},
+                        {1826, id, second, 516}, {1827, -1, table, 516}};
+  for (const Case& c : cases) {
+    g_noted.clear();
+    FedTableNotify(table, c.code, c.id);
+    ASSERT_EQ(g_noted.size(), 1u) << c.code;
+    EXPECT_EQ(g_noted[0].hwnd, c.to) << c.code;
+    EXPECT_EQ(g_noted[0].code, FNC_DESIGNMOUSE) << c.code;
+    EXPECT_EQ(g_noted[0].w1, c.message) << c.code;
+  }
+  FedTableNotify(table, 1806, id);
+  EXPECT_TRUE(WobIsSelected(second));
+  FedSetHookT<FH_NOTIFY>(nullptr);
+}
+
+}  // namespace
