@@ -419,3 +419,49 @@ TEST_F(TableRunTest, TheSampleFillsItsTableAndItsSortButtonSortsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row header, the view, a column's width in inches and place, and the focus row's moves.
+TEST_F(TableEditTest, RowHeaderViewColumnWidthAndRowMoves) {
+  HITEM t = Filled(5, "SELECT 1 FROM orders");
+  std::vector<HITEM> n;
+  for (const char* name : {"nDef", "nQuery", "nWidth", "nFlags", "nView", "nColW", "nNext", "nLast", "nFirst", "nPos",
+                           "nId", "nBad"})
+    n.push_back(Var(ITYP_NumberVar, name));
+  HITEM title = Var(ITYP_StringVar, "sTitle");
+  Var(ITYP_WindowVar, "hCol");
+  Var(ITYP_WindowVar, "hHdr");
+  Act(t, {{0, SET, "nDef = KorTblDefineRowHeader(hWndForm, 'Nr', 0.5, TBL_RowHdr_Visible, hWndNULL)"},
+          {0, SET, "nQuery = KorTblQueryRowHeader(hWndForm, sTitle, 10, nWidth, nFlags, hHdr)"},
+          {0, CALL, "KorTblSetView(hWndForm, TBL_ViewForm)"},
+          {0, SET, "nView = KorTblQueryView(hWndForm)"},
+          {0, CALL, "KorTblSetView(hWndForm, TBL_ViewColumns)"},
+          {0, SET, "nBad = KorTblSetView(hWndForm, 4)"},
+          {0, SET, "hCol = KorTblGetColumnWindow(hWndForm, 2, COL_GetID)"},
+          {0, CALL, "KorTblSetColumnWidth(hCol, 1.5)"},
+          {0, CALL, "KorTblQueryColumnWidth(hCol, nColW)"},
+          {0, SET, "nPos = KorTblQueryColumnPos(hCol)"},
+          {0, SET, "nId = KorTblQueryColumnID(hCol)"},
+          {0, CALL, "KorTblSetFocusRow(hWndForm, 1)"},
+          {0, SET, "nNext = KorTblSetRow(hWndForm, TBL_SetNextRow)"},
+          {0, SET, "nLast = KorTblSetRow(hWndForm, TBL_SetLastRow)"},
+          {0, SET, "nFirst = KorTblSetRow(hWndForm, TBL_SetFirstRow)"}});
+  User();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(n[0]), "1");
+  EXPECT_EQ(Number(n[1]), "1");
+  EXPECT_EQ(String(title), "Nr");
+  EXPECT_NEAR(std::stod(Number(n[2])), 0.5, 0.02);
+  EXPECT_EQ(Number(n[3]), "8");
+  EXPECT_EQ(Number(n[4]), "2");
+  EXPECT_EQ(Number(n[11]), "0");
+  EXPECT_NEAR(std::stod(Number(n[5])), 1.5, 0.02);
+  EXPECT_EQ(Number(n[9]), "2");
+  EXPECT_EQ(Number(n[10]), "2");
+  EXPECT_EQ(Number(n[6]), "2");
+  EXPECT_EQ(Number(n[7]), "4");
+  EXPECT_EQ(Number(n[8]), "0");
+}
+
+}  // namespace
