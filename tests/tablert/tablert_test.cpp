@@ -412,6 +412,27 @@ TEST_F(TableRunTest, TheSampleFillsItsTableAndItsSortButtonSortsIt) {
   shown = Shown(table);
   shown.resize((size_t)now);
   EXPECT_EQ(shown, Rows(("SELECT id, customer, total FROM orders ORDER BY id LIMIT " + std::to_string(now)).c_str()));
+  // Two rows selected as the user would, copied, pasted as new rows and applied; then deleted.
+  auto click = [&](const char* caption) {
+    HWND b = TstFindWindow(nullptr, caption);
+    ASSERT_TRUE(b) << caption;
+    RECT r = TstWindowRect(b);
+    TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  SendMessage(table, TBL_SetRowFlags, ROW_Selected, MAKELONG(1, 1));
+  SendMessage(table, TBL_SetRowFlags, ROW_Selected, MAKELONG(2, 1));
+  click("&Copy");
+  click("&Paste");
+  click("Appl&y");
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Rows("SELECT count(*), count(DISTINCT id) FROM orders"), std::vector<std::string>{"10002|10000"});
+  // Deleting orders 2 and 3 deletes their copies too (the statement names the id).
+  SendMessage(table, TBL_SetRowFlags, ROW_Selected, MAKELONG(1, 1));
+  SendMessage(table, TBL_SetRowFlags, ROW_Selected, MAKELONG(2, 1));
+  click("De&lete");
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Rows("SELECT count(*) FROM orders WHERE id IN (2, 3)"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Rows("SELECT count(*) FROM orders"), std::vector<std::string>{"9998"});
   RunDestroyUserWindows();
   RunEndUserMode();
   DocSetCurrent(outline);

@@ -66,7 +66,7 @@ class Samples : public TextOutline {
     Insert(vars, ITYP_SqlHandleVar, "hSql");
     Insert(vars, ITYP_StringVar, "sSelect");
     for (const char* n : {"nId", "nTotal", "nFound"}) Insert(vars, ITYP_NumberVar, n);
-    for (const char* h : {"hDelete", "hInsert", "hUpdate"}) Insert(vars, ITYP_SqlHandleVar, h);
+    Insert(vars, ITYP_SqlHandleVar, "hEdit");
     Insert(vars, ITYP_WindowVar, "hWndOrders");
     Insert(vars, ITYP_StringVar, "sCustomer");
     // Start-up: the database of 10,000 orders, made the first time the sample runs.
@@ -107,13 +107,7 @@ class Samples : public TextOutline {
               {{ITYP_SetStmt, "hWndOrders = hWndForm"},
                {ITYP_SetStmt, "sSelect = 'select id, customer, total from orders where id <= 6000 order by id "
                               "into :colId, :colCustomer, :colTotal'"},
-               {ITYP_FunctionCall, "SqlConnect( hDelete )"},
-               {ITYP_FunctionCall, "SqlPrepare( hDelete, 'DELETE FROM orders WHERE id = :colId' )"},
-               {ITYP_FunctionCall, "SqlConnect( hInsert )"},
-               {ITYP_FunctionCall, "SqlPrepare( hInsert, 'INSERT INTO orders VALUES (:colId, :colCustomer, :colTotal)' )"},
-               {ITYP_FunctionCall, "SqlConnect( hUpdate )"},
-               {ITYP_FunctionCall,
-                "SqlPrepare( hUpdate, 'UPDATE orders SET customer = :colCustomer, total = :colTotal WHERE id = :colId' )"},
+               {ITYP_FunctionCall, "SqlConnect( hEdit )"},
                {ITYP_FunctionCall, "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"}});
     // The buttons of frmActions send KOM_User with their number: the table's own action runs it,
     // with the table's columns in scope.
@@ -122,19 +116,26 @@ class Samples : public TextOutline {
                                 {"3", "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAllBackground )"},
                                 {"4", "KorTblSortRows( hWndForm, 2, TBL_SortIncreasing )"},
                                 {"5", "KorTblCopyRows( hWndForm, ROW_Selected, 0 )"},
-                                {"6", "KorTblPasteRows( hWndForm )"},
-                                {"7", "KorTblDeleteSelected( hWndForm, hDelete )"}};
+                                {"6", "KorTblPasteRows( hWndForm )"}};
     OnMessage(table, "KOM_User", {});
     HITEM user = OutlGetLastChildRaw(Child(table, ITYP_OnActions));
     for (auto& a : actions) {
       HITEM on = Insert(user, ITYP_IfStmt, (std::string("wParam = ") + a[0]).c_str());
       Insert(on, ITYP_FunctionCall, a[1]);
     }
+    // Delete and Apply prepare their statements when they run: a commit ends the statements
+    // prepared before it.
+    HITEM remove = Insert(user, ITYP_IfStmt, "wParam = 7");
+    Insert(remove, ITYP_FunctionCall, "SqlPrepare( hEdit, 'DELETE FROM orders WHERE id = :colId' )");
+    Insert(remove, ITYP_FunctionCall, "KorTblDeleteSelected( hWndForm, hEdit )");
+    Insert(remove, ITYP_FunctionCall, "SqlCommit( hEdit )");
     HITEM apply = Insert(user, ITYP_IfStmt, "wParam = 8");
-    Insert(apply, ITYP_FunctionCall, "KorTblDoInserts( hWndForm, hInsert, TRUE )");
-    Insert(apply, ITYP_FunctionCall, "KorTblDoUpdates( hWndForm, hUpdate, TRUE )");
-    for (const char* h : {"hDelete", "hInsert", "hUpdate"})
-      Insert(apply, ITYP_FunctionCall, (std::string("SqlCommit( ") + h + " )").c_str());
+    Insert(apply, ITYP_FunctionCall, "SqlPrepare( hEdit, 'INSERT INTO orders VALUES (:colId, :colCustomer, :colTotal)' )");
+    Insert(apply, ITYP_FunctionCall, "KorTblDoInserts( hWndForm, hEdit, TRUE )");
+    Insert(apply, ITYP_FunctionCall,
+           "SqlPrepare( hEdit, 'UPDATE orders SET customer = :colCustomer, total = :colTotal WHERE id = :colId' )");
+    Insert(apply, ITYP_FunctionCall, "KorTblDoUpdates( hWndForm, hEdit, TRUE )");
+    Insert(apply, ITYP_FunctionCall, "SqlCommit( hEdit )");
     OnMessage(table, "KOM_Destroy", {{ITYP_FunctionCall, "SqlDisconnect( hSql )"}});
 
     HITEM form = Insert(app, ITYP_FormWindow, "frmActions");
