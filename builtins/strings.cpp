@@ -501,12 +501,17 @@ bool ParseNumber(const std::string& text, BYTE* out, bool currencyToo) {
   return false;
 }
 
+}  // namespace
+
 BYTE* KorStrToNumber(HSTRING s, BYTE* r) {
   Arg a(s);
   if (!ParseNumber(a.text(), r, true)) NumSetZero(r);
   NumNullToZero(r);
   return r;
 }
+
+namespace {
+
 WORD KorStrIsValidNumber(HSTRING s) {
   Arg a(s);
   NUMBER v;

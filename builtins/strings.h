@@ -39,6 +39,8 @@ LONG KorEvaluateInFrame(const char* text, const RunContextFrame* frame, BOOL wat
 // The character position (0-based) of the first occurrence of key in text, -1 when none or key
 // is empty (both strings released).
 BYTE* KorStrScan(HSTRING text, HSTRING key, BYTE* r);
+// The number a text reads as (the string released); 0 when it reads as none.
+BYTE* KorStrToNumber(HSTRING s, BYTE* r);
 // Shared with the validation built-ins: the number cut to its last digits of which scale are
 // decimals (surplus decimals dropped, not rounded), and the nearest integer (halves up).
 BYTE* KorNumberTruncate(const BYTE* n, const BYTE* digits, const BYTE* scale, BYTE* r);

@@ -10,6 +10,7 @@
 #include "builtins/lists.h"
 #include "builtins/outlines.h"
 #include "builtins/strings.h"
+#include "builtins/tables.h"
 #include "builtins/window.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/win/kernel/kernel.h"
@@ -43,6 +44,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillListBuiltins(t.data());
   KorFillArrayBuiltins(t.data());
   KorFillFieldTestBuiltins(t.data());
+  KorFillTableBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);
@@ -108,7 +110,11 @@ WORD KorUserFunctionTest() {
 void KorInstallBuiltins() {
   RunSetBuiltinTables(kTable.data(), KOR_BUILTINS, KrnProc(&KorUserFunctionTest));
   FdxRunSetBuiltinTable(kTable.data());
-  RunSetSqlCloseHook(SqlCloseAll);
+  // The end of a run stops the background fills before the cursors close.
+  RunSetSqlCloseHook([] {
+    SqlTimerReset();
+    SqlCloseAll();
+  });
   RunSetFileCloseHook(KorCloseApplicationFiles);
 }
 

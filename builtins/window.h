@@ -31,6 +31,9 @@ struct KorWindowHooks {
   HITEM (*menuOf)(HWND window, HWND* context);                   // the Menu item of a window's bar
   HITEM (*barEntry)(HITEM child);                                // 0: no place on the bar
   BOOL (*hasMdiSysMenu)(HMENU bar);
+  WORD (*tableSqlHandle)(HWND table);                            // a table's Sql Handle, 0 none
+  void (*setTableSqlHandle)(HWND table, WORD hSql);
+  BYTE* (*windowVariables)(HWND hwnd);                           // a run-mode window's, 0 none
   // The program.
   HLOCAL (*disableOtherWindows)(HWND except, BOOL restore, HLOCAL list);
   LRESULT (*processMessage)(MSG* msg);

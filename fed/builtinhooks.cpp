@@ -65,6 +65,14 @@ BOOL ShowWindowHook(HWND hwnd, int cmd) {
   return WobShowWindow(hwnd, cmd);
 }
 HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTop() : 0; }
+BYTE* WindowVariables(HWND hwnd) {
+  return WobIsEngineWindow(hwnd) && WobIsRunMode(hwnd) ? (BYTE*)WobGetWindowVars(hwnd) : nullptr;
+}
+// A table's Sql Handle lives in word 28 of its object record's extension area.
+WORD TableSqlHandle(HWND table) { return WobIsEngineWindow(table) ? WobGetExtWord(table, WXW_TABLESQL) : 0; }
+void SetTableSqlHandle(HWND table, WORD hSql) {
+  if (WobIsEngineWindow(table)) WobSetExtWord(table, WXW_TABLESQL, hSql);
+}
 
 }  // namespace
 
@@ -92,6 +100,9 @@ KorWindowHooks WobWindowBuiltinHooks() {
   h.menuOf = MenuOf;
   h.barEntry = MnuBarEntry;
   h.hasMdiSysMenu = MnuHasMdiSysMenu;
+  h.tableSqlHandle = TableSqlHandle;
+  h.setTableSqlHandle = SetTableSqlHandle;
+  h.windowVariables = WindowVariables;
   return h;
 }
 

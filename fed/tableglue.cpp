@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "builtins/tables.h"
 #include "fed/colors.h"
+#include "fed/designer.h"
 #include "fed/input.h"
 #include "fed/paint.h"
 #include "fed/wob.h"
@@ -210,9 +212,45 @@ BOOL WobInstallTableCallbacks(HWND table) {
     WobSetTableHook(table, TGH_ROWMARK, KrnProc(WobTableRowMarkHook));
   } else if (!WobIsRunMode(table)) {
     WobSetTableHook(table, TGH_INSERTCOLUMN, KrnProc(FedInsertColumnHook));
-    WobSetTableHook(table, TGH_INACTIVEMESSAGE, KrnProc(FedDesignTableMessage));
   }
   return TRUE;
+}
+
+void FedTableSelectionPaint(HWND table, HDC hdc) {
+  if (FedNeedsMark(table)) FedDrawSelectionMark(table, hdc, TRUE);
+}
+
+void FedInstallTableHooks(HWND table) {
+  WobSetTableHook(table, TGH_INACTIVEMESSAGE, KrnProc(FedDesignTableMessage));
+  WobSetTableHook(table, TGH_PAINT, KrnProc(FedTableSelectionPaint));
+  WobSetTableHook(table, TGH_SCROLL, KrnProc(FedTableScrollHook));
+  SendMessage(table, TGM_SETFRAMEWIDTH, (WPARAM)GetSystemMetrics(SM_CXFRAME), 0);
+}
+
+BOOL FedTableScrollHook(HWND table, int* dxdy, RECT* rect) {
+  if (!dxdy || !rect) return TRUE;
+  // A horizontal scroll leaves the selection frame in place: the 6-pixel strip at the right
+  // edge, and at the left one unless a row header stands there, are not moved but drawn again.
+  constexpr int kStrip = 6;
+  RECT scroll = *rect;
+  bool left = false;
+  if (dxdy[0] != 0) {
+    scroll.right -= kStrip;
+    if (!SendMessage(table, TGM_GETROWHDRFLAGS, 8, 0)) {
+      scroll.left += kStrip;
+      left = true;
+    }
+  }
+  ScrollWindow(table, dxdy[0], dxdy[1], &scroll, &scroll);
+  if (left) {
+    RECT a = {rect->left, rect->top, rect->left + kStrip, rect->bottom};
+    RECT b = {rect->right - kStrip, rect->top, rect->right, rect->bottom};
+    InvalidateRect(table, &a, TRUE);
+    InvalidateRect(table, &b, TRUE);
+  } else {
+    InvalidateRect(table, rect, TRUE);
+  }
+  return FALSE;
 }
 
 BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType) {
@@ -232,6 +270,7 @@ BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType
     WobCreateParams p = {kObjColumn, 0, nullptr};
     if (!FedCreateWindowRecord(column, &p)) return FALSE;
   }
+  if (!active) FedInstallTableHooks(table);
   return TRUE;
 }
 
@@ -256,7 +295,12 @@ BOOL WobBindColumnWindows(HOUTLINE outline, HITEM tableItem, HWND table) {
 
 int WobFetchRowCallback(int, HWND table, LONG row) {
   LONG answer = WobSendAppMessage(table, KOM_FetchRow, 0, row);
-  if (answer == kNotHandled) return 1;
+  if (answer == kNotHandled) {
+    // A table populated from a Sql Handle fetches the row itself; any other has it.
+    BOOL handled = FALSE;
+    answer = SqlTableFetchRow(table, row, &handled);
+    if (!handled) answer = 1;
+  }
   if (answer == 1) WobSendAppMessage(table, KOM_FetchRowDone, 0, row);
   return (int)answer;
 }
@@ -276,7 +320,9 @@ LRESULT WobTableNotifyHook(HWND table, WORD code, int id) {
 
 LONG WobTableRowCountHook(HWND table) {
   LONG answer = WobSendAppMessage(table, KOM_CountRows, 0, 0);
-  return answer == kNotHandled ? -1 : answer;
+  if (answer != kNotHandled) return answer;
+  LONG count = 0;
+  return SqlTableResultSetCount(table, &count) ? count : -1;
 }
 
 BOOL WobTableEndCellTabHook(HWND table) {
@@ -446,9 +492,36 @@ WORD FedTableEventCode(WORD code, BOOL* toColumn) {
   return 0;
 }
 
+void FedTableDesignNotify(HWND table, WORD code, int id) {
+  enum : WORD { kTabOrderMode = 2, kDoubleClick = 515, kRightButton = 516 };
+  if (FedTestStateFlags(kTabOrderMode)) return;
+  HWND column = id != -1 ? GetDlgItem(table, id) : 0;
+  BOOL shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  switch (code) {
+    case 1801: FedNotify(table, FNC_DESIGNMOUSE, kDoubleClick, 0, 0, 0); break;
+    case 1814: case 1829:
+      if (column) FedNotify(column, FNC_DESIGNMOUSE, kDoubleClick, 0, 0, 0);
+      break;
+    case 1826:
+      if (column && !shift && !ctrl) FedNotify(column, FNC_DESIGNMOUSE, kRightButton, 0, 0, 0);
+      break;
+    case 1827:
+      if (!shift && !ctrl) FedNotify(table, FNC_DESIGNMOUSE, kRightButton, 0, 0, 0);
+      break;
+    case 1806: case 1810:
+      // A column click selects the column alone; with Shift (and a deselection) it joins or
+      // leaves the selection.
+      if (column) FedClickSelect(column, code != 1806 || shift);
+      break;
+    default:
+      FedTableColumnNotify(table, code, id);
+      break;
+  }
+}
+
 void FedTableNotify(HWND table, WORD code, int id) {
   if (!WobIsRunMode(table)) {
-    FedTableColumnNotify(table, code, id);
+    FedTableDesignNotify(table, code, id);
     return;
   }
   BOOL toColumn = FALSE;

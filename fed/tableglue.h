@@ -18,7 +18,7 @@ enum : UINT {
 // The views TGM_GETVIEW answers: 1 the list, 2 the form, 3 the form without its navigation.
 enum : LRESULT { TGV_LIST = 1, TGV_FORM = 2, TGV_FIELDS = 3 };
 enum : int {
-  TGH_ACTIVEMESSAGE = 1, TGH_INACTIVEMESSAGE = 6, TGH_COLOURS = 8, TGH_FETCHROW = 9, TGH_NOTIFY = 10, TGH_VALIDATE = 20,
+  TGH_PAINT = 0, TGH_ACTIVEMESSAGE = 1, TGH_INACTIVEMESSAGE = 6, TGH_SCROLL = 21, TGH_COLOURS = 8, TGH_FETCHROW = 9, TGH_NOTIFY = 10, TGH_VALIDATE = 20,
   TGH_INSERTCOLUMN = 19, TGH_ROWMARK = 22, TGH_ENDCELLTAB = 23, TGH_ROWCOUNT = 24, TGH_FONTSCALE = 26,
   TGH_EDITORMESSAGE = 29,
 };
@@ -46,6 +46,13 @@ BOOL WobBindColumnWindows(HOUTLINE outline, HITEM tableItem, HWND table);
 // Object records for the table (with fMakeRecord) and its columns, and the engine's hooks.
 BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType);
 
+// The design-mode hooks: slot 6 the designer's message handler, slot 0 the selection mark
+// painter, slot 21 the scroll hook, and the selection frame's width (1079 with SM_CXFRAME).
+void FedInstallTableHooks(HWND table);
+// Slot 21 in design mode: scrolls the table itself, keeping the frame strips (see the code); 0.
+BOOL FedTableScrollHook(HWND table, int* dxdy, RECT* rect);
+void FedTableSelectionPaint(HWND table, HDC hdc);
+
 // The row marks' bitmaps and context go (the engine's shut-down).
 void WobFreeTableMarks();
 
@@ -58,6 +65,9 @@ void WobTableRowMarkHook(HWND table, HDC hdc, WORD unused, WORD rowFlags, RECT* 
 BOOL FedCommonWndHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL FedTableEditHook(LRESULT* result, HWND column, HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);
 int WobRowChangeHook(HWND table, int oldColumn, int oldRow, int newColumn, int newRow);
+// Design mode: double clicks and right buttons to the designer, column selection, column sizes and
+// moves into the outline; nothing in tab-order mode.
+void FedTableDesignNotify(HWND table, WORD code, int id);
 // Run mode: the notification as events, to the column (when id is not -1) and then the table.
 void FedTableNotify(HWND table, WORD code, int id);
 // The event code of a run-mode notification and whether it goes to the column too; 0 for none.

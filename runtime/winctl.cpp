@@ -109,16 +109,29 @@ int RunGetControlText(HWND form, WORD id, char* buffer, int size) {
   if (id & RUN_ID_COLUMN) {
     // The cell of the table's context row: the table reads its own context row (the first word
     // of the record is not a row).
+    // The table writes through a far pointer: a buffer outside the global blocks (a caller's
+    // own string) gets a block of its own for the copy.
     if (size > 0xFFFF) size = 0xFFFF;
     WORD record[5] = {0, id, 0, 0, (WORD)size};
+    HGLOBAL own = 0;
+    char* to = buffer;
     DWORD far = NativeToFar(buffer);
-    if (!far) return 0;
-    record[2] = LOWORD(far);
-    record[3] = HIWORD(far);
-    int n = (int)(WORD)SendMessage(form, RUN_TBL_GETCELLTEXT, 0, (LPARAM)record);
-    if (n <= 0 || n >= size) {
-      buffer[n >= size ? size - 1 : 0] = 0;
-      return n >= size ? size - 1 : 0;
+    if (!far) {
+      own = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)size);
+      to = own ? (char*)GlobalLock(own) : nullptr;
+      far = to ? NativeToFar(to) : 0;
+    }
+    int n = 0;
+    if (far) {
+      record[2] = LOWORD(far);
+      record[3] = HIWORD(far);
+      n = (int)(WORD)SendMessage(form, RUN_TBL_GETCELLTEXT, 0, (LPARAM)record);
+      n = n < 0 ? 0 : n >= size ? size - 1 : n;
+      if (to != buffer) memcpy(buffer, to, (size_t)n);
+    }
+    if (own) {
+      GlobalUnlock(own);
+      GlobalFree(own);
     }
     buffer[n] = 0;
     return n;

@@ -635,7 +635,9 @@ BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning) {
       default: break;
     }
   }
-  for (const SqlVarEntry& e : s->into) ok = ok && EvalEntry(s, e, s->intoBuffer.data());
+  // An automatic INTO list has no variables: its texts stay in the buffer for the table.
+  if (!(s->flags & SQLF_AUTO_INTO))
+    for (const SqlVarEntry& e : s->into) ok = ok && EvalEntry(s, e, s->intoBuffer.data());
   for (HSTRING h : made) HSRelease(h);
   return ok ? TRUE : FALSE;
 }

@@ -544,19 +544,28 @@ BOOL TblFindRow(HWND table, WORD* record, BOOL forward) {
       r = p->nSplitRows ? TBL_MinSplitRow - 1 : -1;
     else if (r < 0 && r >= TBL_MinSplitRow + p->nSplitRows - 1)
       r = -1;
+    // Found only when the store gives a row: a search that runs out is no row, even when the
+    // row it started from is in range.
+    bool found = false;
     while (TblStoreNextRow(p->lpRowStore, &r, wanted, refused)) {
       if (r < 0) {
-        if (InSplitRows(p, r)) break;
+        if (InSplitRows(p, r)) {
+          found = true;
+          break;
+        }
         if (r < TBL_MinSplitRow) continue;
         r = -1;  // past the split rows: on with the main rows
         continue;
       }
       if (r > p->nLastRow && (p->wFlags2 & F2_CountOpen)) TblFetchUpTo(table, r);
       p = TblInst(table);
-      if (r >= p->nFirstRow && r <= p->nLastRow) break;
+      if (r >= p->nFirstRow && r <= p->nLastRow) {
+        found = true;
+        break;
+      }
       return FALSE;
     }
-    if (r > TBL_LastMainRow || !TblInRange(p, r)) return FALSE;
+    if (!found || r > TBL_LastMainRow || !TblInRange(p, r)) return FALSE;
   } else {
     if (r == TBL_MaxRow) {
       TblGetLastRow(table);

@@ -90,9 +90,9 @@ TEST_F(TableGlueText, TheSamplesBlockCarriesItsColumns) {
   ASSERT_NE(table, 0u);
   Spec s = MakeSpec(outline_, table, TRUE);
   ASSERT_EQ(s.Columns(), 3);
-  EXPECT_EQ(s.Word(wtsRowsInMemory), 500);
+  EXPECT_EQ(s.Word(wtsRowsInMemory), 6400);
   EXPECT_EQ(s.Word(wtsViewKind), 1);
-  EXPECT_EQ(s.Word(wtsFlags1), 0x02 | 0x04 | 0x08 | 0x10 | 0x100 | 0x2000 | 0x4000 | 0x8000);
+  EXPECT_EQ(s.Word(wtsFlags1), 0x02 | 0x04 | 0x08 | 0x100 | 0x2000 | 0x4000 | 0x8000);
   EXPECT_EQ(s.Word(wtsFlags2), 0x18);
   EXPECT_EQ(s.Word(wtsRowHdrFlags), 9);
   EXPECT_EQ(s.Word(wtsRowHdrWidth), GetSystemMetrics(SM_CXHTHUMB));
@@ -121,8 +121,8 @@ TEST_F(TableGlueText, MemorySettingsGiveTheRowsAndTheDiscardFlag) {
     bool discardable;
   } cases[] = {{"500", "Yes", 500, true}, {"10", "Yes", 78, true}, {"Default", "No", 0, false}};
   for (const Case& c : cases) {
-    std::string text = Replaced(SampleText(), "Maximum Rows in Memory: 500", std::string("Maximum Rows in Memory: ") + c.rows);
-    text = Replaced(text, "Discardable? Yes", std::string("Discardable? ") + c.discard);
+    std::string text = Replaced(SampleText(), "Maximum Rows in Memory: 6400", std::string("Maximum Rows in Memory: ") + c.rows);
+    text = Replaced(text, "Discardable? No", std::string("Discardable? ") + c.discard);
     HITEM table = Read(text);
     Spec s = MakeSpec(outline_, table, TRUE);
     EXPECT_EQ(s.Word(wtsRowsInMemory), c.want) << c.rows;
@@ -620,6 +620,101 @@ TEST_F(LiveTable, TheFormViewsOfATableAreLightGreyWhateverItsBackground) {
   ASSERT_TRUE(SendMessage(table, TBL_SetView, TBL_ViewColumns, 0));
   ClrGetWindowColors(table, &text, &back);
   EXPECT_EQ(back, RGB(255, 255, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A design-mode table gets the designer's hooks (6, 0, 21) and the frame width; a horizontal
+// scroll keeps the frame strips out of the moved area and draws them again, and without a left
+// strip to keep (a row header there) the whole area.
+TEST_F(DesignTable, DesignHooksAndTheScrollStrips) {
+  HITEM t = Window(ITYP_TableWindow, "tbl");
+  for (const char* name : {"col1", "col2"}) Child(t, ITYP_TableColumn, name, {{ITYP_ColumnTitle, name}});
+  HWND table = MakeDesign(t);
+  ASSERT_FALSE(WobIsRunMode(table));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookInactiveMessage, 0), (LRESULT)KrnProc(FedDesignTableMessage));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookPaint, 0), (LRESULT)KrnProc(FedTableSelectionPaint));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookScroll, 0), (LRESULT)KrnProc(FedTableScrollHook));
+  UpdateWindow(table);
+  struct Case {
+    const char* what;
+    int dx, dy;
+    bool rowHeader;
+    RECT updated;   // the update rectangle after the scroll
+  };
+  const Case cases[] = {
+      {"sideways: both strips", 10, 0, false, {20, 30, 220, 130}},
+      {"sideways with a row header: the whole area", 10, 0, true, {20, 30, 220, 130}},
+      {"down: the whole area", 0, 12, false, {20, 30, 220, 130}},
+  };
+  for (const Case& c : cases) {
+    SendMessage(table, TBL_SetRowHdrFlags, TBL_RowHdr_Visible, c.rowHeader ? 1 : 0);
+    UpdateWindow(table);
+    ValidateRect(table, nullptr);
+    RECT area = {20, 30, 220, 130};
+    int d[2] = {c.dx, c.dy};
+    EXPECT_FALSE(FedTableScrollHook(table, d, &area)) << c.what;
+    RECT u{};
+    EXPECT_TRUE(GetUpdateRect(table, &u, FALSE)) << c.what;
+    EXPECT_EQ(u.left, c.updated.left) << c.what;
+    EXPECT_EQ(u.right, c.updated.right) << c.what;
+    if (!c.rowHeader && c.dx) {
+      // Only the two strips: the middle of the area is not to be drawn again.
+      HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+      GetUpdateRgn(table, rgn, FALSE);
+      EXPECT_FALSE(PtInRegion(rgn, 120, 80)) << c.what;
+      EXPECT_TRUE(PtInRegion(rgn, 22, 80)) << c.what;
+      EXPECT_TRUE(PtInRegion(rgn, 217, 80)) << c.what;
+      DeleteObject(rgn);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct Noted {
+  HWND hwnd;
+  WORD code, w1;
+};
+std::vector<Noted> g_noted;
+LONG RecordNotify(HWND hwnd, WORD code, WORD w1, WORD, WORD, WORD) {
+  g_noted.push_back({hwnd, code, w1});
+  return 0;
+}
+
+// Design mode: double clicks and right buttons on the table and its columns reach the designer as
+// its mouse notes, and a column click selects the column.
+TEST_F(DesignTable, DesignNotificationsReachTheDesigner) {
+  HITEM t = Window(ITYP_TableWindow, "tbl");
+  for (const char* name : {"col1", "col2"}) Child(t, ITYP_TableColumn, name, {{ITYP_ColumnTitle, name}});
+  HWND table = MakeDesign(t);
+  HWND second = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  int id = GetDlgCtrlID(second);
+  g_noted.clear();
+  FedSetHookT<FH_NOTIFY>(RecordNotify);
+  struct Case {
+    WORD code;
+    int id;
+    HWND to;
+    WORD message;
+  };
+  const Case cases[] = {{1801, -1, table, 515}, {1814, id, second, 515}, {1829, id, second, 515},
+                        {1826, id, second, 516}, {1827, -1, table, 516}};
+  for (const Case& c : cases) {
+    g_noted.clear();
+    FedTableNotify(table, c.code, c.id);
+    ASSERT_EQ(g_noted.size(), 1u) << c.code;
+    EXPECT_EQ(g_noted[0].hwnd, c.to) << c.code;
+    EXPECT_EQ(g_noted[0].code, FNC_DESIGNMOUSE) << c.code;
+    EXPECT_EQ(g_noted[0].w1, c.message) << c.code;
+  }
+  FedTableNotify(table, 1806, id);
+  EXPECT_TRUE(WobIsSelected(second));
+  FedSetHookT<FH_NOTIFY>(nullptr);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST(BuiltinFamilies, EveryNumberBelongsToOneFamilyOfItsSize) {
 // name and no described work, so it keeps the stand-in.
 TEST(BuiltinFamilies, BuiltFamiliesFillEverySlot) {
   for (KorFamily f : {KORF_WINDOWS, KORF_STRINGS, KORF_DATES_FILES, KORF_EVALUATION, KORF_CLASS_MESSAGES,
-                      KORF_ARRAYS, KORF_SQL, KORF_LISTS, KORF_OUTLINES, KORF_FORMATS}) {
+                      KORF_ARRAYS, KORF_SQL, KORF_LISTS, KORF_OUTLINES, KORF_FORMATS,
+                      KORF_POPULATION}) {
     int count = 0;
     const WORD* numbers = KorFamilyNumbers(f, &count);
     std::string missing;

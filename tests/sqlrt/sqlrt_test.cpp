@@ -31,6 +31,7 @@
 #include "sql/dbc.h"
 #include "tests/dorvel/pgcluster.h"
 #include "tests/runtime/run_fixture.h"
+#include "tests/sqlrt/sqlite_rows.h"
 
 namespace {
 
@@ -196,32 +197,8 @@ class SqlRunTest : public RunOutlineTest {
     compiledHeaps = true;
   }
   bool compiledHeaps = false;
-  // The rows of a query against the database file, read by SQLite itself ("|" between columns,
-  // "NULL" for a null).
   std::vector<std::string> Rows(const char* database, const char* sql) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    std::string path = dir + "/formidex/" + database + ".db";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      sqlite3_close(db);
-      return {"(cannot open " + path + ")"};
-    }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int i = 0; i < sqlite3_column_count(st); i++) {
-          const unsigned char* t = sqlite3_column_text(st, i);
-          row += std::string(i ? "|" : "") + (t ? (const char*)t : "NULL");
-        }
-        rows.push_back(row);
-      }
-    } else {
-      rows.push_back(std::string("(") + sqlite3_errmsg(db) + ")");
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
+    return SqliteRows(dir + "/formidex/" + database + ".db", sql);
   }
   std::string dir;
 };

@@ -137,11 +137,32 @@ class Samples : public TextOutline {
     HITEM vars = Section(app, ITYP_Variables);
     Insert(vars, ITYP_SqlHandleVar, "hSql");
     Insert(vars, ITYP_StringVar, "sSelect");
+    for (const char* n : {"nId", "nTotal", "nFound"}) Insert(vars, ITYP_NumberVar, n);
+    Insert(vars, ITYP_SqlHandleVar, "hEdit");
+    Insert(vars, ITYP_WindowVar, "hWndOrders");
+    Insert(vars, ITYP_StringVar, "sCustomer");
+    // Start-up: the database of 10,000 orders, made the first time the sample runs.
+    OnMessage(app, "KOM_AppStartup",
+              {{ITYP_SetStmt, "SqlDatabase = 'ORDERS'"},
+               {ITYP_FunctionCall, "SqlConnect( hSql )"},
+               {ITYP_FunctionCall,
+                "SqlImmediate( 'CREATE TABLE IF NOT EXISTS orders (id INTEGER, customer VARCHAR(30), total DECIMAL(9,2))' )"},
+               {ITYP_FunctionCall, "SqlExists( 'SELECT id FROM orders', nFound )"},
+               {ITYP_IfStmt, "NOT nFound"}});
+    HITEM make = OutlGetLastChildRaw(OutlGetLastChildRaw(Section(app, ITYP_AppActions)));
+    Insert(make, ITYP_FunctionCall, "SqlPrepare( hSql, 'INSERT INTO orders VALUES (:nId, :sCustomer, :nTotal)' )");
+    HITEM loop = Insert(make, ITYP_WhileStmt, "nId < 10000");
+    Insert(loop, ITYP_SetStmt, "nId = nId + 1");
+    Insert(loop, ITYP_SetStmt, "sCustomer = 'Customer ' || KorNumberToStrX( KorNumberMod( nId * 7919, 997 ), 0 )");
+    Insert(loop, ITYP_SetStmt, "nTotal = KorNumberMod( nId * 31, 1000 ) + 0.25");
+    Insert(loop, ITYP_FunctionCall, "SqlExecute( hSql )");
+    Insert(make, ITYP_FunctionCall, "SqlCommit( hSql )");
     HITEM table = Insert(app, ITYP_TableWindow, "tblOrders");
     SetAttr(table, ITYP_WindowTitle, "Orders");
-    // Room for 500 rows, which may be discarded: the table reads them again when needed.
-    SetAttr(table, ITYP_TableMemSize, "500");
-    SetAttr(table, ITYP_TableMemDiscard, "Yes");
+    // Room for 6,400 rows kept in memory (the most a table keeps), so that they can be sorted:
+    // the table shows the first 6,000 orders.
+    SetAttr(table, ITYP_TableMemSize, "6400");
+    SetAttr(table, ITYP_TableMemDiscard, "No");
     HITEM contents = Child(table, ITYP_TableContents);
     // Name, title, width, justification, editable.
     const char* columns[][5] = {{"colId", "Order", "0.8\"", "Right", "No"},
@@ -155,10 +176,53 @@ class Samples : public TextOutline {
       SetAttr(col, ITYP_Editable, c[4]);
     }
     OnMessage(table, "KOM_Create",
-              {{ITYP_SetStmt, "sSelect = 'select id, customer, total from orders into :colId, :colCustomer, :colTotal'"},
-               {ITYP_FunctionCall, "SqlConnect( hSql )"},
+              {{ITYP_SetStmt, "hWndOrders = hWndForm"},
+               {ITYP_SetStmt, "sSelect = 'select id, customer, total from orders where id <= 6000 order by id "
+                              "into :colId, :colCustomer, :colTotal'"},
+               {ITYP_FunctionCall, "SqlConnect( hEdit )"},
                {ITYP_FunctionCall, "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"}});
+    // The buttons of frmActions send KOM_User with their number: the table's own action runs it,
+    // with the table's columns in scope.
+    const char* actions[][2] = {{"1", "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAll )"},
+                                {"2", "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillNormal )"},
+                                {"3", "KorTblPopulate( hWndForm, hSql, sSelect, TBL_FillAllBackground )"},
+                                {"4", "KorTblSortRows( hWndForm, 2, TBL_SortIncreasing )"},
+                                {"5", "KorTblCopyRows( hWndForm, ROW_Selected, 0 )"},
+                                {"6", "KorTblPasteRows( hWndForm )"}};
+    OnMessage(table, "KOM_User", {});
+    HITEM user = OutlGetLastChildRaw(Child(table, ITYP_OnActions));
+    for (auto& a : actions) {
+      HITEM on = Insert(user, ITYP_IfStmt, (std::string("wParam = ") + a[0]).c_str());
+      Insert(on, ITYP_FunctionCall, a[1]);
+    }
+    // Delete and Apply prepare their statements when they run: a commit ends the statements
+    // prepared before it.
+    HITEM remove = Insert(user, ITYP_IfStmt, "wParam = 7");
+    Insert(remove, ITYP_FunctionCall, "SqlPrepare( hEdit, 'DELETE FROM orders WHERE id = :colId' )");
+    Insert(remove, ITYP_FunctionCall, "KorTblDeleteSelected( hWndForm, hEdit )");
+    Insert(remove, ITYP_FunctionCall, "SqlCommit( hEdit )");
+    HITEM apply = Insert(user, ITYP_IfStmt, "wParam = 8");
+    Insert(apply, ITYP_FunctionCall, "SqlPrepare( hEdit, 'INSERT INTO orders VALUES (:colId, :colCustomer, :colTotal)' )");
+    Insert(apply, ITYP_FunctionCall, "KorTblDoInserts( hWndForm, hEdit, TRUE )");
+    Insert(apply, ITYP_FunctionCall,
+           "SqlPrepare( hEdit, 'UPDATE orders SET customer = :colCustomer, total = :colTotal WHERE id = :colId' )");
+    Insert(apply, ITYP_FunctionCall, "KorTblDoUpdates( hWndForm, hEdit, TRUE )");
+    Insert(apply, ITYP_FunctionCall, "SqlCommit( hEdit )");
     OnMessage(table, "KOM_Destroy", {{ITYP_FunctionCall, "SqlDisconnect( hSql )"}});
+
+    HITEM form = Insert(app, ITYP_FormWindow, "frmActions");
+    SetAttr(form, ITYP_WindowTitle, "Order actions");
+    SetAttr(form, ITYP_WindowLeft, "0.1\"");
+    SetAttr(form, ITYP_WindowTop, "6.6\"");
+    SetAttr(form, ITYP_WindowWidth, "10.4\"");
+    SetAttr(form, ITYP_WindowHeight, "0.9\"");
+    const char* buttons[] = {"&All", "On &demand", "&Background", "&Sort", "&Copy", "&Paste", "De&lete", "Appl&y"};
+    for (int i = 0; i < 8; i++) {
+      std::string name = "pb" + std::to_string(i + 1), left = std::to_string(0.1 + 1.28 * i).substr(0, 4) + "\"";
+      HITEM b = Control(form, ITYP_PushButton, name.c_str(), buttons[i], left.c_str(), "0.1\"");
+      SetAttr(b, ITYP_WindowWidth, "1.2\"");
+      OnMessage(b, "KOM_Click", {{ITYP_FunctionCall, ("KorSendMsg( hWndOrders, KOM_User, " + std::to_string(i + 1) + ", 0 )").c_str()}});
+    }
   }
 
   void Mdi() {
