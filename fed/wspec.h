@@ -119,6 +119,18 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam);
 // installation, done by WobInitialize.
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void WobInstallRuntimeHooks();
+// Slot 1 in user mode: the messages of run-mode forms, MDI windows, dialogs, tool bars and
+// accessory frames after the engine's handling (WobTopLevelRunMessage): a modal dialog without
+// an action for KOM_Close offers its Close grayed and ignores WM_CLOSE, which destroys any other
+// window; a destroyed modal dialog ends its run and an MDI child its dialogs; a custom control's
+// WM_COMMAND becomes its KOM_CustControlCmd. TRUE when the message is done (result set).
+BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL WobTopLevelRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The run-mode dialog boxes that an MDI child owns: hidden (the visible ones, remembered) or
+// shown again (exactly the remembered ones) as the child is minimized or restored, and destroyed
+// with it.
+void WobShowOwnedDialogs(HWND mdiChild, BOOL fShow);
+void WobDestroyOwnedDialogs(HWND mdiChild);
 // Slot 32: the engine's event code as its application message to the window (wParam, lParam as
 // given; the rows of tables are numbers here already); 0 for a code that is no event.
 LONG WobEventHook(HWND hwnd, WORD code, WORD wParam, LONG lParam);

@@ -716,19 +716,15 @@ void SelectStatement(HITEM item) {
 const RunDebugHooks kDebug = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                               SelectStatement};
 
-// The run's start and end: the message dispatcher is set exactly while user mode runs.
+// The run's start and end.
 BOOL StartRun(BOOL wasCurrent) {
   // An outline that was current before (opened compiled, run-only ones included) brings its
   // string constants along.
   if (wasCurrent && !HSHeapsFromOutline()) return FALSE;
-  WobSetAppMessageDispatcher(RunAppMessageDispatcher);
-  if (RunBeginRun(wasCurrent)) return TRUE;
-  WobSetAppMessageDispatcher(nullptr);
-  return FALSE;
+  return RunBeginRun(wasCurrent);
 }
 void EndRun() {
   RunEndUserMode();
-  WobSetAppMessageDispatcher(nullptr);
   OedAfterUserMode();
 }
 const CmpRunHooks kRunHooks = {StartRun, EndRun};

@@ -3,6 +3,7 @@
 // children walk, the application disabled and enabled, places in inches, and the control
 // addressing and parent rules the interpreter shares.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -902,6 +903,104 @@ TEST_F(WindowRunTest, WindowMessagesReachTheWindowsActions) {
   SendMessage(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(Number(closes), "1");
   EXPECT_TRUE(IsWindow(main));
+}
+
+}  // namespace
+
+namespace {
+
+// C++ run from inside a modal loop: a kProbe message posted to the queue runs it there.
+enum : UINT { kProbe = 0x0501 };
+std::function<void()> g_probe;
+LRESULT ProcessWithProbe(MSG* msg) {
+  if (msg->message == kProbe && g_probe) {
+    g_probe();
+    return 0;
+  }
+  return Process(msg);
+}
+
+// A modal dialog that has no action for KOM_Close offers its Close grayed and ignores WM_CLOSE;
+// one with the action offers Close and still ends only by its actions; WM_CLOSE destroys any
+// other window.
+TEST_F(WindowRunTest, CloseRequestsAsTheWindowsKindSays) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM bare = Window(ITYP_DialogBox, "dlgBare"), heard = Window(ITYP_DialogBox, "dlgHeard");
+  OnWindow(heard, "KOM_Close", {{0, SET, "nCloses = nCloses + 1"}});
+  HITEM main = Var(ITYP_WindowVar, "hMain"), n = Var(ITYP_NumberVar, "n"), m = Var(ITYP_NumberVar, "m"),
+        closes = Var(ITYP_NumberVar, "nCloses");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "n = KorModalDialog(dlgBare, hMain)"},
+                        {0, SET, "m = KorModalDialog(dlgHeard, hMain)"}});
+  std::vector<HITEM> seen;
+  std::vector<bool> grayed, alive;
+  g_probe = [&] {
+    HWND dialog = 0;
+    for (HWND h : UserWindows())
+      if (WindowItem(h) == bare || WindowItem(h) == heard) dialog = h;
+    if (!dialog) return;
+    seen.push_back(WindowItem(dialog));
+    HMENU system = CreatePopupMenu();
+    AppendMenu(system, MF_STRING, SC_CLOSE, "Close");
+    SendMessage(dialog, WM_INITMENUPOPUP, (WPARAM)system, MAKELPARAM(0, 1));
+    grayed.push_back(GetMenuState(system, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    DestroyMenu(system);
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+    alive.push_back(IsWindow(dialog));
+    RunEndModalDialog(dialog, 3, FALSE);
+    PostMessage(0, kProbe, 0, 0);   // for the next dialog
+  };
+  hooks_.processMessage = ProcessWithProbe;
+  PostMessage(0, kProbe, 0, 0);
+  Run();
+  g_probe = nullptr;
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(seen, (std::vector<HITEM>{bare, heard}));
+  EXPECT_EQ(grayed, (std::vector<bool>{true, false}));
+  EXPECT_EQ(alive, (std::vector<bool>{true, true}));
+  EXPECT_EQ(Number(closes), "1");
+  EXPECT_EQ(Number(n), "3");
+  EXPECT_EQ(Number(m), "3");
+  HWND form = Handle(main);
+  ASSERT_TRUE(IsWindow(form));
+  SendMessage(form, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(form));
+}
+
+// The modeless dialogs of an MDI child go with it: minimizing it hides the visible ones,
+// restoring it shows exactly those again, and destroying it destroys them all.
+TEST_F(WindowRunTest, AnMdiChildsDialogsAreHiddenShownAndDestroyedWithIt) {
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi");
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmChild");
+  Set(child, ITYP_AutoCreate, "No");
+  Window(ITYP_DialogBox, "dlgFree", {{ITYP_DialogType, "Modeless"}});
+  OnWindow(mdi, "KOM_User", {{0, SET, "hChild = KorCreateWindow(frmChild, hWndMDI)"}});
+  OnWindow(child, "KOM_User", {{0, SET, "hShown = KorCreateWindow(dlgFree, hWndForm)"},
+                               {0, SET, "hHidden = KorCreateWindow(dlgFree, hWndForm)"},
+                               {0, CALL, "KorHideWindow(hHidden)"}});
+  HITEM m = Var(ITYP_WindowVar, "hMdi"), c = Var(ITYP_WindowVar, "hChild"), shown = Var(ITYP_WindowVar, "hShown"),
+        hidden = Var(ITYP_WindowVar, "hHidden");
+  On("KOM_AppStartup", {{0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(m), KOM_User, 0, 0);
+  RunDispatchAppMessage(&result, Handle(c), KOM_User, 0, 0);
+  HWND a = Handle(shown), b = Handle(hidden), owner = Handle(c);
+  ASSERT_TRUE(IsWindow(a) && IsWindow(b));
+  ASSERT_EQ(WobGetDialogOwner(a, nullptr), owner);
+  ASSERT_TRUE(IsWindowVisible(a));
+  ASSERT_FALSE(IsWindowVisible(b));
+  ShowWindow(owner, SW_MINIMIZE);
+  EXPECT_FALSE(IsWindowVisible(a));
+  EXPECT_FALSE(IsWindowVisible(b));
+  ShowWindow(owner, SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(a));
+  EXPECT_FALSE(IsWindowVisible(b));
+  KorDestroyWindowOf(owner);
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_TRUE(IsWindow(Handle(m)));
 }
 
 }  // namespace

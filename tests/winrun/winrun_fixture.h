@@ -106,14 +106,12 @@ class WindowRunTest : public RunOutlineTest {
     KorSetSystemUiHooks(WobSystemUiHooks());
     KorSetListHooks(WobListBuiltinHooks());
     RunSetUserModeHooks(&kUserMode);
-    WobSetAppMessageDispatcher(RunAppMessageDispatcher);
   }
   void TearDown() override {
     if (RunIsUserMode()) {
       RunDestroyUserWindows();
       RunEndUserMode();
     }
-    WobSetAppMessageDispatcher(nullptr);
     RunSetUserModeHooks(nullptr);
     KorSetWindowHooks(nullptr);
     KorSetSystemUiHooks(nullptr);
