@@ -12,6 +12,7 @@
 #include "builtins/window.h"
 #include "fed/accframe.h"
 #include "fed/colors.h"
+#include "fed/designops.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
 #include "platform/vantor/printer.h"
@@ -68,6 +69,16 @@ BOOL DeliverToActions(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
 }  // namespace
 
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The design windows of a designer that the application hosts tell its notify window that
+  // they go, and ask it whether they may close.
+  if ((msg == WM_DESTROY || msg == WM_CLOSE) && WobIsUserMode() && WobIsEngineWindow(hwnd) && !WobIsRunMode(hwnd) &&
+      (WobIsMdiChild(hwnd) || WobGetTopLevelObject(hwnd) == hwnd)) {
+    if (msg == WM_DESTROY) FedSendHostMessage(hwnd, FDN_DESTROYING, (WPARAM)hwnd, 0);
+    else if (!FedSendHostMessage(hwnd, FDN_CLOSING, (WPARAM)hwnd, 0)) {
+      *result = 0;
+      return TRUE;
+    }
+  }
   if (msg == WM_DESTROY) {
     // The window's actions hear WM_DESTROY before its run-mode state goes.
     LRESULT ignored = 0;
@@ -222,6 +233,11 @@ void WobInstallRuntimeHooks() {
   WobInstallFieldAccess();
   FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook);
   FedSetHookT<FH_POSTMESSAGE>(WobPostMessageHook);
+  FedSetHookT<FH_SENDMESSAGE>(WobSendMessageHook);
+  FedSetHookT<FH_NOTIFY>(WobNotifyHook);
+  FedSetHookT<FH_CURSOR>(WobCursorHook);
+  FedSetHookT<FH_INPUTMASK>(WobInputMaskHook);
+  FedSetHookT<FH_DRAGDROP>(WobDragDropHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);
   FedSetHookT<FH_QUERY>(WobObjectQueryHook);

@@ -131,6 +131,28 @@ BOOL WobTopLevelRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, 
 // with it.
 void WobShowOwnedDialogs(HWND mdiChild, BOOL fShow);
 void WobDestroyOwnedDialogs(HWND mdiChild);
+// Slot 10: the message sent; 0 without sending to a window that is gone (HWND_BROADCAST goes).
+LRESULT WobSendMessageHook(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Slot 14: a tool about to change answers 0; in user mode a field about to be edited whose text
+// is its value is shown through its input mask, all selected, its edited mark kept; the rest
+// goes to the designer (FedNotifyDispatch).
+LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4);
+// Slot 25: while the application's wait cursor is on, the hourglass (the arrow outside a mouse
+// message and over the window that runs while the application yields); FALSE otherwise.
+BOOL WobCursorHook(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// Slot 40: the field's input mask (66 characters at most) and whether its data type is String
+// (a combo box always is); FALSE for a field without one.
+BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString);
+// Drag and drop (slot 42). A window of this program's: its own or its parent's instance, an
+// engine window and no form tool bar. A drop target: the nearest engine window from a child up.
+BOOL WobIsOwnWindow(HWND hwnd);
+HWND WobDropTargetWindow(HWND hwnd);
+// The engine's drag codes as KOM_DragStart, KOM_DragCanAutoStart (TRUE only for a non-zero
+// answer) and KOM_DragEnd to the source; entering, moving over, leaving and dropping on a
+// target as KOM_DragEnter/Move/Exit/Drop sent to the target (wParam the source) and
+// KOM_DragNotify to the source (wParam the target, lParam the message). A target of another
+// program hears nothing and refuses the drop.
+LONG WobDragDropHook(WORD code, HWND source, WORD srcHigh, WORD srcLow, HWND target, DWORD value);
 // Slot 32: the engine's event code as its application message to the window (wParam, lParam as
 // given; the rows of tables are numbers here already); 0 for a code that is no event.
 LONG WobEventHook(HWND hwnd, WORD code, WORD wParam, LONG lParam);

@@ -1004,3 +1004,87 @@ TEST_F(WindowRunTest, AnMdiChildsDialogsAreHiddenShownAndDestroyedWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drag from one list box to another: the source is asked whether it may start and hears the
+// start, the end and a note of each step; the target hears its entry and the drop. A window
+// that is no window of this program hears nothing, and the drop on it is refused.
+TEST_F(WindowRunTest, DragAndDropReachTheSourcesAndTargetsActions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain", {{ITYP_WindowWidth, "4.0\""}});
+  auto list = [&](const char* name, const char* left) {
+    return Child(form, ITYP_ListBox, name,
+                 {{ITYP_WindowLeft, left}, {ITYP_WindowTop, "0.1\""}, {ITYP_WindowWidth, "1.2\""}, {ITYP_WindowHeight, "1.0\""}});
+  };
+  HITEM from = list("lbFrom", "0.1\""), to = list("lbTo", "2.0\"");
+  OnWindow(from, "KOM_DragCanAutoStart", {{0, ITYP_ReturnStmt, "TRUE"}});
+  OnWindow(from, "KOM_DragStart", {{0, SET, "sLog = sLog || 'start '"}});
+  OnWindow(from, "KOM_DragNotify", {{0, ITYP_IfStmt, "lParam = KOM_DragDrop"}, {1, SET, "sLog = sLog || 'noted '"}});
+  OnWindow(from, "KOM_DragEnd", {{0, SET, "sLog = sLog || 'end '"}});
+  OnWindow(to, "KOM_DragEnter", {{0, SET, "sLog = sLog || 'enter '"}});
+  OnWindow(to, "KOM_DragDrop", {{0, SET, "sLog = sLog || 'drop '"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), log = Var(ITYP_StringVar, "sLog");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND a = Control(h, from), b = Control(h, to);
+  ASSERT_TRUE(a && b);
+  auto drag = [](POINT p, POINT q) {
+    TstMouseDown(p.x, p.y);
+    TstRunClock(GetDoubleClickTime() + 20);
+    for (POINT m : {q, POINT{q.x + 4, q.y + 4}}) {
+      TstMouseMove(m.x, m.y);
+      TstPump();
+    }
+  };
+  drag(TstClientToScreen(a, 20, 20), TstClientToScreen(b, 20, 20));
+  ASSERT_TRUE(FedDragActive());
+  EXPECT_TRUE(FedDragCanDrop());
+  POINT q = TstClientToScreen(b, 24, 24);
+  TstMouseUp(q.x, q.y);
+  TstPump();
+  EXPECT_EQ(String(log), "start enter drop noted end ");
+
+  HWND foreign = CreateWindow("STATIC", "elsewhere", WS_POPUP | WS_VISIBLE, 400, 400, 80, 60, 0, 0, 0, nullptr);
+  ASSERT_TRUE(foreign);
+  drag(TstClientToScreen(a, 20, 20), {420, 420});
+  ASSERT_TRUE(FedDragActive());
+  EXPECT_FALSE(FedDragCanDrop());
+  TstMouseUp(424, 424);
+  TstPump();
+  EXPECT_EQ(String(log), "start enter drop noted end start end ");
+  DestroyWindow(foreign);
+}
+
+// A masked field takes typed text through its mask (the engine asks the field's mask), and a
+// field the user moves to has its whole text selected.
+TEST_F(WindowRunTest, MaskedFieldsTakeTypedTextThroughTheirMask) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM phone = Child(form, ITYP_Field, "dfPhone", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  HITEM name = Child(form, ITYP_Field, "dfName", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=40"}});
+  OwnPicture(phone, ITYP_InputMask, "(999) 999-9999");
+  HITEM h = Var(ITYP_WindowVar, "hMain");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND p = Control(h, phone), n = Control(h, name);
+  ASSERT_TRUE(p && n);
+  char mask[67] = "";
+  BYTE isString = 0;
+  ASSERT_TRUE(WobInputMaskHook(p, mask, &isString));
+  EXPECT_STREQ(mask, "(999) 999-9999");
+  EXPECT_EQ(isString, 1);
+  EXPECT_FALSE(WobInputMaskHook(n, mask, &isString));
+  SetFocus(p);
+  TstType("5551234567");
+  EXPECT_EQ(TstWindowText(p), "(555) 123-4567");
+  SetWindowText(n, "Smith");
+  SendMessage(n, EM_SETSEL, 2, MAKELPARAM(2, 2));
+  SetFocus(n);
+  TstPump();
+  DWORD sel = (DWORD)SendMessage(n, EM_GETSEL, 0, 0);
+  EXPECT_EQ(LOWORD(sel), 0);
+  EXPECT_EQ(HIWORD(sel), 5);
+}
+
+}  // namespace
