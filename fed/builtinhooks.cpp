@@ -13,6 +13,7 @@
 #include "fed/wspec.h"
 #include "outline/doc.h"
 #include "platform/win/user/user.h"
+#include "runtime/usermode.h"
 #include "runtime/winctl.h"
 
 namespace {
@@ -67,6 +68,26 @@ HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTo
 }  // namespace
 
 const RunControlHooks* WobControlHooks() { return &kControls; }
+
+namespace {
+// An MDI window's active child as the application knows it: a frame's client pane.
+HWND ActiveMdiForm(HWND mdi) {
+  HWND child = WobGetActiveMdiChild(mdi);
+  if (child && WobGetObjType(child) == kObjAccFrame)
+    if (HWND pane = GetDlgItem(child, kIdClientPane)) return pane;
+  return child;
+}
+const RunRoutingHooks kRouting = {
+    [](HWND hwnd, UINT id) { return MnuFindMenuItem(hwnd, id, 0); },
+    MnuTakePopupCommandItem,
+    [](HWND hwnd, WPARAM popup, LPARAM lParam) { MnuInitPopup(hwnd, (HMENU)popup, LOWORD(lParam), HIWORD(lParam)); },
+    MnuNoteAcceleratorEnabled,
+    ActiveMdiForm,
+    WobGetObjType,
+};
+}  // namespace
+
+const RunRoutingHooks* WobRoutingHooks() { return &kRouting; }
 
 KorWindowHooks WobWindowBuiltinHooks() {
   KorWindowHooks h = {};

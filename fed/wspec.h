@@ -226,6 +226,9 @@ struct KorWindowHooks;
 struct KorListHooks;
 const RunControlHooks* WobControlHooks();
 KorWindowHooks WobWindowBuiltinHooks();
+// The engine's part in routing messages to actions: menu commands, popups, MDI children.
+struct RunRoutingHooks;
+const RunRoutingHooks* WobRoutingHooks();
 // The engine's part of the system built-ins: colours, fonts, pictures, cursors, drag (sysuihooks.cpp).
 struct KorSystemUiHooks;
 const KorSystemUiHooks* WobSystemUiHooks();

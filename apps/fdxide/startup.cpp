@@ -690,21 +690,6 @@ BOOL CreateWindowOfItem(HITEM item) {
 }
 const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateWindowOfItem, EndOfRun, CountUserWindows,
                                     DestroyUserWindows};
-// Menu commands, popups and MDI windows as the run time's message routing needs them.
-HWND ActiveMdiForm(HWND mdi) {
-  HWND child = WobGetActiveMdiChild(mdi);
-  if (child && WobGetObjType(child) == kObjAccFrame)
-    if (HWND pane = GetDlgItem(child, kIdClientPane)) return pane;
-  return child;
-}
-const RunRoutingHooks kRouting = {
-    [](HWND hwnd, UINT id) { return MnuFindMenuItem(hwnd, id, 0); },
-    MnuTakePopupCommandItem,
-    [](HWND hwnd, WPARAM popup, LPARAM lParam) { MnuInitPopup(hwnd, (HMENU)popup, LOWORD(lParam), HIWORD(lParam)); },
-    MnuNoteAcceleratorEnabled,
-    ActiveMdiForm,
-    WobGetObjType,
-};
 
 // The failing statement is highlighted in the main outline view before its box.
 void SelectStatement(HITEM item) {
@@ -834,7 +819,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     return h;
   }();
   KorSetWindowHooks(&kWindowBuiltins);
-  RunSetRoutingHooks(&kRouting);
+  RunSetRoutingHooks(WobRoutingHooks());
   SymSetWindowItemHook(WindowItem);   // class message tables are found by the window's item
   // The outline built-ins reach the designer and the outline editor.
   static const KorOutlineHooks kOutlineBuiltins = {
