@@ -1088,3 +1088,29 @@ TEST_F(WindowRunTest, MaskedFieldsTakeTypedTextThroughTheirMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control's action runs in its form: hWndForm is the form and the form's variables are
+// reachable.
+TEST_F(WindowRunTest, AControlsActionsRunInItsForm) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nClicks");
+  HITEM ok = Child(form, ITYP_PushButton, "pbOk", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  OnWindow(ok, "KOM_Click", {{0, SET, "hSeen = hWndForm"}, {0, SET, "nClicks = nClicks + 1"}, {0, SET, "nSeen = nClicks"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), seen = Var(ITYP_WindowVar, "hSeen"), n = Var(ITYP_NumberVar, "nSeen");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND button = Control(h, ok);
+  ASSERT_TRUE(button);
+  for (int i = 0; i < 2; i++) {
+    RECT r = TstWindowRect(button);
+    TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Handle(seen), Handle(h));
+  EXPECT_EQ(Number(n), "2");
+}
+
+}  // namespace
