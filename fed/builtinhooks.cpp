@@ -4,6 +4,8 @@
 // page size, dialog modality, font sizes, named popups, the pending validation and the
 // Enter-as-Tab switch. WobWindowBuiltinHooks fills the engine's part; start-up adds the
 // program's message loop and installs both.
+#include <vector>
+
 #include "builtins/listbox.h"
 #include "builtins/window.h"
 #include "fed/accframe.h"
@@ -88,6 +90,33 @@ const RunRoutingHooks kRouting = {
 }  // namespace
 
 const RunRoutingHooks* WobRoutingHooks() { return &kRouting; }
+
+std::vector<HWND> WobUserWindows() {
+  std::vector<HWND> all;
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    if (WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h)) ((std::vector<HWND>*)p)->push_back(h);
+    return TRUE;
+  }, (LPARAM)&all);
+  return all;
+}
+
+namespace {
+HITEM UserWindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
+BYTE* UserWindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
+const RunUserModeHooks kUserMode = {
+    UserWindowItem,
+    UserWindowVariables,
+    [](HITEM item) -> BOOL { return KorCreateWindowOfItem(item, 0) != 0; },
+    nullptr,
+    [] { return (int)WobUserWindows().size(); },
+    [] {
+      for (HWND h : WobUserWindows())
+        if (IsWindow(h)) KorDestroyWindowOf(h);
+    },
+};
+}  // namespace
+
+const RunUserModeHooks* WobUserModeHooks() { return &kUserMode; }
 
 KorWindowHooks WobWindowBuiltinHooks() {
   KorWindowHooks h = {};

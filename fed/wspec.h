@@ -7,6 +7,8 @@
 // write-back, rescaling) and the engine's own window procedures.
 #pragma once
 
+#include <vector>
+
 #include "fed/wob.h"
 #include "outline/attr.h"
 
@@ -229,6 +231,12 @@ KorWindowHooks WobWindowBuiltinHooks();
 // The engine's part in routing messages to actions: menu commands, popups, MDI children.
 struct RunRoutingHooks;
 const RunRoutingHooks* WobRoutingHooks();
+// User mode's window services over the engine's run-mode top-level windows: their item and
+// variables, creation of an automatic window, their count and their destruction.
+struct RunUserModeHooks;
+const RunUserModeHooks* WobUserModeHooks();
+// The application's windows: the top-level run-mode engine windows that have an item.
+std::vector<HWND> WobUserWindows();
 // The engine's part of the system built-ins: colours, fonts, pictures, cursors, drag (sysuihooks.cpp).
 struct KorSystemUiHooks;
 const KorSystemUiHooks* WobSystemUiHooks();

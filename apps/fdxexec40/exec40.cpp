@@ -80,26 +80,8 @@ void Pump() {
 }
 
 // The application's windows are the form engine's run-mode windows.
-bool IsUserWindow(HWND h) { return WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h); }
-std::vector<HWND> UserWindows() {
-  std::vector<HWND> all;
-  EnumWindows([](HWND h, LPARAM p) -> BOOL {
-    if (IsUserWindow(h)) ((std::vector<HWND>*)p)->push_back(h);
-    return TRUE;
-  }, (LPARAM)&all);
-  return all;
-}
 HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
-BYTE* WindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
-BOOL CreateWindowOfItem(HITEM item) { return KorCreateWindowOfItem(item, 0) != 0; }
-int CountUserWindows() { return (int)UserWindows().size(); }
-void DestroyUserWindows() {
-  for (HWND h : UserWindows())
-    if (IsWindow(h)) KorDestroyWindowOf(h);
-}
-const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateWindowOfItem, nullptr, CountUserWindows,
-                                    DestroyUserWindows};
-const RunWindowHooks kWindowVariables = {WindowVariables};
+const RunWindowHooks kWindowVariables = {WobUserModeHooks()->windowVariables};
 
 // A modal dialog disables the program's other top-level windows into a list, and enables them
 // again from it.
@@ -113,13 +95,19 @@ HLOCAL DisableOtherWindows(HWND except, BOOL restore, HLOCAL list) {
     }
     return 0;
   }
-  std::vector<HWND> disabled;
-  for (HWND h : UserWindows())
-    if (h != except && IsWindowEnabled(h)) {
-      disabled.push_back(h);
+  struct Pass {
+    HWND except;
+    std::vector<HWND> disabled;
+  } pass{except, {}};
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    Pass* pass = (Pass*)p;
+    if (h != pass->except && WobIsEngineWindow(h) && WobIsRunMode(h) && IsWindowEnabled(h)) {
+      pass->disabled.push_back(h);
       EnableWindow(h, FALSE);
     }
-  lists.push_back(disabled);
+    return TRUE;
+  }, (LPARAM)&pass);
+  lists.push_back(pass.disabled);
   return (HLOCAL)(lists.size() - 1);
 }
 LRESULT ProcessMessage(MSG* msg) {
@@ -232,7 +220,7 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args, lon
   const RunErrorHooks* previous = RunSetErrorHooks(&kErrorBoxes);
   CmpSetShowItemHook(ShowItem);
   CmpSetRunHooks(&kRun);
-  RunSetUserModeHooks(&kUserMode);
+  RunSetUserModeHooks(WobUserModeHooks());
   RunSetYieldPump(Pump);
   RunSetAppArguments(args);
   // The database client lives for the run (its cursors and connections end with it); an
