@@ -563,6 +563,8 @@ WORD KorDragDropDisableDrop() { return g_ui && g_ui->dragDropAllowed(FALSE) ? TR
 
 }  // namespace
 
+BOOL KorWaitCursorIsOn() { return g_waitSaved; }
+
 void KorSetSystemUiHooks(const KorSystemUiHooks* hooks) { g_ui = hooks; }
 
 namespace {

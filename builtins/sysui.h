@@ -34,3 +34,5 @@ struct KorSystemUiHooks {
   BOOL (*dragDropAllowed)(BOOL allowed);
 };
 void KorSetSystemUiHooks(const KorSystemUiHooks* hooks);
+// TRUE while the application's wait cursor (KorWaitCursor) is on.
+BOOL KorWaitCursorIsOn();

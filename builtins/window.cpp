@@ -909,6 +909,11 @@ BOOL RunEndModalDialog(HWND dialog, int result, BOOL fromDestroy) {
   return TRUE;
 }
 
+BOOL RunIsModalDialog(HWND dialog) {
+  ModalState* state = dialog ? ModalOf(dialog) : nullptr;
+  return state && !(state->flags & kEnded);
+}
+
 BOOL KorDestroyWindowOf(HWND hwnd) {
   if (!Valid(hwnd)) return FALSE;
   if (!Type(hwnd)) return DestroyWindow(hwnd);

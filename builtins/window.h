@@ -60,6 +60,8 @@ void RunFreeWindowParameters(HITEM window, BYTE* block);
 // Ends a dialog run by KorModalDialog with a result; fromDestroy: the dialog is being destroyed
 // already. FALSE when it is gone, already ended or not run modally.
 BOOL RunEndModalDialog(HWND dialog, int result, BOOL fromDestroy);
+// TRUE while the dialog runs under KorModalDialog and has not been ended.
+BOOL RunIsModalDialog(HWND dialog);
 // KorDestroyWindow: the window ends as its kind asks (an MDI child through its client, a modal
 // dialog ended with its parent's handle first); FALSE for an invalid handle.
 BOOL KorDestroyWindowOf(HWND hwnd);

@@ -4,6 +4,8 @@
 // page size, dialog modality, font sizes, named popups, the pending validation and the
 // Enter-as-Tab switch. WobWindowBuiltinHooks fills the engine's part; start-up adds the
 // program's message loop and installs both.
+#include <vector>
+
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/window.h"
@@ -15,6 +17,7 @@
 #include "outline/doc.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
+#include "runtime/usermode.h"
 #include "runtime/winctl.h"
 
 namespace {
@@ -77,6 +80,53 @@ void SetTableSqlHandle(HWND table, WORD hSql) {
 }  // namespace
 
 const RunControlHooks* WobControlHooks() { return &kControls; }
+
+namespace {
+// An MDI window's active child as the application knows it: a frame's client pane.
+HWND ActiveMdiForm(HWND mdi) {
+  HWND child = WobGetActiveMdiChild(mdi);
+  if (child && WobGetObjType(child) == kObjAccFrame)
+    if (HWND pane = GetDlgItem(child, kIdClientPane)) return pane;
+  return child;
+}
+const RunRoutingHooks kRouting = {
+    [](HWND hwnd, UINT id) { return MnuFindMenuItem(hwnd, id, 0); },
+    MnuTakePopupCommandItem,
+    [](HWND hwnd, WPARAM popup, LPARAM lParam) { MnuInitPopup(hwnd, (HMENU)popup, LOWORD(lParam), HIWORD(lParam)); },
+    MnuNoteAcceleratorEnabled,
+    ActiveMdiForm,
+    WobGetObjType,
+};
+}  // namespace
+
+const RunRoutingHooks* WobRoutingHooks() { return &kRouting; }
+
+std::vector<HWND> WobUserWindows() {
+  std::vector<HWND> all;
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    if (WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h)) ((std::vector<HWND>*)p)->push_back(h);
+    return TRUE;
+  }, (LPARAM)&all);
+  return all;
+}
+
+namespace {
+HITEM UserWindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
+BYTE* UserWindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
+const RunUserModeHooks kUserMode = {
+    UserWindowItem,
+    UserWindowVariables,
+    [](HITEM item) -> BOOL { return KorCreateWindowOfItem(item, 0) != 0; },
+    nullptr,
+    [] { return (int)WobUserWindows().size(); },
+    [] {
+      for (HWND h : WobUserWindows())
+        if (IsWindow(h)) KorDestroyWindowOf(h);
+    },
+};
+}  // namespace
+
+const RunUserModeHooks* WobUserModeHooks() { return &kUserMode; }
 
 KorWindowHooks WobWindowBuiltinHooks() {
   KorWindowHooks h = {};

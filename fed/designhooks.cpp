@@ -402,7 +402,7 @@ void FedInstallDesignerHooks() {
   FedSetHookT<FH_COLUMNSHIFTCLICK>(FedColumnMultiSelectHook);
   FedSetHookT<FH_TAKETEXT>(FedCommitTextHook);
   FedSetHookT<FH_EDITOTHERTEXT>(EmptyHook);
-  FedSetHookT<FH_NOTIFY>(FedNotifyDispatch);
+  FedSetHookT<FH_NOTIFY>(WobNotifyHook);   // the run time's codes first
   FedSetHookT<FH_MOVED>(FedObjectMovedHook);
   FedSetHookT<FH_PERMISSION>(FedPermissionHook);
 }

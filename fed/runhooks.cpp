@@ -5,13 +5,20 @@
 // queries and icons, 31 gives the default printer's strings, 38 makes and lays out the children
 // of accessory frames and MDI windows, 43-45 the Window Defaults. WobInstallRuntimeHooks sets
 // them at the layer's start-up.
+#include <utility>
+#include <vector>
+
 #include "builtins/fieldtests.h"
+#include "builtins/window.h"
 #include "fed/accframe.h"
 #include "fed/colors.h"
+#include "fed/designops.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
 #include "platform/vantor/printer.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
 #include "runtime/format.h"
 #include "runtime/usermode.h"
@@ -36,18 +43,24 @@ BOOL DeliverToActions(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
     *result = 0;
     return TRUE;
   }
+  // The system menu is the engine's to set up (the top-level handler grays its Close).
+  if (msg == WM_INITMENUPOPUP && HIWORD(lParam)) return FALSE;
   HWND target = hwnd;
   if (WobGetObjType(hwnd) == kObjAccFrame) {
     if (msg == WM_PARENTNOTIFY) return FALSE;
     target = GetDlgItem(hwnd, kIdClientPane);
     if (!target) return FALSE;
   }
+  // The drop built-ins read the drop while the action runs (the dispatcher keeps it); then the
+  // drop is finished here, pictures' too (no picture reads a drop of its own).
   LONG answer = WobSendAppMessage(target, msg, wParam, lParam);
+  if (msg == WM_DROPFILES) DragFinish((HDROP)wParam);
   if (answer != RUN_NOT_HANDLED) {
     *result = answer;
     return TRUE;
   }
-  if (!IsWindow(hwnd)) {
+  if (!IsWindow(hwnd) || (msg == WM_ENDSESSION && wParam)) {
+    // A window its action destroyed is done with; so is the program when the session ends.
     *result = 0;
     return TRUE;
   }
@@ -56,6 +69,16 @@ BOOL DeliverToActions(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
 }  // namespace
 
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The design windows of a designer that the application hosts tell its notify window that
+  // they go, and ask it whether they may close.
+  if ((msg == WM_DESTROY || msg == WM_CLOSE) && WobIsUserMode() && WobIsEngineWindow(hwnd) && !WobIsRunMode(hwnd) &&
+      (WobIsMdiChild(hwnd) || WobGetTopLevelObject(hwnd) == hwnd)) {
+    if (msg == WM_DESTROY) FedSendHostMessage(hwnd, FDN_DESTROYING, (WPARAM)hwnd, 0);
+    else if (!FedSendHostMessage(hwnd, FDN_CLOSING, (WPARAM)hwnd, 0)) {
+      *result = 0;
+      return TRUE;
+    }
+  }
   if (msg == WM_DESTROY) {
     // The window's actions hear WM_DESTROY before its run-mode state goes.
     LRESULT ignored = 0;
@@ -69,6 +92,103 @@ BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPAR
   *result = 0;   // the window is not made
   return TRUE;
 }
+
+// ---- after the engine's own handling: top-level windows ------------------------------------
+
+namespace {
+// The engine windows a dialog box is: itself, or the accessory frame around it.
+HWND DialogOf(HWND top) {
+  WORD type = WobGetObjType(top);
+  if (type == kObjAccFrame) {
+    HWND pane = GetDlgItem(top, kIdClientPane);
+    return pane && WobGetObjType(pane) == kObjDialog ? pane : 0;
+  }
+  return type == kObjDialog ? top : 0;
+}
+
+// The program's run-mode dialogs owned by the MDI child, as {top-level window, dialog}.
+std::vector<std::pair<HWND, HWND>> OwnedDialogs(HWND mdiChild) {
+  std::vector<HWND> top;
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    ((std::vector<HWND>*)p)->push_back(h);
+    return TRUE;
+  }, (LPARAM)&top);
+  std::vector<std::pair<HWND, HWND>> owned;
+  for (HWND t : top) {
+    if (!WobIsEngineWindow(t) || !WobIsRunMode(t)) continue;
+    HWND dialog = DialogOf(t);
+    if (dialog && WobGetDialogOwner(dialog, nullptr) == mdiChild) owned.push_back({t, dialog});
+  }
+  return owned;
+}
+}  // namespace
+
+void WobShowOwnedDialogs(HWND mdiChild, BOOL fShow) {
+  for (auto [top, dialog] : OwnedDialogs(mdiChild)) {
+    WORD hidden = 0;
+    WobGetDialogOwner(dialog, &hidden);
+    if (!fShow && IsWindowVisible(top)) {
+      ShowWindow(top, SW_HIDE);
+      SetWindowLong(dialog, DWL_USER, MAKELONG(mdiChild, 1));
+    } else if (fShow && hidden) {
+      SetWindowLong(dialog, DWL_USER, MAKELONG(mdiChild, 0));
+      ShowWindow(top, SW_SHOWNOACTIVATE);
+    }
+  }
+}
+
+void WobDestroyOwnedDialogs(HWND mdiChild) {
+  for (auto [top, dialog] : OwnedDialogs(mdiChild))
+    if (IsWindow(dialog)) KorDestroyWindowOf(dialog);
+}
+
+BOOL WobTopLevelRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The window the application knows: an accessory frame's client pane.
+  HWND own = WobGetObjType(hwnd) == kObjAccFrame ? GetDlgItem(hwnd, kIdClientPane) : hwnd;
+  if (!own) return FALSE;
+  switch (msg) {
+    case WM_INITMENUPOPUP:
+      // A modal dialog that cannot hear KOM_Close offers no Close.
+      if (HIWORD(lParam) && RunIsModalDialog(own) && !RunWindowHasMessageAction(own, KOM_Close))
+        EnableMenuItem((HMENU)wParam, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+      return FALSE;
+    case WM_DESTROY:
+      if (own == hwnd && WobGetObjType(hwnd) != kObjToolBar)
+        RunEndModalDialog(hwnd, (int)(int16_t)GetParent(hwnd), TRUE);
+      if (WobIsMdiChild(hwnd)) WobDestroyOwnedDialogs(hwnd);
+      return FALSE;
+    case WM_SIZE:
+      if (WobIsMdiChild(hwnd) && !WobCreatingWindow()) {
+        if (wParam == SIZE_MINIMIZED) WobShowOwnedDialogs(hwnd, FALSE);
+        else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) WobShowOwnedDialogs(hwnd, TRUE);
+      }
+      return FALSE;
+    case WM_CLOSE:
+      // A modal dialog ends only by its own actions.
+      if (!RunIsModalDialog(own)) KorDestroyWindowOf(own);
+      *result = 0;
+      return TRUE;
+    case WM_COMMAND: {
+      HWND control = (HWND)LOWORD(lParam);
+      if (control && IsWindow(control) && WobIsEngineWindow(control) && WobGetObjType(control) == kObjCustom)
+        WobSendAppMessage(control, KOM_CustControlCmd, HIWORD(lParam), 0);
+      return FALSE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETMINMAXINFO || msg == WM_NCCREATE || msg == WM_NCDESTROY) return FALSE;
+  if (!WobIsUserMode() || !WobIsEngineWindow(hwnd) || !WobIsRunMode(hwnd)) return FALSE;
+  switch (WobGetObjType(hwnd)) {
+    case kObjForm: case kObjMdi: case kObjDialog: case kObjToolBar: case kObjAccFrame:
+      return WobTopLevelRunMessage(result, hwnd, msg, wParam, lParam);
+  }
+  return FALSE;
+}
+
+// ---- events ------------------------------------------------------------------------------------
 
 LONG WobEventHook(HWND hwnd, WORD code, WORD wParam, LONG lParam) {
   static const UINT kMessages[] = {0, KOM_Click, KOM_DoubleClick, KOM_AnyEdit, KOM_DropDown, KOM_KillFocus,
@@ -112,6 +232,12 @@ void WobInstallRuntimeHooks() {
   FedSetHookT<FH_EVENT>(WobEventHook);
   WobInstallFieldAccess();
   FedSetHookT<FH_PREMESSAGE>(WobPreMessageHook);
+  FedSetHookT<FH_POSTMESSAGE>(WobPostMessageHook);
+  FedSetHookT<FH_SENDMESSAGE>(WobSendMessageHook);
+  FedSetHookT<FH_NOTIFY>(WobNotifyHook);
+  FedSetHookT<FH_CURSOR>(WobCursorHook);
+  FedSetHookT<FH_INPUTMASK>(WobInputMaskHook);
+  FedSetHookT<FH_DRAGDROP>(WobDragDropHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);
   FedSetHookT<FH_QUERY>(WobObjectQueryHook);

@@ -1,7 +1,7 @@
 // The window-object layer's storage: the layer's start-up, the application-message entry, the
 // class extra bytes, the object record and its extension area, the object type and the six
-// one-entry read caches (see wob.h). Owns the caches, the custom-control lists and the run
-// time's message dispatcher pointer.
+// one-entry read caches (see wob.h). Owns the caches, the custom-control lists and the
+// replacement message dispatcher that tests set.
 //
 // Record layout, in the record heap (FedRecordHeap): word 0 the type-part size T, then T bytes of
 // object words (byte offset k is at k + 2), then the extension area (offset n is at T + 2 + n).
@@ -15,6 +15,8 @@
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/user/user.h"
 #include "outline/doc.h"
+#include "runtime/exec.h"
+#include "runtime/usermode.h"
 #include "shell/subheap.h"
 
 namespace {
@@ -107,11 +109,11 @@ WobAppMessageDispatcher WobSetAppMessageDispatcher(WobAppMessageDispatcher fn) {
   return old;
 }
 
-BOOL WobIsUserMode() { return g_dispatcher != nullptr; }
+BOOL WobIsUserMode() { return g_dispatcher != nullptr || RunIsUserMode(); }
 
 LONG WobSendAppMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!g_dispatcher) return 0;
-  return g_dispatcher(hwnd, message, wParam, lParam);
+  if (g_dispatcher) return g_dispatcher(hwnd, message, wParam, lParam);
+  return RunIsUserMode() ? RunAppMessageDispatcher(hwnd, message, wParam, lParam) : 0;
 }
 
 LONG WobSendAppMessageTree(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL fDeep) {

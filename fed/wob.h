@@ -22,12 +22,14 @@ HGLOBAL WobCustDllList();
 HGLOBAL WobCustClassList();
 
 // Hands an application message to the message actions of the window (0: the application's own
-// actions) when user mode is on; returns the action's Return value, 0x7FFFFFFF when none handled
-// it, 0 outside user mode (no dispatcher is set until the run time sets one).
+// actions) through the run time's dispatcher when user mode is on; returns the action's Return
+// value, 0x7FFFFFFF when none handled it, 0 outside user mode.
 LONG WobSendAppMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WobIsUserMode();   // the run time's user mode (or a replacement dispatcher is set)
+// A replacement for the run time's dispatcher (tests record the messages with one); while one is
+// set, user mode counts as on. nullptr goes back to the run time's. Returns the previous one.
 typedef LONG (*WobAppMessageDispatcher)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 WobAppMessageDispatcher WobSetAppMessageDispatcher(WobAppMessageDispatcher fn);
-BOOL WobIsUserMode();   // TRUE while user mode runs (a dispatcher is set)
 // The message to the window and then (while it exists) to its children. The children in
 // z-order, each engine window (an accessory frame's client pane in its place; an MDI window's
 // children are its client's); fDeep: their children too and an accessory frame's tool bar

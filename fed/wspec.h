@@ -7,6 +7,8 @@
 // write-back, rescaling) and the engine's own window procedures.
 #pragma once
 
+#include <vector>
+
 #include "fed/wob.h"
 #include "outline/attr.h"
 
@@ -119,6 +121,40 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam);
 // installation, done by WobInitialize.
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void WobInstallRuntimeHooks();
+// Slot 1 in user mode: the messages of run-mode forms, MDI windows, dialogs, tool bars and
+// accessory frames after the engine's handling (WobTopLevelRunMessage): a modal dialog without
+// an action for KOM_Close offers its Close grayed and ignores WM_CLOSE, which destroys any other
+// window; a destroyed modal dialog ends its run and an MDI child its dialogs; a custom control's
+// WM_COMMAND becomes its KOM_CustControlCmd. TRUE when the message is done (result set).
+BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL WobTopLevelRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The run-mode dialog boxes that an MDI child owns: hidden (the visible ones, remembered) or
+// shown again (exactly the remembered ones) as the child is minimized or restored, and destroyed
+// with it.
+void WobShowOwnedDialogs(HWND mdiChild, BOOL fShow);
+void WobDestroyOwnedDialogs(HWND mdiChild);
+// Slot 10: the message sent; 0 without sending to a window that is gone (HWND_BROADCAST goes).
+LRESULT WobSendMessageHook(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Slot 14: a tool about to change answers 0; in user mode a field about to be edited whose text
+// is its value is shown through its input mask, all selected, its edited mark kept; the rest
+// goes to the designer (FedNotifyDispatch).
+LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4);
+// Slot 25: while the application's wait cursor is on, the hourglass (the arrow outside a mouse
+// message and over the window that runs while the application yields); FALSE otherwise.
+BOOL WobCursorHook(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// Slot 40: the field's input mask (66 characters at most) and whether its data type is String
+// (a combo box always is); FALSE for a field without one.
+BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString);
+// Drag and drop (slot 42). A window of this program's: its own or its parent's instance, an
+// engine window and no form tool bar. A drop target: the nearest engine window from a child up.
+BOOL WobIsOwnWindow(HWND hwnd);
+HWND WobDropTargetWindow(HWND hwnd);
+// The engine's drag codes as KOM_DragStart, KOM_DragCanAutoStart (TRUE only for a non-zero
+// answer) and KOM_DragEnd to the source; entering, moving over, leaving and dropping on a
+// target as KOM_DragEnter/Move/Exit/Drop sent to the target (wParam the source) and
+// KOM_DragNotify to the source (wParam the target, lParam the message). A target of another
+// program hears nothing and refuses the drop.
+LONG WobDragDropHook(WORD code, HWND source, WORD srcHigh, WORD srcLow, HWND target, DWORD value);
 // Slot 32: the engine's event code as its application message to the window (wParam, lParam as
 // given; the rows of tables are numbers here already); 0 for a code that is no event.
 LONG WobEventHook(HWND hwnd, WORD code, WORD wParam, LONG lParam);
@@ -196,6 +232,15 @@ struct KorWindowHooks;
 struct KorListHooks;
 const RunControlHooks* WobControlHooks();
 KorWindowHooks WobWindowBuiltinHooks();
+// The engine's part in routing messages to actions: menu commands, popups, MDI children.
+struct RunRoutingHooks;
+const RunRoutingHooks* WobRoutingHooks();
+// User mode's window services over the engine's run-mode top-level windows: their item and
+// variables, creation of an automatic window, their count and their destruction.
+struct RunUserModeHooks;
+const RunUserModeHooks* WobUserModeHooks();
+// The application's windows: the top-level run-mode engine windows that have an item.
+std::vector<HWND> WobUserWindows();
 // The engine's part of the system built-ins: colours, fonts, pictures, cursors, drag (sysuihooks.cpp).
 struct KorSystemUiHooks;
 const KorSystemUiHooks* WobSystemUiHooks();

@@ -413,6 +413,21 @@ HITEM RunFindMessageAction(HITEM list, UINT message) {
   return 0;
 }
 
+namespace {
+// The window's On item for the message: its item's own, else its class's (with the offset of
+// the class's part).
+HITEM WindowAction(HWND hwnd, HITEM windowItem, UINT message, WORD* classOffset) {
+  HITEM action = windowItem ? RunFindMessageAction(OutlFindChild(windowItem, ITYP_OnActions, FALSE), message) : 0;
+  if (!action && !ClsFindClassMessage(hwnd, (WORD)message, &action, classOffset)) action = 0;
+  return action;
+}
+}  // namespace
+
+BOOL RunWindowHasMessageAction(HWND hwnd, UINT message) {
+  WORD offset = 0;
+  return hwnd && WindowAction(hwnd, RunWindowItem(hwnd), message, &offset) != 0;
+}
+
 LONG RunMessageResult() {
   const BYTE* slot = RunReturnSlot(RunNestingLevel());
   return slot ? NumToLong(slot) : RUN_NOT_HANDLED;
@@ -566,8 +581,7 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
     action = OutlFindChild(menuItem, ITYP_MenuActions, FALSE);
     if (!action) {
       accelerator = FALSE;
-      action = windowItem ? RunFindMessageAction(OutlFindChild(windowItem, ITYP_OnActions, FALSE), message) : 0;
-      if (!action && !ClsFindClassMessage(hwnd, (WORD)message, &action, &classOffset)) action = 0;
+      action = WindowAction(hwnd, windowItem, message, &classOffset);
     }
   }
   // A window's popup opening is set up even without an action.

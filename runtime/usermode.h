@@ -138,7 +138,9 @@ LONG RunMessageResult();
 // The truth of a condition item (a menu entry's Enabled when or Checked when) evaluated for a
 // window in the running application: 1 or 0, -1 outside a run or when it cannot be evaluated.
 int RunEvalWindowCondition(HWND hwnd, HITEM condition);
-// The form WobSetAppMessageDispatcher takes: the long result.
+// RunDispatchAppMessage with the long result (0x7FFFFFFF when no action handled it).
 LONG RunAppMessageDispatcher(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The On item for a message among the children of a message-action list, 0 when none.
 HITEM RunFindMessageAction(HITEM list, UINT message);
+// Whether a window has an action for the message: its item's own or its class's.
+BOOL RunWindowHasMessageAction(HWND hwnd, UINT message);

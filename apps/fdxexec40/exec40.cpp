@@ -3,17 +3,28 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "appfile/appfile.h"
 #include "appfile/textread.h"
+#include "builtins/listbox.h"
+#include "builtins/sysui.h"
 #include "builtins/table.h"
+#include "builtins/window.h"
 #include "compiler/driver.h"
+#include "compiler/symtab.h"
 #include "compiler/syscat.h"
+#include "fed/fed.h"
+#include "fed/menus.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/pellix/pellix.h"
+#include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "platform/win/user/user.h"
@@ -23,9 +34,11 @@
 #include "runtime/format.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
+#include "runtime/winctl.h"
 #include "shell/lowmem.h"
 #include "shell/msgbox.h"
 #include "sql/dbc.h"
+#include "table/table.h"
 
 namespace {
 
@@ -66,14 +79,68 @@ void Pump() {
   }
 }
 
-// The window engine is not part of the engine yet: a window the application creates at its start
-// is named on the standard error instead of shown.
-BOOL NoWindow(HITEM window) {
-  fprintf(stderr, "fdxexec40: %s is not created: windows are not run by fdxexec40 yet\n",
-          KrnAnsiToUtf8(Location(window).c_str()).c_str());
-  return FALSE;
+// The application's windows are the form engine's run-mode windows.
+HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
+const RunWindowHooks kWindowVariables = {WobUserModeHooks()->windowVariables};
+
+// A modal dialog disables the program's other top-level windows into a list, and enables them
+// again from it.
+HLOCAL DisableOtherWindows(HWND except, BOOL restore, HLOCAL list) {
+  static std::vector<std::vector<HWND>> lists(1);
+  if (restore) {
+    if (list && (size_t)list < lists.size()) {
+      for (HWND h : lists[(size_t)list])
+        if (IsWindow(h)) EnableWindow(h, TRUE);
+      lists[(size_t)list].clear();
+    }
+    return 0;
+  }
+  struct Pass {
+    HWND except;
+    std::vector<HWND> disabled;
+  } pass{except, {}};
+  EnumWindows([](HWND h, LPARAM p) -> BOOL {
+    Pass* pass = (Pass*)p;
+    if (h != pass->except && WobIsEngineWindow(h) && WobIsRunMode(h) && IsWindowEnabled(h)) {
+      pass->disabled.push_back(h);
+      EnableWindow(h, FALSE);
+    }
+    return TRUE;
+  }, (LPARAM)&pass);
+  lists.push_back(pass.disabled);
+  return (HLOCAL)(lists.size() - 1);
 }
-const RunUserModeHooks kUserMode = {nullptr, nullptr, NoWindow, nullptr, nullptr, nullptr};
+LRESULT ProcessMessage(MSG* msg) {
+  TranslateMessage(msg);
+  return DispatchMessage(msg);
+}
+WORD TableWindowKind(HWND hwnd) { return (WORD)TblGetWindowKind(hwnd); }
+
+// The form engine, its table windows and the built-ins' way to them.
+bool StartWindowEngine() {
+  HINSTANCE instance = KrnProgramInstance();
+  if (!CtlRegisterClasses(instance) || !PlxStartup(instance) || !FedStartup(instance, 0, 0) || !WobInitialize(FALSE))
+    return false;
+  WNDCLASS tableClass;
+  if (!GetClassInfo(instance, "Fdx:Table", &tableClass) && !TblRegisterTableClasses(instance, 0)) return false;
+  WobSetTableKindTest(TableWindowKind);
+  FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
+  RunSetControlHooks(WobControlHooks());
+  static const KorWindowHooks kWindowBuiltins = [] {
+    KorWindowHooks h = WobWindowBuiltinHooks();
+    h.disableOtherWindows = DisableOtherWindows;
+    h.processMessage = ProcessMessage;
+    return h;
+  }();
+  KorSetWindowHooks(&kWindowBuiltins);
+  KorSetSystemUiHooks(WobSystemUiHooks());
+  KorSetListHooks(WobListBuiltinHooks());
+  RunSetRoutingHooks(WobRoutingHooks());
+  SymSetWindowItemHook(WindowItem);
+  MnuSetConditionHook(RunEvalWindowCondition);
+  RunSetWindowHooks(&kWindowVariables);
+  return true;
+}
 
 const CmpLiteralHooks kLiterals = {FmtParseDateLiteral, HSCreate, HSAddRef, HSAssign, HSRelease};
 const CmpRunHooks kRun = {RunBeginRun, RunEndUserMode};
@@ -95,7 +162,8 @@ bool Exec40Startup() {
   MemSetErrorBoxHandler([](HWND owner, WORD id) { MsgErrorBox(owner, id); });
   HSSetOutlineAccess(&kHeapSegments);
   CmpSetDriverHooks(&kDriver);
-  if (!ItypLoad() || !HSInitHeaps() || !SymLoadSystemTables(0) || !CmpAllocWorkAreas()) return false;
+  if (!ItypLoad() || !HSInitHeaps() || !SymLoadSystemTables(0) || !CmpAllocWorkAreas() || !StartWindowEngine())
+    return false;
   OutlStatsInstall();
   DWORD cbCountries = 0;
   if (const BYTE* countries = RcGetResourceBytes(KrnProgramInstance(), MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES),
@@ -152,7 +220,7 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args, lon
   const RunErrorHooks* previous = RunSetErrorHooks(&kErrorBoxes);
   CmpSetShowItemHook(ShowItem);
   CmpSetRunHooks(&kRun);
-  RunSetUserModeHooks(&kUserMode);
+  RunSetUserModeHooks(WobUserModeHooks());
   RunSetYieldPump(Pump);
   RunSetAppArguments(args);
   // The database client lives for the run (its cursors and connections end with it); an

@@ -693,21 +693,6 @@ BOOL CreateWindowOfItem(HITEM item) {
 }
 const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateWindowOfItem, EndOfRun, CountUserWindows,
                                     DestroyUserWindows};
-// Menu commands, popups and MDI windows as the run time's message routing needs them.
-HWND ActiveMdiForm(HWND mdi) {
-  HWND child = WobGetActiveMdiChild(mdi);
-  if (child && WobGetObjType(child) == kObjAccFrame)
-    if (HWND pane = GetDlgItem(child, kIdClientPane)) return pane;
-  return child;
-}
-const RunRoutingHooks kRouting = {
-    [](HWND hwnd, UINT id) { return MnuFindMenuItem(hwnd, id, 0); },
-    MnuTakePopupCommandItem,
-    [](HWND hwnd, WPARAM popup, LPARAM lParam) { MnuInitPopup(hwnd, (HMENU)popup, LOWORD(lParam), HIWORD(lParam)); },
-    MnuNoteAcceleratorEnabled,
-    ActiveMdiForm,
-    WobGetObjType,
-};
 
 // The failing statement is highlighted in the main outline view before its box.
 void SelectStatement(HITEM item) {
@@ -719,20 +704,16 @@ void SelectStatement(HITEM item) {
 const RunDebugHooks kDebug = {DbgShowExecItem, DbgBreak, SelectStatement, DbgTraceMessage, DbgIsDebuggerWindow};
 const DbgProgramHooks kDebugProgram = {MaiProcessMessage, MaiDisableOtherWindows};
 
-// The run's start and end: the message dispatcher is set exactly while user mode runs.
+// The run's start and end.
 BOOL StartRun(BOOL wasCurrent) {
   // An outline that was current before (opened compiled, run-only ones included) brings its
   // string constants along.
   if (wasCurrent && !HSHeapsFromOutline()) return FALSE;
-  WobSetAppMessageDispatcher(RunAppMessageDispatcher);
   DbgRunStarting();
-  if (RunBeginRun(wasCurrent)) return TRUE;
-  WobSetAppMessageDispatcher(nullptr);
-  return FALSE;
+  return RunBeginRun(wasCurrent);
 }
 void EndRun() {
   RunEndUserMode();
-  WobSetAppMessageDispatcher(nullptr);
   OedAfterUserMode();
 }
 const CmpRunHooks kRunHooks = {StartRun, EndRun};
@@ -843,7 +824,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     return h;
   }();
   KorSetWindowHooks(&kWindowBuiltins);
-  RunSetRoutingHooks(&kRouting);
+  RunSetRoutingHooks(WobRoutingHooks());
   SymSetWindowItemHook(WindowItem);   // class message tables are found by the window's item
   // The outline built-ins reach the designer and the outline editor.
   static const KorOutlineHooks kOutlineBuiltins = {

@@ -50,6 +50,15 @@ class Exec40Test : public ::testing::Test {
     size_t at = text.find(line);
     EXPECT_NE(at, std::string::npos) << line;
     if (at != std::string::npos) text.replace(at, line.size(), replacement);
+    return WriteVariant(text);
+  }
+  std::string ReadSample(const char* name) {
+    std::ifstream in(std::string(FDX_SOURCE_DIR) + "/samples/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string WriteVariant(const std::string& text) {
     char name[] = "/tmp/fdxexec40_XXXXXX";
     int fd = mkstemp(name);
     EXPECT_GE(fd, 0);
@@ -109,11 +118,22 @@ TEST_F(Exec40Test, SampleArrays) {
   EXPECT_EQ(g_boxes[0], "Array reference out of bounds.");
 }
 
-// Windows made at the start are named, not silently left out, while the engine runs no windows.
-TEST_F(Exec40Test, WindowsAreNamed) {
+// The form sample runs with its window: its KOM_Create has put 'Welcome' into dfName once
+// KOM_CreateComplete comes (a division by zero after otherwise), and the run ends with the
+// window's end.
+TEST_F(Exec40Test, FormSampleRunsWithItsWindow) {
+  std::string text = ReadSample("forms.apt");
+  const std::string create = "\t\t\tOn KOM_Create\r\n\t\t\t\tSet dfName = sGreeting\r\n";
+  size_t at = text.find(create);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + create.size(),
+              "\t\t\tOn KOM_CreateComplete\r\n\t\t\t\tSet sGreeting = dfName || '!'\r\n"
+              "\t\t\t\tCall KorDestroyWindow( hWndForm )\r\n\t\t\t\tIf sGreeting != 'Welcome!'\r\n"
+              "\t\t\t\t\tSet sGreeting = KorNumberToStrX( 1 / 0, 0 )\r\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(Exec40Run(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt", {}), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Form Window: frmCustomer is not created"), std::string::npos);
+  EXPECT_EQ(Exec40Run(WriteVariant(text), {}), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0] << err;
 }
 
 TEST_F(Exec40Test, MissingFile) {

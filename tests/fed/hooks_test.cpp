@@ -33,6 +33,7 @@ TEST_F(FedTest, EmptySlotsLeaveAPlainWindowLibrary) {
   EXPECT_EQ(FedQueryObject(field, FQ_EDITABLE), 0);
   EXPECT_EQ(WobGetWindowIcon(form), LoadIcon(0, IDI_APPLICATION));
   EXPECT_EQ(FedPostEvent(field, FEV_CLICK, 0, 0), 0);
+  FedSetHook(FH_NOTIFY, nullptr);   // the layer's start-up fills it
   EXPECT_EQ(FedNotify(field, FNC_CLICKSELECTED, 0, 0, 0, 0), 0);
   EXPECT_TRUE(FedCommitDesignEdits());
   int pages = 0;

@@ -260,6 +260,99 @@ class Samples : public TextOutline {
     }
   }
 
+  // Every message its objects hear goes into the list box at the bottom, in the order heard
+  // (and, when the run is given a file name, into that file, a line each): the creation
+  // messages, the focus, the answers to KOM_Validate, KOM_FieldEdit, the clicks, a drag from
+  // one list to the other and KOM_CreateComplete.
+  void Events() {
+    HITEM app = NewApp("Messages as they come");
+    HITEM vars = Section(app, ITYP_Variables);
+    Insert(vars, ITYP_WindowVar, "hLog");
+    Insert(vars, ITYP_WindowVar, "hLogList");
+    Insert(vars, ITYP_StringVar, "sEarly[*]");
+    Insert(vars, ITYP_NumberVar, "nEarly");
+    Insert(vars, ITYP_NumberVar, "i");
+    Insert(vars, ITYP_FileVar, "fLog");
+    Insert(vars, ITYP_BooleanVar, "bFile");
+    // Note(sText): into the list once it is known, kept until then; and into the file.
+    HITEM note = Insert(Section(app, ITYP_IntFunctions), ITYP_IntFunName, "Note");
+    Insert(Child(note, ITYP_IntParameters), ITYP_StringVar, "sText");
+    HITEM body = Child(note, ITYP_DoActions);
+    HITEM early = Insert(body, ITYP_IfStmt, "hLog = hWndNULL");
+    Insert(early, ITYP_SetStmt, "sEarly[nEarly] = sText");
+    Insert(early, ITYP_SetStmt, "nEarly = nEarly + 1");
+    HITEM shown = Insert(body, ITYP_ElseStmt);
+    Insert(shown, ITYP_FunctionCall, "KorListAdd( hLog, sText )");
+    Insert(Insert(body, ITYP_IfStmt, "bFile"), ITYP_FunctionCall, "KorFilePutStr( fLog, sText )");
+    OnMessage(app, "KOM_AppStartup", {{ITYP_SetStmt, "nEarly = 0"}});
+    Insert(Insert(Child(Section(app, ITYP_AppActions), ITYP_OnMessage), ITYP_IfStmt, "nArgCount > 0"), ITYP_SetStmt,
+           "bFile = KorFileOpen( fLog, strArgArray[0], OF_Write | OF_Create )");
+
+    HITEM form = Insert(app, ITYP_FormWindow, "frmEvents");
+    SetAttr(form, ITYP_WindowTitle, "Events");
+    SetAttr(form, ITYP_WindowLeft, "0.5\"");
+    SetAttr(form, ITYP_WindowTop, "0.5\"");
+    SetAttr(form, ITYP_WindowWidth, "5.6\"");
+    SetAttr(form, ITYP_WindowHeight, "6.6\"");
+    Insert(Child(form, ITYP_Description), ITYP_Remark, "Every message the objects hear is listed below, in order.");
+    auto hears = [&](HITEM item, const char* name, std::initializer_list<const char*> messages) {
+      for (const char* m : messages) {
+        std::string line = std::string("Note( '") + name + " " + m + "' )";
+        OnMessage(item, m, {{ITYP_FunctionCall, line.c_str()}});
+      }
+    };
+    Control(form, ITYP_BkgdText, "&Name:", nullptr, "0.2\"", "0.2\"");
+    HITEM name = Control(form, ITYP_Field, "dfName", nullptr, "1.0\"", "0.2\"");
+    hears(name, "dfName", {"KOM_Create", "KOM_SetFocus", "KOM_KillFocus", "KOM_FieldEdit"});
+    // A name of "x" is refused.
+    OnMessage(name, "KOM_Validate", {{ITYP_IfStmt, "dfName = 'x'"}});
+    HITEM refuse = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(name, ITYP_OnActions)));
+    Insert(refuse, ITYP_FunctionCall, "Note( 'dfName KOM_Validate: refused' )");
+    Insert(refuse, ITYP_ReturnStmt, "VALIDATE_Cancel");
+    HITEM validated = OutlGetLastChildRaw(Child(name, ITYP_OnActions));
+    Insert(validated, ITYP_FunctionCall, "Note( 'dfName KOM_Validate: valid' )");
+    Insert(validated, ITYP_ReturnStmt, "VALIDATE_Ok");
+    Control(form, ITYP_BkgdText, "&Age:", nullptr, "0.2\"", "0.6\"");
+    HITEM age = Control(form, ITYP_Field, "dfAge", nullptr, "1.0\"", "0.6\"");
+    SetAttr(age, ITYP_DataType, "Number");
+    hears(age, "dfAge", {"KOM_Create", "KOM_SetFocus", "KOM_KillFocus", "KOM_FieldEdit"});
+    OnMessage(age, "KOM_Validate", {{ITYP_FunctionCall, "Note( 'dfAge KOM_Validate: valid, not edited' )"},
+                                    {ITYP_ReturnStmt, "VALIDATE_OkClearFlag"}});
+    HITEM click = Control(form, ITYP_PushButton, "pbClick", "C&lick", "3.4\"", "0.2\"");
+    hears(click, "pbClick", {"KOM_Create", "KOM_Click"});
+    HITEM from = Control(form, ITYP_ListBox, "lbFrom", nullptr, "0.2\"", "1.0\"");
+    HITEM to = Control(form, ITYP_ListBox, "lbTo", nullptr, "2.0\"", "1.0\"");
+    for (HITEM list : {from, to}) {
+      SetAttr(list, ITYP_WindowWidth, "1.6\"");
+      SetAttr(list, ITYP_WindowHeight, "0.9\"");
+    }
+    OnMessage(from, "KOM_Create", {{ITYP_FunctionCall, "Note( 'lbFrom KOM_Create' )"},
+                                   {ITYP_FunctionCall, "KorListAdd( hWndItem, 'apple' )"},
+                                   {ITYP_FunctionCall, "KorListAdd( hWndItem, 'pear' )"}});
+    OnMessage(from, "KOM_DragCanAutoStart", {{ITYP_ReturnStmt, "TRUE"}});
+    hears(from, "lbFrom", {"KOM_DragStart", "KOM_DragEnd"});
+    OnMessage(from, "KOM_DragNotify", {{ITYP_IfStmt, "lParam = KOM_DragDrop"}});
+    Insert(OutlGetLastChildRaw(OutlGetLastChildRaw(Child(from, ITYP_OnActions))), ITYP_FunctionCall,
+           "Note( 'lbFrom KOM_DragNotify: dropped' )");
+    hears(to, "lbTo", {"KOM_Create", "KOM_DragEnter", "KOM_DragDrop"});
+    HITEM log = Control(form, ITYP_ListBox, "lbLog", nullptr, "0.2\"", "2.1\"");
+    SetAttr(log, ITYP_WindowWidth, "5.0\"");
+    SetAttr(log, ITYP_WindowHeight, "4.0\"");
+    SetAttr(log, ITYP_VertScroll, "Yes");
+    OnMessage(log, "KOM_Create", {{ITYP_FunctionCall, "Note( 'lbLog KOM_Create' )"}, {ITYP_SetStmt, "hLogList = hWndItem"}});
+    HITEM close = Control(form, ITYP_PushButton, "pbClose", "&Close", "3.4\"", "0.6\"");
+    OnMessage(close, "KOM_Click", {{ITYP_FunctionCall, "KorDestroyWindow( hWndForm )"}});
+    hears(form, "frmEvents", {"KOM_Create"});
+    // Once the form is whole the kept lines go into the list, and the rest straight after.
+    OnMessage(form, "KOM_CreateComplete", {{ITYP_FunctionCall, "Note( 'frmEvents KOM_CreateComplete' )"},
+                                           {ITYP_SetStmt, "hLog = hLogList"},
+                                           {ITYP_SetStmt, "i = 0"},
+                                           {ITYP_WhileStmt, "i < nEarly"}});
+    HITEM flush = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(form, ITYP_OnActions)));
+    Insert(flush, ITYP_FunctionCall, "KorListAdd( hLog, sEarly[i] )");
+    Insert(flush, ITYP_SetStmt, "i = i + 1");
+  }
+
   void Check(const char* name, void (Samples::*build)()) {
     std::string path = std::string(FDX_SOURCE_DIR) + "/samples/" + name;
     if (getenv("FDX_REGEN_SAMPLES")) {
@@ -283,6 +376,7 @@ class Samples : public TextOutline {
 TEST_F(Samples, FormWithFieldsAndPushButtons) { Check("forms.apt", &Samples::Forms); }
 TEST_F(Samples, TableWindowOverAQuery) { Check("table.apt", &Samples::Table); }
 TEST_F(Samples, MdiWindowWithMenuAndDialog) { Check("mdi.apt", &Samples::Mdi); }
+TEST_F(Samples, EveryMessageOfAFormInOrder) { Check("events.apt", &Samples::Events); }
 
 }  // namespace
 

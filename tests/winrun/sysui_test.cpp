@@ -104,15 +104,17 @@ TEST_F(SystemWindowTest, AQuitDuringAPauseEndsIt) {
 }
 
 // Files dropped on a form that accepts them are read by its KOM_DropFiles action: the names in
-// order, the upper bound raised to the count, and the point in client coordinates.
+// order, the upper bound raised to the count, and the point in client coordinates. The drop is
+// finished once the action is done.
 TEST_F(SystemWindowTest, DroppedFilesAreReadWhileTheDropIsHandled) {
   HITEM frm = Window(ITYP_FormWindow, "frmMain");
   Var(ITYP_StringVar, "names[1]");
-  HITEM x = Var(ITYP_NumberVar, "x"), y = Var(ITYP_NumberVar, "y");
+  HITEM x = Var(ITYP_NumberVar, "x"), y = Var(ITYP_NumberVar, "y"), d = Var(ITYP_NumberVar, "d");
   OnWindow(frm, "KOM_DropFiles", {{0, SET, "n = KorDropFilesQueryFiles(hWndForm, names)"},
                                   {0, SET, "s = names[0] || '|' || names[1] || '|' || names[2]"},
                                   {0, SET, "b = KorDropFilesQueryPoint(hWndForm, x, y)"},
-                                  {0, SET, "m = KorDropFilesQueryFiles(hWndNULL, names)"}});
+                                  {0, SET, "m = KorDropFilesQueryFiles(hWndNULL, names)"},
+                                  {0, SET, "d = wParam"}});
   On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
                         {0, SET, "b = KorDropFilesAcceptFiles(h, TRUE)"}});
   Run();
@@ -131,6 +133,9 @@ TEST_F(SystemWindowTest, DroppedFilesAreReadWhileTheDropIsHandled) {
   EXPECT_TRUE(Truth(b));
   EXPECT_EQ(Number(x), "20");
   EXPECT_EQ(Number(y), "15");
+  HDROP drop = (HDROP)std::stoi(Number(d));
+  ASSERT_NE(drop, 0);
+  EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 0u);   // finished
 }
 
 // The open dialog answered by script: the path, the name alone and the filter index come back;

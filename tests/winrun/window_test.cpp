@@ -3,6 +3,7 @@
 // children walk, the application disabled and enabled, places in inches, and the control
 // addressing and parent rules the interpreter shares.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -902,6 +903,214 @@ TEST_F(WindowRunTest, WindowMessagesReachTheWindowsActions) {
   SendMessage(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(Number(closes), "1");
   EXPECT_TRUE(IsWindow(main));
+}
+
+}  // namespace
+
+namespace {
+
+// C++ run from inside a modal loop: a kProbe message posted to the queue runs it there.
+enum : UINT { kProbe = 0x0501 };
+std::function<void()> g_probe;
+LRESULT ProcessWithProbe(MSG* msg) {
+  if (msg->message == kProbe && g_probe) {
+    g_probe();
+    return 0;
+  }
+  return Process(msg);
+}
+
+// A modal dialog that has no action for KOM_Close offers its Close grayed and ignores WM_CLOSE;
+// one with the action offers Close and still ends only by its actions; WM_CLOSE destroys any
+// other window.
+TEST_F(WindowRunTest, CloseRequestsAsTheWindowsKindSays) {
+  Window(ITYP_FormWindow, "frmMain");
+  HITEM bare = Window(ITYP_DialogBox, "dlgBare"), heard = Window(ITYP_DialogBox, "dlgHeard");
+  OnWindow(heard, "KOM_Close", {{0, SET, "nCloses = nCloses + 1"}});
+  HITEM main = Var(ITYP_WindowVar, "hMain"), n = Var(ITYP_NumberVar, "n"), m = Var(ITYP_NumberVar, "m"),
+        closes = Var(ITYP_NumberVar, "nCloses");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "n = KorModalDialog(dlgBare, hMain)"},
+                        {0, SET, "m = KorModalDialog(dlgHeard, hMain)"}});
+  std::vector<HITEM> seen;
+  std::vector<bool> grayed, alive;
+  g_probe = [&] {
+    HWND dialog = 0;
+    for (HWND h : UserWindows())
+      if (WindowItem(h) == bare || WindowItem(h) == heard) dialog = h;
+    if (!dialog) return;
+    seen.push_back(WindowItem(dialog));
+    HMENU system = CreatePopupMenu();
+    AppendMenu(system, MF_STRING, SC_CLOSE, "Close");
+    SendMessage(dialog, WM_INITMENUPOPUP, (WPARAM)system, MAKELPARAM(0, 1));
+    grayed.push_back(GetMenuState(system, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    DestroyMenu(system);
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+    alive.push_back(IsWindow(dialog));
+    RunEndModalDialog(dialog, 3, FALSE);
+    PostMessage(0, kProbe, 0, 0);   // for the next dialog
+  };
+  hooks_.processMessage = ProcessWithProbe;
+  PostMessage(0, kProbe, 0, 0);
+  Run();
+  g_probe = nullptr;
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(seen, (std::vector<HITEM>{bare, heard}));
+  EXPECT_EQ(grayed, (std::vector<bool>{true, false}));
+  EXPECT_EQ(alive, (std::vector<bool>{true, true}));
+  EXPECT_EQ(Number(closes), "1");
+  EXPECT_EQ(Number(n), "3");
+  EXPECT_EQ(Number(m), "3");
+  HWND form = Handle(main);
+  ASSERT_TRUE(IsWindow(form));
+  SendMessage(form, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(form));
+}
+
+// The modeless dialogs of an MDI child go with it: minimizing it hides the visible ones,
+// restoring it shows exactly those again, and destroying it destroys them all.
+TEST_F(WindowRunTest, AnMdiChildsDialogsAreHiddenShownAndDestroyedWithIt) {
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi");
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmChild");
+  Set(child, ITYP_AutoCreate, "No");
+  Window(ITYP_DialogBox, "dlgFree", {{ITYP_DialogType, "Modeless"}});
+  OnWindow(mdi, "KOM_User", {{0, SET, "hChild = KorCreateWindow(frmChild, hWndMDI)"}});
+  OnWindow(child, "KOM_User", {{0, SET, "hShown = KorCreateWindow(dlgFree, hWndForm)"},
+                               {0, SET, "hHidden = KorCreateWindow(dlgFree, hWndForm)"},
+                               {0, CALL, "KorHideWindow(hHidden)"}});
+  HITEM m = Var(ITYP_WindowVar, "hMdi"), c = Var(ITYP_WindowVar, "hChild"), shown = Var(ITYP_WindowVar, "hShown"),
+        hidden = Var(ITYP_WindowVar, "hHidden");
+  On("KOM_AppStartup", {{0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(m), KOM_User, 0, 0);
+  RunDispatchAppMessage(&result, Handle(c), KOM_User, 0, 0);
+  HWND a = Handle(shown), b = Handle(hidden), owner = Handle(c);
+  ASSERT_TRUE(IsWindow(a) && IsWindow(b));
+  ASSERT_EQ(WobGetDialogOwner(a, nullptr), owner);
+  ASSERT_TRUE(IsWindowVisible(a));
+  ASSERT_FALSE(IsWindowVisible(b));
+  ShowWindow(owner, SW_MINIMIZE);
+  EXPECT_FALSE(IsWindowVisible(a));
+  EXPECT_FALSE(IsWindowVisible(b));
+  ShowWindow(owner, SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(a));
+  EXPECT_FALSE(IsWindowVisible(b));
+  KorDestroyWindowOf(owner);
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_TRUE(IsWindow(Handle(m)));
+}
+
+}  // namespace
+
+namespace {
+
+// A drag from one list box to another: the source is asked whether it may start and hears the
+// start, the end and a note of each step; the target hears its entry and the drop. A window
+// that is no window of this program hears nothing, and the drop on it is refused.
+TEST_F(WindowRunTest, DragAndDropReachTheSourcesAndTargetsActions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain", {{ITYP_WindowWidth, "4.0\""}});
+  auto list = [&](const char* name, const char* left) {
+    return Child(form, ITYP_ListBox, name,
+                 {{ITYP_WindowLeft, left}, {ITYP_WindowTop, "0.1\""}, {ITYP_WindowWidth, "1.2\""}, {ITYP_WindowHeight, "1.0\""}});
+  };
+  HITEM from = list("lbFrom", "0.1\""), to = list("lbTo", "2.0\"");
+  OnWindow(from, "KOM_DragCanAutoStart", {{0, ITYP_ReturnStmt, "TRUE"}});
+  OnWindow(from, "KOM_DragStart", {{0, SET, "sLog = sLog || 'start '"}});
+  OnWindow(from, "KOM_DragNotify", {{0, ITYP_IfStmt, "lParam = KOM_DragDrop"}, {1, SET, "sLog = sLog || 'noted '"}});
+  OnWindow(from, "KOM_DragEnd", {{0, SET, "sLog = sLog || 'end '"}});
+  OnWindow(to, "KOM_DragEnter", {{0, SET, "sLog = sLog || 'enter '"}});
+  OnWindow(to, "KOM_DragDrop", {{0, SET, "sLog = sLog || 'drop '"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), log = Var(ITYP_StringVar, "sLog");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND a = Control(h, from), b = Control(h, to);
+  ASSERT_TRUE(a && b);
+  auto drag = [](POINT p, POINT q) {
+    TstMouseDown(p.x, p.y);
+    TstRunClock(GetDoubleClickTime() + 20);
+    for (POINT m : {q, POINT{q.x + 4, q.y + 4}}) {
+      TstMouseMove(m.x, m.y);
+      TstPump();
+    }
+  };
+  drag(TstClientToScreen(a, 20, 20), TstClientToScreen(b, 20, 20));
+  ASSERT_TRUE(FedDragActive());
+  EXPECT_TRUE(FedDragCanDrop());
+  POINT q = TstClientToScreen(b, 24, 24);
+  TstMouseUp(q.x, q.y);
+  TstPump();
+  EXPECT_EQ(String(log), "start enter drop noted end ");
+
+  HWND foreign = CreateWindow("STATIC", "elsewhere", WS_POPUP | WS_VISIBLE, 400, 400, 80, 60, 0, 0, 0, nullptr);
+  ASSERT_TRUE(foreign);
+  drag(TstClientToScreen(a, 20, 20), {420, 420});
+  ASSERT_TRUE(FedDragActive());
+  EXPECT_FALSE(FedDragCanDrop());
+  TstMouseUp(424, 424);
+  TstPump();
+  EXPECT_EQ(String(log), "start enter drop noted end start end ");
+  DestroyWindow(foreign);
+}
+
+// A masked field takes typed text through its mask (the engine asks the field's mask), and a
+// field the user moves to has its whole text selected.
+TEST_F(WindowRunTest, MaskedFieldsTakeTypedTextThroughTheirMask) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM phone = Child(form, ITYP_Field, "dfPhone", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  HITEM name = Child(form, ITYP_Field, "dfName", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=40"}});
+  OwnPicture(phone, ITYP_InputMask, "(999) 999-9999");
+  HITEM h = Var(ITYP_WindowVar, "hMain");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND p = Control(h, phone), n = Control(h, name);
+  ASSERT_TRUE(p && n);
+  char mask[67] = "";
+  BYTE isString = 0;
+  ASSERT_TRUE(WobInputMaskHook(p, mask, &isString));
+  EXPECT_STREQ(mask, "(999) 999-9999");
+  EXPECT_EQ(isString, 1);
+  EXPECT_FALSE(WobInputMaskHook(n, mask, &isString));
+  SetFocus(p);
+  TstType("5551234567");
+  EXPECT_EQ(TstWindowText(p), "(555) 123-4567");
+  SetWindowText(n, "Smith");
+  SendMessage(n, EM_SETSEL, 2, MAKELPARAM(2, 2));
+  SetFocus(n);
+  TstPump();
+  DWORD sel = (DWORD)SendMessage(n, EM_GETSEL, 0, 0);
+  EXPECT_EQ(LOWORD(sel), 0);
+  EXPECT_EQ(HIWORD(sel), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A control's action runs in its form: hWndForm is the form and the form's variables are
+// reachable.
+TEST_F(WindowRunTest, AControlsActionsRunInItsForm) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nClicks");
+  HITEM ok = Child(form, ITYP_PushButton, "pbOk", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  OnWindow(ok, "KOM_Click", {{0, SET, "hSeen = hWndForm"}, {0, SET, "nClicks = nClicks + 1"}, {0, SET, "nSeen = nClicks"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), seen = Var(ITYP_WindowVar, "hSeen"), n = Var(ITYP_NumberVar, "nSeen");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND button = Control(h, ok);
+  ASSERT_TRUE(button);
+  for (int i = 0; i < 2; i++) {
+    RECT r = TstWindowRect(button);
+    TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Handle(seen), Handle(h));
+  EXPECT_EQ(Number(n), "2");
 }
 
 }  // namespace

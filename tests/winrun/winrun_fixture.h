@@ -69,24 +69,10 @@ LRESULT Process(MSG* msg) {
   return DispatchMessage(msg);
 }
 
-bool IsUserWindow(HWND h) { return WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h); }
-std::vector<HWND> UserWindows() {
-  std::vector<HWND> all;
-  EnumWindows([](HWND h, LPARAM p) -> BOOL {
-    if (IsUserWindow(h)) ((std::vector<HWND>*)p)->push_back(h);
-    return TRUE;
-  }, (LPARAM)&all);
-  return all;
-}
-HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
-BYTE* WindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
-BOOL CreateOf(HITEM item) { return KorCreateWindowOfItem(item, 0) != 0; }
-int CountUser() { return (int)UserWindows().size(); }
-void DestroyUser() {
-  for (HWND h : UserWindows())
-    if (IsWindow(h)) KorDestroyWindowOf(h);
-}
-const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateOf, nullptr, CountUser, DestroyUser};
+// The application's windows, as the tests look at them.
+[[maybe_unused]] std::vector<HWND> UserWindows() { return WobUserWindows(); }
+[[maybe_unused]] HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
+[[maybe_unused]] BYTE* WindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
 
 class WindowRunTest : public RunOutlineTest {
  protected:
@@ -107,15 +93,13 @@ class WindowRunTest : public RunOutlineTest {
     KorSetSystemUiHooks(WobSystemUiHooks());
     KorSetListHooks(WobListBuiltinHooks());
     KorSetFieldFormatHooks(WobFieldFormatHooks());
-    RunSetUserModeHooks(&kUserMode);
-    WobSetAppMessageDispatcher(RunAppMessageDispatcher);
+    RunSetUserModeHooks(WobUserModeHooks());
   }
   void TearDown() override {
     if (RunIsUserMode()) {
       RunDestroyUserWindows();
       RunEndUserMode();
     }
-    WobSetAppMessageDispatcher(nullptr);
     RunSetUserModeHooks(nullptr);
     KorSetWindowHooks(nullptr);
     KorSetSystemUiHooks(nullptr);

@@ -1,0 +1,128 @@
+// The run time's smaller hook fillers: slot 10 sends the engine's messages, 14 answers the
+// notifications that are the run time's (a field about to be edited shown again through its
+// mask) before the designer's, 25 shows the wait cursor, 40 gives a field's input mask and 42
+// turns the engine's drag and drop into the application's KOM_Drag messages.
+#include <cstring>
+
+#include "builtins/fieldtests.h"
+#include "builtins/sysui.h"
+#include "fed/designops.h"
+#include "fed/input.h"
+#include "fed/wspec.h"
+#include "platform/vantor/picture.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
+#include "runtime/exec.h"
+#include "runtime/format.h"
+#include "runtime/usermode.h"
+#include "runtime/winctl.h"
+
+namespace {
+enum : WORD { kTypeString = 4 };
+constexpr int kTextLimit = 200;
+
+// A field's input mask (an item's own picture or a named one); FALSE when it has none.
+BOOL InputMask(HWND field, char* mask, int size) {
+  if (FmtFieldFormat(field, FMT_ATTR_INPUTMASK) == 0) return FALSE;
+  return FmtFieldPicture(field, mask, size, FMT_ATTR_INPUTMASK) && mask[0];
+}
+
+// A field the user is about to edit: a text that is its value is shown through the field's
+// mask, all of it selected, and its edited mark kept.
+void ShowFieldForEditing(HWND field) {
+  WORD type = WobGetObjType(field);
+  if (type != kObjField && type != kObjColumn && type != kObjSpin) return;
+  char text[kTextLimit + 1] = "";
+  GetWindowText(field, text, sizeof text);
+  if (!text[0] || !RunValidateFieldText(field, 0)) return;
+  BOOL edited = SendMessage(field, EM_GETMODIFY, 0, 0) != 0;
+  char mask[256] = "", masked[256] = "";
+  const char* shown = text;
+  if (InputMask(field, mask, sizeof mask) && MaskApply(mask, text, masked, sizeof masked)) shown = masked;
+  if (strcmp(shown, text) != 0) SetWindowText(field, shown);
+  SendMessage(field, EM_SETSEL, 0, MAKELPARAM(0, 0x7FFF));
+  SendMessage(field, EM_SETMODIFY, edited, 0);
+}
+}  // namespace
+
+LRESULT WobSendMessageHook(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd != HWND_BROADCAST && !IsWindow(hwnd)) return 0;
+  return SendMessage(hwnd, msg, wParam, lParam);
+}
+
+LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4) {
+  switch (code) {
+    case FNC_TOOLCHANGING:
+      return 0;
+    case FNC_VALIDATEPENDING:
+      if (WobIsUserMode() && hwnd && IsWindow(hwnd) && WobIsRunMode(hwnd)) ShowFieldForEditing(hwnd);
+      return 0;
+  }
+  return FedNotifyDispatch(hwnd, code, w1, w2, w3, w4);
+}
+
+BOOL WobCursorHook(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (!KorWaitCursorIsOn()) return FALSE;
+  // Outside a mouse message, and over the window that runs while the application yields, the
+  // arrow.
+  BOOL arrow = HIWORD(lParam) == 0 || (RunIsYielding() && RunYieldWindow() == (LONG)(HWND)wParam);
+  SetCursor(LoadCursor(0, arrow ? IDC_ARROW : IDC_WAIT));
+  (void)hwnd;
+  return TRUE;
+}
+
+BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString) {
+  // The engine's buffer holds 66 characters and the end.
+  char text[256] = "";
+  if (!InputMask(field, text, sizeof text)) return FALSE;
+  lstrcpyn(mask, text, 67);
+  if (fString) *fString = WobGetObjType(field) == kObjComboBox || RunGetFieldDataType(field) == kTypeString;
+  return TRUE;
+}
+
+// ---- drag and drop ------------------------------------------------------------------------------
+
+BOOL WobIsOwnWindow(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd)) return FALSE;
+  HINSTANCE self = KrnProgramInstance();
+  HWND parent = GetParent(hwnd);
+  BOOL ours = (HINSTANCE)GetWindowWord(hwnd, GWW_HINSTANCE) == self ||
+              (parent && (HINSTANCE)GetWindowWord(parent, GWW_HINSTANCE) == self);
+  return ours && WobIsEngineWindow(hwnd) && WobGetObjType(hwnd) != kObjToolBar;
+}
+
+HWND WobDropTargetWindow(HWND hwnd) {
+  while (hwnd && !WobIsEngineWindow(hwnd) && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
+  return hwnd;
+}
+
+LONG WobDragDropHook(WORD code, HWND source, WORD srcHigh, WORD srcLow, HWND target, DWORD) {
+  if (target) {
+    target = WobDropTargetWindow(target);
+    BOOL own = WobIsOwnWindow(target);
+    if (code == FDS_ENTER) FedDragSetDropAllowed(own);
+    // Another program's window hears nothing of the drag.
+    if (!own) return TRUE;
+  }
+  switch (code) {
+    case FDS_START:
+      return WobSendAppMessage(source, KOM_DragStart, srcLow, (LONG)(int16_t)srcHigh);
+    case FDS_CANAUTOSTART: {
+      LONG answer = WobSendAppMessage(source, KOM_DragCanAutoStart, srcLow, (LONG)(int16_t)srcHigh);
+      return answer != RUN_NOT_HANDLED && answer != 0;
+    }
+    case FDS_END:
+      WobSendAppMessage(source, KOM_DragEnd, 0, 0);
+      return TRUE;
+    case FDS_ENTER: case FDS_MOVE: case FDS_EXIT: case FDS_DROP: {
+      static const UINT kTargetMessages[] = {KOM_DragEnter, KOM_DragMove, KOM_DragExit, KOM_DragDrop};
+      UINT message = kTargetMessages[code - FDS_ENTER];
+      if (!target) return TRUE;
+      SendMessage(target, message, (WPARAM)source, 0);
+      if (IsWindow(source)) WobSendAppMessage(source, KOM_DragNotify, (WPARAM)target, message);
+      return TRUE;
+    }
+  }
+  return TRUE;
+}
