@@ -126,6 +126,11 @@ TEST_F(Exec40Test, FormSampleRunsWithItsWindow) {
   const std::string create = "\t\t\tOn KOM_Create\r\n\t\t\t\tSet dfName = sGreeting\r\n";
   size_t at = text.find(create);
   ASSERT_NE(at, std::string::npos);
+  // frmOrders is made at start-up too: it would keep the run open after frmCustomer is gone.
+  const std::string orders = "\tForm Window: frmOrders";
+  size_t auto_at = text.find("Automatically Created at Runtime? Yes", text.find(orders));
+  ASSERT_NE(auto_at, std::string::npos);
+  text.replace(auto_at, 37, "Automatically Created at Runtime? No");
   text.insert(at + create.size(),
               "\t\t\tOn KOM_CreateComplete\r\n\t\t\t\tSet sGreeting = dfName || '!'\r\n"
               "\t\t\t\tCall KorDestroyWindow( hWndForm )\r\n\t\t\t\tIf sGreeting != 'Welcome!'\r\n"

@@ -579,10 +579,11 @@ TEST_F(ListRunTest, FieldFormatsPicturesAndMasksChangeWithTheShownValueKept) {
   EXPECT_EQ(String(kept), "twelve");
   EXPECT_EQ(String(bad), "");
   EXPECT_TRUE(GetWindowLong(Handle(code), GWL_STYLE) & ES_UPPERCASE);
-  // The mask's literal adds to the limit: the edit takes five characters for four digits.
+  // The mask's literal adds to the limit: the edit takes five characters for four digits, the
+  // typed digits placed around the literal.
   SetWindowText(Handle(phone), "");
   for (char c : std::string("123456")) SendMessage(Handle(phone), WM_CHAR, (WPARAM)c, 0);
-  EXPECT_EQ(TstWindowText(Handle(phone)), "12345");
+  EXPECT_EQ(TstWindowText(Handle(phone)), "12-34");
   // The cleared mask gives the field its own limit back.
   SetWindowText(Handle(cleared), "");
   for (char c : std::string("12345")) SendMessage(Handle(cleared), WM_CHAR, (WPARAM)c, 0);
