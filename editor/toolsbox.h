@@ -1,4 +1,4 @@
-// The outline editor's side of the designer's Tools palette.
+// The outline editor's side of the designer's Tools palette and Tab Order box.
 #pragma once
 
 #include "platform/win/wintypes.h"
@@ -11,3 +11,8 @@ BOOL OedOpenToolsBox();
 // the new design window (kWobNoWindow for an item not visible at design time), or 0 with no
 // item left behind.
 HWND OedNewTopWindow(WORD type);
+// The Tab Order box for the active design window (else the one of the outline's selection):
+// the palette makes room for it and comes back when it closes. The open box, or 0 when none
+// can be opened.
+HWND OedOpenTabOrderBox();
+HWND OedTabOrderBox();   // 0 when closed

@@ -45,6 +45,7 @@
 #include "fed/fed.h"
 #include "fed/menus.h"
 #include "fed/picture.h"
+#include "fed/taborder.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -866,7 +867,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
       FedTestStateFlags,
       FedCanArrange,
       FedArrangeSelection,
-      nullptr,   // the tab-order dialog cannot be opened on its own yet
+      [](HWND form, LPCSTR caption) { return FedOpenTabOrder(form, form, caption && *caption ? caption : nullptr); },
       [](HOUTLINE outline, HITEM item, BOOL clearOthers) -> BOOL {
         return DocInOutline(outline, [&] { return EdcSelectItem(item, TRUE, TRUE, clearOthers, 0); });
       },
