@@ -1,6 +1,7 @@
 // The design windows of the application's top-level windows: made when an outline is loaded,
 // destroyed before it goes, refreshed for one item, and the one the selection lies in.
 #include "editor/designwin.h"
+#include "editor/toolsbox.h"
 
 #include "editor/oed.h"
 #include "editor/status.h"
@@ -62,8 +63,10 @@ void OedDestroyDesignWindows() {
   HOUTLINE outline = DocGetCurrent();
   HITEM app = outline ? AppItem() : 0;
   for (HITEM item = app ? OutlGetFirstChildRaw(app) : 0; item; item = OutlGetNextSibling(item))
-    if (HWND hwnd = OuterWindow(FedFindItemWindow(outline, nullptr, item)); hwnd && IsWindow(hwnd))
+    if (HWND hwnd = OuterWindow(FedFindItemWindow(outline, nullptr, item)); hwnd && IsWindow(hwnd)) {
+      OedReleaseBoxes(hwnd);
       DestroyWindow(hwnd);
+    }
   WobResetDesignIds();
 }
 

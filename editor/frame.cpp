@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/edit.h"
+#include "editor/toolsbox.h"
 #include "editor/oed.h"
 #include "editor/run.h"
 #include "editor/options.h"
@@ -204,6 +205,12 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case kOedShowItemMessage:
       OedShowRequestedItem();
+      return 0;
+    case WM_ACTIVATE:
+      if (!WobIsUserMode()) OedReownBoxes(hwnd, LOWORD(wParam) != WA_INACTIVE);
+      break;
+    case kOedTakeBoxesMessage:
+      OedFrameTakesBoxes();
       return 0;
     case WM_ACTIVATEAPP:
       if (wParam) PostMessage(hwnd, kOedActivatedMessage, wParam, lParam);

@@ -153,3 +153,58 @@ HWND OedOpenTabOrderBox() {
   FedSetStateFlags(FDS_TABORDER, TRUE);
   return box;
 }
+
+namespace {
+
+// The box that follows the active window: the Tab Order box when open, else the Tools box.
+HWND FollowingBox() {
+  if (HWND tab = OedTabOrderBox()) return tab;
+  return FedToolsBox();
+}
+
+void SetOwner(HWND box, HWND owner) { SetWindowWord(box, GWW_HWNDPARENT, (WORD)owner); }
+
+}  // namespace
+
+void OedReownBoxes(HWND owner, BOOL active) {
+  HWND box = FollowingBox();
+  if (!box || !active || !owner || GetWindow(box, GW_OWNER) == owner) return;
+  HWND tab = box == OedTabOrderBox() ? box : 0;
+  if (tab) FedTabOrderApply(tab);
+  if (!WobIsEngineWindow(owner) && WobInstanceHasWindows()) {
+    SendMessage(OedFrameWindow(), kOedTakeBoxesMessage, 0, 0);
+    return;
+  }
+  SetOwner(box, owner);
+  if (!IsIconic(owner)) {
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!IsWindowVisible(box)) ShowWindow(box, SW_SHOWNA);
+  } else if (tab) {
+    ShowWindow(box, SW_HIDE);
+  }
+  if (tab) {
+    HITEM item = WobIsEngineWindow(owner) ? WobWindowItem(owner) : 0;
+    BOOL form = item && FedIsTabOrderOwner(owner) && !OutlIsIncludedItem(item);
+    FedTabOrderSetForm(tab, form ? owner : 0);
+  }
+}
+
+void OedReleaseBoxes(HWND window) {
+  HWND box = FollowingBox();
+  if (!box || !window || GetWindow(box, GW_OWNER) != window) return;
+  if (box == OedTabOrderBox()) FedTabOrderSetForm(box, 0);
+  SetOwner(box, 0);
+  SendMessage(OedFrameWindow(), kOedTakeBoxesMessage, 0, 0);
+  HWND owner = GetWindow(box, GW_OWNER);
+  if (!(owner && IsIconic(owner))) ShowWindow(box, SW_SHOWNA);
+}
+
+void OedFrameTakesBoxes() {
+  HWND frame = OedFrameWindow();
+  if (!frame || WobInstanceHasWindows()) return;
+  for (HWND box : {FedToolsBox(), OedTabOrderBox()}) {
+    if (!box) continue;
+    SetOwner(box, frame);
+    if (IsIconic(frame)) ShowWindow(box, SW_HIDE);
+  }
+}

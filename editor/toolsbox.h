@@ -16,3 +16,13 @@ HWND OedNewTopWindow(WORD type);
 // can be opened.
 HWND OedOpenTabOrderBox();
 HWND OedTabOrderBox();   // 0 when closed
+// A design window or the frame was activated (active) or deactivated: the Tab Order box (else
+// the Tools box) takes it as owner, the Tab Order box applying its order first and then showing
+// the new owner's numbers (none for a window that is not a form of the designer).
+void OedReownBoxes(HWND owner, BOOL active);
+// A window is about to go: the box it owns is handed to the frame (OedFrameTakesBoxes) and the
+// Tab Order box shows no form.
+void OedReleaseBoxes(HWND window);
+// The frame takes the Tools box and the Tab Order box as owner unless the engine has windows
+// of this program; they hide while the frame is minimised.
+void OedFrameTakesBoxes();

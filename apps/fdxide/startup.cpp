@@ -29,6 +29,7 @@
 #include "editor/dbbrowser.h"
 #include "editor/chooser.h"
 #include "editor/designwin.h"
+#include "editor/toolsbox.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
 #include "editor/run.h"
@@ -613,6 +614,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       nullptr,
       OedFrameWindow,
       OedDesignGridFlags,
+      OedReownBoxes,
+      OedReleaseBoxes,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

@@ -195,3 +195,36 @@ TEST_F(TabOrderBox, ThePalettesToolOpensItForTheSelectedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabOrderBox, ItFollowsTheActivatedFormApplyingFirstAndOutlivesADeletedOne) {
+  HITEM ordersItem = FindByValue(ITYP_FormWindow, "frmOrders");
+  ASSERT_TRUE(ordersItem);
+  HWND orders = FedFindItemWindow(DocGetCurrent(), nullptr, ordersItem);
+  ASSERT_TRUE(orders);
+  if (WobIsClientPane(orders)) orders = GetParent(orders);   // its tool bar's frame
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  ClickOn(Button("pbClose"));
+  ASSERT_EQ(Number(), "2");
+  // Another form's design window activated: the order shown is applied, the box moves on.
+  SetActiveWindow(orders);
+  TstPump();
+  EXPECT_EQ(Contents().front(), "pbClose");
+  EXPECT_EQ(OedTabOrderBox(), box);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), orders);
+  EXPECT_EQ(FedGetTabOrderBox(orders), box);
+  EXPECT_EQ(FedGetTabOrderBox(FedFindItemWindow(DocGetCurrent(), nullptr, formItem_)), (HWND)0);
+  EXPECT_EQ(Number(), "1");
+  // The form it serves goes: the box stays, with nothing to number.
+  ASSERT_TRUE(FedDeleteItemWithWindow(DocGetCurrent(), ordersItem));
+  TstPump();
+  ASSERT_TRUE(IsWindow(box));
+  EXPECT_EQ(OedTabOrderBox(), box);
+  EXPECT_NE(GetWindow(box, GW_OWNER), orders);
+  EXPECT_EQ(Number(), "0");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(box, IDC_TABORDER_RESET)));
+}
+
+}  // namespace
