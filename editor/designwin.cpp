@@ -60,6 +60,11 @@ WORD OedDesignGridFlags() {
 }
 
 void OedDestroyDesignWindows() {
+  // The Tab Order box has nothing left to number: its order is applied and it goes.
+  if (HWND tab = OedTabOrderBox()) {
+    SendMessage(tab, WM_CLOSE, 0, 0);
+    if (IsWindow(tab)) DestroyWindow(tab);
+  }
   HOUTLINE outline = DocGetCurrent();
   HITEM app = outline ? AppItem() : 0;
   for (HITEM item = app ? OutlGetFirstChildRaw(app) : 0; item; item = OutlGetNextSibling(item))

@@ -300,6 +300,7 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (DocCurRecord() && !OedQuerySave()) return 0;
       if (g_optionsBox && IsWindow(g_optionsBox)) DestroyWindow(g_optionsBox);
       g_optionsBox = 0;
+      if (HWND tab = OedTabOrderBox()) DestroyWindow(tab);
       if (HWND tools = FedToolsBox()) DestroyWindow(tools);
       char help[32];
       if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, help, sizeof help)) lstrcpy(help, "fdxide.hlp");
