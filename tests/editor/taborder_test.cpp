@@ -30,13 +30,10 @@
 
 namespace {
 
-class TabOrderBox : public StartedIde {
+class TabOrderBox : public StartedOnForms {
  protected:
   void SetUp() override {
-    StartedIde::SetUp();
-    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/forms.apt";
-    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
-    TstPump();
+    StartedOnForms::SetUp();
     formItem_ = FindByValue(ITYP_FormWindow, "frmCustomer");
     ASSERT_TRUE(formItem_);
     form_ = FedFindItemWindow(DocGetCurrent(), nullptr, formItem_);
