@@ -1,13 +1,12 @@
 // The tab-order box: dialog 11010 with its procedure FEDDLGFNTABORDER, the badges it draws on
 // the controls of the form it serves, and its two arrow controls ("Fdx:TabScroll").
-// Owns the dialog's state (in its property "FedTabOrder": the entries, the form asked for and
-// the form shown, the modified flag) and the badges' font. The form holds the box in object
+// Owns the dialog's state (a global block in its property "FedTabOrder": the entries, the form
+// asked for and the form shown, the modified flag) and the badges' font. The form holds the box in object
 // word 16 while it shows its numbers; its controls' painting and clicks reach the box through
 // FTM_DRAWBADGE and FTM_CLICKED. The list comes from the designer through hook slot 37, which
 // also applies it. The outline editor opens the box (FedOpenTabOrder) and the designer's
 // filler of slot 37 (FedTabOrderHook) answers it.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "fed/designer.h"
@@ -29,9 +28,10 @@ constexpr char kArrowClass[] = "Fdx:TabScroll";
 constexpr int kNumberLimit = 9;
 constexpr UINT kHostClosedMessage = 0x2026;   // to an application-hosted designer's notify window
 
+// Kept in a global block whose handle the property holds; the entries in another.
 struct TabState {
   int count;
-  FedTabEntry* entries;   // count + 1 entries, 0 when none
+  HGLOBAL entries;        // count + 1 entries, 0 when none
   HWND asked;             // the top-level object asked for
   HWND shown;             // the form whose controls are numbered
   BOOL modified;
@@ -43,10 +43,9 @@ struct TabState {
 HFONT g_badgeFont;
 int g_boxes;
 
-// The state lives in a fixed local block whose handle the property holds.
 TabState* State(HWND dlg) {
-  HLOCAL block = (HLOCAL)GetProp(dlg, kStateProp);
-  return block ? (TabState*)LocalLock(block) : nullptr;
+  HGLOBAL block = (HGLOBAL)GetProp(dlg, kStateProp);
+  return block ? (TabState*)GlobalLock(block) : nullptr;
 }
 
 LONG AskDesigner(HWND form, WORD operation, LPARAM a, LPARAM b) {
@@ -73,32 +72,39 @@ int Number(HWND dlg) {
   return ok ? n : 0;
 }
 
+FedTabEntry* Entries(const TabState* st) { return st->entries ? (FedTabEntry*)GlobalLock(st->entries) : nullptr; }
+
 const FedTabEntry* EntryOf(const TabState* st, HWND control) {
-  for (int i = 0; i < st->count; i++)
-    if (st->entries[i].window == (WORD)control) return &st->entries[i];
+  FedTabEntry* e = Entries(st);
+  for (int i = 0; e && i < st->count; i++)
+    if (e[i].window == (WORD)control) return &e[i];
   return nullptr;
+}
+
+void FreeEntries(TabState* st) {
+  if (st->entries) GlobalFree(st->entries);
+  st->entries = 0;
+  st->count = 0;
 }
 
 // The list of the form's controls from the designer: count first, then the entries; a list
 // that does not fill completely is dropped.
-FedTabEntry* LoadList(HWND form, int* count) {
+HGLOBAL LoadList(HWND form, int* count) {
   *count = 0;
   int n = form ? (int)AskDesigner(form, FTO_COUNT, 0, 0) : 0;
-  if (n <= 0) return nullptr;
-  FedTabEntry* entries = (FedTabEntry*)calloc((size_t)n + 1, sizeof(FedTabEntry));
-  if (!entries) return nullptr;
-  if (AskDesigner(form, FTO_COLLECT, (LPARAM)entries, n) != n) {
-    free(entries);
-    return nullptr;
+  if (n <= 0 || n >= 0x7FFF) return 0;
+  HGLOBAL block = GlobalAlloc(GHND, (DWORD)(n + 1) * sizeof(FedTabEntry));
+  FedTabEntry* entries = block ? (FedTabEntry*)GlobalLock(block) : nullptr;
+  if (!entries || AskDesigner(form, FTO_COLLECT, (LPARAM)entries, n) != n) {
+    if (block) GlobalFree(block);
+    return 0;
   }
   *count = n;
-  return entries;
+  return block;
 }
 
 void Load(HWND dlg, TabState* st, HWND object) {
-  free(st->entries);
-  st->entries = nullptr;
-  st->count = 0;
+  FreeEntries(st);
   HWND previous = st->shown;
   st->shown = object ? FedTabOrderForm(object) : 0;
   if (previous != st->shown) Repaint(previous);
@@ -145,13 +151,13 @@ void Clicked(HWND dlg, TabState* st, HWND control) {
   if (st->count < 2) return;
   int n = Number(dlg);
   BOOL assigned = FALSE;
-  if (FedTabOrderAssign(control, st->entries, st->count, n, &assigned)) st->modified = TRUE;
+  if (FedTabOrderAssign(control, Entries(st), st->count, n, &assigned)) st->modified = TRUE;
   if (assigned) ShowNumber(dlg, n + 1 > st->count ? 1 : n + 1);
 }
 
 WORD Apply(TabState* st) {
   if (st->count < 2 || !st->modified || !st->shown) return 0;
-  WORD answer = (WORD)AskDesigner(st->shown, FTO_MOVE, (LPARAM)st->entries, st->count);
+  WORD answer = (WORD)AskDesigner(st->shown, FTO_MOVE, (LPARAM)Entries(st), st->count);
   if (answer) st->modified = FALSE;
   return answer;
 }
@@ -175,9 +181,9 @@ void Destroyed(HWND dlg) {
   if (st) {
     if (form && IsWindow(form) && FedGetTabOrderBox(form) == dlg) FedTabOrderShowOnForm(form, 0);
     Repaint(st->shown);
-    free(st->entries);
+    FreeEntries(st);
   }
-  if (HLOCAL block = (HLOCAL)RemoveProp(dlg, kStateProp)) LocalFree(block);
+  if (HGLOBAL block = (HGLOBAL)RemoveProp(dlg, kStateProp)) GlobalFree(block);
   if (--g_boxes <= 0 && g_badgeFont) {
     DeleteObject(g_badgeFont);
     g_badgeFont = 0;
@@ -201,9 +207,9 @@ BOOL CALLBACK FEDDLGFNTABORDER(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
   TabState* st = msg == WM_INITDIALOG ? nullptr : State(dlg);
   switch (msg) {
     case WM_INITDIALOG: {
-      HLOCAL block = LocalAlloc(LPTR, sizeof(TabState));
+      HGLOBAL block = GlobalAlloc(GHND, sizeof(TabState));
       if (!block || !SetProp(dlg, kStateProp, (HANDLE)block)) {
-        if (block) LocalFree(block);
+        if (block) GlobalFree(block);
         DestroyWindow(dlg);
         return FALSE;
       }
