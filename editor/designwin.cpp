@@ -1,10 +1,10 @@
 // The design windows of the application's top-level windows: made when an outline is loaded,
 // destroyed before it goes, refreshed for one item, and the one the selection lies in.
 #include "editor/designwin.h"
-#include "editor/toolsbox.h"
 
 #include "editor/oed.h"
 #include "editor/status.h"
+#include "editor/toolsbox.h"
 #include "fed/designops.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"

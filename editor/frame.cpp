@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "editor/edit.h"
-#include "editor/toolsbox.h"
 #include "editor/oed.h"
 #include "editor/run.h"
 #include "editor/options.h"
 #include "editor/status.h"
+#include "editor/toolsbox.h"
 
 #include "appfile/appfile.h"
 #include "editor/clipboard.h"
