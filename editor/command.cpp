@@ -9,6 +9,7 @@
 #include "editor/clipboard.h"
 #include "editor/dbbrowser.h"
 #include "editor/debug.h"
+#include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -49,7 +50,7 @@ constexpr UINT kFirstMdiChild = 950;
 const UINT kNotBuilt[] = {
     400, 401, 402, 403, 405, 406, 407, 408, 602,
     608, 609, 806, 807, 820, 821, 822, 823,
-    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 841, 842, 918,
+    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 841, 842,
 };
 
 BOOL g_tempPositioning;
@@ -334,6 +335,10 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (WobIsUserMode()) MessageBeep(0);
       else OedOpenToolsBox();
       return 1;
+    case IDM_TABORDER:
+      if (HWND box = OedTabOrderBox()) SendMessage(box, WM_CLOSE, 0, 0);
+      else if (WobIsUserMode() || !OedOpenTabOrderBox()) MessageBeep(0);
+      return 1;
     case IDM_LIBBROWSER:
       if (WobIsUserMode()) MessageBeep(0);
       else IncOpenLibraryBrowser();
@@ -394,7 +399,7 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
 void OedInitFrameMenu(HWND, HMENU menu) {
   if (!menu) return;
   BOOL D = DbgDebugDialog() != 0, U = WobIsUserMode(), X = D || U;
-  BOOL S = DbgIsStopped(), T = FALSE, B = EdcDatabaseSource()[0] != 0, L = EdcIsLibraryEditor();
+  BOOL S = DbgIsStopped(), T = OedTabOrderBox() != 0, B = EdcDatabaseSource()[0] != 0, L = EdcIsLibraryEditor();
   int tile = OedAutoTileMode();
   Check(menu, IDM_AUTOTILEVERT, tile == OED_AUTOTILE_VERT);
   Check(menu, IDM_AUTOTILEHORZ, tile == OED_AUTOTILE_HORZ);
@@ -447,6 +452,8 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   for (UINT id : {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT}) Gray(menu, id, !anyView);
   Gray(menu, IDM_ARRANGEICONS, !iconic);
   Gray(menu, IDM_CLASS_NEW, U);
+  Gray(menu, IDM_TABORDER, (U || !OedSelectedTopWindow()) && !T);
+  Check(menu, IDM_TABORDER, T);
   Check(menu, IDM_STATUSBAR, PrfGetInt(IDS_KEY_STATUSBAR) != 0);
   Check(menu, IDM_TOOLBAR, PrfGetInt(IDS_KEY_TOOLBAR) != 0);
   EdcUpdateEditMenu(OedFrameWindow(), menu);

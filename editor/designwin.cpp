@@ -4,6 +4,7 @@
 
 #include "editor/oed.h"
 #include "editor/status.h"
+#include "editor/toolsbox.h"
 #include "fed/designops.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -59,11 +60,18 @@ WORD OedDesignGridFlags() {
 }
 
 void OedDestroyDesignWindows() {
+  // The Tab Order box has nothing left to number: its order is applied and it goes.
+  if (HWND tab = OedTabOrderBox()) {
+    SendMessage(tab, WM_CLOSE, 0, 0);
+    if (IsWindow(tab)) DestroyWindow(tab);
+  }
   HOUTLINE outline = DocGetCurrent();
   HITEM app = outline ? AppItem() : 0;
   for (HITEM item = app ? OutlGetFirstChildRaw(app) : 0; item; item = OutlGetNextSibling(item))
-    if (HWND hwnd = OuterWindow(FedFindItemWindow(outline, nullptr, item)); hwnd && IsWindow(hwnd))
+    if (HWND hwnd = OuterWindow(FedFindItemWindow(outline, nullptr, item)); hwnd && IsWindow(hwnd)) {
+      OedReleaseBoxes(hwnd);
       DestroyWindow(hwnd);
+    }
   WobResetDesignIds();
 }
 

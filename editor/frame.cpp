@@ -11,6 +11,7 @@
 #include "editor/run.h"
 #include "editor/options.h"
 #include "editor/status.h"
+#include "editor/toolsbox.h"
 
 #include "appfile/appfile.h"
 #include "editor/clipboard.h"
@@ -206,6 +207,12 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kOedShowItemMessage:
       OedShowRequestedItem();
       return 0;
+    case WM_ACTIVATE:
+      if (!WobIsUserMode()) OedReownBoxes(hwnd, LOWORD(wParam) != WA_INACTIVE);
+      break;
+    case kOedTakeBoxesMessage:
+      OedFrameTakesBoxes();
+      return 0;
     case WM_ACTIVATEAPP:
       if (wParam) PostMessage(hwnd, kOedActivatedMessage, wParam, lParam);
       break;
@@ -296,6 +303,7 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (DocCurRecord() && !OedQuerySave()) return 0;
       if (g_optionsBox && IsWindow(g_optionsBox)) DestroyWindow(g_optionsBox);
       g_optionsBox = 0;
+      if (HWND tab = OedTabOrderBox()) DestroyWindow(tab);
       if (HWND tools = FedToolsBox()) DestroyWindow(tools);
       char help[32];
       if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, help, sizeof help)) lstrcpy(help, "fdxide.hlp");

@@ -1,12 +1,16 @@
-// The outline editor's side of the designer's Tools palette: the palette opened at its stored
-// place (command 804), the tool table's button bitmaps, and new top-level window items made
-// with their design windows for the palette's new-window buttons.
+// The outline editor's side of the designer's floating boxes: the Tools palette opened at its
+// stored place (command 804), the tool table's button bitmaps, new top-level window items made
+// with their design windows for the palette's new-window buttons, and the Tab Order box
+// (command 918, palette tool 26), which takes the palette's place while it is open.
+// Owns the Tab Order box's handle and the flag telling that the palette made room for it.
 #include "editor/toolsbox.h"
 
 #include "editor/designwin.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/designer.h"
 #include "fed/designops.h"
+#include "fed/taborder.h"
 #include "fed/tools.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -40,14 +44,29 @@ HITEM EnclosingMdiWindow(HITEM item) {
   return 0;
 }
 
+HWND g_tabOrderBox;
+BOOL g_toolsClosedForTabOrder;
+
+// The designer tells of the box going: it is forgotten and the palette comes back when it made
+// room for it.
+void TabOrderBoxClosed(HWND box) {
+  if (box != g_tabOrderBox) return;
+  g_tabOrderBox = 0;
+  if (g_toolsClosedForTabOrder) {
+    g_toolsClosedForTabOrder = FALSE;
+    OedOpenToolsBox();
+  }
+}
+
 const FedToolsLink kToolsLink = {
     OedCommand,
     OedNewTopWindow,
-    nullptr,   // the tab-order box: none yet, so the tool beeps
+    []() -> BOOL { return OedOpenTabOrderBox() != 0; },
     ToolBitmap,
     nullptr,   // the dialog's own font
     [] { return EdcCommitPendingEdit(TRUE); },
     OedFrameWindow,
+    TabOrderBoxClosed,
 };
 
 }  // namespace
@@ -110,4 +129,82 @@ BOOL OedOpenToolsBox() {
   }
   ShowWindow(box, SW_SHOW);
   return TRUE;
+}
+
+HWND OedTabOrderBox() { return g_tabOrderBox && IsWindow(g_tabOrderBox) ? g_tabOrderBox : 0; }
+
+HWND OedOpenTabOrderBox() {
+  if (HWND open = OedTabOrderBox()) return open;
+  FedSetToolsLink(&kToolsLink);
+  // For the active window when it is one of the engine's, else for the selection's window.
+  HWND active = GetActiveWindow();
+  HWND window = active && WobIsEngineWindow(active) ? active : OedSelectedTopWindow();
+  if (window && WobIsClientPane(window)) window = GetParent(window);
+  HWND box = window ? FedOpenTabOrder(window, window, nullptr) : 0;
+  if (!box) return 0;
+  g_tabOrderBox = box;
+  if (HWND tools = FedToolsBox()) {
+    // The palette may be the one that asked: it is hidden now and closed once its click is done.
+    ShowWindow(tools, SW_HIDE);
+    PostMessage(tools, WM_CLOSE, 0, 0);
+    g_toolsClosedForTabOrder = TRUE;
+  }
+  SetProp(box, "FX:TabOrderBox", (HANDLE)1);
+  FedSetStateFlags(FDS_TABORDER, TRUE);
+  return box;
+}
+
+namespace {
+
+// The box that follows the active window: the Tab Order box when open, else the Tools box.
+HWND FollowingBox() {
+  if (HWND tab = OedTabOrderBox()) return tab;
+  return FedToolsBox();
+}
+
+void SetOwner(HWND box, HWND owner) { SetWindowWord(box, GWW_HWNDPARENT, (WORD)owner); }
+
+}  // namespace
+
+void OedReownBoxes(HWND owner, BOOL active) {
+  HWND box = FollowingBox();
+  if (!box || !active || !owner || GetWindow(box, GW_OWNER) == owner) return;
+  HWND tab = box == OedTabOrderBox() ? box : 0;
+  if (tab) FedTabOrderApply(tab);
+  if (!WobIsEngineWindow(owner) && WobInstanceHasWindows()) {
+    SendMessage(OedFrameWindow(), kOedTakeBoxesMessage, 0, 0);
+    return;
+  }
+  SetOwner(box, owner);
+  if (!IsIconic(owner)) {
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!IsWindowVisible(box)) ShowWindow(box, SW_SHOWNA);
+  } else if (tab) {
+    ShowWindow(box, SW_HIDE);
+  }
+  if (tab) {
+    HITEM item = WobIsEngineWindow(owner) ? WobWindowItem(owner) : 0;
+    BOOL form = item && FedIsTabOrderOwner(owner) && !OutlIsIncludedItem(item);
+    FedTabOrderSetForm(tab, form ? owner : 0);
+  }
+}
+
+void OedReleaseBoxes(HWND window) {
+  HWND box = FollowingBox();
+  if (!box || !window || GetWindow(box, GW_OWNER) != window) return;
+  if (box == OedTabOrderBox()) FedTabOrderSetForm(box, 0);
+  SetOwner(box, 0);
+  SendMessage(OedFrameWindow(), kOedTakeBoxesMessage, 0, 0);
+  HWND owner = GetWindow(box, GW_OWNER);
+  if (!(owner && IsIconic(owner))) ShowWindow(box, SW_SHOWNA);
+}
+
+void OedFrameTakesBoxes() {
+  HWND frame = OedFrameWindow();
+  if (!frame || WobInstanceHasWindows()) return;
+  for (HWND box : {FedToolsBox(), OedTabOrderBox()}) {
+    if (!box) continue;
+    SetOwner(box, frame);
+    if (IsIconic(frame)) ShowWindow(box, SW_HIDE);
+  }
 }

@@ -1,4 +1,4 @@
-// The outline editor's side of the designer's Tools palette.
+// The outline editor's side of the designer's Tools palette and Tab Order box.
 #pragma once
 
 #include "platform/win/wintypes.h"
@@ -11,3 +11,18 @@ BOOL OedOpenToolsBox();
 // the new design window (kWobNoWindow for an item not visible at design time), or 0 with no
 // item left behind.
 HWND OedNewTopWindow(WORD type);
+// The Tab Order box for the active design window (else the one of the outline's selection):
+// the palette makes room for it and comes back when it closes. The open box, or 0 when none
+// can be opened.
+HWND OedOpenTabOrderBox();
+HWND OedTabOrderBox();   // 0 when closed
+// A design window or the frame was activated (active) or deactivated: the Tab Order box (else
+// the Tools box) takes it as owner, the Tab Order box applying its order first and then showing
+// the new owner's numbers (none for a window that is not a form of the designer).
+void OedReownBoxes(HWND owner, BOOL active);
+// A window is about to go: the box it owns is handed to the frame (OedFrameTakesBoxes) and the
+// Tab Order box shows no form.
+void OedReleaseBoxes(HWND window);
+// The frame takes the Tools box and the Tab Order box as owner unless the engine has windows
+// of this program; they hide while the frame is minimised.
+void OedFrameTakesBoxes();

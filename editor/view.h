@@ -165,6 +165,7 @@ void EdcSetScrollBothAxes(BOOL both);
 // The show request of the frame: one 0x3001 in the queue, the last request wins.
 constexpr UINT kOedShowItemMessage = 0x3001;
 constexpr UINT kOedActivatedMessage = 0x3004;   // the frame was activated: the include check
+constexpr UINT kOedTakeBoxesMessage = 0x3008;   // the frame takes the floating boxes as owner
 void OedPostShowItem(HWND frame, HITEM item, int start, int length);
 void OedRequestShowItem(HITEM item, int length);
 void OedShowRequestedItem();

@@ -7,6 +7,7 @@
 #include "fed/designer.h"
 #include "fed/designops.h"
 #include "fed/paint.h"
+#include "fed/taborder.h"
 #include "fed/tools.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -294,8 +295,7 @@ static void PressOnControl(HWND object, HWND receiver, WPARAM wParam, LPARAM lPa
     FedDropComboList(object, !ListDropped(object));
   } else if (code == FHC_TABORDER) {
     // The tab-order dialog numbers the control.
-    if (parent && WobIsActiveForm(parent))
-      if (auto fn = FedHook<FH_TABORDER>()) fn(WobGetTopLevelObject(object), 1531, (LPARAM)object, 0);
+    if (parent && WobIsActiveForm(parent)) FedTabOrderClick(object);
   } else if (FedAllowed(object, FPM_HEIGHT) && FedAllowed(object, FPM_WIDTH)) {
     FedTrackSize(code, pt, object);
   }
@@ -312,6 +312,9 @@ LRESULT FedDesignControlProc(HWND object, WNDPROC base, HWND receiver, UINT msg,
     case WM_PAINT: {
       LRESULT r = CallWindowProc(base, receiver, msg, wParam, lParam);
       if (IsWindow(object) && FedNeedsMark(object)) FedDrawSelectionMark(object, 0, TRUE);
+      // A form that shows its tab order has its box draw the control's number.
+      if (self && IsWindow(object) && GetParent(object) && WobIsActiveForm(GetParent(object)))
+        if (HWND box = FedFindTabOrderBox(GetParent(object))) SendMessage(box, FTM_DRAWBADGE, (WPARAM)object, 0);
       return r;
     }
     case WM_SHOWWINDOW: {

@@ -9,6 +9,7 @@
 
 #include "fed/designer.h"
 #include "fed/designops.h"
+#include "fed/taborder.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
 #include "outline/indoc.h"
@@ -405,4 +406,5 @@ void FedInstallDesignerHooks() {
   FedSetHookT<FH_NOTIFY>(WobNotifyHook);   // the run time's codes first
   FedSetHookT<FH_MOVED>(FedObjectMovedHook);
   FedSetHookT<FH_PERMISSION>(FedPermissionHook);
+  FedSetHookT<FH_TABORDER>(FedTabOrderHook);
 }

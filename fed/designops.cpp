@@ -152,7 +152,10 @@ BOOL FedDeleteItemWithWindow(HOUTLINE outline, HITEM item) {
       DestroyWindow(hwnd);
       InvalidateRect(parent, &rc, TRUE);
     } else {
-      DestroyWindow(WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd);
+      HWND top = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+      // The floating boxes it owns are handed on before they would go with it.
+      if (const FedEditorLink* link = FedGetEditorLink(); link && link->releaseBoxes) link->releaseBoxes(top);
+      DestroyWindow(top);
     }
   } else if (hwnd) {
     // A part of an open window goes: a column's table is made again without it after the delete.
@@ -571,6 +574,12 @@ BOOL FedDesignTopLevelMessage(LRESULT*, HWND hwnd, UINT msg, WPARAM wParam, LPAR
       break;
     case WM_KEYDOWN:
       if (!FedIsCurrentOutline(WobWindowOutline(hwnd))) FedDesignKey(hwnd, wParam, lParam);
+      break;
+    case WM_ACTIVATE:
+      // The Tab Order box or the Tools box follows the design window activated.
+      if (!WobIsClientPane(hwnd) && kind != kObjToolBar)
+        if (const FedEditorLink* link = FedGetEditorLink(); link && link->reownBoxes)
+          link->reownBoxes(hwnd, LOWORD(wParam) != WA_INACTIVE);
       break;
   }
   return FALSE;

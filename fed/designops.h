@@ -34,6 +34,8 @@ struct FedEditorLink {
   HOUTLINE (*editorOutline)();                         // the outline the editor shows
   HWND (*frameWindow)();                               // design windows come up behind it
   WORD (*gridFlags)();                                 // WFF_GRID, WFF_SNAP as set in the settings
+  void (*reownBoxes)(HWND owner, BOOL active);         // a design window (de)activated
+  void (*releaseBoxes)(HWND window);                   // a top-level design window is to go
 };
 void FedSetEditorLink(const FedEditorLink* link);
 const FedEditorLink* FedGetEditorLink();

@@ -67,6 +67,20 @@ void RemoveWithWindow(HOUTLINE outline, HITEM item) {
   FedDeleteItemWithWindow(outline, item);
 }
 
+// The windows made again for moved items go last among their siblings; the dialog manager's
+// order is the windows' order, so the form's windows are put back into the contents order
+// (frames, lines and pictures then lowest again).
+void RestackInContentsOrder(HWND form, HITEM contents) {
+  HWND after = 0;
+  for (HITEM c = contents ? OutlGetFirstChild(contents) : 0; c; c = OutlGetNextSibling(c)) {
+    HWND w = OutlGetItemHwnd(c);
+    if (!w || !IsWindow(w) || GetParent(w) != form) continue;
+    SetWindowPos(w, after ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = w;
+  }
+  WobRestackFrames(form);
+}
+
 }  // namespace
 
 HITEM FedTabOrderMoveItem(HITEM item, int position, FedTabEntry* entries, int count) {
@@ -110,7 +124,10 @@ BOOL FedTabOrderMoveItems(HWND form, FedTabEntry* entries, int count) {
       if (item && FedTabOrderMoveItem(item, i + 1, entries, count)) any = TRUE;
       else ok = FALSE;
     }
-    if (any) OutlNoteItemChange(ATTR_OWN, formItem, OutlItemType(formItem), TRUE);
+    if (any) {
+      RestackInContentsOrder(form, OutlFindChild(formItem, ItypChildListType(OutlItemType(formItem)), FALSE));
+      OutlNoteItemChange(ATTR_OWN, formItem, OutlItemType(formItem), TRUE);
+    }
     if (current && link && link->endRowUpdate) link->endRowUpdate(1);
     if (current && link && link->syncViews) link->syncViews(0);
   }

@@ -148,6 +148,7 @@ void ToolClicked(HWND toolbox, int box) {
 }  // namespace
 
 void FedSetToolsLink(const FedToolsLink* link) { g_link = link; }
+const FedToolsLink* FedGetToolsLink() { return g_link; }
 HWND FedToolsBox() { return Box(); }
 BOOL FedToolsIsSpecialTool(WORD tool) { return tool == kToolTabOrder || tool == kToolNewClass; }
 

@@ -20,8 +20,10 @@ struct FedToolsLink {
   HFONT (*smallFont)();
   BOOL (*commitPendingEdit)();
   HWND (*frameWindow)();
+  void (*tabOrderClosed)(HWND box);    // the box the editor opened is going
 };
 void FedSetToolsLink(const FedToolsLink* link);
+const FedToolsLink* FedGetToolsLink();
 
 BOOL CALLBACK DLGFNTOOLSBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // The open palette of this program, 0 when none.

@@ -30,6 +30,7 @@
 #include "editor/debug.h"
 #include "editor/chooser.h"
 #include "editor/designwin.h"
+#include "editor/toolsbox.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
 #include "editor/run.h"
@@ -46,6 +47,7 @@
 #include "fed/fed.h"
 #include "fed/menus.h"
 #include "fed/picture.h"
+#include "fed/taborder.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -613,6 +615,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       nullptr,
       OedFrameWindow,
       OedDesignGridFlags,
+      OedReownBoxes,
+      OedReleaseBoxes,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();
@@ -850,7 +854,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
       FedTestStateFlags,
       FedCanArrange,
       FedArrangeSelection,
-      nullptr,   // the tab-order dialog cannot be opened on its own yet
+      [](HWND form, LPCSTR caption) { return FedOpenTabOrder(form, form, caption && *caption ? caption : nullptr); },
       [](HOUTLINE outline, HITEM item, BOOL clearOthers) -> BOOL {
         return DocInOutline(outline, [&] { return EdcSelectItem(item, TRUE, TRUE, clearOthers, 0); });
       },

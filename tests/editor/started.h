@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "apps/fdxide/mai.h"
+#include "editor/oed.h"
+#include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
 #include "tests/fdxide/idetest.h"
@@ -34,4 +36,15 @@ class StartedIde : public IdeFixture {
     IdeFixture::TearDown();
   }
   MsgBoxProc prevBox_ = nullptr;
+};
+
+// The same with samples/forms.apt opened, its design windows made.
+class StartedOnForms : public StartedIde {
+ protected:
+  void SetUp() override {
+    StartedIde::SetUp();
+    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/forms.apt";
+    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+    TstPump();
+  }
 };

@@ -32,14 +32,8 @@
 
 namespace {
 
-class ToolsPalette : public StartedIde {
+class ToolsPalette : public StartedOnForms {
  protected:
-  void SetUp() override {
-    StartedIde::SetUp();
-    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/forms.apt";
-    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
-    TstPump();
-  }
   HWND Open() {
     SendMessage(OedFrameWindow(), WM_COMMAND, IDM_TOOLPALETTE, 0);
     TstPump();

@@ -1,0 +1,227 @@
+// The Tab Order box on frmCustomer of forms.apt, driven as a user drives it: opened from the
+// frame's command, the controls numbered in badges, clicks giving the next numbers, the number
+// field's range and arrows, Reset, and closing moving the items (the labels with mnemonics
+// travelling with their fields); the Tools palette makes room for it and comes back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/edc.h"
+#include "editor/oed.h"
+#include "editor/toolsbox.h"
+#include "editor/view.h"
+#include "fed/designer.h"
+#include "fed/designops.h"
+#include "fed/taborder.h"
+#include "fed/toolbox.h"
+#include "fed/tools.h"
+#include "fed/wob.h"
+#include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/menu/menu.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "tests/editor/items.h"
+#include "tests/editor/started.h"
+
+namespace {
+
+class TabOrderBox : public StartedOnForms {
+ protected:
+  void SetUp() override {
+    StartedOnForms::SetUp();
+    formItem_ = FindByValue(ITYP_FormWindow, "frmCustomer");
+    ASSERT_TRUE(formItem_);
+    form_ = FedFindItemWindow(DocGetCurrent(), nullptr, formItem_);
+    ASSERT_TRUE(form_ && IsWindow(form_));
+    EdcSelectItem(formItem_, TRUE, TRUE, TRUE, 0);
+  }
+  HWND Open() {
+    SendMessage(OedFrameWindow(), WM_COMMAND, IDM_TABORDER, 0);
+    TstPump();
+    // The design window comes up to be clicked, the box above it.
+    SetWindowPos(form_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (HWND box = OedTabOrderBox()) SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    TstPump();
+    return OedTabOrderBox();
+  }
+  HWND Control(const char* name, WORD type) {
+    HITEM item = FindByValue(type, name);
+    return item ? OutlGetItemHwnd(item) : 0;
+  }
+  HWND Field(const char* name) { return Control(name, ITYP_Field); }
+  HWND Button(const char* name) { return Control(name, ITYP_PushButton); }
+  void ClickOn(HWND control) {
+    RECT r = TstWindowRect(control);
+    TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  std::string Number() {
+    char text[32] = "";
+    GetDlgItemText(OedTabOrderBox(), IDC_TABORDER_NUMBER, text, sizeof text);
+    return text;
+  }
+  void Type(const char* text) {
+    SetDlgItemText(OedTabOrderBox(), IDC_TABORDER_NUMBER, text);
+    TstPump();
+  }
+  void Arrow(int id) {
+    RECT r = TstWindowRect(GetDlgItem(OedTabOrderBox(), id));
+    TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  std::vector<std::string> Contents() {
+    std::vector<std::string> out;
+    HITEM contents = OutlFindChild(formItem_, ITYP_FormContents, FALSE);
+    for (HITEM c = contents ? OutlGetFirstChild(contents) : 0; c; c = OutlGetNextSibling(c)) out.push_back(Value(c));
+    return out;
+  }
+  // The badge's black outer line at the control's top-left corner.
+  BOOL HasBadge(HWND control) {
+    TstPump();
+    POINT p = TstClientToScreen(control, 0, 0);
+    return TstScreenPixel(p.x, p.y) == RGB(0, 0, 0) && TstScreenPixel(p.x + 1, p.y + 1) != RGB(0, 0, 0);
+  }
+  HITEM formItem_ = 0;
+  HWND form_ = 0;
+};
+
+const std::vector<std::string> kOriginal = {"&Name:", "dfName", "&City:", "dfCity", "pbSave", "pbClose"};
+
+TEST_F(TabOrderBox, OpensAtTheFormWithBadgesAndTakesThePalettesPlace) {
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_TOOLPALETTE, 0);
+  TstPump();
+  ASSERT_TRUE(FedToolsBox());
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(TstWindowText(box), "Formidex - Tab Order");
+  EXPECT_EQ(FedToolsBox(), (HWND)0) << "the palette made room";
+  EXPECT_TRUE(GetProp(box, "FX:TabOrderBox"));
+  EXPECT_TRUE(FedTestStateFlags(FDS_TABORDER));
+  EXPECT_EQ(FedGetTabOrderBox(form_), box);
+  RECT f = TstWindowRect(form_), b = TstWindowRect(box);
+  EXPECT_EQ(b.right, f.right - 5);
+  EXPECT_EQ(b.top, f.top + 5);
+  EXPECT_EQ(Number(), "1");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(box, IDC_TABORDER_RESET)));
+  HMENU menu = GetMenu(OedFrameWindow());
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_TRUE(GetMenuState(menu, IDM_TABORDER, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(menu, IDM_TABORDER, MF_BYCOMMAND) & MF_GRAYED);
+
+  for (HWND c : {Field("dfName"), Field("dfCity"), Button("pbSave"), Button("pbClose")}) EXPECT_TRUE(HasBadge(c));
+
+  // The command again closes it: no numbers, the palette back, nothing moved.
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_TABORDER, 0);
+  TstPump();
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_EQ(OedTabOrderBox(), (HWND)0);
+  EXPECT_FALSE(FedTestStateFlags(FDS_TABORDER));
+  EXPECT_EQ(FedGetTabOrderBox(form_), (HWND)0);
+  EXPECT_TRUE(FedToolsBox());
+  EXPECT_EQ(Contents(), kOriginal);
+  EXPECT_FALSE(HasBadge(Field("dfCity")));
+}
+
+TEST_F(TabOrderBox, ClicksNumberTheControlsResetForgetsAndClosingMovesTheItems) {
+  ASSERT_TRUE(Open());
+  // The number field: out of range restores, the arrows step within 1..4.
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* shown;
+  };
+  const Case kTyped[] = {{"zero", "0", "1"}, {"too large", "5", "1"}, {"in range", "4", "4"}, {"back", "1", "1"}};
+  for (const Case& c : kTyped) {
+    SCOPED_TRACE(c.name);
+    Type(c.typed);
+    EXPECT_EQ(Number(), c.shown);
+  }
+  Arrow(IDC_TABORDER_DOWN);
+  EXPECT_EQ(Number(), "1") << "not below 1";
+  Arrow(IDC_TABORDER_UP);
+  EXPECT_EQ(Number(), "2");
+  Arrow(IDC_TABORDER_DOWN);
+  EXPECT_EQ(Number(), "1");
+
+  // A click gives the number, Reset takes it back and closing then moves nothing.
+  ClickOn(Button("pbClose"));
+  EXPECT_EQ(Number(), "2");
+  RECT reset = TstWindowRect(GetDlgItem(OedTabOrderBox(), IDC_TABORDER_RESET));
+  TstClick((reset.left + reset.right) / 2, (reset.top + reset.bottom) / 2);
+  EXPECT_EQ(Number(), "1");
+  // pbClose takes 1 (dfName its 4), dfCity already has 2 and pbSave 3: only the number goes
+  // on; dfName at 4 wraps the number round.
+  const std::pair<const char*, const char*> kClicks[] = {
+      {"pbClose", "2"}, {"dfCity", "3"}, {"pbSave", "4"}, {"dfName", "1"}};
+  for (auto [name, next] : kClicks) {
+    SCOPED_TRACE(name);
+    HWND c = name[0] == 'p' ? Button(name) : Field(name);
+    ClickOn(c);
+    EXPECT_EQ(Number(), next);
+  }
+  EXPECT_EQ(Contents(), kOriginal) << "nothing moves before the box closes";
+  SendMessage(OedTabOrderBox(), WM_CLOSE, 0, 0);
+  TstPump();
+  EXPECT_EQ(OedTabOrderBox(), (HWND)0);
+  EXPECT_EQ(Contents(), (std::vector<std::string>{"pbClose", "&City:", "dfCity", "pbSave", "&Name:", "dfName"}));
+  // The windows follow: the dialog manager's order is the contents order.
+  form_ = FedFindItemWindow(DocGetCurrent(), nullptr, formItem_);
+  EXPECT_EQ(GetNextDlgTabItem(form_, Button("pbClose"), FALSE), Field("dfCity"));
+}
+
+TEST_F(TabOrderBox, ThePalettesToolOpensItForTheSelectedForm) {
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_TOOLPALETTE, 0);
+  TstPump();
+  HWND tools = FedToolsBox();
+  ASSERT_TRUE(tools);
+  BringWindowToTop(tools);
+  int box = 0;
+  int index = FedToolsButtonOf(kToolTabOrder, &box);
+  ASSERT_GE(index, 0);
+  HWND toolbox = GetDlgItem(tools, box == 0 ? IDC_TOOLS_SELECTION : IDC_TOOLS_OBJECTS);
+  RECT r = FxToolboxButtonRect(toolbox, index);
+  POINT p = TstClientToScreen(toolbox, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  TstClick(p.x, p.y);
+  TstPump();
+  ASSERT_TRUE(OedTabOrderBox());
+  EXPECT_EQ(FedGetTabOrderBox(form_), OedTabOrderBox());
+  EXPECT_FALSE(IsWindow(tools));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabOrderBox, ItFollowsTheActivatedFormApplyingFirstAndOutlivesADeletedOne) {
+  HITEM ordersItem = FindByValue(ITYP_FormWindow, "frmOrders");
+  ASSERT_TRUE(ordersItem);
+  HWND orders = FedFindItemWindow(DocGetCurrent(), nullptr, ordersItem);
+  ASSERT_TRUE(orders);
+  if (WobIsClientPane(orders)) orders = GetParent(orders);   // its tool bar's frame
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  ClickOn(Button("pbClose"));
+  ASSERT_EQ(Number(), "2");
+  // Another form's design window activated: the order shown is applied, the box moves on.
+  SetActiveWindow(orders);
+  TstPump();
+  EXPECT_EQ(Contents().front(), "pbClose");
+  EXPECT_EQ(OedTabOrderBox(), box);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), orders);
+  EXPECT_EQ(FedGetTabOrderBox(orders), box);
+  EXPECT_EQ(FedGetTabOrderBox(FedFindItemWindow(DocGetCurrent(), nullptr, formItem_)), (HWND)0);
+  EXPECT_EQ(Number(), "1");
+  // The form it serves goes: the box stays, with nothing to number.
+  ASSERT_TRUE(FedDeleteItemWithWindow(DocGetCurrent(), ordersItem));
+  TstPump();
+  ASSERT_TRUE(IsWindow(box));
+  EXPECT_EQ(OedTabOrderBox(), box);
+  EXPECT_NE(GetWindow(box, GW_OWNER), orders);
+  EXPECT_EQ(Number(), "0");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(box, IDC_TABORDER_RESET)));
+}
+
+}  // namespace
