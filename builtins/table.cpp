@@ -5,10 +5,12 @@
 
 #include "builtins/families.h"
 #include "builtins/aggregates.h"
+#include "builtins/edit.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/lists.h"
 #include "builtins/outlines.h"
+#include "builtins/print.h"
 #include "builtins/strings.h"
 #include "builtins/window.h"
 #include "platform/fdxrun/fdxrun.h"
@@ -43,6 +45,8 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillListBuiltins(t.data());
   KorFillArrayBuiltins(t.data());
   KorFillFieldTestBuiltins(t.data());
+  KorFillEditBuiltins(t.data());
+  KorFillPrintBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);

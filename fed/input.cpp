@@ -202,6 +202,18 @@ BOOL FedCanEditCommand(UINT command) {
   return FALSE;
 }
 
+BOOL WobEditCommand(UINT command) {
+  HWND focus = GetFocus();
+  if (!focus) return FALSE;
+  if (command == 773 || (command >= 775 && command <= 778)) {
+    if (WobGetObjType(focus) != kObjPicture) return TRUE;
+    return SendMessage(focus, PCM_EDIT, command, 0) != 0;
+  }
+  if (command == kEditUndo && WobIsTextClass(focus)) SendMessage(focus, EM_UNDO, 0, 0);
+  else SendMessage(focus, command, 0, 0);
+  return TRUE;
+}
+
 // ---- run-mode steps of the control procedures -------------------------------------------------
 
 namespace {

@@ -1,0 +1,130 @@
+// The edit built-ins run from compiled outlines on the focus window of a running form: cut,
+// copy, paste, clear and undo of a data field through the engine's edit service and their
+// can-do tests, the picture commands ignored by other windows; and the page geometry of forms.
+#include <string>
+
+#include "fed/paint.h"
+#include "platform/vantor/number.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "tests/winrun/winrun_fixture.h"
+
+namespace {
+
+class EditRunTest : public WindowRunTest {
+ protected:
+  std::string Text(HWND hwnd) {
+    char buffer[256] = "";
+    GetWindowText(hwnd, buffer, sizeof buffer);
+    return buffer;
+  }
+  bool Truth(HITEM var) { return NumIsTrue(Global(var)); }
+  static std::string ClipboardText() {
+    if (!OpenClipboard(0)) return "(closed)";
+    std::string text = "(none)";
+    if (HANDLE h = GetClipboardData(CF_TEXT)) {
+      text = (const char*)GlobalLock(h);
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return text;
+  }
+};
+
+}  // namespace
+
+// A selection in the focused field is cut to the clipboard, pasted back, copied, cleared and the
+// clear undone; a field has no object commands: their tests answer FALSE and the commands pass.
+TEST_F(EditRunTest, CommandsOnTheFocusedField) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfName");
+  HITEM main = Var(ITYP_WindowVar, "hMain");
+  HITEM field = Var(ITYP_WindowVar, "hField");
+  HITEM clip = Var(ITYP_StringVar, "sClip");
+  const char* names[] = {"bCanCut", "bCut", "bCanCutAfter", "bPasteString", "bCanPaste", "bPaste",
+                         "bCanObject", "bObject", "bCopy", "bClear", "bCanUndo", "bUndo"};
+  std::vector<HITEM> b;
+  for (const char* name : names) b.push_back(Var(ITYP_BooleanVar, name));
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hField = KorGetFirstChild(hMain, TYPE_DataField)"},
+                        {0, CALL, "KorSetFocus(hField)"},
+                        {0, CALL, "KorSetWindowText(hField, 'hello world')"}});
+  On("KOM_User", {{0, SET, "bCanCut = KorEditCanCut()"},
+                  {0, SET, "bCut = KorEditCut()"},
+                  {0, SET, "bCanCutAfter = KorEditCanCut()"},
+                  {0, SET, "bPasteString = KorEditPasteString(sClip)"},
+                  {0, SET, "bCanPaste = KorEditCanPaste()"},
+                  {0, SET, "bPaste = KorEditPaste()"},
+                  {0, SET, "bCanObject = KorEditCanInsertObject() or KorEditCanPasteSpecial() or KorEditCanCopyTo()"},
+                  {0, SET, "bObject = KorEditInsertObject() and KorEditPasteLink() and KorEditPasteFrom()"}});
+  OnWindow(form, "KOM_User", {{0, SET, "bCopy = KorEditCopy()"},
+                                             {0, SET, "bClear = KorEditClear()"},
+                                             {0, SET, "bCanUndo = KorEditCanUndo()"},
+                                             {0, SET, "bUndo = KorEditUndo()"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  HWND edit = Handle(field);
+  ASSERT_EQ(GetFocus(), edit);
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  CloseClipboard();
+
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 6));
+  User();
+  EXPECT_TRUE(Truth(b[0]));
+  EXPECT_TRUE(Truth(b[1]));
+  EXPECT_FALSE(Truth(b[2]));   // nothing selected any more
+  EXPECT_TRUE(Truth(b[3]));
+  EXPECT_EQ(String(clip), "hello ");
+  EXPECT_TRUE(Truth(b[4]));
+  EXPECT_TRUE(Truth(b[5]));
+  EXPECT_EQ(Text(edit), "hello world");
+  EXPECT_FALSE(Truth(b[6]));
+  EXPECT_TRUE(Truth(b[7]));
+
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(6, 11));
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(main), KOM_User, 0, 0);
+  EXPECT_TRUE(Truth(b[8]));
+  EXPECT_TRUE(Truth(b[9]));
+  EXPECT_TRUE(Truth(b[10]));
+  EXPECT_TRUE(Truth(b[11]));
+  EXPECT_EQ(ClipboardText(), "world");
+  EXPECT_EQ(Text(edit), "hello world");   // the clear undone
+}
+
+// The page geometry of forms: width and height in inches from the form's page size, the page
+// count at least 1; other windows and other parameters give FALSE.
+TEST_F(EditRunTest, FormPageGeometry) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfName");
+  HITEM main = Var(ITYP_WindowVar, "hMain");
+  Var(ITYP_WindowVar, "hField");
+  HITEM width = Var(ITYP_NumberVar, "nWidth"), height = Var(ITYP_NumberVar, "nHeight"),
+        pages = Var(ITYP_NumberVar, "nPages");
+  HITEM ok = Var(ITYP_BooleanVar, "bOk"), refused = Var(ITYP_BooleanVar, "bRefused");
+  On("KOM_AppStartup",
+     {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+      {0, SET, "hField = KorGetFirstChild(hMain, TYPE_DataField)"},
+      {0, SET, "nPages = 7"},
+      {0, SET, "bOk = KorFormGetParmNum(hMain, FORM_nFormWidth, nWidth) and "
+               "KorFormGetParmNum(hMain, FORM_nFormHeight, nHeight) and KorFormGetParmNum(hMain, FORM_nFormPages, nPages)"},
+      {0, SET, "bRefused = KorFormGetParmNum(hField, FORM_nFormPages, nPages) or "
+               "KorFormGetParmNum(hMain, 4, nPages) or KorFormGetParmNum(hWndNULL, FORM_nFormPages, nPages)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_TRUE(Truth(ok));
+  EXPECT_FALSE(Truth(refused));
+  SIZE page = RunFormPageSize(Handle(main), nullptr);
+  ASSERT_GT(page.cx, 0);
+  char expected[32];
+  BYTE n[13], inches[13];
+  NumFromLong(n, page.cx);
+  NumShift10(inches, n, -3);
+  NumToText(inches, expected, sizeof expected);
+  EXPECT_EQ(Number(width), expected);
+  NumFromLong(n, page.cy);
+  NumShift10(inches, n, -3);
+  NumToText(inches, expected, sizeof expected);
+  EXPECT_EQ(Number(height), expected);
+  EXPECT_EQ(Number(pages), "1");
+}
