@@ -10,6 +10,7 @@
 #include "platform/vantor/number.h"
 #include "platform/vantor/printer.h"
 #include "platform/win/kernel/kernel.h"
+#include "runtime/printmsg.h"
 #include "runtime/strheap.h"
 #include "shell/print.h"
 
@@ -78,6 +79,18 @@ WORD KorPrtSetDefault(HSTRING device, HSTRING driver, HSTRING port) {
   return WriteProfileString("windows", "device", (dev + "," + drv + "," + prt).c_str());
 }
 
+// Only the page rectangle of the KOM_Print being handled is read: any other address is refused
+// rather than read from.
+WORD KorPrtExtractRect(const BYTE* address, BYTE* left, BYTE* top, BYTE* right, BYTE* bottom) {
+  RECT r;
+  if (!RunPrintRectangle(KorLongOf(address), &r)) return FALSE;
+  NumFromLong(left, r.left);
+  NumFromLong(top, r.top);
+  NumFromLong(right, r.right);
+  NumFromLong(bottom, r.bottom);
+  return TRUE;
+}
+
 // ---- the page geometry of forms -----------------------------------------------------------------
 
 enum : LONG { FORM_nFormWidth = 1, FORM_nFormHeight = 2, FORM_nFormPages = 3 };
@@ -118,6 +131,7 @@ void KorFillPrintBuiltins(FARPROC* t) {
   t[194 - 1] = KrnProc(&KorPrtSetParmNum);
   t[195 - 1] = KrnProc(&KorPrtSetParmDefaults);
   t[200 - 1] = KrnProc(&KorFormGetParmNum);
+  t[266 - 1] = KrnProc(&KorPrtExtractRect);
   t[390 - 1] = KrnProc(&KorPrtGetDefault);
   t[391 - 1] = KrnProc(&KorPrtSetDefault);
 }

@@ -33,16 +33,6 @@ class EditBuiltinTest : public BuiltinDirTest {
     EmptyClipboard();
     CloseClipboard();
   }
-  static std::string ClipboardText() {
-    if (!OpenClipboard(0)) return "(closed)";
-    std::string text = "(none)";
-    if (HANDLE h = GetClipboardData(CF_TEXT)) {
-      text = (const char*)GlobalLock(h);
-      GlobalUnlock(h);
-    }
-    CloseClipboard();
-    return text;
-  }
 };
 
 // A WIN.INI of the test's own for the run of one test.

@@ -1,11 +1,13 @@
 // The edit built-ins run from compiled outlines on the focus window of a running form: cut,
 // copy, paste, clear and undo of a data field through the engine's edit service and their
-// can-do tests, the picture commands ignored by other windows; and the page geometry of forms.
+// can-do tests, the picture commands ignored by other windows; the page geometry of forms and
+// the page rectangle that KOM_Print hands to a form.
 #include <string>
 
 #include "fed/paint.h"
 #include "platform/vantor/number.h"
 #include "platform/win/dialogs/dialogs.h"
+#include "runtime/printmsg.h"
 #include "tests/winrun/winrun_fixture.h"
 
 namespace {
@@ -18,16 +20,6 @@ class EditRunTest : public WindowRunTest {
     return buffer;
   }
   bool Truth(HITEM var) { return NumIsTrue(Global(var)); }
-  static std::string ClipboardText() {
-    if (!OpenClipboard(0)) return "(closed)";
-    std::string text = "(none)";
-    if (HANDLE h = GetClipboardData(CF_TEXT)) {
-      text = (const char*)GlobalLock(h);
-      GlobalUnlock(h);
-    }
-    CloseClipboard();
-    return text;
-  }
 };
 
 }  // namespace
@@ -127,4 +119,31 @@ TEST_F(EditRunTest, FormPageGeometry) {
   NumToText(inches, expected, sizeof expected);
   EXPECT_EQ(Number(height), expected);
   EXPECT_EQ(Number(pages), "1");
+}
+
+// A form handling KOM_Print reads the page rectangle at the address it was given; any other
+// address, and the same one once the message has been handled, is refused.
+TEST_F(EditRunTest, PrintMessageCarriesThePageRectangle) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM main = Var(ITYP_WindowVar, "hMain");
+  HITEM l = Var(ITYP_NumberVar, "nLeft"), t = Var(ITYP_NumberVar, "nTop"), r = Var(ITYP_NumberVar, "nRight"),
+        bottom = Var(ITYP_NumberVar, "nBottom"), page = Var(ITYP_NumberVar, "nPage");
+  Var(ITYP_NumberVar, "nAddress");
+  HITEM ok = Var(ITYP_BooleanVar, "bOk"), other = Var(ITYP_BooleanVar, "bOther"), later = Var(ITYP_BooleanVar, "bLater");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  OnWindow(form, "KOM_Print", {{0, SET, "nPage = wParam"},
+                               {0, SET, "nAddress = lParam"},
+                               {0, SET, "bOk = KorPrtExtractRect(lParam, nLeft, nTop, nRight, nBottom)"},
+                               {0, SET, "bOther = KorPrtExtractRect(lParam + 2, nLeft, nTop, nRight, nBottom)"}});
+  On("KOM_User", {{0, SET, "bLater = KorPrtExtractRect(nAddress, nLeft, nTop, nRight, nBottom)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  RECT rect = {10, 20, 2400, 3100};
+  RunSendPrintMessage(Handle(main), 3, &rect);
+  EXPECT_TRUE(Truth(ok));
+  EXPECT_FALSE(Truth(other));
+  EXPECT_EQ(Number(page), "3");
+  EXPECT_EQ(Number(l) + " " + Number(t) + " " + Number(r) + " " + Number(bottom), "10 20 2400 3100");
+  User();
+  EXPECT_FALSE(Truth(later));
 }
