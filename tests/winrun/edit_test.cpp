@@ -8,12 +8,24 @@
 #include "platform/vantor/number.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "runtime/printmsg.h"
+#include "table/table.h"
 #include "tests/winrun/winrun_fixture.h"
 
 namespace {
 
+WORD TableKind(HWND hwnd) { return (WORD)TblGetWindowKind(hwnd); }
+
 class EditRunTest : public WindowRunTest {
  protected:
+  void SetUp() override {
+    WindowRunTest::SetUp();
+    ASSERT_TRUE(TblRegisterTableClasses(KrnProgramInstance(), 0));
+    WobSetTableKindTest(TableKind);
+  }
+  void TearDown() override {
+    WindowRunTest::TearDown();
+    WobSetTableKindTest(nullptr);
+  }
   std::string Text(HWND hwnd) {
     char buffer[256] = "";
     GetWindowText(hwnd, buffer, sizeof buffer);
@@ -146,4 +158,40 @@ TEST_F(EditRunTest, PrintMessageCarriesThePageRectangle) {
   EXPECT_EQ(Number(l) + " " + Number(t) + " " + Number(r) + " " + Number(bottom), "10 20 2400 3100");
   User();
   EXPECT_FALSE(Truth(later));
+}
+
+// With a table window in the focus, cut asks for a row with the selected flag and paste for
+// text on the clipboard.
+TEST_F(EditRunTest, TableFocusAsksForSelectedRows) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM table = Child(form, ITYP_ChildTable, "tblOrders");
+  Child(table, ITYP_TableColumn, "colName");
+  Var(ITYP_WindowVar, "hMain");
+  HITEM handle = Var(ITYP_WindowVar, "hTable");
+  HITEM cut = Var(ITYP_BooleanVar, "bCut"), paste = Var(ITYP_BooleanVar, "bPaste");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hTable = KorGetFirstChild(hMain, TYPE_ChildTable)"},
+                        {0, CALL, "KorSetFocus(hTable)"}});
+  On("KOM_User", {{0, SET, "bCut = KorEditCanCut()"}, {0, SET, "bPaste = KorEditCanPaste()"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  HWND hwnd = Handle(handle);
+  ASSERT_NE(hwnd, 0);
+  ASSERT_EQ(GetFocus(), hwnd);
+  enum : UINT { kSetRowFlags = 1056, kSetRowRange = 1057 };
+  ASSERT_TRUE(SendMessage(hwnd, kSetRowRange, 0, MAKELONG(0, 1)));
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  CloseClipboard();
+  User();
+  EXPECT_FALSE(Truth(cut));
+  EXPECT_FALSE(Truth(paste));
+
+  ASSERT_TRUE(SendMessage(hwnd, kSetRowFlags, 2, MAKELONG(1, 1)));
+  ASSERT_TRUE(OpenClipboard(0));
+  SetClipboardData(CF_TEXT, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4));
+  CloseClipboard();
+  User();
+  EXPECT_TRUE(Truth(cut));
+  EXPECT_TRUE(Truth(paste));
 }
