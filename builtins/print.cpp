@@ -10,6 +10,7 @@
 #include "platform/vantor/number.h"
 #include "platform/vantor/printer.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
 #include "runtime/printmsg.h"
 #include "runtime/strheap.h"
 #include "shell/print.h"
@@ -73,6 +74,18 @@ WORD KorPrtGetDefault(HSTRING* device, HSTRING* driver, HSTRING* port) {
   return FALSE;
 }
 
+// The set-up runs on the default printer with "winhelp.hlp" behind its Help button (shown when
+// help is TRUE); the strings receive the printer in force afterwards.
+WORD KorPrtSetup(HSTRING* device, HSTRING* driver, HSTRING* port, BOOL help) {
+  char dev[kPrinterRoom], drv[kPrinterRoom], prt[kPrinterRoom];
+  VtrGetDefaultPrinter(drv, sizeof drv, dev, sizeof dev, prt, sizeof prt);
+  BOOL ok = VtrPrinterSetupHelp(GetActiveWindow(), dev, drv, prt, kPrinterRoom, "winhelp.hlp", help);
+  bool stored = KorStoreString(device, dev);
+  stored = KorStoreString(driver, drv) && stored;
+  stored = KorStoreString(port, prt) && stored;
+  return ok && stored;
+}
+
 WORD KorPrtSetDefault(HSTRING device, HSTRING driver, HSTRING port) {
   std::string dev = KorTakeText(device), drv = KorTakeText(driver), prt = KorTakeText(port);
   if (dev.empty() || drv.empty() || prt.empty()) return FALSE;
@@ -132,6 +145,7 @@ void KorFillPrintBuiltins(FARPROC* t) {
   t[195 - 1] = KrnProc(&KorPrtSetParmDefaults);
   t[200 - 1] = KrnProc(&KorFormGetParmNum);
   t[266 - 1] = KrnProc(&KorPrtExtractRect);
+  t[389 - 1] = KrnProc(&KorPrtSetup);
   t[390 - 1] = KrnProc(&KorPrtGetDefault);
   t[391 - 1] = KrnProc(&KorPrtSetDefault);
 }

@@ -1,5 +1,6 @@
 // The print built-ins: the print parameters of form printing read and set (margins in inches),
-// the page rectangle of KOM_Print, the page geometry of forms, and the default printer of WIN.INI read and set.
+// the page rectangle of KOM_Print, the page geometry of forms, and the default printer of
+// WIN.INI read, set and set up.
 #pragma once
 
 #include "platform/win/wintypes.h"

@@ -2,7 +2,10 @@
 // copy, paste, clear and undo of a data field through the engine's edit service and their
 // can-do tests, the picture commands ignored by other windows; the page geometry of forms and
 // the page rectangle that KOM_Print hands to a form.
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "fed/paint.h"
 #include "platform/vantor/number.h"
@@ -194,4 +197,77 @@ TEST_F(EditRunTest, TableFocusAsksForSelectedRows) {
   User();
   EXPECT_TRUE(Truth(cut));
   EXPECT_TRUE(Truth(paste));
+}
+
+// The printer set-up runs on the default printer with a Help button that opens "winhelp.hlp"
+// (there is no help: the box says so); OK makes the chosen printer (the PDF printer, without a
+// default one) the default one and the three strings receive it; Cancel answers FALSE and leaves
+// the printer in force.
+struct SetupScript {
+  std::vector<UINT> commands;
+  size_t at = 0;
+  std::vector<bool> helpShown;
+  std::vector<std::string> boxes;
+};
+BOOL RunSetup(void* ctx) {
+  SetupScript* s = (SetupScript*)ctx;
+  HWND dialog = GetActiveWindow();
+  if (s->at >= s->commands.size() || !dialog) return FALSE;
+  HWND help = GetDlgItem(dialog, pshHelp);
+  s->helpShown.push_back(help && IsWindowVisible(help));
+  PostMessage(dialog, WM_COMMAND, s->commands[s->at++], 0);
+  return TRUE;
+}
+int RecordBox(HWND, LPCSTR text, LPCSTR, UINT, void* ctx) {
+  ((SetupScript*)ctx)->boxes.push_back(text);
+  return IDOK;
+}
+
+TEST_F(EditRunTest, PrinterSetUpWithHelp) {
+  char folder[] = "/tmp/fdx-setup-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  std::string ini = std::string(folder) + "/win.ini";
+  { std::ofstream(ini) << "[windows]\ndevice=\n"; }   // no default printer yet
+  const char* old = getenv("FORMIDEX_WININI");
+  std::string saved = old ? old : "";
+  setenv("FORMIDEX_WININI", ini.c_str(), 1);
+  HITEM device = Var(ITYP_StringVar, "sDevice"), driver = Var(ITYP_StringVar, "sDriver"),
+        port = Var(ITYP_StringVar, "sPort");
+  HITEM ok = Var(ITYP_BooleanVar, "bOk"), cancelled = Var(ITYP_BooleanVar, "bCancelled");
+  On("KOM_User", {{0, SET, "bOk = KorPrtSetup(sDevice, sDriver, sPort, TRUE)"}});
+  OnWindow(Window(ITYP_FormWindow, "frmMain"), "KOM_User",
+           {{0, SET, "bCancelled = KorPrtSetup(sDevice, sDriver, sPort, FALSE)"}});
+  HITEM main = Var(ITYP_WindowVar, "hMain");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  SetupScript script;
+  script.commands = {pshHelp, IDOK};
+  TstSetModalScript(RunSetup, &script);
+  DlgSetScriptedAnswer(RecordBox, &script);
+  User();
+  EXPECT_TRUE(Truth(ok));
+  EXPECT_EQ(String(device) + "|" + String(driver) + "|" + String(port), "PDF Printer|PDF|FILE:");
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_NE(script.boxes[0].find("winhelp.hlp"), std::string::npos);
+  EXPECT_NE(script.boxes[0].find("Help is not installed."), std::string::npos);
+  ASSERT_FALSE(script.helpShown.empty());
+  EXPECT_TRUE(script.helpShown[0]);
+  char value[80] = "";
+  GetProfileString("windows", "device", "", value, sizeof value);
+  EXPECT_STREQ(value, "PDF Printer,PDF,FILE:");
+
+  script = SetupScript();
+  script.commands = {IDCANCEL};
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(main), KOM_User, 0, 0);
+  EXPECT_FALSE(Truth(cancelled));
+  ASSERT_EQ(script.helpShown.size(), 1u);
+  EXPECT_FALSE(script.helpShown[0]);
+  EXPECT_EQ(String(device), "PDF Printer");
+  TstSetModalScript(nullptr, nullptr);
+  DlgSetScriptedAnswer(nullptr, nullptr);
+  if (old) setenv("FORMIDEX_WININI", saved.c_str(), 1);
+  else unsetenv("FORMIDEX_WININI");
+  std::string cmd = std::string("rm -rf '") + folder + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
 }
