@@ -2,7 +2,8 @@
 // scroll-bar controls move their thumbs and report the scroll event, every control that can
 // take the focus or a click first lets the pending field validate, single-line fields walk the
 // Tab order, radio buttons and check boxes dance their focus around the validation, buttons on
-// a form tool bar never take the focus, and the edit commands ask the focused field.
+// a form tool bar never take the focus, and the edit commands are asked of and carried out on the
+// focused window.
 #include <algorithm>
 #include <cstring>
 #include <string>

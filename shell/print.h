@@ -3,6 +3,7 @@
 // Printer" box with Cancel (dialog 1001), the abort procedure that keeps the program responsive
 // between bands, and the reports of spooler errors. The outline printing of the editor, the form
 // printing and the print built-ins run their pages through PrnRunJob; one job runs at a time.
+// Also the program-wide print parameters that form printing uses.
 #pragma once
 
 #include "platform/win/gdi/gdi.h"
