@@ -43,6 +43,10 @@ HSTRING KorVar(const HSTRING* var) {
   return h;
 }
 void KorSetVar(HSTRING* var, HSTRING h) { memcpy(var, &h, sizeof h); }
+void KorClearString(HSTRING* var) {
+  if (KorVar(var)) HSRelease(KorVar(var));
+  KorSetVar(var, 0);
+}
 
 LONG KorLongOf(const BYTE* v) { return NumIsNull(v) ? 0 : NumToLong(v); }
 

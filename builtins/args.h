@@ -21,6 +21,8 @@ bool KorStoreString(HSTRING* var, const std::string& text);
 // A Receive String's variable, which may lie at any address: read and written by bytes.
 HSTRING KorVar(const HSTRING* var);
 void KorSetVar(HSTRING* var, HSTRING h);
+// A Receive String made the null string (its old string released).
+void KorClearString(HSTRING* var);
 // A Number argument as a long (0 for null), and a long as the Number result.
 LONG KorLongOf(const BYTE* v);
 BYTE* KorNumberResult(BYTE* r, LONG n);

@@ -26,12 +26,6 @@
 
 namespace {
 
-// A Receive String made the null string.
-void ClearString(HSTRING* var) {
-  if (KorVar(var)) HSRelease(KorVar(var));
-  KorSetVar(var, 0);
-}
-
 // ---- sound ----------------------------------------------------------------------------------------
 // There is no sound driver: each function answers the value its driver gives when the device is
 // not there.
@@ -491,7 +485,7 @@ BYTE* KorPicGetString(WORD window, const BYTE* formatArg, HSTRING* out, BYTE* r)
   DWORD size = kind == want ? (DWORD)SendMessage(w, kMsgPicSize, 0, 0) : 0;
   std::vector<BYTE> bytes(size ? size : 1, 0);
   if (size) size = (DWORD)SendMessage(w, kMsgPicBytes, (WPARAM)size, (LPARAM)bytes.data());
-  ClearString(out);
+  KorClearString(out);
   KorSetVar(out, KorNewBytes(bytes.data(), (LONG)(size ? size : 1)));
   return KorNumberResult(r, KorVar(out) ? (LONG)size : 0);
 }
@@ -663,8 +657,8 @@ WORD FileDialog(bool save, WORD window, HSTRING titleArg, HARRAY array, const BY
   }
   if (!ok) return FALSE;
   if (!KorStoreString(path, full) || !KorStoreString(file, name)) {
-    ClearString(path);
-    ClearString(file);
+    KorClearString(path);
+    KorClearString(file);
     return FALSE;
   }
   KorNumberResult(index, (LONG)ofn.nFilterIndex);
@@ -720,7 +714,7 @@ WORD KorDlgChooseFont(WORD window, HSTRING* face, BYTE* size, BYTE* enhancement,
   }
   if (!ok) return FALSE;
   if (!KorStoreString(face, std::string(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName)))) {
-    ClearString(face);
+    KorClearString(face);
     return FALSE;
   }
   LONG e = (lf.lfItalic ? kEnhItalic : 0) | (lf.lfWeight == kBoldWeight ? kEnhBold : 0) |

@@ -5,10 +5,12 @@
 
 #include "builtins/families.h"
 #include "builtins/aggregates.h"
+#include "builtins/edit.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/lists.h"
 #include "builtins/outlines.h"
+#include "builtins/print.h"
 #include "builtins/strings.h"
 #include "builtins/tables.h"
 #include "builtins/window.h"
@@ -45,6 +47,8 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillArrayBuiltins(t.data());
   KorFillFieldTestBuiltins(t.data());
   KorFillTableBuiltins(t.data());
+  KorFillEditBuiltins(t.data());
+  KorFillPrintBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);

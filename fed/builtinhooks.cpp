@@ -2,12 +2,14 @@
 // MDI children, a dialog's owning MDI child, the data type and length words of fields, run-mode
 // creation with its cascade offset, showing and enabling through the engine, labels, the form
 // page size, dialog modality, font sizes, named popups, the pending validation and the
-// Enter-as-Tab switch. WobWindowBuiltinHooks fills the engine's part; start-up adds the
-// program's message loop and installs both.
+// Enter-as-Tab switch; the edit service and the page geometry of forms. WobWindowBuiltinHooks
+// fills the engine's part; start-up adds the program's message loop and installs both.
 #include <vector>
 
+#include "builtins/edit.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
+#include "builtins/print.h"
 #include "builtins/window.h"
 #include "fed/accframe.h"
 #include "fed/input.h"
@@ -178,3 +180,13 @@ const KorFieldFormatHooks kFieldFormats = {RunSetFieldFormat, RunSetFieldFormatA
 }  // namespace
 
 const KorFieldFormatHooks* WobFieldFormatHooks() { return &kFieldFormats; }
+
+namespace {
+
+const KorEditHooks kEdit = {WobEditCommand, FedCanEditCommand};
+const KorPrintHooks kPrint = {WobFormGeometryHook};
+
+}  // namespace
+
+const KorEditHooks* WobEditBuiltinHooks() { return &kEdit; }
+const KorPrintHooks* WobPrintBuiltinHooks() { return &kPrint; }

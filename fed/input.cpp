@@ -2,7 +2,8 @@
 // scroll-bar controls move their thumbs and report the scroll event, every control that can
 // take the focus or a click first lets the pending field validate, single-line fields walk the
 // Tab order, radio buttons and check boxes dance their focus around the validation, buttons on
-// a form tool bar never take the focus, and the edit commands ask the focused field.
+// a form tool bar never take the focus, and the edit commands are asked of and carried out on the
+// focused window.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -200,6 +201,18 @@ BOOL FedCanEditCommand(UINT command) {
       return SendMessage(focus, EM_CANUNDO, 0, 0) != 0;
   }
   return FALSE;
+}
+
+BOOL WobEditCommand(UINT command) {
+  HWND focus = GetFocus();
+  if (!focus) return FALSE;
+  if (command == 773 || (command >= 775 && command <= 778)) {
+    if (WobGetObjType(focus) != kObjPicture) return TRUE;
+    return SendMessage(focus, PCM_EDIT, command, 0) != 0;
+  }
+  if (command == kEditUndo && WobIsTextClass(focus)) SendMessage(focus, EM_UNDO, 0, 0);
+  else SendMessage(focus, command, 0, 0);
+  return TRUE;
 }
 
 // ---- run-mode steps of the control procedures -------------------------------------------------

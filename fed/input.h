@@ -73,6 +73,11 @@ void FedSetObjectCursor(HWND hwnd);
 // ---- edit commands -------------------------------------------------------------------------
 enum : UINT { kEditCut = 768, kEditCopy = 769, kEditPaste = 770, kEditClear = 771, kEditUndo = 772 };
 BOOL FedCanEditCommand(UINT command);
+// Carries out an edit command (768-778) on the focus window: the picture commands 773 and
+// 775-778 go to a focused picture (others ignore them), undo of a text window is its own undo,
+// every other command is the window message of its number. FALSE without a focus window, else
+// TRUE or the picture's answer.
+BOOL WobEditCommand(UINT command);
 BOOL FedIsEditable(HWND hwnd, WORD type);
 
 // ---- control procedures --------------------------------------------------------------------

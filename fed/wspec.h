@@ -249,6 +249,12 @@ const KorListHooks* WobListBuiltinHooks();
 // The engine's part of the field format built-ins: the per-field format and profile words.
 struct KorFieldFormatHooks;
 const KorFieldFormatHooks* WobFieldFormatHooks();
+// The engine's edit service for the edit built-ins.
+struct KorEditHooks;
+const KorEditHooks* WobEditBuiltinHooks();
+// The engine's part of the print built-ins: the page geometry of forms.
+struct KorPrintHooks;
+const KorPrintHooks* WobPrintBuiltinHooks();
 
 // ---- windowless statics (FedStaticsBlock) ----------------------------------------------------
 // Header: total count, counts of texts, frames, lines (words 0-6), offset of the newest record

@@ -21,6 +21,7 @@
 #include "runtime/array.h"
 #include "runtime/strheap.h"
 #include "shell/msgbox.h"
+#include "shell/print.h"
 
 namespace {
 
@@ -288,6 +289,18 @@ void RunSetMessageVariables() {
   NumFromLong(g_global + g_vars.lParam, m.lParam);
 }
 
+BYTE* RunGlobalVariableSlot(const char* name, BYTE* cls, BOOL* array) {
+  BYTE e[SYM_ENTRY_COPY] = {};
+  if (!g_global || !SymFindInScope(name, 0, e)) return nullptr;
+  // Built-in names, system constants and constants have no slot; nor have names whose declaring
+  // item holds no value of its own (functions and the like).
+  if (GetWord(e, entFlags) & (SYMF_BUILTIN | SYMF_SYSCONST | SYMF_CONSTANT)) return nullptr;
+  if (e[entClass] == RDC_NONE || CmpTypeDataClass(GetWord(e, entType), nullptr) == RDC_NONE) return nullptr;
+  if (cls) *cls = e[entClass];
+  if (array) *array = (GetWord(e, entFlags) & SYMF_ARRAY) != 0;
+  return g_global + GetDword(e, entData);
+}
+
 BOOL RunReadVariableByName(const char* name, char* buffer, int size, int* integer) {
   BYTE cls = 0;
   int offset = -1;
@@ -322,6 +335,7 @@ BOOL RunBeginRun(BOOL) {
   RunSetHalted(FALSE);
   RunClearQuit();
   RunDropCodeCache();
+  PrtSetDefaults();   // every run prints with the default print parameters
   // The run's strings start afresh from the outline's constants; constants that a compile left
   // outside the outline's heaps (no heap hand-over installed) stay where they are.
   if (HSIsCompiled() && !HSStartRunHeaps()) return FALSE;

@@ -99,6 +99,10 @@ void RunSetMessageVariables();
 // Date/Time into buffer (13 bytes, size permitting); a Window Handle is accepted without copying.
 // FALSE for no such variable, another class, or no global data.
 BOOL RunReadVariableByName(const char* name, char* buffer, int size, int* integer);
+// The slot of the application's global variable of that name in the global data, with its data
+// class and whether it is an array (either may be null); nullptr when there is no such variable
+// or no global data.
+BYTE* RunGlobalVariableSlot(const char* name, BYTE* cls, BOOL* array);
 // The arguments the program keeps for the application (nArgCount and strArgArray).
 void RunSetAppArguments(const std::vector<std::string>& args);
 

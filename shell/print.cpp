@@ -1,6 +1,7 @@
 // The print job: see print.h.
 #include "shell/print.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -210,4 +211,39 @@ void PrnCenterPoint(HWND hwnd, POINT* point, int width, int height) {
   else if (y < hy) y = hy;
   point->x = x;
   point->y = y;
+}
+
+namespace {
+// Indexed by parameter number; index 0 and parameter 2 are never used.
+constexpr std::array<SHORT, 10> kDefaults = {0, 0, 0, 1, 0, 0, 1, 1, 1, 0};
+std::array<SHORT, 10> g_parms = kDefaults;
+BOOL IsParm(int parm) { return parm >= 1 && parm <= 9 && parm != 2; }
+}  // namespace
+
+BOOL PrtGetParm(int parm, SHORT* value) {
+  if (!IsParm(parm)) return FALSE;
+  *value = g_parms[parm];
+  return TRUE;
+}
+
+BOOL PrtSetParm(int parm, SHORT value) {
+  if (!IsParm(parm)) return FALSE;
+  switch (parm) {
+    case PRT_nCopyCount:
+      if (value < 1) return FALSE;
+      break;
+    case PRT_nMarginLeft:
+    case PRT_nMarginTop:
+      if (value < 0 || value > 31999) return FALSE;
+      break;
+    case PRT_nDraftMode:
+    case PRT_nPrintAll:
+    case PRT_nShowFormPageRect: value = value != 0; break;
+  }
+  g_parms[parm] = value;
+  return TRUE;
+}
+
+void PrtSetDefaults() {
+  g_parms = kDefaults;
 }

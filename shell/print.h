@@ -3,6 +3,7 @@
 // Printer" box with Cancel (dialog 1001), the abort procedure that keeps the program responsive
 // between bands, and the reports of spooler errors. The outline printing of the editor, the form
 // printing and the print built-ins run their pages through PrnRunJob; one job runs at a time.
+// Also the program-wide print parameters that form printing uses.
 #pragma once
 
 #include "platform/win/gdi/gdi.h"
@@ -51,3 +52,17 @@ void PrnCenterPoint(HWND hwnd, POINT* point, int width, int height);
 // The running job's state, for its page procedure and for tests.
 BOOL PrnAborted();
 HWND PrnAbortWindow();
+
+// The program-wide print parameters that form printing uses (16-bit values): 1 draft mode, 3
+// copies, 4 and 5 the left and top margins in thousandths of an inch, 6 print all, 7 and 8 the
+// first and last page, 9 whether forms show their page rectangle. Parameter 2 is not used.
+enum : int {
+  PRT_nDraftMode = 1, PRT_nCopyCount = 3, PRT_nMarginLeft = 4, PRT_nMarginTop = 5, PRT_nPrintAll = 6,
+  PRT_nFromPage = 7, PRT_nToPage = 8, PRT_nShowFormPageRect = 9,
+};
+// FALSE for parameter 2 and numbers outside 1-9.
+BOOL PrtGetParm(int parm, SHORT* value);
+// Copies below 1 and margins outside 0-31999 are refused; the three flags are stored as 0 or 1.
+BOOL PrtSetParm(int parm, SHORT value);
+// Draft 0, copies 1, margins 0, print all 1, pages 1 to 1, no page rectangle.
+void PrtSetDefaults();

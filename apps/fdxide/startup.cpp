@@ -17,6 +17,8 @@
 #include "outline/segcompress.h"
 #include "appfile/textread.h"
 #include "builtins/outlines.h"
+#include "builtins/edit.h"
+#include "builtins/print.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/table.h"
@@ -882,6 +884,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   KorSetSystemUiHooks(WobSystemUiHooks());
   KorSetListHooks(WobListBuiltinHooks());
   KorSetFieldFormatHooks(WobFieldFormatHooks());
+  KorSetEditHooks(WobEditBuiltinHooks());
+  KorSetPrintHooks(WobPrintBuiltinHooks());
   FmtSetMessageProc(FmtMessageBox);
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);
@@ -998,6 +1002,7 @@ void MaiShutdown() {
   DbbShutdown();   // the database browser's connection ends with the program
   SqlExitHook();
   SqlShutdown();
+  KorResetExtension();   // the library of the SQL variable steps
   if (g_valueArea) {
     GlobalUnlock(g_valueArea);
     GlobalFree(g_valueArea);

@@ -12,3 +12,9 @@ BOOL VtrGetDefaultPrinter(char* driver, int cbDriver, char* device, int cbDevice
 // default one and returns the DEVNAMES block of the choice (the caller frees it); Cancel or a
 // failure returns 0.
 HGLOBAL VtrPrinterSetup(HWND owner, const char* driver, const char* device, const char* port);
+// The set-up dialog for the printer named in the three buffers (size bytes each), with a Help
+// button opening helpFile when showHelp. OK makes the chosen printer the default one and puts its
+// device, driver and port into the buffers (cut to them); Cancel or a failure answers FALSE and
+// leaves them.
+BOOL VtrPrinterSetupHelp(HWND owner, char* device, char* driver, char* port, int size, const char* helpFile,
+                         BOOL showHelp);

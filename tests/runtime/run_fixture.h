@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "compiler/driver.h"
+#include "platform/win/dialogs/dialogs.h"
+#include "platform/win/kernel/kernel.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "runtime/eval.h"
@@ -17,6 +19,18 @@
 #include "tests/runtime/run_globals.h"
 
 namespace {
+
+// The clipboard's CF_TEXT ("(none)" without one, "(closed)" when it cannot be opened).
+inline std::string ClipboardText() {
+  if (!OpenClipboard(0)) return "(closed)";
+  std::string text = "(none)";
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    text = (const char*)GlobalLock(h);
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
 
 std::vector<UINT> g_reports;
 BOOL g_answerHalt = TRUE;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/edit.h"
+#include "builtins/print.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/sysui.h"
@@ -93,6 +95,8 @@ class WindowRunTest : public RunOutlineTest {
     KorSetSystemUiHooks(WobSystemUiHooks());
     KorSetListHooks(WobListBuiltinHooks());
     KorSetFieldFormatHooks(WobFieldFormatHooks());
+    KorSetEditHooks(WobEditBuiltinHooks());
+    KorSetPrintHooks(WobPrintBuiltinHooks());
     RunSetUserModeHooks(WobUserModeHooks());
   }
   void TearDown() override {
@@ -105,6 +109,8 @@ class WindowRunTest : public RunOutlineTest {
     KorSetSystemUiHooks(nullptr);
     KorSetListHooks(nullptr);
     KorSetFieldFormatHooks(nullptr);
+    KorSetEditHooks(nullptr);
+    KorSetPrintHooks(nullptr);
     RunSetControlHooks(nullptr);
     AttrCacheClear();
     TstEnd();

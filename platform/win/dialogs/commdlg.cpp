@@ -707,6 +707,7 @@ BOOL PrintDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     g_printDlgs[hDlg] = d;
     PRINTDLG* pd = d->pd;
     SetDlgItemText(hDlg, stc1, DLG_PRINTER_DEVICE " on " DLG_PRINTER_PORT);
+    if (d->fSetup && !(pd->Flags & PD_SHOWHELP)) ShowWindow(GetDlgItem(hDlg, pshHelp), SW_HIDE);
     if (!d->fSetup) {
       int r = (pd->Flags & PD_PAGENUMS) ? rad3 : (pd->Flags & PD_SELECTION) ? rad2 : rad1;
       CheckRadioButton(hDlg, rad1, rad3, r);
@@ -916,6 +917,7 @@ BOOL PrintDlg(PRINTDLG* pd) {
         t.Item("static", "", stc1, WS_VISIBLE | 0x80, 46, 8, 140, 9);
         t.Item("button", "OK", IDOK, tab | WS_GROUP | kBsDefPushButton, 190, 6, 44, 14);
         t.Item("button", "Cancel", IDCANCEL, tab | WS_GROUP, 190, 24, 44, 14);
+        t.Item("button", "&Help", pshHelp, tab | WS_GROUP, 190, 42, 44, 14);
       } else {
         t.Begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 36, 52, 225, 112, "Print", 8, "Helv");
         t.Item("static", "Printer:", -1, WS_VISIBLE, 4, 4, 40, 9);
