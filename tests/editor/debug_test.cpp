@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/table.h"
 #include "editor/debug.h"
 #include "editor/oed.h"
 #include "editor/view.h"
@@ -22,6 +23,7 @@
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "runtime/exec.h"
+#include "runtime/strheap.h"
 #include "runtime/usermode.h"
 #include "table/table.h"
 #include "shell/prefs.h"
@@ -268,6 +270,28 @@ TEST_F(Debugger, BreakpointStepIntoEvalAndContinue) {
   // The dialog went with the run.
   EXPECT_EQ(DbgDebugDialog(), (HWND)0);
   EXPECT_FALSE(DbgBreakActive());
+}
+
+// The break notes the run's context: the context built-in gives the statement it stopped at.
+TEST_F(Debugger, TheBreakContextNamesTheStoppedStatement) {
+  using ContextProc = HSTRING (*)();
+  auto contextBreak = (ContextProc)(void*)KorBuiltinTable()[171 - 1];
+  auto statementOf = [&] {
+    HSTRING h = contextBreak();
+    LONG length = 0;
+    const BYTE* bytes = (const BYTE*)HSLock(h, &length);
+    DWORD statement = length == 36 ? (DWORD)(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | (DWORD)bytes[3] << 24) : 0xFFFFFFFF;
+    HSUnlock(h);
+    HSRelease(h);
+    return statement;
+  };
+  HITEM ret = Statement(ITYP_ReturnStmt, "n * 2");
+  SetBreak(ITYP_ReturnStmt, "n * 2");
+  Script s;
+  s.actions = {"continue", "continue", "continue"};
+  Run(&s);
+  EXPECT_EQ(s.log.size(), 3u);
+  EXPECT_EQ(statementOf(), (DWORD)ret);
 }
 
 // Step Over on the statement that calls the function stops behind it, not inside.
