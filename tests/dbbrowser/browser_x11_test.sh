@@ -16,13 +16,8 @@ sqlite3 "$work/x.sqlite" "CREATE TABLE fruit (id INTEGER, name VARCHAR(20));
   INSERT INTO fruit VALUES (1, 'apple'), (2, 'banana'), (3, 'cherry');" || fail "no database"
 cp "$app" "$work/newapp.apt"
 
-FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$ide" --input-log "$work/input.log" \
-  --exit-after 60000 "$work/newapp.apt" >"$work/ide.log" 2>&1 &
-ipid=$!
-dpid=$ipid
-xvfb_find_window '^Formidex' "the IDE's host window"
+xvfb_start_ide "$ide" "$work/newapp.apt"
 sleep 1.5
-shot() { import -window "$wid" "$work/$1.png" || fail "the host window could not be captured ($1)"; }
 
 xdotool key alt+v
 sleep 0.5

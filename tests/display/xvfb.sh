@@ -58,6 +58,17 @@ xvfb_find_window() {   # xvfb_find_window PATTERN WHAT: up to 10 s for a host wi
   fail "$2 was not found"
 }
 
+# xvfb_start_ide IDE FILE: the IDE on the sdl2 back end at 1024x768 with its input logged, its
+# host window in $wid; shot NAME keeps a picture of that window as $work/NAME.png.
+xvfb_start_ide() {
+  FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$1" --input-log "$work/input.log" \
+    --exit-after 60000 "$2" >"$work/ide.log" 2>&1 &
+  ipid=$!
+  dpid=$ipid
+  xvfb_find_window '^Formidex' "the IDE's host window"
+}
+shot() { import -window "$wid" "$work/$1.png" || fail "the host window could not be captured ($1)"; }
+
 wait_for() {   # wait_for FILE TEXT: up to 10 s for the line TEXT in FILE
   for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
   return 1

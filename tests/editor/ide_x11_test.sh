@@ -11,11 +11,7 @@ source "$(dirname "$0")/../display/xvfb.sh"
 xvfb_start xdotool import compare
 export FORMIDEX_WININI="$work/win.ini"
 
-FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$ide" --input-log "$work/input.log" \
-  --exit-after 60000 "$app" >"$work/ide.log" 2>&1 &
-ipid=$!
-dpid=$ipid
-xvfb_find_window '^Formidex' "the IDE's host window"
+xvfb_start_ide "$ide" "$app"
 sleep 1
 
 # "Global Declarations" is the fourth row of the maximised main view.

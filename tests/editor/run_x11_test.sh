@@ -13,13 +13,8 @@ xvfb_start xdotool import convert
 export FORMIDEX_WININI="$work/win.ini"
 cp "$app" "$work/forms.apt"
 
-FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$ide" --input-log "$work/input.log" \
-  --exit-after 60000 "$work/forms.apt" >"$work/ide.log" 2>&1 &
-ipid=$!
-dpid=$ipid
-xvfb_find_window '^Formidex' "the IDE's host window"
+xvfb_start_ide "$ide" "$work/forms.apt"
 sleep 1.5
-shot() { import -window "$wid" "$work/$1.png" || fail "the host window could not be captured ($1)"; }
 key() {
   xdotool key "$1"
   sleep 1.5
