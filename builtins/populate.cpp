@@ -26,7 +26,6 @@
 namespace {
 
 enum : DWORD { kBrandExecuteFirst = 8 };
-enum : LONG { kFillNormal = 0, kFillAll = 1, kFillBackground = 2 };
 enum : UINT { kTimerMs = 250 };
 enum : int { kTimerSlots = 16, kSelectMax = 255 };
 
@@ -88,7 +87,7 @@ BOOL SqlBuildAutoColumns(int hSql, HWND window, int* charWidth, BOOL forList) {
       tabStops.push_back(stop);
     } else if (newColumns) {
       std::string title(name, std::min<size_t>(nameLength, strnlen(name, sizeof name)));
-      if (KtbCreateColumn(window, i, KtbInchesToPixels(window, two), width + 1, title) < 0) {
+      if (KtbAddColumn(window, i, KtbInchesToPixels(window, two), width + 1, title) < 0) {
         s->into.clear();
         return FALSE;
       }
@@ -150,15 +149,6 @@ BOOL FetchSlotRow(int hSql, SqlCursorSlot* s, LONG row, int* code) {
   return SqlFetchIntoVars(hSql, code, TRUE);
 }
 
-BOOL SqlFetchTableRow(HWND table, int hSql, LONG row, int* code) {
-  SqlCursorSlot* s = SqlSlot(hSql);
-  if (!s) return FALSE;
-  BOOL ok = FetchSlotRow(hSql, s, row, code);
-  if (!ok) return FALSE;
-  for (size_t i = 0; i < s->into.size(); i++) KtbSetCell(table, (int)i, EntryText(s, i));
-  return ok;
-}
-
 // ---- the background fill ----------------------------------------------------------------------------
 
 struct TimerSlot {
@@ -210,43 +200,7 @@ WORD KorTblPopulate(HWND table, WORD hSql, HSTRING statement, const BYTE* method
   std::string text = KorTakeText(statement);
   LONG method = KtbLong(methodValue);
   if (RunIsUserMode() && !KtbIsKind(table)) return FALSE;
-  if (!RunIsWindow(table)) return FALSE;
-  SqlCursorSlot* s = SqlValidateHandle((SHORT)hSql);
-  if (!s) return FALSE;
-  if (!PrepareSelect(hSql, s, text)) return FALSE;
-  if (!KtbReset(table)) return FALSE;
-  if (RunIsUserMode()) KtbSetSqlHandle(table, hSql);
-  s = SqlSlot((SHORT)hSql);
-  if (!s) return FALSE;
-  bool executeFirst = s->brand == kBrandExecuteFirst;
-  if (executeFirst && !SqlExecuteCursor((SHORT)hSql, FALSE)) return FALSE;
-  if (s->into.empty()) {
-    int unused = 0;
-    if (text.empty()) return FALSE;
-    if (!SqlBuildAutoColumns(hSql, table, &unused, FALSE)) {
-      SqlResetStatement(s);
-      return FALSE;
-    }
-  }
-  if ((s->flags & SQLF_AUTO_INTO) && !SqlDefineAutoBuffers(s)) return FALSE;
-  if (!executeFirst && !SqlExecuteCursor((SHORT)hSql, FALSE)) return FALSE;
-
-  if (method == kFillAll) {
-    if (!KtbSetRange(table, 0, KOR_TBL_MAXROW)) return FALSE;
-    LONG count = 0;
-    while (KtbFetch(table, count) == KOR_TBL_ROWFETCHED) count++;
-    KtbMsg(table, TGM_SETROWRANGE, 0, MAKELONG(0, RunTblRowTo16(count - 1)));
-    KtbMsg(table, TGM_PAINTROWS, 0, MAKELONG(RunTblRowTo16(KOR_TBL_MINROW), RunTblRowTo16(KOR_TBL_MAXROW)));
-    return KtbFetch(table, 0) != 0 || count == 0;
-  }
-  if (method == kFillBackground) {
-    if (!KtbSetRange(table, 0, KOR_TBL_MAXROW)) return FALSE;
-    if (!g_timer && !StartTimer()) return FALSE;
-    WORD record[4] = {0, 0, 0, 0};
-    if (!KtbMsg(table, TGM_GETVISIBLERANGE, 0, (LPARAM)record)) return FALSE;
-    return SqlTimerAddTable(table, (SHORT)record[2] + 1);
-  }
-  return KtbSetRange(table, 0, KOR_TBL_MAXROW);
+  return SqlPopulateTable(table, hSql, text, method);
 }
 
 WORD KorListPopulate(HWND list, WORD hSql, HSTRING statement) {
@@ -297,6 +251,55 @@ WORD KorListPopulate(HWND list, WORD hSql, HSTRING statement) {
 }
 
 }  // namespace
+
+BOOL SqlFetchTableRow(HWND table, int hSql, LONG row, int* code) {
+  SqlCursorSlot* s = SqlSlot(hSql);
+  if (!s) return FALSE;
+  BOOL ok = FetchSlotRow(hSql, s, row, code);
+  if (!ok) return FALSE;
+  for (size_t i = 0; i < s->into.size(); i++) KtbSetCell(table, (int)i, EntryText(s, i));
+  return ok;
+}
+
+BOOL SqlPopulateTable(HWND table, WORD hSql, const std::string& text, LONG method) {
+  if (!RunIsWindow(table)) return FALSE;
+  SqlCursorSlot* s = SqlValidateHandle((SHORT)hSql);
+  if (!s) return FALSE;
+  if (!PrepareSelect(hSql, s, text)) return FALSE;
+  if (!KtbReset(table)) return FALSE;
+  if (RunIsUserMode()) KtbSetSqlHandle(table, hSql);
+  s = SqlSlot((SHORT)hSql);
+  if (!s) return FALSE;
+  bool executeFirst = s->brand == kBrandExecuteFirst;
+  if (executeFirst && !SqlExecuteCursor((SHORT)hSql, FALSE)) return FALSE;
+  if (s->into.empty()) {
+    int unused = 0;
+    if (text.empty()) return FALSE;
+    if (!SqlBuildAutoColumns(hSql, table, &unused, FALSE)) {
+      SqlResetStatement(s);
+      return FALSE;
+    }
+  }
+  if ((s->flags & SQLF_AUTO_INTO) && !SqlDefineAutoBuffers(s)) return FALSE;
+  if (!executeFirst && !SqlExecuteCursor((SHORT)hSql, FALSE)) return FALSE;
+
+  if (method == KOR_TBL_FILLALL) {
+    if (!KtbSetRange(table, 0, KOR_TBL_MAXROW)) return FALSE;
+    LONG count = 0;
+    while (KtbFetch(table, count) == KOR_TBL_ROWFETCHED) count++;
+    KtbMsg(table, TGM_SETROWRANGE, 0, MAKELONG(0, RunTblRowTo16(count - 1)));
+    KtbMsg(table, TGM_PAINTROWS, 0, MAKELONG(RunTblRowTo16(KOR_TBL_MINROW), RunTblRowTo16(KOR_TBL_MAXROW)));
+    return KtbFetch(table, 0) != 0 || count == 0;
+  }
+  if (method == KOR_TBL_FILLBACKGROUND) {
+    if (!KtbSetRange(table, 0, KOR_TBL_MAXROW)) return FALSE;
+    if (!g_timer && !StartTimer()) return FALSE;
+    WORD record[4] = {0, 0, 0, 0};
+    if (!KtbMsg(table, TGM_GETVISIBLERANGE, 0, (LPARAM)record)) return FALSE;
+    return SqlTimerAddTable(table, (SHORT)record[2] + 1);
+  }
+  return KtbSetRange(table, 0, KOR_TBL_MAXROW);
+}
 
 int SqlTableFetchRow(HWND table, LONG row, BOOL* handled) {
   *handled = FALSE;

@@ -8,6 +8,8 @@
 // SqlTableFetchRow.
 #pragma once
 
+#include <string>
+
 #include "platform/win/wintypes.h"
 
 // The language's row numbers and the table's 16-bit ones.
@@ -22,10 +24,22 @@ LONG RunTblRowToLong(WORD row);
 
 // The row-fetch answers.
 enum : int { KOR_TBL_NOMOREROWS = 0, KOR_TBL_ROWFETCHED = 1, KOR_TBL_ROWDELETED = 2 };
+// The fill methods: rows as the table paints them, all at once, or in the background.
+enum : LONG { KOR_TBL_FILLNORMAL = 0, KOR_TBL_FILLALL = 1, KOR_TBL_FILLBACKGROUND = 2 };
 
 // Fills the table slots of the table built-ins and of the population built-ins (303, 318).
 void KorFillTableBuiltins(FARPROC* table);
 
+// KorTblPopulate past its check that a running application names a table: the statement (a
+// SELECT or catalog command; "" for the one compiled on the handle) fills the table by the
+// method, in new columns titled from its select list unless it has an INTO list. A table window
+// of the program's own (not an engine window) fills this way too; while an application runs it
+// must come without columns, as those made here can be destroyed only in a table kind then.
+BOOL SqlPopulateTable(HWND table, WORD hSql, const std::string& text, LONG method);
+// One row of a handle filled with its automatic INTO list into the table's context row: at the
+// row in result-set mode, else the next one. FALSE at the end of the data or on a failed fetch
+// (reported); *code the fetch status.
+BOOL SqlFetchTableRow(HWND table, int hSql, LONG row, int* code);
 // The row of a table populated from a Sql Handle, fetched into the table's context row (the
 // engine's row-fetch hook calls this when no KOM_FetchRow action answered). 0 when the table
 // has no handle that names a slot (*handled FALSE), else the answer.

@@ -41,7 +41,10 @@ BOOL EveryColumnMadeAtRunTime(HWND table) {
 }  // namespace
 
 LONG KtbCreateColumn(HWND table, LONG position, int pixels, int maxChars, const std::string& title) {
-  if (!KtbRunningKind(table)) return -1;
+  return KtbRunningKind(table) ? KtbAddColumn(table, position, pixels, maxChars, title) : -1;
+}
+
+LONG KtbAddColumn(HWND table, LONG position, int pixels, int maxChars, const std::string& title) {
   KtbFarBuffer text(title.size() + 1);
   if (!text.p) return -1;
   memcpy(text.p, title.data(), title.size());

@@ -61,8 +61,10 @@ int KtbInchesToPixels(HWND window, const BYTE* inches);
 WORD KtbSqlHandle(HWND table);
 void KtbSetSqlHandle(HWND table, WORD hSql);
 
-// KorTblCreateColumn: index + 1 of the new column, -1 on failure.
+// KorTblCreateColumn: index + 1 of the new column, -1 on failure. KtbAddColumn is the same on a
+// table whose kind the caller has checked.
 LONG KtbCreateColumn(HWND table, LONG position, int pixels, int maxChars, const std::string& title);
+LONG KtbAddColumn(HWND table, LONG position, int pixels, int maxChars, const std::string& title);
 BOOL KtbDestroyColumns(HWND table);
 BOOL KtbReset(HWND table);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/tables.h"
 #include "editor/oed.h"
 #include "editor/options.h"
 #include "fed/tableglue.h"
@@ -28,7 +29,6 @@ constexpr UINT kStatusTimer = 1;
 constexpr char kDefaultUser[] = "SYSADM";   // the browse user when none was given
 constexpr int kNameRoom = 64, kTableRoom = 130, kConnectRoom = 64;
 constexpr int kPlanRoom = 2000;
-constexpr int kCellRoom = 256;              // a select buffer: 255 characters and the zero
 
 // The browser's eight tool bar buttons: {x, x in the bitmaps, command}.
 constexpr short kButtons[] = {
@@ -53,8 +53,6 @@ struct Browser {
   char table[kTableRoom] = "";
   WNDPROC editProc = 0;           // the SQL edit's class procedure under the subclass
   HBITMAP up = 0, down = 0;
-  // The select buffers of the statement whose rows the result table is fetching.
-  std::vector<std::vector<char>> cells;
 };
 Browser g;
 
@@ -220,48 +218,12 @@ HWND CreateResultTable(HWND dlg, int id) {
   return table;
 }
 
-// A column of the result table titled with the result column's name, as wide as its data.
-BOOL AddColumn(HWND table, int position, const char* title, int length) {
-  size_t n = strlen(title) + 1;
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, tcdSize + n);
-  BYTE* def = h ? (BYTE*)GlobalLock(h) : nullptr;
-  if (!def) return FALSE;
-  int chars = length < (int)n ? (int)n : length;
-  if (chars > 30) chars = 30;
-  SetWord(def, tcdWidth, (WORD)(chars * 7 + 8));
-  SetWord(def, tcdMaxLength, kCellRoom - 1);
-  SetDword(def, tcdFlags, COL_Visible);
-  SetByte(def, tcdCellType, TBL_CellText);
-  memcpy(def + tcdSize, title, n);
-  SetDword(def, tcdTitle, NativeToFar(def + tcdSize));
-  BOOL ok = SendMessage(table, TBL_AddColumn, (WPARAM)position, (LPARAM)def) != 0;
-  GlobalUnlock(h);
-  GlobalFree(h);
-  return ok;
-}
-
-// Fills the result table with every row of the compiled and executed statement on the browse
-// handle: new columns from the statement's description, then rows 0, 1, 2 ... until the end.
-BOOL FillResult(HWND table) {
-  SendMessage(table, TBL_Reset, 0, 0);
+// Fills a result table with every row of a SELECT or catalog command on the browse handle, in
+// new columns titled from its select list (the old ones go first, so that this holds while an
+// application runs too).
+void PopulateResult(HWND table, const std::string& statement) {
   SendMessage(table, TBL_DestroyColumns, 0, 0);
-  g.cells.clear();
-  BYTE count = DbcColumnCount(g.cursor, nullptr);
-  for (int i = 1; i <= count; i++) {
-    BYTE type = 0, length = 0, nameLength = 0, precision = 0, scale = 0;
-    char name[32] = "";
-    DbcDescribe(g.cursor, (WORD)i, &type, &length, name, &nameLength, &precision, &scale);
-    if (!AddColumn(table, i - 1, name, type == dorColLong ? 30 : length)) return FALSE;
-    g.cells.emplace_back(kCellRoom, '\0');
-    DbcSetSelectBuffer(g.cursor, (WORD)i, dorTypeString, g.cells.back().data(), kCellRoom - 1);
-  }
-  if (!SendMessage(table, TBL_SetRowRange, 0, MAKELONG(0, TBL_MaxRow))) return FALSE;
-  int rows = 0;
-  while (rows <= TBL_LastMainRow && SendMessage(table, TBL_FetchRow, 0, MAKELONG(rows, 0)) == TBL_RowFetched) rows++;
-  SendMessage(table, TBL_SetRowRange, 0, MAKELONG(0, rows - 1));
-  if (rows) SendMessage(table, TBL_FetchRow, 0, MAKELONG(0, 0));
-  InvalidateRect(table, nullptr, TRUE);
-  return TRUE;
+  SqlPopulateTable(table, (WORD)g.handle, statement, KOR_TBL_FILLALL);
 }
 
 // A SELECT or catalog command into the result table; any other statement executed.
@@ -279,8 +241,7 @@ void Execute(HWND dlg) {
   DropSemicolon(&text);
   WaitCursor wait;
   if (SqlIsSelectOrCatalog(text.c_str())) {
-    if (SqlPrepare(g.handle, text.c_str()) && SqlExecuteCursor(g.handle, FALSE))
-      FillResult(GetDlgItem(dlg, kDbbResult));
+    PopulateResult(GetDlgItem(dlg, kDbbResult), text);
   } else if (SqlPrepare(g.handle, text.c_str()) && SqlExecuteCursor(g.handle, FALSE)) {
     OedStatusTextId(dlg, kDbbStatus, 2031, kStatusTimer);
   }
@@ -295,7 +256,6 @@ void Disconnect(HWND dlg) {
     s->cursor = 0;
     s->flags = SQLF_BROWSER;
   }
-  g.cells.clear();
   g.database[0] = g.user[0] = g.table[0] = 0;
   if (dlg) {
     SendDlgItemMessage(dlg, kDbbTables, LB_RESETCONTENT, 0, 0);
@@ -442,17 +402,10 @@ int DbbFetchAnswer(int status) {
   }
 }
 
-int DbbFetchRow(int, HWND table, LONG) {
-  if (!g.cursor || g.cells.empty()) return TBL_NoMoreRows;
-  for (std::vector<char>& c : g.cells) std::fill(c.begin(), c.end(), '\0');
-  int status = DbcFetch(g.cursor);
-  if (status != dorFetchRow && status != dorFetchEnd) return TBL_NoMoreRows;   // a failed fetch
-  if (status == dorFetchRow) {
-    for (size_t i = 0; i < g.cells.size(); i++) {
-      HWND column = (HWND)SendMessage(table, TBL_GetColumnWindow, (WPARAM)i, 0);
-      SendMessage(column, TBL_SetCellText, 0, (LPARAM)g.cells[i].data());
-    }
-  }
+int DbbFetchRow(int, HWND table, LONG row) {
+  int status = dorFetchEnd;
+  // The end of the data and a failed fetch both end the rows.
+  if (!g.cursor || !SqlFetchTableRow(table, g.handle, row, &status)) return TBL_NoMoreRows;
   return DbbFetchAnswer(status);
 }
 
@@ -562,7 +515,6 @@ BOOL DLGFNBROWSEDATABASE(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         OedRemoveModeless(dlg);
         g.window = 0;
       }
-      g.cells.clear();
       return FALSE;
     case WM_NCDESTROY:
       g.editProc = 0;
@@ -652,8 +604,7 @@ BOOL DLGFNBROWSEDATABASEDETAILS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       std::string command = ColumnsCommand("COLNAME,COLTYPE,LENGTH,NULLS,CREATOR,REMARKS");
       {
         WaitCursor wait;
-        if (SqlPrepare(g.handle, command.c_str()) && SqlExecuteCursor(g.handle, FALSE))
-          FillResult(table);
+        PopulateResult(table, command);
         DbcCommit(g.cursor);
       }
       std::string creator, name;
@@ -664,9 +615,6 @@ BOOL DLGFNBROWSEDATABASEDETAILS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       SendMessage(table, TBL_SetLockedColumns, 1, 0);
       return TRUE;
     }
-    case WM_DESTROY:
-      g.cells.clear();
-      return FALSE;
   }
   return CloseOrHelp(dlg, msg, wParam, lParam, kDbbDetailsDialog);
 }

@@ -21,6 +21,7 @@
 #include "platform/win/win.h"
 #include "platform/win/testing/testing.h"
 #include "resources/fdxids.h"
+#include "runtime/exec.h"
 #include "shell/msgbox.h"
 #include "sql/dbc.h"
 #include "table/table.h"
@@ -409,6 +410,20 @@ TEST_P(Browser, AltEExecutesAndThePromptsFollowThePointer) {
   g_helpContext = 0;
   SendMessage(dlg, 0x83FF, 0, (LPARAM)RecordHelp);
   EXPECT_EQ(g_helpContext, 42u);
+}
+
+// The browser stays open while an application runs from the IDE: a SELECT still replaces the
+// result table's columns with its own and shows its rows.
+TEST_P(Browser, ASelectFillsTheResultTableWhileAnApplicationRuns) {
+  ASSERT_TRUE(Open());
+  TypeAndRun("SELECT id FROM dbb_t ORDER BY id");
+  HWND result = Item(kDbbResult);
+  ASSERT_EQ(Rows(result), (std::vector<std::string>{"1", "2"}));
+  RunSetUserMode(TRUE);
+  TypeAndRun("SELECT name, id FROM dbb_t WHERE id = 2");
+  RunSetUserMode(FALSE);
+  EXPECT_EQ(Rows(result), std::vector<std::string>{"two|2"});
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 }
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) { return info.param.name; }
