@@ -558,6 +558,7 @@ WORD KorDragDropDisableDrop() { return g_ui && g_ui->dragDropAllowed(FALSE) ? TR
 }  // namespace
 
 BOOL KorWaitCursorIsOn() { return g_waitSaved; }
+void KorWaitCursorOff() { KorWaitCursor(FALSE); }
 
 void KorSetSystemUiHooks(const KorSystemUiHooks* hooks) { g_ui = hooks; }
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "builtins/sysui.h"
 #include "platform/vantor/number.h"
 #include "runtime/exec.h"
+#include "runtime/winctl.h"
 #include "tests/winrun/winrun_fixture.h"
 
 namespace {
@@ -221,4 +223,61 @@ TEST_F(SystemWindowTest, ColoursFontsCursorsAndDragOfAForm) {
   EXPECT_TRUE(set(Handle(h), 32512, kind));
   EXPECT_FALSE(set(Handle(h), 0x10000, kind));
   EXPECT_FALSE(set(0, 32512, kind));
+}
+
+// The wait cursor stays on through the actions that run inside the one that turned it on, and
+// is turned off when the outermost action ends and when a run starts.
+TEST_F(SystemWindowTest, WaitCursorEndsWithTheOutermostAction) {
+  HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+  SetCursor(arrow);
+  KrnProcAs<WORD(WORD)>(KorBuiltinTable()[37 - 1])(TRUE);   // left on before the run
+  ASSERT_TRUE(KorWaitCursorIsOn());
+  HITEM frm = Window(ITYP_FormWindow, "frmMain");
+  HITEM atStart = Var(ITYP_BooleanVar, "atStart"), inner = Var(ITYP_BooleanVar, "inner");
+  OnWindow(frm, "KOM_Timer", {{0, SET, "m = m + 1"}, {0, SET, "inner = KorWaitCursor(TRUE)"}});
+  On("KOM_AppStartup", {{0, SET, "atStart = KorWaitCursor(FALSE)"},
+                        {0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "b = KorTimerSet(h, 1, 100) and KorWaitCursor(TRUE)"},
+                        {0, SET, "b = b and KorPause(250)"},
+                        {0, SET, "b = b and KorWaitCursor(FALSE) and KorWaitCursor(TRUE)"}});
+  On("KOM_User", {{0, SET, "n = KorWaitCursor(TRUE)"}});
+  Run();
+  EXPECT_FALSE(Truth(atStart));
+  EXPECT_EQ(Number(m), "2");
+  EXPECT_TRUE(Truth(inner));
+  EXPECT_TRUE(Truth(b));   // still on after the timer's actions ended
+  EXPECT_FALSE(KorWaitCursorIsOn());
+  EXPECT_EQ(GetCursor(), arrow);
+  User();
+  EXPECT_EQ(Number(n), "1");
+  EXPECT_FALSE(KorWaitCursorIsOn());
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
+// A range of a data field's text is selected in the field, a combo box's in its edit part; a
+// window that is gone is refused.
+TEST_F(SystemWindowTest, SelectFieldTextInFieldsAndCombos) {
+  HITEM frm = Window(ITYP_FormWindow, "frmMain");
+  Child(frm, ITYP_Field, "dfName");
+  Child(frm, ITYP_ComboBox, "cmbPick");
+  HITEM field = Var(ITYP_WindowVar, "hField"), combo = Var(ITYP_WindowVar, "hCombo");
+  On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hField = KorGetFirstChild(h, TYPE_DataField)"},
+                        {0, SET, "hCombo = KorGetFirstChild(h, TYPE_ComboBox)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  struct Case {
+    HITEM var;
+    UINT getSel;
+  } cases[] = {{field, EM_GETSEL}, {combo, CB_GETEDITSEL}};
+  for (const Case& c : cases) {
+    HWND w = Handle(c.var);
+    ASSERT_TRUE(w);
+    SetWindowText(w, "abcdefgh");
+    EXPECT_TRUE(RunSelectFieldText(w, 2, 5));
+    EXPECT_EQ((DWORD)SendMessage(w, c.getSel, 0, 0), (DWORD)MAKELONG(2, 5)) << c.getSel;
+  }
+  HWND gone = Handle(field);
+  DestroyWindow(gone);
+  EXPECT_FALSE(RunSelectFieldText(gone, 0, 1));
 }
