@@ -62,7 +62,7 @@ void ClickCentre(HWND h) {
   TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-BOOL AnswerOpen(void*) {
+BOOL AnswerOpen() {
   HWND dialog = GetActiveWindow();
   if (!dialog || g_drive.dialogAnswered) return FALSE;
   g_drive.dialogAnswered = true;
@@ -83,10 +83,10 @@ void CALLBACK Step(HWND, UINT, UINT id, DWORD) {
     TstPump();
     g_drive.listed = Items(lists[2]);
     // The picture chosen in the open dialog.
-    TstSetModalScript(AnswerOpen, nullptr);
+    UserSetModalIdleProc(AnswerOpen);
     ClickCentre(TstFindWindow(nullptr, "&Picture..."));
     TstPump();
-    TstSetModalScript(nullptr, nullptr);
+    UserSetModalIdleProc(nullptr);
     g_drive.shown = Text(TstFindWindow(nullptr, "red.bmp"));
     // 'apple' held still over the first list starts a drag; released over the second list.
     RECT from = TstWindowRect(lists[0]), to = TstWindowRect(lists[1]);
@@ -126,12 +126,10 @@ TEST(SystemSample, DropsTheDialogAndADragInTheEngine) {
   fwrite(bmp.data(), 1, bmp.size(), f);
   fclose(f);
   MsgSetBoxProc(RecordBox);
-  TstBegin();   // the driver answers the modal dialogs
   ASSERT_TRUE(Exec40Startup());
   SetTimer(0, 0, 300, Step);
   EXPECT_EQ(Exec40Run(std::string(FDX_SOURCE_DIR) + "/samples/system.apt", {}), 0);
   MsgSetBoxProc(nullptr);
-  TstEnd();
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
   ASSERT_EQ(g_drive.listed.size(), 2u);
   EXPECT_NE(strcasestr(g_drive.listed[0].c_str(), "a.txt"), nullptr) << g_drive.listed[0];
