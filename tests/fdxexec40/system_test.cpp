@@ -1,6 +1,7 @@
 // samples/system.apt in the run-time engine on the headless display: files dropped on its form
 // with the test driver are listed, the open dialog answered by script loads the chosen picture,
-// an item dragged from one list lands in the other, and the Close button ends the run.
+// an item dragged from one list lands in the other, the colour and font dialogs run with the
+// form disabled, and the Close button ends the run.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -30,6 +31,9 @@ struct Drive {
   std::string shown;                 // the field's text after the dialog
   std::vector<std::string> dragged;  // the second list after the drag
   bool dialogAnswered = false;
+  HWND form = 0;
+  std::vector<std::string> answered;   // the dialogs answered OK, by caption
+  std::vector<bool> formEnabled;       // whether the form was enabled as each ran
 } g_drive;
 
 std::string Text(HWND h) {
@@ -71,10 +75,28 @@ BOOL AnswerOpen() {
   return TRUE;
 }
 
+// The colour and font dialogs: OK as they are.
+BOOL AnswerOk() {
+  HWND dialog = GetActiveWindow();
+  if (!dialog || dialog == g_drive.form) return FALSE;
+  g_drive.answered.push_back(Text(dialog));
+  g_drive.formEnabled.push_back(IsWindowEnabled(g_drive.form) != 0);
+  PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  UserSetModalIdleProc(nullptr);
+  return TRUE;
+}
+void PressWithDialog(const char* button) {
+  UserSetModalIdleProc(AnswerOk);
+  ClickCentre(TstFindWindow(nullptr, button));
+  TstPump();
+  UserSetModalIdleProc(nullptr);
+}
+
 void CALLBACK Step(HWND, UINT, UINT id, DWORD) {
   HWND form = TstFindWindow(nullptr, "System services");
   if (!form) return;
   KillTimer(0, id);
+  g_drive.form = form;
   std::vector<HWND> lists = Lists(form);
   if (lists.size() == 3) {
     // Two files dropped on the form's own background.
@@ -98,6 +120,8 @@ void CALLBACK Step(HWND, UINT, UINT id, DWORD) {
     TstMouseUp(to.left + 10, to.top + 10);
     TstPump();
     g_drive.dragged = Items(lists[1]);
+    PressWithDialog("&Colour...");
+    PressWithDialog("&Font...");
   }
   ClickCentre(TstFindWindow(nullptr, "Cl&ose"));
 }
@@ -137,6 +161,9 @@ TEST(SystemSample, DropsTheDialogAndADragInTheEngine) {
   EXPECT_TRUE(g_drive.dialogAnswered);
   EXPECT_EQ(g_drive.shown, "red.bmp");
   EXPECT_EQ(g_drive.dragged, std::vector<std::string>{"apple"});
+  // Both dialogs ran with the form disabled.
+  EXPECT_EQ(g_drive.answered.size(), 2u);
+  EXPECT_EQ(g_drive.formEnabled, std::vector<bool>(g_drive.answered.size(), false));
   std::string cmd = std::string("rm -rf '") + dir + "'";
   EXPECT_EQ(system(cmd.c_str()), 0);
 }
