@@ -443,9 +443,11 @@ WORD KorPicSetString(WORD window, const BYTE* formatArg, HSTRING data) {
   const char* p = data ? HSLock(data, &size) : nullptr;
   BOOL ok = FALSE;
   if (HoldsPicture(w) && kind) {
-    // The string's bytes without its NUL; a string of less than 2 bytes clears the picture.
+    // All of the string's bytes: a picture's bytes (KorPicGetString) fill the string to its last
+    // byte, and the loaders read no further than their headers say. A string of less than 2
+    // bytes clears the picture.
     if (!p || size < 2) ok = g_ui->setPicture(w, kPicClear, nullptr, 0, TRUE);
-    else ok = g_ui->setPicture(w, kPicMemory | kind, p, (DWORD)size - 1, FALSE);
+    else ok = g_ui->setPicture(w, kPicMemory | kind, p, (DWORD)size, FALSE);
   }
   if (p) HSUnlock(data);
   if (data) HSRelease(data);
@@ -558,6 +560,7 @@ WORD KorDragDropDisableDrop() { return g_ui && g_ui->dragDropAllowed(FALSE) ? TR
 }  // namespace
 
 BOOL KorWaitCursorIsOn() { return g_waitSaved; }
+void KorWaitCursorOff() { KorWaitCursor(FALSE); }
 
 void KorSetSystemUiHooks(const KorSystemUiHooks* hooks) { g_ui = hooks; }
 

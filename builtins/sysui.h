@@ -36,3 +36,5 @@ struct KorSystemUiHooks {
 void KorSetSystemUiHooks(const KorSystemUiHooks* hooks);
 // TRUE while the application's wait cursor (KorWaitCursor) is on.
 BOOL KorWaitCursorIsOn();
+// Turns the application's wait cursor off (KorWaitCursor with FALSE); nothing when it is off.
+void KorWaitCursorOff();

@@ -12,6 +12,7 @@
 #include "builtins/outlines.h"
 #include "builtins/print.h"
 #include "builtins/strings.h"
+#include "builtins/sysui.h"
 #include "builtins/tables.h"
 #include "builtins/window.h"
 #include "platform/fdxrun/fdxrun.h"
@@ -120,6 +121,7 @@ void KorInstallBuiltins() {
     SqlCloseAll();
   });
   RunSetFileCloseHook(KorCloseApplicationFiles);
+  RunSetWaitCursorOffHook(KorWaitCursorOff);
 }
 
 BOOL KorIsBuiltinAvailable(int n) {

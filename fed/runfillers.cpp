@@ -41,7 +41,7 @@ void ShowFieldForEditing(HWND field) {
   const char* shown = text;
   if (InputMask(field, mask, sizeof mask) && MaskApply(mask, text, masked, sizeof masked)) shown = masked;
   if (strcmp(shown, text) != 0) SetWindowText(field, shown);
-  SendMessage(field, EM_SETSEL, 0, MAKELPARAM(0, 0x7FFF));
+  RunSelectFieldText(field, 0, 0x7FFF);
   SendMessage(field, EM_SETMODIFY, edited, 0);
 }
 }  // namespace

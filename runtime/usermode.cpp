@@ -354,6 +354,12 @@ BOOL RunBeginRun(BOOL) {
   return TRUE;
 }
 
+namespace {
+void (*g_waitCursorOff)() = nullptr;
+}  // namespace
+
+void RunSetWaitCursorOffHook(void (*off)()) { g_waitCursorOff = off; }
+
 void RunStartUserMode() {
   RunSetUserMode(TRUE);
   int userFormats = 0;
@@ -367,6 +373,7 @@ void RunStartUserMode() {
     NumFromLong(g_global + offset, (LONG)g_args.size());
   if (g_global && FindGlobal("strArgArray", &cls, &offset) && cls == RDC_STRING)
     RunCatch([offset] { StoreArguments((WORD)offset); });
+  if (g_waitCursorOff) g_waitCursorOff();
   LONG result = 0;
   RunDispatchAppMessage(&result, 0, KOM_AppStartup, 0, 0);
   if (RunQuitRequested()) return;
@@ -629,6 +636,7 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
       code = RunCatch([&] { returned = RunSendAppMessage(action, message, result); });
       if (own) RunSetDebugFlags(RUNDBG_OwnDialog, wasOwn);
       g_drop = outer;
+      if (RunNestingLevel() == 0 && g_waitCursorOff) g_waitCursorOff();
     }
   }
   RunPopContext();

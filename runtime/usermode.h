@@ -48,6 +48,10 @@ void RunSetSqlCloseHook(void (*closeAll)());
 // The file built-ins' end of a run (every file the application left open closed), installed by
 // the built-in table; called by RunEndUserMode after the exit message.
 void RunSetFileCloseHook(void (*closeAll)());
+// The application's wait cursor turned off (KorWaitCursor with FALSE), installed by the built-in
+// table; called as a run starts and when an outermost message action ends, so that an action
+// that leaves the hourglass on does not leave it over a program that waits for input.
+void RunSetWaitCursorOffHook(void (*off)());
 
 struct RunUserModeHooks {
   HITEM (*windowItem)(HWND window);           // the outline item of a window, 0 when none

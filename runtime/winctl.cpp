@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compiler/lexer.h"
+#include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
 
@@ -206,6 +207,18 @@ int RunFieldBufferLength(HWND form, WORD id) {
   if (!RunIsDataField(type)) return 0;
   int limit = RunControlMaxDataLength(control, type);
   return limit < 0 ? RunDefaultDataLength(type) : limit;
+}
+
+BOOL RunSelectFieldText(HWND field, int start, int end) {
+  if (!RunIsWindow(field)) return FALSE;
+  char cls[16] = "";
+  GetClassName(field, cls, sizeof cls);
+  LPARAM range = MAKELPARAM((WORD)start, (WORD)end);
+  if (RunObjType(field) == RUN_OBJ_COMBOBOX || lstrcmpi(cls, "ComboBox") == 0)
+    SendMessage(field, CB_SETEDITSEL, 0, range);
+  else
+    SendMessage(field, EM_SETSEL, 0, range);
+  return TRUE;
 }
 
 void RunSetFieldText(HWND form, WORD id, const char* text) {

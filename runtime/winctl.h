@@ -53,6 +53,9 @@ int RunGetControlTextLength(HWND form, WORD id);
 // at most their maximum data length (100 by default, 1000 for a multi-line field) of it, never
 // splitting a double-byte character; the caller's text is never changed.
 void RunSetFieldText(HWND form, WORD id, const char* text);
+// Selects the characters from start up to end of a field's text (a combo box through its edit
+// part); FALSE for a window that is gone.
+BOOL RunSelectFieldText(HWND field, int start, int end);
 // How many bytes of text fit in limit bytes without splitting a double-byte character.
 int RunCutLength(const char* text, int limit);
 // The kinds that hold data with a maximum length: data and multi-line fields, columns, combo

@@ -353,6 +353,98 @@ class Samples : public TextOutline {
     Insert(flush, ITYP_SetStmt, "i = i + 1");
   }
 
+  // One button for each family of system services: an INI file written and read back, a log
+  // line, a five-second wait cursor over a pause, the colour and font dialogs applied to the
+  // field, a picture loaded from a file chosen in the open dialog, a system cursor for the form,
+  // an item dragged from one list to the other and the files dropped on the form listed.
+  void System() {
+    HITEM app = NewApp("System services");
+    HITEM vars = Section(app, ITYP_Variables);
+    for (const char* v : {"sValue", "sFace", "sPath", "sFile", "sFilters[*]", "sFiles[*]"}) Insert(vars, ITYP_StringVar, v);
+    for (const char* v : {"nSize", "nEnh", "nColour", "nIndex", "nCount", "i", "x", "y"}) Insert(vars, ITYP_NumberVar, v);
+    for (const char* v : {"hText", "hPicture", "hFiles", "hSource"}) Insert(vars, ITYP_WindowVar, v);
+    HITEM form = Insert(app, ITYP_FormWindow, "frmSystem");
+    SetAttr(form, ITYP_WindowTitle, "System services");
+    SetAttr(form, ITYP_WindowLeft, "0.5\"");
+    SetAttr(form, ITYP_WindowTop, "0.5\"");
+    SetAttr(form, ITYP_WindowWidth, "6.0\"");
+    SetAttr(form, ITYP_WindowHeight, "5.0\"");
+    Insert(Child(form, ITYP_Description), ITYP_Remark, "Profiles, the log, the wait cursor, colours, fonts, pictures, cursors, "
+                                                        "drag and drop and files dropped on the form.");
+    OnMessage(form, "KOM_Create", {{ITYP_FunctionCall, "KorDropFilesAcceptFiles( hWndForm, TRUE )"}});
+    // The files dropped on the form, listed in order.
+    OnMessage(form, "KOM_DropFiles", {{ITYP_FunctionCall, "KorListClear( hFiles )"},
+                                      {ITYP_SetStmt, "nCount = KorDropFilesQueryFiles( hWndForm, sFiles )"},
+                                      {ITYP_SetStmt, "i = 0"},
+                                      {ITYP_WhileStmt, "i < nCount"}});
+    HITEM each = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(form, ITYP_OnActions)));
+    Insert(each, ITYP_FunctionCall, "KorListAdd( hFiles, sFiles[i] )");
+    Insert(each, ITYP_SetStmt, "i = i + 1");
+    HITEM text = Control(form, ITYP_Field, "dfText", nullptr, "0.2\"", "0.2\"");
+    SetAttr(text, ITYP_WindowWidth, "5.4\"");
+    OnMessage(text, "KOM_Create", {{ITYP_SetStmt, "hText = hWndItem"}});
+    auto button = [&](const char* name, const char* title, const char* left, const char* top,
+                      std::initializer_list<std::pair<WORD, const char*>> body) {
+      HITEM b = Control(form, ITYP_PushButton, name, title, left, top);
+      SetAttr(b, ITYP_WindowWidth, "1.2\"");
+      OnMessage(b, "KOM_Click", body);
+      return b;
+    };
+    button("pbIni", "&INI", "0.2\"", "0.6\"",
+           {{ITYP_FunctionCall, "KorSetProfileString( 'Sample', 'Greeting', 'Hello from system.ini', 'system.ini' )"},
+            {ITYP_FunctionCall, "KorGetProfileString( 'Sample', 'Greeting', 'none', sValue, 'system.ini' )"},
+            {ITYP_SetStmt, "dfText = sValue"}});
+    button("pbLog", "&Log", "1.6\"", "0.6\"",
+           {{ITYP_FunctionCall, "KorLogLine( 'system.log', 'The Log button was pressed' )"},
+            {ITYP_SetStmt, "dfText = 'A line went to system.log'"}});
+    button("pbWait", "&Wait", "3.0\"", "0.6\"",
+           {{ITYP_FunctionCall, "KorWaitCursor( TRUE )"}, {ITYP_FunctionCall, "KorPause( 5000 )"},
+            {ITYP_FunctionCall, "KorWaitCursor( FALSE )"}, {ITYP_SetStmt, "dfText = 'Five seconds went by'"}});
+    button("pbCursor", "C&ursor", "4.4\"", "0.6\"",
+           {{ITYP_FunctionCall, "KorCursorSet( hWndForm, CURSOR_Cross, CURSOR_Window )"}});
+    HITEM colour = button("pbColour", "&Colour...", "0.2\"", "1.0\"",
+                          {{ITYP_SetStmt, "nColour = KorColorGet( hText, COLOR_IndexWindow )"},
+                           {ITYP_IfStmt, "KorDlgChooseColor( hWndForm, nColour )"}});
+    Insert(OutlGetLastChildRaw(OutlGetLastChildRaw(Child(colour, ITYP_OnActions))), ITYP_FunctionCall,
+           "KorColorSet( hText, COLOR_IndexWindow, nColour )");
+    HITEM font = button("pbFont", "&Font...", "1.6\"", "1.0\"",
+                        {{ITYP_IfStmt, "KorDlgChooseFont( hWndForm, sFace, nSize, nEnh, nColour )"}});
+    HITEM chosen = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(font, ITYP_OnActions)));
+    Insert(chosen, ITYP_FunctionCall, "KorFontSet( hText, sFace, nSize, nEnh )");
+    Insert(chosen, ITYP_FunctionCall, "KorColorSet( hText, COLOR_IndexWindowText, nColour )");
+    HITEM picture = button("pbPicture", "&Picture...", "3.0\"", "1.0\"",
+                           {{ITYP_SetStmt, "sFilters[0] = 'Bitmaps'"}, {ITYP_SetStmt, "sFilters[1] = '*.bmp'"},
+                            {ITYP_IfStmt, "KorDlgOpenFile( hWndForm, 'Picture', sFilters, 2, nIndex, sPath, sFile )"}});
+    HITEM open = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(picture, ITYP_OnActions)));
+    Insert(open, ITYP_FunctionCall, "KorPicSetFile( hPicture, sPath )");
+    Insert(open, ITYP_SetStmt, "dfText = sFile");
+    button("pbClose", "Cl&ose", "4.4\"", "1.0\"", {{ITYP_FunctionCall, "KorDestroyWindow( hWndForm )"}});
+    HITEM pic = Control(form, ITYP_Pict, "picShow", nullptr, "4.4\"", "1.5\"");
+    SetAttr(pic, ITYP_WindowWidth, "1.2\"");
+    SetAttr(pic, ITYP_WindowHeight, "1.2\"");
+    OnMessage(pic, "KOM_Create", {{ITYP_SetStmt, "hPicture = hWndItem"}});
+    // An item dragged from the first list is added to the second where it is dropped.
+    HITEM from = Control(form, ITYP_ListBox, "lbFrom", nullptr, "0.2\"", "1.5\"");
+    HITEM to = Control(form, ITYP_ListBox, "lbTo", nullptr, "2.2\"", "1.5\"");
+    for (HITEM list : {from, to}) {
+      SetAttr(list, ITYP_WindowWidth, "1.8\"");
+      SetAttr(list, ITYP_WindowHeight, "1.2\"");
+    }
+    OnMessage(from, "KOM_Create", {{ITYP_FunctionCall, "KorListAdd( hWndItem, 'apple' )"},
+                                   {ITYP_FunctionCall, "KorListAdd( hWndItem, 'pear' )"},
+                                   {ITYP_FunctionCall, "KorListAdd( hWndItem, 'plum' )"}});
+    OnMessage(from, "KOM_DragCanAutoStart", {{ITYP_ReturnStmt, "TRUE"}});
+    OnMessage(to, "KOM_DragDrop", {{ITYP_IfStmt, "KorDragDropGetSource( hSource, x, y )"}});
+    HITEM take = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(to, ITYP_OnActions)));
+    Insert(take, ITYP_SetStmt, "nIndex = KorListQuerySelection( hSource )");
+    Insert(take, ITYP_FunctionCall, "KorListQueryText( hSource, nIndex, sValue )");
+    Insert(take, ITYP_FunctionCall, "KorListAdd( hWndItem, sValue )");
+    HITEM files = Control(form, ITYP_ListBox, "lbFiles", nullptr, "0.2\"", "2.9\"");
+    SetAttr(files, ITYP_WindowWidth, "5.4\"");
+    SetAttr(files, ITYP_WindowHeight, "1.6\"");
+    OnMessage(files, "KOM_Create", {{ITYP_SetStmt, "hFiles = hWndItem"}});
+  }
+
   void Check(const char* name, void (Samples::*build)()) {
     std::string path = std::string(FDX_SOURCE_DIR) + "/samples/" + name;
     if (getenv("FDX_REGEN_SAMPLES")) {
@@ -377,6 +469,7 @@ TEST_F(Samples, FormWithFieldsAndPushButtons) { Check("forms.apt", &Samples::For
 TEST_F(Samples, TableWindowOverAQuery) { Check("table.apt", &Samples::Table); }
 TEST_F(Samples, MdiWindowWithMenuAndDialog) { Check("mdi.apt", &Samples::Mdi); }
 TEST_F(Samples, EveryMessageOfAFormInOrder) { Check("events.apt", &Samples::Events); }
+TEST_F(Samples, SystemServicesOnOneForm) { Check("system.apt", &Samples::System); }
 
 }  // namespace
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "builtins/sysui.h"
 #include "platform/vantor/number.h"
 #include "runtime/exec.h"
+#include "runtime/winctl.h"
 #include "tests/winrun/winrun_fixture.h"
 
 namespace {
@@ -221,4 +223,239 @@ TEST_F(SystemWindowTest, ColoursFontsCursorsAndDragOfAForm) {
   EXPECT_TRUE(set(Handle(h), 32512, kind));
   EXPECT_FALSE(set(Handle(h), 0x10000, kind));
   EXPECT_FALSE(set(0, 32512, kind));
+}
+
+// The wait cursor stays on through the actions that run inside the one that turned it on, and
+// is turned off when the outermost action ends and when a run starts.
+TEST_F(SystemWindowTest, WaitCursorEndsWithTheOutermostAction) {
+  HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+  SetCursor(arrow);
+  KrnProcAs<WORD(WORD)>(KorBuiltinTable()[37 - 1])(TRUE);   // left on before the run
+  ASSERT_TRUE(KorWaitCursorIsOn());
+  HITEM frm = Window(ITYP_FormWindow, "frmMain");
+  HITEM atStart = Var(ITYP_BooleanVar, "atStart"), inner = Var(ITYP_BooleanVar, "inner");
+  OnWindow(frm, "KOM_Timer", {{0, SET, "m = m + 1"}, {0, SET, "inner = KorWaitCursor(TRUE)"}});
+  On("KOM_AppStartup", {{0, SET, "atStart = KorWaitCursor(FALSE)"},
+                        {0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "b = KorTimerSet(h, 1, 100) and KorWaitCursor(TRUE)"},
+                        {0, SET, "b = b and KorPause(250)"},
+                        {0, SET, "b = b and KorWaitCursor(FALSE) and KorWaitCursor(TRUE)"}});
+  On("KOM_User", {{0, SET, "n = KorWaitCursor(TRUE)"}});
+  Run();
+  EXPECT_FALSE(Truth(atStart));
+  EXPECT_EQ(Number(m), "2");
+  EXPECT_TRUE(Truth(inner));
+  EXPECT_TRUE(Truth(b));   // still on after the timer's actions ended
+  EXPECT_FALSE(KorWaitCursorIsOn());
+  EXPECT_EQ(GetCursor(), arrow);
+  User();
+  EXPECT_EQ(Number(n), "1");
+  EXPECT_FALSE(KorWaitCursorIsOn());
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
+// A range of a data field's text is selected in the field, a combo box's in its edit part; a
+// window that is gone is refused.
+TEST_F(SystemWindowTest, SelectFieldTextInFieldsAndCombos) {
+  HITEM frm = Window(ITYP_FormWindow, "frmMain");
+  Child(frm, ITYP_Field, "dfName");
+  Child(frm, ITYP_ComboBox, "cmbPick");
+  HITEM field = Var(ITYP_WindowVar, "hField"), combo = Var(ITYP_WindowVar, "hCombo");
+  On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hField = KorGetFirstChild(h, TYPE_DataField)"},
+                        {0, SET, "hCombo = KorGetFirstChild(h, TYPE_ComboBox)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  struct Case {
+    HITEM var;
+    UINT getSel;
+  } cases[] = {{field, EM_GETSEL}, {combo, CB_GETEDITSEL}};
+  for (const Case& c : cases) {
+    HWND w = Handle(c.var);
+    ASSERT_TRUE(w);
+    SetWindowText(w, "abcdefgh");
+    EXPECT_TRUE(RunSelectFieldText(w, 2, 5));
+    EXPECT_EQ((DWORD)SendMessage(w, c.getSel, 0, 0), (DWORD)MAKELONG(2, 5)) << c.getSel;
+  }
+  HWND gone = Handle(field);
+  DestroyWindow(gone);
+  EXPECT_FALSE(RunSelectFieldText(gone, 0, 1));
+}
+
+namespace {
+
+void PutLE(std::vector<BYTE>& b, size_t at, DWORD v, int n) {
+  if (b.size() < at + n) b.resize(at + n);
+  for (int i = 0; i < n; i++) b[at + i] = (BYTE)(v >> (8 * i));
+}
+void WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+// A 4 x 2 bitmap file of 24 bits, all red.
+std::vector<BYTE> BitmapFile() {
+  std::vector<BYTE> b;
+  PutLE(b, 0, 'B' | ('M' << 8), 2);
+  PutLE(b, 10, 54, 4);
+  PutLE(b, 14, 40, 4);
+  PutLE(b, 18, 4, 4);
+  PutLE(b, 22, 2, 4);
+  PutLE(b, 26, 1, 2);
+  PutLE(b, 28, 24, 2);
+  b.resize(54);
+  for (int i = 0; i < 8; i++) b.insert(b.end(), {0, 0, 255});
+  PutLE(b, 2, (DWORD)b.size(), 4);
+  return b;
+}
+// A cursor file of one 32 x 32 image of 1 bit with its hot spot at (5, 7).
+std::vector<BYTE> CursorFile() {
+  std::vector<BYTE> b;
+  PutLE(b, 2, 2, 2);
+  PutLE(b, 4, 1, 2);
+  PutLE(b, 6, 32, 1);
+  PutLE(b, 7, 32, 1);
+  PutLE(b, 8, 2, 1);
+  PutLE(b, 10, 5, 2);
+  PutLE(b, 12, 7, 2);
+  PutLE(b, 18, 22, 4);
+  std::vector<BYTE> image;
+  PutLE(image, 0, 40, 4);
+  PutLE(image, 4, 32, 4);
+  PutLE(image, 8, 64, 4);
+  PutLE(image, 12, 1, 2);
+  PutLE(image, 14, 1, 2);
+  image.resize(40);
+  image.insert(image.end(), {0, 0, 0, 0, 255, 255, 255, 0});   // black, white
+  image.resize(image.size() + 128, 0x0F);                      // the image
+  image.resize(image.size() + 128, 0xF0);                      // the mask
+  PutLE(b, 14, (DWORD)image.size(), 4);
+  b.insert(b.end(), image.begin(), image.end());
+  return b;
+}
+
+}  // namespace
+
+// A picture loaded from a bitmap file gives its bitmap back, which loads into a second picture
+// as the same bitmap; a file that is not there or not a picture is refused. A cursor file sets
+// the window's cursor with the file's hot spot.
+TEST_F(SystemWindowTest, PicturesAndCursorsFromFiles) {
+  std::string bmp = dir + "/red.bmp", cur = dir + "/hand.cur", junk = dir + "/junk.bmp";
+  WriteFile(bmp, BitmapFile());
+  WriteFile(cur, CursorFile());
+  WriteFile(junk, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+  HITEM frm = Window(ITYP_FormWindow, "frmMain");
+  Child(frm, ITYP_Pict, "picOne");
+  Child(frm, ITYP_Pict, "picTwo");
+  HITEM one = Var(ITYP_WindowVar, "hOne"), two = Var(ITYP_WindowVar, "hTwo");
+  HITEM loaded = Var(ITYP_BooleanVar, "loaded"), refused = Var(ITYP_BooleanVar, "refused"),
+        cursor = Var(ITYP_BooleanVar, "cursor");
+  HITEM size = Var(ITYP_NumberVar, "nSize"), again = Var(ITYP_NumberVar, "nAgain"), icon = Var(ITYP_NumberVar, "nIcon");
+  On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hOne = KorGetFirstChild(h, TYPE_Picture)"},
+                        {0, SET, "hTwo = KorGetNextChild(hOne, TYPE_Picture)"}});
+  std::string setPaths = "sPath = '" + bmp + "'", setCur = "sCur = '" + cur + "'", setJunk = "sJunk = '" + junk + "'";
+  Var(ITYP_StringVar, "sPath");
+  Var(ITYP_StringVar, "sCur");
+  Var(ITYP_StringVar, "sJunk");
+  On("KOM_User", {{0, SET, setPaths.c_str()}, {0, SET, setCur.c_str()}, {0, SET, setJunk.c_str()},
+                  {0, SET, "loaded = KorPicSetFile(hOne, sPath)"},
+                  {0, SET, "nSize = KorPicGetString(hOne, 1, s)"},
+                  {0, SET, "nIcon = KorPicGetString(hOne, 2, t)"},
+                  {0, SET, "loaded = loaded and KorPicSetString(hTwo, 1, s)"},
+                  {0, SET, "nAgain = KorPicGetString(hTwo, 1, t)"},
+                  {0, SET, "refused = KorPicSetFile(hOne, sJunk) or KorPicSetFile(hOne, sPath || '.none') or "
+                           "KorCursorSetFile(h, sJunk, 1)"},
+                  {0, SET, "cursor = KorCursorSetFile(h, sCur, 1)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  ASSERT_TRUE(Handle(one) && Handle(two));
+  User();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_TRUE(Truth(loaded));
+  EXPECT_NE(Number(size), "0");
+  EXPECT_EQ(Number(again), Number(size));
+  EXPECT_EQ(String(t), String(s));
+  EXPECT_EQ(Number(icon), "0");   // a bitmap asked for as an icon
+  EXPECT_FALSE(Truth(refused));
+  ASSERT_TRUE(Truth(cursor));
+  HANDLE held = GetProp(Handle(h), "FedWindowCursor");
+  ASSERT_GT(held, (HANDLE)1);
+  POINT hot = {0, 0};
+  int cx = 0, cy = 0;
+  ASSERT_NE(UserGetCursorImage((HCURSOR)(held - 1), &cx, &cy, &hot), nullptr);
+  EXPECT_EQ(hot.x, 5);
+  EXPECT_EQ(hot.y, 7);
+  EXPECT_EQ(cx, 32);
+}
+
+// A drag started from a list box by the application: its source and point while it runs, the
+// target and point as the mouse moves over the other list box, the source told of the entry
+// and the drop, and its end; stopped by the application, the drag is gone at once.
+TEST_F(SystemWindowTest, ARunningDragBetweenTwoLists) {
+  HITEM frm = Window(ITYP_FormWindow, "frmMain");
+  HITEM from = Child(frm, ITYP_ListBox, "lbFrom");
+  Child(frm, ITYP_ListBox, "lbTo");
+  HITEM hFrom = Var(ITYP_WindowVar, "hFrom"), hTo = Var(ITYP_WindowVar, "hTo"), hSeen = Var(ITYP_WindowVar, "hSeen");
+  HITEM x = Var(ITYP_NumberVar, "x"), y = Var(ITYP_NumberVar, "y"), notes = Var(ITYP_NumberVar, "nNotes");
+  HITEM last = Var(ITYP_NumberVar, "nLast"), ends = Var(ITYP_NumberVar, "nEnds"), starts = Var(ITYP_NumberVar, "nStarts");
+  HITEM gone = Var(ITYP_BooleanVar, "gone");
+  OnWindow(from, "KOM_DragStart", {{0, SET, "nStarts = nStarts + 1"}});
+  OnWindow(from, "KOM_DragNotify", {{0, SET, "nNotes = nNotes + 1"}, {0, SET, "nLast = lParam"}});
+  OnWindow(from, "KOM_DragEnd", {{0, SET, "nEnds = nEnds + 1"}});
+  On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hFrom = KorGetFirstChild(h, TYPE_ListBox)"},
+                        {0, SET, "hTo = KorGetNextChild(hFrom, TYPE_ListBox)"}});
+  On("0x4001", {{0, SET, "b = KorDragDropStart(hFrom)"}, {0, SET, "b = b and KorDragDropGetSource(hSeen, x, y)"}});
+  On("0x4002", {{0, SET, "b = KorDragDropGetTarget(hSeen, x, y)"}});
+  On("0x4003", {{0, SET, "gone = not KorDragDropGetSource(hSeen, x, y) and not KorDragDropStop()"}});
+  On("0x4004", {{0, SET, "b = KorDragDropStart(hFrom) and KorDragDropStop()"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  HWND source = Handle(hFrom), target = Handle(hTo);
+  ASSERT_TRUE(source && target);
+  MoveWindow(source, 0, 0, 100, 80, TRUE);
+  MoveWindow(target, 120, 0, 100, 80, TRUE);
+  auto send = [](UINT message) {
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, message, 0, 0);
+  };
+  // Started with the button held over the first list, at (6, 4) of it.
+  POINT at = TstClientToScreen(source, 6, 4);
+  TstMouseDown(at.x, at.y);
+  TstPump();
+  send(0x4001);
+  EXPECT_TRUE(Truth(b));
+  EXPECT_EQ(Handle(hSeen), source);
+  EXPECT_EQ(Number(x), "6");
+  EXPECT_EQ(Number(y), "4");
+  EXPECT_EQ(Number(starts), "1");
+  // Over the second list: the target and the point in its own client area.
+  POINT over = TstClientToScreen(target, 10, 8);
+  TstMouseMove(over.x, over.y);
+  TstPump();
+  send(0x4002);
+  EXPECT_TRUE(Truth(b));
+  EXPECT_EQ(Handle(hSeen), target);
+  EXPECT_EQ(Number(x), "10");
+  EXPECT_EQ(Number(y), "8");
+  EXPECT_EQ(Number(last), std::to_string(KOM_DragEnter));
+  // Released there: the drop is told to the source, then the end; no drag is left.
+  TstMouseUp(over.x, over.y);
+  TstPump();
+  EXPECT_EQ(Number(last), std::to_string(KOM_DragDrop));
+  EXPECT_EQ(Number(ends), "1");
+  send(0x4003);
+  EXPECT_TRUE(Truth(gone));
+  EXPECT_NE(GetCapture(), Handle(h));
+  // Started and stopped by the application.
+  TstMouseDown(at.x, at.y);
+  TstPump();
+  send(0x4004);
+  EXPECT_TRUE(Truth(b));
+  EXPECT_EQ(Number(ends), "2");
+  send(0x4003);
+  EXPECT_TRUE(Truth(gone));
+  TstMouseUp(at.x, at.y);
 }
