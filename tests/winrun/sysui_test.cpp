@@ -398,7 +398,8 @@ TEST_F(SystemWindowTest, ARunningDragBetweenTwoLists) {
   HITEM from = Child(frm, ITYP_ListBox, "lbFrom");
   Child(frm, ITYP_ListBox, "lbTo");
   HITEM hFrom = Var(ITYP_WindowVar, "hFrom"), hTo = Var(ITYP_WindowVar, "hTo"), hSeen = Var(ITYP_WindowVar, "hSeen");
-  HITEM x = Var(ITYP_NumberVar, "x"), y = Var(ITYP_NumberVar, "y"), notes = Var(ITYP_NumberVar, "nNotes");
+  HITEM x = Var(ITYP_NumberVar, "x"), y = Var(ITYP_NumberVar, "y");
+  Var(ITYP_NumberVar, "nNotes");
   HITEM last = Var(ITYP_NumberVar, "nLast"), ends = Var(ITYP_NumberVar, "nEnds"), starts = Var(ITYP_NumberVar, "nStarts");
   HITEM gone = Var(ITYP_BooleanVar, "gone");
   OnWindow(from, "KOM_DragStart", {{0, SET, "nStarts = nStarts + 1"}});
