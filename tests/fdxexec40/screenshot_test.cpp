@@ -64,6 +64,21 @@ TEST_F(Exec40Screenshot, OrdersChosenByTheReplayedClicks) {
   EXPECT_EQ(png.At(220, 194), kNavy);
 }
 
+// The windows sample: Open six makes six windows of one form item, each captioned with the
+// number it was given as its parameter, five cascade steps from the first to the last (the
+// active one); Send reaches the form's field.
+TEST_F(Exec40Screenshot, SixWindowsCascadedByTheReplayedClick) {
+  Png png;
+  Shoot("windows.apt", "fdxexec40-windows.input", &png);
+  EXPECT_EQ(png.At(600, 112), kNavy);   // Window 6's caption
+  EXPECT_NE(png.At(600, 31), kNavy);
+  // "The message" written into dfHeard: ink where the field was blank.
+  int ink = 0;
+  for (int x = 100; x < 200; x++)
+    for (int y = 188; y < 200; y++) ink += png.At(x, y) == RGB(0, 0, 0);
+  EXPECT_GT(ink, 20);
+}
+
 // What goes wrong with the options: the status and the program's words for it. A screenshot or
 // replay that fails makes a clean run fail with 1; what keeps the run from starting stays 2.
 TEST_F(Exec40Screenshot, OptionErrors) {
