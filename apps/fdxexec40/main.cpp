@@ -30,9 +30,10 @@ const char kUsage[] =
     "  --replay FILE      play such an input log once the application is up\n"
     "FORMIDEX_DISPLAY=headless|sdl2 chooses the screen, FORMIDEX_SCREEN=WxH its size.\n";
 
-int Usage(bool asked) {
-  fputs(kUsage, asked ? stdout : stderr);
-  return asked ? 0 : 2;
+// The usage text on standard error, and the status of a command line that cannot be run.
+int Refuse() {
+  fputs(kUsage, stderr);
+  return 2;
 }
 
 }  // namespace
@@ -45,9 +46,9 @@ int main(int argc, char** argv) {
   int first = 1;
   for (; first < argc; first++) {
     const char* a = argv[first];
-    if (!strcmp(a, "--help")) return Usage(true);
+    if (!strcmp(a, "--help")) return fputs(kUsage, stdout) < 0;
     int taken = UnattendedTakeOption(run, argc, argv, first);
-    if (taken < 0) return Usage(false);
+    if (taken < 0) return Refuse();
     if (taken) continue;
     if (strncmp(a, "-@", 2)) break;
     char* end = nullptr;
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     }
     base = (long)v;
   }
-  if (first >= argc) return Usage(false);
+  if (first >= argc) return Refuse();
   if (!UnattendedStart(run, DisplayOpen())) return 2;
   int status = Exec40Run(argv[first], std::vector<std::string>(argv + first + 1, argv + argc), base);
   DisplayClose();

@@ -40,6 +40,12 @@ class Samples : public TextOutline {
     HITEM on = Insert(actions, ITYP_OnMessage, message);
     for (auto& s : body) Insert(on, s.first, s.second);
   }
+  // A window's place and size.
+  void Place(HITEM window, const char* left, const char* top, const char* width, const char* height) {
+    const std::pair<WORD, const char*> kPlace[] = {
+        {ITYP_WindowLeft, left}, {ITYP_WindowTop, top}, {ITYP_WindowWidth, width}, {ITYP_WindowHeight, height}};
+    for (const auto& p : kPlace) SetAttr(window, p.first, p.second);
+  }
   HITEM Control(HITEM window, WORD type, const char* name, const char* title, const char* left,
                 const char* top) {
     HITEM c = Insert(Child(window, ItypChildListType(OutlItemType(window))), type, name);
@@ -278,10 +284,7 @@ class Samples : public TextOutline {
 
     HITEM form = Insert(app, ITYP_FormWindow, "frmMain");
     SetAttr(form, ITYP_WindowTitle, "Windows");
-    SetAttr(form, ITYP_WindowLeft, "0.2\"");
-    SetAttr(form, ITYP_WindowTop, "0.2\"");
-    SetAttr(form, ITYP_WindowWidth, "4.2\"");
-    SetAttr(form, ITYP_WindowHeight, "2.4\"");
+    Place(form, "0.2\"", "0.2\"", "4.2\"", "2.4\"");
     struct Button {
       const char *name, *title, *left, *top;
       std::initializer_list<std::pair<WORD, const char*>> body;
@@ -330,10 +333,7 @@ class Samples : public TextOutline {
     HITEM child = Insert(app, ITYP_FormWindow, "frmChild");
     SetAttr(child, ITYP_WindowTitle, "Window");
     SetAttr(child, ITYP_AutoCreate, "No");
-    SetAttr(child, ITYP_WindowLeft, "4.6\"");
-    SetAttr(child, ITYP_WindowTop, "0.2\"");
-    SetAttr(child, ITYP_WindowWidth, "2.6\"");
-    SetAttr(child, ITYP_WindowHeight, "1.4\"");
+    Place(child, "4.6\"", "0.2\"", "2.6\"", "1.4\"");
     Insert(Child(child, ITYP_WindowParameters), ITYP_NumberVar, "nNumber");
     OnMessage(child, "KOM_Create",
               {{ITYP_FunctionCall, "KorSetWindowText( hWndForm, 'Window ' || KorNumberToStrX( nNumber, 0 ) )"}});
