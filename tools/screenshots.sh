@@ -10,7 +10,9 @@
 # (samples/gallery.apt) as the form
 # engine draws it; and the applications of samples/forms.apt and samples/mdi.apt running (-r),
 # the orders form after a date separator change, two orders chosen and counted
-# (fdxide-forms-run.input), the workspace's children tiled (fdxide-mdi-run.input).
+# (fdxide-forms-run.input), the workspace's children tiled (fdxide-mdi-run.input); the same two
+# applications in the run-time engine fdxexec40 (fdxexec40-forms.input, fdxexec40-mdi.input),
+# and samples/windows.apt there with its six windows cascaded (fdxexec40-windows.input).
 # A test (tests/programs) runs it into a scratch folder and compares the pictures with those in
 # docs/, so that they never fall behind what the build draws.
 # Usage: tools/screenshots.sh [BUILD-DIR [OUT-DIR]]   (defaults: build, docs/screenshots)
@@ -21,7 +23,8 @@ out=${2:-$root/docs/screenshots}
 demo="$build/apps/windemo/windemo"
 ide="$build/apps/fdxide/fdxide"
 forms="$build/apps/formdemo/formdemo"
-for program in "$demo" "$ide" "$forms"; do
+engine="$build/apps/fdxexec40/fdxexec40"
+for program in "$demo" "$ide" "$forms" "$engine"; do
   [ -x "$program" ] || { echo "screenshots: $program is not built" >&2; exit 1; }
 done
 mkdir -p "$out" || exit 1
@@ -49,7 +52,14 @@ export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work
   --screenshot "$out/fdxide-forms-run.png" --exit-after 3000 forms.apt >/dev/null) || exit 1
 (cd "$root/samples" && "$ide" -r --replay "$root/docs/screenshots/fdxide-mdi-run.input" \
   --screenshot "$out/fdxide-mdi-run.png" --exit-after 2500 mdi.apt >/dev/null) || exit 1
+(cd "$root/samples" && "$engine" --replay "$root/docs/screenshots/fdxexec40-forms.input" \
+  --screenshot "$out/fdxexec40-forms.png" --exit-after 3000 forms.apt >/dev/null) || exit 1
+(cd "$root/samples" && "$engine" --replay "$root/docs/screenshots/fdxexec40-mdi.input" \
+  --screenshot "$out/fdxexec40-mdi.png" --exit-after 2500 mdi.apt >/dev/null) || exit 1
+(cd "$root/samples" && "$engine" --replay "$root/docs/screenshots/fdxexec40-windows.input" \
+  --screenshot "$out/fdxexec40-windows.png" --exit-after 2500 windows.apt >/dev/null) || exit 1
 echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/fdxide-outline.png" \
   "$out/fdxide-preferences.png $out/fdxide-editing.png $out/fdxide-options.png" \
   "$out/fdxide-clipboard.png $out/fdxide-change.png $out/fdxide-chooser.png" \
-  "$out/formdemo-gallery.png $out/fdxide-forms-run.png $out/fdxide-mdi-run.png"
+  "$out/formdemo-gallery.png $out/fdxide-forms-run.png $out/fdxide-mdi-run.png" \
+  "$out/fdxexec40-forms.png $out/fdxexec40-mdi.png $out/fdxexec40-windows.png"

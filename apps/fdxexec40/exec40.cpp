@@ -7,7 +7,10 @@
 
 #include "appfile/appfile.h"
 #include "appfile/textread.h"
+#include "builtins/edit.h"
+#include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
+#include "builtins/print.h"
 #include "builtins/sysui.h"
 #include "builtins/table.h"
 #include "builtins/window.h"
@@ -32,6 +35,7 @@
 #include "runtime/eval.h"
 #include "runtime/exec.h"
 #include "runtime/format.h"
+#include "runtime/picnotation.h"
 #include "runtime/strheap.h"
 #include "runtime/usermode.h"
 #include "runtime/winctl.h"
@@ -135,6 +139,9 @@ bool StartWindowEngine() {
   KorSetWindowHooks(&kWindowBuiltins);
   KorSetSystemUiHooks(WobSystemUiHooks());
   KorSetListHooks(WobListBuiltinHooks());
+  KorSetFieldFormatHooks(WobFieldFormatHooks());
+  KorSetEditHooks(WobEditBuiltinHooks());
+  KorSetPrintHooks(WobPrintBuiltinHooks());
   RunSetRoutingHooks(WobRoutingHooks());
   SymSetWindowItemHook(WindowItem);
   MnuSetConditionHook(RunEvalWindowCondition);
@@ -169,6 +176,8 @@ bool Exec40Startup() {
   if (const BYTE* countries = RcGetResourceBytes(KrnProgramInstance(), MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES),
                                                  MAKEINTRESOURCE(FMT_RESOURCE_COUNTRIES), &cbCountries))
     FmtLoadCountries(countries, cbCountries);
+  FmtSetPictureCountry(GetProfileInt("intl", "iCountry", 1));
+  FmtSetMessageProc(FmtMessageBox);
   CmpSetLiteralHooks(&kLiterals);
   CmpSetConstantEvaluator(RunEvalConstant);
   KorInstallBuiltins();

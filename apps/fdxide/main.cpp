@@ -1,5 +1,6 @@
 // fdxide: the IDE program. Opens the display, runs WinMain with the command line, and for
-// unattended runs writes a screenshot after a while and closes the frame.
+// unattended runs (platform/display/unattended.h) writes a screenshot after a while and closes
+// the frame.
 //   fdxide [--screenshot FILE] [--exit-after MS] [--input-log FILE] [--replay FILE] [switches]
 //          [FILE]   (--help for more)
 // --input-log writes the host's input as it comes; --replay queues such a log once the frame is
@@ -14,6 +15,7 @@
 #include "apps/fdxide/mai.h"
 #include "editor/oed.h"
 #include "platform/display/display.h"
+#include "platform/display/unattended.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
@@ -22,37 +24,11 @@
 
 namespace {
 
-const char* g_shot;
-const char* g_replay;
-int g_shotStatus;
-
-// The --exit-after timer: the picture is taken as the screen is, then the frame is destroyed,
-// which ends the program; the save query of a user's close is skipped, since nobody is there to
-// answer it.
-void ExitAfterTimer(HWND, UINT, UINT id, DWORD) {
-  KillTimer(0, id);
-  if (g_shot) {
-    MaiUpdateAllWindows();
-    if (SaveScreenPNG(g_shot)) {
-      printf("Screenshot: %s\n", g_shot);
-      fflush(stdout);
-    } else {
-      fprintf(stderr, "fdxide: cannot write the screenshot %s\n", g_shot);
-      g_shotStatus = 1;
-    }
-    g_shot = nullptr;
-  }
+// The --exit-after close: the frame is destroyed, which ends the program; the save query of a
+// user's close is skipped, since nobody is there to answer it.
+void CloseFrame() {
   if (HWND frame = OedFrameWindow()) DestroyWindow(frame);
   else PostQuitMessage(0);
-}
-
-// The replay starts in the message loop, after start-up made the frame and opened the file.
-void ReplayTimer(HWND, UINT, UINT id, DWORD) {
-  KillTimer(0, id);
-  if (g_replay && DisplayReplayInput(g_replay) < 0) {
-    fprintf(stderr, "fdxide: cannot read %s\n", g_replay);
-    g_shotStatus = 1;
-  }
 }
 
 std::string Quote(const char* a) {
@@ -108,27 +84,19 @@ bool CheckFileArgument(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long exitAfter = -1;
-  const char* inputLog = nullptr;
+  UnattendedRun run;
+  run.program = "fdxide";
+  run.update = MaiUpdateAllWindows;
+  run.close = CloseFrame;
   std::string cmdLine;
   const char* file = nullptr;
   bool database = false, batch = false;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     if (!strcmp(a, "--help")) return Usage(true);
-    if (!strcmp(a, "--screenshot") || !strcmp(a, "--exit-after") || !strcmp(a, "--input-log") ||
-        !strcmp(a, "--replay")) {
-      if (i + 1 >= argc) {
-        fprintf(stderr, "fdxide: %s needs a value.\n", a);
-        return Usage(false);
-      }
-      const char* value = argv[++i];
-      if (!strcmp(a, "--screenshot")) g_shot = value;
-      else if (!strcmp(a, "--exit-after")) exitAfter = atol(value);
-      else if (!strcmp(a, "--input-log")) inputLog = value;
-      else g_replay = value;
-      continue;
-    }
+    int taken = UnattendedTakeOption(run, argc, argv, i);
+    if (taken < 0) return Usage(false);
+    if (taken) continue;
     if (!strncmp(a, "--", 2)) {
       fprintf(stderr, "fdxide: unknown option %s.\n", a);
       return Usage(false);
@@ -146,27 +114,17 @@ int main(int argc, char** argv) {
   if (file && !database && !batch && !CheckFileArgument(file)) return 1;
   const char* backEnd = DisplayOpen();
   if (!backEnd) return 1;
-  if (!strcmp(backEnd, "headless")) {
-    KrnUseVirtualClock(TRUE);
-    if (exitAfter < 0 && g_shot) exitAfter = 2000;
-    if (exitAfter < 0 && !batch)
-      fprintf(stderr,
-              "fdxide: no display: the IDE runs on the headless screen, where it waits for input "
-              "that never comes; end it with Ctrl+C, or give --exit-after MS.\n");
-  }
-  if (inputLog && !DisplaySetInputLog(inputLog)) {
-    fprintf(stderr, "fdxide: cannot write %s\n", inputLog);
-    return 1;
-  }
+  if (!UnattendedStart(run, backEnd)) return 1;
+  if (!strcmp(backEnd, "headless") && run.exitAfter < 0 && !batch)
+    fprintf(stderr,
+            "fdxide: no display: the IDE runs on the headless screen, where it waits for input "
+            "that never comes; end it with Ctrl+C, or give --exit-after MS.\n");
   CtlRegisterClasses(KrnProgramInstance());
   MsgSetBoxProc(MessageBox);
-  if (exitAfter >= 0)
-    SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), ExitAfterTimer);
-  if (g_replay) SetTimer(0, 0, 1, ReplayTimer);
   WinMain(KrnProgramInstance(), 0, cmdLine.data(), SW_SHOWNORMAL);
   DisplayClose();
   // A batch job (-b, -c, -m) ends with status 0 when it wrote its file, else 1 (WinMain's own
   // answer is 1 for a written -c or -m file).
   if (MaiBatchOutcome() >= 0) return MaiBatchOutcome() == 1 ? 0 : 1;
-  return g_shotStatus;
+  return UnattendedFinish(run);
 }

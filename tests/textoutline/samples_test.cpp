@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
@@ -38,6 +39,12 @@ class Samples : public TextOutline {
                                                             : Child(owner, ITYP_OnActions);
     HITEM on = Insert(actions, ITYP_OnMessage, message);
     for (auto& s : body) Insert(on, s.first, s.second);
+  }
+  // A window's place and size.
+  void Place(HITEM window, const char* left, const char* top, const char* width, const char* height) {
+    const std::pair<WORD, const char*> kPlace[] = {
+        {ITYP_WindowLeft, left}, {ITYP_WindowTop, top}, {ITYP_WindowWidth, width}, {ITYP_WindowHeight, height}};
+    for (const auto& p : kPlace) SetAttr(window, p.first, p.second);
   }
   HITEM Control(HITEM window, WORD type, const char* name, const char* title, const char* left,
                 const char* top) {
@@ -260,6 +267,87 @@ class Samples : public TextOutline {
     }
   }
 
+  // A form whose buttons open six windows of one form item, each with its number as a parameter
+  // (cascaded), run a modal dialog and show the value it ended with, move and size the last
+  // window by half an inch, pop up a Named Menu at the cursor, disable and enable the
+  // application, and send a message to all of the form's children.
+  void Windows() {
+    HITEM app = NewApp("Windows and dialogs");
+    HITEM vars = Section(app, ITYP_Variables);
+    Insert(vars, ITYP_WindowVar, "hChild");
+    for (const char* n : {"i", "nAnswer", "nX", "nY", "nCX", "nCY"}) Insert(vars, ITYP_NumberVar, n);
+    Insert(vars, ITYP_BooleanVar, "bDisabled");
+    HITEM popup = Insert(Section(app, ITYP_NamedPopupMenuList), ITYP_NamedPopupMenu, "Actions");
+    HITEM chosen = Insert(popup, ITYP_MenuItem, "&Say hello");
+    Insert(Child(chosen, ITYP_MenuActions), ITYP_FunctionCall,
+           "KorMessageBox( 'Chosen from the popup menu.', 'Windows', MB_Ok )");
+
+    HITEM form = Insert(app, ITYP_FormWindow, "frmMain");
+    SetAttr(form, ITYP_WindowTitle, "Windows");
+    Place(form, "0.2\"", "0.2\"", "4.2\"", "2.4\"");
+    struct Button {
+      const char *name, *title, *left, *top;
+      std::initializer_list<std::pair<WORD, const char*>> body;
+    };
+    const Button buttons[] = {
+        {"pbOpen", "&Open six", "0.2\"", "0.2\"", {{ITYP_SetStmt, "i = 0"}, {ITYP_WhileStmt, "i < 6"}}},
+        {"pbAsk", "&Ask...", "1.5\"", "0.2\"",
+         {{ITYP_SetStmt, "nAnswer = KorModalDialog( dlgAsk, hWndForm )"},
+          {ITYP_SetStmt, "dfResult = 'The dialog ended with ' || KorNumberToStrX( nAnswer, 0 )"}}},
+        {"pbMove", "&Move", "2.8\"", "0.2\"",
+         {{ITYP_FunctionCall, "KorGetWindowLoc( hChild, nX, nY )"},
+          {ITYP_FunctionCall, "KorSetWindowLoc( hChild, nX + 0.5, nY + 0.5 )"},
+          {ITYP_FunctionCall, "KorGetWindowSize( hChild, nCX, nCY )"},
+          {ITYP_FunctionCall, "KorSetWindowSize( hChild, nCX + 0.5, nCY + 0.5 )"},
+          {ITYP_SetStmt, "dfResult = 'The last window moved and grew'"}}},
+        {"pbMenu", "Me&nu", "0.2\"", "0.6\"",
+         {{ITYP_FunctionCall, "KorTrackPopupMenu( hWndForm, 'Actions', TPM_CursorX | TPM_CursorY, 0, 0 )"}}},
+        {"pbDisable", "&Disable", "1.5\"", "0.6\"",
+         {{ITYP_FunctionCall, "KorAppDisable(  )"},
+          {ITYP_SetStmt, "bDisabled = NOT KorIsWindowEnabled( hWndForm )"},
+          {ITYP_FunctionCall, "KorAppEnable(  )"},
+          {ITYP_IfStmt, "bDisabled AND KorIsWindowEnabled( hWndForm )"}}},
+        {"pbSend", "&Send", "2.8\"", "0.6\"",
+         {{ITYP_FunctionCall, "KorSendMsgToChildren( hWndForm, KOM_User, 0, 0 )"}}},
+    };
+    std::vector<HITEM> made;
+    for (const Button& b : buttons) {
+      made.push_back(Control(form, ITYP_PushButton, b.name, b.title, b.left, b.top));
+      OnMessage(made.back(), "KOM_Click", b.body);
+    }
+    // The last statement of a button's KOM_Click, and the KOM_Click itself.
+    auto click = [&](int i) { return OutlGetLastChildRaw(Child(made[i], ITYP_OnActions)); };
+    HITEM open = OutlGetLastChildRaw(click(0));
+    Insert(open, ITYP_SetStmt, "hChild = KorCreateWindow( frmChild, hWndNULL, i + 1 )");
+    Insert(open, ITYP_SetStmt, "i = i + 1");
+    Insert(click(0), ITYP_SetStmt, "dfResult = 'Six windows opened'");
+    Insert(OutlGetLastChildRaw(click(4)), ITYP_SetStmt, "dfResult = 'Disabled, then enabled again'");
+    Control(form, ITYP_BkgdText, "Result:", nullptr, "0.2\"", "1.1\"");
+    HITEM result = Control(form, ITYP_Field, "dfResult", nullptr, "1.0\"", "1.1\"");
+    SetAttr(result, ITYP_WindowWidth, "3.0\"");
+    Control(form, ITYP_BkgdText, "Heard:", nullptr, "0.2\"", "1.5\"");
+    HITEM heard = Control(form, ITYP_Field, "dfHeard", nullptr, "1.0\"", "1.5\"");
+    SetAttr(heard, ITYP_WindowWidth, "3.0\"");
+    OnMessage(heard, "KOM_User", {{ITYP_SetStmt, "dfHeard = 'The message'"}});
+
+    HITEM child = Insert(app, ITYP_FormWindow, "frmChild");
+    SetAttr(child, ITYP_WindowTitle, "Window");
+    SetAttr(child, ITYP_AutoCreate, "No");
+    Place(child, "4.6\"", "0.2\"", "2.6\"", "1.4\"");
+    Insert(Child(child, ITYP_WindowParameters), ITYP_NumberVar, "nNumber");
+    OnMessage(child, "KOM_Create",
+              {{ITYP_FunctionCall, "KorSetWindowText( hWndForm, 'Window ' || KorNumberToStrX( nNumber, 0 ) )"}});
+
+    HITEM dlg = Insert(app, ITYP_DialogBox, "dlgAsk");
+    SetAttr(dlg, ITYP_WindowTitle, "Ask");
+    SetAttr(dlg, ITYP_AutoCreate, "No");
+    SetAttr(Control(dlg, ITYP_BkgdText, "Which answer?", nullptr, "0.3\"", "0.2\""), ITYP_WindowWidth, "2.0\"");
+    OnMessage(Control(dlg, ITYP_PushButton, "pbYes", "&Yes", "0.3\"", "0.7\""), "KOM_Click",
+              {{ITYP_FunctionCall, "KorEndDialog( hWndForm, 1 )"}});
+    OnMessage(Control(dlg, ITYP_PushButton, "pbNo", "&No", "1.6\"", "0.7\""), "KOM_Click",
+              {{ITYP_FunctionCall, "KorEndDialog( hWndForm, 2 )"}});
+  }
+
   // Every message its objects hear goes into the list box at the bottom, in the order heard
   // (and, when the run is given a file name, into that file, a line each): the creation
   // messages, the focus, the answers to KOM_Validate, KOM_FieldEdit, the clicks, a drag from
@@ -470,6 +558,7 @@ TEST_F(Samples, TableWindowOverAQuery) { Check("table.apt", &Samples::Table); }
 TEST_F(Samples, MdiWindowWithMenuAndDialog) { Check("mdi.apt", &Samples::Mdi); }
 TEST_F(Samples, EveryMessageOfAFormInOrder) { Check("events.apt", &Samples::Events); }
 TEST_F(Samples, SystemServicesOnOneForm) { Check("system.apt", &Samples::System); }
+TEST_F(Samples, WindowsOpenedMovedAndMessaged) { Check("windows.apt", &Samples::Windows); }
 
 }  // namespace
 

@@ -1,0 +1,96 @@
+// The shared unattended-run options (see unattended.h).
+#include "platform/display/unattended.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/display/display.h"
+#include "platform/win/kernel/kernel.h"
+#include "platform/win/user/user.h"
+
+namespace {
+
+UnattendedRun* g_run;
+
+void UpdateTopLevelWindows() {
+  EnumWindows([](HWND h, LPARAM) -> BOOL {
+    UpdateWindow(h);
+    return TRUE;
+  }, 0);
+}
+
+// The --exit-after timer: the picture is taken as the screen is, then the program is closed.
+void ExitAfterTimer(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  UnattendedRun* run = g_run;
+  if (!run) return;
+  if (run->shot) {
+    (run->update ? run->update : UpdateTopLevelWindows)();
+    if (SaveScreenPNG(run->shot)) {
+      printf("Screenshot: %s\n", run->shot);
+      fflush(stdout);
+    } else {
+      fprintf(stderr, "%s: cannot write the screenshot %s\n", run->program, run->shot);
+      run->status = 1;
+    }
+    run->shot = nullptr;
+  }
+  if (run->close) run->close();
+  else PostQuitMessage(0);
+}
+
+// The replay starts in the message loop, once start-up has made the program's windows.
+void ReplayTimer(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  if (g_run && g_run->replay && DisplayReplayInput(g_run->replay) < 0) {
+    fprintf(stderr, "%s: cannot read %s\n", g_run->program, g_run->replay);
+    g_run->status = 1;
+  }
+}
+
+}  // namespace
+
+int UnattendedTakeOption(UnattendedRun& run, int argc, char** argv, int& i) {
+  const char* a = argv[i];
+  const char** slot = !strcmp(a, "--screenshot")  ? &run.shot
+                      : !strcmp(a, "--input-log") ? &run.inputLog
+                      : !strcmp(a, "--replay")    ? &run.replay
+                                                  : nullptr;
+  bool exitAfter = !strcmp(a, "--exit-after");
+  if (!slot && !exitAfter) return 0;
+  if (i + 1 >= argc) {
+    fprintf(stderr, "%s: %s needs a value.\n", run.program, a);
+    return -1;
+  }
+  const char* value = argv[++i];
+  if (exitAfter) run.exitAfter = atol(value);
+  else *slot = value;
+  return 1;
+}
+
+bool UnattendedStart(UnattendedRun& run, const char* backEnd) {
+  g_run = &run;
+  if (backEnd && !strcmp(backEnd, "headless")) {
+    KrnUseVirtualClock(TRUE);
+    if (run.exitAfter < 0 && run.shot) run.exitAfter = 2000;
+  }
+  if (run.inputLog && !DisplaySetInputLog(run.inputLog)) {
+    fprintf(stderr, "%s: cannot write %s\n", run.program, run.inputLog);
+    return false;
+  }
+  if (run.exitAfter >= 0)
+    SetTimer(0, 0, (UINT)(run.exitAfter > 0xFFFF ? 0xFFFF : run.exitAfter), ExitAfterTimer);
+  if (run.replay) SetTimer(0, 0, 1, ReplayTimer);
+  return true;
+}
+
+int UnattendedFinish(UnattendedRun& run) {
+  if (run.shot) {
+    fprintf(stderr, "%s: the run ended before the screenshot %s was taken\n", run.program, run.shot);
+    run.status = 1;
+    run.shot = nullptr;
+  }
+  if (g_run == &run) g_run = nullptr;
+  return run.status;
+}

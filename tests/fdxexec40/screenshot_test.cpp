@@ -1,0 +1,110 @@
+// fdxexec40's unattended runs: the samples started as a user starts them on the headless screen,
+// with a recorded input replayed and a screenshot taken when --exit-after has passed; the
+// picture shows what the replayed clicks did. The options' errors end with the program's own
+// statuses.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/display/pngread.h"
+#include "tests/fdxexec40/runprogram.h"
+
+namespace {
+
+const COLORREF kNavy = RGB(0, 0, 128);   // an active caption, a selected list row
+const std::string kEngine = std::string(FDX_BINARY_DIR) + "/apps/fdxexec40/fdxexec40";
+const std::string kSamples = std::string(FDX_SOURCE_DIR) + "/samples/";
+const std::string kInputs = std::string(FDX_SOURCE_DIR) + "/docs/screenshots/";
+
+class Exec40Screenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/fdxexec40-shot.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    setenv("FORMIDEX_WININI", (dir + "/win.ini").c_str(), 1);
+    setenv("FORMIDEX_SCREEN", "1024x768", 1);
+  }
+  void TearDown() override { EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0); }
+  int Run(const std::vector<std::string>& args) {
+    const char* path = getenv("PATH");
+    return RunProgram(dir, kEngine, args, path ? path : "/usr/bin:/bin", &err);
+  }
+  // Runs the sample with the replay and reads the picture.
+  void Shoot(const char* sample, const char* input, Png* png) {
+    std::string shot = dir + "/shot.png";
+    ASSERT_EQ(Run({"--replay", kInputs + input, "--screenshot", shot, "--exit-after", "3000", kSamples + sample}), 0)
+        << err;
+    ASSERT_TRUE(ReadPng(shot, png));
+    ASSERT_EQ(png->cx, 1024);
+    ASSERT_EQ(png->cy, 768);
+  }
+  std::string dir, err;
+};
+
+// The Tile button clicked: Notes and Tasks side by side under the buttons, Tasks active on the
+// right half, where before the click the workspace's empty client was.
+TEST_F(Exec40Screenshot, MdiChildrenTiledByTheReplayedClick) {
+  Png png;
+  Shoot("mdi.apt", "fdxexec40-mdi.input", &png);
+  EXPECT_EQ(png.At(650, 109), kNavy);
+  EXPECT_NE(png.At(300, 133), kNavy);   // Tasks' caption before the tile
+}
+
+// The orders form: the first and third order chosen in the multiple-selection list.
+TEST_F(Exec40Screenshot, OrdersChosenByTheReplayedClicks) {
+  Png png;
+  Shoot("forms.apt", "fdxexec40-forms.input", &png);
+  EXPECT_EQ(png.At(220, 162), kNavy);
+  EXPECT_NE(png.At(220, 178), kNavy);
+  EXPECT_EQ(png.At(220, 194), kNavy);
+}
+
+// The windows sample: Open six makes six windows of one form item, each captioned with the
+// number it was given as its parameter, five cascade steps from the first to the last (the
+// active one); Send reaches the form's field.
+TEST_F(Exec40Screenshot, SixWindowsCascadedByTheReplayedClick) {
+  Png png;
+  Shoot("windows.apt", "fdxexec40-windows.input", &png);
+  EXPECT_EQ(png.At(600, 112), kNavy);   // Window 6's caption
+  EXPECT_NE(png.At(600, 31), kNavy);
+  // "The message" written into dfHeard: ink where the field was blank.
+  int ink = 0;
+  for (int x = 100; x < 200; x++)
+    for (int y = 188; y < 200; y++) ink += png.At(x, y) == RGB(0, 0, 0);
+  EXPECT_GT(ink, 20);
+}
+
+// What goes wrong with the options: the status and the program's words for it. A screenshot or
+// replay that fails makes a clean run fail with 1; what keeps the run from starting stays 2.
+TEST_F(Exec40Screenshot, OptionErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  };
+  const std::string shot = "/tmp/fdxexec40-shot-unused.png";
+  const Case cases[] = {
+      {{"--screenshot", "/nonexistent/folder/shot.png", kSamples + "mdi.apt"}, 1, "cannot write the screenshot"},
+      {{"--screenshot", shot, kSamples + "compute.apt"}, 1, "the run ended before the screenshot"},
+      {{"--replay", "/nonexistent/none.input", "--exit-after", "200", kSamples + "mdi.apt"}, 1, "cannot read"},
+      {{"--exit-after", "200", kSamples + "mdi.apt"}, 0, ""},
+      {{"--screenshot", shot, "/nonexistent/none.apt"}, 2, "cannot open"},
+      {{"--exit-after", "200", "-@12x", kSamples + "mdi.apt"}, 2, "is no offset"},
+      {{"--exit-after"}, 2, "--exit-after needs a value"},
+      {{"--replay", kInputs + "fdxexec40-mdi.input"}, 2, "usage: fdxexec40"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    EXPECT_EQ(Run(c.args), c.status) << line << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << line << err;
+  }
+  EXPECT_NE(access(shot.c_str(), F_OK), 0);
+}
+
+}  // namespace
