@@ -1,6 +1,7 @@
 // The run time's smaller hook fillers: slot 10 sends the engine's messages, 14 answers the
 // notifications that are the run time's (a field about to be edited shown again through its
-// mask) before the designer's, 25 shows the wait cursor, 40 gives a field's input mask and 42
+// mask) before the designer's, 16 hands printing to the application, 25 shows the wait cursor,
+// 30 cuts texts to a buffer, 40 gives a field's input mask and 42
 // turns the engine's drag and drop into the application's KOM_Drag messages.
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "platform/win/user/user.h"
 #include "runtime/exec.h"
 #include "runtime/format.h"
+#include "runtime/printmsg.h"
 #include "runtime/usermode.h"
 #include "runtime/winctl.h"
 
@@ -71,6 +73,17 @@ BOOL WobCursorHook(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   (void)hwnd;
   return TRUE;
 }
+
+int WobDbcsCutHook(char* text, int limit) {
+  int length = (int)strlen(text);
+  if (length < limit || limit <= 0) return length;
+  // The system's character set is single-byte: no byte leads or trails a double-byte
+  // character, so the cut leaves room for the end and nothing more.
+  text[limit - 1] = 0;
+  return limit - 1;
+}
+
+void WobPrintHook(HWND hwnd, HDC hdc, RECT area) { RunSendPrintMessage(hwnd, (WPARAM)hdc, &area); }
 
 BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString) {
   // The engine's buffer holds 66 characters and the end.

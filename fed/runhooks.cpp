@@ -251,6 +251,8 @@ void WobInstallRuntimeHooks() {
   FedSetHookT<FH_NOTIFY>(WobNotifyHook);
   FedSetHookT<FH_CURSOR>(WobCursorHook);
   FedSetHookT<FH_INPUTMASK>(WobInputMaskHook);
+  FedSetHookT<FH_CUTTEXT>(WobDbcsCutHook);
+  FedSetHookT<FH_PRINT>(WobPrintHook);
   FedSetHookT<FH_DRAGDROP>(WobDragDropHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);

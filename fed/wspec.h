@@ -142,6 +142,12 @@ LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4);
 // Slot 25: while the application's wait cursor is on, the hourglass (the arrow outside a mouse
 // message and over the window that runs while the application yields); FALSE otherwise.
 BOOL WobCursorHook(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// Slot 30: a text that does not fit a buffer of limit bytes cut so that it fits with its end,
+// no character split; the text's length.
+int WobDbcsCutHook(char* text, int limit);
+// Slot 16: KOM_Print to the window, wParam the device context and lParam the address of the
+// area to print (read back by KorPrtExtractRect while the message is handled).
+void WobPrintHook(HWND hwnd, HDC hdc, RECT area);
 // Slot 40: the field's input mask (66 characters at most) and whether its data type is String
 // (a combo box always is); FALSE for a field without one.
 BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString);
