@@ -1,7 +1,7 @@
 // The run time's smaller hook fillers: slot 10 sends the engine's messages, 14 answers the
 // notifications that are the run time's (a field about to be edited shown again through its
 // mask) before the designer's, 16 hands printing to the application, 25 shows the wait cursor,
-// 30 cuts texts to a buffer, 40 gives a field's input mask and 42
+// 30 cuts texts to a buffer, 34 keeps the program's modeless list, 40 gives a field's input mask and 42
 // turns the engine's drag and drop into the application's KOM_Drag messages.
 #include <cstring>
 
@@ -72,6 +72,20 @@ BOOL WobCursorHook(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   SetCursor(LoadCursor(0, arrow ? IDC_ARROW : IDC_WAIT));
   (void)hwnd;
   return TRUE;
+}
+
+namespace {
+void (*g_addModeless)(HWND) = nullptr;
+void (*g_removeModeless)(HWND) = nullptr;
+}  // namespace
+
+void WobSetModelessHooks(void (*add)(HWND), void (*remove)(HWND)) {
+  g_addModeless = add;
+  g_removeModeless = remove;
+}
+
+void WobModelessHook(HWND hwnd, BOOL fAdd) {
+  if (auto fn = fAdd ? g_addModeless : g_removeModeless) fn(hwnd);
 }
 
 int WobDbcsCutHook(char* text, int limit) {

@@ -253,6 +253,7 @@ void WobInstallRuntimeHooks() {
   FedSetHookT<FH_INPUTMASK>(WobInputMaskHook);
   FedSetHookT<FH_CUTTEXT>(WobDbcsCutHook);
   FedSetHookT<FH_PRINT>(WobPrintHook);
+  FedSetHookT<FH_MODELESS>(WobModelessHook);
   FedSetHookT<FH_DRAGDROP>(WobDragDropHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);

@@ -148,6 +148,11 @@ int WobDbcsCutHook(char* text, int limit);
 // Slot 16: KOM_Print to the window, wParam the device context and lParam the address of the
 // area to print (read back by KorPrtExtractRect while the message is handled).
 void WobPrintHook(HWND hwnd, HDC hdc, RECT area);
+// Slot 34: a run-mode top-level window shown goes onto the program's list of modeless windows
+// (which its main loop offers IsDialogMessage), and one minimized or destroyed off it, through
+// the procedures the program sets (none: no list).
+void WobSetModelessHooks(void (*add)(HWND), void (*remove)(HWND));
+void WobModelessHook(HWND hwnd, BOOL fAdd);
 // Slot 40: the field's input mask (66 characters at most) and whether its data type is String
 // (a combo box always is); FALSE for a field without one.
 BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString);

@@ -553,6 +553,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   EdcSetBatchMode(MaiSwitchState().buildExe);
   OedSetOfferTemplates(MaiSwitchState().templates);
   OedSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
+  WobSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
   EdcInstallReadProgress();
   OedSetFontMaker(CreateFontByFace);
   OedSetArrangeBitmaps(ArrangeBitmap);

@@ -1153,4 +1153,35 @@ TEST_F(WindowRunTest, YieldingToNoWindowKeepsMessagesFromTheActions) {
   ASSERT_TRUE(g_reports.empty());
 }
 
+// The program's list of modeless windows holds the run-mode top-level windows while they are
+// up and not minimized.
+std::vector<HWND> g_modeless;
+void AddModeless(HWND h) {
+  if (std::find(g_modeless.begin(), g_modeless.end(), h) == g_modeless.end()) g_modeless.push_back(h);
+}
+void RemoveModeless(HWND h) { std::erase(g_modeless, h); }
+
+TEST_F(WindowRunTest, RunModeWindowsAreOnTheModelessListWhileUp) {
+  Window(ITYP_FormWindow, "frmMain");
+  Window(ITYP_FormWindow, "frmOther");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), other = Var(ITYP_WindowVar, "hOther");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"}});
+  g_modeless.clear();
+  WobSetModelessHooks(AddModeless, RemoveModeless);
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND m = Handle(main), o = Handle(other);
+  auto listed = [](HWND h) { return std::count(g_modeless.begin(), g_modeless.end(), h); };
+  EXPECT_EQ(listed(m), 1);
+  EXPECT_EQ(listed(o), 1);
+  ShowWindow(m, SW_MINIMIZE);
+  EXPECT_EQ(listed(m), 0);
+  ShowWindow(m, SW_RESTORE);
+  EXPECT_EQ(listed(m), 1);
+  DestroyWindow(o);
+  EXPECT_EQ(listed(o), 0);
+  WobSetModelessHooks(nullptr, nullptr);
+}
+
 }  // namespace
