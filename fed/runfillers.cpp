@@ -60,6 +60,10 @@ LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4) {
     case FNC_VALIDATEPENDING:
       if (WobIsUserMode() && hwnd && IsWindow(hwnd) && WobIsRunMode(hwnd)) ShowFieldForEditing(hwnd);
       return 0;
+    case FNC_TOOLCHANGED:
+      // The words: the new tool's parameter and number, the old tool's parameter and number.
+      FedCheckDrawTool(w4, w2);
+      return 0;
   }
   return FedNotifyDispatch(hwnd, code, w1, w2, w3, w4);
 }

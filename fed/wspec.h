@@ -135,9 +135,9 @@ void WobShowOwnedDialogs(HWND mdiChild, BOOL fShow);
 void WobDestroyOwnedDialogs(HWND mdiChild);
 // Slot 10: the message sent; 0 without sending to a window that is gone (HWND_BROADCAST goes).
 LRESULT WobSendMessageHook(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Slot 14: a tool about to change answers 0; in user mode a field about to be edited whose text
-// is its value is shown through its input mask, all selected, its edited mark kept; the rest
-// goes to the designer (FedNotifyDispatch).
+// Slot 14: a tool about to change answers 0; a changed tool is checked in the editor's menu; in
+// user mode a field about to be edited whose text is its value is shown through its input
+// mask, all selected, its edited mark kept; the rest goes to the designer (FedNotifyDispatch).
 LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4);
 // Slot 25: while the application's wait cursor is on, the hourglass (the arrow outside a mouse
 // message and over the window that runs while the application yields); FALSE otherwise.

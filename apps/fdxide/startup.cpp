@@ -620,6 +620,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedDesignGridFlags,
       OedReownBoxes,
       OedReleaseBoxes,
+      [](WORD oldTool, WORD newTool) { OedCheckDrawTool(oldTool, newTool, kObjToolPointer); },
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();
