@@ -166,6 +166,9 @@ void FedSyncColumnSelection(HWND column) {
 }
 
 void FedSetEditorLink(const FedEditorLink* link) { g_link = link; }
+void FedCheckDrawTool(WORD oldTool, WORD newTool) {
+  if (g_link && g_link->checkDrawTool) g_link->checkDrawTool(oldTool, newTool);
+}
 const FedEditorLink* FedGetEditorLink() { return g_link; }
 
 BOOL FedIsCurrentOutline(HOUTLINE outline) {

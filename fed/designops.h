@@ -36,8 +36,11 @@ struct FedEditorLink {
   WORD (*gridFlags)();                                 // WFF_GRID, WFF_SNAP as set in the settings
   void (*reownBoxes)(HWND owner, BOOL active);         // a design window (de)activated
   void (*releaseBoxes)(HWND window);                   // a top-level design window is to go
+  void (*checkDrawTool)(WORD oldTool, WORD newTool);   // the editor's tool menu and palette
 };
 void FedSetEditorLink(const FedEditorLink* link);
+// The designer's tool changed: the editor checks the new tool's command (through the link).
+void FedCheckDrawTool(WORD oldTool, WORD newTool);
 const FedEditorLink* FedGetEditorLink();
 
 // ---- finding windows -------------------------------------------------------------------------

@@ -389,7 +389,7 @@ BOOL ComboMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       std::string text((size_t)n + 1, '\0');
       SendMessage(list, LB_GETTEXT, sel, (LPARAM)text.data());
       if ((int)wParam <= n) {
-        if (auto cut = FedHook<FH_CUTTEXT>()) cut(text.data(), (int)wParam - 1);
+        if (auto cut = FedHook<FH_CUTTEXT>()) cut(text.data(), (int)wParam);
         else text[wParam - 1] = 0;
       }
       lstrcpyn((char*)lParam, text.c_str(), (int)wParam);

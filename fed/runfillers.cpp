@@ -1,6 +1,7 @@
 // The run time's smaller hook fillers: slot 10 sends the engine's messages, 14 answers the
 // notifications that are the run time's (a field about to be edited shown again through its
-// mask) before the designer's, 25 shows the wait cursor, 40 gives a field's input mask and 42
+// mask) before the designer's, 16 hands printing to the application, 25 shows the wait cursor,
+// 30 cuts texts to a buffer, 34 keeps the program's modeless list, 40 gives a field's input mask and 42
 // turns the engine's drag and drop into the application's KOM_Drag messages.
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "platform/win/user/user.h"
 #include "runtime/exec.h"
 #include "runtime/format.h"
+#include "runtime/printmsg.h"
 #include "runtime/usermode.h"
 #include "runtime/winctl.h"
 
@@ -58,6 +60,10 @@ LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4) {
     case FNC_VALIDATEPENDING:
       if (WobIsUserMode() && hwnd && IsWindow(hwnd) && WobIsRunMode(hwnd)) ShowFieldForEditing(hwnd);
       return 0;
+    case FNC_TOOLCHANGED:
+      // The words: the new tool's parameter and number, the old tool's parameter and number.
+      FedCheckDrawTool(w4, w2);
+      return 0;
   }
   return FedNotifyDispatch(hwnd, code, w1, w2, w3, w4);
 }
@@ -71,6 +77,31 @@ BOOL WobCursorHook(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   (void)hwnd;
   return TRUE;
 }
+
+namespace {
+void (*g_addModeless)(HWND) = nullptr;
+void (*g_removeModeless)(HWND) = nullptr;
+}  // namespace
+
+void WobSetModelessHooks(void (*add)(HWND), void (*remove)(HWND)) {
+  g_addModeless = add;
+  g_removeModeless = remove;
+}
+
+void WobModelessHook(HWND hwnd, BOOL fAdd) {
+  if (auto fn = fAdd ? g_addModeless : g_removeModeless) fn(hwnd);
+}
+
+int WobDbcsCutHook(char* text, int limit) {
+  int length = (int)strlen(text);
+  if (length < limit || limit <= 0) return length;
+  // The system's character set is single-byte: no byte leads or trails a double-byte
+  // character, so the cut leaves room for the end and nothing more.
+  text[limit - 1] = 0;
+  return limit - 1;
+}
+
+void WobPrintHook(HWND hwnd, HDC hdc, RECT area) { RunSendPrintMessage(hwnd, (WPARAM)hdc, &area); }
 
 BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString) {
   // The engine's buffer holds 66 characters and the end.

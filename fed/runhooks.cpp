@@ -20,6 +20,7 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
+#include "runtime/exec.h"
 #include "runtime/format.h"
 #include "runtime/usermode.h"
 
@@ -33,6 +34,9 @@ const WobCreateParams* WobCreateParamsOf(LPARAM lParam) {
 namespace {
 // Posted by KorSetFocus while a field is being validated: the focus goes to the window in wParam.
 constexpr UINT kDeferredFocus = 0x3007;
+
+// The application yields with no window let through: its windows hear nothing meanwhile.
+BOOL YieldingToNoWindow() { return RunIsYielding() && RunYieldWindow() == -1; }
 
 // User mode: the message goes to the message actions of the window (an accessory frame's to its
 // client pane's); an action's result is the answer, and a window the action destroyed answers 0.
@@ -69,9 +73,12 @@ BOOL DeliverToActions(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
 }  // namespace
 
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // While the application yields with no window let through, its windows' actions hear
+  // nothing; a window made or destroyed meanwhile is still bound or released.
+  BOOL quiet = YieldingToNoWindow();
   // The design windows of a designer that the application hosts tell its notify window that
   // they go, and ask it whether they may close.
-  if ((msg == WM_DESTROY || msg == WM_CLOSE) && WobIsUserMode() && WobIsEngineWindow(hwnd) && !WobIsRunMode(hwnd) &&
+  if ((msg == WM_DESTROY || msg == WM_CLOSE) && !quiet && WobIsUserMode() && WobIsEngineWindow(hwnd) && !WobIsRunMode(hwnd) &&
       (WobIsMdiChild(hwnd) || WobGetTopLevelObject(hwnd) == hwnd)) {
     if (msg == WM_DESTROY) FedSendHostMessage(hwnd, FDN_DESTROYING, (WPARAM)hwnd, 0);
     else if (!FedSendHostMessage(hwnd, FDN_CLOSING, (WPARAM)hwnd, 0)) {
@@ -82,11 +89,11 @@ BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPAR
   if (msg == WM_DESTROY) {
     // The window's actions hear WM_DESTROY before its run-mode state goes.
     LRESULT ignored = 0;
-    DeliverToActions(&ignored, hwnd, msg, wParam, lParam);
+    if (!quiet) DeliverToActions(&ignored, hwnd, msg, wParam, lParam);
     if (IsWindow(hwnd)) WobWindowDestroyed(hwnd);
     return FALSE;
   }
-  if (msg != WM_NCCREATE) return DeliverToActions(result, hwnd, msg, wParam, lParam);
+  if (msg != WM_NCCREATE) return !quiet && DeliverToActions(result, hwnd, msg, wParam, lParam);
   if (FedIsRegisteringCustom()) return FALSE;
   if (WobBindWindowToItem(hwnd, WobCreateParamsOf(lParam))) return FALSE;
   *result = 0;   // the window is not made
@@ -180,10 +187,17 @@ BOOL WobTopLevelRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, 
 
 BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETMINMAXINFO || msg == WM_NCCREATE || msg == WM_NCDESTROY) return FALSE;
+  // While the application yields with no window let through, only a window's end is seen to.
+  if (YieldingToNoWindow() && msg != WM_DESTROY) return FALSE;
   if (!WobIsUserMode() || !WobIsEngineWindow(hwnd) || !WobIsRunMode(hwnd)) return FALSE;
   switch (WobGetObjType(hwnd)) {
     case kObjForm: case kObjMdi: case kObjDialog: case kObjToolBar: case kObjAccFrame:
       return WobTopLevelRunMessage(result, hwnd, msg, wParam, lParam);
+    case kObjField: case kObjSpin:
+      // An Invisible field shows blanks for its characters from the start.
+      if (msg == WM_CREATE && FmtFieldFormat(hwnd, FMT_ATTR_FORMAT) == FMT_Format_Invisible)
+        PostMessage(hwnd, EM_SETPASSWORDCHAR, ' ', 0);
+      return FALSE;
   }
   return FALSE;
 }
@@ -237,6 +251,9 @@ void WobInstallRuntimeHooks() {
   FedSetHookT<FH_NOTIFY>(WobNotifyHook);
   FedSetHookT<FH_CURSOR>(WobCursorHook);
   FedSetHookT<FH_INPUTMASK>(WobInputMaskHook);
+  FedSetHookT<FH_CUTTEXT>(WobDbcsCutHook);
+  FedSetHookT<FH_PRINT>(WobPrintHook);
+  FedSetHookT<FH_MODELESS>(WobModelessHook);
   FedSetHookT<FH_DRAGDROP>(WobDragDropHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);

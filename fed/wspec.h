@@ -135,13 +135,24 @@ void WobShowOwnedDialogs(HWND mdiChild, BOOL fShow);
 void WobDestroyOwnedDialogs(HWND mdiChild);
 // Slot 10: the message sent; 0 without sending to a window that is gone (HWND_BROADCAST goes).
 LRESULT WobSendMessageHook(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Slot 14: a tool about to change answers 0; in user mode a field about to be edited whose text
-// is its value is shown through its input mask, all selected, its edited mark kept; the rest
-// goes to the designer (FedNotifyDispatch).
+// Slot 14: a tool about to change answers 0; a changed tool is checked in the editor's menu; in
+// user mode a field about to be edited whose text is its value is shown through its input
+// mask, all selected, its edited mark kept; the rest goes to the designer (FedNotifyDispatch).
 LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4);
 // Slot 25: while the application's wait cursor is on, the hourglass (the arrow outside a mouse
 // message and over the window that runs while the application yields); FALSE otherwise.
 BOOL WobCursorHook(HWND hwnd, WPARAM wParam, LPARAM lParam);
+// Slot 30: a text that does not fit a buffer of limit bytes cut so that it fits with its end,
+// no character split; the text's length.
+int WobDbcsCutHook(char* text, int limit);
+// Slot 16: KOM_Print to the window, wParam the device context and lParam the address of the
+// area to print (read back by KorPrtExtractRect while the message is handled).
+void WobPrintHook(HWND hwnd, HDC hdc, RECT area);
+// Slot 34: a run-mode top-level window shown goes onto the program's list of modeless windows
+// (which its main loop offers IsDialogMessage), and one minimized or destroyed off it, through
+// the procedures the program sets (none: no list).
+void WobSetModelessHooks(void (*add)(HWND), void (*remove)(HWND));
+void WobModelessHook(HWND hwnd, BOOL fAdd);
 // Slot 40: the field's input mask (66 characters at most) and whether its data type is String
 // (a combo box always is); FALSE for a field without one.
 BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString);

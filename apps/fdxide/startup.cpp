@@ -553,6 +553,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   EdcSetBatchMode(MaiSwitchState().buildExe);
   OedSetOfferTemplates(MaiSwitchState().templates);
   OedSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
+  WobSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
   EdcInstallReadProgress();
   OedSetFontMaker(CreateFontByFace);
   OedSetArrangeBitmaps(ArrangeBitmap);
@@ -619,6 +620,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedDesignGridFlags,
       OedReownBoxes,
       OedReleaseBoxes,
+      [](WORD oldTool, WORD newTool) { OedCheckDrawTool(oldTool, newTool, kObjToolPointer); },
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

@@ -170,6 +170,13 @@ TEST_F(DesignWindows, DrawEntriesPickTheDesignersToolAndCarryItsCheckMark) {
   EXPECT_TRUE(checked(223));
   EXPECT_FALSE(checked(473));
   EXPECT_FALSE(Grayed(menu, 206));
+  // ... and carries its check mark at once, without the menu being opened.
+  FedSelectTool(kObjPush, kObjPush, FALSE);
+  EXPECT_TRUE(checked(200 + kObjPush));
+  EXPECT_FALSE(checked(223));
+  FedSelectTool(kObjToolPointer, kObjToolPointer, FALSE);
+  EXPECT_TRUE(checked(223));
+  EXPECT_FALSE(checked(200 + kObjPush));
   // While the tab order is being set the tool stays.
   FedSetStateFlags(FDS_TABORDER, TRUE);
   OedCommand(frame, 206, 0);

@@ -287,6 +287,9 @@ TEST_F(InputTest, ADisabledFieldKeepsItsTextColourAndANonEditableComboSelectsByT
   char two[3] = "xx";
   EXPECT_EQ(SendMessage(combo, WM_GETTEXT, 3, (LPARAM)two), 2);
   EXPECT_STREQ(two, "Pe");
+  char whole[6] = "";
+  EXPECT_EQ(SendMessage(combo, WM_GETTEXT, 6, (LPARAM)whole), 5);
+  EXPECT_STREQ(whole, "Pears");
   // Dropped, its face has a line along the left edge.
   RECT face = TstClientRectOnScreen(combo);
   int mid = (face.top + face.bottom) / 2;

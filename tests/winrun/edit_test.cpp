@@ -161,6 +161,13 @@ TEST_F(EditRunTest, PrintMessageCarriesThePageRectangle) {
   EXPECT_EQ(Number(l) + " " + Number(t) + " " + Number(r) + " " + Number(bottom), "10 20 2400 3100");
   User();
   EXPECT_FALSE(Truth(later));
+  // The engine's printing reaches the form the same way, wParam its device context.
+  auto print = FedHook<FH_PRINT>();
+  ASSERT_TRUE(print);
+  print(Handle(main), (HDC)7, RECT{1, 2, 300, 400});
+  EXPECT_TRUE(Truth(ok));
+  EXPECT_EQ(Number(page), "7");
+  EXPECT_EQ(Number(l) + " " + Number(t) + " " + Number(r) + " " + Number(bottom), "1 2 300 400");
 }
 
 // With a table window in the focus, cut asks for a row with the selected flag and paste for

@@ -822,6 +822,7 @@ TEST_F(WindowRunTest, FieldsShowTheirValuesByTheirItemsFormat) {
   HITEM amount = Child(form, ITYP_Field, "dfAmount", {{ITYP_DataType, "#2"}});
   OwnPicture(amount, ITYP_Format, "0.00");
   HITEM code = Child(form, ITYP_Field, "dfCode", {{ITYP_DataType, "#4"}, {ITYP_Format, "#9"}});
+  HITEM secret = Child(form, ITYP_Field, "dfSecret", {{ITYP_DataType, "#4"}, {ITYP_Format, "#5"}});
   HITEM back = Var(ITYP_NumberVar, "nBack");
   OnWindow(form, "KOM_User", {{0, SET, "dfAmount = 3.5"}, {0, SET, "nBack = dfAmount"}});
   HITEM h = Var(ITYP_WindowVar, "hMain");
@@ -837,6 +838,11 @@ TEST_F(WindowRunTest, FieldsShowTheirValuesByTheirItemsFormat) {
   EXPECT_EQ(FmtFieldFormat(a, FMT_ATTR_FORMAT), FMT_Format_Picture);
   EXPECT_EQ(FmtFieldFormat(c, FMT_ATTR_FORMAT), FMT_Format_UpperCase);
   EXPECT_TRUE(GetWindowLong(c, GWL_STYLE) & ES_UPPERCASE);
+  // An Invisible field shows a blank for each character once created.
+  HWND s = Control(h, secret);
+  ASSERT_TRUE(s);
+  TstPump();
+  EXPECT_EQ(SendMessage(s, EM_GETPASSWORDCHAR, 0, 0), ' ');
   // A number field takes no upper case; a currency format keeps the value and shows it anew.
   EXPECT_FALSE(RunSetFieldFormat(a, FMT_Format_UpperCase, 2, ITYP_Format));
   EXPECT_EQ(TstWindowText(a), "3.50");
@@ -1111,6 +1117,71 @@ TEST_F(WindowRunTest, AControlsActionsRunInItsForm) {
   EXPECT_TRUE(g_reports.empty());
   EXPECT_EQ(Handle(seen), Handle(h));
   EXPECT_EQ(Number(n), "2");
+}
+
+// While the application yields with no window let through, its windows' actions hear nothing;
+// yielding to all windows lets their messages reach the actions.
+HWND g_yieldTarget = 0;
+void SendTimerWhileYielding() {
+  if (IsWindow(g_yieldTarget)) SendMessage(g_yieldTarget, WM_TIMER, 4, 0);
+}
+
+TEST_F(WindowRunTest, YieldingToNoWindowKeepsMessagesFromTheActions) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  OnWindow(form, "KOM_Timer", {{0, SET, "nTimers = nTimers + 1"}});
+  std::vector<Line> busy;
+  for (int i = 0; i < 20; i++) busy.push_back({0, SET, "n = n + 1"});
+  OnWindow(form, "KOM_User", busy);
+  HITEM h = Var(ITYP_WindowVar, "hMain"), timers = Var(ITYP_NumberVar, "nTimers");
+  Var(ITYP_NumberVar, "n");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  g_yieldTarget = Handle(h);
+  RunSetYieldPump(SendTimerWhileYielding);
+  struct {
+    LONG yieldWindow;
+    const char* timers;
+  } const kCases[] = {{-1, "0"}, {0, "1"}};
+  for (const auto& c : kCases) {
+    RunSetYieldWindow(c.yieldWindow);
+    SendMessage(g_yieldTarget, KOM_User, 0, 0);
+    EXPECT_EQ(Number(timers), c.timers) << c.yieldWindow;
+  }
+  RunSetYieldPump(nullptr);
+  RunSetYieldWindow(0);
+  ASSERT_TRUE(g_reports.empty());
+}
+
+// The program's list of modeless windows holds the run-mode top-level windows while they are
+// up and not minimized.
+std::vector<HWND> g_modeless;
+void AddModeless(HWND h) {
+  if (std::find(g_modeless.begin(), g_modeless.end(), h) == g_modeless.end()) g_modeless.push_back(h);
+}
+void RemoveModeless(HWND h) { std::erase(g_modeless, h); }
+
+TEST_F(WindowRunTest, RunModeWindowsAreOnTheModelessListWhileUp) {
+  Window(ITYP_FormWindow, "frmMain");
+  Window(ITYP_FormWindow, "frmOther");
+  HITEM main = Var(ITYP_WindowVar, "hMain"), other = Var(ITYP_WindowVar, "hOther");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"}});
+  g_modeless.clear();
+  WobSetModelessHooks(AddModeless, RemoveModeless);
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND m = Handle(main), o = Handle(other);
+  auto listed = [](HWND h) { return std::count(g_modeless.begin(), g_modeless.end(), h); };
+  EXPECT_EQ(listed(m), 1);
+  EXPECT_EQ(listed(o), 1);
+  ShowWindow(m, SW_MINIMIZE);
+  EXPECT_EQ(listed(m), 0);
+  ShowWindow(m, SW_RESTORE);
+  EXPECT_EQ(listed(m), 1);
+  DestroyWindow(o);
+  EXPECT_EQ(listed(o), 0);
+  WobSetModelessHooks(nullptr, nullptr);
 }
 
 }  // namespace
