@@ -15,6 +15,41 @@
 #include "runtime/winctl.h"
 #include "sql/sqlrt.h"
 
+BOOL KorPutClipboardText(const std::string& text) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (!block) return FALSE;
+  if (char* p = (char*)GlobalLock(block)) {
+    memcpy(p, text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+  } else {
+    GlobalFree(block);
+    return FALSE;
+  }
+  if (!OpenClipboard(0)) {
+    GlobalFree(block);
+    return FALSE;
+  }
+  EmptyClipboard();
+  BOOL set = SetClipboardData(CF_TEXT, block) != 0;
+  CloseClipboard();
+  if (!set) GlobalFree(block);
+  return set;
+}
+
+BOOL KorTakeClipboardText(std::string* text) {
+  if (!OpenClipboard(0)) return FALSE;
+  BOOL found = FALSE;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = (const char*)GlobalLock(data)) {
+      text->assign(p, strnlen(p, GlobalSize(data)));
+      GlobalUnlock(data);
+      found = TRUE;
+    }
+  }
+  CloseClipboard();
+  return found;
+}
+
 namespace {
 
 const KorEditHooks* g_hooks = nullptr;
@@ -55,39 +90,13 @@ WORD KorEditDo() {
 
 // ---- clipboard text -----------------------------------------------------------------------------
 
-WORD KorEditCopyString(HSTRING text) {
-  std::string t = KorTakeText(text);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, t.size() + 1);
-  if (!block) return FALSE;
-  if (char* p = (char*)GlobalLock(block)) {
-    memcpy(p, t.c_str(), t.size() + 1);
-    GlobalUnlock(block);
-  } else {
-    GlobalFree(block);
-    return FALSE;
-  }
-  if (!OpenClipboard(0)) {
-    GlobalFree(block);
-    return FALSE;
-  }
-  EmptyClipboard();
-  BOOL set = SetClipboardData(CF_TEXT, block) != 0;
-  CloseClipboard();
-  if (!set) GlobalFree(block);
-  return set;
-}
+WORD KorEditCopyString(HSTRING text) { return KorPutClipboardText(KorTakeText(text)); }
 
 // The variable keeps its string unless the clipboard's text is stored in a new one.
 WORD KorEditPasteString(HSTRING* var) {
-  if (!OpenClipboard(0)) return FALSE;
-  HSTRING fresh = 0;
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* p = (const char*)GlobalLock(data)) {
-      fresh = KorNewString(std::string(p, strnlen(p, GlobalSize(data))));
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
+  std::string text;
+  if (!KorTakeClipboardText(&text)) return FALSE;
+  HSTRING fresh = KorNewString(text);
   if (!fresh) return FALSE;
   if (KorVar(var)) HSRelease(KorVar(var));
   KorSetVar(var, fresh);

@@ -6,6 +6,8 @@
 // FALSE while none is installed).
 #pragma once
 
+#include <string>
+
 #include "platform/win/wintypes.h"
 
 // Edit command codes: the first five are the window messages of the same numbers.
@@ -20,6 +22,12 @@ struct KorEditHooks {
   BOOL (*canEditCommand)(UINT command);   // whether the focus window can carry it out
 };
 void KorSetEditHooks(const KorEditHooks* hooks);
+
+// The clipboard's CF_TEXT: put there in a movable global block of the text's length + 1 bytes
+// (the clipboard opened without owner and emptied first), and read back up to its first NUL.
+// FALSE when the clipboard cannot be opened, has no room, or holds no text.
+BOOL KorPutClipboardText(const std::string& text);
+BOOL KorTakeClipboardText(std::string* text);
 
 // The extension hooks of 526: the active value (0 = off) and the loaded library's handle.
 WORD KorExtensionActive();

@@ -137,9 +137,9 @@ BOOL KorFmtFieldToStr(HWND field, HSTRING* out, BOOL formatted) {
                                      : FmtNumberToText(value, result, sizeof result));
   return done && KorStoreString(out, result);
 }
-// 196: the text parsed (by the field's format, or the canonical form) and shown in the format.
-BOOL KorFmtStrToField(HWND field, HSTRING textArg, BOOL formatted) {
-  std::string text = KorTakeText(textArg);
+}  // namespace
+
+BOOL KorFmtTextToField(HWND field, const std::string& text, BOOL formatted) {
   WORD data = RunIsWindow(field) ? RunGetFieldDataType(field) : 0;
   HWND form;
   WORD id;
@@ -162,6 +162,13 @@ BOOL KorFmtStrToField(HWND field, HSTRING textArg, BOOL formatted) {
   else
     parsed = FmtParseDateLiteral(trimmed.c_str(), value) == (int)trimmed.size();
   return parsed && ShowValue(field, data, value);
+}
+
+namespace {
+
+// 196: the text parsed (by the field's format, or the canonical form) and shown in the format.
+BOOL KorFmtStrToField(HWND field, HSTRING textArg, BOOL formatted) {
+  return KorFmtTextToField(field, KorTakeText(textArg), formatted);
 }
 
 // 180: the field's format word, -1 for a picture; 0 for a window that is no field.

@@ -6,6 +6,8 @@
 // installs.
 #pragma once
 
+#include <string>
+
 #include "platform/win/wintypes.h"
 
 // A field's text checked by its data type: an empty text, a String field and any window other
@@ -13,6 +15,12 @@
 // Number text that does not parse is FALSE and, with mode 1, shows "Invalid date value: %s" or
 // "Invalid number value: %s" with the text cut to 39 characters.
 BOOL RunValidateFieldText(HWND field, int mode);
+
+// A text shown in a field, a table column's context cell included: a Date/Time or Number text
+// parsed (by the field's format when formatted, else the canonical form; leading blanks
+// ignored) and shown in the field's format, any other text shown as it is. FALSE when the
+// window is no field or the text does not parse (the field is then left as it was).
+BOOL KorFmtTextToField(HWND field, const std::string& text, BOOL formatted);
 
 struct KorFieldFormatHooks {
   // A built-in format (Format: by the data type's allowed list; Input Mask: only 0), or a

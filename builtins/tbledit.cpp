@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "builtins/args.h"
+#include "builtins/edit.h"
+#include "builtins/fieldtests.h"
 #include "builtins/tblint.h"
 #include "builtins/window.h"
 #include "compiler/lexer.h"
@@ -206,20 +208,7 @@ WORD KorTblCopyRows(HWND table, const BYTE* on, const BYTE* off) {
     }
     text += line;
   }
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (DWORD)text.size() + 1);
-  if (!h) return FALSE;
-  char* p = (char*)GlobalLock(h);
-  memcpy(p, text.c_str(), text.size() + 1);
-  GlobalUnlock(h);
-  if (!OpenClipboard(table)) {
-    GlobalFree(h);
-    return FALSE;
-  }
-  EmptyClipboard();
-  BOOL ok = SetClipboardData(CF_TEXT, h) != 0;
-  CloseClipboard();
-  if (!ok) GlobalFree(h);
-  return ok;
+  return KorPutClipboardText(text);
 }
 
 // A lead byte of a double-byte character of the current code page.
@@ -257,33 +246,10 @@ std::vector<std::vector<std::string>> PasteLines(const std::string& text) {
   return lines;
 }
 
-// A cell's text into a column by the column's data type and format.
-BOOL StoreCell(HWND table, int index, const std::string& text) {
-  HWND column = KtbColumnWindow(table, index);
-  WORD type = RunGetFieldDataType(column);
-  if (type == kDataNumber || type == kDataDateTime) {
-    BYTE v[NUM_SIZE];
-    char shown[256] = "";
-    bool date = type == kDataDateTime;
-    BOOL ok = date ? FmtParseDateForField(column, v, text.c_str(), 0) : FmtParseNumberForField(column, v, text.c_str(), 0);
-    if (ok && !NumIsNull(v))
-      ok = date ? FmtFormatDateForField(column, shown, sizeof shown, v) : FmtFormatNumberForField(column, shown, sizeof shown, v);
-    return KtbSetCell(table, index, ok ? shown : "");
-  }
-  return KtbSetCell(table, index, text);
-}
-
 WORD KorTblPasteRows(HWND table) {
   if (!KtbIsKind(table)) return FALSE;
-  if (!OpenClipboard(table)) return FALSE;
   std::string text;
-  if (HANDLE h = GetClipboardData(CF_TEXT)) {
-    if (const char* p = (const char*)GlobalLock((HGLOBAL)h)) {
-      text.assign(p, strnlen(p, GlobalSize((HGLOBAL)h)));
-      GlobalUnlock((HGLOBAL)h);
-    }
-  }
-  CloseClipboard();
+  if (!KorTakeClipboardText(&text)) return FALSE;
   std::vector<int> order = KtbColumnsInPosition(table);
   BOOL stored = FALSE;
   for (const std::vector<std::string>& line : PasteLines(text)) {
@@ -291,7 +257,7 @@ WORD KorTblPasteRows(HWND table) {
     if (row == KOR_TBL_ERROR) break;
     KtbSetContext(table, row);
     for (size_t k = 0; k < line.size() && k < order.size(); k++)
-      if (StoreCell(table, order[k], line[k])) stored = TRUE;
+      if (KorFmtTextToField(KtbColumnWindow(table, order[k]), line[k], TRUE)) stored = TRUE;
   }
   return stored;
 }

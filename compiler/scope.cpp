@@ -26,7 +26,6 @@ struct ScopeContext {
 };
 
 ScopeContext g_ctx;
-FARPTR (*g_globalData)();
 HITEM (*g_statementItem)();
 
 }  // namespace
@@ -203,17 +202,7 @@ BOOL SymLookupName(const char* name, BYTE* entry) {
   return found;
 }
 
-void SymSetRunHooks(FARPTR (*globalData)(), HITEM (*statementItem)()) {
-  g_globalData = globalData;
-  g_statementItem = statementItem;
-}
-
-FARPTR SymGetGlobalVarPtr(const char* name) {
-  BYTE e[SYM_ENTRY_COPY];
-  FARPTR data = g_globalData ? g_globalData() : 0;
-  if (!data || !SymLookupName(name, e)) return 0;
-  return data + GetDword(e, entData);
-}
+void SymSetRunHooks(HITEM (*statementItem)()) { g_statementItem = statementItem; }
 
 BOOL SymLookupInStatementScope(const char* name, BYTE* entry) {
   HITEM item = g_statementItem ? g_statementItem() : 0;

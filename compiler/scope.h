@@ -41,8 +41,8 @@ void SymSetContextItem(HITEM item);
 BOOL SymLookupInScopes(const char* name, BYTE* entry);
 BOOL SymLookupName(const char* name, BYTE* entry);
 
-// For the run time: the global data block of the running application and the statement item
-// it executes, through the hooks it installs.
-void SymSetRunHooks(FARPTR (*globalData)(), HITEM (*statementItem)());
-FARPTR SymGetGlobalVarPtr(const char* name);     // 0 when not found or no application runs
+// For the run time: the statement item it executes, through the hook it installs. (A global
+// variable's slot by name is the run time's own service, RunGlobalVariableSlot, next to the
+// global data block it owns.)
+void SymSetRunHooks(HITEM (*statementItem)());
 BOOL SymLookupInStatementScope(const char* name, BYTE* entry);

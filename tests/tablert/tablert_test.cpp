@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appfile/textread.h"
+#include "builtins/edit.h"
 #include "builtins/tables.h"
 #include "fed/tableglue.h"
 #include "tests/tablert/tablert_fixture.h"
@@ -273,6 +274,20 @@ TEST_F(TableEditTest, CopyAndPasteRows) {
   BYTE zero[NUM_SIZE];
   NumFromLong(zero, 0);
   EXPECT_EQ(copyRows(Tbl(), zero, zero), FALSE);
+}
+
+// Each pasted cell goes in as the field would take it: a number column's text is parsed (leading
+// blanks ignored) and shown in the column's format; a cell that does not parse stays empty and
+// does not count as stored, so a paste of nothing but such cells is FALSE.
+TEST_F(TableEditTest, PastedCellsGoInByTheColumnsDataType) {
+  HITEM t = Filled(1, "SELECT 1 FROM orders");
+  Act(t, {{0, SET, "nOk = nOk"}});
+  auto pasteRows = KrnProcAs<WORD(HWND)>(KorBuiltinTable()[324 - 1]);
+  ASSERT_TRUE(KorPutClipboardText("  12\tTwelve\r\nx\tBad\r\n"));
+  EXPECT_EQ(pasteRows(Tbl()), TRUE);
+  ASSERT_TRUE(KorPutClipboardText("x\r\n"));
+  EXPECT_EQ(pasteRows(Tbl()), FALSE);
+  EXPECT_EQ(Shown(Tbl()), (std::vector<std::string>{"1|C999", "12|Twelve", "|Bad", "|"}));
 }
 
 // TBL_FillNormal: the table asks for the rows it shows, and for more as it scrolls.
