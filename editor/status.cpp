@@ -159,18 +159,27 @@ int EdcPumpStatusDialog() {
   g_pumpCounter = 0;
   if (!g_dialog || g_unattended) return 0;
   g_pressed = 0;
-  HWND button = GetDlgItem(g_dialog, kButton);
+  // Only the button's messages and the paints are taken out of the queue; everything else (keys
+  // and commands typed meanwhile) stays queued for when the operation ends.
+  auto dispatch = [](MSG* msg) {
+    if (!IsDialogMessage(g_dialog, msg)) {
+      TranslateMessage(msg);
+      DispatchMessage(msg);
+    }
+  };
   MSG msg;
-  while (g_dialog && PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-    bool paint = msg.message == WM_PAINT || msg.message == WM_PAINTICON;
-    if (paint && msg.hwnd && (OedIsViewWindow(msg.hwnd) || msg.hwnd == OedEditControl())) {
+  while (g_dialog) {
+    HWND button = GetDlgItem(g_dialog, kButton);
+    if (button && PeekMessage(&msg, button, 0, 0, PM_REMOVE)) {
+      dispatch(&msg);
+      continue;
+    }
+    if (!PeekMessage(&msg, 0, WM_PAINT, WM_PAINT, PM_REMOVE) && !PeekMessage(&msg, 0, WM_PAINTICON, WM_PAINTICON, PM_REMOVE))
+      break;
+    if (msg.hwnd && (OedIsViewWindow(msg.hwnd) || msg.hwnd == OedEditControl())) {
       break;   // the views and the edit keep their update regions: repainted when it ends
     }
-    if (!paint && (!button || msg.hwnd != button)) continue;
-    if (!IsDialogMessage(g_dialog, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
+    dispatch(&msg);
   }
   return g_pressed;
 }

@@ -233,11 +233,17 @@ BOOL OwnVisible(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE
 BOOL IsPress(UINT msg) { return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN; }
 
 // Lets the pending field validate before a control takes the focus or a press; FALSE when it
-// refused (the message is swallowed). A press interrupted by a focus change gets its button-up.
+// refused (the message is swallowed). The control sees the press only after the validation, so
+// a press whose button-up was taken from the queue meanwhile (by the run time's yield or a box's
+// loop, before the control had the press) or that a focus change interrupted gets its button-up
+// again.
 BOOL Gate(HWND hwnd, UINT msg, LPARAM lParam, BOOL (*step)(HWND)) {
+  int vk = msg == WM_LBUTTONDOWN ? VK_LBUTTON : VK_RBUTTON;
+  BOOL held = IsPress(msg) && GetKeyState(vk) < 0;
   FedSetFocusLost(FALSE);
   if (!step(hwnd)) return FALSE;
-  if (FedFocusLost() && IsPress(msg) && IsWindow(hwnd))
+  if (!IsPress(msg) || !IsWindow(hwnd)) return TRUE;
+  if (FedFocusLost() || (held && GetKeyState(vk) >= 0))
     PostMessage(hwnd, msg == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP, 0, lParam);
   return TRUE;
 }

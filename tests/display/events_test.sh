@@ -2,8 +2,8 @@
 # samples/events.apt in fdxexec40 under a real X server, driven as a user drives it (xdotool):
 # the form lists every message its objects hear; the run is given a file that gets the same
 # lines. The creation messages come first and KOM_CreateComplete after them; a name of "x" is
-# refused by its KOM_Validate and keeps the focus; an accepted name hears KOM_FieldEdit; a
-# click on the button, and a drag of "apple" from one list to the other (the source asked, the
+# refused by its KOM_Validate and keeps the focus; an accepted name hears KOM_FieldEdit; the
+# click on the button that validated it, and a drag of "apple" from one list to the other (the source asked, the
 # target entered and dropped on, the source told), arrive in that order; closing the form ends
 # the run.
 # Usage: events_test.sh PATH-TO-FDXEXEC40 SAMPLES-DIR [SCREENSHOT-DIR]
@@ -27,16 +27,16 @@ click() {   # click X Y: a click at that place of the screen
   sleep 0.4
 }
 shot created
-click 363 98   # the button
 # The name "x" is refused: the focus stays in Name.
 click 150 97
 xdotool type --delay 80 x
 sleep 0.3
 click 150 136
-# An accepted name, then an age.
+# An accepted name, validated by the click on the button that follows it, then an age.
 xdotool key BackSpace
 xdotool type --delay 80 Ann
 sleep 0.3
+click 363 98   # the button
 click 150 136
 xdotool type --delay 80 42
 sleep 0.3
@@ -73,10 +73,11 @@ expect_in_order() {
 }
 expect_in_order "frmEvents KOM_Create" "dfName KOM_Create" "dfAge KOM_Create" "pbClick KOM_Create" \
   "lbFrom KOM_Create" "lbTo KOM_Create" "lbLog KOM_Create" "frmEvents KOM_CreateComplete"
-expect_in_order "frmEvents KOM_CreateComplete" "pbClick KOM_Click" "dfName KOM_Validate: refused" \
-  "dfName KOM_Validate: valid" "dfName KOM_FieldEdit" "dfName KOM_KillFocus" "dfAge KOM_SetFocus" \
+expect_in_order "frmEvents KOM_CreateComplete" "dfName KOM_Validate: refused" \
+  "dfName KOM_Validate: valid" "dfName KOM_FieldEdit" "pbClick KOM_Click" "dfAge KOM_SetFocus" \
   "lbFrom KOM_DragStart" "lbTo KOM_DragEnter" "lbTo KOM_DragDrop" "lbFrom KOM_DragNotify: dropped" \
   "lbFrom KOM_DragEnd"
+expect_in_order "dfName KOM_Validate: valid" "dfName KOM_KillFocus" "dfAge KOM_SetFocus"
 # A refused name keeps the focus: no KillFocus between the refusal and the accepted name.
 sed -n '/^dfName KOM_Validate: refused$/,/^dfName KOM_Validate: valid$/p' "$work/lines.log" |
   grep -qx "dfName KOM_KillFocus" && fail "the refused name let the focus go"

@@ -102,19 +102,23 @@ TEST_F(Status, TheButtonAndThePump) {
   UpdateWindow(dlg);
   // The other top-level windows are disabled while it exists (the frame itself is not).
   EXPECT_TRUE(IsWindowEnabled(OedFrameWindow()));
-  // A click on the button is seen by the next 50th pump; input for other windows is dropped.
+  // A click on the button is seen by the next 50th pump, behind a key typed before it; the key
+  // and a command for other windows stay queued for when the operation ends.
   RECT b = TstWindowRect(GetDlgItem(dlg, 2));
+  SetFocus(OedFrameWindow());
+  TstKeyDown('A', 'a');
+  PostMessage(OedFrameWindow(), WM_COMMAND, 741, 0);
+  TstMouseDown((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  TstMouseUp((b.left + b.right) / 2, (b.top + b.bottom) / 2);
   int calls = 0, pressed = 0;
-  for (int round = 0; round < 2 && !pressed; round++) {
-    TstMouseDown((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    TstMouseUp((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    PostMessage(OedFrameWindow(), WM_COMMAND, 741, 0);
-    for (int i = 0; i < 50 && !pressed; i++, calls++) pressed = EdcPumpStatusDialog();
-  }
+  for (int i = 0; i < 100 && !pressed; i++, calls++) pressed = EdcPumpStatusDialog();
   EXPECT_EQ(pressed, IDCANCEL);
   EXPECT_LE(calls, 50);
   MSG msg;
-  EXPECT_FALSE(PeekMessage(&msg, OedFrameWindow(), WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
+  EXPECT_TRUE(PeekMessage(&msg, 0, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, (WPARAM)'A');
+  EXPECT_TRUE(PeekMessage(&msg, OedFrameWindow(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 741u);
   EdcCloseStatusDialog();
 }
 

@@ -815,6 +815,49 @@ TEST_F(WindowRunTest, ClicksAndFocusReachTheControlsActions) {
   EXPECT_EQ(String(log), "in out click ");
 }
 
+// A click on a push button while an edited field is pending: the field's KOM_Validate action runs
+// long enough to yield, and the queued button-up the yield lets through must not cost the click.
+// A refusal keeps the field and drops the click.
+TEST_F(WindowRunTest, AClickThatValidatesAnEditedFieldStillClicks) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM ok = Child(form, ITYP_PushButton, "pbOk", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  HITEM name = Child(form, ITYP_Field, "dfName", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=60"}});
+  OnWindow(name, "KOM_Validate", {{0, SET, "i = 0"},
+                                  {0, ITYP_WhileStmt, "i < 40"},
+                                  {1, SET, "i = i + 1"},
+                                  {0, SET, "sLog = sLog || 'valid '"},
+                                  {0, ITYP_ReturnStmt, "nAnswer"}});
+  OnWindow(ok, "KOM_Click", {{0, SET, "sLog = sLog || 'click '"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), log = Var(ITYP_StringVar, "sLog"), answer = Var(ITYP_NumberVar, "nAnswer");
+  Var(ITYP_NumberVar, "i");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  RunSetYieldPump([] {
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) Process(&msg);
+  });
+  HWND button = Control(h, ok), field = Control(h, name);
+  ASSERT_TRUE(button && field);
+  struct {
+    int answer;
+    const char* log;
+    bool fieldKeepsFocus;
+  } const kCases[] = {{0, "valid ", true}, {1, "valid valid click ", false}};
+  for (const auto& c : kCases) {
+    NumFromLong(Global(answer), c.answer);
+    TstRunClock(1000);   // each case a click of its own, not the second of a double click
+    SetFocus(field);
+    TstType("Ann");
+    RECT r = TstWindowRect(button);
+    TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(String(log), c.log) << c.answer;
+    EXPECT_EQ(GetFocus() == field, c.fieldKeepsFocus) << c.answer;
+    EXPECT_EQ(GetCapture(), (HWND)0) << c.answer;
+  }
+  RunSetYieldPump(nullptr);
+}
+
 // A field shows its value by the format its item names: its own picture, a built-in format and
 // a refused one; a change of format keeps the value shown.
 TEST_F(WindowRunTest, FieldsShowTheirValuesByTheirItemsFormat) {
