@@ -10,6 +10,7 @@
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/print.h"
+#include "builtins/sysui.h"
 #include "builtins/window.h"
 #include "fed/accframe.h"
 #include "fed/input.h"
@@ -190,3 +191,11 @@ const KorPrintHooks kPrint = {WobFormGeometryHook};
 
 const KorEditHooks* WobEditBuiltinHooks() { return &kEdit; }
 const KorPrintHooks* WobPrintBuiltinHooks() { return &kPrint; }
+
+void WobInstallServiceBuiltinHooks(BOOL on) {
+  KorSetSystemUiHooks(on ? WobSystemUiHooks() : nullptr);
+  KorSetListHooks(on ? WobListBuiltinHooks() : nullptr);
+  KorSetFieldFormatHooks(on ? WobFieldFormatHooks() : nullptr);
+  KorSetEditHooks(on ? WobEditBuiltinHooks() : nullptr);
+  KorSetPrintHooks(on ? WobPrintBuiltinHooks() : nullptr);
+}

@@ -266,6 +266,9 @@ const KorEditHooks* WobEditBuiltinHooks();
 // The engine's part of the print built-ins: the page geometry of forms.
 struct KorPrintHooks;
 const KorPrintHooks* WobPrintBuiltinHooks();
+// Installs the five above in the built-ins, as every program that runs windows does (on = FALSE
+// takes them out again).
+void WobInstallServiceBuiltinHooks(BOOL on);
 
 // ---- windowless statics (FedStaticsBlock) ----------------------------------------------------
 // Header: total count, counts of texts, frames, lines (words 0-6), offset of the newest record

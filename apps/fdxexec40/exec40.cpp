@@ -137,11 +137,7 @@ bool StartWindowEngine() {
     return h;
   }();
   KorSetWindowHooks(&kWindowBuiltins);
-  KorSetSystemUiHooks(WobSystemUiHooks());
-  KorSetListHooks(WobListBuiltinHooks());
-  KorSetFieldFormatHooks(WobFieldFormatHooks());
-  KorSetEditHooks(WobEditBuiltinHooks());
-  KorSetPrintHooks(WobPrintBuiltinHooks());
+  WobInstallServiceBuiltinHooks(TRUE);
   RunSetRoutingHooks(WobRoutingHooks());
   SymSetWindowItemHook(WindowItem);
   MnuSetConditionHook(RunEvalWindowCondition);

@@ -883,11 +883,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
       },
   };
   KorSetOutlineHooks(&kOutlineBuiltins);
-  KorSetSystemUiHooks(WobSystemUiHooks());
-  KorSetListHooks(WobListBuiltinHooks());
-  KorSetFieldFormatHooks(WobFieldFormatHooks());
-  KorSetEditHooks(WobEditBuiltinHooks());
-  KorSetPrintHooks(WobPrintBuiltinHooks());
+  WobInstallServiceBuiltinHooks(TRUE);
   FmtSetMessageProc(FmtMessageBox);
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);

@@ -92,11 +92,7 @@ class WindowRunTest : public RunOutlineTest {
     hooks_.disableOtherWindows = DisableOthers;
     hooks_.processMessage = Process;
     KorSetWindowHooks(&hooks_);
-    KorSetSystemUiHooks(WobSystemUiHooks());
-    KorSetListHooks(WobListBuiltinHooks());
-    KorSetFieldFormatHooks(WobFieldFormatHooks());
-    KorSetEditHooks(WobEditBuiltinHooks());
-    KorSetPrintHooks(WobPrintBuiltinHooks());
+    WobInstallServiceBuiltinHooks(TRUE);
     RunSetUserModeHooks(WobUserModeHooks());
   }
   void TearDown() override {
@@ -106,11 +102,7 @@ class WindowRunTest : public RunOutlineTest {
     }
     RunSetUserModeHooks(nullptr);
     KorSetWindowHooks(nullptr);
-    KorSetSystemUiHooks(nullptr);
-    KorSetListHooks(nullptr);
-    KorSetFieldFormatHooks(nullptr);
-    KorSetEditHooks(nullptr);
-    KorSetPrintHooks(nullptr);
+    WobInstallServiceBuiltinHooks(FALSE);
     RunSetControlHooks(nullptr);
     AttrCacheClear();
     TstEnd();
