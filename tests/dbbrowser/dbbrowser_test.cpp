@@ -26,6 +26,7 @@
 #include "sql/dbc.h"
 #include "table/table.h"
 #include "tests/dorvel/pgcluster.h"
+#include "tests/table/celltext.h"
 
 namespace {
 
@@ -87,18 +88,6 @@ std::vector<std::string> ListItems(HWND list) {
   return items;
 }
 
-// The text of a cell of a table window (through a far buffer, as the table writes it).
-std::string Cell(HWND table, int row, int column) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 256);
-  char* p = (char*)GlobalLock(h);
-  FARPTR fp = NativeToFar(p);
-  WORD rec[5] = {(WORD)row, (WORD)column, LOWORD(fp), HIWORD(fp), 256};
-  SendMessage(table, TBL_GetRowCellText, 0, (LPARAM)rec);
-  std::string s = p;
-  GlobalUnlock(h);
-  GlobalFree(h);
-  return s;
-}
 
 // Every row of a table window, its cells joined by '|'.
 std::vector<std::string> Rows(HWND table) {
@@ -107,7 +96,7 @@ std::vector<std::string> Rows(HWND table) {
   int columns = (int)SendMessage(table, TBL_GetColumnCount, 0, 0);
   for (int r = 0; r <= last; r++) {
     std::string row;
-    for (int c = 0; c < columns; c++) row += (c ? "|" : "") + Cell(table, r, c);
+    for (int c = 0; c < columns; c++) row += (c ? "|" : "") + TstTableCellText(table, r, c);
     rows.push_back(row);
   }
   return rows;

@@ -29,6 +29,7 @@
 #include "shell/prefs.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
+#include "tests/table/celltext.h"
 
 namespace {
 
@@ -466,18 +467,6 @@ TEST_F(Debugger, StackTraceLines) {
   EXPECT_EQ(DbgFormatStackLine(0), "HUH?");
 }
 
-// A cell of a table window as it shows it.
-std::string GridCell(HWND table, int row, int column) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 128);
-  char* buf = (char*)GlobalLock(h);
-  FARPTR fp = NativeToFar(buf);
-  WORD rec[5] = {(WORD)row, (WORD)column, LOWORD(fp), HIWORD(fp), 120};
-  SendMessage(table, TBL_GetRowCellText, 0, (LPARAM)rec);
-  std::string text = buf;
-  GlobalUnlock(h);
-  GlobalFree(h);
-  return text;
-}
 
 // Watch Variables opened at a stop: the five default names, then the watches given, each
 // evaluated in the stop's registers; what does not evaluate reads "Cannot Evaluate!".
@@ -490,7 +479,7 @@ TEST_F(Debugger, WatchVariablesEvaluateAtTheStop) {
     DbgSetWatches({"i", "nTotal", "n", "'x' || 'y'", "i +", "a watch expression that is longer than forty characters"});
     for (int i = 0; i < DbgWatchCount(); i++) values.push_back(DbgWatchValue(i));
     HWND grid = GetDlgItem(DbgWatchWindow(), IDC_DBG_WATCHPLACE);
-    for (int i = 0; i < 2; i++) cells.push_back(GridCell(grid, i, 0) + "=" + GridCell(grid, i, 1));
+    for (int i = 0; i < 2; i++) cells.push_back(TstTableCellText(grid, i, 0) + "=" + TstTableCellText(grid, i, 1));
   };
   s.actions = {"open:1107", "call", "continue", "continue", "continue"};
   if (const char* shot = getenv("FDX_DEBUG_SHOT")) s.actions.insert(s.actions.begin() + 2, std::string("shot:") + shot);

@@ -3,6 +3,7 @@
 
 #include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
+#include "tests/table/celltext.h"
 
 #include <cstring>
 
@@ -111,20 +112,7 @@ HWND TableTest::MakeTable(const std::vector<ColumnSpec>& cols, int x, int y, int
   return table;
 }
 
-std::string TableTest::Cell(int row, int column) {
-  char buf[256];
-  WORD rec[5] = {(WORD)row, (WORD)column, 0, 0, sizeof buf};
-  // The buffer must be a far pointer: copy through a global block.
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof buf);
-  char* p = (char*)GlobalLock(h);
-  FARPTR fp = NativeToFar(p);
-  rec[2] = LOWORD(fp), rec[3] = HIWORD(fp);
-  Send(TBL_GetRowCellText, 0, (LPARAM)rec);
-  strcpy(buf, p);
-  GlobalUnlock(h);
-  GlobalFree(h);
-  return buf;
-}
+std::string TableTest::Cell(int row, int column) { return TstTableCellText(table, row, column); }
 
 void TableTest::Scroll(int& top, int& first, int& last) {
   WORD rec[4] = {};

@@ -13,6 +13,7 @@
 #include "table/table.h"
 #include "tests/sqlrt/sqlite_rows.h"
 #include "tests/winrun/winrun_fixture.h"
+#include "tests/table/celltext.h"
 
 namespace {
 
@@ -92,20 +93,11 @@ class TableRunTest : public WindowRunTest {
     std::vector<std::string> rows;
     int columns = (int)SendMessage(table, TBL_GetColumnCount, 0, 0);
     LONG last = (SHORT)SendMessage(table, TBL_GetLastRow, 0, 0);
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 256);
-    char* buf = (char*)GlobalLock(h);
-    FARPTR far = NativeToFar(buf);
     for (LONG r = 0; r <= last; r++) {
       std::string row;
-      for (int c = 0; c < columns; c++) {
-        WORD record[5] = {(WORD)r, (WORD)c, LOWORD(far), HIWORD(far), 256};
-        SendMessage(table, TBL_GetRowCellText, 0, (LPARAM)record);
-        row += std::string(c ? "|" : "") + buf;
-      }
+      for (int c = 0; c < columns; c++) row += std::string(c ? "|" : "") + TstTableCellText(table, (int)r, c);
       rows.push_back(row);
     }
-    GlobalUnlock(h);
-    GlobalFree(h);
     return rows;
   }
   std::string Title(HWND table, int c) {
