@@ -9,10 +9,12 @@
 #include "builtins/edit.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
+#include "builtins/outlines.h"
 #include "builtins/print.h"
 #include "builtins/sysui.h"
 #include "builtins/window.h"
 #include "fed/accframe.h"
+#include "fed/designops.h"
 #include "fed/input.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
@@ -192,10 +194,25 @@ const KorPrintHooks kPrint = {WobFormGeometryHook};
 const KorEditHooks* WobEditBuiltinHooks() { return &kEdit; }
 const KorPrintHooks* WobPrintBuiltinHooks() { return &kPrint; }
 
+KorOutlineHooks WobOutlineBuiltinHooks() {
+  KorOutlineHooks h = {};
+  h.deleteItemWithWindow = FedDeleteItemWithWindow;
+  h.childrenDeleted = FedChildrenDeleted;
+  h.itemInserted = FedItemInserted;
+  h.applyAttribute = FedApplyAttribute;
+  h.findItemWindow = [](HOUTLINE outline, HITEM item) -> HWND {
+    HITEM owner = 0;
+    return FedFindItemWindow(outline, &owner, item);
+  };
+  return h;
+}
+
 void WobInstallServiceBuiltinHooks(BOOL on) {
+  static const KorOutlineHooks kOutlines = WobOutlineBuiltinHooks();
   KorSetSystemUiHooks(on ? WobSystemUiHooks() : nullptr);
   KorSetListHooks(on ? WobListBuiltinHooks() : nullptr);
   KorSetFieldFormatHooks(on ? WobFieldFormatHooks() : nullptr);
   KorSetEditHooks(on ? WobEditBuiltinHooks() : nullptr);
   KorSetPrintHooks(on ? WobPrintBuiltinHooks() : nullptr);
+  KorSetOutlineHooks(on ? &kOutlines : nullptr);
 }

@@ -266,7 +266,13 @@ const KorEditHooks* WobEditBuiltinHooks();
 // The engine's part of the print built-ins: the page geometry of forms.
 struct KorPrintHooks;
 const KorPrintHooks* WobPrintBuiltinHooks();
-// Installs the five above in the built-ins, as every program that runs windows does (on = FALSE
+// The engine's part of the outline built-ins: items deleted with their windows, inserted and
+// changed items applied to live windows, the window kept for an item. The designer's and the
+// outline editor's parts (design windows, tools, selection, customising) are the development
+// environment's to add: without them those built-ins answer FALSE.
+struct KorOutlineHooks;
+KorOutlineHooks WobOutlineBuiltinHooks();
+// Installs the six above in the built-ins, as every program that runs windows does (on = FALSE
 // takes them out again).
 void WobInstallServiceBuiltinHooks(BOOL on);
 

@@ -834,56 +834,51 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   KorSetWindowHooks(&kWindowBuiltins);
   RunSetRoutingHooks(WobRoutingHooks());
   SymSetWindowItemHook(WindowItem);   // class message tables are found by the window's item
-  // The outline built-ins reach the designer and the outline editor.
-  static const KorOutlineHooks kOutlineBuiltins = {
-      FedDeleteItemWithWindow,
-      FedChildrenDeleted,
-      FedItemInserted,
-      FedApplyAttribute,
-      [](HOUTLINE outline, HITEM item, HWND parent, HWND notify) -> HWND {
-        HWND w = WobCreateItemWindow(outline, item, parent, FALSE, nullptr);
-        if (w) WobSetObjWord(w, WOW_NOTIFYWINDOW, (WORD)notify);
-        return w;
-      },
-      [](HOUTLINE outline, HITEM item) -> HWND {
-        HITEM owner = 0;
-        return FedFindItemWindow(outline, &owner, item);
-      },
-      FedAddRevealArea,
-      WobSetFormFlags,
-      WobTestFormFlags,
-      [](WORD tool) { FedSelectTool(tool, ItypWindowKind(tool), TRUE); },
-      FedCurrentTool,
-      FedSetStateFlags,
-      FedTestStateFlags,
-      FedCanArrange,
-      FedArrangeSelection,
-      [](HWND form, LPCSTR caption) { return FedOpenTabOrder(form, form, caption && *caption ? caption : nullptr); },
-      [](HOUTLINE outline, HITEM item, BOOL clearOthers) -> BOOL {
-        return DocInOutline(outline, [&] { return EdcSelectItem(item, TRUE, TRUE, clearOthers, 0); });
-      },
-      [](HOUTLINE outline, HITEM item) -> BOOL {
-        return DocInOutline(outline, [&] { return EdcToggleItemSelectionCur(item, 0, TRUE); });
-      },
-      EdcClearScrollTarget,
-      EdcScrollTargetIntoView,
-      nullptr,   // moving the selection to the front or back is not in the editor yet
-      nullptr,
-      [](HOUTLINE outline, HITEM item) -> BOOL {
-        return DocInOutline(outline, [&] { return OedCanCustomizeItem(item); });
-      },
-      [](HOUTLINE outline, HITEM item, HWND host) -> BOOL {
-        return OedOpenDialogMenu(outline, item, host, TPM_RIGHTBUTTON);
-      },
-      OedChooserHideType,
-      OedSetCustomCmd,
-      OedClearCustomCmds,
-      [](HOUTLINE outline, HITEM item) {
-        if (outline == DocGetCurrent()) OedRepaintItem(item, 0, FALSE);
-      },
-  };
-  KorSetOutlineHooks(&kOutlineBuiltins);
   WobInstallServiceBuiltinHooks(TRUE);
+  // The outline built-ins reach the designer and the outline editor besides the engine.
+  static const KorOutlineHooks kOutlineBuiltins = [] {
+    KorOutlineHooks h = WobOutlineBuiltinHooks();
+    h.createDesignWindow = [](HOUTLINE outline, HITEM item, HWND parent, HWND notify) -> HWND {
+      HWND w = WobCreateItemWindow(outline, item, parent, FALSE, nullptr);
+      if (w) WobSetObjWord(w, WOW_NOTIFYWINDOW, (WORD)notify);
+      return w;
+    };
+    h.addRevealArea = FedAddRevealArea;
+    h.setFormFlags = WobSetFormFlags;
+    h.testFormFlags = WobTestFormFlags;
+    h.selectTool = [](WORD tool) { FedSelectTool(tool, ItypWindowKind(tool), TRUE); };
+    h.currentTool = FedCurrentTool;
+    h.setStateFlags = FedSetStateFlags;
+    h.testStateFlags = FedTestStateFlags;
+    h.canArrange = FedCanArrange;
+    h.arrange = FedArrangeSelection;
+    h.openTabOrder = [](HWND form, LPCSTR caption) {
+      return FedOpenTabOrder(form, form, caption && *caption ? caption : nullptr);
+    };
+    h.selectItem = [](HOUTLINE outline, HITEM item, BOOL clearOthers) -> BOOL {
+      return DocInOutline(outline, [&] { return EdcSelectItem(item, TRUE, TRUE, clearOthers, 0); });
+    };
+    h.toggleSelection = [](HOUTLINE outline, HITEM item) -> BOOL {
+      return DocInOutline(outline, [&] { return EdcToggleItemSelectionCur(item, 0, TRUE); });
+    };
+    h.clearScrollTarget = EdcClearScrollTarget;
+    h.scrollTargetIntoView = EdcScrollTargetIntoView;
+    // Moving the selection to the front or back is not in the editor yet: those stay FALSE.
+    h.canCustomize = [](HOUTLINE outline, HITEM item) -> BOOL {
+      return DocInOutline(outline, [&] { return OedCanCustomizeItem(item); });
+    };
+    h.openDialogMenu = [](HOUTLINE outline, HITEM item, HWND host) -> BOOL {
+      return OedOpenDialogMenu(outline, item, host, TPM_RIGHTBUTTON);
+    };
+    h.dontCustomizeType = OedChooserHideType;
+    h.setCustomCmd = OedSetCustomCmd;
+    h.clearCustomCmds = OedClearCustomCmds;
+    h.itemChanged = [](HOUTLINE outline, HITEM item) {
+      if (outline == DocGetCurrent()) OedRepaintItem(item, 0, FALSE);
+    };
+    return h;
+  }();
+  KorSetOutlineHooks(&kOutlineBuiltins);
   FmtSetMessageProc(FmtMessageBox);
   // Menu entries gray and check by their Enabled when / Checked when in the running application.
   MnuSetConditionHook(RunEvalWindowCondition);

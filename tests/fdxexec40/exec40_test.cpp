@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "appfile/appfile.h"
+#include "outline/doc.h"
+#include "outline/indoc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -139,6 +145,39 @@ TEST_F(Exec40Test, FormSampleRunsWithItsWindow) {
   EXPECT_EQ(Exec40Run(WriteVariant(text), {}), 0);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0] << err;
+}
+
+// The outline built-ins that need no designer work in the engine: the application opens another
+// one, deletes its table window with 426 and saves it; a design window and a designer tool are
+// refused, there being no designer.
+TEST_F(Exec40Test, AnotherApplicationChangedWithoutTheDesigner) {
+  std::string out = WriteVariant("") + ".app";
+  files.push_back(out);
+  std::string text = Sample();
+  const std::string vars = "\t\t\tNumber: nSum\n", startup = "\t\t\tOn KOM_AppStartup\n";
+  ASSERT_NE(text.find(vars), std::string::npos);
+  text.insert(text.find(vars), "\t\t\tWindow Handle: hOther\n\t\t\tNumber: nItem\n");
+  ASSERT_NE(text.find(startup), std::string::npos);
+  text.insert(text.find(startup) + startup.size(),
+              "\t\t\t\tSet hOther = KorOutlineLoad( '" + std::string(FDX_SOURCE_DIR) + "/samples/table.apt' )\n"
+              "\t\t\t\tSet nItem = KorOutlineChildOfType( hOther, KorOutlineTop( hOther ), 2, TRUE )\n"
+              "\t\t\t\tIf KorOutlineDeleteItem( hOther, nItem ) AND NOT KorOutlineSetDrawTool( hWndNULL, 1 ) AND "
+              "KorOutlineCreateDesignWindow( hOther, KorOutlineChildOfType( hOther, KorOutlineTop( hOther ), 1, TRUE ), "
+              "hWndNULL, hWndNULL ) = hWndNULL\n"
+              "\t\t\t\t\tCall KorOutlineSave( hOther, '" + out + "' )\n"
+              "\t\t\t\tCall KorOutlineUnload( hOther )\n");
+  EXPECT_EQ(Exec40Run(WriteVariant(text), {}), 0);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+  HOUTLINE saved = AppFileOpenAsOutline(0, out.c_str(), TRUE);
+  ASSERT_NE(saved, 0) << out;
+  std::vector<WORD> types;
+  DocInOutline(saved, [&] {
+    for (HITEM i = OutlGetFirstChildRaw(OutlGetFirstChildRaw(OutlDocRoot())); i; i = OutlGetNextSiblingRaw(i))
+      types.push_back(OutlItemType(i));
+  });
+  DocFree(saved);
+  EXPECT_EQ(std::count(types.begin(), types.end(), (WORD)ITYP_TableWindow), 0);
+  EXPECT_EQ(std::count(types.begin(), types.end(), (WORD)ITYP_FormWindow), 1);
 }
 
 TEST_F(Exec40Test, MissingFile) {

@@ -7,9 +7,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "apps/fdxexec40/exec40.h"
+#include "appfile/appfile.h"
+#include "outline/doc.h"
+#include "outline/indoc.h"
+#include "outline/itype.h"
+#include "outline/attr.h"
+#include "outline/tree.h"
 #include "tests/display/pngread.h"
 #include "tests/fdxexec40/runprogram.h"
 
@@ -77,6 +85,48 @@ TEST_F(Exec40Screenshot, SixWindowsCascadedByTheReplayedClick) {
   for (int x = 100; x < 200; x++)
     for (int y = 188; y < 200; y++) ink += png.At(x, y) == RGB(0, 0, 0);
   EXPECT_GT(ink, 20);
+}
+
+// The outline browser on a copy of samples/table.apt: the replay finds colCustomer, turns flag 1
+// on, flag 2 on and flag 1 off again, copies the column into a new table tblCopy and saves the
+// outline as browsed.app, which opens here as an outline with the copy in tblCopy's contents.
+TEST_F(Exec40Screenshot, BrowserCopiesAColumnAndSavesTheOutlineUnderANewName) {
+  {
+    std::ifstream in(kSamples + "table.apt", std::ios::binary);
+    std::ofstream(dir + "/table.apt", std::ios::binary) << in.rdbuf();
+  }
+  Png png;
+  Shoot("browser.apt", "fdxexec40-browser.input", &png);
+  EXPECT_EQ(png.At(300, 360), kNavy);   // the copy's line chosen in the list
+  ASSERT_TRUE(Exec40Startup());
+  HOUTLINE saved = AppFileOpenAsOutline(0, (dir + "/browsed.app").c_str(), TRUE);
+  ASSERT_NE(saved, 0);
+  struct Column {
+    std::string table;
+    int flags;
+  };
+  std::vector<Column> customers;
+  std::vector<std::string> tables;
+  DocInOutline(saved, [&] {
+    auto text = [](HITEM i) {
+      char value[64] = "";
+      AttrCopyValueText(i, ATTR_OWN, value, sizeof value);
+      return std::string(value);
+    };
+    for (HITEM t = OutlGetFirstChildRaw(OutlGetFirstChildRaw(OutlDocRoot())); t; t = OutlGetNextSiblingRaw(t)) {
+      if (OutlItemType(t) != ITYP_TableWindow) continue;
+      tables.push_back(text(t));
+      for (HITEM c = OutlGetFirstChildRaw(OutlFindChild(t, ITYP_TableContents, FALSE)); c; c = OutlGetNextSiblingRaw(c))
+        if (text(c) == "colCustomer") customers.push_back({text(t), OutlGetUserFlags(c)});
+    }
+  });
+  DocFree(saved);
+  EXPECT_EQ(tables, (std::vector<std::string>{"tblOrders", "tblCopy"}));
+  ASSERT_EQ(customers.size(), 2u);
+  EXPECT_EQ(customers[0].table, "tblOrders");
+  EXPECT_EQ(customers[0].flags, 2);
+  EXPECT_EQ(customers[1].table, "tblCopy");
+  EXPECT_EQ(customers[1].flags, 2);   // the copy carries the flags its original had
 }
 
 // What goes wrong with the options: the status and the program's words for it. A screenshot or

@@ -533,6 +533,216 @@ class Samples : public TextOutline {
     OnMessage(files, "KOM_Create", {{ITYP_SetStmt, "hFiles = hWndItem"}});
   }
 
+  // Statements at their depth below parent: depth 0 is a child of parent, depth d + 1 a child of
+  // the statement before it at depth d.
+  struct Stmt {
+    int depth;
+    WORD type;
+    const char* text;
+  };
+  void Body(HITEM parent, std::initializer_list<Stmt> lines) {
+    std::vector<HITEM> at{parent};
+    for (const Stmt& l : lines) {
+      at.resize((size_t)l.depth + 1);
+      at.push_back(Insert(at[(size_t)l.depth], l.type, l.text));
+    }
+  }
+  HITEM Function(HITEM app, const char* name, WORD returns, std::initializer_list<std::pair<WORD, const char*>> params,
+                 std::initializer_list<std::pair<WORD, const char*>> locals, std::initializer_list<Stmt> body) {
+    HITEM f = Insert(Section(app, ITYP_IntFunctions), ITYP_IntFunName, name);
+    if (returns) Insert(Child(f, ITYP_IntReturns), returns, "");
+    for (auto& p : params) Insert(Child(f, ITYP_IntParameters), p.first, p.second);
+    for (auto& l : locals) Insert(Child(f, ITYP_IntLocals), l.first, l.second);
+    Body(Child(f, ITYP_DoActions), body);
+    return f;
+  }
+
+  // An outline browser: another application opened as an outline and listed a line an item
+  // (level, application flags, type, text), the flags of the chosen item toggled, items found by
+  // their text, a column copied into another table (made when there is none of that name) and the
+  // outline saved under a new name. The first argument names the file (else table.apt), the
+  // second the name to save under (else browsed.app).
+  void Browser() {
+    HITEM app = NewApp("Outline browser");
+    HITEM vars = Section(app, ITYP_Variables);
+    Insert(vars, ITYP_WindowVar, "hOutline");
+    Insert(vars, ITYP_NumberVar, "nItems[*]");
+    Insert(vars, ITYP_NumberVar, "nCount");
+    Insert(vars, ITYP_StringVar, "sTab");
+    HITEM user = Child(Section(app, ITYP_Constants), ITYP_UserConstants);
+    Insert(user, ITYP_NumberVar, "ITEM_TableWindow = 2");
+    Insert(user, ITYP_NumberVar, "ITEM_Column = 13");
+    Insert(user, ITYP_NumberVar, "ITEM_Contents = 211");
+    // No clicks in the middle of an action: they would change the list and its items under it.
+    OnMessage(app, "KOM_AppStartup",
+              {{ITYP_SetStmt, "sTab = KorNumberToChar( 9 )"}, {ITYP_FunctionCall, "KorYieldEnable( FALSE )"}});
+    Function(app, "ItemLine", ITYP_StringVar, {{ITYP_NumberVar, "nItem"}},
+             {{ITYP_NumberVar, "nLevel"}, {ITYP_StringVar, "sFlags"}},
+             {{0, ITYP_SetStmt, "nLevel = KorOutlineItemLevel( hOutline, nItem )"},
+              {0, ITYP_SetStmt, "sFlags = ''"},
+              {0, ITYP_IfStmt, "(KorOutlineGetItemFlags( hOutline, nItem ) & 1) = 1"},
+              {1, ITYP_SetStmt, "sFlags = '1 '"},
+              {0, ITYP_IfStmt, "(KorOutlineGetItemFlags( hOutline, nItem ) & 2) = 2"},
+              {1, ITYP_SetStmt, "sFlags = sFlags || '2'"},
+              {0, ITYP_ReturnStmt,
+               "KorNumberToStrX( nLevel, 0 ) || sTab || sFlags || sTab || KorOutlineItemTitleX( KorOutlineItemType( "
+               "hOutline, nItem ) ) || sTab || KorStrRepeatX( '  ', nLevel ) || KorOutlineItemTextX( hOutline, nItem, "
+               "FALSE )"}});
+    Function(app, "FillList", 0, {{ITYP_WindowVar, "hList"}}, {{ITYP_NumberVar, "nItem"}},
+             {{0, ITYP_FunctionCall, "KorListRedraw( hList, FALSE )"},
+              {0, ITYP_FunctionCall, "KorListClear( hList )"},
+              {0, ITYP_SetStmt, "nCount = 0"},
+              {0, ITYP_SetStmt, "nItem = KorOutlineNextLine( hOutline, KorOutlineTop( hOutline ) )"},
+              {0, ITYP_WhileStmt, "nItem != 0"},
+              {1, ITYP_SetStmt, "nItems[nCount] = nItem"},
+              {1, ITYP_FunctionCall, "KorListAdd( hList, ItemLine( nItem ) )"},
+              {1, ITYP_SetStmt, "nCount = nCount + 1"},
+              {1, ITYP_SetStmt, "nItem = KorOutlineNextLine( hOutline, nItem )"},
+              {0, ITYP_FunctionCall, "KorListRedraw( hList, TRUE )"}});
+    // The list line of an item, after a change, and the item chosen in it.
+    Function(app, "LineOf", ITYP_NumberVar, {{ITYP_NumberVar, "nItem"}}, {{ITYP_NumberVar, "i"}},
+             {{0, ITYP_SetStmt, "i = 0"},
+              {0, ITYP_WhileStmt, "i < nCount"},
+              {1, ITYP_IfStmt, "nItems[i] = nItem"},
+              {2, ITYP_ReturnStmt, "i"},
+              {1, ITYP_SetStmt, "i = i + 1"},
+              {0, ITYP_ReturnStmt, "-1"}});
+    Function(app, "ToggleFlag", 0, {{ITYP_WindowVar, "hList"}, {ITYP_NumberVar, "nFlag"}},
+             {{ITYP_NumberVar, "nIndex"}, {ITYP_NumberVar, "nItem"}},
+             {{0, ITYP_SetStmt, "nIndex = KorListQuerySelection( hList )"},
+              {0, ITYP_IfStmt, "nIndex >= 0"},
+              {1, ITYP_SetStmt, "nItem = nItems[nIndex]"},
+              {1, ITYP_FunctionCall,
+               "KorOutlineSetItemFlags( hOutline, nItem, nFlag, (KorOutlineGetItemFlags( hOutline, nItem ) & nFlag) = 0 )"},
+              {1, ITYP_FunctionCall, "KorListDelete( hList, nIndex )"},
+              {1, ITYP_FunctionCall, "KorListInsert( hList, nIndex, ItemLine( nItem ) )"},
+              {1, ITYP_FunctionCall, "KorListSetSelect( hList, nIndex )"}});
+
+    HITEM form = Insert(app, ITYP_FormWindow, "frmBrowser");
+    SetAttr(form, ITYP_WindowTitle, "Outline browser");
+    Place(form, "0.2\"", "0.2\"", "7.6\"", "5.6\"");
+    Insert(Child(form, ITYP_Description), ITYP_Remark,
+           "Lists the items of another application; toggles their flags, finds them by text, copies a column into "
+           "another table and saves the outline under a new name.");
+    HITEM fv = Child(form, ITYP_FormVariables);
+    for (const char* n : {"nIndex", "nItem", "nTable", "nApp", "nCopy"}) Insert(fv, ITYP_NumberVar, n);
+    Insert(fv, ITYP_NumberVar, "nTabs[*]");
+    Insert(fv, ITYP_BooleanVar, "bFound");
+    auto field = [&](const char* label, const char* name, const char* top, const char* width) {
+      Control(form, ITYP_BkgdText, label, nullptr, "0.15\"", top);
+      HITEM f = Control(form, ITYP_Field, name, nullptr, "1.0\"", top);
+      SetAttr(f, ITYP_WindowWidth, width);
+      Insert(Child(f, ITYP_FieldData), ITYP_DataLength, "254");
+      return f;
+    };
+    auto button = [&](const char* name, const char* title, const char* left, const char* top,
+                      std::initializer_list<Stmt> body) {
+      HITEM b = Control(form, ITYP_PushButton, name, title, left, top);
+      Body(Insert(Child(b, ITYP_OnActions), ITYP_OnMessage, "KOM_Click"), body);
+      return b;
+    };
+    field("&File:", "dfFile", "0.15\"", "4.2\"");
+    button("pbLoad", "&Load", "5.4\"", "0.1\"",
+           {{0, ITYP_IfStmt, "hOutline != hWndNULL"},
+            {1, ITYP_FunctionCall, "KorOutlineUnload( hOutline )"},
+            {0, ITYP_SetStmt, "hOutline = KorOutlineLoad( dfFile )"},
+            {0, ITYP_IfStmt, "hOutline = hWndNULL"},
+            {1, ITYP_FunctionCall, "KorListClear( lbItems )"},
+            {1, ITYP_SetStmt, "nCount = 0"},
+            {1, ITYP_SetStmt, "dfStatus = 'Cannot open ' || dfFile"},
+            {0, ITYP_ElseStmt, nullptr},
+            {1, ITYP_FunctionCall, "FillList( lbItems )"},
+            {1, ITYP_SetStmt, "dfStatus = KorNumberToStrX( nCount, 0 ) || ' items in ' || dfFile"}});
+    HITEM list = Control(form, ITYP_ListBox, "lbItems", nullptr, "0.15\"", "0.55\"");
+    SetAttr(list, ITYP_WindowWidth, "7.2\"");
+    SetAttr(list, ITYP_WindowHeight, "3.0\"");
+    SetAttr(list, ITYP_VertScroll, "Yes");
+    button("pbFlag1", "Flag &1", "0.15\"", "3.7\"", {{0, ITYP_FunctionCall, "ToggleFlag( lbItems, 1 )"}});
+    button("pbFlag2", "Flag &2", "1.45\"", "3.7\"", {{0, ITYP_FunctionCall, "ToggleFlag( lbItems, 2 )"}});
+    Control(form, ITYP_BkgdText, "F&ind:", nullptr, "2.9\"", "3.75\"");
+    HITEM find = Control(form, ITYP_Field, "dfFind", nullptr, "3.5\"", "3.75\"");
+    SetAttr(find, ITYP_WindowWidth, "1.8\"");
+    // The next line after the chosen one whose item's text holds the text: KorOutlineNextLikeItem
+    // from the item's previous sibling answers the item itself when it is one.
+    button("pbFind", "Find &next", "5.4\"", "3.7\"",
+           {{0, ITYP_SetStmt, "nIndex = KorListQuerySelection( lbItems ) + 1"},
+            {0, ITYP_SetStmt, "bFound = FALSE"},
+            {0, ITYP_WhileStmt, "nIndex < nCount AND NOT bFound"},
+            {1, ITYP_SetStmt, "nItem = nItems[nIndex]"},
+            {1, ITYP_SetStmt,
+             "bFound = KorOutlineNextLikeItem( hOutline, KorOutlineParent( hOutline, nItem ), "
+             "KorOutlinePreviousSibling( hOutline, nItem ), dfFind, 0, 0 ) = nItem"},
+            {1, ITYP_IfStmt, "NOT bFound"},
+            {2, ITYP_SetStmt, "nIndex = nIndex + 1"},
+            {0, ITYP_IfStmt, "bFound"},
+            {1, ITYP_FunctionCall, "KorListSetSelect( lbItems, nIndex )"},
+            {1, ITYP_SetStmt, "dfStatus = 'Found in line ' || KorNumberToStrX( nIndex + 1, 0 )"},
+            {0, ITYP_ElseStmt, nullptr},
+            {1, ITYP_SetStmt, "dfStatus = dfFind || ' is not found after the chosen line'"}});
+    field("&Table:", "dfTable", "4.15\"", "2.0\"");
+    // The chosen column goes to the end of the named table's contents; a table of that name is
+    // made after the column's own when the application has none.
+    button("pbCopy", "&Copy column", "3.2\"", "4.1\"",
+           {{0, ITYP_SetStmt, "nIndex = KorListQuerySelection( lbItems )"},
+            {0, ITYP_IfStmt, "nIndex < 0"},
+            {1, ITYP_SetStmt, "dfStatus = 'Choose a column first'"},
+            {1, ITYP_ReturnStmt, "FALSE"},
+            {0, ITYP_SetStmt, "nItem = nItems[nIndex]"},
+            {0, ITYP_IfStmt, "KorOutlineItemType( hOutline, nItem ) != ITEM_Column"},
+            {1, ITYP_SetStmt, "dfStatus = 'Choose a column first'"},
+            {1, ITYP_ReturnStmt, "FALSE"},
+            {0, ITYP_SetStmt, "nApp = KorOutlineFirstChild( hOutline, KorOutlineTop( hOutline ) )"},
+            {0, ITYP_SetStmt, "nTable = KorOutlineNextLikeItem( hOutline, nApp, 0, dfTable, 0, 0 )"},
+            {0, ITYP_WhileStmt,
+             "nTable != 0 AND (KorOutlineItemType( hOutline, nTable ) != ITEM_TableWindow OR "
+             "KorOutlineItemTextX( hOutline, nTable, FALSE ) != dfTable)"},
+            {1, ITYP_SetStmt, "nTable = KorOutlineNextLikeItem( hOutline, nApp, nTable, dfTable, 0, 0 )"},
+            {0, ITYP_IfStmt, "nTable = 0"},
+            {1, ITYP_SetStmt,
+             "nTable = KorOutlineInsertItem( hOutline, nApp, KorOutlineParent( hOutline, KorOutlineParent( hOutline, "
+             "nItem ) ), ITEM_TableWindow )"},
+            {1, ITYP_FunctionCall, "KorOutlineSetData( hOutline, nTable, dfTable, 1 )"},
+            {0, ITYP_SetStmt, "nCopy = KorOutlineChildOfType( hOutline, nTable, ITEM_Contents, FALSE )"},
+            {0, ITYP_SetStmt,
+             "nCopy = KorOutlineCopyItem( hOutline, nItem, hOutline, nCopy, KorOutlineLastChild( hOutline, nCopy ), "
+             "FALSE, FALSE )"},
+            {0, ITYP_IfStmt, "nCopy = 0"},
+            {1, ITYP_SetStmt, "dfStatus = 'The column cannot be copied into ' || dfTable"},
+            {1, ITYP_ReturnStmt, "FALSE"},
+            {0, ITYP_FunctionCall, "FillList( lbItems )"},
+            {0, ITYP_FunctionCall, "KorListSetSelect( lbItems, LineOf( nCopy ) )"},
+            {0, ITYP_SetStmt,
+             "dfStatus = KorOutlineItemTextX( hOutline, nItem, FALSE ) || ' copied into ' || dfTable"}});
+    field("Save &as:", "dfSaveAs", "4.55\"", "4.2\"");
+    button("pbSave", "&Save", "5.4\"", "4.5\"",
+           {{0, ITYP_IfStmt, "hOutline = hWndNULL"},
+            {1, ITYP_SetStmt, "dfStatus = 'Nothing is loaded'"},
+            {1, ITYP_ReturnStmt, "FALSE"},
+            {0, ITYP_IfStmt, "KorOutlineSave( hOutline, dfSaveAs )"},
+            {1, ITYP_SetStmt, "dfStatus = 'Saved as ' || dfSaveAs"},
+            {0, ITYP_ElseStmt, nullptr},
+            {1, ITYP_SetStmt, "dfStatus = 'Cannot save as ' || dfSaveAs"}});
+    HITEM status = Control(form, ITYP_Field, "dfStatus", nullptr, "0.15\"", "5.0\"");
+    SetAttr(status, ITYP_WindowWidth, "7.2\"");
+    SetAttr(status, ITYP_Editable, "No");
+    Body(Insert(Child(form, ITYP_OnActions), ITYP_OnMessage, "KOM_Create"),
+         {{0, ITYP_SetStmt, "nTabs[0] = 0.3"},
+          {0, ITYP_SetStmt, "nTabs[1] = 0.7"},
+          {0, ITYP_SetStmt, "nTabs[2] = 3.4"},
+          {0, ITYP_FunctionCall, "KorListSetTabs( lbItems, nTabs )"},
+          {0, ITYP_SetStmt, "dfFile = 'table.apt'"},
+          {0, ITYP_IfStmt, "nArgCount > 0"},
+          {1, ITYP_SetStmt, "dfFile = strArgArray[0]"},
+          {0, ITYP_SetStmt, "dfSaveAs = 'browsed.app'"},
+          {0, ITYP_IfStmt, "nArgCount > 1"},
+          {1, ITYP_SetStmt, "dfSaveAs = strArgArray[1]"},
+          {0, ITYP_SetStmt, "dfFind = 'colCustomer'"},
+          {0, ITYP_SetStmt, "dfTable = 'tblCopy'"},
+          {0, ITYP_FunctionCall, "KorSendMsg( pbLoad, KOM_Click, 0, 0 )"}});
+    Body(Insert(Child(form, ITYP_OnActions), ITYP_OnMessage, "KOM_Destroy"),
+         {{0, ITYP_IfStmt, "hOutline != hWndNULL"}, {1, ITYP_FunctionCall, "KorOutlineUnload( hOutline )"}});
+  }
+
   void Check(const char* name, void (Samples::*build)()) {
     std::string path = std::string(FDX_SOURCE_DIR) + "/samples/" + name;
     if (getenv("FDX_REGEN_SAMPLES")) {
@@ -559,6 +769,7 @@ TEST_F(Samples, MdiWindowWithMenuAndDialog) { Check("mdi.apt", &Samples::Mdi); }
 TEST_F(Samples, EveryMessageOfAFormInOrder) { Check("events.apt", &Samples::Events); }
 TEST_F(Samples, SystemServicesOnOneForm) { Check("system.apt", &Samples::System); }
 TEST_F(Samples, WindowsOpenedMovedAndMessaged) { Check("windows.apt", &Samples::Windows); }
+TEST_F(Samples, OutlineBrowser) { Check("browser.apt", &Samples::Browser); }
 
 }  // namespace
 
