@@ -125,6 +125,14 @@ BOOL FedDeleteItem(HOUTLINE outline, HITEM item) {
 
 BOOL FedDeleteItemCur(HITEM item) { return FedDeleteItem(DocGetCurrent(), item); }
 
+void FedFollowItemSelection(HOUTLINE outline, HITEM item) {
+  HITEM owner = 0;
+  HWND hwnd = item ? FedFindItemWindow(outline, &owner, item) : 0;
+  if (!hwnd || owner != item) return;
+  BOOL selected = OutlIsSelectedInDoc(outline, item);
+  if (WobIsSelected(hwnd) != selected) FedSelectObject(hwnd, selected);
+}
+
 BOOL FedDeleteItemWithWindow(HOUTLINE outline, HITEM item) {
   if (!item) return FALSE;
   HITEM owner = 0;

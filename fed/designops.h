@@ -48,6 +48,9 @@ const FedEditorLink* FedGetEditorLink();
 // is open (a recorded window that no longer shows that item counts as none).
 HWND FedFindItemWindow(HOUTLINE outline, HITEM* owner, HITEM item);
 HWND FedFindItemWindowCur(HITEM* owner, HITEM item);
+// The item's own design window selected in the designer as the item is in the outline, after a
+// selection made from the outline's side; nothing for an item without a window of its own.
+void FedFollowItemSelection(HOUTLINE outline, HITEM item);
 
 // ---- deleting --------------------------------------------------------------------------------
 BOOL FedDeleteItem(HOUTLINE outline, HITEM item);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -55,6 +56,7 @@
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/indoc.h"
+#include "outline/tree.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
 #include "outline/select.h"
@@ -855,11 +857,22 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     h.openTabOrder = [](HWND form, LPCSTR caption) {
       return FedOpenTabOrder(form, form, caption && *caption ? caption : nullptr);
     };
+    // The editor selects in the outline; the design windows of the items it touched follow.
     h.selectItem = [](HOUTLINE outline, HITEM item, BOOL clearOthers) -> BOOL {
-      return DocInOutline(outline, [&] { return EdcSelectItem(item, TRUE, TRUE, clearOthers, 0); });
+      std::vector<HITEM> touched;
+      if (clearOthers)
+        for (HITEM s = OutlNextSelectedInDoc(outline, DocInOutline(outline, [] { return OutlDocRoot(); })); s;
+             s = OutlNextSelectedInDoc(outline, s))
+          touched.push_back(s);
+      if (item) touched.push_back(item);
+      BOOL ok = DocInOutline(outline, [&] { return EdcSelectItem(item, TRUE, TRUE, clearOthers, 0); });
+      for (HITEM i : touched) FedFollowItemSelection(outline, i);
+      return ok;
     };
     h.toggleSelection = [](HOUTLINE outline, HITEM item) -> BOOL {
-      return DocInOutline(outline, [&] { return EdcToggleItemSelectionCur(item, 0, TRUE); });
+      BOOL ok = DocInOutline(outline, [&] { return EdcToggleItemSelectionCur(item, 0, TRUE); });
+      FedFollowItemSelection(outline, item);
+      return ok;
     };
     h.clearScrollTarget = EdcClearScrollTarget;
     h.scrollTargetIntoView = EdcScrollTargetIntoView;
