@@ -224,15 +224,20 @@ static WORD MatchType(HITEM parent, const char* text, const char** rest) {
     *rest = text;
     return ITYP_TextItem;
   }
+  // The longest acceptable name wins: "Else" also begins an "Else If" line, and taking it would
+  // drop the condition.
   for (bool exact : {true, false}) {
+    WORD best = 0;
     for (WORD t : NameIndex(exact)) {
+      if (best && ItypTypeNameLength(t) <= ItypTypeNameLength(best)) continue;
       const char* r = ItypMatchName(exact, t, text);
       if (!r) continue;
       if (OutlCanAddChild(parent, t, TRUE) || (t == ITYP_ResourceId && ItypIsNumbered(pt))) {
+        best = t;
         *rest = r;
-        return t;
       }
     }
+    if (best) return best;
   }
   return 0;
 }

@@ -165,6 +165,21 @@ TEST_F(TextOutline, NotAllowedLineSkipsItsChildren) {
   EXPECT_NE(OutlFindChild(App(), ITYP_Globals, FALSE), 0u);
 }
 
+TEST_F(TextOutline, TheLongestTypeNameBeginningALineWins) {
+  // "Else" also begins an "Else If" line; taking the shorter name would drop the condition.
+  std::string text = std::string(kHead) +
+                     "\tGlobal Declarations\r\n\t\tApplication Actions\r\n\t\t\tOn KOM_AppStartup\r\n"
+                     "\t\t\t\tIf n = 1\r\n\t\t\t\t\tSet n = 2\r\n"
+                     "\t\t\t\tElse If n = 3\r\n\t\t\t\t\tSet n = 4\r\n"
+                     "\t\t\t\telse if n = 5\r\n\t\t\t\t\tSet n = 6\r\n"
+                     "\t\t\t\tElse\r\n\t\t\t\t\tSet n = 0\r\n";
+  ASSERT_NE(Read(text), 0);
+  EXPECT_TRUE(Boxes().ids.empty());
+  HITEM on = OutlFindPath(0, {ITYP_Application, ITYP_Globals, ITYP_AppActions, ITYP_OnMessage, 0});
+  ASSERT_NE(on, 0u);
+  EXPECT_EQ(Children(on), (std::vector<std::string>{"129:n = 1", "72:n = 3", "72:n = 5", "73:"}));
+}
+
 TEST_F(TextOutline, LongValues) {
   // Lines are read up to the value limit, so long values survive a round trip in both forms.
   std::string longText(5000, 'x');
