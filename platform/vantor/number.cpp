@@ -1271,7 +1271,10 @@ NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10)
   uint64_t t = uw / 10 * 10;                         // the multiple of 10 units at most u
   bool up = (mf > kHalf) | (mw <= lw);
   up &= mw + 1 <= uw;
-  *digits = t > lw ? t : mw + up;
+  // t or the rounded point, by a mask: which one it is follows the digits of each value, so on
+  // a column of distinct values a branch here would often be mispredicted
+  uint64_t pick = 0 - (uint64_t)(t > lw);
+  *digits = (t & pick) | ((mw + up) & ~pick);
   *exp10 = k;
   return true;
 }
