@@ -2,13 +2,15 @@
 // timestamp) through DbcFetch into select buffers (NUMBER, NUMBER, string, Date/Time), as a ratio
 // to a plain loop that reads the same columns straight from the library: sqlite3_step for SQLite,
 // PQexec and PQgetvalue for PostgreSQL. Both client modes are timed: forward fetch and result-set
-// mode (rows kept for positioning), each the best of five runs. Run by bench/dorvel/run.sh, which starts a PostgreSQL cluster
-// and passes its socket directory and superuser; without them only SQLite is timed.
+// mode (rows kept for positioning), in rounds beside the plain loop (see Measure). Run by
+// bench/dorvel/run.sh, which starts a PostgreSQL cluster and passes its socket directory and
+// superuser; without them only SQLite is timed.
 #include "sql/dbc.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,26 +94,44 @@ double PostgresPlain(const std::string& conninfo, long* check) {
   return t;
 }
 
-// The best of kRuns runs of each loop, the loops taking turns, so that a busy machine slows
-// the loops alike.
-const int kRuns = 5;
-template <class Plain>
-void Measure(Plain plain, WORD cursor, double* tPlain, double* tForward, double* tResultSet) {
-  *tPlain = *tForward = *tResultSet = 1e9;
-  long check = 0;
-  for (int run = 0; run < kRuns; run++) {
-    double t = plain(&check);
-    if (t < *tPlain) *tPlain = t;
-    t = ClientLoop(cursor, false, &check);
-    if (t < *tForward) *tForward = t;
-    t = ClientLoop(cursor, true, &check);
-    if (t < *tResultSet) *tResultSet = t;
-  }
+// kRuns rounds, each timing the plain loop, then the forward fetch, then result-set mode, back
+// to back. The machine is shared and its speed changes in steps that can last seconds, so a
+// ratio of two best times may pair a fast plain run with a slow client run: the ratios reported
+// are the medians of each round's own ratios, and the times the best of each loop.
+const int kRuns = 7;
+struct Figures {
+  double plain, forward, resultSet;        // the best times
+  double forwardRatio, resultSetRatio;     // the medians of the rounds' ratios
+};
+
+double Median(double* v, int n) {
+  std::sort(v, v + n);
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void Report(const char* backend, double plain, double forward, double resultSet) {
+template <class Plain>
+Figures Measure(Plain plain, WORD cursor) {
+  Figures f = {1e9, 1e9, 1e9, 0, 0};
+  double forwardRatios[kRuns], resultSetRatios[kRuns];
+  long check = 0;
+  for (int run = 0; run < kRuns; run++) {
+    double p = plain(&check);
+    double fw = ClientLoop(cursor, false, &check);
+    double rs = ClientLoop(cursor, true, &check);
+    f.plain = std::min(f.plain, p);
+    f.forward = std::min(f.forward, fw);
+    f.resultSet = std::min(f.resultSet, rs);
+    forwardRatios[run] = fw / p;
+    resultSetRatios[run] = rs / p;
+  }
+  f.forwardRatio = Median(forwardRatios, kRuns);
+  f.resultSetRatio = Median(resultSetRatios, kRuns);
+  return f;
+}
+
+void Report(const char* backend, const Figures& f) {
   printf("%-10s plain %7.3f s   DbcFetch forward %7.3f s (x %.2f)   result-set mode %7.3f s (x %.2f)\n",
-         backend, plain, forward, forward / plain, resultSet, resultSet / plain);
+         backend, f.plain, f.forward, f.forwardRatio, f.resultSet, f.resultSetRatio);
 }
 
 bool Fill(WORD cursor, const char* sql) {
@@ -144,10 +164,8 @@ int main(int argc, char** argv) {
                   "WHERE i < 1000000) SELECT i, i * 0.25, 'row number ' || i, "
                   "datetime(1700000000 + i * 60, 'unixepoch') FROM n"))
     return 1;
-  double plain, forward, rs;
   std::string path = tmp + "/formidex/BENCH.db";
-  Measure([&](long* check) { return SqlitePlain(path, check); }, lite, &plain, &forward, &rs);
-  Report("SQLite", plain, forward, rs);
+  Report("SQLite", Measure([&](long* check) { return SqlitePlain(path, check); }, lite));
 
   if (!pgDir.empty()) {
     WORD pg = 0;
@@ -160,8 +178,7 @@ int main(int argc, char** argv) {
                   "FROM generate_series(1, 1000000) AS s(i)"))
       return 1;
     std::string conninfo = "host=" + pgDir + " port=5432 dbname=fdxtest user=" + pgUser;
-    Measure([&](long* check) { return PostgresPlain(conninfo, check); }, pg, &plain, &forward, &rs);
-    Report("PostgreSQL", plain, forward, rs);
+    Report("PostgreSQL", Measure([&](long* check) { return PostgresPlain(conninfo, check); }, pg));
   }
   DbcExit();
   system(("rm -rf " + tmp).c_str());

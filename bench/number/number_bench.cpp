@@ -2,7 +2,9 @@
 // (_Decimal128, the anchor), in one run: add, subtract, multiply and divide of the same 1000
 // pairs of 15-digit values (3 decimals; the pairs bench/number/decimal_loop.py uses) and of
 // 22-digit values (6 decimals), 10 million operations each; then comparison and the conversions
-// to and from 32/64-bit integers and doubles. Prints nanoseconds per operation and, for the
+// to and from 32/64-bit integers and doubles. The conversion from doubles is timed on those 1000
+// values, which repeat (so branches learn them), and on 50,000 distinct ones, as a column holds.
+// Prints nanoseconds per operation and, for the
 // arithmetic, the ratio to the anchor (ours / anchor, lower is better). Run by
 // bench/number/run.sh next to the same loop in Python's decimal.
 #include <algorithm>
@@ -161,6 +163,23 @@ double TimeRead(long n, Read read) {
   });
 }
 
+// kDistinct distinct doubles of 15 significant digits with 3 decimals (both signs) and a third
+// of each (17 digits), for the conversion from doubles on values that do not repeat.
+const int kDistinct = 50000;
+struct Doubles {
+  double d15[kDistinct], d17[kDistinct];
+};
+
+void MakeDoubles(Doubles* d) {
+  unsigned long long x = 987654321;
+  for (int i = 0; i < kDistinct; i++) {
+    long long c = 100000000000000LL + (long long)(Next(&x) % 900000000000000ULL);
+    double v = (double)c / 1000;
+    d->d15[i] = i % 3 ? v : -v;
+    d->d17[i] = d->d15[i] / 3;
+  }
+}
+
 void Conversions(const Operands& o) {
   const long n = kOps;
   printf("compare          %6.1f ns\n",
@@ -176,6 +195,12 @@ void Conversions(const Operands& o) {
          TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, o.fa[i % kPairs]); }));
   printf("from double      %6.1f ns   (17 significant digits)\n",
          TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, o.fb[i % kPairs]); }));
+  static Doubles d;
+  MakeDoubles(&d);
+  printf("from double      %6.1f ns   (15 significant digits, %d distinct values)\n",
+         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, d.d15[i % kDistinct]); }), kDistinct);
+  printf("from double      %6.1f ns   (17 significant digits, %d distinct values)\n",
+         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, d.d17[i % kDistinct]); }), kDistinct);
 }
 
 }  // namespace

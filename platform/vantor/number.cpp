@@ -549,18 +549,6 @@ NUM_INLINE bool AddDigits11(BYTE* r, const BYTE* a, const BYTE* b, int na, int n
   return true;
 }
 
-// r := a + b (or a - b with negateB) on the digit bytes; FALSE when the values are not of the
-// kind above (r is then untouched).
-NUM_INLINE bool AddDigits(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
-  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  if (na < 2 || nb < 2 || na > 12 || nb > 12 || a[2] == 0 || b[2] == 0) return false;
-  int ea = a[1] & 0x7F;
-  if (ea != (b[1] & 0x7F)) return false;
-  if (na <= 9 && nb <= 9)
-    return AddDigits8(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB);
-  return AddDigits11(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB);
-}
-
 // x x y x 100^e for coefficients of at most eight digits (below 10^16), given as their halves
 // x1 x 10^8 + x0 and y1 x 10^8 + y0: the product in four limbs of 10^8 with constant divisions
 // only, as hi x 10^16 + lo, rounded at a digit of lo.
@@ -1271,7 +1259,10 @@ NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10)
   uint64_t t = uw / 10 * 10;                         // the multiple of 10 units at most u
   bool up = (mf > kHalf) | (mw <= lw);
   up &= mw + 1 <= uw;
-  *digits = t > lw ? t : mw + up;
+  // t or the rounded point, by a mask: which one it is follows the digits of each value, so on
+  // a column of distinct values a branch here would often be mispredicted
+  uint64_t pick = 0 - (uint64_t)(t > lw);
+  *digits = (t & pick) | ((mw + up) & ~pick);
   *exp10 = k;
   return true;
 }
@@ -1389,15 +1380,32 @@ __attribute__((noinline)) BOOL AddOther(BYTE* r, const BYTE* a, const BYTE* b, b
   return AddGeneral(r, a, b, negateB);
 }
 
+// The sum on the digit bytes of values of nine to eleven digits (AddSub checked them), out of
+// line, so that each of the two sums on digit bytes keeps to its own registers.
+__attribute__((noinline)) BOOL AddDigitsWide(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  if (AddDigits11(r, a, b, a[0] & 0x0F, b[0] & 0x0F, a[1] & 0x7F, !(a[1] & 0x80),
+                  !(b[1] & 0x80) != negateB))
+    return TRUE;
+  return AddOther(r, a, b, negateB);
+}
+
+// r := a + b (or a - b with negateB): on the digit bytes when both values have 1 to 11 digits
+// with the first not 0 and the same exponent, else the other ways.
+NUM_INLINE BOOL AddSub(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  int ea = a[1] & 0x7F;
+  if (na < 2 || nb < 2 || na > 12 || nb > 12 || a[2] == 0 || b[2] == 0 || ea != (b[1] & 0x7F))
+    return AddOther(r, a, b, negateB);
+  if (na > 9 || nb > 9) return AddDigitsWide(r, a, b, negateB);
+  if (AddDigits8(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB)) return TRUE;
+  return AddOther(r, a, b, negateB);
+}
+
 }  // namespace
 
-BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
-  return AddDigits(r, a, b, false) || AddOther(r, a, b, false);
-}
+BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) { return AddSub(r, a, b, false); }
 
-BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
-  return AddDigits(r, a, b, true) || AddOther(r, a, b, true);
-}
+BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) { return AddSub(r, a, b, true); }
 
 namespace {
 
