@@ -1,0 +1,600 @@
+// Printing forms: see printform.h. Every control kind prints with the job's one-pixel pen and
+// no fill; texts print black on an opaque white background unless said otherwise.
+#include "fed/printform.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fed/paint.h"
+#include "fed/picture.h"
+#include "fed/wspec.h"
+#include "platform/win/controls/controls.h"
+#include "platform/win/gdi/gdi.h"
+#include "platform/win/user/user.h"
+#include "runtime/format.h"
+#include "shell/print.h"
+
+namespace {
+
+FedPrintJob g_job;
+
+constexpr UINT kPrintGraphic = 1043;   // frames, lines and pictures print themselves
+
+BOOL IsVisible(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+std::string WindowText(HWND hwnd) {
+  int n = GetWindowTextLength(hwnd);
+  std::string s((size_t)std::max(n, 0) + 1, '\0');
+  n = GetWindowText(hwnd, s.data(), (int)s.size());
+  s.resize((size_t)std::max(n, 0));
+  return s;
+}
+
+// The character size of the font selected on the DC.
+SIZE DcCharSize(HDC dc) {
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  return {(LONG)WobGetAvgCharWidth(&tm, dc), tm.tmHeight};
+}
+
+// Texts and captions end on whole lines: as many lines (of the character height and 5 pixels)
+// as the height holds, at least one, and one more when what is left is most of a line.
+int WholeLinesHeight(int height, int ch) {
+  int n = std::max(1, height / (ch + 5));
+  if (height - n * ch >= ch * 3 / 4) n++;
+  return n * (ch + 5);
+}
+
+// The print hook (slot 16) for one control: its rectangle in device units, with its top-left
+// corner as the origin.
+void ControlHook(HWND hwnd, HDC dc, const RECT& r) {
+  auto hook = FedHook<FH_PRINT>();
+  if (!hook) return;
+  POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  LPtoDP(dc, p, 2);
+  int saved = SaveDC(dc);
+  SetMapMode(dc, MM_TEXT);
+  SetWindowOrg(dc, 0, 0);
+  SetViewportOrg(dc, p[0].x, p[0].y);
+  hook(hwnd, dc, RECT{0, 0, p[1].x - p[0].x, p[1].y - p[0].y});
+  RestoreDC(dc, saved);
+}
+
+// An arrow filling a box, pointing up, down, left or right (0-3), in fifths of the box.
+void Arrow(HDC dc, const RECT& box, int direction) {
+  static const int kUp[8][2] = {{5, 2}, {8, 6}, {6, 6}, {6, 8}, {4, 8}, {4, 6}, {2, 6}, {5, 2}};
+  int w = box.right - box.left, h = box.bottom - box.top;
+  POINT pts[8];
+  for (int i = 0; i < 8; i++) {
+    int along = kUp[i][0], across = kUp[i][1];   // tenths
+    int x = along, y = across;
+    if (direction == 1) y = 10 - across;
+    if (direction == 2) x = across, y = along;
+    if (direction == 3) x = 10 - across, y = along;
+    pts[i] = {box.left + w * x / 10, box.top + h * y / 10};
+  }
+  HGDIOBJ was = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Polygon(dc, pts, 8);
+  SelectObject(dc, was);
+}
+
+// A scroll bar: its outline, an end box with an arrow at each end and the thumb at the
+// position scaled into the range.
+void PrintScrollBar(HDC dc, const RECT& r, BOOL vertical, int minimum, int maximum, int pos) {
+  Rectangle(dc, r.left, r.top, r.right, r.bottom);
+  int length = vertical ? r.bottom - r.top : r.right - r.left;
+  int metric = GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
+  int box = std::min(length / 2, WobScaleToDevice(dc, metric, vertical));
+  if (box <= 0) return;
+  RECT a = r, b = r;
+  if (vertical) a.bottom = r.top + box, b.top = r.bottom - box;
+  else a.right = r.left + box, b.left = r.right - box;
+  Rectangle(dc, a.left, a.top, a.right, a.bottom);
+  Rectangle(dc, b.left, b.top, b.right, b.bottom);
+  Arrow(dc, a, vertical ? 0 : 2);
+  Arrow(dc, b, vertical ? 1 : 3);
+  int track = length - 3 * box;
+  if (maximum <= minimum || track < 0) return;
+  int at = box + (int)((LONG)(std::clamp(pos, minimum, maximum) - minimum) * track / (maximum - minimum));
+  RECT t = r;
+  if (vertical) t.top = r.top + at, t.bottom = t.top + box;
+  else t.left = r.left + at, t.right = t.left + box;
+  Rectangle(dc, t.left, t.top, t.right, t.bottom);
+}
+
+int ScrollWidth(HDC dc, BOOL vertical) {
+  return WobScaleToDevice(dc, GetSystemMetrics(vertical ? SM_CYHSCROLL : SM_CXVSCROLL), vertical);
+}
+
+// The border and scroll bars of a list or multi-line field; the area left inside.
+RECT PrintListFrame(HWND hwnd, HDC dc, const RECT& r, BOOL border) {
+  DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+  int pw = WobPenWidth(dc);
+  if (border) Rectangle(dc, r.left, r.top, r.right, r.bottom);
+  RECT inner = r;
+  if (border) InflateRect(&inner, -pw, -pw);
+  int minimum, maximum;
+  if (style & WS_VSCROLL) {
+    int w = ScrollWidth(dc, FALSE);
+    GetScrollRange(hwnd, SB_VERT, &minimum, &maximum);
+    PrintScrollBar(dc, {r.right - w, r.top, r.right, r.bottom - ((style & WS_HSCROLL) ? ScrollWidth(dc, TRUE) : 0)},
+                   TRUE, minimum, maximum, GetScrollPos(hwnd, SB_VERT));
+    inner.right = r.right - w;
+  }
+  if (style & WS_HSCROLL) {
+    int h = ScrollWidth(dc, TRUE);
+    GetScrollRange(hwnd, SB_HORZ, &minimum, &maximum);
+    PrintScrollBar(dc, {r.left, r.bottom - h, inner.right, r.bottom}, FALSE, minimum, maximum, GetScrollPos(hwnd, SB_HORZ));
+    inner.bottom = r.bottom - h;
+  }
+  return inner;
+}
+
+// Items of a list, one per line from the top index, as many as fit.
+void PrintItems(HDC dc, const RECT& inner, SIZE c, const std::vector<std::string>& items, int top) {
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+  SetBkMode(dc, TRANSPARENT);
+  int y = inner.top;
+  for (int i = std::max(top, 0); i < (int)items.size() && y + c.cy <= inner.bottom; i++, y += c.cy) {
+    RECT line = {inner.left + c.cx / 2, y, inner.right - c.cx / 2, y + c.cy};
+    DrawText(dc, items[i].c_str(), (int)items[i].size(), &line, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+  }
+  RestoreDC(dc, saved);
+}
+
+std::vector<std::string> ListItems(HWND list, UINT countMsg, UINT lengthMsg, UINT textMsg) {
+  std::vector<std::string> items;
+  LRESULT n = SendMessage(list, countMsg, 0, 0);
+  for (LRESULT i = 0; i < n; i++) {
+    LRESULT len = SendMessage(list, lengthMsg, (WPARAM)i, 0);
+    std::string s((size_t)std::max<LRESULT>(len, 0) + 1, '\0');
+    LRESULT got = SendMessage(list, textMsg, (WPARAM)i, (LPARAM)s.data());
+    s.resize((size_t)std::clamp<LRESULT>(got, 0, std::max<LRESULT>(len, 0)));
+    items.push_back(s);
+  }
+  return items;
+}
+
+// Whether a field's text must not print: password fields and fields of the Invisible format
+// (they hide their text on the screen too).
+BOOL HidesText(HWND hwnd) {
+  return (GetWindowLong(hwnd, GWL_STYLE) & ES_PASSWORD) || FmtFieldFormat(hwnd, FMT_ATTR_FORMAT) == FMT_Format_Invisible;
+}
+
+void PrintFieldLines(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
+  RECT inner = PrintListFrame(hwnd, dc, r, WobEditHasBorder(hwnd) || (GetWindowLong(hwnd, GWL_STYLE) & WS_BORDER));
+  if (HidesText(hwnd)) return;
+  int first = (int)SendMessage(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0);
+  int count = (int)SendMessage(hwnd, EM_GETLINECOUNT, 0, 0);
+  int shift = GetScrollPos(hwnd, SB_HORZ) * c.cx;
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+  int y = inner.top + c.cy / 4;
+  for (int i = std::max(first, 0); i < count && y < inner.bottom; i++, y += c.cy) {
+    char buf[1026];
+    SetWord((BYTE*)buf, 0, (WORD)(sizeof buf - 1));
+    int n = (int)SendMessage(hwnd, EM_GETLINE, (WPARAM)i, (LPARAM)buf);
+    n = std::clamp(n, 0, (int)sizeof buf - 1);
+    TabbedTextOut(dc, inner.left + c.cx / 2 - shift, y, buf, n, 0, nullptr, inner.left);
+  }
+  RestoreDC(dc, saved);
+}
+
+void PrintField(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
+  DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+  if (style & ES_MULTILINE) {
+    PrintFieldLines(hwnd, dc, r, c);
+    return;
+  }
+  if (WobEditHasBorder(hwnd)) Rectangle(dc, r.left, r.top, r.right, r.bottom);
+  if (HidesText(hwnd)) return;
+  std::string text = WindowText(hwnd);
+  RECT t = {r.left + c.cx / 2, r.top + c.cy / 4, r.right - c.cx / 2, r.bottom};
+  UINT align = ((UINT)FedQueryObject(hwnd, FQ_JUSTIFY) & 3) | (style & 3);
+  DrawText(dc, text.c_str(), (int)text.size(), &t, align | DT_NOPREFIX | DT_EXTERNALLEADING | DT_EXPANDTABS);
+}
+
+void PrintButton(HWND hwnd, HDC dc, const RECT& r, BOOL fOption) {
+  int pw = WobPenWidth(dc);
+  RoundRect(dc, r.left, r.top, r.right, r.bottom, 4 * pw, 4 * pw);
+  RECT in = r;
+  InflateRect(&in, -pw, -pw);
+  std::string caption = WindowText(hwnd);
+  FedPrintButtonFace(dc, hwnd, caption.c_str(), (int)caption.size(), (HBRUSH)GetStockObject(WHITE_BRUSH), &in);
+  if (fOption && SendMessage(hwnd, BM_GETCHECK, 0, 0)) {
+    RECT set = r;
+    InflateRect(&set, -2 * pw, -2 * pw);
+    RoundRect(dc, set.left, set.top, set.right, set.bottom, 4 * pw, 4 * pw);
+  }
+}
+
+void PrintMark(HWND hwnd, HDC dc, const RECT& r, SIZE c, BOOL fRadio) {
+  int pw = WobPenWidth(dc);
+  int d = c.cx * 3 / 2, mid = (r.top + r.bottom) / 2;
+  RECT box = {r.left, mid - d / 2, r.left + d, mid - d / 2 + d};
+  BOOL set = SendMessage(hwnd, BM_GETCHECK, 0, 0) != 0;
+  if (fRadio) {
+    Ellipse(dc, box.left, box.top, box.right, box.bottom);
+    if (set) {
+      HGDIOBJ was = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+      Ellipse(dc, box.left + d / 4, box.top + d / 4, box.right - d / 4, box.bottom - d / 4);
+      SelectObject(dc, was);
+    }
+  } else {
+    Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    if (set) {
+      MoveTo(dc, box.left + pw, box.top + pw);
+      LineTo(dc, box.right - pw, box.bottom - pw);
+      MoveTo(dc, box.right - pw - 1, box.top + pw);
+      LineTo(dc, box.left + pw - 1, box.bottom - pw);
+    }
+  }
+  std::string caption = WindowText(hwnd);
+  RECT t = {r.left + 2 * c.cx, mid - c.cy * 5 / 12, r.right, 0};
+  t.bottom = t.top + WholeLinesHeight(r.bottom - t.top, c.cy);
+  DrawText(dc, caption.c_str(), (int)caption.size(), &t, DT_SINGLELINE);
+}
+
+void PrintGroup(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
+  std::string caption = WindowText(hwnd);
+  int top = r.top + c.cy / 4;
+  if (caption.empty()) {
+    Rectangle(dc, r.left, top, r.right, r.bottom);
+    return;
+  }
+  RECT ext = {0, 0, 0, 0};
+  DrawText(dc, caption.c_str(), (int)caption.size(), &ext, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  int width = std::max(0, std::min((int)(ext.right - ext.left), (int)(r.right - r.left) - c.cx));
+  int gapStart = r.left + c.cx - c.cx / 3, gapEnd = r.left + c.cx + width + c.cx / 3;
+  int right = r.right - 1, bottom = r.bottom - 1;
+  MoveTo(dc, std::min(gapEnd, right), top);
+  LineTo(dc, right, top);
+  LineTo(dc, right, bottom);
+  LineTo(dc, r.left, bottom);
+  LineTo(dc, r.left, top);
+  LineTo(dc, gapStart, top);
+  RECT t = {r.left + c.cx, r.top, r.left + c.cx + width, r.top + c.cy};
+  DrawText(dc, caption.c_str(), (int)caption.size(), &t, DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void PrintBkText(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
+  std::string text = WindowText(hwnd);
+  text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+  RECT t = r;
+  t.bottom = t.top + WholeLinesHeight(r.bottom - r.top, c.cy);
+  UINT align = (UINT)GetWindowLong(hwnd, GWL_STYLE) & 3;
+  DrawText(dc, text.c_str(), (int)text.size(), &t, align | DT_WORDBREAK | DT_EXPANDTABS | DT_EXTERNALLEADING | DT_NOPREFIX);
+}
+
+void PrintList(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
+  RECT inner = PrintListFrame(hwnd, dc, r, TRUE);
+  PrintItems(dc, inner, c, ListItems(hwnd, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT),
+             (int)SendMessage(hwnd, LB_GETTOPINDEX, 0, 0));
+}
+
+void PrintCombo(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
+  DWORD kind = (DWORD)GetWindowLong(hwnd, GWL_STYLE) & 3;
+  std::string text = WindowText(hwnd);
+  int pw = WobPenWidth(dc);
+  if (kind == CBS_SIMPLE) {
+    RECT edit = {r.left, r.top, r.right, r.top + c.cy * 3 / 2};
+    Rectangle(dc, edit.left, edit.top, edit.right, edit.bottom);
+    RECT t = {edit.left + c.cx / 2, edit.top + c.cy / 4, edit.right - c.cx / 2, edit.bottom};
+    DrawText(dc, text.c_str(), (int)text.size(), &t, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    RECT list = {r.left, edit.bottom, r.right, r.bottom};
+    HWND child = WobGetComboList(hwnd);
+    RECT inner = child ? PrintListFrame(child, dc, list, TRUE) : list;
+    if (!child) {
+      Rectangle(dc, list.left, list.top, list.right, list.bottom);
+      InflateRect(&inner, -pw, -pw);
+    }
+    PrintItems(dc, inner, c, ListItems(hwnd, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT),
+               child ? (int)SendMessage(child, LB_GETTOPINDEX, 0, 0) : 0);
+    return;
+  }
+  int sb = ScrollWidth(dc, FALSE);
+  RECT edit = {r.left, r.top, r.right - sb - (kind == CBS_DROPDOWN ? sb / 2 : 0), r.bottom};
+  Rectangle(dc, edit.left, edit.top, edit.right, edit.bottom);
+  RECT t = {edit.left + c.cx / 2, edit.top + c.cy / 4, edit.right - c.cx / 2, edit.bottom};
+  DrawText(dc, text.c_str(), (int)text.size(), &t, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+  RECT box = {r.right - sb, r.top, r.right, r.bottom};
+  Rectangle(dc, box.left, box.top, box.right, box.bottom);
+  Arrow(dc, box, 1);
+}
+
+// The rectangle of a window printed on its own: from (0, 0) to its size.
+BOOL IsPrintedAlone(HWND hwnd) { return hwnd == WobGetPrintForm() && !WobIsFormChild(hwnd); }
+
+// The form's own print hook: the tile with every visible, non-hollow child excluded.
+void FormPrintHook(HWND form, HDC dc) {
+  auto hook = FedHook<FH_PRINT>();
+  if (!hook) return;
+  int saved = SaveDC(dc);
+  for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!WobIsEngineWindow(c) || !IsVisible(c) || WobIsHollowObject(c)) continue;
+    RECT r;
+    WobObjectPrintRect(c, &r);
+    ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  }
+  POINT o = FedTileOrigin(dc);
+  hook(form, dc, RECT{o.x, o.y, o.x + g_job.form.cx, o.y + g_job.rows * g_job.form.cy});
+  RestoreDC(dc, saved);
+}
+
+int Column() { return (g_job.tile - 1) % std::max(g_job.columns, 1) + 1; }
+int Row() { return (g_job.tile - 1) / std::max(g_job.columns, 1) + 1; }
+// The window origin of a tile on one axis, without the page.
+int TileStart(int index, int sheet, int offset) { return index == 1 ? 0 : (index - 1) * sheet - offset; }
+
+void EndJob() {
+  if (g_job.pen) {
+    if (g_job.dc) SelectObject(g_job.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(g_job.pen);
+  }
+  g_job = FedPrintJob{};
+  WobSetPrintState(nullptr);
+}
+
+}  // namespace
+
+const FedPrintJob& FedGetPrintJob() { return g_job; }
+
+int FedTileCount(int offset, int size, int sheet) {
+  if (sheet <= 0) return 1;
+  return std::max(1, (offset + size + sheet - 1) / sheet);
+}
+
+POINT FedTileOrigin(HDC) {
+  return {TileStart(Column(), g_job.sheet.cx, g_job.offset.x),
+          TileStart(Row(), g_job.sheet.cy, g_job.offset.y) + (g_job.page - 1) * g_job.form.cy};
+}
+
+SIZE FedTileExtent(HDC) {
+  int column = Column(), row = Row();
+  int x = TileStart(column, g_job.sheet.cx, g_job.offset.x), y = TileStart(row, g_job.sheet.cy, g_job.offset.y);
+  int cx = g_job.sheet.cx - (column == 1 ? g_job.offset.x : 0);
+  int cy = g_job.sheet.cy - (row == 1 ? g_job.offset.y : 0);
+  return {std::max(0, std::min(cx, (int)g_job.form.cx - x)), std::max(0, std::min(cy, (int)g_job.form.cy - y))};
+}
+
+WORD FedTileFlags() {
+  WORD f = 0;
+  if (Column() == 1) f |= FTF_FIRSTCOLUMN;
+  if (Row() == 1) f |= FTF_FIRSTROW;
+  if (Column() == g_job.columns) f |= FTF_LASTCOLUMN;
+  if (Row() == g_job.rows) f |= FTF_LASTROW;
+  return f;
+}
+
+void FedTileSetOrigins(HDC hdc) {
+  SetViewportOrg(hdc, Column() == 1 ? g_job.offset.x : 0, Row() == 1 ? g_job.offset.y : 0);
+  POINT o = FedTileOrigin(hdc);
+  SetWindowOrg(hdc, o.x, o.y);
+}
+
+int FedTileClip(HDC hdc, RECT* rect) {
+  POINT o = FedTileOrigin(hdc);
+  SIZE e = FedTileExtent(hdc);
+  IntersectClipRect(hdc, o.x, o.y, o.x + e.cx, o.y + e.cy);
+  return GetClipBox(hdc, rect);
+}
+
+BOOL FedPrintCallback(HDC hdc, int code, const RECT* rect) {
+  switch (code) {
+    case STARTDOC: {
+      HWND form = WobGetPrintForm();
+      g_job = FedPrintJob{};
+      g_job.dc = hdc;
+      WobPrintState state = {};
+      state.form = form;
+      state.dc = hdc;
+      state.text = RGB(0, 0, 0);
+      GetTextFace(hdc, sizeof state.substituteFace, state.substituteFace);
+      state.screenChar = WobFormCharSize(form);
+      WobSetPrintState(&state);
+      SHORT draft = 0, copies = 1, all = 1, from = 1, to = 1;
+      WobGetPrintParm(PRT_nDraftMode, &draft);
+      WobGetPrintParm(PRT_nCopyCount, &copies);
+      WobGetPrintParm(PRT_nPrintAll, &all);
+      WobGetPrintParm(PRT_nFromPage, &from);
+      WobGetPrintParm(PRT_nToPage, &to);
+      int mode = draft, count = std::max<int>(copies, 1), set = 0;
+      Escape(hdc, DRAFTMODE, sizeof mode, &mode, nullptr);
+      Escape(hdc, SETCOPYCOUNT, sizeof count, &count, &set);
+      g_job.copies = WobPrinterCanSetCopies(hdc, count);
+      g_job.copy = 1;
+      g_job.tile = 1;
+      // The window's font on the printer gives the conversion of form units.
+      if (HFONT font = ClrCreatePrintFontLike(hdc, form)) {
+        HGDIOBJ was = SelectObject(hdc, font);
+        state.printerChar = DcCharSize(hdc);
+        SelectObject(hdc, was);
+        DeleteObject(font);
+      } else {
+        state.printerChar = DcCharSize(hdc);
+      }
+      state.printerChar.cy &= ~1;
+      WobSetPrintState(&state);
+      WobFormPrintExtent(form, &g_job.form);
+      int pages = 1;
+      LONG width = 0, height = 0;
+      WobGetFormExtent(form, &pages, &width, &height);
+      g_job.pages = std::max(pages, 1);
+      g_job.sheet = {GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(hdc, VERTRES)};
+      WobPrintOrigin(hdc, &g_job.offset);
+      g_job.columns = FedTileCount(g_job.offset.x, g_job.form.cx, g_job.sheet.cx);
+      g_job.rows = FedTileCount(g_job.offset.y, g_job.form.cy, g_job.sheet.cy);
+      g_job.tiles = g_job.columns * g_job.rows;
+      if (all) {
+        g_job.firstPage = 1;
+        g_job.lastPage = g_job.pages;
+      } else {
+        g_job.firstPage = std::clamp<int>(from, 1, g_job.pages);
+        g_job.lastPage = std::clamp<int>(to, g_job.firstPage, g_job.pages);
+      }
+      g_job.page = g_job.firstPage;
+      g_job.pen = CreatePen(PS_INSIDEFRAME, 1, RGB(0, 0, 0));
+      return TRUE;
+    }
+    case NEWFRAME:
+      if (g_job.copy < g_job.copies) {
+        g_job.copy++;
+      } else {
+        g_job.copy = 1;
+        if (g_job.tile < g_job.tiles) {
+          g_job.tile++;
+        } else {
+          g_job.tile = 1;
+          g_job.page++;
+        }
+      }
+      return TRUE;
+    case NEXTBAND: {
+      if (!rect || IsRectEmpty(rect)) return TRUE;
+      HWND form = WobGetPrintForm();
+      int saved = SaveDC(hdc);
+      SelectObject(hdc, g_job.pen);
+      SelectObject(hdc, GetStockObject(NULL_BRUSH));
+      FedTileSetOrigins(hdc);
+      RECT clip;
+      if (form && FedTileClip(hdc, &clip) != NULLREGION) {
+        SHORT frame = 0;
+        WobGetPrintParm(PRT_nShowFormPageRect, &frame);
+        int framed = frame ? SaveDC(hdc) : 0;
+        if (WobGetObjType(form) == kObjTable) {
+          FedPrintControl(form, 0);
+        } else {
+          FormPrintHook(form, hdc);
+          FedPrintChildren(hdc, form);
+        }
+        if (framed) {
+          RestoreDC(hdc, framed);
+          SelectObject(hdc, g_job.pen);
+          SelectObject(hdc, GetStockObject(NULL_BRUSH));
+          int top = (g_job.page - 1) * g_job.form.cy;
+          Rectangle(hdc, 0, top, g_job.form.cx, top + g_job.form.cy);
+        }
+      }
+      RestoreDC(hdc, saved);
+      return !(g_job.copy >= g_job.copies && g_job.page >= g_job.lastPage && g_job.tile >= g_job.tiles);
+    }
+    case ENDDOC:
+      EndJob();
+      return TRUE;
+  }
+  return TRUE;
+}
+
+void FedPrintChildren(HDC dc, HWND form) {
+  FedWalkStatics(form, FedStaticPrintTextProc, nullptr, FALSE);
+  std::vector<RECT> above;   // the visible, non-hollow children printed so far (higher up)
+  for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!WobIsEngineWindow(c) || !IsVisible(c)) continue;
+    RECT r;
+    WobObjectPrintRect(c, &r);
+    BOOL hollow = WobIsHollowObject(c);
+    int saved = SaveDC(dc);
+    if (!hollow) IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    for (const RECT& a : above) ExcludeClipRect(dc, a.left, a.top, a.right, a.bottom);
+    RECT box;
+    if (GetClipBox(dc, &box) != NULLREGION) {
+      if (WobIsGraphicObject(c)) {
+        FedPrintGraphicFilter level = {FALSE, c};
+        FedWalkStatics(form, FedStaticPrintGraphicProc, &level, FALSE);
+      }
+      FedPrintControl(c, 0);
+    }
+    RestoreDC(dc, saved);
+    if (!hollow) above.push_back(r);
+  }
+  int saved = SaveDC(dc);
+  for (const RECT& a : above) ExcludeClipRect(dc, a.left, a.top, a.right, a.bottom);
+  FedPrintGraphicFilter lowest = {FALSE, 0};
+  FedWalkStatics(form, FedStaticPrintGraphicProc, &lowest, FALSE);
+  RestoreDC(dc, saved);
+}
+
+void FedPrintControl(HWND hwnd, HRGN region) {
+  HDC dc = WobGetPrintDC();
+  if (!dc || !hwnd) return;
+  if (WobIsFormChild(hwnd) && !IsVisible(hwnd)) return;
+  WORD type = WobGetObjType(hwnd);
+  int saved = SaveDC(dc);
+  HFONT font = ClrCreatePrintFontLike(dc, hwnd);
+  if (font) SelectObject(dc, font);
+  SIZE c = DcCharSize(dc);
+  SelectObject(dc, g_job.pen ? (HGDIOBJ)g_job.pen : GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetBkMode(dc, OPAQUE);
+  RECT r;
+  if (IsPrintedAlone(hwnd)) r = {0, 0, g_job.form.cx, g_job.form.cy};
+  else WobObjectPrintRect(hwnd, &r);
+  switch (type) {
+    case kObjField:
+      ControlHook(hwnd, dc, r);
+      PrintField(hwnd, dc, r, c);
+      break;
+    case kObjMultiline:
+      ControlHook(hwnd, dc, r);
+      PrintFieldLines(hwnd, dc, r, c);
+      break;
+    case kObjPush:
+      ControlHook(hwnd, dc, r);
+      PrintButton(hwnd, dc, r, FALSE);
+      break;
+    case kObjOption:
+      ControlHook(hwnd, dc, r);
+      PrintButton(hwnd, dc, r, TRUE);
+      break;
+    case kObjRadio:
+    case kObjCheck:
+      PrintMark(hwnd, dc, r, c, type == kObjRadio);
+      break;
+    case kObjGroup:
+      PrintGroup(hwnd, dc, r, c);
+      break;
+    case kObjHScroll:
+    case kObjVScroll: {
+      int minimum, maximum;
+      GetScrollRange(hwnd, SB_CTL, &minimum, &maximum);
+      PrintScrollBar(dc, r, type == kObjVScroll, minimum, maximum, GetScrollPos(hwnd, SB_CTL));
+      break;
+    }
+    case kObjBkText:
+      PrintBkText(hwnd, dc, r, c);
+      break;
+    case kObjListBox:
+      PrintList(hwnd, dc, r, c);
+      break;
+    case kObjComboBox:
+      ControlHook(hwnd, dc, r);
+      PrintCombo(hwnd, dc, r, c);
+      break;
+    case kObjFrame:
+    case kObjLine:
+    case kObjPicture: {
+      FedDrawRecord record = {dc, region, r, FALSE};
+      SendMessage(hwnd, kPrintGraphic, 0, (LPARAM)&record);
+      break;
+    }
+    case kObjCustom:
+      ControlHook(hwnd, dc, r);
+      break;
+  }
+  RestoreDC(dc, saved);
+  if (font) DeleteObject(font);
+}
+
+BOOL FedPrintForm(HWND form) {
+  if (!form || !IsWindow(form)) return FALSE;
+  WobSetPrintForm(form);
+  PrnRunJob(form, FedPrintCallback);
+  // A job cancelled or failed gets no code 11: its pen and state end here.
+  EndJob();
+  WobSetPrintForm(0);
+  return TRUE;
+}
