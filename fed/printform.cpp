@@ -3,6 +3,7 @@
 #include "fed/printform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "fed/wspec.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
+#include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
 #include "runtime/format.h"
 #include "shell/print.h"
@@ -304,6 +306,110 @@ void PrintCombo(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
   Arrow(dc, box, 1);
 }
 
+// ---- tables -------------------------------------------------------------------------------------
+
+// The table window's messages the printing reads (the table is a higher layer).
+enum : UINT {
+  kTblRowHasFlags = 1047, kTblVisibleRange = 1050, kTblColumnWindow = 1063, kTblRowCellText = 1065,
+  kTblColumnWidth = 1067, kTblColumnCount = 1072, kTblColumnHasFlags = 1073, kTblColumnAtPos = 1076,
+  kTblMetrics = 1078, kTblRowHdrFlags = 1101, kTblRowHdrWidth = 1102,
+};
+constexpr WORD kTblRowHidden = 0x2000;
+constexpr LPARAM kTblColumnVisible = 1, kTblRowHdrVisible = 8;
+
+// A table in a rectangle of the sheet: its outline, the column titles and, below them, the rows
+// the table shows from its first visible one, each cell's text in its cell; lines between the
+// columns and under each row. Screen measures of the table scale by its font's character size
+// on the printer over that on the screen.
+void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
+  SIZE screen = WobGetFontCharSize((HFONT)SendMessage(table, WM_GETFONT, 0, 0));
+  auto sx = [&](int v) { return WobScaleByCharSize(v, FALSE, screen, printerChar); };
+  auto sy = [&](int v) { return WobScaleByCharSize(v, TRUE, screen, printerChar); };
+  WORD metrics[11] = {};
+  SendMessage(table, kTblMetrics, 0, (LPARAM)metrics);
+  int titleHeight = sy(metrics[0]), rowHeight = std::max(1, sy(metrics[1])), margin = sx(metrics[6]);
+  int textOffset = sy(metrics[5]);
+  RECT inner = PrintListFrame(table, dc, r, TRUE);
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+  int header = SendMessage(table, kTblRowHdrFlags, kTblRowHdrVisible, 0) ? sx((int)SendMessage(table, kTblRowHdrWidth, 0, 0)) : 0;
+  int titleBottom = inner.top + titleHeight;
+  struct Column {
+    WORD id;
+    int left, right;
+  };
+  std::vector<Column> columns;
+  int x = inner.left + header;
+  int count = (int)SendMessage(table, kTblColumnCount, 0, 0);
+  for (int pos = 0; pos < count && x < inner.right; pos++) {
+    WORD id = (WORD)SendMessage(table, kTblColumnAtPos, (WPARAM)pos, 0);
+    HWND column = (HWND)SendMessage(table, kTblColumnWindow, id, 0);
+    if (!column || !SendMessage(column, kTblColumnHasFlags, 0, kTblColumnVisible)) continue;
+    int width = sx((int)SendMessage(table, kTblColumnWidth, id, 0));
+    columns.push_back({id, x, x + width});
+    // The title, each line centred when it fits with a character to spare.
+    std::string title = WindowText(column);
+    int y = inner.top + textOffset;
+    size_t at = 0;
+    while (at <= title.size()) {
+      size_t end = title.find_first_of("\r\n", at);
+      std::string line = title.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      RECT ext = {0, 0, 0, 0};
+      DrawText(dc, line.c_str(), (int)line.size(), &ext, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      int w = ext.right - ext.left;
+      int tx = w + printerChar.cx <= width ? x + (width - w) / 2 : x + printerChar.cx / 2;
+      RECT cell = {x + 1, inner.top + 1, x + width - 1, titleBottom - 1};
+      int inside = SaveDC(dc);
+      IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+      TextOut(dc, tx, y, line.c_str(), (int)line.size());
+      RestoreDC(dc, inside);
+      y += printerChar.cy;
+      if (end == std::string::npos) break;
+      at = end + (title.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    x += width;
+    MoveTo(dc, x, inner.top);
+    LineTo(dc, x, inner.bottom);
+  }
+  if (header) {
+    MoveTo(dc, inner.left + header, inner.top);
+    LineTo(dc, inner.left + header, inner.bottom);
+  }
+  MoveTo(dc, inner.left, titleBottom);
+  LineTo(dc, inner.right, titleBottom);
+  // The rows the table shows, as many as fit below the titles; hidden rows are passed over.
+  WORD range[3] = {};
+  SendMessage(table, kTblVisibleRange, 0, (LPARAM)range);
+  // The table writes cell texts through far pointers: a buffer in global memory.
+  constexpr int kCell = 256;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kCell);
+  char* text = block ? (char*)GlobalLock(block) : nullptr;
+  FARPTR far = text ? NativeToFar(text) : 0;
+  int y = titleBottom;
+  for (int row = (short)range[1]; y + margin < inner.bottom && row <= (short)range[2]; row++) {
+    if (SendMessage(table, kTblRowHasFlags, kTblRowHidden, MAKELPARAM((WORD)row, 0))) continue;
+    for (const Column& col : columns) {
+      if (!far) break;
+      text[0] = 0;
+      WORD rec[5] = {(WORD)row, col.id, LOWORD(far), HIWORD(far), (WORD)kCell};
+      int n = (int)SendMessage(table, kTblRowCellText, 0, (LPARAM)rec);
+      n = std::clamp(n, 0, (int)strnlen(text, kCell - 1));
+      int inside = SaveDC(dc);
+      IntersectClipRect(dc, col.left + 1, y + 1, col.right - 1, y + rowHeight - 1);
+      TextOut(dc, col.left + margin, y + textOffset, text, n);
+      RestoreDC(dc, inside);
+    }
+    y += rowHeight;
+    MoveTo(dc, inner.left, y);
+    LineTo(dc, inner.right, y);
+  }
+  if (block) {
+    GlobalUnlock(block);
+    GlobalFree(block);
+  }
+  RestoreDC(dc, saved);
+}
+
 // The rectangle of a window printed on its own: from (0, 0) to its size.
 BOOL IsPrintedAlone(HWND hwnd) { return hwnd == WobGetPrintForm() && !WobIsFormChild(hwnd); }
 
@@ -531,9 +637,18 @@ void FedPrintControl(HWND hwnd, HRGN region) {
   SetBkColor(dc, RGB(255, 255, 255));
   SetBkMode(dc, OPAQUE);
   RECT r;
-  if (IsPrintedAlone(hwnd)) r = {0, 0, g_job.form.cx, g_job.form.cy};
-  else WobObjectPrintRect(hwnd, &r);
+  if (IsPrintedAlone(hwnd)) {
+    SIZE size;
+    WobFormPrintExtent(hwnd, &size);
+    r = {0, 0, size.cx, size.cy};
+  } else {
+    WobObjectPrintRect(hwnd, &r);
+  }
   switch (type) {
+    case kObjTable:
+    case kObjChildTable:
+      FedPrintTable(dc, hwnd, r, c);
+      break;
     case kObjField:
       ControlHook(hwnd, dc, r);
       PrintField(hwnd, dc, r, c);

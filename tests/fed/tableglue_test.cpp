@@ -8,6 +8,7 @@
 #include "appfile/textread.h"
 #include "fed/colors.h"
 #include "fed/designops.h"
+#include "fed/printform.h"
 #include "fed/tableglue.h"
 #include "outline/select.h"
 #include "platform/vantor/picture.h"
@@ -715,6 +716,54 @@ TEST_F(DesignTable, DesignNotificationsReachTheDesigner) {
   FedTableNotify(table, 1806, id);
   EXPECT_TRUE(WobIsSelected(second));
   FedSetHookT<FH_NOTIFY>(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A table printed on its own: its column titles and the texts of the rows it shows, row by row;
+// a hidden row is passed over.
+HDC g_tableDc;
+std::vector<std::string> g_texts;
+void RecordText(HDC hdc, const char* call, const int*, int, const char* text, int cb) {
+  if (hdc == g_tableDc && !strcmp(call, "ExtTextOut") && cb > 0) g_texts.push_back(std::string(text, (size_t)cb));
+}
+
+TEST_F(LiveTable, APrintedTableShowsItsTitlesAndTheTextsOfItsRows) {
+  HWND table = Make(Table({"A", "B"}));
+  SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  const char* cells[3][2] = {{"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}};
+  for (auto& row : cells) {
+    ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+    SendMessage(table, TBL_SetCellText, 0, (LPARAM)row[0]);
+    SendMessage(table, TBL_SetCellText, 1, (LPARAM)row[1]);
+  }
+  SendMessage(table, TBL_SetRowFlags, 0x2000, MAKELONG(1, 1));   // the second row hidden
+  std::string titles[2];
+  for (int k = 0; k < 2; k++) {
+    char t[64] = "";
+    GetWindowText((HWND)SendMessage(table, TBL_GetColumnWindow, k, 0), t, sizeof t);
+    titles[k] = t;
+  }
+  g_tableDc = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(g_tableDc, 900, 700);
+  SelectObject(g_tableDc, bitmap);
+  SIZE cs = WobFormCharSize(table);
+  WobPrintState state = {table, g_tableDc, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0), ""};
+  WobSetPrintState(&state);
+  g_texts.clear();
+  GDICALLRECORDER was = GdiSetCallRecorder(RecordText);
+  FedPrintControl(table, 0);
+  GdiSetCallRecorder(was);
+  WobSetPrintState(nullptr);
+  DeleteDC(g_tableDc);
+  DeleteObject(bitmap);
+  std::vector<std::string> expected;
+  for (const std::string& t : titles)
+    if (!t.empty()) expected.push_back(t);
+  for (const char* t : {"a1", "b1", "a3", "b3"}) expected.push_back(t);
+  EXPECT_EQ(g_texts, expected);
 }
 
 }  // namespace
