@@ -561,6 +561,8 @@ BOOL FedPrintCallback(HDC hdc, int code, const RECT* rect) {
       if (!rect || IsRectEmpty(rect)) return TRUE;
       HWND form = WobGetPrintForm();
       int saved = SaveDC(hdc);
+      // The band first, in device units while the origins are still the page's.
+      IntersectClipRect(hdc, rect->left, rect->top, rect->right, rect->bottom);
       SelectObject(hdc, g_job.pen);
       SelectObject(hdc, GetStockObject(NULL_BRUSH));
       FedTileSetOrigins(hdc);
@@ -644,25 +646,27 @@ void FedPrintControl(HWND hwnd, HRGN region) {
   } else {
     WobObjectPrintRect(hwnd, &r);
   }
+  // The application's own drawing first, for the kinds that offer it.
+  switch (type) {
+    case kObjField: case kObjMultiline: case kObjPush: case kObjOption: case kObjComboBox: case kObjCustom:
+      ControlHook(hwnd, dc, r);
+      break;
+  }
   switch (type) {
     case kObjTable:
     case kObjChildTable:
       FedPrintTable(dc, hwnd, r, c);
       break;
     case kObjField:
-      ControlHook(hwnd, dc, r);
       PrintField(hwnd, dc, r, c);
       break;
     case kObjMultiline:
-      ControlHook(hwnd, dc, r);
       PrintFieldLines(hwnd, dc, r, c);
       break;
     case kObjPush:
-      ControlHook(hwnd, dc, r);
       PrintButton(hwnd, dc, r, FALSE);
       break;
     case kObjOption:
-      ControlHook(hwnd, dc, r);
       PrintButton(hwnd, dc, r, TRUE);
       break;
     case kObjRadio:
@@ -686,7 +690,6 @@ void FedPrintControl(HWND hwnd, HRGN region) {
       PrintList(hwnd, dc, r, c);
       break;
     case kObjComboBox:
-      ControlHook(hwnd, dc, r);
       PrintCombo(hwnd, dc, r, c);
       break;
     case kObjFrame:
@@ -696,9 +699,6 @@ void FedPrintControl(HWND hwnd, HRGN region) {
       SendMessage(hwnd, kPrintGraphic, 0, (LPARAM)&record);
       break;
     }
-    case kObjCustom:
-      ControlHook(hwnd, dc, r);
-      break;
   }
   RestoreDC(dc, saved);
   if (font) DeleteObject(font);

@@ -305,6 +305,8 @@ TEST_F(PrintControls, EachKindDrawsItsOutlineAndTextOnThePrinter) {
   HWND list = Make(kObjListBox, 0, nullptr, 120, 200);
   SendMessage(list, LB_ADDSTRING, 0, (LPARAM)"Oslo");
   SendMessage(list, LB_ADDSTRING, 0, (LPARAM)"Rome");
+  HWND option = Make(kObjOption, 0, "Bold", 120, 60);
+  SendMessage(option, BM_SETCHECK, 1, 0);
   HWND scroll = Make(kObjVScroll, 0, nullptr, 20, 200);
   SetScrollRange(scroll, SB_CTL, 0, 10, FALSE);
   struct Case {
@@ -317,6 +319,8 @@ TEST_F(PrintControls, EachKindDrawsItsOutlineAndTextOnThePrinter) {
       {"radio button, set", radio, "Ellipse, Ellipse, ExtTextOut Small"},
       {"radio button, clear", Make(kObjRadio, BS_RADIOBUTTON, "Large"), "Ellipse, ExtTextOut Large"},
       {"push button", Make(kObjPush, 0, "OK"), "RoundRect, ExtTextOut OK"},
+      {"option button, set", option, "RoundRect, ExtTextOut Bold, RoundRect"},
+      {"option button, clear", Make(kObjOption, 0, "Plain", 120, 60), "RoundRect, ExtTextOut Plain"},
       {"group box", Make(kObjGroup, 0, "Size", 120, 80), "LineTo, LineTo, LineTo, LineTo, LineTo, ExtTextOut Size"},
       {"background text", Make(kObjBkText, 0, "&Total"), "ExtTextOut Total"},
       {"list box", list, "Rectangle, ExtTextOut Oslo, ExtTextOut Rome"},
