@@ -312,15 +312,26 @@ void PrintCombo(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
 enum : UINT {
   kTblRowHasFlags = 1047, kTblVisibleRange = 1050, kTblColumnWindow = 1063, kTblRowCellText = 1065,
   kTblColumnWidth = 1067, kTblColumnCount = 1072, kTblColumnHasFlags = 1073, kTblColumnAtPos = 1076,
-  kTblMetrics = 1078, kTblRowHdrFlags = 1101, kTblRowHdrWidth = 1102,
+  kTblMetrics = 1078, kTblRowHdrFlags = 1101, kTblRowHdrWidth = 1102, kTblRowHdrColumn = 1103,
+  kTblRowHdrTitle = 1105, kTblLockedColumns = 1108, kTblOrigin = 1111,
 };
 constexpr WORD kTblRowHidden = 0x2000;
-constexpr LPARAM kTblColumnVisible = 1, kTblRowHdrVisible = 8;
+constexpr LPARAM kTblColumnVisible = 1;
+constexpr WPARAM kTblRowHdrShowColumn = 2, kTblRowHdrVisible = 8;
 
-// A table in a rectangle of the sheet: its outline, the column titles and, below them, the rows
-// the table shows from its first visible one, each cell's text in its cell; lines between the
-// columns and under each row. Screen measures of the table scale by its font's character size
-// on the printer over that on the screen.
+// One line of text at a place, clipped to a cell inset by a pixel.
+void CellText(HDC dc, const RECT& cell, int x, int y, const char* text, int n) {
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1);
+  TextOut(dc, x, y, text, n);
+  RestoreDC(dc, saved);
+}
+
+// A table in a rectangle of the sheet: its outline, the row header and the column titles and,
+// below them, the rows the table shows from its first visible one, each cell's text in its cell;
+// lines between the columns and under each row. The locked columns stay at the left, the others
+// follow scrolled as on the screen. Screen measures of the table scale by its font's character
+// size on the printer over that on the screen.
 void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
   SIZE screen = WobGetFontCharSize((HFONT)SendMessage(table, WM_GETFONT, 0, 0));
   auto sx = [&](int v) { return WobScaleByCharSize(v, FALSE, screen, printerChar); };
@@ -334,19 +345,37 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
   IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
   int header = SendMessage(table, kTblRowHdrFlags, kTblRowHdrVisible, 0) ? sx((int)SendMessage(table, kTblRowHdrWidth, 0, 0)) : 0;
   int titleBottom = inner.top + titleHeight;
+  if (header) {
+    char title[256] = "";
+    int n = (int)SendMessage(table, kTblRowHdrTitle, sizeof title, (LPARAM)title);
+    n = std::clamp(n, 0, (int)strnlen(title, sizeof title - 1));
+    RECT cell = {inner.left, inner.top, inner.left + header, titleBottom};
+    CellText(dc, cell, cell.left + printerChar.cx / 2, inner.top + textOffset, title, n);
+  }
   struct Column {
     WORD id;
-    int left, right;
+    int start, left, right;   // where its text starts; the part of it shown
   };
   std::vector<Column> columns;
-  int x = inner.left + header;
+  int x = inner.left + header, visibleLeft = x;
+  int locked = (int)SendMessage(table, kTblLockedColumns, 0, 0);
+  int scrolled = sx((short)LOWORD(SendMessage(table, kTblOrigin, 0, 0)));
   int count = (int)SendMessage(table, kTblColumnCount, 0, 0);
   for (int pos = 0; pos < count && x < inner.right; pos++) {
+    if (pos == locked) {
+      // The first unlocked column: the scrolled ones begin behind the locked ones.
+      visibleLeft = x;
+      x -= scrolled;
+    }
     WORD id = (WORD)SendMessage(table, kTblColumnAtPos, (WPARAM)pos, 0);
     HWND column = (HWND)SendMessage(table, kTblColumnWindow, id, 0);
     if (!column || !SendMessage(column, kTblColumnHasFlags, 0, kTblColumnVisible)) continue;
     int width = sx((int)SendMessage(table, kTblColumnWidth, id, 0));
-    columns.push_back({id, x, x + width});
+    if (x + width <= visibleLeft) {
+      x += width;
+      continue;
+    }
+    columns.push_back({id, x, std::max(x, visibleLeft), x + width});
     // The title, each line centred when it fits with a character to spare.
     std::string title = WindowText(column);
     int y = inner.top + textOffset;
@@ -358,11 +387,7 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
       DrawText(dc, line.c_str(), (int)line.size(), &ext, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
       int w = ext.right - ext.left;
       int tx = w + printerChar.cx <= width ? x + (width - w) / 2 : x + printerChar.cx / 2;
-      RECT cell = {x + 1, inner.top + 1, x + width - 1, titleBottom - 1};
-      int inside = SaveDC(dc);
-      IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
-      TextOut(dc, tx, y, line.c_str(), (int)line.size());
-      RestoreDC(dc, inside);
+      CellText(dc, {columns.back().left, inner.top, x + width, titleBottom}, tx, y, line.c_str(), (int)line.size());
       y += printerChar.cy;
       if (end == std::string::npos) break;
       at = end + (title.compare(end, 2, "\r\n") == 0 ? 2 : 1);
@@ -385,19 +410,27 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kCell);
   char* text = block ? (char*)GlobalLock(block) : nullptr;
   FARPTR far = text ? NativeToFar(text) : 0;
+  auto cellText = [&](int row, WORD id) {
+    if (!far) return 0;
+    text[0] = 0;
+    WORD rec[5] = {(WORD)row, id, LOWORD(far), HIWORD(far), (WORD)kCell};
+    int n = (int)SendMessage(table, kTblRowCellText, 0, (LPARAM)rec);
+    return std::clamp(n, 0, (int)strnlen(text, kCell - 1));
+  };
+  // The row header shows a column's value when it says so.
+  WORD headerColumn = 0xFFFF;
+  if (header && SendMessage(table, kTblRowHdrFlags, kTblRowHdrShowColumn, 0))
+    headerColumn = (WORD)SendMessage(table, kTblRowHdrColumn, 0, 0);
   int y = titleBottom;
   for (int row = (short)range[1]; y + margin < inner.bottom && row <= (short)range[2]; row++) {
     if (SendMessage(table, kTblRowHasFlags, kTblRowHidden, MAKELPARAM((WORD)row, 0))) continue;
+    if (headerColumn != 0xFFFF) {
+      int n = cellText(row, headerColumn);
+      CellText(dc, {inner.left, y, inner.left + header, y + rowHeight}, inner.left + margin, y + textOffset, text, n);
+    }
     for (const Column& col : columns) {
-      if (!far) break;
-      text[0] = 0;
-      WORD rec[5] = {(WORD)row, col.id, LOWORD(far), HIWORD(far), (WORD)kCell};
-      int n = (int)SendMessage(table, kTblRowCellText, 0, (LPARAM)rec);
-      n = std::clamp(n, 0, (int)strnlen(text, kCell - 1));
-      int inside = SaveDC(dc);
-      IntersectClipRect(dc, col.left + 1, y + 1, col.right - 1, y + rowHeight - 1);
-      TextOut(dc, col.left + margin, y + textOffset, text, n);
-      RestoreDC(dc, inside);
+      int n = cellText(row, col.id);
+      CellText(dc, {col.left, y, col.right, y + rowHeight}, col.start + margin, y + textOffset, text, n);
     }
     y += rowHeight;
     MoveTo(dc, inner.left, y);

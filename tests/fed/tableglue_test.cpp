@@ -723,7 +723,7 @@ TEST_F(DesignTable, DesignNotificationsReachTheDesigner) {
 namespace {
 
 // A table printed on its own: its column titles and the texts of the rows it shows, row by row;
-// a hidden row is passed over.
+// a hidden row is passed over; a row header prints its title and the value of its column.
 HDC g_tableDc;
 std::vector<std::string> g_texts;
 void RecordText(HDC hdc, const char* call, const int*, int, const char* text, int cb) {
@@ -752,18 +752,32 @@ TEST_F(LiveTable, APrintedTableShowsItsTitlesAndTheTextsOfItsRows) {
   SIZE cs = WobFormCharSize(table);
   WobPrintState state = {table, g_tableDc, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0), ""};
   WobSetPrintState(&state);
-  g_texts.clear();
-  GDICALLRECORDER was = GdiSetCallRecorder(RecordText);
-  FedPrintControl(table, 0);
-  GdiSetCallRecorder(was);
-  WobSetPrintState(nullptr);
-  DeleteDC(g_tableDc);
-  DeleteObject(bitmap);
+  auto print = [&] {
+    g_texts.clear();
+    GDICALLRECORDER was = GdiSetCallRecorder(RecordText);
+    FedPrintControl(table, 0);
+    GdiSetCallRecorder(was);
+    return g_texts;
+  };
   std::vector<std::string> expected;
   for (const std::string& t : titles)
     if (!t.empty()) expected.push_back(t);
   for (const char* t : {"a1", "b1", "a3", "b3"}) expected.push_back(t);
-  EXPECT_EQ(g_texts, expected);
+  EXPECT_EQ(print(), expected);
+  // A row header with its title showing the first column's values, the first column locked.
+  SendMessage(table, TBL_SetRowHdrFlags, TBL_RowHdr_Visible | TBL_RowHdr_ShowColumn, MAKELONG(1, 0));
+  SendMessage(table, TBL_SetRowHdrWidth, 40, 0);
+  SendMessage(table, TBL_SetRowHdrColumn, 0, 0);
+  SendMessage(table, TBL_SetRowHdrTitle, 0, (LPARAM) "No.");
+  SendMessage(table, TBL_SetLockedColumns, 1, 0);
+  expected = {"No."};
+  for (const std::string& t : titles)
+    if (!t.empty()) expected.push_back(t);
+  for (const char* t : {"a1", "a1", "b1", "a3", "a3", "b3"}) expected.push_back(t);
+  EXPECT_EQ(print(), expected);
+  WobSetPrintState(nullptr);
+  DeleteDC(g_tableDc);
+  DeleteObject(bitmap);
 }
 
 }  // namespace
