@@ -313,7 +313,7 @@ enum : UINT {
   kTblRowHasFlags = 1047, kTblVisibleRange = 1050, kTblColumnWindow = 1063, kTblRowCellText = 1065,
   kTblColumnWidth = 1067, kTblColumnCount = 1072, kTblColumnHasFlags = 1073, kTblColumnAtPos = 1076,
   kTblMetrics = 1078, kTblRowHdrFlags = 1101, kTblRowHdrWidth = 1102, kTblRowHdrColumn = 1103,
-  kTblRowHdrTitle = 1105, kTblLockedColumns = 1108, kTblOrigin = 1111,
+  kTblSplitRows = 1097, kTblRowHdrTitle = 1105, kTblLockedColumns = 1108, kTblOrigin = 1111,
 };
 constexpr WORD kTblRowHidden = 0x2000;
 constexpr LPARAM kTblColumnVisible = 1;
@@ -329,9 +329,10 @@ void CellText(HDC dc, const RECT& cell, int x, int y, const char* text, int n) {
 
 // A table in a rectangle of the sheet: its outline, the row header and the column titles and,
 // below them, the rows the table shows from its first visible one, each cell's text in its cell;
-// lines between the columns and under each row. The locked columns stay at the left, the others
-// follow scrolled as on the screen. Screen measures of the table scale by its font's character
-// size on the printer over that on the screen.
+// lines between the columns and under each row; a split table prints both panes with the split
+// bar between. The locked columns stay at the left, the others follow scrolled as on the screen.
+// Screen measures of the table scale by its font's character size on the printer over that on
+// the screen (the split bar by the resolutions).
 void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
   SIZE screen = WobGetFontCharSize((HFONT)SendMessage(table, WM_GETFONT, 0, 0));
   auto sx = [&](int v) { return WobScaleByCharSize(v, FALSE, screen, printerChar); };
@@ -344,17 +345,19 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
   int saved = SaveDC(dc);
   IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
   int header = SendMessage(table, kTblRowHdrFlags, kTblRowHdrVisible, 0) ? sx((int)SendMessage(table, kTblRowHdrWidth, 0, 0)) : 0;
-  int titleBottom = inner.top + titleHeight;
-  if (header) {
-    char title[256] = "";
-    int n = (int)SendMessage(table, kTblRowHdrTitle, sizeof title, (LPARAM)title);
-    n = std::clamp(n, 0, (int)strnlen(title, sizeof title - 1));
-    RECT cell = {inner.left, inner.top, inner.left + header, titleBottom};
-    CellText(dc, cell, cell.left + printerChar.cx / 2, inner.top + textOffset, title, n);
-  }
+  char headerTitle[256] = "";
+  int headerTitleLength = header ? (int)SendMessage(table, kTblRowHdrTitle, sizeof headerTitle, (LPARAM)headerTitle) : 0;
+  headerTitleLength = std::clamp(headerTitleLength, 0, (int)strnlen(headerTitle, sizeof headerTitle - 1));
+  // The row header shows a column's value when it says so.
+  WORD headerColumn = 0xFFFF;
+  if (header && SendMessage(table, kTblRowHdrFlags, kTblRowHdrShowColumn, 0))
+    headerColumn = (WORD)SendMessage(table, kTblRowHdrColumn, 0, 0);
+
+  // The columns shown, left to right: the locked ones, then the others as scrolled.
   struct Column {
     WORD id;
     int start, left, right;   // where its text starts; the part of it shown
+    std::string title;
   };
   std::vector<Column> columns;
   int x = inner.left + header, visibleLeft = x;
@@ -363,7 +366,6 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
   int count = (int)SendMessage(table, kTblColumnCount, 0, 0);
   for (int pos = 0; pos < count && x < inner.right; pos++) {
     if (pos == locked) {
-      // The first unlocked column: the scrolled ones begin behind the locked ones.
       visibleLeft = x;
       x -= scrolled;
     }
@@ -371,40 +373,10 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
     HWND column = (HWND)SendMessage(table, kTblColumnWindow, id, 0);
     if (!column || !SendMessage(column, kTblColumnHasFlags, 0, kTblColumnVisible)) continue;
     int width = sx((int)SendMessage(table, kTblColumnWidth, id, 0));
-    if (x + width <= visibleLeft) {
-      x += width;
-      continue;
-    }
-    columns.push_back({id, x, std::max(x, visibleLeft), x + width});
-    // The title, each line centred when it fits with a character to spare.
-    std::string title = WindowText(column);
-    int y = inner.top + textOffset;
-    size_t at = 0;
-    while (at <= title.size()) {
-      size_t end = title.find_first_of("\r\n", at);
-      std::string line = title.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      RECT ext = {0, 0, 0, 0};
-      DrawText(dc, line.c_str(), (int)line.size(), &ext, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-      int w = ext.right - ext.left;
-      int tx = w + printerChar.cx <= width ? x + (width - w) / 2 : x + printerChar.cx / 2;
-      CellText(dc, {columns.back().left, inner.top, x + width, titleBottom}, tx, y, line.c_str(), (int)line.size());
-      y += printerChar.cy;
-      if (end == std::string::npos) break;
-      at = end + (title.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
+    if (x + width > visibleLeft) columns.push_back({id, x, std::max(x, visibleLeft), x + width, WindowText(column)});
     x += width;
-    MoveTo(dc, x, inner.top);
-    LineTo(dc, x, inner.bottom);
   }
-  if (header) {
-    MoveTo(dc, inner.left + header, inner.top);
-    LineTo(dc, inner.left + header, inner.bottom);
-  }
-  MoveTo(dc, inner.left, titleBottom);
-  LineTo(dc, inner.right, titleBottom);
-  // The rows the table shows, as many as fit below the titles; hidden rows are passed over.
-  WORD range[3] = {};
-  SendMessage(table, kTblVisibleRange, 0, (LPARAM)range);
+
   // The table writes cell texts through far pointers: a buffer in global memory.
   constexpr int kCell = 256;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kCell);
@@ -417,24 +389,73 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
     int n = (int)SendMessage(table, kTblRowCellText, 0, (LPARAM)rec);
     return std::clamp(n, 0, (int)strnlen(text, kCell - 1));
   };
-  // The row header shows a column's value when it says so.
-  WORD headerColumn = 0xFFFF;
-  if (header && SendMessage(table, kTblRowHdrFlags, kTblRowHdrShowColumn, 0))
-    headerColumn = (WORD)SendMessage(table, kTblRowHdrColumn, 0, 0);
-  int y = titleBottom;
-  for (int row = (short)range[1]; y + margin < inner.bottom && row <= (short)range[2]; row++) {
-    if (SendMessage(table, kTblRowHasFlags, kTblRowHidden, MAKELPARAM((WORD)row, 0))) continue;
-    if (headerColumn != 0xFFFF) {
-      int n = cellText(row, headerColumn);
-      CellText(dc, {inner.left, y, inner.left + header, y + rowHeight}, inner.left + margin, y + textOffset, text, n);
+
+  // One pane: its title row, the lines between the columns, and the rows it shows (pane 1: the
+  // lower pane of a split table, whose rows are numbered below 0), hidden rows passed over.
+  auto pane = [&](int top, int bottom, int which) {
+    int titleBottom = top + titleHeight;
+    if (header) {
+      CellText(dc, {inner.left, top, inner.left + header, titleBottom}, inner.left + printerChar.cx / 2,
+               top + textOffset, headerTitle, headerTitleLength);
+      MoveTo(dc, inner.left + header, top);
+      LineTo(dc, inner.left + header, bottom);
     }
     for (const Column& col : columns) {
-      int n = cellText(row, col.id);
-      CellText(dc, {col.left, y, col.right, y + rowHeight}, col.start + margin, y + textOffset, text, n);
+      // Each line of the title centred when it fits with a character to spare.
+      int width = col.right - col.start, y = top + textOffset;
+      for (size_t at = 0; at <= col.title.size();) {
+        size_t end = col.title.find_first_of("\r\n", at);
+        std::string line = col.title.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        RECT ext = {0, 0, 0, 0};
+        DrawText(dc, line.c_str(), (int)line.size(), &ext, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        int w = ext.right - ext.left;
+        int tx = w + printerChar.cx <= width ? col.start + (width - w) / 2 : col.start + printerChar.cx / 2;
+        CellText(dc, {col.left, top, col.right, titleBottom}, tx, y, line.c_str(), (int)line.size());
+        y += printerChar.cy;
+        if (end == std::string::npos) break;
+        at = end + (col.title.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+      }
+      MoveTo(dc, col.right, top);
+      LineTo(dc, col.right, bottom);
     }
-    y += rowHeight;
-    MoveTo(dc, inner.left, y);
-    LineTo(dc, inner.right, y);
+    MoveTo(dc, inner.left, titleBottom);
+    LineTo(dc, inner.right, titleBottom);
+    WORD range[3] = {};
+    SendMessage(table, kTblVisibleRange, (WPARAM)which, (LPARAM)range);
+    int y = titleBottom;
+    for (int row = (short)range[1]; y + margin < bottom && row <= (short)range[2]; row++) {
+      if (SendMessage(table, kTblRowHasFlags, kTblRowHidden, MAKELPARAM((WORD)row, 0))) continue;
+      if (headerColumn != 0xFFFF) {
+        int n = cellText(row, headerColumn);
+        CellText(dc, {inner.left, y, inner.left + header, y + rowHeight}, inner.left + margin, y + textOffset, text, n);
+      }
+      for (const Column& col : columns) {
+        int n = cellText(row, col.id);
+        CellText(dc, {col.left, y, col.right, y + rowHeight}, col.start + margin, y + textOffset, text, n);
+      }
+      y += rowHeight;
+      MoveTo(dc, inner.left, y);
+      LineTo(dc, inner.right, y);
+    }
+  };
+
+  int splitRows = (int)SendMessage(table, kTblSplitRows, 0, 0);
+  if (splitRows > 0) {
+    // The upper pane, the split bar (hatched), the lower pane in a border of its own.
+    int bar = WobScaleToDevice(dc, metrics[9], TRUE);
+    int inside = inner.bottom - inner.top - bar - titleHeight;
+    int upperRows = std::max(1, inside / rowHeight - splitRows);
+    int upperBottom = std::min((int)inner.bottom, (int)inner.top + titleHeight + upperRows * rowHeight);
+    pane(inner.top, upperBottom, 0);
+    HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, RGB(0, 0, 0));
+    HGDIOBJ was = SelectObject(dc, hatch);
+    Rectangle(dc, inner.left, upperBottom, inner.right, upperBottom + bar);
+    SelectObject(dc, was);
+    DeleteObject(hatch);
+    Rectangle(dc, inner.left, upperBottom + bar, inner.right, inner.bottom);
+    pane(upperBottom + bar, inner.bottom, 1);
+  } else {
+    pane(inner.top, inner.bottom, 0);
   }
   if (block) {
     GlobalUnlock(block);

@@ -723,7 +723,8 @@ TEST_F(DesignTable, DesignNotificationsReachTheDesigner) {
 namespace {
 
 // A table printed on its own: its column titles and the texts of the rows it shows, row by row;
-// a hidden row is passed over; a row header prints its title and the value of its column.
+// a hidden row is passed over; a row header prints its title and the value of its column; a
+// split table prints its lower pane below its own title row.
 HDC g_tableDc;
 std::vector<std::string> g_texts;
 void RecordText(HDC hdc, const char* call, const int*, int, const char* text, int cb) {
@@ -775,6 +776,18 @@ TEST_F(LiveTable, APrintedTableShowsItsTitlesAndTheTextsOfItsRows) {
     if (!t.empty()) expected.push_back(t);
   for (const char* t : {"a1", "a1", "b1", "a3", "a3", "b3"}) expected.push_back(t);
   EXPECT_EQ(print(), expected);
+  // Split: the lower pane's rows below their own title row.
+  ASSERT_TRUE(SendMessage(table, TBL_DefineSplit, 1, MAKELONG(2, 0)));
+  ASSERT_LT((short)SendMessage(table, TBL_InsertRow, 0, MAKELONG((WORD)TBL_MinSplitRow, 0)), 0);
+  SendMessage(table, TBL_SetCellText, 0, (LPARAM) "s1");
+  SendMessage(table, TBL_SetCellText, 1, (LPARAM) "t1");
+  ASSERT_GT(SendMessage(table, TBL_GetSplitRows, 0, 0), 0);
+  std::vector<std::string> split = print();
+  expected.push_back("No.");
+  for (const std::string& t : titles)
+    if (!t.empty()) expected.push_back(t);
+  for (const char* t : {"s1", "s1", "t1"}) expected.push_back(t);
+  EXPECT_EQ(split, expected);
   WobSetPrintState(nullptr);
   DeleteDC(g_tableDc);
   DeleteObject(bitmap);
