@@ -316,7 +316,7 @@ enum : UINT {
   kTblSplitRows = 1097, kTblRowHdrTitle = 1105, kTblLockedColumns = 1108, kTblOrigin = 1111,
 };
 constexpr WORD kTblRowHidden = 0x2000;
-constexpr LPARAM kTblColumnVisible = 1;
+constexpr LPARAM kTblColumnVisible = 1, kTblColumnInvisible = 0x10, kTblColumnRight = 0x80, kTblColumnCentred = 0x100;
 constexpr WPARAM kTblRowHdrShowColumn = 2, kTblRowHdrVisible = 8;
 
 // One line of text at a place, clipped to a cell inset by a pixel.
@@ -358,6 +358,8 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
     WORD id;
     int start, left, right;   // where its text starts; the part of it shown
     std::string title;
+    LPARAM justify;           // 0, or the flag of centred or right-justified texts
+    BOOL hidden;              // texts invisible on the screen print none either
   };
   std::vector<Column> columns;
   int x = inner.left + header, visibleLeft = x;
@@ -373,7 +375,12 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
     HWND column = (HWND)SendMessage(table, kTblColumnWindow, id, 0);
     if (!column || !SendMessage(column, kTblColumnHasFlags, 0, kTblColumnVisible)) continue;
     int width = sx((int)SendMessage(table, kTblColumnWidth, id, 0));
-    if (x + width > visibleLeft) columns.push_back({id, x, std::max(x, visibleLeft), x + width, WindowText(column)});
+    LPARAM justify = SendMessage(column, kTblColumnHasFlags, 0, kTblColumnCentred) ? kTblColumnCentred
+                     : SendMessage(column, kTblColumnHasFlags, 0, kTblColumnRight)  ? kTblColumnRight
+                                                                                     : 0;
+    BOOL hidden = SendMessage(column, kTblColumnHasFlags, 0, kTblColumnInvisible) != 0;
+    if (x + width > visibleLeft)
+      columns.push_back({id, x, std::max(x, visibleLeft), x + width, WindowText(column), justify, hidden});
     x += width;
   }
 
@@ -390,6 +397,19 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
     return std::clamp(n, 0, (int)strnlen(text, kCell - 1));
   };
 
+  // Where a text of that width starts in a cell: centred when it fits with a character to spare,
+  // ending a cell margin before the right edge, or a cell margin in.
+  auto textStart = [&](int start, int right, int width, LPARAM justify, int inset) {
+    if (justify == kTblColumnCentred && width + printerChar.cx <= right - start) return start + (right - start - width) / 2;
+    if (justify == kTblColumnRight) return right - margin - width;
+    return start + inset;
+  };
+  auto extent = [&](const char* t, int n) {
+    RECT ext = {0, 0, 0, 0};
+    DrawText(dc, t, n, &ext, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return (int)(ext.right - ext.left);
+  };
+
   // One pane: its title row, the lines between the columns, and the rows it shows (pane 1: the
   // lower pane of a split table, whose rows are numbered below 0), hidden rows passed over.
   auto pane = [&](int top, int bottom, int which) {
@@ -402,14 +422,11 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
     }
     for (const Column& col : columns) {
       // Each line of the title centred when it fits with a character to spare.
-      int width = col.right - col.start, y = top + textOffset;
+      int y = top + textOffset;
       for (size_t at = 0; at <= col.title.size();) {
         size_t end = col.title.find_first_of("\r\n", at);
         std::string line = col.title.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        RECT ext = {0, 0, 0, 0};
-        DrawText(dc, line.c_str(), (int)line.size(), &ext, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        int w = ext.right - ext.left;
-        int tx = w + printerChar.cx <= width ? col.start + (width - w) / 2 : col.start + printerChar.cx / 2;
+        int tx = textStart(col.start, col.right, extent(line.c_str(), (int)line.size()), kTblColumnCentred, printerChar.cx / 2);
         CellText(dc, {col.left, top, col.right, titleBottom}, tx, y, line.c_str(), (int)line.size());
         y += printerChar.cy;
         if (end == std::string::npos) break;
@@ -430,8 +447,10 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
         CellText(dc, {inner.left, y, inner.left + header, y + rowHeight}, inner.left + margin, y + textOffset, text, n);
       }
       for (const Column& col : columns) {
+        if (col.hidden) continue;
         int n = cellText(row, col.id);
-        CellText(dc, {col.left, y, col.right, y + rowHeight}, col.start + margin, y + textOffset, text, n);
+        int tx = textStart(col.start, col.right, extent(text, n), col.justify, margin);
+        CellText(dc, {col.left, y, col.right, y + rowHeight}, tx, y + textOffset, text, n);
       }
       y += rowHeight;
       MoveTo(dc, inner.left, y);

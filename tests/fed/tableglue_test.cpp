@@ -1,6 +1,7 @@
 // Table windows of applications: the definition block built from the table item and its column
 // items, the live table the creation walk makes from it (columns bound to their items), and the
 // table's notifications and callbacks reaching the application.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -791,6 +792,33 @@ TEST_F(LiveTable, APrintedTableShowsItsTitlesAndTheTextsOfItsRows) {
   WobSetPrintState(nullptr);
   DeleteDC(g_tableDc);
   DeleteObject(bitmap);
+}
+
+}  // namespace
+
+namespace {
+
+// A column whose texts the screen hides (an Invisible format) prints none of them.
+TEST_F(LiveTable, APrintedTableKeepsTheTextsOfAnInvisibleColumnHidden) {
+  HWND table = Make(Table({"A", "B"}));
+  SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+  SendMessage(table, TBL_SetCellText, 0, (LPARAM) "shown");
+  SendMessage(table, TBL_SetCellText, 1, (LPARAM) "secret");
+  HWND second = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  SendMessage(second, TBL_SetColumnFlags, 1, COL_InvisibleText);
+  g_tableDc = CreateCompatibleDC(0);
+  SIZE cs = WobFormCharSize(table);
+  WobPrintState state = {table, g_tableDc, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0), ""};
+  WobSetPrintState(&state);
+  g_texts.clear();
+  GDICALLRECORDER was = GdiSetCallRecorder(RecordText);
+  FedPrintControl(table, 0);
+  GdiSetCallRecorder(was);
+  WobSetPrintState(nullptr);
+  DeleteDC(g_tableDc);
+  EXPECT_NE(std::find(g_texts.begin(), g_texts.end(), "shown"), g_texts.end());
+  EXPECT_EQ(std::find(g_texts.begin(), g_texts.end(), "secret"), g_texts.end());
 }
 
 }  // namespace
