@@ -21,8 +21,6 @@ namespace {
 
 FedPrintJob g_job;
 
-constexpr UINT kPrintGraphic = 1043;   // frames, lines and pictures print themselves
-
 BOOL IsVisible(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 std::string WindowText(HWND hwnd) {
@@ -769,7 +767,7 @@ void FedPrintControl(HWND hwnd, HRGN region) {
     case kObjLine:
     case kObjPicture: {
       FedDrawRecord record = {dc, region, r, FALSE};
-      SendMessage(hwnd, kPrintGraphic, 0, (LPARAM)&record);
+      SendMessage(hwnd, FGM_PRINT, 0, (LPARAM)&record);   // they print themselves
       break;
     }
   }
