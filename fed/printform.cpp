@@ -308,14 +308,15 @@ void PrintCombo(HWND hwnd, HDC dc, const RECT& r, SIZE c) {
 
 // The table window's messages the printing reads (the table is a higher layer).
 enum : UINT {
-  kTblRowHasFlags = 1047, kTblVisibleRange = 1050, kTblColumnWindow = 1063, kTblRowCellText = 1065,
+  kTblFetchRow = 1038, kTblRowHasFlags = 1047, kTblVisibleRange = 1050, kTblColumnWindow = 1063, kTblRowCellText = 1065,
   kTblColumnWidth = 1067, kTblColumnCount = 1072, kTblColumnHasFlags = 1073, kTblColumnAtPos = 1076,
-  kTblMetrics = 1078, kTblRowHdrFlags = 1101, kTblRowHdrWidth = 1102, kTblRowHdrColumn = 1103,
-  kTblSplitRows = 1097, kTblRowHdrTitle = 1105, kTblLockedColumns = 1108, kTblOrigin = 1111,
+  kTblMetrics = 1078, kTblGetHook = 1096, kTblSplitRows = 1097, kTblRowHdrFlags = 1101,
+  kTblRowHdrWidth = 1102, kTblRowHdrColumn = 1103, kTblRowHdrTitle = 1105, kTblLockedColumns = 1108,
+  kTblOrigin = 1111,
 };
 constexpr WORD kTblRowHidden = 0x2000;
 constexpr LPARAM kTblColumnVisible = 1, kTblColumnInvisible = 0x10, kTblColumnRight = 0x80, kTblColumnCentred = 0x100;
-constexpr WPARAM kTblRowHdrShowColumn = 2, kTblRowHdrVisible = 8;
+constexpr WPARAM kTblRowHdrMarks = 1, kTblRowHdrShowColumn = 2, kTblRowHdrVisible = 8, kTblRowMarkSlot = 22;
 
 // One line of text at a place, clipped to a cell inset by a pixel.
 void CellText(HDC dc, const RECT& cell, int x, int y, const char* text, int n) {
@@ -346,10 +347,15 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
   char headerTitle[256] = "";
   int headerTitleLength = header ? (int)SendMessage(table, kTblRowHdrTitle, sizeof headerTitle, (LPARAM)headerTitle) : 0;
   headerTitleLength = std::clamp(headerTitleLength, 0, (int)strnlen(headerTitle, sizeof headerTitle - 1));
-  // The row header shows a column's value when it says so.
+  // The row header shows a column's value, or the marks of the row's flags drawn by the table's
+  // row-mark procedure.
   WORD headerColumn = 0xFFFF;
+  typedef void (*RowMarkProc)(HWND table, HDC hdc, WORD row, WORD flags, RECT* rect);
+  RowMarkProc marks = nullptr;
   if (header && SendMessage(table, kTblRowHdrFlags, kTblRowHdrShowColumn, 0))
     headerColumn = (WORD)SendMessage(table, kTblRowHdrColumn, 0, 0);
+  else if (header && SendMessage(table, kTblRowHdrFlags, kTblRowHdrMarks, 0))
+    marks = (RowMarkProc)SendMessage(table, kTblGetHook, kTblRowMarkSlot, 0);
 
   // The columns shown, left to right: the locked ones, then the others as scrolled.
   struct Column {
@@ -437,12 +443,29 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
     LineTo(dc, inner.right, titleBottom);
     WORD range[3] = {};
     SendMessage(table, kTblVisibleRange, (WPARAM)which, (LPARAM)range);
+    // The grid: a line under every row place that ends inside the pane; a last row counts when
+    // more than the cell margin of it shows.
+    int places = 0;
+    for (int y = titleBottom; y + margin < bottom; y += rowHeight, places++) {
+      if (y + rowHeight > bottom) continue;
+      MoveTo(dc, inner.left, y + rowHeight);
+      LineTo(dc, inner.right, y + rowHeight);
+    }
+    // The rows from the pane's first one: a row the table cannot make current ends the pane.
     int y = titleBottom;
-    for (int row = (short)range[1]; y + margin < bottom && row <= (short)range[2]; row++) {
+    for (int row = (short)range[1]; places > 0 && row < 0x7FFF; row++) {
+      if (!WobSendMessage(table, kTblFetchRow, 0, MAKELPARAM((WORD)row, 0))) break;
       if (SendMessage(table, kTblRowHasFlags, kTblRowHidden, MAKELPARAM((WORD)row, 0))) continue;
+      places--;
+      RECT headerCell = {inner.left, y, inner.left + header, y + rowHeight};
       if (headerColumn != 0xFFFF) {
         int n = cellText(row, headerColumn);
-        CellText(dc, {inner.left, y, inner.left + header, y + rowHeight}, inner.left + margin, y + textOffset, text, n);
+        CellText(dc, headerCell, inner.left + margin, y + textOffset, text, n);
+      } else if (marks) {
+        WORD flags = 0;
+        for (DWORD bit = 1; bit <= 0x8000; bit <<= 1)
+          if (SendMessage(table, kTblRowHasFlags, (WPARAM)bit, MAKELPARAM((WORD)row, 0))) flags |= (WORD)bit;
+        marks(table, dc, (WORD)row, flags, &headerCell);
       }
       for (const Column& col : columns) {
         if (col.hidden) continue;
@@ -451,8 +474,6 @@ void FedPrintTable(HDC dc, HWND table, const RECT& r, SIZE printerChar) {
         CellText(dc, {col.left, y, col.right, y + rowHeight}, tx, y + textOffset, text, n);
       }
       y += rowHeight;
-      MoveTo(dc, inner.left, y);
-      LineTo(dc, inner.right, y);
     }
   };
 

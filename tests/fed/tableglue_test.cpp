@@ -822,3 +822,41 @@ TEST_F(LiveTable, APrintedTableKeepsTheTextsOfAnInvisibleColumnHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row header that marks edits has the table's row-mark procedure draw each row's flags in the
+// header cell.
+struct MarkCall {
+  WORD row, flags;
+  RECT cell;
+};
+std::vector<MarkCall> g_marks;
+void RecordMark(HWND, HDC, WORD row, WORD flags, RECT* rect) { g_marks.push_back({row, flags, *rect}); }
+
+TEST_F(LiveTable, APrintedRowHeaderHasTheRowMarksDrawn) {
+  HWND table = Make(Table({"A"}));
+  SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  for (int i = 0; i < 2; i++) ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+  SendMessage(table, TBL_SetRowFlags, ROW_New, MAKELONG(0, 0));   // the first row no longer new
+  SendMessage(table, TBL_SetRowHdrFlags, TBL_RowHdr_Visible | TBL_RowHdr_MarkEdits, MAKELONG(1, 0));
+  SendMessage(table, TBL_SetRowHdrWidth, 30, 0);
+  WobSetTableHook(table, TBL_HookRowMark, KrnProc(&RecordMark));
+  HDC dc = CreateCompatibleDC(0);
+  SIZE cs = WobFormCharSize(table);
+  WobPrintState state = {table, dc, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0), ""};
+  WobSetPrintState(&state);
+  g_marks.clear();
+  FedPrintControl(table, 0);
+  WobSetPrintState(nullptr);
+  DeleteDC(dc);
+  ASSERT_EQ(g_marks.size(), 2u);
+  EXPECT_EQ(g_marks[0].row, 0);
+  EXPECT_FALSE(g_marks[0].flags & ROW_New);
+  EXPECT_EQ(g_marks[1].row, 1);
+  EXPECT_TRUE(g_marks[1].flags & ROW_New);
+  EXPECT_GT(g_marks[1].cell.right - g_marks[1].cell.left, 0);
+  EXPECT_EQ(g_marks[1].cell.top, g_marks[0].cell.bottom);   // one below the other
+}
+
+}  // namespace
