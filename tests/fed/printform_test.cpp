@@ -370,6 +370,23 @@ TEST_F(PrintControls, FramesLinesAndPicturesPrintThemselvesAndCustomControlsGetT
   EXPECT_EQ(area.bottom, r.bottom - r.top);
 }
 
+TEST_F(PrintControls, AControlAboveAnotherHidesWhatItCoversOfIt) {
+  RECT all = {0, 0, 800, 600};
+  FillRect(dc_, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  HWND field = Make(kObjField, WS_BORDER, nullptr, 190, 20);
+  HWND button = Make(kObjPush, 0, "Go", 60, 35);
+  SetWindowPos(button, HWND_TOP, 100, 5, 60, 35, SWP_NOACTIVATE);
+  RECT f, b;
+  WobObjectPrintRect(field, &f);
+  WobObjectPrintRect(button, &b);
+  ASSERT_LT(b.left + 4, f.right);
+  FedPrintChildren(dc_, form_);
+  int y = f.top;   // the field's top edge, under the button and beside it
+  EXPECT_EQ(GetPixel(dc_, (f.left + b.left) / 2, y), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc_, (b.left + b.right) / 2, y), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc_, b.left, (b.top + b.bottom) / 2), RGB(0, 0, 0));   // the button's own outline
+}
+
 // ---- whole jobs on the PDF printer ----------------------------------------------------------------
 
 int PdfPages(const std::string& path) {
