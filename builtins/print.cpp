@@ -25,7 +25,7 @@ bool IsMargin(LONG parm) { return parm == PRT_nMarginLeft || parm == PRT_nMargin
 WORD KorPrtGetParmNum(const BYTE* parm, BYTE* out) {
   LONG p = KorLongOf(parm);
   SHORT value = 0;
-  if (!PrtGetParm((int)p, &value)) return FALSE;
+  if (!WobGetPrintParm((int)p, &value)) return FALSE;
   BYTE n[NUM_SIZE];
   NumFromShort(n, value);
   if (IsMargin(p)) {
@@ -51,11 +51,11 @@ WORD KorPrtSetParmNum(const BYTE* parm, const BYTE* value) {
   }
   int64_t whole = NumToInt64(n);
   if (whole < -32768 || whole > 32767) return FALSE;
-  return PrtSetParm((int)p, (SHORT)whole);
+  return WobSetPrintParm((int)p, (SHORT)whole);
 }
 
 WORD KorPrtSetParmDefaults() {
-  PrtSetDefaults();
+  WobResetPrintParms();
   return TRUE;
 }
 
@@ -108,13 +108,27 @@ WORD KorPrtExtractRect(const BYTE* address, BYTE* left, BYTE* top, BYTE* right, 
 
 enum : LONG { FORM_nFormWidth = 1, FORM_nFormHeight = 2, FORM_nFormPages = 3 };
 
+// The item behind a window of the running application (0: none).
+HITEM ItemOf(HWND window) {
+  const KorWindowHooks* windows = KorGetWindowHooks();
+  return windows && windows->windowItem && window ? windows->windowItem(window) : 0;
+}
+
+// Only form windows, table windows and dialog boxes print.
+WORD KorPrtPrintForm(HWND form) {
+  HITEM item = ItemOf(form);
+  if (!item || !g_hooks || !g_hooks->printForm) return FALSE;
+  WORD type = OutlItemType(item);
+  if (type != 1 && type != 2 && type != 66) return FALSE;
+  return g_hooks->printForm(form);
+}
+
 // The kinds with pages: form windows, table windows, child tables, dialog boxes and the Lumora
 // table kinds.
 bool HasPages(WORD type) { return (type >= 1 && type <= 3) || type == 66 || type == 273 || type == 274; }
 
 WORD KorFormGetParmNum(HWND form, const BYTE* parm, BYTE* out) {
-  const KorWindowHooks* windows = KorGetWindowHooks();
-  HITEM item = windows && windows->windowItem && form ? windows->windowItem(form) : 0;
+  HITEM item = ItemOf(form);
   if (!item || !HasPages(OutlItemType(item)) || !g_hooks || !g_hooks->formGeometry) return FALSE;
   int pages = 1;
   LONG width = 0, height = 0;
@@ -140,6 +154,7 @@ WORD KorFormGetParmNum(HWND form, const BYTE* parm, BYTE* out) {
 void KorSetPrintHooks(const KorPrintHooks* hooks) { g_hooks = hooks; }
 
 void KorFillPrintBuiltins(FARPROC* t) {
+  t[192 - 1] = KrnProc(&KorPrtPrintForm);
   t[193 - 1] = KrnProc(&KorPrtGetParmNum);
   t[194 - 1] = KrnProc(&KorPrtSetParmNum);
   t[195 - 1] = KrnProc(&KorPrtSetParmDefaults);

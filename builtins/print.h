@@ -5,11 +5,13 @@
 
 #include "platform/win/wintypes.h"
 
-// The page geometry of forms belongs to the form engine, a higher layer: start-up installs it
-// (KorFormGetParmNum answers FALSE while none is installed).
+// The page geometry and the printing of forms belong to the form engine, a higher layer:
+// start-up installs them (KorFormGetParmNum and KorPrtPrintForm answer FALSE while none is).
 struct KorPrintHooks {
   // The page count and the page width and height in thousandths of an inch.
   void (*formGeometry)(HWND form, int* pages, LONG* width, LONG* height);
+  // Prints the window on the default printer as one job; FALSE when none ran.
+  BOOL (*printForm)(HWND form);
 };
 void KorSetPrintHooks(const KorPrintHooks* hooks);
 

@@ -7,6 +7,7 @@
 
 #include "fed/colors.h"
 #include "fed/paint.h"
+#include "fed/print.h"
 #include "fed/picture.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/gdi/gdi.h"
@@ -159,7 +160,7 @@ void FedDrawEtchedFrame(HDC hdc, HRGN frame, HBRUSH face, BOOL fRounded, HBRUSH 
 }
 
 void FedDrawFrame(DWORD style, const RECT* rc, HDC hdc) {
-  int t = FedBorderGeometry(style).thickness;
+  int t = FedBorderGeometry(style).thickness * WobPenWidth(hdc);
   if (!t) return;
   HPEN pen = CreatePen(PS_INSIDEFRAME, t, RGB(0, 0, 0));
   HGDIOBJ oldPen = SelectObject(hdc, pen), oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));

@@ -18,6 +18,7 @@
 #include "fed/input.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
+#include "fed/printform.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
 #include "platform/win/kernel/kernel.h"
@@ -187,7 +188,7 @@ const KorFieldFormatHooks* WobFieldFormatHooks() { return &kFieldFormats; }
 namespace {
 
 const KorEditHooks kEdit = {WobEditCommand, FedCanEditCommand};
-const KorPrintHooks kPrint = {WobFormGeometryHook};
+const KorPrintHooks kPrint = {WobFormGeometryHook, FedPrintForm};
 
 }  // namespace
 

@@ -399,12 +399,14 @@ void FedPrintButtonFace(HDC hdc, HWND button, const char* caption, int length, H
   TEXTMETRIC tm;
   GetTextMetrics(hdc, &tm);
   RECT pic = *rect, text = *rect;
-  if (length > 0) {
+  WORD record = WobGetPictureRecord(button);
+  BOOL fPicture = PicContentPresent(record);
+  // Without a picture the caption is centred in the whole face.
+  if (length > 0 && fPicture) {
     text.top = rect->bottom - tm.tmHeight * 3 / 2;
     pic.bottom = text.top;
   }
-  WORD record = WobGetPictureRecord(button);
-  if (PicContentPresent(record)) PicDrawContents(button, record, hdc, brush, &pic, TRUE, FALSE);
+  if (fPicture) PicDrawContents(button, record, hdc, brush, &pic, TRUE, FALSE);
   if (length > 0) {
     SetBkMode(hdc, TRANSPARENT);
     DrawText(hdc, caption, length, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);

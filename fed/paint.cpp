@@ -10,6 +10,7 @@
 #include "fed/colors.h"
 #include "fed/designer.h"
 #include "fed/paint.h"
+#include "fed/print.h"
 #include "fed/picture.h"
 #include "fed/procs.h"
 #include "fed/wspec.h"
@@ -606,6 +607,12 @@ LRESULT REALLINEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
               rc.top + (int16_t)HIWORD(b)};
       return 1;
     }
+    case FGM_PRINT: {
+      const FedDrawRecord* rec = (const FedDrawRecord*)lParam;
+      FedPrintLine(rec->hdc, POINT{rec->rect.right, rec->rect.bottom}, POINT{rec->rect.left, rec->rect.top},
+                   (DWORD)GetWindowLong(hwnd, kGwStyle));
+      return 1;
+    }
     case FGM_DRAW: {
       const FedDrawRecord* rec = (const FedDrawRecord*)lParam;
       HBRUSH brush;
@@ -651,6 +658,21 @@ LRESULT FedRealFrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       RECT* out = (RECT*)lParam;
       *out = ChildRect(hwnd);
       if (!WobIsRunMode(hwnd)) InflateRect(out, -kDesignInset, -kDesignInset);
+      return 1;
+    }
+    case FGM_PRINT: {
+      // The border and, inside it, the picture.
+      const FedDrawRecord* rec = (const FedDrawRecord*)lParam;
+      DWORD style = (DWORD)GetWindowLong(hwnd, kGwStyle);
+      int saved = SaveDC(rec->hdc);
+      RECT inner = rec->rect;
+      int ring = FedBorderGeometry(style).total * WobPenWidth(rec->hdc);
+      InflateRect(&inner, -ring, -ring);
+      WORD record = WobGetObjType(hwnd) == kObjPicture ? PicRecordOf(hwnd) : 0;
+      if (record && PicContentPresent(record))
+        PicDrawContents(hwnd, record, rec->hdc, (HBRUSH)GetStockObject(WHITE_BRUSH), &inner, TRUE, FALSE);
+      FedDrawFrame(style, &rec->rect, rec->hdc);
+      RestoreDC(rec->hdc, saved);
       return 1;
     }
     case FGM_DRAW: {

@@ -25,9 +25,11 @@ enum : DWORD {
 enum : UINT {
   FGM_SETSTYLE = 1025, FGM_GETSTYLE = 1026, FGM_HITTEST = 1027, FGM_DRAW = 1028, FGM_REGION = 1029,
   FGM_DRAWMARK = 1030, FGM_CURSORID = 1031, FGM_SETPOINTS = 1032, FGM_GETPOINTS = 1033, FGM_REFIT = 1036, FGM_INNERRECT = 1037,
+  FGM_PRINT = 1043,
 };
 constexpr WORD kGraphicCursorId = 11008;   // the designer's cursor id over frames, lines, pictures
-// The record of FGM_DRAW.
+// The record of FGM_DRAW and FGM_PRINT (the printer DC, the object's printer rectangle: a
+// line's end points, a frame's or picture's inner rectangle).
 struct FedDrawRecord {
   HDC hdc;
   HRGN region;   // the form's clip region, 0 none

@@ -14,6 +14,7 @@
 #include "fed/designer.h"
 #include "fed/input.h"
 #include "fed/paint.h"
+#include "fed/print.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -343,6 +344,12 @@ void WobTableRowMarkHook(HWND, HDC hdc, WORD, WORD rowFlags, RECT* rect) {
   int bw = bm.bmWidth, bh = bm.bmHeight;
   BOOL display = GetDeviceCaps(hdc, TECHNOLOGY) == DT_RASDISPLAY;
   int rw = rect->right - rect->left, rh = rect->bottom - rect->top;
+  if (!display) {
+    // On a printer the mark keeps its size on paper.
+    int scale = WobDeviceScale(hdc);
+    bw *= scale;
+    bh *= scale;
+  }
   if (bw <= 0 || bh <= 0 || rw <= 0 || rh <= 0) return;
   if (bw > rw || bh > rh) {
     // Scaled down by the larger ratio, keeping the aspect.

@@ -335,7 +335,7 @@ BOOL RunBeginRun(BOOL) {
   RunSetHalted(FALSE);
   RunClearQuit();
   RunDropCodeCache();
-  PrtSetDefaults();   // every run prints with the default print parameters
+  WobResetPrintParms();   // every run prints with the default print parameters
   // The run's strings start afresh from the outline's constants; constants that a compile left
   // outside the outline's heaps (no heap hand-over installed) stay where they are.
   if (HSIsCompiled() && !HSStartRunHeaps()) return FALSE;

@@ -220,13 +220,13 @@ std::array<SHORT, 10> g_parms = kDefaults;
 BOOL IsParm(int parm) { return parm >= 1 && parm <= 9 && parm != 2; }
 }  // namespace
 
-BOOL PrtGetParm(int parm, SHORT* value) {
+BOOL WobGetPrintParm(int parm, SHORT* value) {
   if (!IsParm(parm)) return FALSE;
   *value = g_parms[parm];
   return TRUE;
 }
 
-BOOL PrtSetParm(int parm, SHORT value) {
+BOOL WobSetPrintParm(int parm, SHORT value) {
   if (!IsParm(parm)) return FALSE;
   switch (parm) {
     case PRT_nCopyCount:
@@ -244,6 +244,6 @@ BOOL PrtSetParm(int parm, SHORT value) {
   return TRUE;
 }
 
-void PrtSetDefaults() {
+void WobResetPrintParms() {
   g_parms = kDefaults;
 }

@@ -61,8 +61,8 @@ enum : int {
   PRT_nFromPage = 7, PRT_nToPage = 8, PRT_nShowFormPageRect = 9,
 };
 // FALSE for parameter 2 and numbers outside 1-9.
-BOOL PrtGetParm(int parm, SHORT* value);
+BOOL WobGetPrintParm(int parm, SHORT* value);
 // Copies below 1 and margins outside 0-31999 are refused; the three flags are stored as 0 or 1.
-BOOL PrtSetParm(int parm, SHORT value);
+BOOL WobSetPrintParm(int parm, SHORT value);
 // Draft 0, copies 1, margins 0, print all 1, pages 1 to 1, no page rectangle.
-void PrtSetDefaults();
+void WobResetPrintParms();

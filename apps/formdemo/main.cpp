@@ -9,8 +9,10 @@
 // With --design the windows are made in design mode, as the designer shows them, with the grid
 // shown and snapping on and the designer's slots empty (everything allowed, nothing kept): a
 // click selects, a drag moves, the handles size.
-//   formdemo FILE.apt [--design] [--screenshot FILE] [--log FILE] [--trace-events] [--refuse NAME]...
-//            [--exit-after MS]
+// With --print the first window is printed on the default printer (the PDF printer unless
+// WIN.INI names another) once the windows are up, and the file written is named.
+//   formdemo FILE.apt [--design] [--print] [--screenshot FILE] [--log FILE] [--trace-events]
+//            [--refuse NAME]... [--exit-after MS]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "fed/designops.h"
 #include "fed/input.h"
 #include "fed/menus.h"
+#include "fed/printform.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
@@ -34,6 +37,7 @@
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
+#include "shell/print.h"
 #include "table/table.h"
 
 namespace {
@@ -202,9 +206,10 @@ bool AnyWindowLeft() {
 }
 
 const char kUsage[] =
-    "usage: formdemo FILE.apt [--design] [--screenshot FILE] [--log FILE] [--exit-after MS]\n"
+    "usage: formdemo FILE.apt [--design] [--print] [--screenshot FILE] [--log FILE] [--exit-after MS]\n"
     "Makes the windows the application FILE.apt creates at start, from its outline alone.\n"
     "  --design           make the windows in design mode (select, move and size them)\n"
+    "  --print            print the first window on the default printer\n"
     "  --screenshot FILE  write a PNG picture of the screen to FILE, then end\n"
     "  --log FILE         write what the form engine's windows report to FILE\n"
     "  --trace-events     print every event, validation and drag step of the windows\n"
@@ -220,6 +225,26 @@ int Usage(bool asked) {
   return asked ? 0 : 2;
 }
 
+// The job's title names the sample; the PDF printer is the default when WIN.INI names none.
+const char* g_printedFile;
+LPCSTR PrintedFile() { return g_printedFile; }
+
+bool PrintFirstWindow(const char* file) {
+  char device[81] = "";
+  GetProfileString("windows", "device", "", device, sizeof device);
+  if (!*device) WriteProfileString("windows", "device", "PDF Printer,PDF,FILE:");
+  g_printedFile = file;
+  static const PrnHooks kHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, PrintedFile};
+  PrnSetHooks(&kHooks);
+  HWND form = g_windows.empty() ? 0 : g_windows.front();
+  if (!form || !FedPrintForm(form) || PrnAborted()) {
+    fprintf(stderr, "formdemo: %s could not be printed\n", file);
+    return false;
+  }
+  printf("Printed: %s\n", file);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,6 +252,7 @@ int main(int argc, char** argv) {
   const char* shot = nullptr;
   long exitAfter = -1;
   bool trace = false;
+  bool print = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     if (a == "--help") return Usage(true);
@@ -240,6 +266,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--design") {
       g_design = true;
+    } else if (a == "--print") {
+      print = true;
     } else if (a == "--trace-events") {
       trace = true;
     } else if (a == "--refuse" && i + 1 < argc) {
@@ -301,6 +329,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "formdemo: %s creates no window at run time\n", file);
     return 1;
   }
+  if (print && !PrintFirstWindow(file)) return 1;
   if (exitAfter < 0 && headless) exitAfter = 500;
   if (exitAfter >= 0) SetTimer(0, 0, (UINT)(exitAfter > 0xFFFF ? 0xFFFF : exitAfter), QuitTimer);
 

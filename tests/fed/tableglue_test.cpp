@@ -1,6 +1,7 @@
 // Table windows of applications: the definition block built from the table item and its column
 // items, the live table the creation walk makes from it (columns bound to their items), and the
 // table's notifications and callbacks reaching the application.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include "appfile/textread.h"
 #include "fed/colors.h"
 #include "fed/designops.h"
+#include "fed/printform.h"
 #include "fed/tableglue.h"
 #include "outline/select.h"
 #include "platform/vantor/picture.h"
@@ -715,6 +717,146 @@ TEST_F(DesignTable, DesignNotificationsReachTheDesigner) {
   FedTableNotify(table, 1806, id);
   EXPECT_TRUE(WobIsSelected(second));
   FedSetHookT<FH_NOTIFY>(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A table printed on its own: its column titles and the texts of the rows it shows, row by row;
+// a hidden row is passed over; a row header prints its title and the value of its column; a
+// split table prints its lower pane below its own title row.
+HDC g_tableDc;
+std::vector<std::string> g_texts;
+void RecordText(HDC hdc, const char* call, const int*, int, const char* text, int cb) {
+  if (hdc == g_tableDc && !strcmp(call, "ExtTextOut") && cb > 0) g_texts.push_back(std::string(text, (size_t)cb));
+}
+
+TEST_F(LiveTable, APrintedTableShowsItsTitlesAndTheTextsOfItsRows) {
+  HWND table = Make(Table({"A", "B"}));
+  SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  const char* cells[3][2] = {{"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}};
+  for (auto& row : cells) {
+    ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+    SendMessage(table, TBL_SetCellText, 0, (LPARAM)row[0]);
+    SendMessage(table, TBL_SetCellText, 1, (LPARAM)row[1]);
+  }
+  SendMessage(table, TBL_SetRowFlags, 0x2000, MAKELONG(1, 1));   // the second row hidden
+  std::string titles[2];
+  for (int k = 0; k < 2; k++) {
+    char t[64] = "";
+    GetWindowText((HWND)SendMessage(table, TBL_GetColumnWindow, k, 0), t, sizeof t);
+    titles[k] = t;
+  }
+  g_tableDc = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(g_tableDc, 900, 700);
+  SelectObject(g_tableDc, bitmap);
+  SIZE cs = WobFormCharSize(table);
+  WobPrintState state = {table, g_tableDc, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0), ""};
+  WobSetPrintState(&state);
+  auto print = [&] {
+    g_texts.clear();
+    GDICALLRECORDER was = GdiSetCallRecorder(RecordText);
+    FedPrintControl(table, 0);
+    GdiSetCallRecorder(was);
+    return g_texts;
+  };
+  std::vector<std::string> expected;
+  for (const std::string& t : titles)
+    if (!t.empty()) expected.push_back(t);
+  for (const char* t : {"a1", "b1", "a3", "b3"}) expected.push_back(t);
+  EXPECT_EQ(print(), expected);
+  // A row header with its title showing the first column's values, the first column locked.
+  SendMessage(table, TBL_SetRowHdrFlags, TBL_RowHdr_Visible | TBL_RowHdr_ShowColumn, MAKELONG(1, 0));
+  SendMessage(table, TBL_SetRowHdrWidth, 40, 0);
+  SendMessage(table, TBL_SetRowHdrColumn, 0, 0);
+  SendMessage(table, TBL_SetRowHdrTitle, 0, (LPARAM) "No.");
+  SendMessage(table, TBL_SetLockedColumns, 1, 0);
+  expected = {"No."};
+  for (const std::string& t : titles)
+    if (!t.empty()) expected.push_back(t);
+  for (const char* t : {"a1", "a1", "b1", "a3", "a3", "b3"}) expected.push_back(t);
+  EXPECT_EQ(print(), expected);
+  // Split: the lower pane's rows below their own title row.
+  ASSERT_TRUE(SendMessage(table, TBL_DefineSplit, 1, MAKELONG(2, 0)));
+  ASSERT_LT((short)SendMessage(table, TBL_InsertRow, 0, MAKELONG((WORD)TBL_MinSplitRow, 0)), 0);
+  SendMessage(table, TBL_SetCellText, 0, (LPARAM) "s1");
+  SendMessage(table, TBL_SetCellText, 1, (LPARAM) "t1");
+  ASSERT_GT(SendMessage(table, TBL_GetSplitRows, 0, 0), 0);
+  std::vector<std::string> split = print();
+  expected.push_back("No.");
+  for (const std::string& t : titles)
+    if (!t.empty()) expected.push_back(t);
+  for (const char* t : {"s1", "s1", "t1"}) expected.push_back(t);
+  EXPECT_EQ(split, expected);
+  WobSetPrintState(nullptr);
+  DeleteDC(g_tableDc);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
+
+namespace {
+
+// A column whose texts the screen hides (an Invisible format) prints none of them.
+TEST_F(LiveTable, APrintedTableKeepsTheTextsOfAnInvisibleColumnHidden) {
+  HWND table = Make(Table({"A", "B"}));
+  SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+  SendMessage(table, TBL_SetCellText, 0, (LPARAM) "shown");
+  SendMessage(table, TBL_SetCellText, 1, (LPARAM) "secret");
+  HWND second = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  SendMessage(second, TBL_SetColumnFlags, 1, COL_InvisibleText);
+  g_tableDc = CreateCompatibleDC(0);
+  SIZE cs = WobFormCharSize(table);
+  WobPrintState state = {table, g_tableDc, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0), ""};
+  WobSetPrintState(&state);
+  g_texts.clear();
+  GDICALLRECORDER was = GdiSetCallRecorder(RecordText);
+  FedPrintControl(table, 0);
+  GdiSetCallRecorder(was);
+  WobSetPrintState(nullptr);
+  DeleteDC(g_tableDc);
+  EXPECT_NE(std::find(g_texts.begin(), g_texts.end(), "shown"), g_texts.end());
+  EXPECT_EQ(std::find(g_texts.begin(), g_texts.end(), "secret"), g_texts.end());
+}
+
+}  // namespace
+
+namespace {
+
+// A row header that marks edits has the table's row-mark procedure draw each row's flags in the
+// header cell.
+struct MarkCall {
+  WORD row, flags;
+  RECT cell;
+};
+std::vector<MarkCall> g_marks;
+void RecordMark(HWND, HDC, WORD row, WORD flags, RECT* rect) { g_marks.push_back({row, flags, *rect}); }
+
+TEST_F(LiveTable, APrintedRowHeaderHasTheRowMarksDrawn) {
+  HWND table = Make(Table({"A"}));
+  SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  for (int i = 0; i < 2; i++) ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+  SendMessage(table, TBL_SetRowFlags, ROW_New, MAKELONG(0, 0));   // the first row no longer new
+  SendMessage(table, TBL_SetRowHdrFlags, TBL_RowHdr_Visible | TBL_RowHdr_MarkEdits, MAKELONG(1, 0));
+  SendMessage(table, TBL_SetRowHdrWidth, 30, 0);
+  WobSetTableHook(table, TBL_HookRowMark, KrnProc(&RecordMark));
+  HDC dc = CreateCompatibleDC(0);
+  SIZE cs = WobFormCharSize(table);
+  WobPrintState state = {table, dc, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0), ""};
+  WobSetPrintState(&state);
+  g_marks.clear();
+  FedPrintControl(table, 0);
+  WobSetPrintState(nullptr);
+  DeleteDC(dc);
+  ASSERT_EQ(g_marks.size(), 2u);
+  EXPECT_EQ(g_marks[0].row, 0);
+  EXPECT_FALSE(g_marks[0].flags & ROW_New);
+  EXPECT_EQ(g_marks[1].row, 1);
+  EXPECT_TRUE(g_marks[1].flags & ROW_New);
+  EXPECT_GT(g_marks[1].cell.right - g_marks[1].cell.left, 0);
+  EXPECT_EQ(g_marks[1].cell.top, g_marks[0].cell.bottom);   // one below the other
 }
 
 }  // namespace

@@ -521,7 +521,7 @@ TEST_F(Printer, Queries) {
       {"newframe", NEWFRAME, 1}, {"abortdoc", ABORTDOC, 1}, {"nextband", NEXTBAND, 1},
       {"query", QUERYESCSUPPORT, 1}, {"abortproc", SETABORTPROC, 1}, {"startdoc", STARTDOC, 1},
       {"enddoc", ENDDOC, 1}, {"physical size", GETPHYSPAGESIZE, 1},
-      {"printing offset", GETPRINTINGOFFSET, 1}, {"copy count", 17, 0}, {"draft mode", 7, 0},
+      {"printing offset", GETPRINTINGOFFSET, 1}, {"copy count", SETCOPYCOUNT, 1}, {"draft mode", DRAFTMODE, 1}, {"unknown", 99, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -538,6 +538,36 @@ TEST_F(Printer, Queries) {
   EXPECT_EQ(offset.x, 0);
   EXPECT_EQ(offset.y, 0);
   EXPECT_EQ(Escape(hdc, GETPHYSPAGESIZE, 0, nullptr, nullptr), SP_ERROR);
+  DeleteDC(hdc);
+}
+
+// The printer makes the copies (each page ended goes into the file that many times) and prints
+// in shades of grey in draft mode; a count it cannot take becomes the nearest it can.
+TEST_F(Printer, CopyCountAndDraftMode) {
+  HDC hdc = Open();
+  ASSERT_TRUE(hdc);
+  int copies = 3, set = 0, draft = 1;
+  ASSERT_GT(Escape(hdc, SETCOPYCOUNT, sizeof copies, &copies, &set), 0);
+  EXPECT_EQ(set, 3);
+  ASSERT_GT(Escape(hdc, DRAFTMODE, sizeof draft, &draft, nullptr), 0);
+  ASSERT_GT(Escape(hdc, STARTDOC, 5, "Draft", nullptr), 0);
+  BandPage(hdc, [&] { Box(hdc, 100, 100, 400, 400, kRed, kRed); });
+  ASSERT_GT(Escape(hdc, ENDDOC, 0, nullptr, nullptr), 0);
+  Pdf pdf(dir + "/Draft.pdf");
+  ASSERT_TRUE(pdf.ok);
+  std::vector<int> pages = pdf.Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  for (int page : pages) {
+    std::string o = pdf.Obj(page);
+    int image = atoi(o.c_str() + o.find("/Im0 ") + 5);
+    EXPECT_NE(pdf.Obj(image).find("/DeviceGray"), std::string::npos);
+  }
+  for (int asked : {0, -2, 5000}) {
+    int want = asked;
+    EXPECT_GT(Escape(hdc, SETCOPYCOUNT, sizeof want, &want, &set), 0);
+    EXPECT_EQ(set, asked < 1 ? 1 : 999);
+  }
+  EXPECT_EQ(Escape(hdc, SETCOPYCOUNT, 0, nullptr, nullptr), SP_ERROR);
   DeleteDC(hdc);
 }
 

@@ -106,12 +106,12 @@ TEST_F(EditBuiltinTest, PrintParametersWithLimitsAndInches) {
         }
       });
   SHORT value = 0;
-  ASSERT_TRUE(PrtGetParm(PRT_nMarginLeft, &value));
+  ASSERT_TRUE(WobGetPrintParm(PRT_nMarginLeft, &value));
   EXPECT_EQ(value, 0);   // every run starts from the defaults
   TearDown();
   SetUp();
   Run({"b = KorPrtSetParmNum(PRT_nMarginLeft, 1.5)"});
-  ASSERT_TRUE(PrtGetParm(PRT_nMarginLeft, &value));
+  ASSERT_TRUE(WobGetPrintParm(PRT_nMarginLeft, &value));
   EXPECT_EQ(value, 1500);
 }
 

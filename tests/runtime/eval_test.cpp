@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/families.h"
 #include "builtins/table.h"
 #include "compiler/datatypes.h"
 #include "compiler/driver.h"
@@ -711,7 +712,10 @@ TEST_F(ExternalCallTest, BuiltinTableHandedOver) {
   std::vector<BYTE> test = Build(Op(15, {Op(190, {Op(9, {Ref(1001, 22, 0)}, 2)}), Num("1")}));
   EXPECT_EQ(RunEvalExpression(test.data(), TRUE), 1);
   EXPECT_EQ(LastBox(), "User Function test invoked.");
-  std::vector<BYTE> disabled = Build(Op(9, {Ref(192, 22, 0)}, 2));
+  int missing = 1;   // a built-in no family fills yet
+  while (missing <= KOR_BUILTINS && KorIsBuiltinAvailable(missing)) missing++;
+  ASSERT_LE(missing, KOR_BUILTINS);
+  std::vector<BYTE> disabled = Build(Op(9, {Ref((WORD)missing, 22, 0)}, 2));
   EXPECT_EQ(RunCatch([&] { RunEvalExpression(disabled.data(), FALSE); }), RUNERR_DISABLED);
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
   // A String variable passed by value (LPSTR) to a function of the table: its count is back

@@ -4,6 +4,7 @@
 // the page rectangle that KOM_Print hands to a form.
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,40 @@ TEST_F(EditRunTest, PrintMessageCarriesThePageRectangle) {
   EXPECT_TRUE(Truth(ok));
   EXPECT_EQ(Number(page), "7");
   EXPECT_EQ(Number(l) + " " + Number(t) + " " + Number(r) + " " + Number(bottom), "1 2 300 400");
+}
+
+// KorPrtPrintForm prints a form window as one job on the default printer: the form hears
+// KOM_Print on the printer's DC and the PDF holds its page; 0 and a window without item print
+// nothing.
+TEST_F(EditRunTest, PrintFormRunsAJobOnTheDefaultPrinter) {
+  char folder[] = "/tmp/fdx-printform-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  std::string ini = std::string(folder) + "/win.ini", pdf = std::string(folder) + "/form.pdf";
+  { std::ofstream(ini) << "[windows]\ndevice=PDF Printer,PDF," << pdf << "\n"; }
+  const char* old = getenv("FORMIDEX_WININI");
+  std::string saved = old ? old : "";
+  setenv("FORMIDEX_WININI", ini.c_str(), 1);
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_Field, "dfName");
+  Var(ITYP_WindowVar, "hMain");
+  HITEM ok = Var(ITYP_BooleanVar, "bOk"), none = Var(ITYP_BooleanVar, "bNone"), page = Var(ITYP_NumberVar, "nDc");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "bNone = KorPrtPrintForm(hWndNULL)"}, {0, SET, "bOk = KorPrtPrintForm(hMain)"}});
+  OnWindow(form, "KOM_Print", {{0, SET, "nDc = wParam"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  User();
+  EXPECT_TRUE(Truth(ok));
+  EXPECT_FALSE(Truth(none));
+  EXPECT_NE(Number(page), "0");   // the form was asked to add its own drawing
+  std::ifstream in(pdf, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
+  EXPECT_NE(bytes.find("/Type /Page "), std::string::npos);
+  if (old) setenv("FORMIDEX_WININI", saved.c_str(), 1);
+  else unsetenv("FORMIDEX_WININI");
+  std::string cmd = std::string("rm -rf '") + folder + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 // With a table window in the focus, cut asks for a row with the selected flag and paste for

@@ -196,9 +196,27 @@ DWORD GetCurrentPosition(HDC hdc) {
   return dc ? MAKEPOINT(dc->st.cur.x, dc->st.cur.y) : 0;
 }
 
+namespace {
+GDICALLRECORDER g_recorder;
+}  // namespace
+
+GDICALLRECORDER GdiSetCallRecorder(GDICALLRECORDER recorder) {
+  GDICALLRECORDER was = g_recorder;
+  g_recorder = recorder;
+  return was;
+}
+
+void GdiRecordCall(HDC hdc, const char* call, const int* args, int count, const char* text, int cb) {
+  if (g_recorder) g_recorder(hdc, call, args, count, text, cb);
+}
+
 BOOL LineTo(HDC hdc, int x, int y) {
   GdiDC* dc = DcGet(hdc);
   if (!dc) return FALSE;
+  if (g_recorder) {
+    int a[4] = {dc->st.cur.x, dc->st.cur.y, x, y};
+    g_recorder(hdc, "LineTo", a, 4, nullptr, 0);
+  }
   POINT p[2] = {{DcX(dc, dc->st.cur.x), DcY(dc, dc->st.cur.y)}, {DcX(dc, x), DcY(dc, y)}};
   PenPolyline(dc, p, 2, false);
   dc->st.cur = {x, y};
@@ -221,6 +239,13 @@ BOOL PolyPolygon(HDC hdc, const POINT* ppt, const int* pcounts, int nPolys) {
   for (int k = 0; k < nPolys; k++) {
     if (pcounts[k] < 2) return FALSE;
     total += pcounts[k];
+  }
+  if (g_recorder) {
+    for (int k = 0, at = 0; k < nPolys; at += pcounts[k++]) {
+      std::vector<int> a;
+      for (int i = 0; i < pcounts[k]; i++) a.insert(a.end(), {ppt[at + i].x, ppt[at + i].y});
+      g_recorder(hdc, "Polygon", a.data(), (int)a.size(), nullptr, 0);
+    }
   }
   std::vector<POINT> p(total);
   for (int i = 0; i < total; i++) p[i] = {DcX(dc, ppt[i].x), DcY(dc, ppt[i].y)};
@@ -247,6 +272,10 @@ BOOL Polygon(HDC hdc, const POINT* ppt, int count) {
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   GdiDC* dc = DcGet(hdc);
   if (!dc) return FALSE;
+  if (g_recorder) {
+    int a[4] = {l, t, r, b};
+    g_recorder(hdc, "Rectangle", a, 4, nullptr, 0);
+  }
   l = DcX(dc, l); r = DcX(dc, r); t = DcY(dc, t); b = DcY(dc, b);
   NormRect(l, t, r, b);
   PenInfo pen = PenOf(dc);
@@ -285,6 +314,10 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
 static BOOL RoundShape(HDC hdc, int l, int t, int r, int b, int ew, int eh, bool fEllipse) {
   GdiDC* dc = DcGet(hdc);
   if (!dc) return FALSE;
+  if (g_recorder) {
+    int a[4] = {l, t, r, b};
+    g_recorder(hdc, fEllipse ? "Ellipse" : "RoundRect", a, 4, nullptr, 0);
+  }
   l = DcX(dc, l); r = DcX(dc, r); t = DcY(dc, t); b = DcY(dc, b);
   NormRect(l, t, r, b);
   ew = DcW(dc, std::abs(ew));

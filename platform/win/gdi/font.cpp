@@ -441,6 +441,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCSTR s,
   GdiDC* dc = DcGet(hdc);
   if (!dc || (!s && cb > 0)) return FALSE;
   if (cb > 0x7FFF) cb = 0x7FFF;
+  int at[2] = {x, y};
+  GdiRecordCall(hdc, "ExtTextOut", at, 2, s, (int)cb);
   GdiSurface surf = DcSurface(dc);
   GdiFontFace* f = DcFontFace(dc);
   TEXTMETRIC tm;

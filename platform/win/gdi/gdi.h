@@ -449,10 +449,17 @@ BOOL GrayString(HDC hdc, HBRUSH hbr, GRAYSTRINGPROC proc, LPARAM lpData, int cb,
 // in $FORMIDEX_PRINT_DIR, else the documents folder, else the home folder, never overwriting
 // ("Title (2).pdf").
 
+// Tests: a procedure told of each drawing call on any DC, with the numbers as the caller gave
+// them (logical coordinates): "LineTo" (from x, y, to x, y), "Polygon" (the points' x, y),
+// "Rectangle", "Ellipse", "RoundRect" (left, top, right, bottom), "StretchBlt" (x, y, cx, cy)
+// and "ExtTextOut" (x, y, with the text). 0 removes it; the previous one is returned.
+typedef void (*GDICALLRECORDER)(HDC hdc, const char* call, const int* args, int count, const char* text, int cb);
+GDICALLRECORDER GdiSetCallRecorder(GDICALLRECORDER recorder);
+
 // Escapes of Windows 3.0.
 enum {
-  NEWFRAME = 1, ABORTDOC = 2, NEXTBAND = 3, QUERYESCSUPPORT = 8, SETABORTPROC = 9, STARTDOC = 10,
-  ENDDOC = 11, GETPHYSPAGESIZE = 12, GETPRINTINGOFFSET = 13,
+  NEWFRAME = 1, ABORTDOC = 2, NEXTBAND = 3, DRAFTMODE = 7, QUERYESCSUPPORT = 8, SETABORTPROC = 9,
+  STARTDOC = 10, ENDDOC = 11, GETPHYSPAGESIZE = 12, GETPRINTINGOFFSET = 13, SETCOPYCOUNT = 17,
 };
 // Spooler errors (negative answers of the escapes and of the job functions).
 enum {
@@ -465,7 +472,9 @@ typedef BOOL (*ABORTPROC)(HDC hdc, int code);
 // lpIn and lpOut by escape: SETABORTPROC lpIn is the ABORTPROC itself; STARTDOC lpIn the title
 // (cbIn its length, or <= 0 for a zero-terminated one); NEXTBAND lpOut a RECT (the whole page,
 // then an empty rectangle that ends the page); QUERYESCSUPPORT lpIn the escape number (a 16-bit
-// word, or an int); GETPHYSPAGESIZE / GETPRINTINGOFFSET lpOut a POINT in device units.
+// word, or an int); GETPHYSPAGESIZE / GETPRINTINGOFFSET lpOut a POINT in device units;
+// DRAFTMODE lpIn an int (1 draft, 0 not); SETCOPYCOUNT lpIn an int (the copies of each page,
+// 1-999), lpOut an int (0 or the count set).
 // Answers > 0 for success, 0 for an escape the device lacks, SP_* on failure.
 int Escape(HDC hdc, int nEscape, int cbIn, const void* lpIn, void* lpOut);
 

@@ -111,6 +111,8 @@ void GdiInitStock();
 bool GdiIsSelected(HGDIOBJ h);
 
 GdiDC* DcGet(HDC hdc);
+// Tells the tests' recorder (GdiSetCallRecorder) of a drawing call.
+void GdiRecordCall(HDC hdc, const char* call, const int* args, int count, const char* text = nullptr, int cb = 0);
 // The surface a DC draws on.
 struct GdiSurface {
   uint32_t* p = nullptr;
@@ -220,7 +222,8 @@ struct GdiPdf;
 GdiPdf* GdiPdfOpen(const std::string& folder, const std::string& base,
                    const std::string& exactPath, LPCSTR title, int cchTitle);
 // Writes one page: cx x cy pixels (0x00RRGGBB, rows top-down) at dpi. FALSE on a write error.
-bool GdiPdfPage(GdiPdf* pdf, const uint32_t* px, int cx, int cy, int dpi);
+// fGray: the page in shades of grey (draft mode), a third of the image's bytes.
+bool GdiPdfPage(GdiPdf* pdf, const uint32_t* px, int cx, int cy, int dpi, bool fGray = false);
 int GdiPdfPageCount(const GdiPdf* pdf);
 // Writes the page tree, the cross-reference table and the trailer and gives the file its name
 // (the path in pathOut). FALSE on a write error; the temporary file is removed either way.

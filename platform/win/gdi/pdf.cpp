@@ -185,7 +185,7 @@ GdiPdf* GdiPdfOpen(const std::string& folder, const std::string& base, const std
   return pdf;
 }
 
-bool GdiPdfPage(GdiPdf* pdf, const uint32_t* px, int cx, int cy, int dpi) {
+bool GdiPdfPage(GdiPdf* pdf, const uint32_t* px, int cx, int cy, int dpi, bool fGray) {
   if (!pdf || pdf->fFailed || !px || cx <= 0 || cy <= 0 || dpi <= 0) return false;
   int page = objFirstPage + (int)pdf->pages.size() * objsPerPage;
   int contents = page + 1, image = page + 2, length = page + 3;
@@ -204,21 +204,25 @@ bool GdiPdfPage(GdiPdf* pdf, const uint32_t* px, int cx, int cy, int dpi) {
   Printf(pdf, "endstream\nendobj\n");
   BeginObj(pdf, image);
   Printf(pdf,
-         "<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+         "<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /%s "
          "/BitsPerComponent 8 /Filter /FlateDecode /Length %d 0 R >>\nstream\n",
-         cx, cy, length);
+         cx, cy, fGray ? "DeviceGray" : "DeviceRGB", length);
   z_stream zs{};
   if (deflateInit(&zs, kDeflateLevel) != Z_OK) {
     pdf->fFailed = true;
     return false;
   }
-  std::vector<Bytef> row((size_t)cx * 3), out(1 << 18);
+  std::vector<Bytef> row((size_t)cx * (fGray ? 1 : 3)), out(1 << 18);
   bool ok = true;
   for (int y = 0; y < cy && ok; y++) {
     const uint32_t* src = px + (size_t)y * cx;
     Bytef* d = row.data();
     for (int x = 0; x < cx; x++) {
       uint32_t p = src[x];
+      if (fGray) {
+        *d++ = (Bytef)((((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100);
+        continue;
+      }
       *d++ = (Bytef)(p >> 16);
       *d++ = (Bytef)(p >> 8);
       *d++ = (Bytef)p;

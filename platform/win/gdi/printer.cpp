@@ -1,7 +1,8 @@
 // The printer: driver "PDF", device "PDF Printer". A printer DC draws on a 300 dpi page surface
 // in memory through the common raster core; the Windows 3.0 escapes (SETABORTPROC, STARTDOC,
-// NEXTBAND, NEWFRAME, ENDDOC, ABORTDOC and the queries) and the 3.1 job functions run the job,
-// and every page ended goes straight into the job's PDF file (pdf.cpp), so only one page is held.
+// NEXTBAND, NEWFRAME, ENDDOC, ABORTDOC, DRAFTMODE, SETCOPYCOUNT and the queries) and the 3.1 job
+// functions run the job, and every page ended goes straight into the job's PDF file (pdf.cpp),
+// once per copy, so only one page is held.
 // Owns GdiPrinter: paper, page surface and job state. dc.cpp routes CreateDC, CreateIC,
 // GetDeviceCaps and the surface of printer DCs here; the system's print service calls the API.
 
@@ -34,6 +35,8 @@ struct GdiPrinter {
   int job = jobNone;                 // jobFailed: aborted or failed, until ABORTDOC or ENDDOC
   int jobNumber = 0;
   bool fBand = false;                // NEXTBAND gave this page's band; the next call ends it
+  bool fDraft = false;               // DRAFTMODE: pages in shades of grey
+  int copies = 1;                    // SETCOPYCOUNT: each page ended goes into the file that often
   GdiPdf* pdf = nullptr;
   ~GdiPrinter() { GdiPdfDiscard(pdf); }
 };
@@ -129,10 +132,11 @@ int BeginJob(GdiPrinter* p, LPCSTR title, int cch, LPCSTR output) {
   return p->jobNumber;
 }
 
-// Ends the page: written to the file, the surface cleared for the next one.
+// Ends the page: written to the file once per copy, the surface cleared for the next one.
 int EmitPage(GdiPrinter* p) {
   if (p->job != jobOpen) return SP_ERROR;
-  if (!GdiPdfPage(p->pdf, p->page.get(), p->cx, p->cy, kDpi)) return FailJob(p, SP_OUTOFDISK);
+  for (int i = 0; i < p->copies; i++)
+    if (!GdiPdfPage(p->pdf, p->page.get(), p->cx, p->cy, kDpi, p->fDraft)) return FailJob(p, SP_OUTOFDISK);
   ClearPage(p);
   return 1;
 }
@@ -191,7 +195,8 @@ int AbortJob(GdiPrinter* p) {
 bool IsSupported(int escape) {
   switch (escape) {
     case NEWFRAME: case ABORTDOC: case NEXTBAND: case QUERYESCSUPPORT: case SETABORTPROC:
-    case STARTDOC: case ENDDOC: case GETPHYSPAGESIZE: case GETPRINTINGOFFSET:
+    case STARTDOC: case ENDDOC: case GETPHYSPAGESIZE: case GETPRINTINGOFFSET: case DRAFTMODE:
+    case SETCOPYCOUNT:
       return true;
   }
   return false;
@@ -320,6 +325,17 @@ int Escape(HDC hdc, int nEscape, int cbIn, const void* lpIn, void* lpOut) {
       return 1;
     case SETABORTPROC:
       return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(const_cast<void*>(lpIn)));
+    case DRAFTMODE:
+      if (!lpIn) return SP_ERROR;
+      p->fDraft = *(const int*)lpIn != 0;
+      return 1;
+    case SETCOPYCOUNT: {
+      // A count outside 1-999 sets the nearest one the printer takes.
+      if (!lpIn) return SP_ERROR;
+      p->copies = std::clamp(*(const int*)lpIn, 1, 999);
+      if (lpOut) *(int*)lpOut = p->copies;
+      return 1;
+    }
     case STARTDOC:
       return BeginJob(p, (LPCSTR)lpIn, cbIn, nullptr);
     case NEWFRAME: {

@@ -285,6 +285,8 @@ BOOL StretchBlt(HDC hdcDst, int x, int y, int cx, int cy, HDC hdcSrc, int xs, in
                 int cys, DWORD rop) {
   GdiDC* dc = DcGet(hdcDst);
   if (!dc) return FALSE;
+  int at[4] = {x, y, cx, cy};
+  GdiRecordCall(hdcDst, "StretchBlt", at, 4);
   BYTE r = (BYTE)(rop >> 16);
   if (!UsesSource(r)) return PatBlt(hdcDst, x, y, cx, cy, rop);
   GdiDC* sdc = DcGet(hdcSrc);
