@@ -39,7 +39,7 @@ class PrintStatics : public FedItemTest {
     RECT all = {0, 0, 800, 600};
     FillRect(dc_, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
     SIZE cs = WobFormCharSize(form_);
-    WobPrintState state = {form_, dc_, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0)};
+    WobPrintState state = {form_, dc_, cs, {2 * cs.cx, 2 * cs.cy}, RGB(0, 0, 0), ""};
     WobSetPrintState(&state);
   }
   void TearDown() override {
