@@ -182,6 +182,19 @@ void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, 
   WobApplyItemFont(hwnd, outline, item, fRunMode, FALSE);
 }
 
+// The height of a line of text in font (0: the form's), as labels are painted on the form.
+int FontLineHeight(HWND form, HFONT font) {
+  if (!font) font = (HFONT)SendMessage(form, WM_GETFONT, 0, 0);
+  HDC hdc = GetDC(form);
+  if (!hdc) return 0;
+  HGDIOBJ old = font ? SelectObject(hdc, font) : 0;
+  TEXTMETRIC tm = {};
+  GetTextMetrics(hdc, &tm);
+  if (old) SelectObject(hdc, old);
+  ReleaseDC(form, hdc);
+  return (int)tm.tmHeight;
+}
+
 }  // namespace
 
 void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL fRunMode, BOOL fRedraw) {
@@ -444,6 +457,9 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       WobGetItemFont(outline, item, face, &points, &fstyle, FALSE);
       ClrGetWindowFontInfo(parent, pFace, &pPoints, &pStyle);
       d.font = ClrGetFont(parent, kObjBkText, TRUE, face, points, fstyle, pFace, pPoints, pStyle);
+      // A one-line label lower than a line of its font (the default height is) would lose the
+      // bottom of its text: it is as high as the line.
+      if ((sstyle & 0x0F) == SS_LEFTNOWORDWRAP) cy = std::max(cy, FontLineHeight(parent, d.font));
     } else {
       d.zKey = g.lastFrame;
       d.styleLong = kind == kObjLine ? LineStyleLong(outline, item) : FrameBorderLong(outline, item, kind);

@@ -1227,4 +1227,50 @@ TEST_F(WindowRunTest, RunModeWindowsAreOnTheModelessListWhileUp) {
   WobSetModelessHooks(nullptr, nullptr);
 }
 
+// A label of the default height (lower than a line of its font) shows its whole text on the
+// run-time form: the ink of its lower rows (the mnemonic's underline among them) is there.
+TEST_F(WindowRunTest, ADefaultHeightLabelShowsItsWholeLine) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_BkgdText, "&Amount:", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  HITEM main = Var(ITYP_WindowVar, "hMain");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND h = Handle(main);
+  ASSERT_TRUE(IsWindow(h));
+  RECT label = {0, 0, 0, 0};
+  FedWalkStatics(h, [](HWND, const BYTE* r, const RECT* rc, void* data) -> BOOL {
+    if (GetWord(r, fsrKind) == kObjBkText) *(RECT*)data = *rc;
+    return TRUE;
+  }, &label, FALSE);
+  HDC hdc = GetDC(h);
+  HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessage(h, WM_GETFONT, 0, 0));
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  SelectObject(hdc, old);
+  ReleaseDC(h, hdc);
+  SIZE cs = WobFormCharSize(h);
+  ASSERT_LT(WobUnitsToPixels(100, cs, TRUE), tm.tmHeight);   // the default height is less than a line
+  EXPECT_GE(label.bottom - label.top, tm.tmHeight);
+  UpdateWindow(h);
+  TstPump();
+  COLORREF back = TstScreenPixel(TstClientToScreen(h, label.right + 2, label.top).x,
+                                 TstClientToScreen(h, label.right + 2, label.top).y);
+  auto inkRows = [&](int from, int to) {
+    int n = 0;
+    for (int y = label.top + from; y < label.top + to; y++)
+      for (int x = label.left; x < label.right; x++) {
+        POINT p = TstClientToScreen(h, x, y);
+        if (TstScreenPixel(p.x, p.y) != back) {
+          n++;
+          break;
+        }
+      }
+    return n;
+  };
+  int cut = WobUnitsToPixels(100, cs, TRUE);
+  EXPECT_GT(inkRows(0, cut), 0);
+  EXPECT_GE(inkRows(cut, tm.tmHeight), 2);   // the glyphs' feet and the underline
+}
+
 }  // namespace
