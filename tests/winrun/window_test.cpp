@@ -63,16 +63,26 @@ TEST_F(WindowRunTest, CreationCascadesOneItemsWindowsAndRefusesWhatItsTableSays)
   EXPECT_EQ(UserWindows().size(), 8u);   // six, the other form and the modeless dialog
 }
 
+// Names are looked up in the scopes of the statement being executed: an MDI window's own form
+// from its actions only, and a name that is no window (a variable) gives none.
 TEST_F(WindowRunTest, WindowsByName) {
   Window(ITYP_FormWindow, "frmMain");
   HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
   OnWindow(ask, "KOM_CreateComplete", {{0, CALL, "KorEndDialog(hWndForm, 3)"}});
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi");
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmInner");
+  Set(child, ITYP_AutoCreate, "No");
   HITEM named = Var(ITYP_WindowVar, "hNamed"), none = Var(ITYP_WindowVar, "hNone"), n = Var(ITYP_NumberVar, "n"),
-        m = Var(ITYP_NumberVar, "m");
+        m = Var(ITYP_NumberVar, "m"), hm = Var(ITYP_WindowVar, "hMdi"), inner = Var(ITYP_WindowVar, "hInner"),
+        outside = Var(ITYP_WindowVar, "hOutside"), var = Var(ITYP_WindowVar, "hVar");
+  OnWindow(mdi, "KOM_User", {{0, SET, "hInner = KorCreateWindowFromStr('frmInner', hMdi)"}});
   On("KOM_AppStartup", {{0, SET, "hNamed = KorCreateWindowFromStr('frmMain', hWndNULL)"},
                         {0, SET, "hNone = KorCreateWindowFromStr('frmmain', hWndNULL)"},
                         {0, SET, "n = KorModalDialogFromStr('dlgAsk', hWndNULL)"},
-                        {0, SET, "m = KorModalDialogFromStr('dlgNone', hWndNULL)"}});
+                        {0, SET, "m = KorModalDialogFromStr('dlgNone', hWndNULL)"},
+                        {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"},
+                        {0, SET, "hOutside = KorCreateWindowFromStr('frmInner', hMdi)"},
+                        {0, SET, "hVar = KorCreateWindowFromStr('hNamed', hWndNULL)"}});
   Run();
   EXPECT_TRUE(g_reports.empty());
   ASSERT_TRUE(IsWindow(Handle(named)));
@@ -80,6 +90,13 @@ TEST_F(WindowRunTest, WindowsByName) {
   EXPECT_EQ(Handle(none), 0);   // names are case-sensitive
   EXPECT_EQ(Number(n), "3");
   EXPECT_EQ(Number(m), "0");
+  EXPECT_EQ(Handle(outside), 0);
+  EXPECT_EQ(Handle(var), 0);
+  ASSERT_TRUE(IsWindow(Handle(hm)));
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(hm), KOM_User, 0, 0);
+  ASSERT_TRUE(IsWindow(Handle(inner)));
+  EXPECT_EQ(WobWindowItem(Handle(inner)), child);
 }
 
 TEST_F(WindowRunTest, DrawMenuBarGraysEntriesByTheirConditions) {
