@@ -99,6 +99,23 @@ TEST_F(WindowRunTest, WindowsByName) {
   EXPECT_EQ(WobWindowItem(Handle(inner)), child);
 }
 
+// The innermost scope decides: in a form whose window variable is named like a dialog, the name
+// is the variable's, which is no window.
+TEST_F(WindowRunTest, AWindowNameHiddenByAWindowVariableGivesNone) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_StringVar, "dlgAsk");
+  HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
+  OnWindow(ask, "KOM_CreateComplete", {{0, CALL, "KorEndDialog(hWndForm, 3)"}});
+  HITEM inForm = Var(ITYP_NumberVar, "nInForm"), outside = Var(ITYP_NumberVar, "nOutside");
+  OnWindow(form, "KOM_Create", {{0, SET, "nInForm = KorModalDialogFromStr('dlgAsk', hWndNULL)"}});
+  On("KOM_AppStartup", {{0, SET, "nOutside = KorModalDialogFromStr('dlgAsk', hWndNULL)"},
+                        {0, CALL, "KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(outside), "3");
+  EXPECT_EQ(Number(inForm), "0");
+}
+
 TEST_F(WindowRunTest, DrawMenuBarGraysEntriesByTheirConditions) {
   HITEM form = Window(ITYP_FormWindow, "frmMain");
   HITEM menu = OutlFindChild(form, ITYP_Menu, FALSE);
