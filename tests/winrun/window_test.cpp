@@ -1207,7 +1207,8 @@ TEST_F(WindowRunTest, YieldingToNoWindowKeepsMessagesFromTheActions) {
   HITEM form = Window(ITYP_FormWindow, "frmMain");
   OnWindow(form, "KOM_Timer", {{0, SET, "nTimers = nTimers + 1"}});
   std::vector<Line> busy;
-  for (int i = 0; i < 20; i++) busy.push_back({0, SET, "n = n + 1"});
+  // Yields come every 17th statement: 17 of them yield exactly once, wherever the count stands.
+  for (int i = 0; i < 17; i++) busy.push_back({0, SET, "n = n + 1"});
   OnWindow(form, "KOM_User", busy);
   HITEM h = Var(ITYP_WindowVar, "hMain"), timers = Var(ITYP_NumberVar, "nTimers");
   Var(ITYP_NumberVar, "n");
