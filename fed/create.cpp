@@ -182,16 +182,16 @@ void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, 
   WobApplyItemFont(hwnd, outline, item, fRunMode, FALSE);
 }
 
-// The height of a line of text in font (0: the form's), as labels are painted on the form.
-int FontLineHeight(HWND form, HFONT font) {
-  if (!font) font = (HFONT)SendMessage(form, WM_GETFONT, 0, 0);
-  HDC hdc = GetDC(form);
+// The height of a line of text in font (0: the window's own), as labels are painted.
+int FontLineHeight(HWND hwnd, HFONT font) {
+  if (!font) font = (HFONT)SendMessage(hwnd, WM_GETFONT, 0, 0);
+  HDC hdc = GetDC(hwnd);
   if (!hdc) return 0;
   HGDIOBJ old = font ? SelectObject(hdc, font) : 0;
   TEXTMETRIC tm = {};
   GetTextMetrics(hdc, &tm);
   if (old) SelectObject(hdc, old);
-  ReleaseDC(form, hdc);
+  ReleaseDC(hwnd, hdc);
   return (int)tm.tmHeight;
 }
 
@@ -532,6 +532,11 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
 
   // Colours and font.
   if (kind != kObjMdi) ApplyItemColorsAndFont(outline, item, hwnd, kind, fRunMode);
+  // A one-line label with a window of its own is as high as a line of its font, as a windowless one.
+  if (fRunMode && kind == kObjBkText && (style & 0x0F) == SS_LEFTNOWORDWRAP) {
+    int line = FontLineHeight(hwnd, 0);
+    if (line > cy) SetWindowPos(hwnd, 0, 0, 0, cx, line, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   // List boxes take their exact rectangle; a dialog's owning MDI child.
   if (kind == kObjListBox) SetWindowPos(hwnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
   if (kind == kObjDialog && parent) {

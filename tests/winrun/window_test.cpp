@@ -1263,49 +1263,64 @@ TEST_F(WindowRunTest, RunModeWindowsAreOnTheModelessListWhileUp) {
 }
 
 // A label of the default height (lower than a line of its font) shows its whole text on the
-// run-time form: the ink of its lower rows (the mnemonic's underline among them) is there.
+// run-time form, windowless or as a window of its own: the ink of its lower rows (the mnemonic's
+// underline among them) is there.
 TEST_F(WindowRunTest, ADefaultHeightLabelShowsItsWholeLine) {
   HITEM form = Window(ITYP_FormWindow, "frmMain");
   Child(form, ITYP_BkgdText, "&Amount:", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
-  HITEM main = Var(ITYP_WindowVar, "hMain");
-  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  HITEM windowless = Var(ITYP_WindowVar, "hWindowless"), windowed = Var(ITYP_WindowVar, "hWindowed");
+  On("KOM_AppStartup", {{0, SET, "hWindowless = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "hWindowed = KorCreateWindow(frmMain, hWndNULL)"}});
   Run();
+  WobSetStaticsAsWindowsReader([]() -> BOOL { return TRUE; });
+  User();
+  WobSetStaticsAsWindowsReader(nullptr);
   ASSERT_TRUE(g_reports.empty());
-  HWND h = Handle(main);
-  ASSERT_TRUE(IsWindow(h));
-  RECT label = {0, 0, 0, 0};
-  FedWalkStatics(h, [](HWND, const BYTE* r, const RECT* rc, void* data) -> BOOL {
-    if (GetWord(r, fsrKind) == kObjBkText) *(RECT*)data = *rc;
-    return TRUE;
-  }, &label, FALSE);
-  HDC hdc = GetDC(h);
-  HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessage(h, WM_GETFONT, 0, 0));
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
-  SelectObject(hdc, old);
-  ReleaseDC(h, hdc);
-  SIZE cs = WobFormCharSize(h);
-  ASSERT_LT(WobUnitsToPixels(100, cs, TRUE), tm.tmHeight);   // the default height is less than a line
-  EXPECT_GE(label.bottom - label.top, tm.tmHeight);
-  UpdateWindow(h);
-  TstPump();
-  COLORREF back = TstScreenPixel(TstClientToScreen(h, label.right + 2, label.top).x,
-                                 TstClientToScreen(h, label.right + 2, label.top).y);
-  auto inkRows = [&](int from, int to) {
-    int n = 0;
-    for (int y = label.top + from; y < label.top + to; y++)
-      for (int x = label.left; x < label.right; x++) {
-        POINT p = TstClientToScreen(h, x, y);
-        if (TstScreenPixel(p.x, p.y) != back) {
-          n++;
-          break;
+  for (HITEM var : {windowless, windowed}) {
+    SCOPED_TRACE(var == windowed ? "window" : "windowless");
+    HWND h = Handle(var);
+    ASSERT_TRUE(IsWindow(h));
+    RECT label = {0, 0, 0, 0};
+    if (var == windowed) {
+      HWND w = GetWindow(h, GW_CHILD);
+      ASSERT_EQ(WobGetObjType(w), kObjBkText);
+      WobGetRectInParent(w, &label);
+    } else {
+      FedWalkStatics(h, [](HWND, const BYTE* r, const RECT* rc, void* data) -> BOOL {
+        if (GetWord(r, fsrKind) == kObjBkText) *(RECT*)data = *rc;
+        return TRUE;
+      }, &label, FALSE);
+    }
+    HDC hdc = GetDC(h);
+    HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessage(h, WM_GETFONT, 0, 0));
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(h, hdc);
+    SIZE cs = WobFormCharSize(h);
+    int cut = WobUnitsToPixels(100, cs, TRUE);
+    ASSERT_LT(cut, tm.tmHeight);   // the default height is less than a line
+    EXPECT_GE(label.bottom - label.top, tm.tmHeight);
+    SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    TstPump();
+    POINT right = TstClientToScreen(h, label.right + 2, label.top);
+    COLORREF back = TstScreenPixel(right.x, right.y);
+    auto inkRows = [&](int from, int to) {
+      int n = 0;
+      for (int y = label.top + from; y < label.top + to; y++)
+        for (int x = label.left; x < label.right; x++) {
+          POINT p = TstClientToScreen(h, x, y);
+          if (TstScreenPixel(p.x, p.y) != back) {
+            n++;
+            break;
+          }
         }
-      }
-    return n;
-  };
-  int cut = WobUnitsToPixels(100, cs, TRUE);
-  EXPECT_GT(inkRows(0, cut), 0);
-  EXPECT_GE(inkRows(cut, tm.tmHeight), 2);   // the glyphs' feet and the underline
+      return n;
+    };
+    EXPECT_GT(inkRows(0, cut), 0);
+    EXPECT_GE(inkRows(cut, tm.tmHeight), 2);   // the glyphs' feet and the underline
+  }
 }
 
 }  // namespace
