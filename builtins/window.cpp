@@ -15,6 +15,8 @@
 #include "builtins/args.h"
 #include "builtins/strings.h"
 #include "compiler/datatypes.h"
+#include "compiler/scope.h"
+#include "compiler/symtab.h"
 #include "compiler/lexer.h"
 #include "compiler/driver.h"
 #include "outline/attr.h"
@@ -212,25 +214,14 @@ BYTE* KorModalDialog(DWORD item, HWND owner, BYTE* r) {
   return Result(r, state.result);
 }
 
-// The window item a name gives from the statement being executed: the windows of each
-// enclosing window's contents, innermost first, then the application's own windows.
-bool ItemNamed(HITEM item, const std::string& name) {
-  char text[LEX_NAME_MAX + 1] = "";
-  AttrCopyValueText(item, ATTR_OWN, text, sizeof text);
-  return name == text;
-}
+// The window item a name gives in the scopes of the statement being executed: a form window,
+// table window, dialog box, Lumora table window or MDI window.
 HITEM FindWindowItem(const std::string& name) {
-  if (name.empty()) return 0;
-  for (HITEM a = OutlGetParent(RunStatementItem()); a; a = OutlGetParent(a)) {
-    WORD type = OutlItemType(a);
-    if (type != ITYP_MDIWindow && type != ITYP_Application) continue;
-    HITEM list = type == ITYP_MDIWindow ? OutlFindChild(a, ITYP_MDIContents, FALSE) : a;
-    for (HITEM c = list ? OutlGetFirstChild(list) : 0; c; c = OutlGetNextSibling(c))
-      if (IsWindowItem(OutlItemType(c)) && ItemNamed(c, name)) return c;
-  }
-  for (HITEM c = OutlGetFirstChild(AppItem()); c; c = OutlGetNextSibling(c))
-    if (IsWindowItem(OutlItemType(c)) && ItemNamed(c, name)) return c;
-  return 0;
+  BYTE entry[SYM_ENTRY_COPY];
+  if (name.empty() || name.size() > LEX_NAME_MAX || !SymLookupInStatementScope(name.c_str(), entry)) return 0;
+  HITEM item = GetDword(entry, entItem);
+  if (!item || OutlItemType(item) != GetWord(entry, entType)) return 0;
+  return IsWindowItem(OutlItemType(item)) ? item : 0;
 }
 HWND KorCreateWindowFromStr(HSTRING nameValue, HWND owner) {
   HITEM item = FindWindowItem(KorTakeText(nameValue));

@@ -3,6 +3,7 @@
 // notifications of removed and renamed items, the key table, the mouse zones with the drag
 // selection (auto-scrolled by a timer while the pointer stays outside), the horizontal
 // acceleration and the cursors. Owns the bracket state, the drag state and the acceleration.
+#include <algorithm>
 #include <cstring>
 #include <cstdlib>
 
@@ -249,6 +250,16 @@ void OedSyncViewScrollRanges(HWND view) {
   SetRowBar(view, first, count);
 }
 
+BOOL OedSyncToItemRow(HITEM item, int* row) {
+  HITEM shown = item;
+  while (shown && !Shown(shown)) shown = OutlGetParent(shown);
+  // Nothing shown above the item: every row may have moved.
+  int from = shown ? OutlGetVisibleRow(shown) : 0;
+  if (!OutlGetItemRow(item, row)) return FALSE;
+  OedSyncViewScrollBars(std::min(from, *row));
+  return TRUE;
+}
+
 void OedInvalidateViewFromRow(HWND view, int row) {
   OedNoteRowsChanged();
   if (!view || IsIconic(view)) return;
@@ -307,7 +318,7 @@ void OedRepaintItem(HITEM item, int, BOOL sync) {
     if (sync) {
       OedBeginRowUpdate();
       int r = 0;
-      if (OutlGetItemRow(item, &r)) OedSyncViewScrollBars(r);
+      OedSyncToItemRow(item, &r);
       OedEndRowUpdate(2);
     }
     return;

@@ -230,7 +230,7 @@ void Activate(HWND hwnd, BOOL on) {
   HITEM anchor = item ? item : v->root;
   OedBeginRowUpdate();
   int row = 0;
-  if (anchor && OutlGetItemRow(anchor, &row)) OedSyncViewScrollBars(row);
+  if (anchor) OedSyncToItemRow(anchor, &row);
   OedEndRowUpdate(2);
   if (item) EdcSelectItem(item, TRUE, TRUE, TRUE, 0);
 }
@@ -591,8 +591,7 @@ BOOL OedItemRectsAt(HWND view, HITEM item, int row, RECT* label, RECT* value, RE
 BOOL OedItemRects(HWND view, HITEM item, RECT* label, RECT* value, BOOL fullWidth) {
   int row = 0;
   OedBeginRowUpdate();
-  BOOL ok = OutlGetItemRow(item, &row);
-  if (ok) OedSyncViewScrollBars(row);
+  BOOL ok = OedSyncToItemRow(item, &row);
   OedEndRowUpdate(2);
   return ok && OedItemRectsAt(view, item, row, label, value, nullptr, fullWidth);
 }

@@ -110,6 +110,9 @@ void OedNoteRowsChanged();
 void OedBeginRowUpdate();
 void OedEndRowUpdate(int kind);
 void OedSyncViewScrollBars(int row);
+// Expands the path to item (its row in *row) and re-syncs the views from the first row that the
+// expansion moved: the rows opened under the nearest ancestor shown before, not only the item's.
+BOOL OedSyncToItemRow(HITEM item, int* row);
 void OedSyncViewScrollRanges(HWND view);
 void OedInvalidateViewsFromRow(int row);
 void OedInvalidateViewFromRow(HWND view, int row);

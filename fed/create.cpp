@@ -182,6 +182,19 @@ void ApplyItemColorsAndFont(HOUTLINE outline, HITEM item, HWND hwnd, WORD kind, 
   WobApplyItemFont(hwnd, outline, item, fRunMode, FALSE);
 }
 
+// The height of a line of text in font (0: the window's own), as labels are painted.
+int FontLineHeight(HWND hwnd, HFONT font) {
+  if (!font) font = (HFONT)SendMessage(hwnd, WM_GETFONT, 0, 0);
+  HDC hdc = GetDC(hwnd);
+  if (!hdc) return 0;
+  HGDIOBJ old = font ? SelectObject(hdc, font) : 0;
+  TEXTMETRIC tm = {};
+  GetTextMetrics(hdc, &tm);
+  if (old) SelectObject(hdc, old);
+  ReleaseDC(hwnd, hdc);
+  return (int)tm.tmHeight;
+}
+
 }  // namespace
 
 void WobApplyItemFont(HWND hwnd, HOUTLINE outline, HITEM item, BOOL fRunMode, BOOL fRedraw) {
@@ -444,6 +457,9 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       WobGetItemFont(outline, item, face, &points, &fstyle, FALSE);
       ClrGetWindowFontInfo(parent, pFace, &pPoints, &pStyle);
       d.font = ClrGetFont(parent, kObjBkText, TRUE, face, points, fstyle, pFace, pPoints, pStyle);
+      // A one-line label lower than a line of its font (the default height is) would lose the
+      // bottom of its text: it is as high as the line.
+      if ((sstyle & 0x0F) == SS_LEFTNOWORDWRAP) cy = std::max(cy, FontLineHeight(parent, d.font));
     } else {
       d.zKey = g.lastFrame;
       d.styleLong = kind == kObjLine ? LineStyleLong(outline, item) : FrameBorderLong(outline, item, kind);
@@ -516,6 +532,11 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
 
   // Colours and font.
   if (kind != kObjMdi) ApplyItemColorsAndFont(outline, item, hwnd, kind, fRunMode);
+  // A one-line label with a window of its own is as high as a line of its font, as a windowless one.
+  if (fRunMode && kind == kObjBkText && (style & 0x0F) == SS_LEFTNOWORDWRAP) {
+    int line = FontLineHeight(hwnd, 0);
+    if (line > cy) SetWindowPos(hwnd, 0, 0, 0, cx, line, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   // List boxes take their exact rectangle; a dialog's owning MDI child.
   if (kind == kObjListBox) SetWindowPos(hwnd, 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
   if (kind == kObjDialog && parent) {

@@ -6,6 +6,7 @@
 #include "compiler/clsmodel.h"
 #include "compiler/datatypes.h"
 #include "compiler/driver.h"
+#include "compiler/scope.h"
 #include "compiler/symtab.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
@@ -332,6 +333,8 @@ BOOL RunReadVariableByName(const char* name, char* buffer, int size, int* intege
 // ---- the run ------------------------------------------------------------------------------------
 
 BOOL RunBeginRun(BOOL) {
+  // Names looked up by text (KorCreateWindowFromStr) are seen from the statement being executed.
+  SymSetRunHooks(RunStatementItem);
   RunSetHalted(FALSE);
   RunClearQuit();
   RunDropCodeCache();

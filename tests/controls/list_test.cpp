@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 
 namespace {
@@ -382,33 +383,46 @@ TEST_F(ComboTest, SuperclassHearsOfEditAndListChildren) {
 }
 
 TEST_F(ListTest, TabStopsAndHorizontalExtent) {
-  HWND lb = List(LBS_USETABSTOPS, 50);
-  int tab = 40;  // dialog units: a quarter of the average character width each
-  EXPECT_TRUE(SendMessage(lb, LB_SETTABSTOPS, 1, (LPARAM)&tab));
-  SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "a\tb");
-  UpdateWindow(lb);
-  TstPump();
-  HDC hdc = GetDC(0);
-  HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
-  TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
-  SelectObject(hdc, old);
-  ReleaseDC(0, hdc);
-  int tabX = tab * tm.tmAveCharWidth / 4;
-  RECT r;
-  SendMessage(lb, LB_GETITEMRECT, 0, (LPARAM)&r);
-  // Ink of "b" lies at the tab stop; nothing between "a" and the stop.
-  auto inkIn = [&](int x0, int x1) {
-    int n = 0;
-    for (int x = x0; x < x1; x++)
-      for (int y = r.top; y < r.bottom; y++) {
-        POINT p = TstClientToScreen(lb, x, y);
-        n += TstScreenPixel(p.x, p.y) != GetSysColor(COLOR_WINDOW);
-      }
-    return n;
-  };
-  EXPECT_GT(inkIn(tabX, tabX + 12), 0);
-  EXPECT_EQ(inkIn(tm.tmMaxCharWidth + 4, tabX - 1), 0);
+  // Dialog units: a quarter of the dialog base width each, whatever font the list draws with
+  // (callers convert pixels with the base units); the second list's font is narrower.
+  HFONT narrow = CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  ASSERT_NE(narrow, (HFONT)0);
+  int base = LOWORD(GetDialogBaseUnits());
+  int tab = 40;
+  for (HFONT font : {(HFONT)0, narrow}) {
+    SCOPED_TRACE(font ? "own font" : "system font");
+    HWND lb = List(LBS_USETABSTOPS, font ? 52 : 50, font ? 200 : 10);
+    if (font) SendMessage(lb, WM_SETFONT, (WPARAM)font, FALSE);
+    EXPECT_TRUE(SendMessage(lb, LB_SETTABSTOPS, 1, (LPARAM)&tab));
+    SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "a\tb");
+    UpdateWindow(lb);
+    TstPump();
+    HDC hdc = GetDC(0);
+    HGDIOBJ old = SelectObject(hdc, font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(0, hdc);
+    if (font) {
+      EXPECT_LT(tm.tmAveCharWidth, base);   // the case where the two units differ
+    }
+    int tabX = tab * base / 4;
+    RECT r;
+    SendMessage(lb, LB_GETITEMRECT, 0, (LPARAM)&r);
+    // Ink of "b" lies at the tab stop; nothing between "a" and the stop.
+    auto inkIn = [&](int x0, int x1) {
+      int n = 0;
+      for (int x = x0; x < x1; x++)
+        for (int y = r.top; y < r.bottom; y++) {
+          POINT p = TstClientToScreen(lb, x, y);
+          n += TstScreenPixel(p.x, p.y) != GetSysColor(COLOR_WINDOW);
+        }
+      return n;
+    };
+    EXPECT_GT(inkIn(tabX, tabX + 12), 0);
+    EXPECT_EQ(inkIn(tm.tmMaxCharWidth + 4, tabX - 1), 0);
+  }
+  DeleteObject(narrow);
   // The horizontal extent gives a list with a horizontal bar its scrolling range.
   HWND wide = List(WS_HSCROLL, 51, 300);
   SendMessage(wide, LB_SETHORIZONTALEXTENT, 600, 0);

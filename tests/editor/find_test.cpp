@@ -150,6 +150,40 @@ TEST_F(Find, CtrlFFindsANameTwiceAsEditsThenWrapsAndCompletes) {
   EXPECT_EQ(GetFocus(), OedEditControl());
 }
 
+// A match inside a collapsed form opens the path to it while the dialog covers part of the view:
+// every row that the opening moved is painted as a full repaint paints it, not only the match's.
+TEST_F(Find, RowsOpenedAboveTheMatchArePainted) {
+  HITEM form = Form();
+  ASSERT_NE(form, 0);
+  ASSERT_EQ(OutlGetVisibleRows(form), 0);   // collapsed: the match lies rows below it
+  Select(form);
+  CtrlKey('F');
+  ASSERT_NE(EdcFindDialog(), 0);
+  TstType("dfName");
+  Key(VK_RETURN);
+  HWND view = OedActiveView();
+  ASSERT_NE(view, 0);
+  ASSERT_EQ(Value(OedEditedItem()), "dfName");
+  int first = OutlGetVisibleRow(form) + 1, match = OutlGetVisibleRow(OedEditedItem());
+  ASSERT_GT(match, first + 2);
+  int lh = OedDisplayState().lineHeight;
+  RECT client;
+  GetClientRect(view, &client);
+  auto rows = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = (first - 1) * lh; y < (match - 1) * lh; y++)
+      for (int x = 0; x < client.right; x++) {
+        POINT p = TstClientToScreen(view, x, y);
+        pixels.push_back(TstScreenPixel(p.x, p.y));
+      }
+    return pixels;
+  };
+  std::vector<COLORREF> shown = rows();
+  InvalidateRect(view, nullptr, TRUE);
+  UpdateWindow(view);
+  EXPECT_TRUE(shown == rows());
+}
+
 TEST_F(Find, WrapsOnceThenReportsAndAnAbsentTextIsNotFound) {
   HITEM set = FindByValue(ITYP_SetStmt, "dfName = sGreeting");
   ASSERT_NE(set, 0);

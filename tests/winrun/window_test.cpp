@@ -63,16 +63,26 @@ TEST_F(WindowRunTest, CreationCascadesOneItemsWindowsAndRefusesWhatItsTableSays)
   EXPECT_EQ(UserWindows().size(), 8u);   // six, the other form and the modeless dialog
 }
 
+// Names are looked up in the scopes of the statement being executed: an MDI window's own form
+// from its actions only, and a name that is no window (a variable) gives none.
 TEST_F(WindowRunTest, WindowsByName) {
   Window(ITYP_FormWindow, "frmMain");
   HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
   OnWindow(ask, "KOM_CreateComplete", {{0, CALL, "KorEndDialog(hWndForm, 3)"}});
+  HITEM mdi = Window(ITYP_MDIWindow, "mdi");
+  HITEM child = Insert(OutlFindChild(mdi, ITYP_MDIContents, FALSE), ITYP_FormWindow, "frmInner");
+  Set(child, ITYP_AutoCreate, "No");
   HITEM named = Var(ITYP_WindowVar, "hNamed"), none = Var(ITYP_WindowVar, "hNone"), n = Var(ITYP_NumberVar, "n"),
-        m = Var(ITYP_NumberVar, "m");
+        m = Var(ITYP_NumberVar, "m"), hm = Var(ITYP_WindowVar, "hMdi"), inner = Var(ITYP_WindowVar, "hInner"),
+        outside = Var(ITYP_WindowVar, "hOutside"), var = Var(ITYP_WindowVar, "hVar");
+  OnWindow(mdi, "KOM_User", {{0, SET, "hInner = KorCreateWindowFromStr('frmInner', hMdi)"}});
   On("KOM_AppStartup", {{0, SET, "hNamed = KorCreateWindowFromStr('frmMain', hWndNULL)"},
                         {0, SET, "hNone = KorCreateWindowFromStr('frmmain', hWndNULL)"},
                         {0, SET, "n = KorModalDialogFromStr('dlgAsk', hWndNULL)"},
-                        {0, SET, "m = KorModalDialogFromStr('dlgNone', hWndNULL)"}});
+                        {0, SET, "m = KorModalDialogFromStr('dlgNone', hWndNULL)"},
+                        {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"},
+                        {0, SET, "hOutside = KorCreateWindowFromStr('frmInner', hMdi)"},
+                        {0, SET, "hVar = KorCreateWindowFromStr('hNamed', hWndNULL)"}});
   Run();
   EXPECT_TRUE(g_reports.empty());
   ASSERT_TRUE(IsWindow(Handle(named)));
@@ -80,6 +90,30 @@ TEST_F(WindowRunTest, WindowsByName) {
   EXPECT_EQ(Handle(none), 0);   // names are case-sensitive
   EXPECT_EQ(Number(n), "3");
   EXPECT_EQ(Number(m), "0");
+  EXPECT_EQ(Handle(outside), 0);
+  EXPECT_EQ(Handle(var), 0);
+  ASSERT_TRUE(IsWindow(Handle(hm)));
+  LONG result = 0;
+  RunDispatchAppMessage(&result, Handle(hm), KOM_User, 0, 0);
+  ASSERT_TRUE(IsWindow(Handle(inner)));
+  EXPECT_EQ(WobWindowItem(Handle(inner)), child);
+}
+
+// The innermost scope decides: in a form whose window variable is named like a dialog, the name
+// is the variable's, which is no window.
+TEST_F(WindowRunTest, AWindowNameHiddenByAWindowVariableGivesNone) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_StringVar, "dlgAsk");
+  HITEM ask = Window(ITYP_DialogBox, "dlgAsk");
+  OnWindow(ask, "KOM_CreateComplete", {{0, CALL, "KorEndDialog(hWndForm, 3)"}});
+  HITEM inForm = Var(ITYP_NumberVar, "nInForm"), outside = Var(ITYP_NumberVar, "nOutside");
+  OnWindow(form, "KOM_Create", {{0, SET, "nInForm = KorModalDialogFromStr('dlgAsk', hWndNULL)"}});
+  On("KOM_AppStartup", {{0, SET, "nOutside = KorModalDialogFromStr('dlgAsk', hWndNULL)"},
+                        {0, CALL, "KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(outside), "3");
+  EXPECT_EQ(Number(inForm), "0");
 }
 
 TEST_F(WindowRunTest, DrawMenuBarGraysEntriesByTheirConditions) {
@@ -1173,7 +1207,8 @@ TEST_F(WindowRunTest, YieldingToNoWindowKeepsMessagesFromTheActions) {
   HITEM form = Window(ITYP_FormWindow, "frmMain");
   OnWindow(form, "KOM_Timer", {{0, SET, "nTimers = nTimers + 1"}});
   std::vector<Line> busy;
-  for (int i = 0; i < 20; i++) busy.push_back({0, SET, "n = n + 1"});
+  // Yields come every 17th statement: 17 of them yield exactly once, wherever the count stands.
+  for (int i = 0; i < 17; i++) busy.push_back({0, SET, "n = n + 1"});
   OnWindow(form, "KOM_User", busy);
   HITEM h = Var(ITYP_WindowVar, "hMain"), timers = Var(ITYP_NumberVar, "nTimers");
   Var(ITYP_NumberVar, "n");
@@ -1225,6 +1260,67 @@ TEST_F(WindowRunTest, RunModeWindowsAreOnTheModelessListWhileUp) {
   DestroyWindow(o);
   EXPECT_EQ(listed(o), 0);
   WobSetModelessHooks(nullptr, nullptr);
+}
+
+// A label of the default height (lower than a line of its font) shows its whole text on the
+// run-time form, windowless or as a window of its own: the ink of its lower rows (the mnemonic's
+// underline among them) is there.
+TEST_F(WindowRunTest, ADefaultHeightLabelShowsItsWholeLine) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_BkgdText, "&Amount:", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  HITEM windowless = Var(ITYP_WindowVar, "hWindowless"), windowed = Var(ITYP_WindowVar, "hWindowed");
+  On("KOM_AppStartup", {{0, SET, "hWindowless = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "hWindowed = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  WobSetStaticsAsWindowsReader([]() -> BOOL { return TRUE; });
+  User();
+  WobSetStaticsAsWindowsReader(nullptr);
+  ASSERT_TRUE(g_reports.empty());
+  for (HITEM var : {windowless, windowed}) {
+    SCOPED_TRACE(var == windowed ? "window" : "windowless");
+    HWND h = Handle(var);
+    ASSERT_TRUE(IsWindow(h));
+    RECT label = {0, 0, 0, 0};
+    if (var == windowed) {
+      HWND w = GetWindow(h, GW_CHILD);
+      ASSERT_EQ(WobGetObjType(w), kObjBkText);
+      WobGetRectInParent(w, &label);
+    } else {
+      FedWalkStatics(h, [](HWND, const BYTE* r, const RECT* rc, void* data) -> BOOL {
+        if (GetWord(r, fsrKind) == kObjBkText) *(RECT*)data = *rc;
+        return TRUE;
+      }, &label, FALSE);
+    }
+    HDC hdc = GetDC(h);
+    HGDIOBJ old = SelectObject(hdc, (HFONT)SendMessage(h, WM_GETFONT, 0, 0));
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(h, hdc);
+    SIZE cs = WobFormCharSize(h);
+    int cut = WobUnitsToPixels(100, cs, TRUE);
+    ASSERT_LT(cut, tm.tmHeight);   // the default height is less than a line
+    EXPECT_GE(label.bottom - label.top, tm.tmHeight);
+    SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(h, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    TstPump();
+    POINT right = TstClientToScreen(h, label.right + 2, label.top);
+    COLORREF back = TstScreenPixel(right.x, right.y);
+    auto inkRows = [&](int from, int to) {
+      int n = 0;
+      for (int y = label.top + from; y < label.top + to; y++)
+        for (int x = label.left; x < label.right; x++) {
+          POINT p = TstClientToScreen(h, x, y);
+          if (TstScreenPixel(p.x, p.y) != back) {
+            n++;
+            break;
+          }
+        }
+      return n;
+    };
+    EXPECT_GT(inkRows(0, cut), 0);
+    EXPECT_GE(inkRows(cut, tm.tmHeight), 2);   // the glyphs' feet and the underline
+  }
 }
 
 }  // namespace

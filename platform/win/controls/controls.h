@@ -317,3 +317,6 @@ void CtlNotifyParent(HWND hwnd, WORD code);
 HBRUSH CtlGetColors(HWND hwnd, HDC hdc, int kind);
 // The font a control draws with: the one given by WM_SETFONT, else the system font.
 HFONT CtlSystemFont();
+// The dialog base units of a font (0: the system font's, GetDialogBaseUnits): its average
+// character width (the letters' average for a variable pitch) and its height, in pixels.
+void CtlDialogBaseUnits(HFONT font, int* cx, int* cy);

@@ -848,9 +848,11 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return c;
     }
     case LB_SETTABSTOPS: {
-      // Tab stops come in dialog units: a quarter of the average character width.
+      // Tab stops come in dialog units: a quarter of the dialog base width (the system font's,
+      // whatever font the list draws with), as their callers convert pixels to them.
       l->tabs.clear();
-      int cx = AveCharW(l);
+      int cx = 0, cy = 0;
+      CtlDialogBaseUnits(0, &cx, &cy);
       const int* tabs = (const int*)lParam;
       if (wParam == 1 && tabs) {
         for (int x = 1; x <= 32; x++) l->tabs.push_back(x * tabs[0] * cx / 4);

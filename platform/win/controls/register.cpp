@@ -63,6 +63,24 @@ HBRUSH CtlGetColors(HWND hwnd, HDC hdc, int kind) {
 
 HFONT CtlSystemFont() { return (HFONT)GetStockObject(SYSTEM_FONT); }
 
+void CtlDialogBaseUnits(HFONT hFont, int* cx, int* cy) {
+  HDC hdc = GetDC(0);
+  HGDIOBJ old = SelectObject(hdc, hFont ? hFont : GetStockObject(SYSTEM_FONT));
+  TEXTMETRIC tm;
+  memset(&tm, 0, sizeof tm);
+  GetTextMetrics(hdc, &tm);
+  static const char kAlpha[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  int w = tm.tmAveCharWidth;
+  if (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) {   // variable pitch: the letters' average
+    DWORD ext = GetTextExtent(hdc, kAlpha, 52);
+    w = (LOWORD(ext) / 26 + 1) / 2;
+  }
+  SelectObject(hdc, old);
+  ReleaseDC(0, hdc);
+  *cx = w > 0 ? w : 8;
+  *cy = tm.tmHeight > 0 ? tm.tmHeight : 16;
+}
+
 int CtlFontHeight(HFONT hf) {
   HDC hdc = GetDC(0);
   HFONT old = (HFONT)SelectObject(hdc, hf ? hf : CtlSystemFont());

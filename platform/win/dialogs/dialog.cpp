@@ -52,24 +52,6 @@ struct Reader {
   }
 };
 
-void BaseUnitsOf(HFONT hFont, int* cx, int* cy) {
-  HDC hdc = GetDC(0);
-  HGDIOBJ old = SelectObject(hdc, hFont ? hFont : GetStockObject(SYSTEM_FONT));
-  TEXTMETRIC tm;
-  memset(&tm, 0, sizeof tm);
-  GetTextMetrics(hdc, &tm);
-  static const char kAlpha[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  int w = tm.tmAveCharWidth;
-  if (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) {   // variable pitch: the letters' average
-    DWORD ext = GetTextExtent(hdc, kAlpha, 52);
-    w = (LOWORD(ext) / 26 + 1) / 2;
-  }
-  SelectObject(hdc, old);
-  ReleaseDC(0, hdc);
-  *cx = w > 0 ? w : 8;
-  *cy = tm.tmHeight > 0 ? tm.tmHeight : 16;
-}
-
 LPCSTR PredefinedClass(BYTE b) {
   switch (b) {
     case 0x80: return "button";
@@ -325,7 +307,7 @@ HWND DlgCreate(HINSTANCE hInstance, const BYTE* p, size_t cb, HWND hwndOwner, DL
     st->hFont = CreateFont(h, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
                            VARIABLE_PITCH | FF_SWISS, face.c_str());
   }
-  BaseUnitsOf(st->hFont, &st->cxBase, &st->cyBase);
+  CtlDialogBaseUnits(st->hFont, &st->cxBase, &st->cyBase);
 
   if (hwndOwner && !(style & WS_CHILD)) {
     // A popup dialog is owned by the top-level window of the owner.
@@ -659,7 +641,7 @@ LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lP
 
 DWORD GetDialogBaseUnits() {
   int cx, cy;
-  BaseUnitsOf(0, &cx, &cy);
+  CtlDialogBaseUnits(0, &cx, &cy);
   return MAKELONG((WORD)cx, (WORD)cy);
 }
 
@@ -671,7 +653,7 @@ void MapDialogRect(HWND hDlg, RECT* lprc) {
     cx = st->cxBase;
     cy = st->cyBase;
   } else {
-    BaseUnitsOf(0, &cx, &cy);
+    CtlDialogBaseUnits(0, &cx, &cy);
   }
   lprc->left = lprc->left * cx / 4;
   lprc->right = lprc->right * cx / 4;
