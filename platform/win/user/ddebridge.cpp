@@ -337,6 +337,12 @@ void Deliver(const UsrDdePacket& m, pid_t pid) {
     default:
       return;
   }
+  // A terminate is sent at once, as the initiates that may follow it are: one still queued
+  // would end the next conversation of the same two windows.
+  if (m.message == WM_DDE_TERMINATE) {
+    SendMessage(to, WM_DDE_TERMINATE, p->hwnd, 0);
+    return;
+  }
   if (!PostMessage(to, m.message, p->hwnd, MAKELONG(low, high))) {
     if (made) GlobalFree(made);
     DropAtom(atom);
@@ -557,3 +563,16 @@ void UsrDdeBridgeInitiate(HWND client, LPARAM lParam) {
 }
 
 BOOL UsrIsDdeProxy(HWND hwnd) { return ProxyOf(hwnd) != nullptr; }
+
+BOOL UsrDdeBridgeTalking() { return g.fd >= 0 && !g.proxies.empty(); }
+
+BOOL UsrDdeBridgeWait(DWORD ms) {
+  if (g.fd < 0) return FALSE;
+  DWORD step = std::min<DWORD>(ms, 50);
+  DWORD start = Now();
+  struct pollfd p = {g.fd, POLLIN, 0};
+  poll(&p, 1, (int)step);
+  DWORD spent = Now() - start;
+  if (KrnIsVirtualClock() && spent) KrnAdvanceClock(spent);
+  return UserDdeBridgePoll();
+}

@@ -241,6 +241,10 @@ BOOL UsrWaitForInput(DWORD ms) {
   Flush();
   if (UserDdeBridgePoll() || UserQueueHasWork()) return TRUE;
   if (g_idleProc && g_idleProc()) return TRUE;
+  if (KrnIsVirtualClock() && UsrDdeBridgeTalking()) {
+    // Another program answers in its own time: the clock moves as the host's does meanwhile.
+    return UsrDdeBridgeWait(ms);
+  }
   if (KrnIsVirtualClock()) {
     DWORD due = UserNextTimerDue();
     if (due != 0xFFFFFFFF) {

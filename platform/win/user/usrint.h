@@ -205,3 +205,8 @@ BOOL UsrDdeRead(const BYTE* data, size_t size, UsrDdePacket* packet);
 // and answer within 500 ms (their answers reach the client as WM_DDE_ACK from proxies).
 void UsrDdeBridgeInitiate(HWND client, LPARAM lParam);
 BOOL UsrIsDdeProxy(HWND hwnd);
+// TRUE while the program converses with another one (it has proxies).
+BOOL UsrDdeBridgeTalking();
+// A wait of at most ms (0xFFFFFFFF: 50 ms at a time) on the bridge's socket in the host's time,
+// moving the virtual clock on by the time it took; TRUE when something arrived.
+BOOL UsrDdeBridgeWait(DWORD ms);
