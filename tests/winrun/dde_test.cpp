@@ -2,6 +2,11 @@
 // link shown in a field and in the table row it started on, requests and execute commands
 // answered by the server's actions, the three server records shared by copies, time-outs, the
 // raw block and atom built-ins, and the records freed again as conversations end.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "builtins/dde.h"
@@ -246,4 +251,235 @@ TEST_F(DdeRunTest, RawBlocksAndAtomsReadBack) {
   EXPECT_EQ(Number(lo), std::to_string(0x5678));
   EXPECT_EQ(Number(hi), std::to_string(0x1234));
   EXPECT_EQ(GlobalFindAtom("Quotes"), 0);
+}
+
+// ---- between two programs ---------------------------------------------------------------------
+
+namespace {
+
+// A plain client window in a forked program: it records the initiate answers and the data it
+// gets, and acknowledges data that asks for it.
+struct Far {
+  int answered = 0;
+  HWND server = 0;
+  std::string data;
+};
+Far g_far;
+LRESULT FarClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_DDE_ACK:
+      g_far.answered++;
+      if (!g_far.server) g_far.server = (HWND)wParam;
+      GlobalDeleteAtom(LOWORD(lParam));
+      GlobalDeleteAtom(HIWORD(lParam));
+      return 0;
+    case WM_DDE_DATA: {
+      HGLOBAL h = (HGLOBAL)LOWORD(lParam);
+      const char* p = (const char*)GlobalLock(h);
+      WORD flags = p ? GetWord(p, 0) : 0;
+      if (p && GlobalSize(h) > 4) g_far.data.assign(p + 4, strnlen(p + 4, GlobalSize(h) - 4));
+      GlobalUnlock(h);
+      if (flags & DDE_RELEASE) GlobalFree(h);
+      PostMessage((HWND)wParam, WM_DDE_ACK, hwnd, MAKELONG(DDE_ACK, HIWORD(lParam)));
+      return 0;
+    }
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The forked program: four client windows initiate Shop / Quotes, the first requests Price;
+// what it saw goes up the pipe as "answered|data", then it waits to be killed.
+[[noreturn]] void FarProgram(int go, int report) {
+  char c;
+  if (read(go, &c, 1) != 1 || !UserDdeBridgeStart()) _exit(2);
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = FarClientProc;
+  wc.lpszClassName = "FarClient";
+  RegisterClass(&wc);
+  HWND first = 0;
+  for (int i = 0; i < 4; i++) {
+    HWND w = CreateWindow("FarClient", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    if (!first) first = w;
+    ATOM a = GlobalAddAtom("Shop"), t = GlobalAddAtom("Quotes");
+    SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, w, MAKELONG(a, t));
+    GlobalDeleteAtom(a);
+    GlobalDeleteAtom(t);
+  }
+  PostMessage(g_far.server, WM_DDE_REQUEST, first, MAKELONG(1, GlobalAddAtom("Price")));
+  for (int i = 0; i < 400 && g_far.data.empty(); i++) {
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    UserDdeBridgePoll();
+    usleep(5000);
+  }
+  std::string out = std::to_string(g_far.answered) + "|" + g_far.data;
+  if (write(report, out.data(), out.size()) != (ssize_t)out.size()) _exit(3);
+  for (;;) {
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    UserDdeBridgePoll();
+    usleep(5000);
+  }
+}
+
+}  // namespace
+
+// A client program's three conversations take the server's record and two copies and its fourth
+// is not answered; its request is answered by KOM_DDE_ClientRequest with the text and CR LF; when
+// it is killed, the server's records are free again.
+TEST_F(DdeRunTest, ServerRecordsAcrossProgramsAndAProgramKilled) {
+  char dir[] = "/tmp/fdx-dde-run-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  setenv("FORMIDEX_DDE_DIR", dir, 1);
+  // The far program is forked before this one makes any window of the application.
+  int go[2], report[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(report), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) FarProgram(go[0], report[1]);
+  close(report[1]);
+  fcntl(report[0], F_SETFL, O_NONBLOCK);
+  OnWindow(server, "KOM_DDE_ClientRequest", {{0, SET, "b2 = KorDDESendToClient(hWndForm, 'answer', wParam, 1000)"}});
+  Startup({});
+  Run();
+  ASSERT_TRUE(Truth(0));
+  ASSERT_TRUE(UserDdeBridgeStart());
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  std::string seen;
+  for (int i = 0; i < 1000 && seen.empty(); i++) {
+    Pump();
+    UserDdeBridgePoll();
+    char buf[128];
+    ssize_t n = read(report[0], buf, sizeof buf);
+    if (n > 0) seen.assign(buf, (size_t)n);
+    usleep(5000);
+  }
+  EXPECT_EQ(seen, "3|answer\r\n");
+  EXPECT_TRUE(Truth(1));
+  EXPECT_EQ(BusyServers(), 3);
+
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  for (int i = 0; i < 200 && BusyServers(); i++) {
+    Pump();
+    UserDdeBridgePoll();
+    usleep(5000);
+  }
+  EXPECT_EQ(BusyServers(), 0);
+  EXPECT_EQ(DdeServerRecords()[0].window, Handle(hSrv));
+  EXPECT_EQ(DdeServerRecords()[1].window, 0);
+  UserDdeBridgeStop();
+  unsetenv("FORMIDEX_DDE_DIR");
+  std::string rm = std::string("rm -rf ") + dir;
+  EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+namespace {
+
+// A plain server window in a forked program: it answers Shop / Quotes, acknowledges each advise
+// and sends the n-th client that asked "12.50" then "9.75", each with CR LF, asking for an ack.
+int g_advised = 0;
+LRESULT FarServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  char a[64] = "", t[64] = "";
+  switch (msg) {
+    case WM_DDE_INITIATE:
+      GlobalGetAtomName(LOWORD(lParam), a, sizeof a);
+      GlobalGetAtomName(HIWORD(lParam), t, sizeof t);
+      if (!strcmp(a, "Shop") && !strcmp(t, "Quotes"))
+        SendMessage((HWND)wParam, WM_DDE_ACK, hwnd, MAKELONG(GlobalAddAtom("Shop"), GlobalAddAtom("Quotes")));
+      return 0;
+    case WM_DDE_ADVISE: {
+      GlobalFree((HGLOBAL)LOWORD(lParam));
+      PostMessage((HWND)wParam, WM_DDE_ACK, hwnd, MAKELONG(DDE_ACK, HIWORD(lParam)));
+      const char* text = g_advised++ ? "9.75\r\n" : "12.50\r\n";
+      HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (DWORD)(4 + strlen(text) + 1));
+      BYTE* p = (BYTE*)GlobalLock(h);
+      SetWord(p, 0, DDE_ACK | DDE_RELEASE);
+      SetWord(p, 2, 1);
+      strcpy((char*)p + 4, text);
+      GlobalUnlock(h);
+      PostMessage((HWND)wParam, WM_DDE_DATA, hwnd, MAKELONG(h, GlobalAddAtom("Price")));
+      return 0;
+    }
+    case WM_DDE_ACK:
+      GlobalDeleteAtom(HIWORD(lParam));
+      return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+[[noreturn]] void FarServer(int ready) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = FarServerProc;
+  wc.lpszClassName = "FarServer";
+  RegisterClass(&wc);
+  bool ok = UserDdeBridgeStart() && CreateWindow("FarServer", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
+  if (write(ready, ok ? "1" : "0", 1) != 1) _exit(2);
+  for (;;) {
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    UserDdeBridgePoll();
+    usleep(5000);
+  }
+}
+
+}  // namespace
+
+// Hot links to another program: the data shows in the field without its CR LF, and a table
+// column's link writes the row that was the context row when it started.
+TEST_F(DdeRunTest, HotLinksToAnotherProgram) {
+  char dir[] = "/tmp/fdx-dde-run-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  setenv("FORMIDEX_DDE_DIR", dir, 1);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) FarServer(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, '1');
+  ASSERT_TRUE(UserDdeBridgeStart());
+
+  Child(client, ITYP_Field, "dfPrice");
+  HITEM table = Window(ITYP_TableWindow, "tblQuotes");
+  Child(table, ITYP_TableColumn, "colPrice", {{ITYP_ColumnTitle, "Price"}, {ITYP_DataType, "String"}});
+  HITEM hTbl = Var(ITYP_WindowVar, "hTbl");
+  Var(ITYP_WindowVar, "hCol");
+  On("KOM_AppStartup", {{0, SET, "hCli = KorCreateWindow(frmClient, hWndNULL)"},
+                        {0, SET, "hField = KorGetFirstChild(hCli, TYPE_DataField)"},
+                        {0, SET, "hTbl = KorCreateWindow(tblQuotes, hWndNULL)"},
+                        {0, SET, "hCol = KorTblGetColumnWindow(hTbl, 1, COL_GetID)"},
+                        {0, SET, "n = KorTblInsertRow(hTbl, TBL_MaxRow)"},
+                        {0, SET, "n = KorTblInsertRow(hTbl, TBL_MaxRow)"},
+                        {0, SET, "n = KorTblInsertRow(hTbl, TBL_MaxRow)"},
+                        {0, SET, "b1 = KorDDEStartSession(hField, 'Shop', 'Quotes', 'Price', 2000)"},
+                        {0, SET, "b5 = KorTblSetContext(hTbl, 1)"},
+                        {0, SET, "b2 = KorDDEStartSession(hCol, 'Shop', 'Quotes', 'Price', 2000)"},
+                        {0, SET, "b3 = KorTblSetContext(hTbl, 0)"}});
+  Run();
+  for (int i = 0; i < 400 && TstTableCellText(Handle(hTbl), 1, 0).empty(); i++) {
+    Pump();
+    UserDdeBridgePoll();
+    usleep(5000);
+  }
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_TRUE(Truth(0));
+  EXPECT_TRUE(Truth(1));
+  EXPECT_EQ(TstWindowText(Handle(hField)), "12.50");
+  EXPECT_EQ(TstTableCellText(Handle(hTbl), 1, 0), "9.75");
+  EXPECT_EQ(TstTableCellText(Handle(hTbl), 0, 0), "");
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  for (int i = 0; i < 200 && BusyClients(); i++) {
+    Pump();
+    UserDdeBridgePoll();
+    usleep(5000);
+  }
+  EXPECT_EQ(BusyClients(), 0);   // the links ended with the server's program
+  UserDdeBridgeStop();
+  unsetenv("FORMIDEX_DDE_DIR");
+  std::string rm = std::string("rm -rf ") + dir;
+  EXPECT_EQ(system(rm.c_str()), 0);
 }
