@@ -15,29 +15,19 @@
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
 #include "platform/win/user/usrint.h"
+#include "tests/user/dde_far.h"
 
 namespace {
 
 // The child's server: answers an initiate for Shop / Quotes and a request with "42" CR LF.
 LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  char a[64] = "", t[64] = "";
   switch (msg) {
     case WM_DDE_INITIATE:
-      GlobalGetAtomName(LOWORD(lParam), a, sizeof a);
-      GlobalGetAtomName(HIWORD(lParam), t, sizeof t);
-      if (!strcmp(a, "Shop") && !strcmp(t, "Quotes"))
-        SendMessage((HWND)wParam, WM_DDE_ACK, hwnd, MAKELONG(GlobalAddAtom("Shop"), GlobalAddAtom("Quotes")));
+      DdeFarAnswerInitiate(hwnd, wParam, lParam);
       return 0;
-    case WM_DDE_REQUEST: {
-      HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 4 + 5);
-      BYTE* p = (BYTE*)GlobalLock(h);
-      SetWord(p, 0, DDE_RELEASE);
-      SetWord(p, 2, 1);
-      memcpy(p + 4, "42\r\n", 5);
-      GlobalUnlock(h);
-      PostMessage((HWND)wParam, WM_DDE_DATA, hwnd, MAKELONG(h, HIWORD(lParam)));
+    case WM_DDE_REQUEST:
+      PostMessage((HWND)wParam, WM_DDE_DATA, hwnd, MAKELONG(DdeFarDataBlock(DDE_RELEASE, "42\r\n"), HIWORD(lParam)));
       return 0;
-    }
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -60,11 +50,7 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       GlobalDeleteAtom(HIWORD(lParam));
       return 0;
     case WM_DDE_DATA: {
-      HGLOBAL h = (HGLOBAL)LOWORD(lParam);
-      const char* p = (const char*)GlobalLock(h);
-      if (p && GlobalSize(h) > 4) g_seen.data.assign(p + 4, strnlen(p + 4, GlobalSize(h) - 4));
-      GlobalUnlock(h);
-      GlobalFree(h);
+      g_seen.data = DdeFarTakeData((HGLOBAL)LOWORD(lParam));
       GlobalDeleteAtom(HIWORD(lParam));
       return 0;
     }
@@ -76,46 +62,19 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-HWND MakeWindow(const char* cls, WNDPROC proc) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = proc;
-  wc.lpszClassName = cls;
-  RegisterClass(&wc);
-  return CreateWindow(cls, "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
-}
-
 void PumpFor(DWORD ms, bool (*done)()) {
   DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms && !(done && done())) {
-    MSG m;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    UserDdeBridgePoll();
-    usleep(5000);
-  }
+  while (GetTickCount() - start < ms && !(done && done())) DdeFarPump();
 }
 
 }  // namespace
 
 TEST(DdeBridge, ConversationWithAnotherProgramAndItsEnd) {
-  char tmpl[] = "/tmp/fdx-dde-XXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
-  setenv("FORMIDEX_DDE_DIR", tmpl, 1);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    bool ok = UserDdeBridgeStart() && MakeWindow("DdeTestServer", ServerProc);
-    if (write(ready[1], ok ? "1" : "0", 1) != 1) _exit(2);
-    for (;;) PumpFor(100000, nullptr);
-  }
-  close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, '1');
+  DdeRendezvous rendezvous;
+  pid_t child = DdeFarStart("DdeTestServer", ServerProc);
+  ASSERT_GT(child, 0);
   ASSERT_TRUE(UserDdeBridgeStart());
-  HWND client = MakeWindow("DdeTestClient", ClientProc);
+  HWND client = DdeFarWindow("DdeTestClient", ClientProc);
 
   ATOM a = GlobalAddAtom("Shop"), t = GlobalAddAtom("Quotes");
   SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, client, MAKELONG(a, t));
@@ -140,8 +99,6 @@ TEST(DdeBridge, ConversationWithAnotherProgramAndItsEnd) {
   EXPECT_FALSE(IsWindow(g_seen.server));
   UserDdeBridgeStop();
   DestroyWindow(client);
-  std::string rm = std::string("rm -rf ") + tmpl;
-  EXPECT_EQ(system(rm.c_str()), 0);
 }
 
 // The reader takes only whole packets whose lengths, kinds and messages agree.

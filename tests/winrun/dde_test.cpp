@@ -14,6 +14,7 @@
 #include "runtime/exec.h"
 #include "table/table.h"
 #include "tests/table/celltext.h"
+#include "tests/user/dde_far.h"
 #include "tests/winrun/winrun_fixture.h"
 
 namespace {
@@ -60,6 +61,15 @@ class DdeRunTest : public WindowRunTest {
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessage(&msg);
+    }
+  }
+  // Lets this program and the bridge run (5 ms at a time) until done or 5 s have passed.
+  template <class Done>
+  void PumpUntil(Done done) {
+    for (int i = 0; i < 1000 && !done(); i++) {
+      Pump();
+      UserDdeBridgePoll();
+      usleep(5000);
     }
   }
   int BusyServers() {
@@ -274,12 +284,7 @@ LRESULT FarClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       GlobalDeleteAtom(HIWORD(lParam));
       return 0;
     case WM_DDE_DATA: {
-      HGLOBAL h = (HGLOBAL)LOWORD(lParam);
-      const char* p = (const char*)GlobalLock(h);
-      WORD flags = p ? GetWord(p, 0) : 0;
-      if (p && GlobalSize(h) > 4) g_far.data.assign(p + 4, strnlen(p + 4, GlobalSize(h) - 4));
-      GlobalUnlock(h);
-      if (flags & DDE_RELEASE) GlobalFree(h);
+      g_far.data = DdeFarTakeData((HGLOBAL)LOWORD(lParam));
       PostMessage((HWND)wParam, WM_DDE_ACK, hwnd, MAKELONG(DDE_ACK, HIWORD(lParam)));
       return 0;
     }
@@ -292,13 +297,9 @@ LRESULT FarClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 [[noreturn]] void FarProgram(int go, int report) {
   char c;
   if (read(go, &c, 1) != 1 || !UserDdeBridgeStart()) _exit(2);
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = FarClientProc;
-  wc.lpszClassName = "FarClient";
-  RegisterClass(&wc);
   HWND first = 0;
   for (int i = 0; i < 4; i++) {
-    HWND w = CreateWindow("FarClient", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    HWND w = DdeFarWindow("FarClient", FarClientProc);
     if (!first) first = w;
     ATOM a = GlobalAddAtom("Shop"), t = GlobalAddAtom("Quotes");
     SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, w, MAKELONG(a, t));
@@ -306,20 +307,10 @@ LRESULT FarClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     GlobalDeleteAtom(t);
   }
   PostMessage(g_far.server, WM_DDE_REQUEST, first, MAKELONG(1, GlobalAddAtom("Price")));
-  for (int i = 0; i < 400 && g_far.data.empty(); i++) {
-    MSG m;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    UserDdeBridgePoll();
-    usleep(5000);
-  }
+  for (int i = 0; i < 400 && g_far.data.empty(); i++) DdeFarPump();
   std::string out = std::to_string(g_far.answered) + "|" + g_far.data;
   if (write(report, out.data(), out.size()) != (ssize_t)out.size()) _exit(3);
-  for (;;) {
-    MSG m;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    UserDdeBridgePoll();
-    usleep(5000);
-  }
+  DdeFarLoop();
 }
 
 }  // namespace
@@ -328,9 +319,7 @@ LRESULT FarClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // is not answered; its request is answered by KOM_DDE_ClientRequest with the text and CR LF; when
 // it is killed, the server's records are free again.
 TEST_F(DdeRunTest, ServerRecordsAcrossProgramsAndAProgramKilled) {
-  char dir[] = "/tmp/fdx-dde-run-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  setenv("FORMIDEX_DDE_DIR", dir, 1);
+  DdeRendezvous rendezvous;
   // The far program is forked before this one makes any window of the application.
   int go[2], report[2];
   ASSERT_EQ(pipe(go), 0);
@@ -347,32 +336,23 @@ TEST_F(DdeRunTest, ServerRecordsAcrossProgramsAndAProgramKilled) {
   ASSERT_TRUE(UserDdeBridgeStart());
   ASSERT_EQ(write(go[1], "g", 1), 1);
   std::string seen;
-  for (int i = 0; i < 1000 && seen.empty(); i++) {
-    Pump();
-    UserDdeBridgePoll();
+  PumpUntil([&] {
     char buf[128];
     ssize_t n = read(report[0], buf, sizeof buf);
     if (n > 0) seen.assign(buf, (size_t)n);
-    usleep(5000);
-  }
+    return !seen.empty();
+  });
   EXPECT_EQ(seen, "3|answer\r\n");
   EXPECT_TRUE(Truth(1));
   EXPECT_EQ(BusyServers(), 3);
 
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  for (int i = 0; i < 200 && BusyServers(); i++) {
-    Pump();
-    UserDdeBridgePoll();
-    usleep(5000);
-  }
+  PumpUntil([&] { return BusyServers() == 0; });
   EXPECT_EQ(BusyServers(), 0);
   EXPECT_EQ(DdeServerRecords()[0].window, Handle(hSrv));
   EXPECT_EQ(DdeServerRecords()[1].window, 0);
   UserDdeBridgeStop();
-  unsetenv("FORMIDEX_DDE_DIR");
-  std::string rm = std::string("rm -rf ") + dir;
-  EXPECT_EQ(system(rm.c_str()), 0);
 }
 
 namespace {
@@ -381,24 +361,14 @@ namespace {
 // and sends the n-th client that asked "12.50" then "9.75", each with CR LF, asking for an ack.
 int g_advised = 0;
 LRESULT FarServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  char a[64] = "", t[64] = "";
   switch (msg) {
     case WM_DDE_INITIATE:
-      GlobalGetAtomName(LOWORD(lParam), a, sizeof a);
-      GlobalGetAtomName(HIWORD(lParam), t, sizeof t);
-      if (!strcmp(a, "Shop") && !strcmp(t, "Quotes"))
-        SendMessage((HWND)wParam, WM_DDE_ACK, hwnd, MAKELONG(GlobalAddAtom("Shop"), GlobalAddAtom("Quotes")));
+      DdeFarAnswerInitiate(hwnd, wParam, lParam);
       return 0;
     case WM_DDE_ADVISE: {
       GlobalFree((HGLOBAL)LOWORD(lParam));
       PostMessage((HWND)wParam, WM_DDE_ACK, hwnd, MAKELONG(DDE_ACK, HIWORD(lParam)));
-      const char* text = g_advised++ ? "9.75\r\n" : "12.50\r\n";
-      HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (DWORD)(4 + strlen(text) + 1));
-      BYTE* p = (BYTE*)GlobalLock(h);
-      SetWord(p, 0, DDE_ACK | DDE_RELEASE);
-      SetWord(p, 2, 1);
-      strcpy((char*)p + 4, text);
-      GlobalUnlock(h);
+      HGLOBAL h = DdeFarDataBlock(DDE_ACK | DDE_RELEASE, g_advised++ ? "9.75\r\n" : "12.50\r\n");
       PostMessage((HWND)wParam, WM_DDE_DATA, hwnd, MAKELONG(h, GlobalAddAtom("Price")));
       return 0;
     }
@@ -409,37 +379,14 @@ LRESULT FarServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-[[noreturn]] void FarServer(int ready) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = FarServerProc;
-  wc.lpszClassName = "FarServer";
-  RegisterClass(&wc);
-  bool ok = UserDdeBridgeStart() && CreateWindow("FarServer", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
-  if (write(ready, ok ? "1" : "0", 1) != 1) _exit(2);
-  for (;;) {
-    MSG m;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    UserDdeBridgePoll();
-    usleep(5000);
-  }
-}
-
 }  // namespace
 
 // Hot links to another program: the data shows in the field without its CR LF, and a table
 // column's link writes the row that was the context row when it started.
 TEST_F(DdeRunTest, HotLinksToAnotherProgram) {
-  char dir[] = "/tmp/fdx-dde-run-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  setenv("FORMIDEX_DDE_DIR", dir, 1);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) FarServer(ready[1]);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, '1');
+  DdeRendezvous rendezvous;
+  pid_t child = DdeFarStart("FarServer", FarServerProc);
+  ASSERT_GT(child, 0);
   ASSERT_TRUE(UserDdeBridgeStart());
 
   Child(client, ITYP_Field, "dfPrice");
@@ -459,11 +406,7 @@ TEST_F(DdeRunTest, HotLinksToAnotherProgram) {
                         {0, SET, "b2 = KorDDEStartSession(hCol, 'Shop', 'Quotes', 'Price', 2000)"},
                         {0, SET, "b3 = KorTblSetContext(hTbl, 0)"}});
   Run();
-  for (int i = 0; i < 400 && TstTableCellText(Handle(hTbl), 1, 0).empty(); i++) {
-    Pump();
-    UserDdeBridgePoll();
-    usleep(5000);
-  }
+  PumpUntil([&] { return !TstTableCellText(Handle(hTbl), 1, 0).empty(); });
   EXPECT_TRUE(g_reports.empty()) << g_reports[0];
   EXPECT_TRUE(Truth(0));
   EXPECT_TRUE(Truth(1));
@@ -472,14 +415,7 @@ TEST_F(DdeRunTest, HotLinksToAnotherProgram) {
   EXPECT_EQ(TstTableCellText(Handle(hTbl), 0, 0), "");
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  for (int i = 0; i < 200 && BusyClients(); i++) {
-    Pump();
-    UserDdeBridgePoll();
-    usleep(5000);
-  }
+  PumpUntil([&] { return BusyClients() == 0; });
   EXPECT_EQ(BusyClients(), 0);   // the links ended with the server's program
   UserDdeBridgeStop();
-  unsetenv("FORMIDEX_DDE_DIR");
-  std::string rm = std::string("rm -rf ") + dir;
-  EXPECT_EQ(system(rm.c_str()), 0);
 }

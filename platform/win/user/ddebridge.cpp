@@ -36,6 +36,7 @@ namespace {
 constexpr char kProxyClass[] = "Fdx:DdeProxy";
 constexpr DWORD kInitiateWaitMs = 500;
 constexpr DWORD kLivenessMs = 250;
+constexpr size_t kMaxProxies = 256;   // windows standing for remote ones, all programs together
 
 struct Proxy {
   HWND hwnd;
@@ -149,6 +150,7 @@ LRESULT ProxyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 Proxy* ProxyFor(pid_t pid, HWND remote) {
   for (Proxy& p : g.proxies)
     if (p.pid == pid && p.remote == remote) return &p;
+  if (g.proxies.size() >= kMaxProxies) return nullptr;
   WNDCLASS wc = {};
   if (!GetClassInfo(0, kProxyClass, &wc)) {
     wc.lpfnWndProc = ProxyProc;
