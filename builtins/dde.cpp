@@ -119,6 +119,18 @@ bool DataText(const std::string& block, WORD* flags, std::string* text, bool str
   return true;
 }
 
+// Runs its work when the scope is left, also when an action that failed or quit while a wait
+// let it run unwinds through the built-in.
+template <class F>
+struct Leaving {
+  F work;
+  ~Leaving() { work(); }
+};
+template <class F>
+Leaving<F> OnLeave(F work) {
+  return {work};
+}
+
 // ---- the records ------------------------------------------------------------------------------
 
 DdeClientRecord* FindClient(HWND window, HWND server) {
@@ -169,9 +181,11 @@ bool DdeWait(HWND window, const BYTE* timeout) {
   g.waitWindow = window;
   g.answered = false;
   g.waits++;
+  auto restore = OnLeave([saved] {
+    g.waits--;
+    g.waitWindow = saved;
+  });
   KorWaitMessages((UINT)ms, [](void*) { return g.answered; }, nullptr);
-  g.waits--;
-  g.waitWindow = saved;
   return g.answered;
 }
 
@@ -212,21 +226,22 @@ WORD KorDDEStartSession(HWND window, HSTRING app, HSTRING topic, HSTRING itemArg
   std::string item = KorTakeText(itemArg);
   DdeClientRecord* c = Start(window, app, topic);
   if (!c) return FALSE;
+  HWND server = c->server;
+  // A link the server refused or left unanswered is no conversation.
+  bool linked = false;
+  auto end = OnLeave([&] {
+    if (!linked) Terminate(FindClient(window, server));
+  });
   HGLOBAL options = NewBlock(Words(0, CF_TEXT));
   ATOM atom = GlobalAddAtom(item.c_str());
-  if (!options || !PostMessage(c->server, WM_DDE_ADVISE, window, MAKELONG(options, atom))) {
+  if (!options || !PostMessage(server, WM_DDE_ADVISE, window, MAKELONG(options, atom))) {
     if (options) GlobalFree(options);
     DropAtom(atom);
-    Terminate(c);
     return FALSE;
   }
   if (RunObjType(window) == RUN_OBJ_COLUMN) c->row = KtbContextRow(GetParent(window));
-  // A link the server refused, or left unanswered, is no conversation.
-  if (!DdeWait(window, timeout) || !g.positive) {
-    Terminate(FindClient(window, c->server));
-    return FALSE;
-  }
-  return TRUE;
+  linked = DdeWait(window, timeout) && g.positive;
+  return linked ? TRUE : FALSE;
 }
 
 WORD KorDDERequest(HWND window, HSTRING app, HSTRING topic, HSTRING itemArg, const BYTE* timeout, HSTRING* out) {
@@ -234,23 +249,24 @@ WORD KorDDERequest(HWND window, HSTRING app, HSTRING topic, HSTRING itemArg, con
   DdeClientRecord* c = Start(window, app, topic);
   if (!c) return FALSE;
   HWND server = c->server;
-  ATOM atom = GlobalAddAtom(item.c_str());
-  bool received = false;
-  if (PostMessage(server, WM_DDE_REQUEST, window, MAKELONG(CF_TEXT, atom))) {
-    g.waitingForData = true;
-    g.requestWindow = window;
-    g.received = false;
-    DdeWait(window, timeout);
+  auto end = OnLeave([&] {
     g.waitingForData = false;
     g.requestWindow = 0;
-    received = g.received;
-    if (received) KorStoreString(out, g.data);
     g.data.clear();
-  } else {
+    Terminate(FindClient(window, server));
+  });
+  ATOM atom = GlobalAddAtom(item.c_str());
+  if (!PostMessage(server, WM_DDE_REQUEST, window, MAKELONG(CF_TEXT, atom))) {
     DropAtom(atom);
+    return FALSE;
   }
-  Terminate(FindClient(window, server));
-  return received ? TRUE : FALSE;
+  g.waitingForData = true;
+  g.requestWindow = window;
+  g.received = false;
+  DdeWait(window, timeout);
+  if (!g.received) return FALSE;
+  KorStoreString(out, g.data);
+  return TRUE;
 }
 
 WORD KorDDESendExecute(HWND window, HSTRING app, HSTRING topic, HSTRING itemArg, const BYTE* timeout,
@@ -263,9 +279,11 @@ WORD KorDDESendExecute(HWND window, HSTRING app, HSTRING topic, HSTRING itemArg,
     return FALSE;
   }
   g.executing = true;
+  auto end = OnLeave([] { g.executing = false; });
   bool acknowledged = false;
   if (DdeClientRecord* c = Start(window, app, topic)) {
     HWND server = c->server;
+    auto done = OnLeave([&] { Terminate(FindClient(window, server)); });
     HGLOBAL block = NewBlock(command + std::string(1, '\0'));
     if (block && PostMessage(server, WM_DDE_EXECUTE, window, MAKELONG(0, block))) {
       g.commands.push_back(block);
@@ -273,9 +291,7 @@ WORD KorDDESendExecute(HWND window, HSTRING app, HSTRING topic, HSTRING itemArg,
     } else if (block) {
       GlobalFree(block);
     }
-    Terminate(FindClient(window, server));
   }
-  g.executing = false;
   return acknowledged ? TRUE : FALSE;
 }
 

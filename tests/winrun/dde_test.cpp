@@ -218,6 +218,26 @@ TEST_F(DdeRunTest, TableColumnLinkWritesTheRowItStartedOn) {
   EXPECT_EQ(TstTableCellText(Handle(hTbl), 0, 0), "");
 }
 
+// A quit (the debugger's stop among them) requested while a request waits ends the wait and
+// leaves the running code: the statements after it do not run, the wait's hidden window goes,
+// the conversation is ended, and the client built-ins work again afterwards.
+TEST_F(DdeRunTest, AQuitDuringAWaitLeavesTheRunningCode) {
+  OnWindow(server, "KOM_DDE_ClientRequest", {{0, SET, "n = n + 1"}, {0, CALL, "KorQuit()"}});
+  Startup({{0, SET, "b2 = KorDDERequest(hCli, 'Shop', 'Quotes', 'Price', 5000, s)"}, {0, SET, "n = -1"}});
+  On("KOM_User", {{0, SET, "b3 = KorDDERequest(hCli, 'Shop', 'Quotes', 'Price', 100, s)"}});
+  DWORD start = GetTickCount();
+  Run();
+  EXPECT_EQ(Number(n), "1");
+  EXPECT_TRUE(RunQuitRequested());
+  EXPECT_LT(GetTickCount() - start, 5000u);
+  EXPECT_FALSE(TstFindWindow("Fdx:Hack", nullptr));
+  EXPECT_EQ(BusyClients(), 0);
+  EXPECT_EQ(BusyServers(), 0);
+  RunClearQuit();
+  User();
+  EXPECT_EQ(Number(n), "2");   // the next request reached the server: no wait was left counted
+}
+
 // The raw built-ins: a data block built with KorDDESetDataText reads back through
 // KorDDEExtractDataText only when the text and its terminator fit the room; options, commands
 // and atoms alike; an execute's lParam is read by its high word, and a number that names no
