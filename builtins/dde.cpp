@@ -454,7 +454,10 @@ void Initiate(HWND window, HWND client, ATOM appAtom, ATOM topicAtom) {
 
 void Acknowledge(HWND window, HWND other, WORD low, WORD high) {
   if (g.initiating && window == g.initiator) {
-    if (AtomName(low) == g.application && AtomName(high) == g.topic) {
+    if (g.lastClient >= 0) {
+      // One conversation per initiate: a further server that answers is let go at once.
+      PostMessage(other, WM_DDE_TERMINATE, window, 0);
+    } else if (AtomName(low) == g.application && AtomName(high) == g.topic) {
       DdeClientRecord* free = nullptr;
       for (DdeClientRecord& c : g_clients)
         if (!c.window) {

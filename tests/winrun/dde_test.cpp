@@ -192,6 +192,22 @@ TEST_F(DdeRunTest, CopiesForFurtherClientsAndTimeOuts) {
   EXPECT_EQ(DdeServerRecords()[1].window, 0);   // the copies went with the server's stop
 }
 
+// Two servers of the same application and topic both answer an initiate: the client keeps the
+// first and lets the second go again.
+TEST_F(DdeRunTest, ASecondAnswerToOneInitiateIsLetGo) {
+  Window(ITYP_FormWindow, "frmOther");
+  HITEM other = Var(ITYP_WindowVar, "hOther");
+  Startup({{0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"},
+           {0, SET, "b2 = KorDDEStartServer(hOther, 'Shop', 'Quotes', 'Price')"},
+           {0, SET, "b3 = KorDDEStartSession(hCli, 'Shop', 'Quotes', 'Price', 1000)"}});
+  Run();
+  Pump();
+  EXPECT_TRUE(Truth(1) && Truth(2));
+  EXPECT_EQ(BusyClients(), 1);
+  EXPECT_EQ(BusyServers(), 1);
+  EXPECT_EQ(DdeClientRecords()[0].server, DdeServerRecords()[0].client ? Handle(hSrv) : Handle(other));
+}
+
 // A hot link started from a table column writes the data into the row that was the context row
 // when the link started, whatever the context row is when the data comes.
 TEST_F(DdeRunTest, TableColumnLinkWritesTheRowItStartedOn) {
