@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,8 +158,7 @@ bool IsPauseWindow(HWND w) {
   char name[16] = "";
   return w && IsWindow(w) && GetClassName(w, name, sizeof name) && strcmp(name, kPauseClass) == 0;
 }
-HWND PauseWindow() {
-  if (IsPauseWindow(g_pause)) return g_pause;
+HWND HackWindow() {
   WNDCLASS wc = {};
   if (!GetClassInfo(KrnProgramInstance(), kPauseClass, &wc)) {
     wc.lpfnWndProc = DefWindowProc;
@@ -166,7 +166,11 @@ HWND PauseWindow() {
     wc.lpszClassName = kPauseClass;
     if (!RegisterClass(&wc)) return 0;
   }
-  g_pause = CreateWindow(kPauseClass, "", WS_POPUP, 0, 0, 0, 0, 0, 0, KrnProgramInstance(), nullptr);
+  return CreateWindow(kPauseClass, "", WS_POPUP, 0, 0, 0, 0, 0, 0, KrnProgramInstance(), nullptr);
+}
+HWND PauseWindow() {
+  if (IsPauseWindow(g_pause)) return g_pause;
+  g_pause = HackWindow();
   return g_pause;
 }
 
@@ -177,29 +181,21 @@ LRESULT Process(MSG* msg) {
   return DispatchMessage(msg);
 }
 
-// Lets the program's messages run until the pause window's timer falls due; a quit requested
-// meanwhile ends the pause at once and is passed on.
-WORD KorPause(const BYTE* msArg) {
-  LONG ms = KorLongOf(msArg);
-  ms = ms < 0 ? 0 : ms > kLongestPause ? kLongestPause : ms;
-  HWND w = PauseWindow();
-  if (!w || !SetTimer(w, kPauseTimer, (UINT)ms, nullptr)) return FALSE;
-  auto end = [w] {
-    KillTimer(w, kPauseTimer);
-    DestroyWindow(w);
-    g_pause = 0;
-  };
+// The loop of the waits on a hidden window's timer: the program's messages run until the timer
+// falls due (0) or done answers true (1). A quit requested meanwhile, or an action that fails,
+// calls end and leaves through the wait.
+int RunMessagesOn(HWND w, UINT peek, bool (*done)(void*), void* ctx, const std::function<void()>& end) {
   for (;;) {
+    if (done && done(ctx)) return 1;
     MSG msg;
-    bool waiting = PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
+    bool waiting = PeekMessage(&msg, 0, 0, 0, peek);
     if (waiting && msg.message == WM_QUIT) {
       PostQuitMessage((int)msg.wParam);
       RunRequestQuit();
     } else if (waiting && msg.hwnd == w && msg.message == WM_TIMER && msg.wParam == kPauseTimer) {
-      KillTimer(w, kPauseTimer);
-      return TRUE;
+      return 0;
     } else if (waiting) {
-      // An action that fails or quits while the pause lets it run leaves through the pause.
+      // An action that fails or quits while the wait lets it run leaves through the wait.
       if (int code = RunCatch([&] { Process(&msg); })) {
         end();
         RunThrow(code);
@@ -208,10 +204,26 @@ WORD KorPause(const BYTE* msArg) {
     if (RunQuitRequested() || !RunIsUserMode()) {
       end();
       KorQuit();
-      return TRUE;
+      return 0;
     }
-    if (!waiting) WaitMessage();
+    if (!waiting && !(done && done(ctx))) WaitMessage();
   }
+}
+
+// Lets the program's messages run until the pause window's timer falls due; a quit requested
+// meanwhile ends the pause at once and is passed on.
+WORD KorPause(const BYTE* msArg) {
+  LONG ms = KorLongOf(msArg);
+  ms = ms < 0 ? 0 : ms > kLongestPause ? kLongestPause : ms;
+  HWND w = PauseWindow();
+  if (!w || !SetTimer(w, kPauseTimer, (UINT)ms, nullptr)) return FALSE;
+  RunMessagesOn(w, PM_REMOVE, nullptr, nullptr, [w] {
+    KillTimer(w, kPauseTimer);
+    DestroyWindow(w);
+    g_pause = 0;
+  });
+  KillTimer(w, kPauseTimer);
+  return TRUE;
 }
 
 // ---- colours --------------------------------------------------------------------------------------
@@ -558,6 +570,22 @@ WORD KorDragDropEnableDrop() { return g_ui && g_ui->dragDropAllowed(TRUE) ? TRUE
 WORD KorDragDropDisableDrop() { return g_ui && g_ui->dragDropAllowed(FALSE) ? TRUE : FALSE; }
 
 }  // namespace
+
+BOOL KorWaitMessages(UINT ms, bool (*done)(void* ctx), void* ctx) {
+  HWND w = HackWindow();
+  if (!w) return FALSE;
+  if (!SetTimer(w, kPauseTimer, ms ? std::min<UINT>(ms, 0xFFFF) : 1, nullptr)) {
+    DestroyWindow(w);
+    return FALSE;
+  }
+  auto end = [w] {
+    KillTimer(w, kPauseTimer);
+    DestroyWindow(w);
+  };
+  int answer = RunMessagesOn(w, PM_REMOVE | PM_NOYIELD, done, ctx, end);
+  end();
+  return answer == 1;
+}
 
 BOOL KorWaitCursorIsOn() { return g_waitSaved; }
 void KorWaitCursorOff() { KorWaitCursor(FALSE); }

@@ -34,6 +34,12 @@ struct KorSystemUiHooks {
   BOOL (*dragDropAllowed)(BOOL allowed);
 };
 void KorSetSystemUiHooks(const KorSystemUiHooks* hooks);
+// Lets the program's messages run, each through the loop's per-message routine, until done(ctx)
+// answers true or ms (at most 65535) pass on the timer of a hidden "Fdx:Hack" window made for
+// this wait alone, so that waits nest. A quit requested meanwhile (the debugger's stop among
+// them) ends the wait and leaves the running code (KorQuit); an action that fails leaves
+// through it too. TRUE when done answered true.
+BOOL KorWaitMessages(UINT ms, bool (*done)(void* ctx), void* ctx);
 // TRUE while the application's wait cursor (KorWaitCursor) is on.
 BOOL KorWaitCursorIsOn();
 // Turns the application's wait cursor off (KorWaitCursor with FALSE); nothing when it is off.

@@ -5,6 +5,7 @@
 
 #include "builtins/families.h"
 #include "builtins/aggregates.h"
+#include "builtins/dde.h"
 #include "builtins/edit.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
@@ -50,6 +51,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillTableBuiltins(t.data());
   KorFillEditBuiltins(t.data());
   KorFillPrintBuiltins(t.data());
+  KorFillDdeBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);

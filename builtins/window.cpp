@@ -334,12 +334,7 @@ BYTE* KorGetWindowText(HWND hwnd, HSTRING* out, const BYTE* max, BYTE* r) {
 BOOL KorSetWindowText(HWND hwnd, HSTRING value) {
   bool null = value == 0;
   std::string text = KorTakeText(value);
-  HWND form;
-  WORD id;
-  if (null || !RunGetFormAndControlId(hwnd, &form, &id)) return FALSE;
-  if (id == 0) RunSetFieldText(hwnd, 0, text.c_str());
-  else RunSetFieldText(form, id, text.c_str());
-  return TRUE;
+  return !null && KorShowWindowText(hwnd, text.c_str());
 }
 HWND KorGetWindowLabel(HWND hwnd) {
   if (!Valid(hwnd)) return 0;
@@ -829,6 +824,15 @@ BOOL KorMapEnterToTabBuiltin(BOOL on) {
 }
 
 }  // namespace
+
+BOOL KorShowWindowText(HWND hwnd, const char* text) {
+  HWND form;
+  WORD id;
+  if (!RunGetFormAndControlId(hwnd, &form, &id)) return FALSE;
+  if (id == 0) RunSetFieldText(hwnd, 0, text);
+  else RunSetFieldText(form, id, text);
+  return TRUE;
+}
 
 void KorSetWindowHooks(const KorWindowHooks* hooks) { g_hooks = hooks; }
 const KorWindowHooks* KorGetWindowHooks() { return g_hooks; }

@@ -43,6 +43,10 @@ void KorSetWindowHooks(const KorWindowHooks* hooks);
 // The hooks installed (0 before start-up): other built-in families use the program's part.
 const KorWindowHooks* KorGetWindowHooks();
 
+// KorSetWindowText's work: the text shown in a window (a column's cell of its table's context
+// row, a form's caption, a field's text). FALSE for an invalid handle.
+BOOL KorShowWindowText(HWND hwnd, const char* text);
+
 // Fills the table slots of the window built-ins.
 void KorFillWindowBuiltins(FARPROC* table);
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/dde.h"
 #include "builtins/fieldtests.h"
 #include "builtins/window.h"
 #include "fed/accframe.h"
@@ -185,11 +186,30 @@ BOOL WobTopLevelRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, 
   return FALSE;
 }
 
+// The DDE messages of run-mode windows. An initiate, broadcast to the top-level windows only,
+// reaches every control inside them first; an accessory frame only passes it on to its pane.
+BOOL WobDdeMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  *result = 0;
+  if (msg == WM_DDE_INITIATE && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) {
+    std::vector<HWND> children;
+    EnumChildWindows(hwnd, [](HWND h, LPARAM p) -> BOOL {
+      ((std::vector<HWND>*)p)->push_back(h);
+      return TRUE;
+    }, (LPARAM)&children);
+    for (HWND child : children)
+      if (IsWindow(child)) SendMessage(child, msg, wParam, lParam);
+  }
+  if (WobGetObjType(hwnd) == kObjAccFrame) return TRUE;
+  return RunDdeMessage(result, hwnd, msg, wParam, lParam);
+}
+
 BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETMINMAXINFO || msg == WM_NCCREATE || msg == WM_NCDESTROY) return FALSE;
   // While the application yields with no window let through, only a window's end is seen to.
   if (YieldingToNoWindow() && msg != WM_DESTROY) return FALSE;
   if (!WobIsUserMode() || !WobIsEngineWindow(hwnd) || !WobIsRunMode(hwnd)) return FALSE;
+  if (msg >= WM_DDE_FIRST && msg <= WM_DDE_LAST) return WobDdeMessage(result, hwnd, msg, wParam, lParam);
+  if (msg == WM_DESTROY) DdeWindowDestroyed(hwnd);
   switch (WobGetObjType(hwnd)) {
     case kObjForm: case kObjMdi: case kObjDialog: case kObjToolBar: case kObjAccFrame:
       return WobTopLevelRunMessage(result, hwnd, msg, wParam, lParam);

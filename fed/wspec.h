@@ -128,6 +128,10 @@ void WobInstallRuntimeHooks();
 // WM_COMMAND becomes its KOM_CustControlCmd. TRUE when the message is done (result set).
 BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL WobTopLevelRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The DDE messages of run-mode windows, controls and table windows (slot 1): an initiate goes
+// first to every control of a top-level window, then each window's own handling (RunDdeMessage).
+// A window that goes ends its conversations.
+BOOL WobDdeMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The run-mode dialog boxes that an MDI child owns: hidden (the visible ones, remembered) or
 // shown again (exactly the remembered ones) as the child is minimized or restored, and destroyed
 // with it.

@@ -12,6 +12,7 @@
 #include "apps/fdxexec40/exec40.h"
 #include "platform/display/display.h"
 #include "platform/display/unattended.h"
+#include "platform/win/user/user.h"
 
 namespace {
 
@@ -61,7 +62,10 @@ int main(int argc, char** argv) {
   }
   if (first >= argc) return Refuse();
   if (!UnattendedStart(run, DisplayOpen())) return 2;
+  // Other Formidex programs of this user can hold DDE conversations with this one.
+  UserDdeBridgeStart();
   int status = Exec40Run(argv[first], std::vector<std::string>(argv + first + 1, argv + argc), base);
+  UserDdeBridgeStop();
   DisplayClose();
   // A screenshot or replay that failed makes a clean run fail; the run's own failure stays.
   if (UnattendedFinish(run) && status == 0) status = 1;

@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
             "that never comes; end it with Ctrl+C, or give --exit-after MS.\n");
   CtlRegisterClasses(KrnProgramInstance());
   MsgSetBoxProc(MessageBox);
+  // Other Formidex programs of this user can hold DDE conversations with this one.
+  UserDdeBridgeStart();
   WinMain(KrnProgramInstance(), 0, cmdLine.data(), SW_SHOWNORMAL);
+  UserDdeBridgeStop();
   DisplayClose();
   // A batch job (-b, -c, -m) ends with status 0 when it wrote its file, else 1 (WinMain's own
   // answer is 1 for a written -c or -m file).

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+
 #include "platform/display/dspint.h"
 #include "platform/win/gdi/screen.h"
 #include "platform/win/kernel/kernel.h"
@@ -25,8 +27,14 @@ DWORD g_logStart;
 
 // The headless back end: nothing to show; a wait just lets the time pass.
 BOOL HeadlessWait(DWORD ms) {
-  if (ms == 0) return FALSE;
+  if (ms == 0) return UserDdeBridgePoll();
   DWORD step = ms > 50 ? 50 : ms;
+  // The DDE bridge's socket wakes the wait.
+  if (int fd = UserDdeBridgeFd(); fd >= 0) {
+    struct pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, (int)step);
+    return UserDdeBridgePoll();
+  }
   struct timespec ts = {0, (long)step * 1000000L};
   nanosleep(&ts, nullptr);
   return FALSE;

@@ -167,6 +167,14 @@ BOOL SdlWait(DWORD ms) {
     DWORD left = ms == 0xFFFFFFFF ? 100 : ms - (SDL_GetTicks() - start);
     if (ms != 0xFFFFFFFF && (int32_t)left <= 0) break;
     if (left > 100) left = 100;
+    // The DDE bridge's socket is looked at every 20 ms while it is open.
+    if (UserDdeBridgeFd() >= 0) {
+      if (left > 20) left = 20;
+      if (UserDdeBridgePoll()) {
+        got = true;
+        break;
+      }
+    }
     if (SDL_WaitEventTimeout(&e, (int)left)) {
       got |= Handle(e);
       while (SDL_PollEvent(&e)) got |= Handle(e);

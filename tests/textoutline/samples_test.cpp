@@ -741,6 +741,119 @@ class Samples : public TextOutline {
           {0, ITYP_FunctionCall, "KorSendMsg( pbLoad, KOM_Click, 0, 0 )"}});
     Body(Insert(Child(form, ITYP_OnActions), ITYP_OnMessage, "KOM_Destroy"),
          {{0, ITYP_IfStmt, "hOutline != hWndNULL"}, {1, ITYP_FunctionCall, "KorOutlineUnload( hOutline )"}});
+  // The last statement of an item's last On action (the application's for the application).
+  HITEM LastStatement(HITEM owner) {
+    HITEM actions = OutlItemType(owner) == ITYP_Application ? Section(owner, ITYP_AppActions)
+                                                            : Child(owner, ITYP_OnActions);
+    return OutlGetLastChildRaw(OutlGetLastChildRaw(actions));
+  }
+  // Both DDE samples write what they did to the file named on their command line, if any.
+  void LogFile(HITEM app) {
+    HITEM vars = Section(app, ITYP_Variables);
+    Insert(vars, ITYP_FileVar, "fLog");
+    Insert(vars, ITYP_BooleanVar, "bLog");
+    OnMessage(app, "KOM_AppStartup", {{ITYP_IfStmt, "nArgCount > 0"}});
+    Insert(LastStatement(app), ITYP_SetStmt, "bLog = KorFileOpen( fLog, strArgArray[0], OF_Write | OF_Create )");
+    OnMessage(app, "KOM_AppExit", {{ITYP_IfStmt, "bLog"}});
+    Insert(LastStatement(app), ITYP_FunctionCall, "KorFileClose( fLog )");
+  }
+
+  // A price list that serves item Price of topic Quotes (application Prices), raises the price on
+  // a timer, answers requests and lists the commands it is sent; "[Quit]" ends it.
+  void DdeServer() {
+    HITEM app = NewApp("DDE server: a price list that serves Prices / Quotes / Price");
+    LogFile(app);
+    HITEM vars = Section(app, ITYP_Variables);
+    Insert(vars, ITYP_NumberVar, "nPrice");
+    Insert(vars, ITYP_StringVar, "sPrice");
+    Insert(vars, ITYP_StringVar, "sCommand");
+    Insert(vars, ITYP_WindowVar, "hClient");
+    HITEM form = Insert(app, ITYP_FormWindow, "frmPrices");
+    SetAttr(form, ITYP_WindowTitle, "Price list");
+    Place(form, "0.5\"", "0.5\"", "4.0\"", "2.6\"");
+    Insert(Child(form, ITYP_Description), ITYP_Remark,
+           "Serves the price to DDE clients and changes it every second.");
+    Control(form, ITYP_BkgdText, "Price:", nullptr, "0.2\"", "0.2\"");
+    Control(form, ITYP_Field, "dfPrice", nullptr, "1.2\"", "0.2\"");
+    Control(form, ITYP_BkgdText, "Commands:", nullptr, "0.2\"", "0.6\"");
+    HITEM commands = Control(form, ITYP_ListBox, "lbCommands", nullptr, "1.2\"", "0.6\"");
+    SetAttr(commands, ITYP_WindowWidth, "2.4\"");
+    SetAttr(commands, ITYP_WindowHeight, "1.2\"");
+    OnMessage(form, "KOM_Create", {{ITYP_SetStmt, "nPrice = 10"},
+                                   {ITYP_SetStmt, "sPrice = KorNumberToStrX( nPrice, 2 )"},
+                                   {ITYP_SetStmt, "dfPrice = sPrice"},
+                                   {ITYP_FunctionCall, "KorDDEStartServer( hWndForm, 'Prices', 'Quotes', 'Price' )"},
+                                   {ITYP_FunctionCall, "KorTimerSet( hWndForm, 1, 1000 )"}});
+    OnMessage(form, "KOM_Timer", {{ITYP_SetStmt, "nPrice = nPrice + 0.25"},
+                                  {ITYP_SetStmt, "sPrice = KorNumberToStrX( nPrice, 2 )"},
+                                  {ITYP_SetStmt, "dfPrice = sPrice"},
+                                  {ITYP_FunctionCall, "KorDDESendToClient( hWndForm, sPrice, 0, 1000 )"}});
+    OnMessage(form, "KOM_DDE_ClientRequest",
+              {{ITYP_FunctionCall, "KorDDESendToClient( hWndForm, sPrice, wParam, 1000 )"}});
+    OnMessage(form, "KOM_DDE_ClientExecute",
+              {{ITYP_SetStmt, "sCommand = KorDDEGetExecuteString( lParam )"},
+               {ITYP_FunctionCall, "KorListAdd( lbCommands, sCommand )"},
+               {ITYP_IfStmt, "bLog"}});
+    Insert(LastStatement(form), ITYP_FunctionCall, "KorFilePutStr( fLog, 'executed ' || sCommand )");
+    HITEM execute = OutlGetLastChildRaw(Child(form, ITYP_OnActions));
+    Insert(execute, ITYP_SetStmt, "hClient = KorNumberToWindowHandle( wParam )");
+    Insert(execute, ITYP_FunctionCall, "KorDDEPost( hClient, WM_DDE_Ack, hWndForm, DDE_fAck, lParam / 65536 )");
+    HITEM quit = Insert(execute, ITYP_IfStmt, "sCommand = '[Quit]'");
+    Insert(quit, ITYP_FunctionCall, "KorDestroyWindow( hWndForm )");
+  }
+
+  // A field hot-linked to the price list's Price, a Request button that asks for it once and an
+  // Execute button that sends "[Buy(3)]". Given a log file it does all three by itself: it links
+  // (trying again every 300 ms while no server answers), requests and executes after 2.5 s, logs
+  // the field and ends the server with "[Quit]".
+  void DdeClient() {
+    HITEM app = NewApp("DDE client: a field hot-linked to the price list, Request and Execute");
+    LogFile(app);
+    HITEM vars = Section(app, ITYP_Variables);
+    Insert(vars, ITYP_StringVar, "sAnswer");
+    Insert(vars, ITYP_StringVar, "sShown");
+    Insert(vars, ITYP_BooleanVar, "bLinked");
+    Insert(vars, ITYP_NumberVar, "nTries");
+    HITEM form = Insert(app, ITYP_FormWindow, "frmQuotes");
+    SetAttr(form, ITYP_WindowTitle, "Quotes");
+    Place(form, "4.8\"", "0.5\"", "4.0\"", "2.0\"");
+    Insert(Child(form, ITYP_Description), ITYP_Remark, "Shows the price list's price as it changes.");
+    Control(form, ITYP_BkgdText, "Price:", nullptr, "0.2\"", "0.2\"");
+    HITEM price = Control(form, ITYP_Field, "dfPrice", nullptr, "1.2\"", "0.2\"");
+    OnMessage(price, "KOM_DDE_DataChange", {{ITYP_IfStmt, "bLog"}});
+    Insert(LastStatement(price), ITYP_FunctionCall, "KorFilePutStr( fLog, 'link ' || dfPrice )");
+    Control(form, ITYP_BkgdText, "Answer:", nullptr, "0.2\"", "0.6\"");
+    Control(form, ITYP_Field, "dfAnswer", nullptr, "1.2\"", "0.6\"");
+    HITEM request = Control(form, ITYP_PushButton, "pbRequest", "&Request", "0.2\"", "1.1\"");
+    OnMessage(request, "KOM_Click", {{ITYP_IfStmt, "KorDDERequest( hWndForm, 'Prices', 'Quotes', 'Price', 2000, sAnswer )"}});
+    Insert(LastStatement(request), ITYP_SetStmt, "dfAnswer = sAnswer");
+    HITEM otherwise = Insert(OutlGetLastChildRaw(Child(request, ITYP_OnActions)), ITYP_ElseStmt);
+    Insert(otherwise, ITYP_SetStmt, "dfAnswer = 'No answer'");
+    HITEM execute = Control(form, ITYP_PushButton, "pbExecute", "&Execute", "1.4\"", "1.1\"");
+    OnMessage(execute, "KOM_Click",
+              {{ITYP_IfStmt, "KorDDESendExecute( hWndForm, 'Prices', 'Quotes', '', 2000, '[Buy(3)]' )"}});
+    Insert(LastStatement(execute), ITYP_SetStmt, "dfAnswer = 'Executed'");
+    OnMessage(form, "KOM_Create", {{ITYP_FunctionCall, "KorTimerSet( hWndForm, 2, 300 )"}});
+    OnMessage(form, "KOM_Timer", {{ITYP_IfStmt, "wParam = 2"}, {ITYP_IfStmt, "wParam = 1 and bLog"}});
+    HITEM timer = OutlGetLastChildRaw(Child(form, ITYP_OnActions));
+    HITEM link = OutlGetFirstChildRaw(timer);
+    Insert(link, ITYP_SetStmt, "bLinked = KorDDEStartSession( dfPrice, 'Prices', 'Quotes', 'Price', 2000 )");
+    Insert(link, ITYP_SetStmt, "nTries = nTries + 1");
+    HITEM linked = Insert(link, ITYP_IfStmt, "bLinked or nTries > 50");
+    Insert(linked, ITYP_FunctionCall, "KorTimerKill( hWndForm, 2 )");
+    HITEM later = Insert(linked, ITYP_IfStmt, "bLog");
+    Insert(later, ITYP_FunctionCall, "KorTimerSet( hWndForm, 1, 2500 )");
+    HITEM run = OutlGetLastChildRaw(timer);
+    Insert(run, ITYP_FunctionCall, "KorTimerKill( hWndForm, 1 )");
+    Insert(run, ITYP_FunctionCall, "KorSendMsg( pbRequest, KOM_Click, 0, 0 )");
+    Insert(run, ITYP_FunctionCall, "KorFilePutStr( fLog, 'request ' || dfAnswer )");
+    Insert(run, ITYP_FunctionCall, "KorSendMsg( pbExecute, KOM_Click, 0, 0 )");
+    Insert(run, ITYP_FunctionCall, "KorFilePutStr( fLog, 'execute ' || dfAnswer )");
+    Insert(run, ITYP_SetStmt, "sShown = dfPrice");
+    Insert(run, ITYP_FunctionCall, "KorFilePutStr( fLog, 'shown ' || sShown )");
+    Insert(run, ITYP_FunctionCall, "KorDDEStopSession( dfPrice )");
+    Insert(run, ITYP_FunctionCall, "KorDDESendExecute( hWndForm, 'Prices', 'Quotes', '', 2000, '[Quit]' )");
+    Insert(run, ITYP_FunctionCall, "KorDestroyWindow( hWndForm )");
   }
 
   void Check(const char* name, void (Samples::*build)()) {
@@ -770,6 +883,8 @@ TEST_F(Samples, EveryMessageOfAFormInOrder) { Check("events.apt", &Samples::Even
 TEST_F(Samples, SystemServicesOnOneForm) { Check("system.apt", &Samples::System); }
 TEST_F(Samples, WindowsOpenedMovedAndMessaged) { Check("windows.apt", &Samples::Windows); }
 TEST_F(Samples, OutlineBrowser) { Check("browser.apt", &Samples::Browser); }
+TEST_F(Samples, DdeServerOfAPriceList) { Check("ddeserver.apt", &Samples::DdeServer); }
+TEST_F(Samples, DdeClientHotLinkedToIt) { Check("ddeclient.apt", &Samples::DdeClient); }
 
 }  // namespace
 

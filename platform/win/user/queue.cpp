@@ -122,6 +122,7 @@ void Flush() {
 }
 
 void Poll() {
+  UserDdeBridgePoll();
   if (g_driver && g_driver->pfnWait) g_driver->pfnWait(0);
 }
 
@@ -146,6 +147,8 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
     for (HWND h : UsrTopLevelWindows())
       if (UsrGetWnd(h)) SendMessage(h, msg, wParam, lParam);
+    // A conversation asked for here may be answered by another program.
+    if (msg == WM_DDE_INITIATE) UsrDdeBridgeInitiate((HWND)wParam, lParam);
     return 0;
   }
   UsrWnd* w = UsrGetWnd(hwnd);
@@ -236,8 +239,12 @@ void WaitMessage() {
 
 BOOL UsrWaitForInput(DWORD ms) {
   Flush();
-  if (UserQueueHasWork()) return TRUE;
+  if (UserDdeBridgePoll() || UserQueueHasWork()) return TRUE;
   if (g_idleProc && g_idleProc()) return TRUE;
+  if (KrnIsVirtualClock() && UsrDdeBridgeTalking()) {
+    // Another program answers in its own time: the clock moves as the host's does meanwhile.
+    return UsrDdeBridgeWait(ms);
+  }
   if (KrnIsVirtualClock()) {
     DWORD due = UserNextTimerDue();
     if (due != 0xFFFFFFFF) {

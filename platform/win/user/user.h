@@ -154,7 +154,27 @@ enum : UINT {
   WM_QUERYNEWPALETTE = 0x030F,
   WM_PALETTEISCHANGING = 0x0310,
   WM_PALETTECHANGED = 0x0311,
+  // Conversations between windows: wParam the sending window, lParam two words whose meaning
+  // each message fixes (atoms of the global table and GMEM_DDESHARE blocks).
+  WM_DDE_FIRST = 0x03E0,
+  WM_DDE_INITIATE = 0x03E0,    // (application atom, topic atom); sent, usually to HWND_BROADCAST
+  WM_DDE_TERMINATE = 0x03E1,   // (0, 0)
+  WM_DDE_ADVISE = 0x03E2,      // (options block, item atom)
+  WM_DDE_UNADVISE = 0x03E3,    // (format, item atom; 0: every item)
+  WM_DDE_ACK = 0x03E4,         // initiate: (application, topic); execute: (status, command
+                               // block); else (status, item atom)
+  WM_DDE_DATA = 0x03E5,        // (data block, item atom)
+  WM_DDE_REQUEST = 0x03E6,     // (format, item atom)
+  WM_DDE_POKE = 0x03E7,        // (data block, item atom)
+  WM_DDE_EXECUTE = 0x03E8,     // (0, command block)
+  WM_DDE_LAST = 0x03E8,
   WM_USER = 0x0400,
+};
+
+// The status and option bits of DDE blocks and acknowledgements.
+enum : WORD {
+  DDE_ACK = 0x8000, DDE_BUSY = 0x4000, DDE_RELEASE = 0x2000, DDE_RESPONSE = 0x1000,
+  DDE_ACKREQ = 0x8000, DDE_DEFERUPD = 0x4000, DDE_NODATA = 0x4000,
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1062,6 +1082,18 @@ WORD UserCursorId(HCURSOR hcur);
 // the screen come as black). Valid for the whole run; nullptr for a standard cursor or a bad
 // handle.
 const DWORD* UserGetCursorImage(HCURSOR hcur, int* pcx, int* pcy, POINT* pptHot);
+
+// The DDE bridge between the Formidex programs of this user: the program registers in the
+// rendezvous directory ($FORMIDEX_DDE_DIR, else $XDG_RUNTIME_DIR/formidex-dde, else
+// /tmp/formidex-dde-<uid>; owner-only, refused otherwise) and its broadcast initiates reach the
+// others. The back ends' waits wake on UserDdeBridgeFd (-1 while stopped) and call
+// UserDdeBridgePoll, which handles what arrived (TRUE when anything did). A block over
+// USER_DDE_MAX_BLOCK bytes does not cross.
+constexpr size_t USER_DDE_MAX_BLOCK = 60000;
+BOOL UserDdeBridgeStart();
+void UserDdeBridgeStop();
+int UserDdeBridgeFd();
+BOOL UserDdeBridgePoll();
 
 // Registers the "USER" exports with the module table of the kernel.
 void UserRegisterExports();

@@ -183,3 +183,30 @@ inline RECT UsrRect(int l, int t, int r, int b) {
 inline int UsrRcW(const RECT& rc) { return rc.right - rc.left; }
 inline int UsrRcH(const RECT& rc) { return rc.bottom - rc.top; }
 HRGN UsrRectRgn(const RECT& rc);
+
+// ---- the DDE bridge (ddebridge.cpp) ---------------------------------------------------------------
+// One datagram between two programs: an initiate asked of the others, a server's answer to it,
+// the end of the others' answers, or a message posted to a proxy. Names are atom names (at most
+// 255 bytes, no NUL); the block is a shareable block's bytes.
+enum : WORD { USR_DDE_INITIATE = 1, USR_DDE_INITIATE_ACK = 2, USR_DDE_INITIATE_DONE = 3, USR_DDE_POST = 4 };
+enum : WORD { USR_DDE_HAS_BLOCK = 0x0001, USR_DDE_COMMAND_ACK = 0x0002 };
+constexpr size_t USER_DDE_MAX_PACKET = 30 + 255 + 255 + USER_DDE_MAX_BLOCK;
+struct UsrDdePacket {
+  WORD kind = 0;
+  DWORD pid = 0;
+  HWND to = 0, from = 0;   // the receiver's window (0 for an initiate) and the sender's
+  WORD message = 0, low = 0, flags = 0;
+  std::string name1, name2, block;
+};
+BOOL UsrDdeWrite(const UsrDdePacket& packet, std::vector<BYTE>* out);
+// Reads a datagram's bytes; FALSE for anything but a whole, well-formed packet.
+BOOL UsrDdeRead(const BYTE* data, size_t size, UsrDdePacket* packet);
+// A broadcast WM_DDE_INITIATE after the local windows had it: the other programs are asked too
+// and answer within 500 ms (their answers reach the client as WM_DDE_ACK from proxies).
+void UsrDdeBridgeInitiate(HWND client, LPARAM lParam);
+BOOL UsrIsDdeProxy(HWND hwnd);
+// TRUE while the program converses with another one (it has proxies).
+BOOL UsrDdeBridgeTalking();
+// A wait of at most ms (0xFFFFFFFF: 50 ms at a time) on the bridge's socket in the host's time,
+// moving the virtual clock on by the time it took; TRUE when something arrived.
+BOOL UsrDdeBridgeWait(DWORD ms);
