@@ -741,6 +741,8 @@ class Samples : public TextOutline {
           {0, ITYP_FunctionCall, "KorSendMsg( pbLoad, KOM_Click, 0, 0 )"}});
     Body(Insert(Child(form, ITYP_OnActions), ITYP_OnMessage, "KOM_Destroy"),
          {{0, ITYP_IfStmt, "hOutline != hWndNULL"}, {1, ITYP_FunctionCall, "KorOutlineUnload( hOutline )"}});
+  }
+
   // The last statement of an item's last On action (the application's for the application).
   HITEM LastStatement(HITEM owner) {
     HITEM actions = OutlItemType(owner) == ITYP_Application ? Section(owner, ITYP_AppActions)
