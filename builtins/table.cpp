@@ -11,6 +11,7 @@
 #include "builtins/lists.h"
 #include "builtins/outlines.h"
 #include "builtins/print.h"
+#include "builtins/reports.h"
 #include "builtins/strings.h"
 #include "builtins/sysui.h"
 #include "builtins/tables.h"
@@ -50,6 +51,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillTableBuiltins(t.data());
   KorFillEditBuiltins(t.data());
   KorFillPrintBuiltins(t.data());
+  KorFillReportBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);
