@@ -643,34 +643,32 @@ HWND KorReportView(HWND owner, HWND display, HSTRING tmpl, HSTRING vars, HSTRING
   return RptOpenReport(q, error);
 }
 
-HWND KorReportPrint(HWND owner, HSTRING tmpl, HSTRING vars, HSTRING inputs, const BYTE* copies, const BYTE* options,
-                    const BYTE* first, const BYTE* last, BYTE* error) {
+// The request of a print: the texts taken, the numbers read.
+OpenRequest PrintRequest(HWND owner, HSTRING tmpl, HSTRING vars, HSTRING inputs, const BYTE* copies,
+                         const BYTE* options, const BYTE* first, const BYTE* last, Mode mode) {
   OpenRequest q;
   q.owner = owner;
   q.templateName = KorTakeText(tmpl);
   q.vars = KorTakeText(vars);
   q.inputs = KorTakeText(inputs);
-  q.mode = Mode::Print;
+  q.mode = mode;
   q.copies = KorLongOf(copies);
   q.options = KorLongOf(options);
   q.first = KorLongOf(first);
   q.last = KorLongOf(last);
-  return RptOpenReport(q, error);
+  return q;
+}
+
+HWND KorReportPrint(HWND owner, HSTRING tmpl, HSTRING vars, HSTRING inputs, const BYTE* copies, const BYTE* options,
+                    const BYTE* first, const BYTE* last, BYTE* error) {
+  return RptOpenReport(PrintRequest(owner, tmpl, vars, inputs, copies, options, first, last, Mode::Print), error);
 }
 
 HWND KorReportPrintToFile(HWND owner, HSTRING tmpl, HSTRING file, HSTRING vars, HSTRING inputs, const BYTE* copies,
                           const BYTE* options, const BYTE* first, const BYTE* last, BYTE* error, BOOL pdf) {
-  OpenRequest q;
-  q.owner = owner;
-  q.templateName = KorTakeText(tmpl);
-  q.outputFile = KorTakeText(file);
-  q.vars = KorTakeText(vars);
-  q.inputs = KorTakeText(inputs);
-  q.mode = Mode::PrintToFile;
-  q.copies = KorLongOf(copies);
-  q.options = KorLongOf(options);
-  q.first = KorLongOf(first);
-  q.last = KorLongOf(last);
+  std::string output = KorTakeText(file);
+  OpenRequest q = PrintRequest(owner, tmpl, vars, inputs, copies, options, first, last, Mode::PrintToFile);
+  q.outputFile = output;
   q.pdf = pdf != FALSE;
   return RptOpenReport(q, error);
 }

@@ -366,4 +366,80 @@ TEST_F(ReportRunTest, ACancelledPrintFinishesWithOne) {
   UnregisterClass("RptCancelTest", 0);
 }
 
+// Templates made from variable lists: one input per variable by its class, laid out in the detail
+// band; a Window Handle variable is refused with error 11. A display window that is not a form
+// window is refused with its message and the view opens in a window of its own. The view's
+// report variables are read and set by type, its commands reach its pages, and closing it ends
+// its record and tells the owner.
+TEST_F(ReportRunTest, TemplatesVariablesAndCommandsOfAView) {
+  Orders(3);
+  OwnerForm();
+  Window(ITYP_TableWindow, "tblOrders");
+  std::string made = dir + "/made.plv", refused = dir + "/refused.plv";
+  HITEM created = Var(ITYP_NumberVar, "nCreated"), badCreate = Var(ITYP_NumberVar, "nBadCreate");
+  HITEM badErr = Var(ITYP_NumberVar, "nBadErr");
+  Var(ITYP_DateTimeVar, "dtWhen");
+  Var(ITYP_DateTimeVar, "dtBack");
+  Var(ITYP_NumberVar, "nNum");
+  HITEM title = Var(ITYP_StringVar, "sTitle");
+  struct Case {
+    const char* expr;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"KorReportGetStringVar(hRpt, 'Title', sTitle)", "1"},
+      {"KorReportSetStringVar(hRpt, 'Title', 'All orders')", "1"},
+      {"KorReportGetNumberVar(hRpt, 'Title', nNum)", "0"},
+      {"KorReportSetNumberVar(hRpt, 'Sum', 12.5)", "1"},
+      {"KorReportGetNumberVar(hRpt, 'Sum', nNum) + nNum", "13.5"},
+      {"KorReportGetNumberVar(hRpt, 'Nope', nNum)", "0"},
+      {"KorReportSetDateTimeVar(hRpt, 'When', dtWhen)", "1"},
+      {"KorReportGetDateTimeVar(hRpt, 'When', dtBack) + (dtBack = dtWhen)", "2"},
+      {"KorReportSetDateTimeVar(hRpt, 'Sum', dtWhen)", "0"},
+      {"KorReportCmd(hRpt, RPT_CmdLastPage)", "1"},
+      {"KorReportCmd(hRpt, 12)", "0"},
+      {"KorReportReset(hRpt)", "1"},
+      {"KorReportDlgOptions(hRpt, 'Printing orders', 'Line 1', '', 'Orders')", "1"},
+      {"KorReportSetPrintParameter(hRpt, RPT_PrintParamCopies, 2)", "0"},
+      {"KorReportClose(hRpt)", "1"},
+      {"KorReportClose(hRpt)", "0"},
+  };
+  std::vector<Line> lines = {{0, SET, "dtWhen = KorDateConstruct(1996, 3, 20, 10, 30, 0)"}};
+  std::vector<HITEM> vars;
+  for (size_t i = 0; i < cases.size(); i++) vars.push_back(Var(ITYP_NumberVar, T("nCase" + std::to_string(i))));
+  for (size_t i = 0; i < cases.size(); i++) lines.push_back({0, SET, T("nCase" + std::to_string(i) + " = " + cases[i].expr)});
+  On("KOM_User", lines);
+  Begin({{0, SET, T("nCreated = KorReportCreate(" + Q(made) + ", 'nId, sCust, nTotal, dtWhen', '', TRUE, nErr)")},
+         {0, SET, T("nBadCreate = KorReportCreate(" + Q(refused) + ", 'nId, hMain', 'Id, Main', FALSE, nBadErr)")},
+         {0, SET, "hTbl = KorCreateWindow(tblOrders, hWndNULL)"},
+         {0, SET, T("hRpt = KorReportView(hMain, hTbl, " + Q(tmpl) + ", 'nId, sCust, nTotal', 'Id, Customer, Total', nErr)")}});
+  Run();
+  EXPECT_EQ(Number(created), "1");
+  EXPECT_EQ(Number(badCreate), "0");
+  EXPECT_EQ(Number(badErr), "523");
+  EXPECT_EQ(Number(err), "0");
+  std::string text = ReadFile(made);
+  for (const char* line : {"INPUT 1 3 \"nId\"", "INPUT 2 4 \"sCust\"", "INPUT 3 3 \"nTotal\"", "INPUT 4 1 \"dtWhen\"",
+                           "BAND DETAIL"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(ReadFile(refused), "");
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_NE(g_boxes[0].find("Mismatch in data type of input variable #2"), std::string::npos) << g_boxes[0];
+  EXPECT_NE(g_boxes[1].find("Form Windows are required for custom report displays."), std::string::npos);
+  HWND report = Handle(rpt);
+  ASSERT_TRUE(IsWindow(report));
+  EXPECT_NE(GetParent(report), Handle(hTbl));
+  TstPump();
+  EXPECT_EQ(Number(starts), "1");
+
+  g_boxes.clear();
+  User();
+  EXPECT_TRUE(g_boxes.empty()) << LastBox();
+  for (size_t i = 0; i < cases.size(); i++) EXPECT_EQ(Number(vars[i]), cases[i].expected) << cases[i].expr;
+  EXPECT_EQ(String(title), "Orders");
+  EXPECT_EQ(RptSessionCount(), 0);
+  TstPump();
+  EXPECT_EQ(Number(finishes), "1");
+}
+
 }  // namespace
