@@ -158,15 +158,23 @@ TEST_F(ReportRunTest, ActionsFeedAPrintIntoATextFile) {
 
 
 // A KOM_ReportFetchInit that answers FALSE gives an empty report; a String input whose variable a
-// later record empties shows nothing there, not the earlier value.
+// later record empties shows nothing there, not the earlier value; a Date/Time input shows the
+// variable's date.
 TEST_F(ReportRunTest, FetchInitEndsTheReportAndStringsFollowTheirVariable) {
+  std::string dated = dir + "/dated.plv";
+  std::ofstream(dated) << "PLOVR REPORT 1\nPAGE 8500 11000 1000 750 1000 750\nINPUT 1 3 \"Id\"\nINPUT 2 4 \"Customer\"\n"
+                          "INPUT 3 1 \"Shipped\"\nBAND DETAIL 200\nFIELD 1000 0 1000 LEFT \"Arial\" 10 - INPUT 1 \"\"\n"
+                          "FIELD 2000 0 2000 LEFT \"Arial\" 10 - INPUT 2 \"\"\n"
+                          "FIELD 4000 0 1500 LEFT \"Arial\" 10 - INPUT 3 \"yyyy-MM-dd\"\nEND\n";
   HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Var(ITYP_DateTimeVar, "dtShipped");
   Var(ITYP_NumberVar, "nI");
   Var(ITYP_NumberVar, "nInitAnswer");
   OnWindow(form, "KOM_ReportFetchInit", {{0, SET, "nI = 0"}, {0, RET, "nInitAnswer"}});
   OnWindow(form, "KOM_ReportFetchNext", {{0, SET, "nI = nI + 1"},
                                          {0, SET, "nId = nI"},
                                          {0, SET, "nTotal = nI * 2"},
+                                         {0, SET, "dtShipped = KorDateConstruct(1996, 3, nI + 10, 0, 0, 0)"},
                                          {0, IF, "nI = 1"},
                                          {1, SET, "sCust = 'Kept'"},
                                          {0, ITYP_ElseStmt, ""},
@@ -177,11 +185,16 @@ TEST_F(ReportRunTest, FetchInitEndsTheReportAndStringsFollowTheirVariable) {
          {0, SET, T("hRpt = KorReportPrintToFile(hMain, " + Q(tmpl) + ", " + Q(empty) +
                     ", 'nId, sCust, nTotal', 'Id, Customer, Total', 1, RPT_PrintAll, 0, 0, nErr, FALSE)")},
          {0, SET, "nInitAnswer = TRUE"},
-         {0, SET, T(PrintToFile("nId, sCust, nTotal", "Id, Customer, Total"))}});
+         {0, SET, T(PrintToFile("nId, sCust, nTotal", "Id, Customer, Total"))},
+         {0, SET, T("hRpt = KorReportPrintToFile(hMain, " + Q(dated) + ", " + Q(dir + "/dated.txt") +
+                    ", 'nId, sCust, dtShipped', 'Id, Customer, Shipped', 1, RPT_PrintAll, 0, 0, nErr, FALSE)")}});
   Run();
   EXPECT_TRUE(g_boxes.empty()) << LastBox();
   EXPECT_EQ(Number(err), "0");
   EXPECT_EQ(TextLines(ReadFile(empty)), (std::vector<std::string>{"Orders"}));
+  EXPECT_EQ(TextLines(ReadFile(dir + "/dated.txt")),
+            (std::vector<std::string>{"1         Kept                1996-03-11", "2                             1996-03-12",
+                                      "3                             1996-03-13"}));
   EXPECT_EQ(TextLines(ReadFile(out)), (std::vector<std::string>{"1         Kept                           2.00",
                                                                 "2                                        4.00",
                                                                 "3                                        6.00",
