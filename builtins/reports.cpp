@@ -665,7 +665,7 @@ HWND KorReportPrint(HWND owner, HSTRING tmpl, HSTRING vars, HSTRING inputs, cons
 }
 
 HWND KorReportPrintToFile(HWND owner, HSTRING tmpl, HSTRING file, HSTRING vars, HSTRING inputs, const BYTE* copies,
-                          const BYTE* options, const BYTE* first, const BYTE* last, BYTE* error, BOOL pdf) {
+                          const BYTE* options, const BYTE* first, const BYTE* last, BYTE* error, WORD pdf) {
   std::string output = KorTakeText(file);
   OpenRequest q = PrintRequest(owner, tmpl, vars, inputs, copies, options, first, last, Mode::PrintToFile);
   q.outputFile = output;
@@ -692,7 +692,7 @@ WORD KorReportCmd(HWND report, const BYTE* command) {
 }
 WORD KorReportReset(HWND report) { return Command(report, PLV_CMD_FIRSTPAGE) != 0; }
 
-WORD KorReportCreate(HSTRING tmpl, HSTRING vars, HSTRING inputs, BOOL open, BYTE* error) {
+WORD KorReportCreate(HSTRING tmpl, HSTRING vars, HSTRING inputs, WORD open, BYTE* error) {
   std::string t = KorTakeText(tmpl), v = KorTakeText(vars), i = KorTakeText(inputs);
   return RptCreateReport(t, v, i, open != FALSE, 0, error);
 }

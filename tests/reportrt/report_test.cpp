@@ -455,4 +455,31 @@ TEST_F(ReportRunTest, TemplatesVariablesAndCommandsOfAView) {
   EXPECT_EQ(Number(finishes), "1");
 }
 
+// An input may name a function's local variable: a print inside the function reads it; a view
+// that starts after the function has returned reads nothing from the frame that is gone.
+TEST_F(ReportRunTest, LocalInputsAreReadOnlyWhileTheirFunctionRuns) {
+  Orders(1);
+  OwnerForm();
+  std::string view = "hRpt = KorReportView(hMain, hWndNULL, " + Q(tmpl) + ", 'nLocal, sCust, nTotal', 'Id, Customer, Total', nErr)";
+  Function("Report", 0, {}, {{0, SET, "nLocal = 42"}, {0, SET, T(PrintToFile("nLocal, sCust, nTotal", "Id, Customer, Total"))},
+                             {0, SET, T(view)}},
+           {{ITYP_NumberVar, "nLocal"}});
+  Begin({{0, CALL, "Report()"}});
+  Run();
+  EXPECT_TRUE(g_boxes.empty()) << LastBox();
+  EXPECT_EQ(TextLines(ReadFile(out)), (std::vector<std::string>{"42        C999                           1.50",
+                                                              "Orders                                   1.50"}));
+  HWND report = Handle(rpt);
+  ASSERT_TRUE(IsWindow(report));
+  TstPump();
+  HWND engine = (HWND)LOWORD(SendMessage(report, PLV_GETENGINE, 0, 0));
+  BYTE rec[ivSize] = {};
+  SetWord(rec, ivType, PLV_NUMBER);
+  EXPECT_FALSE(KORREPORTFETCHINPUT(engine, 1, rec));
+  SetWord(rec, ivType, PLV_STRING);
+  EXPECT_TRUE(KORREPORTFETCHINPUT(engine, 2, rec));
+  DestroyWindow(report);
+  EXPECT_EQ(RptSessionCount(), 0);
+}
+
 }  // namespace
