@@ -838,6 +838,15 @@ BOOL RptLoadLibrary(BOOL load) {
   return TRUE;
 }
 
+void RptCloseAll() {
+  for (auto& s : g_sessions) {
+    if (!s) continue;
+    HWND report = s->report;
+    FreeSession(s.get());
+    if (report && IsWindow(report)) DestroyWindow(report);
+  }
+}
+
 int RptSessionCount() {
   int n = 0;
   for (auto& s : g_sessions) n += s != nullptr;

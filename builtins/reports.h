@@ -25,6 +25,9 @@ enum : WORD {
 // Loads the engine ("plovr20.dll") when load is TRUE and it is not loaded yet (FALSE when the
 // load fails); with FALSE frees it when it was loaded (the program's end).
 BOOL RptLoadLibrary(BOOL load);
+// The end of a run: every report record freed and its report window destroyed, without a word
+// to the application.
+void RptCloseAll();
 // The report records in use (0 to 10).
 int RptSessionCount();
 // An input name made from a table column's title: "A<column>" (column from 1) for an empty title

@@ -117,8 +117,10 @@ WORD KorUserFunctionTest() {
 void KorInstallBuiltins() {
   RunSetBuiltinTables(kTable.data(), KOR_BUILTINS, KrnProc(&KorUserFunctionTest));
   FdxRunSetBuiltinTable(kTable.data());
-  // The end of a run stops the background fills before the cursors close.
+  // The end of a run closes the reports (whose inputs are the run's code) and stops the
+  // background fills before the cursors close.
   RunSetSqlCloseHook([] {
+    RptCloseAll();
     SqlTimerReset();
     SqlCloseAll();
   });

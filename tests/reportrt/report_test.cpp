@@ -456,11 +456,12 @@ TEST_F(ReportRunTest, TemplatesVariablesAndCommandsOfAView) {
 }
 
 // An input may name a function's local variable: a print inside the function reads it; a view
-// that starts after the function has returned reads nothing from the frame that is gone.
+// that starts after the function has returned reads nothing from the frame that is gone. The
+// end of the run closes the view, which has no owner to go with.
 TEST_F(ReportRunTest, LocalInputsAreReadOnlyWhileTheirFunctionRuns) {
   Orders(1);
   OwnerForm();
-  std::string view = "hRpt = KorReportView(hMain, hWndNULL, " + Q(tmpl) + ", 'nLocal, sCust, nTotal', 'Id, Customer, Total', nErr)";
+  std::string view = "hRpt = KorReportView(hWndNULL, hWndNULL, " + Q(tmpl) + ", 'nLocal, sCust, nTotal', 'Id, Customer, Total', nErr)";
   Function("Report", 0, {}, {{0, SET, "nLocal = 42"}, {0, SET, T(PrintToFile("nLocal, sCust, nTotal", "Id, Customer, Total"))},
                              {0, SET, T(view)}},
            {{ITYP_NumberVar, "nLocal"}});
@@ -478,8 +479,11 @@ TEST_F(ReportRunTest, LocalInputsAreReadOnlyWhileTheirFunctionRuns) {
   EXPECT_FALSE(KORREPORTFETCHINPUT(engine, 1, rec));
   SetWord(rec, ivType, PLV_STRING);
   EXPECT_TRUE(KORREPORTFETCHINPUT(engine, 2, rec));
-  DestroyWindow(report);
+  RunDestroyUserWindows();
+  EXPECT_EQ(RptSessionCount(), 1);
+  RunEndUserMode();
   EXPECT_EQ(RptSessionCount(), 0);
+  EXPECT_FALSE(IsWindow(report));
 }
 
 }  // namespace
