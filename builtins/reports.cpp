@@ -66,7 +66,7 @@ struct RptSession {
 std::array<std::unique_ptr<RptSession>, RPT_MAX_REPORTS> g_sessions;
 HINSTANCE g_library = 0;
 
-const WORD kCommands[] = {PLV_CMD_FIRSTPAGE, PLV_CMD_LASTPAGE, PLV_CMD_NEXTPAGE, PLV_CMD_PRINT, PLV_CMD_SIZEFIT,
+const WORD RptCmdTable[] = {PLV_CMD_FIRSTPAGE, PLV_CMD_LASTPAGE, PLV_CMD_NEXTPAGE, PLV_CMD_PRINT, PLV_CMD_SIZEFIT,
                           PLV_CMD_SIZEACTUAL, PLV_CMD_PRINTSETUP, PLV_CMD_PREVPAGE, PLV_CMD_GOTOPAGE};
 
 int IndexOf(const RptSession* s) {
@@ -136,7 +136,7 @@ void SubclassHost(RptSession* s) {
   s->hostProc = SubclassWindow(s->host, RptHostWndProc);
 }
 
-void FreeSession(RptSession* s) {
+void RptEndSession(RptSession* s) {
   int i = IndexOf(s);
   if (i < 0) return;
   if (s->host && s->hostProc && IsWindow(s->host)) {
@@ -285,7 +285,7 @@ LRESULT RptNotifyProc(HWND engine, WORD code) {
   if (IsWindow(report)) ShowWindow(report, SW_HIDE);
   bool cancelled = (s->flags & RPTF_CANCELLED) ||
                    (s->printRecord && GetWord(s->printRecord, prResult) == PLV_PRINT_CANCELLED);
-  FreeSession(s);
+  RptEndSession(s);
   // The end reaches the owner after the engine's handling; an owner 0 (the application) or a
   // full queue gets it at once.
   if (!owner || !PostMessage(owner, KOM_ReportFinish, (WPARAM)report, cancelled ? 1 : 0))
@@ -327,7 +327,7 @@ bool ReadNames(const std::string& list, std::vector<std::string>* names, int* fa
 
 // Compiles each name of the variables list as the source of a value stored at its place in the
 // value buffer: 0, or the number (from 1) of the name that failed, with *failName.
-int CompileInputs(RptSession* s, const std::string& list, std::string* failName) {
+int RptCompileInputs(RptSession* s, const std::string& list, std::string* failName) {
   std::vector<std::string> names;
   int failAt = 0;
   if (!ReadNames(list, &names, &failAt, failName)) return failAt;
@@ -367,7 +367,7 @@ bool TypeFits(WORD type, BYTE cls) {
 
 // Matches the template's inputs with the compiled variables by position: 0 or an error code
 // with the input's number and name.
-WORD MatchInputs(RptSession* s, const std::string& list, WORD reportNumber, int* number, std::string* name) {
+WORD RptMatchInputs(RptSession* s, const std::string& list, WORD reportNumber, int* number, std::string* name) {
   std::vector<std::string> names;
   if (!ReadNames(list, &names, number, name)) return RPT_ERR_COUNT;
   for (size_t i = 0; i < names.size(); i++) {
@@ -405,7 +405,7 @@ std::string ColumnTitle(HWND table, int index) {
 }
 
 // The variables list (one "table#n" per column) and the inputs list (one name per column).
-void TableLists(HWND table, std::string* vars, std::string* inputs) {
+void RptTableLists(HWND table, std::string* vars, std::string* inputs) {
   std::string name = ItemName(RunWindowItem(table));
   vars->clear();
   inputs->clear();
@@ -434,7 +434,7 @@ struct OpenRequest {
 // Ends a failed open: the record and the report window go, the code is shown and stored.
 HWND OpenFailed(RptSession* s, BYTE* error, WORD code, int number = 0, const std::string& name = "") {
   HWND report = s ? s->report : 0;
-  if (s) FreeSession(s);
+  if (s) RptEndSession(s);
   if (report && IsWindow(report)) DestroyWindow(report);
   Fail(error, code, number, name);
   return 0;
@@ -448,7 +448,7 @@ HWND RptOpenReport(const OpenRequest& q, BYTE* error) {
   s->owner = q.owner;
   if (q.table) s->flags |= RPTF_TABLE;
   std::string failName;
-  if (int n = CompileInputs(s, q.vars, &failName)) return OpenFailed(s, error, RPT_ERR_BIND, n, failName);
+  if (int n = RptCompileInputs(s, q.vars, &failName)) return OpenFailed(s, error, RPT_ERR_BIND, n, failName);
   if (q.templateName.size() >= PLV_MAX_FILE_NAME) return OpenFailed(s, error, RPT_ERR_FILENAMELENGTH);
   std::vector<BYTE> blk(rcbSize, 0);
   memcpy(blk.data() + rcbFileName, q.templateName.c_str(), q.templateName.size() + 1);
@@ -484,7 +484,7 @@ HWND RptOpenReport(const OpenRequest& q, BYTE* error) {
   if (!s->engine) return OpenFailed(s, error, RPT_ERR_RPTWINDOW);
   int number = 0;
   std::string name;
-  if (WORD code = MatchInputs(s, q.inputs.empty() ? q.vars : q.inputs, HIWORD(engine), &number, &name))
+  if (WORD code = RptMatchInputs(s, q.inputs.empty() ? q.vars : q.inputs, HIWORD(engine), &number, &name))
     return OpenFailed(s, error, code, number, name);
   SendMessage(s->engine, PLV_SETCALLBACK, 1, (LPARAM)&KORREPORTFETCHRECORD);
   SendMessage(s->engine, PLV_SETCALLBACK, 2, (LPARAM)&KORREPORTFETCHINPUT);
@@ -535,7 +535,7 @@ HWND RptOpenReport(const OpenRequest& q, BYTE* error) {
     ok = GetWord(rec, pfResult) == PLV_PRINT_OK;
   }
   // The end of the print has ended the record (the engine notified it); one still open goes now.
-  if (IndexOf(s) >= 0) FreeSession(s);
+  if (IndexOf(s) >= 0) RptEndSession(s);
   if (IsWindow(report)) DestroyWindow(report);
   if (!ok) {
     Fail(error, RPT_ERR_PRTOPEN);
@@ -548,7 +548,7 @@ HWND RptOpenReport(const OpenRequest& q, BYTE* error) {
 
 bool CreateFailed(RptSession* s, HWND engine, BYTE* error, WORD code, int number = 0, const std::string& name = "") {
   if (engine && IsWindow(engine)) DestroyWindow(engine);
-  if (s) FreeSession(s);
+  if (s) RptEndSession(s);
   Fail(error, code, number, name);
   return false;
 }
@@ -566,7 +566,7 @@ bool RptCreateReport(const std::string& templateName, const std::string& vars, c
     s->flags |= RPTF_TABLE;
   }
   std::string failName;
-  if (int n = CompileInputs(s, vars, &failName)) return CreateFailed(s, 0, error, RPT_ERR_BIND, n, failName);
+  if (int n = RptCompileInputs(s, vars, &failName)) return CreateFailed(s, 0, error, RPT_ERR_BIND, n, failName);
   if (templateName.size() >= PLV_MAX_FILE_NAME) return CreateFailed(s, 0, error, RPT_ERR_FILENAMELENGTH);
   HWND engine = CreateWindow(PLV_CLASS_ENGINE, "KOBLAX", WS_POPUP, 0, 0, 0, 0, 0, 0, KrnProgramInstance(), nullptr);
   if (!engine) return CreateFailed(s, 0, error, RPT_ERR_RPTWINDOW);
@@ -627,7 +627,7 @@ bool RptCreateReport(const std::string& templateName, const std::string& vars, c
   else SendMessage(engine, PLV_DEFAULTLAYOUT, 0, 0);
   bool saved = SendMessage(engine, PLV_SAVE, 0, (LPARAM)templateName.c_str()) != 0;
   DestroyWindow(engine);
-  FreeSession(s);
+  RptEndSession(s);
   return saved;
 }
 
@@ -688,7 +688,7 @@ LRESULT Command(HWND report, WORD command) {
 WORD KorReportCmd(HWND report, const BYTE* command) {
   LONG c = KorLongOf(command);
   if (c < 1 || c > 9) return FALSE;
-  return Command(report, kCommands[c - 1]) != 0;
+  return Command(report, RptCmdTable[c - 1]) != 0;
 }
 WORD KorReportReset(HWND report) { return Command(report, PLV_CMD_FIRSTPAGE) != 0; }
 
@@ -775,7 +775,7 @@ WORD KorReportTableCreate(HSTRING tmpl, HWND table, BYTE* error) {
   std::string t = KorTakeText(tmpl);
   if (!IsTable(table)) return CreateFailed(nullptr, 0, error, RPT_ERR_RPTWINDOW);
   std::string vars, inputs;
-  TableLists(table, &vars, &inputs);
+  RptTableLists(table, &vars, &inputs);
   return RptCreateReport(t, vars, inputs, true, table, error);
 }
 
@@ -799,7 +799,7 @@ HWND KorReportTablePrint(HWND table, HSTRING tmpl, HARRAY params, BYTE* error) {
   q.last = Parameter(params, 2, 0x7FFF);
   q.copies = Parameter(params, 3, 1);
   if (!IsTable(table)) return OpenFailed(nullptr, error, RPT_ERR_RPTWINDOW);
-  TableLists(table, &q.vars, &q.inputs);
+  RptTableLists(table, &q.vars, &q.inputs);
   return RptOpenReport(q, error);
 }
 
@@ -810,7 +810,7 @@ HWND KorReportTableView(HWND table, HWND display, HSTRING tmpl, BYTE* error) {
   q.templateName = KorTakeText(tmpl);
   q.table = true;
   if (!IsTable(table)) return OpenFailed(nullptr, error, RPT_ERR_RPTWINDOW);
-  TableLists(table, &q.vars, &q.inputs);
+  RptTableLists(table, &q.vars, &q.inputs);
   return RptOpenReport(q, error);
 }
 
@@ -842,7 +842,7 @@ void RptCloseAll() {
   for (auto& s : g_sessions) {
     if (!s) continue;
     HWND report = s->report;
-    FreeSession(s.get());
+    RptEndSession(s.get());
     if (report && IsWindow(report)) DestroyWindow(report);
   }
 }
