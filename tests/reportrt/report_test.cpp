@@ -486,4 +486,22 @@ TEST_F(ReportRunTest, LocalInputsAreReadOnlyWhileTheirFunctionRuns) {
   EXPECT_FALSE(IsWindow(report));
 }
 
+// Without the engine beside the program or on its library path every report built-in fails with
+// "Cannot load Report DLLs" and code 1.
+TEST_F(ReportRunTest, AMissingEngineIsReported) {
+  unsetenv("FORMIDEX_LIBPATH");
+  OwnerForm();
+  HITEM created = Var(ITYP_NumberVar, "nCreated"), createErr = Var(ITYP_NumberVar, "nCreateErr");
+  Begin({{0, SET, T("hRpt = KorReportView(hMain, hWndNULL, " + Q(tmpl) + ", 'nId', 'Id', nErr)")},
+         {0, SET, T("nCreated = KorReportCreate(" + Q(dir + "/made.plv") + ", 'nId', '', FALSE, nCreateErr)")}});
+  Run();
+  EXPECT_EQ(Handle(rpt), 0);
+  EXPECT_EQ(Number(err), "1");
+  EXPECT_EQ(Number(created), "0");
+  EXPECT_EQ(Number(createErr), "1");
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_NE(g_boxes[0].find("Cannot load Report DLLs"), std::string::npos) << g_boxes[0];
+  EXPECT_EQ(RptSessionCount(), 0);
+}
+
 }  // namespace
