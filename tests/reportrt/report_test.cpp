@@ -156,7 +156,6 @@ TEST_F(ReportRunTest, ActionsFeedAPrintIntoATextFile) {
   EXPECT_EQ(String(sections), "5 5 5 5 4 ");
 }
 
-
 // A KOM_ReportFetchInit that answers FALSE gives an empty report; a String input whose variable a
 // later record empties shows nothing there, not the earlier value; a Date/Time input shows the
 // variable's date.
