@@ -1,6 +1,7 @@
 // The argument and result conventions the built-ins share: a String argument arrives with one
 // reference for the built-in, which releases it; a new String has one reference; a Receive
-// String is replaced by a new handle; Number results are written into the result slot.
+// String is replaced by a new handle; Number results are written into the result slot. A Boolean
+// argument is a word: only its low 16 bits are set.
 #pragma once
 
 #include <string>

@@ -12,6 +12,7 @@
 #include "builtins/lists.h"
 #include "builtins/outlines.h"
 #include "builtins/print.h"
+#include "builtins/reports.h"
 #include "builtins/strings.h"
 #include "builtins/sysui.h"
 #include "builtins/tables.h"
@@ -52,6 +53,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillEditBuiltins(t.data());
   KorFillPrintBuiltins(t.data());
   KorFillDdeBuiltins(t.data());
+  KorFillReportBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);
   t[3 - 1] = KrnProc(&SqlBuiltinExecute);
@@ -117,8 +119,10 @@ WORD KorUserFunctionTest() {
 void KorInstallBuiltins() {
   RunSetBuiltinTables(kTable.data(), KOR_BUILTINS, KrnProc(&KorUserFunctionTest));
   FdxRunSetBuiltinTable(kTable.data());
-  // The end of a run stops the background fills before the cursors close.
+  // The end of a run closes the reports (whose inputs are the run's code) and stops the
+  // background fills before the cursors close.
   RunSetSqlCloseHook([] {
+    RptCloseAll();
     SqlTimerReset();
     SqlCloseAll();
   });

@@ -132,3 +132,15 @@ endfunction()
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/FdxResources.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/FdxResources.cmake)
 endif()
+
+# fdx_report_engine_beside(<target>): the report engine, which programs load by name, copied
+# beside the program (when the engine is part of the build).
+function(fdx_report_engine_beside target)
+  if(TARGET plovr20)
+    add_custom_target(${target}_report_engine ALL
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:plovr20> $<TARGET_FILE_DIR:${target}>
+      DEPENDS plovr20
+      VERBATIM)
+    add_dependencies(${target} ${target}_report_engine)
+  endif()
+endfunction()

@@ -80,6 +80,7 @@ int CmpReportErrorStr(HITEM item, int position, UINT id, LPCSTR text);
 int CmpReportErrorWord(HITEM item, int position, UINT id, int number);
 int CmpReportErrorChar(HITEM item, int position, UINT id, char c);
 int CmpReportErrorStr2(HITEM item, int position, UINT id, LPCSTR text1, LPCSTR text2);
+int CmpReportErrorWordStr(HITEM item, int position, UINT id, int number, LPCSTR text);
 int CmpLastStatus();
 // While quiet, reports show nothing (they still return 0 and the errors still unwind): text
 // compiled on an application's behalf that asked for no messages. The position of the last

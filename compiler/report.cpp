@@ -114,6 +114,9 @@ int CmpReportErrorChar(HITEM item, int position, UINT id, char c) {
 int CmpReportErrorStr2(HITEM item, int position, UINT id, LPCSTR text1, LPCSTR text2) {
   return Report(item, position, id, text1 ? text1 : "", text2 ? text2 : "");
 }
+int CmpReportErrorWordStr(HITEM item, int position, UINT id, int number, LPCSTR text) {
+  return Report(item, position, id, number, text ? text : "");
+}
 
 int CmpCatch(const std::function<void()>& body) {
   struct Depth {

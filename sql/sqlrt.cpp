@@ -254,37 +254,18 @@ bool CompileEntry(SqlCursorSlot* s, const std::string& name, bool into, std::vec
   if (g_varHooks && g_varHooks->compile) return CompileHookEntry(name, into, buffer, offset, e);
   bool hasContext = s->context.statement != 0;
   HITEM scope = hasContext ? s->context.statement : RunStatementItem();
-  SymSetContextItem(scope);
-  CmpNoteCurrentItem(scope);
-  BYTE cls = 0, storage = 0;
-  BOOL longString = FALSE;
-  if (CmpCatch([&] {
-        HGLOBAL tree = PrsParseTextForItem(name.c_str(), LEX_START_EXPRESSION, scope);
-        CmpBindParseTree(tree, &cls, FALSE);
-        const BYTE* root = PrsNodePtr(GetWord(CmpTreeArea(), thRoot));
-        HITEM item = GetDword(root, pnBoundItem);
-        storage = root[pnStorageClass];
-        if (item && cls == RDC_STRING) CmpItemDataClass(item, &longString);
-      }))
-    return false;
-  WORD size = EntrySize(into, cls, longString != FALSE);
+  SqlCompiledVar v;
+  if (!SqlCompileVariable(name, scope, into, offset, &v)) return false;
+  WORD size = EntrySize(into, v.dataClass, v.longString);
   Reserve(buffer, into, (size_t)offset + size);
-  CmpSetSqlPseudoVariable(!into, offset, cls);
-  std::string text = into ? name + " = __I" : "__B = " + name;
-  const BYTE* block = nullptr;
-  if (CmpCatch([&] {
-        HGLOBAL tree = PrsParseTextForItem(text.c_str(), LEX_START_SET, scope);
-        BYTE unused = 0;
-        tree = CmpBindParseTree(tree, &unused, FALSE);
-        if (EmitGenerateCode(tree)) block = CmpTreeArea();
-      }) || !block)
-    return false;
-  e->code.assign(block, block + GetWord(block, 3));
+  BYTE cls = v.dataClass, storage = v.storage;
+  bool longString = v.longString;
+  e->code = std::move(v.code);
   e->offset = offset;
   e->size = size;
   e->dataClass = cls;
   e->clientType = ClientType(cls);
-  e->longString = longString != FALSE;
+  e->longString = longString;
   // A variable of a function's or a window's frame is reached only while that frame is current.
   switch (storage) {
     case SC_LOCAL: case SC_PARAMETER: case SC_WINDOW: case SC_WINDOW_PARAMETER: case SC_INSTANCE:
@@ -440,6 +421,38 @@ void SqlAfterExecute(SqlCursorSlot* s, BOOL isCommit) {
 }
 
 }  // namespace
+
+bool SqlCompileVariable(const std::string& name, HITEM scope, bool into, WORD offset, SqlCompiledVar* out) {
+  SymSetContextItem(scope);
+  CmpNoteCurrentItem(scope);
+  BYTE cls = 0, storage = 0;
+  BOOL longString = FALSE;
+  if (CmpCatch([&] {
+        HGLOBAL tree = PrsParseTextForItem(name.c_str(), LEX_START_EXPRESSION, scope);
+        CmpBindParseTree(tree, &cls, FALSE);
+        const BYTE* root = PrsNodePtr(GetWord(CmpTreeArea(), thRoot));
+        HITEM item = GetDword(root, pnBoundItem);
+        storage = root[pnStorageClass];
+        if (item && cls == RDC_STRING) CmpItemDataClass(item, &longString);
+      }))
+    return false;
+  CmpSetSqlPseudoVariable(!into, offset, cls);
+  std::string text = into ? name + " = __I" : "__B = " + name;
+  const BYTE* block = nullptr;
+  if (CmpCatch([&] {
+        HGLOBAL tree = PrsParseTextForItem(text.c_str(), LEX_START_SET, scope);
+        BYTE unused = 0;
+        tree = CmpBindParseTree(tree, &unused, FALSE);
+        if (EmitGenerateCode(tree)) block = CmpTreeArea();
+      }) || !block)
+    return false;
+  out->code.assign(block, block + GetWord(block, 3));
+  out->dataClass = cls;
+  out->storage = storage;
+  out->longString = longString != FALSE;
+  return true;
+}
+
 
 // ---- handles --------------------------------------------------------------------------------------
 

@@ -88,6 +88,19 @@ struct SqlCursorSlot {
   RunContextFrame context{};
 };
 
+// A variable name compiled as an INTO entry ("name = __I") or a bind entry ("__B = name") in the
+// compile scope of an item, with the pseudo-variable at offset of the current variable buffer:
+// the code, the variable's data class, Long String flag and storage class. False after the
+// compiler reported the error (its reports may be made quiet by the caller). The report
+// writer's inputs compile the same way.
+struct SqlCompiledVar {
+  std::vector<BYTE> code;
+  BYTE dataClass = 0;
+  BYTE storage = 0;
+  bool longString = false;
+};
+bool SqlCompileVariable(const std::string& name, HITEM scope, bool into, WORD offset, SqlCompiledVar* out);
+
 // The hook points that external code (built-in 526) can put in place of the compile, bind, fetch
 // and free steps of the INTO and bind variables. compile gets the name and 1 for an INTO entry
 // (0 for a bind entry) and gives, or answers FALSE, the entry's code, its type (1 and 3 Number, 2 Date/Time, 5 and

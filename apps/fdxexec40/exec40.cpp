@@ -11,6 +11,7 @@
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/print.h"
+#include "builtins/reports.h"
 #include "builtins/sysui.h"
 #include "builtins/table.h"
 #include "builtins/window.h"
@@ -246,6 +247,7 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args, lon
     fprintf(stderr, "fdxexec40: %s cannot be run\n", file.c_str());
   }
   if (client) SqlShutdown();
+  RptLoadLibrary(FALSE);
   RunSetYieldPump(nullptr);
   CmpSetRunHooks(nullptr);
   RunSetUserModeHooks(nullptr);

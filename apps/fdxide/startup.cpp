@@ -20,6 +20,7 @@
 #include "builtins/outlines.h"
 #include "builtins/edit.h"
 #include "builtins/print.h"
+#include "builtins/reports.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/table.h"
@@ -967,8 +968,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
 void MaiShutdown() {
   KRNFATALHOOK fatalHook = KrnSetFatalHook(nullptr);   // the dialog layer goes down with us
   if (fatalHook != MaiFatalBox) KrnSetFatalHook(fatalHook);
-  // The running application ends with its windows; the report library (RptLoadLibrary) is
-  // released here once that subsystem exists.
+  // The running application ends with its windows (the report library goes at the end).
   if (RunIsUserMode()) {
     RunDestroyUserWindows();
     CmpEndRun();
@@ -1015,6 +1015,7 @@ void MaiShutdown() {
   }
   g_valueArea = 0;
   FdxRunShutdown();
+  RptLoadLibrary(FALSE);
   // The classes of this instance go with it, as they do when a program's last instance ends.
   for (LPCSTR name : {"Fdx:OutlFrame", "Fdx:OutlChild", "Fdx:OutlToolBar", "Fdx:DialogMenu",
                       "Fdx:PopupHandler", "Fdx:EditAttribute", "Fdx:Hack", "Fdx:StatusBar",

@@ -36,7 +36,7 @@ TEST(BuiltinFamilies, EveryNumberBelongsToOneFamilyOfItsSize) {
 TEST(BuiltinFamilies, BuiltFamiliesFillEverySlot) {
   for (KorFamily f : {KORF_WINDOWS, KORF_STRINGS, KORF_DATES_FILES, KORF_EVALUATION, KORF_CLASS_MESSAGES,
                       KORF_ARRAYS, KORF_SQL, KORF_LISTS, KORF_OUTLINES, KORF_FORMATS,
-                      KORF_POPULATION, KORF_DDE}) {
+                      KORF_POPULATION, KORF_DDE, KORF_REPORTS}) {
     int count = 0;
     const WORD* numbers = KorFamilyNumbers(f, &count);
     std::string missing;
