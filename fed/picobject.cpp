@@ -55,6 +55,38 @@ BOOL CopyToClipboard(HWND hwnd, DWORD object) {
 
 }  // namespace
 
+namespace {
+DWORD g_document;
+WOBOBJECTNOTIFYPROC g_designNotify;
+DWORD TheDocument(HWND) { return g_document; }
+}  // namespace
+
+void WobSetObjectDocument(DWORD doc) {
+  g_document = doc;
+  FedSetHookT<FH_OBJECTDOC>(doc ? TheDocument : nullptr);
+}
+
+DWORD WobRegisterObjectClient(LPCSTR docName, LPCSTR module, LPCSTR product) {
+  MrvnClientRecord record = {};
+  lstrcpyn((LPSTR)record.bytes + mcrDocName, docName, 128);
+  lstrcpyn((LPSTR)record.bytes + mcrModuleName, module, 80);
+  lstrcpyn((LPSTR)record.bytes + mcrProduct, product, 40);
+  lstrcpyn((LPSTR)record.bytes + mcrProduct2, product, 48);
+  SetWord(record.bytes, mcrVersion, 16);
+  record.notify = WobObjectNotify;
+  DWORD client = MRVNREGISTERCLIENT(&record);
+  if (client) WobSetObjectDocument(client);
+  return client;
+}
+
+void WobSetDesignObjectNotify(WOBOBJECTNOTIFYPROC proc) { g_designNotify = proc; }
+
+LONG WobObjectNotify(int code, DWORD object, LPARAM) {
+  if (code < 0 || code > 3) return TRUE;
+  if (OleTestObjectFlags(object, OBJ_DESIGN)) return g_designNotify ? g_designNotify(object, code) : TRUE;
+  return OleRunObjectNotify(object, code);
+}
+
 DWORD PicObjectDocument(HWND hwnd) {
   auto hook = FedHook<FH_OBJECTDOC>();
   if (!hook) return 0;

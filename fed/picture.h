@@ -156,6 +156,17 @@ BOOL PicWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
 POINT PicLastClick();
 
 // ---- embedded objects (picobject.cpp) ----------------------------------------------------
+// The program's object document, handed to the engine through slot 36 (0 removes it).
+void WobSetObjectDocument(DWORD doc);
+// Registers a client of the object store whose callback is WobObjectNotify and makes its
+// document the engine's; the client handle, 0 when refused.
+DWORD WobRegisterObjectClient(LPCSTR docName, LPCSTR module, LPCSTR product);
+// The program's notification callback: codes outside 0-3 are ignored; objects of the development
+// environment's commands (flag 4) go to the design side's procedure, the others to
+// OleRunObjectNotify. The answer is TRUE.
+LONG WobObjectNotify(int code, DWORD object, LPARAM data);
+typedef BOOL (*WOBOBJECTNOTIFYPROC)(DWORD object, int code);
+void WobSetDesignObjectNotify(WOBOBJECTNOTIFYPROC proc);
 // The form's object document through hook slot 36 (0: none, and the object commands do nothing).
 DWORD PicObjectDocument(HWND hwnd);
 // The object's bounds as the picture's natural size in device pixels.

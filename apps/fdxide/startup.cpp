@@ -484,7 +484,7 @@ BOOL RegisterSimpleClass(LPCSTR name, UINT style, WNDPROC proc, int extra, HICON
   return RegisterClass(&wc) != 0;
 }
 
-LONG ObjectNotify(int, DWORD, LPARAM) { return 0; }
+LONG ObjectNotify(int code, DWORD object, LPARAM data) { return WobObjectNotify(code, object, data); }
 
 
 }  // namespace
@@ -594,6 +594,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   // The maker's control library first: the engine derives its "Tv" classes from it.
   if (!PlxStartup(g_instance)) return Failed("control library");
   if (!FedStartup(g_instance, hPrevInstance, 0) || !WobInitialize(hPrevInstance != 0)) return Failed("form engine start-up");
+  WobSetObjectDocument(g_objectClient);   // after the engine's start-up, which clears the slots
   // The table window's classes (once per program: a later start in the same program finds them);
   // its windows count as engine windows through its kind test.
   WNDCLASS tableClass;
@@ -980,6 +981,7 @@ void MaiShutdown() {
   WobTerminate();
   MaiShowLogo(0);
   DeleteFonts();
+  WobSetObjectDocument(0);
   if (g_objectClient) MRVNUNREGISTERCLIENT(g_objectClient);
   g_objectClient = 0;
   OedSetObjectClient(0);
