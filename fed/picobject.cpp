@@ -143,6 +143,15 @@ BOOL OleDeleteWindowObjects(HWND hwnd) {
   return any;
 }
 
+void OleDeleteWaitingItemObjects(HOUTLINE outline, HITEM item) {
+  DWORD doc = PicObjectDocument(0);
+  for (DWORD o = doc ? MRVNENUMOBJECTS(doc, 0) : 0, next; o; o = next) {
+    next = MRVNENUMOBJECTS(doc, o);
+    if (OleGetObjectItem(o) == item && OleGetObjectOutline(o) == outline && OleTestObjectFlags(o, OBJ_WAITING))
+      MRVNDELETEOBJECT(o);
+  }
+}
+
 // ---- the picture's object commands ---------------------------------------------------------
 
 BOOL PicContentInsertObject(HWND hwnd, LPCSTR className) {

@@ -194,6 +194,8 @@ HOUTLINE OleGetObjectOutline(DWORD object);
 BOOL OleDeleteItemObject(DWORD object);        // only an object that names an item
 DWORD OleFindWindowObject(HWND hwnd, WORD bits);
 BOOL OleDeleteWindowObjects(HWND hwnd);        // its objects still waiting for data
+// An item that goes takes its objects that still wait for data along.
+void OleDeleteWaitingItemObjects(HOUTLINE outline, HITEM item);
 // Repaints a picture whose object changed (in user mode also the changed flag and 0x403).
 void OlePictureChanged(HWND picture);
 // The library's notifications for objects of running applications.

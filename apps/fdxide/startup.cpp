@@ -39,6 +39,7 @@
 #include "editor/inc.h"
 #include "editor/incdb.h"
 #include "editor/include.h"
+#include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/options.h"
 #include "editor/prefs.h"
@@ -595,6 +596,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   if (!PlxStartup(g_instance)) return Failed("control library");
   if (!FedStartup(g_instance, hPrevInstance, 0) || !WobInitialize(hPrevInstance != 0)) return Failed("form engine start-up");
   WobSetObjectDocument(g_objectClient);   // after the engine's start-up, which clears the slots
+  WobSetDesignObjectNotify(OleObjectNotify);
   // The table window's classes (once per program: a later start in the same program finds them);
   // its windows count as engine windows through its kind test.
   WNDCLASS tableClass;
@@ -971,6 +973,7 @@ void MaiShutdown() {
   CmpFreeWorkAreas();
   if (GetModuleUsage(g_instance) <= 1) SymFreeSystemTables();
   // The design windows go before the outline whose items they show.
+  OleDeleteAppObjects();
   OedDestroyDesignWindows();
   FedSetEditorLink(nullptr);
   FedShutdown();
