@@ -34,6 +34,9 @@ struct KorSystemUiHooks {
   BOOL (*dragDropAllowed)(BOOL allowed);
 };
 void KorSetSystemUiHooks(const KorSystemUiHooks* hooks);
+// A picture (or picture button) of the engine loaded through the installed hook; FALSE for any
+// other window or without the hook.
+BOOL KorSetWindowPicture(HWND hwnd, WORD flags, const void* data, DWORD size);
 // TRUE while the application's wait cursor (KorWaitCursor) is on.
 BOOL KorWaitCursorIsOn();
 // Turns the application's wait cursor off (KorWaitCursor with FALSE); nothing when it is off.

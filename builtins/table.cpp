@@ -6,6 +6,7 @@
 #include "builtins/families.h"
 #include "builtins/aggregates.h"
 #include "builtins/edit.h"
+#include "builtins/objects.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/lists.h"
@@ -49,6 +50,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillFieldTestBuiltins(t.data());
   KorFillTableBuiltins(t.data());
   KorFillEditBuiltins(t.data());
+  KorFillObjectBuiltins(t.data());
   KorFillPrintBuiltins(t.data());
   t[1 - 1] = KrnProc(&SqlBuiltinImmediate);
   t[2 - 1] = KrnProc(&SqlBuiltinPrepare);

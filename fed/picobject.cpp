@@ -8,6 +8,7 @@
 // program's notification callback call it.
 #include <cstring>
 
+#include "builtins/objects.h"
 #include "fed/input.h"
 #include "fed/paint.h"
 #include "fed/picture.h"
@@ -63,6 +64,7 @@ DWORD TheDocument(HWND) { return g_document; }
 
 void WobSetObjectDocument(DWORD doc) {
   g_document = doc;
+  KorSetObjectDocument(doc);
   FedSetHookT<FH_OBJECTDOC>(doc ? TheDocument : nullptr);
 }
 
