@@ -1,9 +1,10 @@
-// The development environment's object commands on the selected picture item of gallery.apt:
-// Insert Object stores the object's bytes in the outline and its description as the File Name,
-// and the object comes back from the saved file; inserting over an object replaces it; Paste Link
-// needs a link; the Edit menu's tests want exactly one object item; Clear; a server's save of an
-// object whose item is not selected selects it; the question before saving; closing an outline
-// deletes its objects; deleting a picture item deletes its waiting objects.
+// The development environment's object commands on the picture items of gallery.apt: its stored
+// object shown at design time; Insert Object stores the object's bytes in the outline and its
+// description as the File Name, and the object comes back from the saved file; inserting over an
+// object replaces it; Paste Link needs a link; the Edit menu's tests want exactly one object item;
+// Clear; a server's save of an object whose item is not selected selects it; the question before
+// saving; closing an outline deletes its objects; deleting a picture item deletes its waiting
+// objects.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,9 +75,11 @@ class ObjectCommands : public StartedIde {
     AttrGetChildText(item, ITYP_PictFile, text, sizeof text);
     return text;
   }
-  static int Objects() {
+  // The objects of the document that belong to the item.
+  static int Objects(HITEM item) {
     int n = 0;
-    for (DWORD o = MRVNENUMOBJECTS(OedObjectClient(), 0); o; o = MRVNENUMOBJECTS(OedObjectClient(), o)) n++;
+    for (DWORD o = MRVNENUMOBJECTS(OedObjectClient(), 0); o; o = MRVNENUMOBJECTS(OedObjectClient(), o))
+      n += OleGetObjectItem(o) == item;
     return n;
   }
   static void Copy(DWORD object) {
@@ -90,6 +93,14 @@ class ObjectCommands : public StartedIde {
 }  // namespace
 
 TEST_F(ObjectCommands, AnInsertedObjectIsStoredAndComesBackFromTheSavedFile) {
+  // the sample's stored object shows in its design window, bound to its item
+  HITEM note = FindByValue(ITYP_Pict, "picNote");
+  ASSERT_NE(note, 0u);
+  ASSERT_EQ(SendMessage(WindowOf(note), PCM_GETKIND, 0, 0), PIC_OBJECT);
+  DWORD sample = (DWORD)SendMessage(WindowOf(note), PCM_GETHANDLE, 0, 0);
+  EXPECT_TRUE(OleTestObjectFlags(sample, OBJ_DESIGN));
+  EXPECT_EQ(OleGetObjectItem(sample), note);
+  EXPECT_EQ(FileName(note), "Formidex Note");
   HITEM logo = Logo();
   ASSERT_NE(logo, 0u);
   EXPECT_FALSE(OleCurItemIsObjectItem(0));
@@ -117,7 +128,7 @@ TEST_F(ObjectCommands, AnInsertedObjectIsStoredAndComesBackFromTheSavedFile) {
   // inserting again replaces the object
   ASSERT_TRUE(OleInsertObject(0, OedFrameWindow(), "FormidexSketch"));
   EXPECT_EQ(FileName(logo), "Formidex Sketch");
-  EXPECT_EQ(Objects(), 1);
+  EXPECT_EQ(Objects(logo), 1);
   stored = Held(picture);
 
   // saved and opened again, the design window shows the object from its stored bytes
