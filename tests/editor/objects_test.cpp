@@ -4,7 +4,7 @@
 // object replaces it; Paste Link needs a link; the Edit menu's tests want exactly one object item;
 // Clear; a server's save of an object whose item is not selected selects it; the question before
 // saving; closing an outline deletes its objects; deleting a picture item deletes its waiting
-// objects.
+// objects; the options box's object commands.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "editor/chooser.h"
+#include "editor/chooserint.h"
 #include "editor/clipboard.h"
 #include "editor/objects.h"
 #include "editor/oed.h"
@@ -251,4 +253,32 @@ TEST_F(ObjectCommands, ClosingAnOutlineOrDeletingAnItemTakesItsObjects) {
   EXPECT_EQ(MrvnObjectClass(mine), std::string());
   EXPECT_STREQ(MrvnObjectClass(foreign), "FormidexNote");
   MRVNDELETEOBJECT(foreign);
+}
+
+// The options box's object commands act on the selected picture: Paste takes the clipboard's
+// object, Cut copies and clears it, Clear without an object does nothing.
+TEST_F(ObjectCommands, TheChoosersObjectCommands) {
+  HITEM logo = Logo();
+  EdcSelectItem(logo, TRUE, TRUE, TRUE, 0);
+  auto entry = [](BYTE kind) {
+    for (int i = 0; OedChooserTable[i].kind != OCK_END; i++)
+      if (OedChooserTable[i].attrType == ITYP_PictFile && OedChooserTable[i].kind == kind) return i;
+    return -1;
+  };
+  DWORD note = MRVNINSERTOBJECT(0, OedObjectClient(), "FormidexNote", 0, 0);
+  Copy(note);
+  MRVNDELETEOBJECT(note);
+  ASSERT_NE(OedBuildChooserMenu(logo, FALSE), (HMENU)0);
+  OedChooserCommand(OedChooserTable[entry(OCK_PASTE_OBJECT)].base);
+  EXPECT_EQ(SendMessage(WindowOf(logo), PCM_GETKIND, 0, 0), PIC_OBJECT);
+  EXPECT_EQ(FileName(logo), "Formidex Note");
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  CloseClipboard();
+  OedChooserCommand(OedChooserTable[entry(OCK_CUT_OBJECT)].base);
+  EXPECT_NE(SendMessage(WindowOf(logo), PCM_GETKIND, 0, 0), PIC_OBJECT);
+  EXPECT_TRUE(MRVNCANPASTEEMBEDDEDOBJECT());   // the cut object is on the clipboard
+  OedChooserCommand(OedChooserTable[entry(OCK_CLEAR_OBJECT)].base);
+  EXPECT_EQ(FileName(logo), "");
+  OedFreeChooserMenu();
 }
