@@ -128,7 +128,6 @@ HICON g_icons[16];
 UINT g_clipFormat;
 int g_slowAnimate, g_grid, g_gridShow;
 DWORD g_objectClient;
-FARPROC g_notifyInstance;
 HGLOBAL g_itemTypes;
 void* g_itemTypesData;
 HGLOBAL g_countries;
@@ -485,9 +484,6 @@ BOOL RegisterSimpleClass(LPCSTR name, UINT style, WNDPROC proc, int extra, HICON
   return RegisterClass(&wc) != 0;
 }
 
-LONG ObjectNotify(int code, DWORD object, LPARAM data) { return WobObjectNotify(code, object, data); }
-
-
 }  // namespace
 
 HINSTANCE MaiInstance() { return g_instance; }
@@ -580,15 +576,8 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
 }
 
 BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
-  MrvnClientRecord record = {};
-  lstrcpyn((LPSTR)record.bytes + mcrDocName, g_untitled, 128);
-  lstrcpyn((LPSTR)record.bytes + mcrModuleName, g_module, 80);
-  lstrcpyn((LPSTR)record.bytes + mcrProduct, g_product, 40);
-  lstrcpyn((LPSTR)record.bytes + mcrProduct2, g_product, 48);
-  SetWord(record.bytes, mcrVersion, 16);
-  g_notifyInstance = MakeProcInstance(KrnProc(&ObjectNotify), g_instance);
-  record.notify = KrnProcAs<LONG(int, DWORD, LPARAM)>(g_notifyInstance);
-  g_objectClient = MRVNREGISTERCLIENT(&record);
+  // The object store's client; its callback is the engine's notification routing.
+  g_objectClient = WobRegisterObjectClient(g_untitled, g_module, g_product);
   if (!g_objectClient) return Failed("embedded-object client");
   OedSetObjectClient(g_objectClient);
 
@@ -988,8 +977,6 @@ void MaiShutdown() {
   if (g_objectClient) MRVNUNREGISTERCLIENT(g_objectClient);
   g_objectClient = 0;
   OedSetObjectClient(0);
-  if (g_notifyInstance) FreeProcInstance(g_notifyInstance);
-  g_notifyInstance = 0;
   if (g_itemTypes && GetModuleUsage(g_instance) <= 1) {
     GlobalUnlock(g_itemTypes);
     GlobalFree(g_itemTypes);

@@ -13,6 +13,7 @@
 #include "fed/picture.h"
 #include "platform/morven/morven.h"
 #include "tests/fed/fed_fixture.h"
+#include "tests/morven/objbytes.h"
 
 namespace {
 
@@ -30,25 +31,7 @@ LRESULT Hear(HWND h, UINT m, WPARAM w, LPARAM l) {
   return CallWindowProc(g_prev, h, m, w, l);
 }
 
-Bytes Stored(const std::string& cls, const std::string& name, const std::string& data) {
-  Bytes b(mobHeaderSize);
-  SetDword(b.data(), mobMagic, kMobMagic);
-  SetWord(b.data(), mobVersion, 1);
-  SetWord(b.data(), mobClassLength, (WORD)cls.size());
-  SetWord(b.data(), mobNameLength, (WORD)name.size());
-  SetDword(b.data(), mobDataLength, (DWORD)data.size());
-  for (const std::string* s : {&cls, &name, &data}) b.insert(b.end(), s->begin(), s->end());
-  return b;
-}
 
-std::string TempFile(const char* name, const std::string& content) {
-  std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/picobj_" +
-                     std::to_string(getpid()) + "_" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(content.data(), 1, content.size(), f);
-  fclose(f);
-  return path;
-}
 
 class PictureObjects : public FedTest {
  protected:
@@ -104,7 +87,7 @@ class PictureObjects : public FedTest {
 
 TEST_F(PictureObjects, StoredBytesShowAsTheObjectsPanel) {
   HWND p = Picture(20, 20, 160, 80);
-  Bytes note = Stored("FormidexNote", "minutes", "text");
+  Bytes note = MrvnTestStored("FormidexNote", "minutes", "text");
   ASSERT_TRUE(LoadBytes(p, note));
   EXPECT_EQ(SendMessage(p, PCM_GETKIND, 0, 0), PIC_OBJECT);
   EXPECT_EQ(Held(p), note);
@@ -138,7 +121,7 @@ TEST_F(PictureObjects, StoredBytesShowAsTheObjectsPanel) {
 TEST_F(PictureObjects, EditCommandsMoveObjectsThroughTheClipboard) {
   HWND a = Picture(10, 10, 100, 60), b = Picture(150, 10, 100, 60, 201);
   HWND fixed = Picture(10, 100, 100, 60, 202, 0);   // not editable
-  ASSERT_TRUE(LoadBytes(a, Stored("FormidexSketch", "plan", "")));
+  ASSERT_TRUE(LoadBytes(a, MrvnTestStored("FormidexSketch", "plan", "")));
   struct Case {
     const char* name;
     HWND picture;
@@ -179,7 +162,7 @@ TEST_F(PictureObjects, EditCommandsMoveObjectsThroughTheClipboard) {
   EXPECT_FALSE(SendMessage(fixed, WM_PASTE, 0, 0));
   EXPECT_NE(SendMessage(fixed, PCM_GETKIND, 0, 0), PIC_OBJECT);
   // a packaged file offers its link: Paste Link makes a linked object
-  std::string path = TempFile("link.txt", "x");
+  std::string path = MrvnTestFile("picobj", "link.txt", "x");
   HWND c = Picture(150, 100, 100, 60, 203);
   EXPECT_FALSE(SendMessage(c, PCM_EDIT, 773, 0));   // no dialog input: nothing made
   EXPECT_NE(SendMessage(c, PCM_GETKIND, 0, 0), PIC_OBJECT);
@@ -225,7 +208,7 @@ TEST_F(PictureObjects, ABitmapIsCopiedAsAPictureObject) {
 TEST_F(PictureObjects, OneDroppedFileBecomesAPackage) {
   HWND p = Picture(20, 20, 120, 60);
   SetWindowLong(p, GWL_EXSTYLE, GetWindowLong(p, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
-  std::string one = TempFile("one.txt", "first"), two = TempFile("two.txt", "second");
+  std::string one = MrvnTestFile("picobj", "one.txt", "first"), two = MrvnTestFile("picobj", "two.txt", "second");
   POINT at = TstClientToScreen(p, 30, 30);
   ASSERT_EQ(TstDropFiles(at.x, at.y, {one, two}), p);
   TstPump();
@@ -257,7 +240,7 @@ TEST_F(PictureObjects, OneDroppedFileBecomesAPackage) {
 
 TEST_F(PictureObjects, RunTimeNotificationsReloadOnlyWaitingObjects) {
   HWND p = Picture(20, 20, 120, 60);
-  ASSERT_TRUE(LoadBytes(p, Stored("FormidexNote", "", "v1")));
+  ASSERT_TRUE(LoadBytes(p, MrvnTestStored("FormidexNote", "", "v1")));
   DWORD held = (DWORD)SendMessage(p, PCM_GETHANDLE, 0, 0);
   // a second object of the window, still waiting for its data from the server
   DWORD waiting = MRVNINSERTOBJECT(0, g_doc, "FormidexSketch", 0, 0);

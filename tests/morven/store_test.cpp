@@ -18,6 +18,7 @@
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
+#include "tests/morven/objbytes.h"
 
 namespace {
 
@@ -33,17 +34,6 @@ LONG Record(int code, DWORD object, LPARAM) {
   return TRUE;
 }
 
-Bytes Stored(const std::string& cls, const std::string& name, const std::string& data, WORD flags = 0) {
-  Bytes b(mobHeaderSize);
-  SetDword(b.data(), mobMagic, kMobMagic);
-  SetWord(b.data(), mobVersion, 1);
-  SetWord(b.data(), mobFlags, flags);
-  SetWord(b.data(), mobClassLength, (WORD)cls.size());
-  SetWord(b.data(), mobNameLength, (WORD)name.size());
-  SetDword(b.data(), mobDataLength, (DWORD)data.size());
-  for (const std::string* s : {&cls, &name, &data}) b.insert(b.end(), s->begin(), s->end());
-  return b;
-}
 
 Bytes BytesOf(DWORD object) {
   Bytes b(MRVNGETOBJECTSIZE(object));
@@ -57,14 +47,6 @@ std::string Description(DWORD object) {
   return text;
 }
 
-std::string TempFile(const char* name, const std::string& content) {
-  std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/morven_" +
-                     std::to_string(getpid()) + "_" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(content.data(), 1, content.size(), f);
-  fclose(f);
-  return path;
-}
 
 class Store : public ::testing::Test {
  protected:
@@ -93,11 +75,11 @@ class Store : public ::testing::Test {
 };
 
 TEST_F(Store, StoredBytesComeBackAsTheSameObject) {
-  DWORD a = MRVNCREATEOBJECT(doc, Stored("FormidexNote", "minutes", "text").data(), 39, 1);
+  DWORD a = MRVNCREATEOBJECT(doc, MrvnTestStored("FormidexNote", "minutes", "text").data(), 39, 1);
   ASSERT_NE(a, 0u);
   EXPECT_STREQ(MrvnObjectClass(a), "FormidexNote");
   EXPECT_EQ(Description(a), "Formidex Note: minutes");
-  EXPECT_EQ(BytesOf(a), Stored("FormidexNote", "minutes", "text"));
+  EXPECT_EQ(BytesOf(a), MrvnTestStored("FormidexNote", "minutes", "text"));
   // a buffer too small gets nothing
   BYTE small[20];
   EXPECT_EQ(MRVNGETOBJECTBYTES(a, small, sizeof small), 0u);
@@ -115,7 +97,7 @@ TEST_F(Store, StoredBytesComeBackAsTheSameObject) {
   EXPECT_EQ(MRVNGETLONG(a, 4), 6);
   EXPECT_EQ(MRVNGETLONG(b, 12), 0);
   // a linked object says so
-  Bytes link = Stored("FormidexSketch", "plan", "", MOB_LINKED);
+  Bytes link = MrvnTestStored("FormidexSketch", "plan", "", MOB_LINKED);
   EXPECT_EQ(Description(MRVNCREATEOBJECT(doc, link.data(), (DWORD)link.size(), 1)), "Linked Formidex Sketch: plan");
   // an unregistered document makes nothing
   EXPECT_EQ(MRVNCREATEOBJECT(0x1234, bytes.data(), (DWORD)bytes.size(), 1), 0u);
@@ -126,7 +108,7 @@ TEST_F(Store, BytesThatAreNotOursAreRefused) {
     const char* name;
     Bytes bytes;
   };
-  Bytes good = Stored("FormidexNote", "n", "data");
+  Bytes good = MrvnTestStored("FormidexNote", "n", "data");
   auto with = [&](size_t at, DWORD v, int width) {
     Bytes b = good;
     if (width == 2) SetWord(b.data(), at, (WORD)v);
@@ -146,8 +128,8 @@ TEST_F(Store, BytesThatAreNotOursAreRefused) {
       {"data length past the end", with(mobDataLength, 0xFFFFFFF0, 4)},
       {"lengths short of the size", longer},
       {"lengths past the size", shorter},
-      {"unknown class", Stored("SomethingElse", "", "x")},
-      {"control character in the name", Stored("FormidexNote", "a\nb", "")},
+      {"unknown class", MrvnTestStored("SomethingElse", "", "x")},
+      {"control character in the name", MrvnTestStored("FormidexNote", "a\nb", "")},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +163,7 @@ TEST_F(Store, TheWalkGoesThroughOneDocumentAndSurvivesDeletingAsItGoes) {
 
 TEST_F(Store, TheClipboardOffersLinksOnlyForObjectsWithASource) {
   DWORD note = MRVNINSERTOBJECT(0, doc, "FormidexNote", 0, 0);
-  std::string path = TempFile("a.txt", "hello");
+  std::string path = MrvnTestFile("morven", "a.txt", "hello");
   DWORD package = MRVNPACKAGEFILE(doc, path.c_str());
   ASSERT_TRUE(note && package);
   EXPECT_EQ(Description(package), "Package: " + path.substr(path.rfind('/') + 1));
@@ -217,14 +199,14 @@ TEST_F(Store, TheClipboardOffersLinksOnlyForObjectsWithASource) {
 }
 
 TEST_F(Store, FilesArePackagedOrReadBackAsStoredBytes) {
-  std::string plain = TempFile("plain.txt", std::string("a\0b", 3));
+  std::string plain = MrvnTestFile("morven", "plain.txt", std::string("a\0b", 3));
   DWORD package = MRVNPASTEFROM(0, doc, plain.c_str());
   ASSERT_NE(package, 0u);
   EXPECT_STREQ(MrvnObjectClass(package), "Package");
-  EXPECT_EQ(BytesOf(package), Stored("Package", plain, std::string("a\0b", 3)));
+  EXPECT_EQ(BytesOf(package), MrvnTestStored("Package", plain, std::string("a\0b", 3)));
 
-  DWORD note = MRVNCREATEOBJECT(doc, Stored("FormidexNote", "", "words").data(), 33, 1);
-  std::string saved = TempFile("note.obj", "");
+  DWORD note = MRVNCREATEOBJECT(doc, MrvnTestStored("FormidexNote", "", "words").data(), 33, 1);
+  std::string saved = MrvnTestFile("morven", "note.obj", "");
   EXPECT_TRUE(MRVNCOPYTO(0, note, saved.c_str()));
   DWORD back = MRVNPASTEFROM(0, doc, saved.c_str());
   EXPECT_STREQ(MrvnObjectClass(back), "FormidexNote");
@@ -256,7 +238,7 @@ TEST_F(Store, TheServerTellsTheClientWhatHappened) {
     EXPECT_EQ(g_notices[i].code, codes[i]);
     EXPECT_EQ(g_notices[i].object, a);
   }
-  EXPECT_EQ(BytesOf(a), Stored("FormidexNote", "renamed", "new"));
+  EXPECT_EQ(BytesOf(a), MrvnTestStored("FormidexNote", "renamed", "new"));
   EXPECT_FALSE(MrvnTestServerEvent(a, 4, nullptr, 0, nullptr));
   EXPECT_FALSE(MrvnTestServerEvent(0x99, MRVN_SAVED, nullptr, 0, nullptr));
 }

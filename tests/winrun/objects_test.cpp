@@ -11,6 +11,7 @@
 #include "outline/restable.h"
 #include "platform/vantor/number.h"
 #include "runtime/array.h"
+#include "tests/morven/objbytes.h"
 #include "tests/winrun/winrun_fixture.h"
 
 namespace {
@@ -23,14 +24,6 @@ void Pump() {
   }
 }
 
-std::string TempFile(const char* name, const std::string& content) {
-  std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/runobj_" +
-                     std::to_string(getpid()) + "_" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(content.data(), 1, content.size(), f);
-  fclose(f);
-  return path;
-}
 
 typedef std::vector<BYTE> Bytes;
 Bytes HeldBytes(HWND picture) {
@@ -55,7 +48,7 @@ TEST_F(ObjectRunTest, ADroppedFileIsPackagedAndTheApplicationSeesAnyEdit) {
   HWND picture = RunGetControlWindow(Handle(form), AttrGetDlgItem(pic));
   ASSERT_TRUE(picture);
   EXPECT_TRUE(GetWindowLong(picture, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-  std::string one = TempFile("one.txt", "one"), two = TempFile("two.txt", "two");
+  std::string one = MrvnTestFile("runobj", "one.txt", "one"), two = MrvnTestFile("runobj", "two.txt", "two");
   RECT r = TstWindowRect(picture);
   int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
   ASSERT_EQ(TstDropFiles(x, y, {one, two}), picture);
@@ -103,7 +96,7 @@ TEST_F(ObjectRunTest, AnObjectStoredInTheOutlineShowsInTheForm) {
 // unknown name runs nothing; the empty name runs the first, whose program is missing), and the
 // document's linked and active objects.
 TEST_F(ObjectRunTest, TheObjectBuiltinsListInsertAndRunVerbs) {
-  std::string file = TempFile("doc.txt", "contents");
+  std::string file = MrvnTestFile("runobj", "doc.txt", "contents");
   HITEM frm = Window(ITYP_FormWindow, "frmMain");
   HITEM pic = Child(frm, ITYP_Pict, "picDoc", {{ITYP_PictEditable, "Yes"}});
   HITEM servers = Var(ITYP_StringVar, "aServers[51]"), verbs = Var(ITYP_StringVar, "aVerbs[1]");
