@@ -174,8 +174,13 @@ TEST_F(ObjectCommands, PasteNeedsOneObjectItemAndTheRightKindOnTheClipboard) {
   EdcSelectItem(other, TRUE, TRUE, FALSE, 0);
   EXPECT_FALSE(OleCanPasteObject(0, 1));
   EXPECT_FALSE(OlePasteObject(0, 1));
-  // Edit Paste of the frame takes the object into the one selected picture
+  // Edit Paste of the frame takes the object into the one selected picture; an included picture
+  // never counts as an object item
   EdcSelectItem(logo, TRUE, TRUE, TRUE, 0);
+  OutlSetIncluded(logo, TRUE);
+  EXPECT_FALSE(OleCurItemIsObjectItem(0));
+  EXPECT_FALSE(OleCanPasteObject(0, 1));
+  OutlSetIncluded(logo, FALSE);
   EdcPaste(OedFrameWindow());
   EXPECT_EQ(SendMessage(WindowOf(logo), PCM_GETKIND, 0, 0), PIC_OBJECT);
   EXPECT_EQ(FileName(logo), "Formidex Note");
