@@ -14,6 +14,7 @@
 #include "builtins/strings.h"
 #include "builtins/sysui.h"
 #include "builtins/window.h"
+#include "platform/morven/morven.h"
 #include "platform/vantor/number.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -488,17 +489,27 @@ BYTE* KorPicGetDescription(WORD window, HSTRING* out, const BYTE* maxArg, BYTE* 
   if (!KorStoreString(out, std::string(text.data(), strnlen(text.data(), (size_t)n)))) return KorNumberResult(r, 0);
   return KorNumberResult(r, n);
 }
-// The content's bytes when it has the kind asked for; a bitmap asked for as an object is refused
-// here, since the static-object header has no maker in this run time.
+// The content's bytes when it has the kind asked for; a bitmap asked for as an object comes after
+// the object store's static-object header.
 BYTE* KorPicGetString(WORD window, const BYTE* formatArg, HSTRING* out, BYTE* r) {
   HWND w = (HWND)window;
   LONG format = KorLongOf(formatArg);
   if (!HoldsPicture(w) || format < kFormatBitmap || format > kFormatObject) return KorNumberResult(r, 0);
   LONG kind = (LONG)SendMessage(w, kMsgPicKind, 0, 0);
   WORD want = format == kFormatBitmap ? kPicBitmap : format == kFormatIcon ? kPicIcon : kPicObject;
-  DWORD size = kind == want ? (DWORD)SendMessage(w, kMsgPicSize, 0, 0) : 0;
-  std::vector<BYTE> bytes(size ? size : 1, 0);
-  if (size) size = (DWORD)SendMessage(w, kMsgPicBytes, (WPARAM)size, (LPARAM)bytes.data());
+  // A bitmap asked for as an object goes behind a static-object header of the object store.
+  BYTE header[100];
+  int headerSize = 0;
+  DWORD size = 0;
+  if (kind == want || (kind == kPicBitmap && want == kPicObject)) size = (DWORD)SendMessage(w, kMsgPicSize, 0, 0);
+  if (size && kind != want) {
+    headerSize = MRVNCREATESTATICOBJECTHEADER(size, header, sizeof header);
+    if (!headerSize) size = 0;
+  }
+  std::vector<BYTE> bytes(headerSize + size ? headerSize + size : 1, 0);
+  memcpy(bytes.data(), header, (size_t)headerSize);
+  if (size) size = (DWORD)SendMessage(w, kMsgPicBytes, (WPARAM)size, (LPARAM)(bytes.data() + headerSize));
+  if (size) size += (DWORD)headerSize;
   KorClearString(out);
   KorSetVar(out, KorNewBytes(bytes.data(), (LONG)(size ? size : 1)));
   return KorNumberResult(r, KorVar(out) ? (LONG)size : 0);
@@ -757,6 +768,10 @@ WORD KorDlgChooseFont(WORD window, HSTRING* face, BYTE* size, BYTE* enhancement,
 }
 
 }  // namespace
+
+BOOL KorSetWindowPicture(HWND hwnd, WORD flags, const void* data, DWORD size) {
+  return HoldsPicture(hwnd) && g_ui->setPicture(hwnd, flags, data, size, FALSE);
+}
 
 void KorFillSystemUiBuiltins(FARPROC* t) {
   t[225 - 1] = KrnProc(&Sound<225>);

@@ -40,6 +40,9 @@ void KorSetSystemUiHooks(const KorSystemUiHooks* hooks);
 // them) ends the wait and leaves the running code (KorQuit); an action that fails leaves
 // through it too. TRUE when done answered true.
 BOOL KorWaitMessages(UINT ms, bool (*done)(void* ctx), void* ctx);
+// A picture (or picture button) of the engine loaded through the installed hook; FALSE for any
+// other window or without the hook.
+BOOL KorSetWindowPicture(HWND hwnd, WORD flags, const void* data, DWORD size);
 // TRUE while the application's wait cursor (KorWaitCursor) is on.
 BOOL KorWaitCursorIsOn();
 // Turns the application's wait cursor off (KorWaitCursor with FALSE); nothing when it is off.

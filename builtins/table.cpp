@@ -7,6 +7,7 @@
 #include "builtins/aggregates.h"
 #include "builtins/dde.h"
 #include "builtins/edit.h"
+#include "builtins/objects.h"
 #include "builtins/fieldtests.h"
 #include "builtins/listbox.h"
 #include "builtins/lists.h"
@@ -51,6 +52,7 @@ const std::array<FARPROC, KOR_BUILTINS> kTable = [] {
   KorFillFieldTestBuiltins(t.data());
   KorFillTableBuiltins(t.data());
   KorFillEditBuiltins(t.data());
+  KorFillObjectBuiltins(t.data());
   KorFillPrintBuiltins(t.data());
   KorFillDdeBuiltins(t.data());
   KorFillReportBuiltins(t.data());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/chooserint.h"
+#include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/options.h"
 #include "editor/view.h"
@@ -63,6 +64,18 @@ constexpr OedChooserEntry Sep() { return {0, 0, 0, 0, 0, OCK_SEPARATOR, 0}; }
 constexpr OedChooserEntry End(WORD type) { return {type, 0, 0, 0, 0, OCK_GROUP_END, 0}; }
 
 constexpr BYTE NC = OCF_NOT_CLASS, CO = OCF_CLASS_ONLY, ED = OCF_EDITABLE, RO = OCF_READ_ONLY;
+
+// Whether an embedded-object command of the chooser can act on the selected object item.
+static BOOL ObjectCommandAllowed(BYTE kind) {
+  switch (kind) {
+    case OCK_INSERT_OBJECT: case OCK_PASTE_FROM: return OleCurItemIsObjectItem(0);
+    case OCK_PASTE_OBJECT: return OleCanPasteObject(0, 3);
+    case OCK_PASTE_LINK: return OleCanPasteObject(0, 2);
+    case OCK_PASTE_SPECIAL: return OleCanPasteSpecial(0);
+    case OCK_COPY_OBJECT: case OCK_CUT_OBJECT: case OCK_CLEAR_OBJECT: return OleCurItemHasObject(0);
+  }
+  return FALSE;
+}
 
 }  // namespace
 
@@ -570,8 +583,9 @@ HMENU OedBuildChooserMenu(HITEM item, BOOL readOnly) {
       default:
         if (!e.attrItem) break;
         {
-          // The embedded-object commands stay grayed: there is no object library to act with.
-          BOOL gray = e.kind == OCK_UNDO || (e.kind >= OCK_INSERT_OBJECT && e.kind <= OCK_CLEAR_OBJECT);
+          // The embedded-object commands are there when their test allows them.
+          BOOL object = e.kind >= OCK_INSERT_OBJECT && e.kind <= OCK_CLEAR_OBJECT;
+          BOOL gray = e.kind == OCK_UNDO || (object && !ObjectCommandAllowed(e.kind));
           WORD d = CaptionDraw(e.caption, gray);
           g_chooser.draws[d].attrType = e.attrType;
           AppendEntry(lv, i, MF_OWNERDRAW | MF_DISABLED, e.base, d);
@@ -815,6 +829,22 @@ void FileCommand(int i) {
 
 std::vector<std::string> OedChooserFilterPairs(const std::string& list) { return SplitList(list, 18); }
 
+// The embedded-object commands on the selected object item, each when its test allows it.
+static BOOL ObjectCommand(BYTE kind) {
+  HWND owner = OedFrameWindow();
+  switch (kind) {
+    case OCK_INSERT_OBJECT: return OleInsertObject(0, owner, nullptr);
+    case OCK_PASTE_OBJECT: return OlePasteObject(0, 3);
+    case OCK_PASTE_SPECIAL: return OlePasteSpecial(0, owner);
+    case OCK_PASTE_FROM: return OlePasteFrom(0, owner);
+    case OCK_PASTE_LINK: return OlePasteObject(0, 2);
+    case OCK_COPY_OBJECT: return OleCopyCurObject(0, owner, TRUE);
+    case OCK_CUT_OBJECT: return OleCopyCurObject(0, owner, TRUE) && OleClearCurObject(0);
+    case OCK_CLEAR_OBJECT: return OleClearCurObject(0);
+  }
+  return FALSE;
+}
+
 void OedChooserCommand(UINT id) {
   int i = OedChooserEntryOfCommand(id);
   if (i < 0) return;
@@ -832,7 +862,11 @@ void OedChooserCommand(UINT id) {
       if (g_chooser.host) SendMessage(g_chooser.host, OED_HOST_CUSTOM, id - e.base, (LPARAM)g_chooser.item);
       break;
     case OCK_FILE: FileCommand(i); break;
-    default: break;   // value entries act through their fields; object commands stay grayed
+    case OCK_INSERT_OBJECT: case OCK_PASTE_OBJECT: case OCK_PASTE_SPECIAL: case OCK_PASTE_FROM:
+    case OCK_PASTE_LINK: case OCK_COPY_OBJECT: case OCK_CUT_OBJECT: case OCK_CLEAR_OBJECT:
+      if (!ObjectCommandAllowed(e.kind) || !ObjectCommand(e.kind)) MessageBeep(0);
+      break;
+    default: break;   // value entries act through their fields
   }
 }
 

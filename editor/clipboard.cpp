@@ -14,6 +14,7 @@
 #include "appfile/textwrite.h"
 #include "editor/edit.h"
 #include "editor/incfile.h"
+#include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/wob.h"
@@ -26,6 +27,7 @@
 #include "outline/select.h"
 #include "outline/transfer.h"
 #include "outline/tree.h"
+#include "platform/morven/morven.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/resource.h"
@@ -291,16 +293,29 @@ void EdcRefreshPastedIncludes() {
   if (!includes.empty()) OedCloseEmptyViews();
 }
 
-BOOL EdcPasteTransfer(HWND window, BOOL execute, HGLOBAL transfer, int) {
+BOOL EdcPasteTransfer(HWND window, BOOL execute, HGLOBAL transfer, int objectKinds) {
   if (IsFrame(window) && !OutlSelectionParent()) return FALSE;
   HGLOBAL fromText = 0;
+  BOOL object = FALSE;
   if (!transfer) {
     if (!OpenClipboard(OedFrameWindow())) return FALSE;
-    if (IsClipboardFormatAvailable(PrivateFormat())) transfer = GetClipboardData(PrivateFormat());
+    if ((objectKinds & 3) == 2) {
+      // Paste Link takes only a linked object
+    } else if (IsClipboardFormatAvailable(PrivateFormat())) {
+      transfer = GetClipboardData(PrivateFormat());
+    }
     // A transfer outline of another process is not ours to read: its text stands for it.
     if (transfer && !DocTransferOutline(transfer)) transfer = 0;
-    if (!transfer && IsClipboardFormatAvailable(CF_TEXT)) transfer = fromText = DocTransferFromText(GetClipboardData(CF_TEXT));
+    if (!transfer && (objectKinds & 3) != 2 && IsClipboardFormatAvailable(CF_TEXT))
+      transfer = fromText = DocTransferFromText(GetClipboardData(CF_TEXT));
     CloseClipboard();
+    object = !transfer && OleCanPasteObject(0, (WORD)objectKinds);
+  }
+  if (object) {
+    if (!execute) return TRUE;
+    BOOL ok = OlePasteObject(0, (WORD)objectKinds);
+    if (ok) EdcClearUndo();
+    return ok;
   }
   if (!transfer) return FALSE;
   BOOL given = fromText == 0 && transfer != 0 && transfer == g_undo.copy;
@@ -318,8 +333,21 @@ BOOL EdcPasteTransfer(HWND window, BOOL execute, HGLOBAL transfer, int) {
 BOOL EdcCanPaste(HWND window) {
   if (OedEditControl()) return EditTarget(window) && IsClipboardFormatAvailable(CF_TEXT);
   if (!IsFrame(window) || WobIsUserMode()) return FALSE;
-  if (!IsClipboardFormatAvailable(PrivateFormat()) && !IsClipboardFormatAvailable(CF_TEXT)) return FALSE;
+  if (!IsClipboardFormatAvailable(PrivateFormat()) && !IsClipboardFormatAvailable(CF_TEXT) && !OleCanPasteObject(0, 3))
+    return FALSE;
   return EdcPasteTransfer(window, FALSE, 0, 3);
+}
+
+BOOL EdcCanPasteLink(HWND window) {
+  return IsFrame(window) && !OedEditControl() && !WobIsUserMode() && OleCanPasteObject(0, 2);
+}
+
+void EdcPasteLink(HWND window) {
+  if (!EdcCanPasteLink(window)) {
+    MessageBeep(0);
+    return;
+  }
+  EdcPasteTransfer(window, TRUE, 0, 2);
 }
 
 void EdcPaste(HWND window) {
@@ -364,6 +392,11 @@ void EdcUpdateEditMenu(HWND window, HMENU menu) {
   set(IDM_CLEAR, EdcCanCutCopy(window, TRUE));
   set(IDM_COPY, EdcCanCutCopy(window, FALSE));
   set(IDM_PASTE, EdcCanPaste(window));
+  set(IDM_PASTELINK, EdcCanPasteLink(window));
+  set(IDM_PASTEFROM, OleCurItemIsObjectItem(0));
+  set(IDM_INSERTOBJECT, OleCurItemIsObjectItem(0));
+  set(IDM_PASTESPECIAL, OleCanPasteSpecial(0));
+  set(IDM_LINKS, MRVNHASLINKEDOBJECTS(OedObjectClient()));
   set(IDM_UNDO, EdcCanUndo(window));
   UINT caption = g_undo.last == kOpPaste ? 2736 : g_undo.last == kOpClear ? 2737 : g_undo.last == kOpCut ? 2738
                : OedEditControl() && SendMessage(OedEditControl(), EM_CANUNDO, 0, 0) ? 2739 : 2740;

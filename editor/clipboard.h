@@ -12,9 +12,13 @@ BOOL EdcCanUndo(HWND window);
 void EdcCutCopy(HWND window, BOOL cut);
 void EdcClear(HWND window);
 void EdcPaste(HWND window);
+// Paste Link: a linked object from the clipboard into the selected object item.
+BOOL EdcCanPasteLink(HWND window);
+void EdcPasteLink(HWND window);
 void EdcUndo(HWND window);
 // Pastes (or with execute FALSE only tests) transfer, or the clipboard when transfer is 0: the
-// private format, else CF_TEXT parsed as outline text.
+// private format, else CF_TEXT parsed as outline text, else an object of objectKinds (1 embedded,
+// 2 linked; 2 alone takes only a link) into the selected object item.
 BOOL EdcPasteTransfer(HWND window, BOOL execute, HGLOBAL transfer, int objectKinds);
 // Places transfer next to the last selected item (the undo anchor when undoing), else as its
 // children; the inserted items become the selection.

@@ -18,6 +18,7 @@
 #include "editor/print.h"
 #include "editor/view.h"
 #include "editor/edit.h"
+#include "editor/objects.h"
 #include "editor/find.h"
 #include "editor/incfile.h"
 #include "editor/include.h"
@@ -31,6 +32,7 @@
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/morven/morven.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
@@ -49,8 +51,7 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     400, 401, 402, 403, 405, 406, 407, 408, 602,
-    608, 609, 806, 807, 820, 821, 822, 823,
-    824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 841, 842,
+    608, 609, 806, 807, 824, 837, 841, 842,
 };
 
 BOOL g_tempPositioning;
@@ -272,6 +273,21 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       else if (command == IDM_PASTE) EdcPaste(frame);
       else EdcUndo(frame);
       return 1;
+    case IDM_PASTEFROM:
+    case IDM_PASTESPECIAL:
+    case IDM_INSERTOBJECT:
+    case IDM_PASTELINK: {
+      if (WobIsUserMode()) return 1;
+      BOOL done = command == IDM_PASTEFROM      ? OlePasteFrom(0, frame)
+                  : command == IDM_PASTESPECIAL ? OlePasteSpecial(0, frame)
+                  : command == IDM_INSERTOBJECT ? OleInsertObject(0, frame, nullptr)
+                                                : (EdcPasteLink(frame), TRUE);
+      if (!done) MessageBeep(0);
+      return 1;
+    }
+    case IDM_LINKS:
+      if (!WobIsUserMode() && !MRVNLINKPROPERTIES(frame, OedObjectClient())) MessageBeep(0);
+      return 1;
     case IDM_MOVELEFT:
     case IDM_MOVERIGHT:
     case IDM_MOVEDOWN:
@@ -280,6 +296,11 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (!OedMoveItem(command)) MessageBeep(0);
       return 1;
     case IDM_EXPANDONE: OedExpandCollapse(1); return 1;
+    case IDM_FIRSTVERB + 0: case IDM_FIRSTVERB + 1: case IDM_FIRSTVERB + 2: case IDM_FIRSTVERB + 3:
+    case IDM_FIRSTVERB + 4: case IDM_FIRSTVERB + 5: case IDM_FIRSTVERB + 6: case IDM_FIRSTVERB + 7:
+    case IDM_FIRSTVERB + 8: case IDM_FIRSTVERB + 9:
+      if (!WobIsUserMode()) OleDoCurObjectVerb(0, command, IDM_FIRSTVERB);
+      return 1;
     case IDM_COLLAPSE: OedExpandCollapse(0); return 1;
     case IDM_EXPANDALL: OedExpandCollapse(2); return 1;
     case IDM_COLLAPSEOUTLINE: CollapseOutline(); return 1;

@@ -15,6 +15,7 @@
 #include "editor/edc.h"
 #include "editor/find.h"
 #include "editor/incfile.h"
+#include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/status.h"
 #include "editor/view.h"
@@ -377,6 +378,7 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
   BOOL frozen = FedPositionsFrozen();
   FedSetPositionsFrozen(TRUE);
   if (DocCurRecord()) {
+    OleDeleteAppObjects();   // the objects of the outline that goes
     OedCloseOtherViews(OedMainView());
     OedSetOpening(TRUE);
   }

@@ -15,6 +15,7 @@
 #include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/include.h"
+#include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/wob.h"
@@ -130,6 +131,7 @@ BOOL OedFileSaveAs(int withDialog) {
     MsgBoxId(OedFrameWindow(), 2035, MB_OK | MB_ICONEXCLAMATION, FileTitle(path).c_str());
     return FALSE;
   }
+  OleUpdateObjectsBeforeSave();   // open objects brought up to date first, when the user agrees
   HCURSOR old = SetCursor(LoadCursor(0, IDC_WAIT));
   OedSaveViewLayout(form == kText || form == kIndented);
   if (form == kCompiled) {

@@ -11,6 +11,7 @@
 #include "fed/accframe.h"
 #include "fed/designer.h"
 #include "fed/designops.h"
+#include "fed/picture.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/tableglue.h"
@@ -120,6 +121,7 @@ BOOL FedDeleteItem(HOUTLINE outline, HITEM item) {
   WobOutlineScope in(outline);
   const FedEditorLink* link = FedGetEditorLink();
   if (link && link->notifyViewsOfItem && FedIsCurrentOutline(outline)) link->notifyViewsOfItem(item, 1);
+  OleDeleteWaitingItemObjects(outline, item);
   return OutlDeleteTree(item, FALSE);
 }
 

@@ -115,6 +115,12 @@ BOOL WobApplyPictureFile(HWND hwnd, BOOL fClear) {
   }
   if (!PicSetWindowPicture(hwnd, flags, flags == PIC_NONE ? nullptr : data, size, fClear) && flags != PIC_NONE)
     MsgBoxId(GetParent(hwnd), IDS_PICLOAD, MB_ICONEXCLAMATION | MB_OK, name);
+  // A design window's object belongs to its item: the outline side hears of its changes.
+  if (!WobIsRunMode(hwnd) && SendMessage(hwnd, PCM_GETKIND, 0, 0) == PIC_OBJECT) {
+    DWORD object = (DWORD)SendMessage(hwnd, PCM_GETHANDLE, 0, 0);
+    OleSetObjectFlags(object, OBJ_DESIGN, TRUE);
+    OleSetObjectItem(outline, object, item);
+  }
   if (stored) MemFreeHeadered(stored);
   return TRUE;
 }

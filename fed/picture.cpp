@@ -5,8 +5,8 @@
 // region, its clicks and its destruction.
 // Owns the content records' segment and the program-wide last click. The frame window
 // procedure (paint.cpp), the button procedures (button.cpp) and the picture attributes
-// (pictattr.cpp) call it. Embedded objects belong to the embedded-object layer: here they are
-// refused (kind 16) and their commands answer FALSE.
+// (pictattr.cpp) call it. Embedded objects live in the object store (platform/morven) of the
+// form's object document; their edit commands, drops and verbs are in picobject.cpp.
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +14,7 @@
 #include "fed/paint.h"
 #include "fed/picture.h"
 #include "fed/realize.h"
+#include "platform/morven/morven.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
 #include "shell/subheap.h"
@@ -200,12 +201,14 @@ DWORD PicContentTransparent(WORD record) {
 
 DWORD PicContentSize(WORD record) {
   BYTE* r = Rec(record);
+  if (PicContentHasObject(record)) return MRVNGETOBJECTSIZE(GetDword(r, PCO_OBJECT));
   if (!r || Kind(r) != PIC_BITMAP || !GetWord(r, PCO_HANDLE)) return 0;
   return PicDibFileImageSize(GetWord(r, PCO_HANDLE));
 }
 
 DWORD PicContentBytes(WORD record, BYTE* buffer, DWORD size) {
   BYTE* r = Rec(record);
+  if (PicContentHasObject(record)) return MRVNGETOBJECTBYTES(GetDword(r, PCO_OBJECT), buffer, size);
   if (!r || Kind(r) != PIC_BITMAP || !GetWord(r, PCO_HANDLE)) return 0;
   return PicDibToFileImage(GetWord(r, PCO_HANDLE), buffer, size);
 }
@@ -217,16 +220,48 @@ void PicContentReleaseBitmap(WORD record) {
   PicDibSetCaching(GetWord(r, PCO_HANDLE), TRUE);
 }
 
-int PicContentDescription(WORD, char* buffer, int size) {
+int PicContentDescription(WORD record, char* buffer, int size) {
   if (buffer && size > 0) buffer[0] = 0;
-  return 0;
+  if (!PicContentHasObject(record)) return 0;
+  return MRVNGETOBJECTDESCRIPTION(GetDword(Rec(record), PCO_OBJECT), buffer, size);
+}
+
+BOOL PicContentObjectBounds(HWND hwnd, WORD record) {
+  BYTE* r = Rec(record);
+  RECT b;
+  if (!PicContentHasObject(record) || !MRVNQUERYBOUNDS(GetDword(r, PCO_OBJECT), &b)) return FALSE;
+  // MM_HIMETRIC (0.01 mm) to the window's device pixels
+  HDC hdc = GetDC(hwnd);
+  int dpiX = GetDeviceCaps(hdc, LOGPIXELSX), dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
+  ReleaseDC(hwnd, hdc);
+  r = Rec(record);
+  SetWord(r, PCO_WIDTH, (WORD)((long)(b.right - b.left) * dpiX / 2540));
+  SetWord(r, PCO_HEIGHT, (WORD)((long)(b.bottom - b.top) * dpiY / 2540));
+  return TRUE;
 }
 
 BOOL PicContentCanEdit(HWND picture, WORD record, UINT command) {
   if (!(SendMessage(picture, FGM_GETSTYLE, 0, 0) & FBS_EDITABLE)) return FALSE;
   BYTE* r = Rec(record);
-  // Clear is ours; the other edit commands need the embedded-object layer.
-  return command == 771 && r && GetWord(r, PCO_KIND) != PIC_NONE && PicContentPresent(record);
+  int kind = r ? (int)Kind(r) : (int)PIC_NONE;
+  switch (command) {
+    case 768:
+    case 769:
+    case 777:
+      return PicContentHasObject(record) || (kind == PIC_BITMAP && PicContentPresent(record));
+    case 773:
+    case 775:
+      return TRUE;
+    case 770:
+      return MRVNCANPASTEEMBEDDEDOBJECT() || MRVNCANPASTELINKEDOBJECT();
+    case 776:
+      return MRVNCANPASTELINKEDOBJECT();
+    case 778:
+      return MRVNCANPASTESPECIAL();
+    case 771:
+      return r && GetWord(r, PCO_KIND) != PIC_NONE && PicContentPresent(record);
+  }
+  return FALSE;
 }
 
 WORD PicRecordOf(HWND hwnd) {
@@ -240,9 +275,12 @@ void PicClearContents(HWND hwnd, WORD record, BOOL fNotify) {
   BYTE* r = Rec(record);
   if (!r) return;
   WORD k = Kind(r), h = GetWord(r, PCO_HANDLE);
+  DWORD object = GetDword(r, PCO_OBJECT);
   if (k == PIC_ICON && h) DestroyIcon(h);
   if (k == PIC_BITMAP && h) PicDibFree(h);
+  if (object) MRVNDELETEOBJECT(object);
   r = Rec(record);
+  SetDword(r, PCO_OBJECT, 0);
   SetWord(r, PCO_HANDLE, 0);
   SetWord(r, PCO_WIDTH, 0);
   SetWord(r, PCO_HEIGHT, 0);
@@ -253,12 +291,33 @@ void PicClearContents(HWND hwnd, WORD record, BOOL fNotify) {
 BOOL PicSetContents(HWND hwnd, WORD record, const void* data, DWORD size, WORD flags) {
   BYTE* r = Rec(record);
   if (!r) return FALSE;
-  BOOL hadPalette = Kind(r) == PIC_BITMAP && PicDibPalette(GetWord(r, PCO_HANDLE));
-  PicClearContents(hwnd, record, FALSE);
-  WORD kind = data ? (WORD)(flags & PIC_KINDMASK) : (WORD)PIC_NONE;
+  BOOL hadPalette = (Kind(r) == PIC_BITMAP && PicDibPalette(GetWord(r, PCO_HANDLE))) || PicContentHasObject(record);
   WORD source = flags & (PIC_FILE | PIC_MEMORY | PIC_EXISTING);
+  WORD kind = data ? (WORD)(flags & PIC_KINDMASK) : (WORD)PIC_NONE;
+  if (kind == PIC_OBJECT && source == PIC_EXISTING && GetDword(r, PCO_OBJECT) == (DWORD)(uintptr_t)data)
+    SetDword(r, PCO_OBJECT, 0);   // the object it already holds stays alive
+  PicClearContents(hwnd, record, FALSE);
   WORD handle = 0;
   int w = 0, h = 0;
+  if (kind == PIC_OBJECT) {
+    DWORD object = 0;
+    DWORD doc = PicObjectDocument(hwnd);
+    if (source == PIC_EXISTING) object = (DWORD)(uintptr_t)data;
+    else if (doc && source == PIC_FILE) object = MRVNPASTEFROM(0, doc, (LPCSTR)data);
+    else if (doc && source == PIC_MEMORY) object = MRVNCREATEOBJECT(doc, (const BYTE*)data, size, 1);
+    if (!object) kind = PIC_NONE;
+    r = Rec(record);
+    SetWord(r, PCO_KIND, kind);
+    SetDword(r, PCO_OBJECT, object);
+    if (!object) return FALSE;
+    if (source != PIC_EXISTING) {
+      MRVNSETLONG(object, 0, (LONG)(uintptr_t)hwnd);
+      MRVNUPDATEOBJECT(object);
+    }
+    PicContentObjectBounds(hwnd, record);
+    FedPaletteNotify(hwnd, hadPalette ? 4 : 1);
+    return TRUE;
+  }
   if (kind == PIC_ICON) {
     if (source == PIC_FILE) handle = PicLoadIconFile(FedInstance(), (LPCSTR)data, &w, &h);
     else if (source == PIC_MEMORY) handle = PicLoadIconImage(FedInstance(), (const BYTE*)data, size, &w, &h);
@@ -319,7 +378,7 @@ RECT PicFitRect(WORD record, const RECT* rc, int factor) {
 void PicDrawContents(HWND hwnd, WORD record, HDC hdc, HBRUSH brush, const RECT* rect, BOOL fPrinting,
                      BOOL fDisabledLook, int image) {
   BYTE* r = Rec(record);
-  if (!r || !PicContentPresent(record) || Kind(r) == PIC_OBJECT) {
+  if (!r || !PicContentPresent(record)) {
     if (brush && !fPrinting) FillRect(hdc, rect, brush);
     return;
   }
@@ -332,6 +391,12 @@ void PicDrawContents(HWND hwnd, WORD record, HDC hdc, HBRUSH brush, const RECT* 
   RECT img = PicFitRect(record, rect, factor);
   int dw = img.right - img.left, dh = img.bottom - img.top;
   WORD handle = GetWord(r, PCO_HANDLE);
+  if (Kind(r) == PIC_OBJECT) {
+    // our objects draw themselves as a drawing: the rectangle is filled first
+    if (brush && !fPrinting) FillRect(hdc, rect, brush);
+    MRVNDRAWOBJECTSUBST(GetDword(r, PCO_OBJECT), hdc, &img, 0);
+    return;
+  }
   if (Kind(r) == PIC_ICON) {
     int w = GetWord(r, PCO_WIDTH), h = GetWord(r, PCO_HEIGHT);
     HDC mem = CreateCompatibleDC(hdc);
@@ -371,11 +436,36 @@ void PicDrawContents(HWND hwnd, WORD record, HDC hdc, HBRUSH brush, const RECT* 
   }
 }
 
+// The palette of an object without one of its own: the 16 standard VGA colours, light grey at
+// index 1. The asker deletes it.
+static HPALETTE DefaultObjectPalette() {
+  static const BYTE kColors[16][3] = {
+      {0, 0, 0},     {192, 192, 192}, {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},
+      {128, 0, 128}, {0, 128, 128},   {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
+      {0, 0, 255},   {255, 0, 255},   {0, 255, 255}, {255, 255, 255},
+  };
+  BYTE block[4 + 16 * 4];
+  SetWord(block, 0, 0x300);
+  SetWord(block, 2, 16);
+  for (int i = 0; i < 16; i++) {
+    block[4 + 4 * i] = kColors[i][0];
+    block[5 + 4 * i] = kColors[i][1];
+    block[6 + 4 * i] = kColors[i][2];
+    block[7 + 4 * i] = 0;
+  }
+  return CreatePalette((const LOGPALETTE*)block);
+}
+
 HPALETTE PicGetPalette(WORD record, BOOL* fCopy) {
   if (fCopy) *fCopy = FALSE;
   BYTE* r = Rec(record);
   if (!r || !FedPalettesOn()) return 0;
   if (Kind(r) == PIC_BITMAP) return PicDibPalette(GetWord(r, PCO_HANDLE));
+  if (PicContentHasObject(record)) {
+    if (fCopy) *fCopy = TRUE;
+    HPALETTE copy = MRVNGETPALETTECOPY(GetDword(r, PCO_OBJECT));
+    return copy ? copy : DefaultObjectPalette();
+  }
   return 0;
 }
 
@@ -413,6 +503,9 @@ BOOL PicCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
         break;
       case PCM_SETSTYLE:
         make = button && wParam != 2;
+        break;
+      case PCM_EDIT:
+        make = !button && (wParam == 770 || wParam == 773 || wParam == 775 || wParam == 776 || wParam == 778);
         break;
     }
     if (!make) {
@@ -474,14 +567,13 @@ BOOL PicCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
       *result = (LRESULT)PicContentBytes(record, (BYTE*)lParam, wParam);
       return TRUE;
     case PCM_EDIT:
-      if (wParam == 771 && PicContentCanEdit(hwnd, record, 771)) {
-        PicClearContents(hwnd, record, TRUE);
-        PicContentSetWord28(record, 1);
-        Redraw(hwnd, TRUE);
-        if (HWND parent = GetParent(hwnd))
-          SendMessage(parent, WM_COMMAND, GetDlgCtrlID(hwnd), MAKELONG(hwnd, PCN_CHANGED));
-        *result = TRUE;
-      }
+      *result = !button && PicEditCommand(hwnd, record, wParam);
+      return TRUE;
+    case PCM_VERB:
+      *result = PicRunVerb(hwnd, record, (int)wParam);
+      return TRUE;
+    case PCM_BOUNDS:
+      *result = PicContentObjectBounds(hwnd, record);
       return TRUE;
     case PCM_SETCHANGED:
       PicContentSetWord28(record, wParam);
@@ -503,7 +595,7 @@ BOOL PicCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
       *result = PicContentSetWord30(hwnd, record, wParam);
       return TRUE;
   }
-  return TRUE;   // object commands (1576, 1584, 1585): no embedded objects here
+  return TRUE;   // 1576 has no answer of its own
 }
 
 // ---- the picture window ----------------------------------------------------------------
@@ -553,13 +645,28 @@ BOOL PicWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
       RECT in = InnerRect(hwnd);
       int ring = FedBorderGeometry((DWORD)SendMessage(hwnd, FGM_GETSTYLE, 0, 0)).thickness;
       g.lastClick = {(short)LOWORD(lParam) - in.left - ring, (short)HIWORD(lParam) - in.top - ring};
-      if (SendMessage(hwnd, FGM_GETSTYLE, 0, 0) & FBS_EDITABLE) SetFocus(hwnd);
+      if (SendMessage(hwnd, FGM_GETSTYLE, 0, 0) & FBS_EDITABLE) {
+        SetFocus(hwnd);
+        if (msg == WM_LBUTTONDBLCLK && PicContentHasObject(PicRecordOf(hwnd))) PicRunVerb(hwnd, PicRecordOf(hwnd), 0);
+      }
       if (HWND parent = GetParent(hwnd))
         SendMessage(parent, WM_COMMAND, GetDlgCtrlID(hwnd),
                     MAKELONG(hwnd, msg == WM_LBUTTONDOWN ? PCN_CLICK : PCN_DBLCLK));
       *result = 0;
       return TRUE;
     }
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR: {
+      *result = PicEditCommand(hwnd, PicRecordOf(hwnd), msg);
+      return TRUE;
+    }
+    case WM_DROPFILES:
+      PicDropFiles(hwnd, (HDROP)wParam);
+      DragFinish((HDROP)wParam);
+      *result = 0;
+      return TRUE;
     case PCM_CLICKPOS:
       *result = MAKELONG(g.lastClick.x, g.lastClick.y);
       return TRUE;

@@ -155,6 +155,64 @@ BOOL PicWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
 // The last click on any picture, relative to its inner origin.
 POINT PicLastClick();
 
+// ---- embedded objects (picobject.cpp) ----------------------------------------------------
+// The program's object document, handed to the engine through slot 36 (0 removes it).
+void WobSetObjectDocument(DWORD doc);
+// Registers a client of the object store whose callback is WobObjectNotify and makes its
+// document the engine's; the client handle, 0 when refused.
+DWORD WobRegisterObjectClient(LPCSTR docName, LPCSTR module, LPCSTR product);
+// The program's notification callback: codes outside 0-3 are ignored; objects of the development
+// environment's commands (flag 4) go to the design side's procedure, the others to
+// OleRunObjectNotify. The answer is TRUE.
+LONG WobObjectNotify(int code, DWORD object, LPARAM data);
+typedef BOOL (*WOBOBJECTNOTIFYPROC)(DWORD object, int code);
+void WobSetDesignObjectNotify(WOBOBJECTNOTIFYPROC proc);
+// The form's object document through hook slot 36 (0: none, and the object commands do nothing).
+DWORD PicObjectDocument(HWND hwnd);
+// The object's bounds as the picture's natural size in device pixels.
+BOOL PicContentObjectBounds(HWND hwnd, WORD record);
+// A new object of the class (0: the user picks one) as the picture's contents, bound to it and
+// waiting for its data (flag 2).
+BOOL PicContentInsertObject(HWND hwnd, LPCSTR className);
+// The edit commands of editable pictures (768-778): TRUE when carried out; a change sets the
+// changed flag and tells the parent (1027).
+BOOL PicEditCommand(HWND hwnd, WORD record, UINT command);
+BOOL PicRunVerb(HWND hwnd, WORD record, int verb);
+// Exactly one dropped file becomes a packaged object.
+BOOL PicDropFiles(HWND hwnd, HANDLE drop);
+
+// The program's four longs in an object: 0 the showing window, 4 flags, 8 the item, 12 its outline.
+enum : WORD { OBJ_WAITING = 2, OBJ_DESIGN = 4 };
+void OleSetObjectWindow(DWORD object, HWND hwnd);
+HWND OleGetObjectWindow(DWORD object);
+void OleSetObjectFlags(DWORD object, WORD bits, BOOL fSet);
+BOOL OleTestObjectFlags(DWORD object, WORD bits);
+void OleSetObjectItem(HOUTLINE outline, DWORD object, HITEM item);   // 8 and 12
+void OleBindObject(HOUTLINE outline, DWORD object, HITEM item);      // and 0 when the item has a window
+HITEM OleGetObjectItem(DWORD object);
+HOUTLINE OleGetObjectOutline(DWORD object);
+BOOL OleDeleteItemObject(DWORD object);        // only an object that names an item
+DWORD OleFindWindowObject(HWND hwnd, WORD bits);
+BOOL OleDeleteWindowObjects(HWND hwnd);        // its objects still waiting for data
+// An item that goes takes its objects that still wait for data along.
+void OleDeleteWaitingItemObjects(HOUTLINE outline, HITEM item);
+// Repaints a picture whose object changed (in user mode also the changed flag and 0x403).
+void OlePictureChanged(HWND picture);
+// The library's notifications for objects of running applications.
+BOOL OleRunObjectNotify(DWORD object, int code);
+// The focus picture's verbs and the Edit menu's object entry.
+BOOL OleDoFocusVerb(UINT commandId, UINT baseId);
+BOOL OleSetFocusMenuState(HMENU menu, int entry, UINT firstId, UINT lastId);
+int OleObjectMenuText(HWND hwnd, char* buffer, int maxLength);
+BOOL OleHasLinkedObjects(DWORD doc);
+BOOL OleLinkProperties(HWND hwnd, DWORD doc);
+// Active objects showing in the window or its children (any window for 0).
+BOOL OleAnyActiveObject(HWND hwnd, DWORD doc);
+BOOL OleUpdateObjects(HWND hwnd, DWORD doc);
+// The object's bytes into the current outline's resource for the item (a picture: its File Name),
+// kind 5 with the long 32; string 2748 when memory runs out.
+BOOL OleSaveObjectToOutline(HITEM item, DWORD object);
+
 // ---- picture attributes of items ---------------------------------------------------------
 WORD PicFileKind(LPCSTR fileName, LPCSTR* extension, BOOL fPictureControl);
 BOOL PicSetWindowPicture(HWND hwnd, WORD flags, const void* data, DWORD size, BOOL fClear);

@@ -57,9 +57,10 @@ BOOL DeliverToActions(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
     if (!target) return FALSE;
   }
   // The drop built-ins read the drop while the action runs (the dispatcher keeps it); then the
-  // drop is finished here, pictures' too (no picture reads a drop of its own).
+  // drop is finished here, unless no action took it and a picture packages it itself.
   LONG answer = WobSendAppMessage(target, msg, wParam, lParam);
-  if (msg == WM_DROPFILES) DragFinish((HDROP)wParam);
+  if (msg == WM_DROPFILES && (answer != RUN_NOT_HANDLED || WobGetObjType(hwnd) != kObjPicture))
+    DragFinish((HDROP)wParam);
   if (answer != RUN_NOT_HANDLED) {
     *result = answer;
     return TRUE;

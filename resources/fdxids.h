@@ -179,6 +179,8 @@
 #define IDM_PASTESPECIAL      821
 #define IDM_LINKS             822
 #define IDM_INSERTOBJECT      823
+#define IDM_FIRSTVERB         825   // the object verbs, 825-834
+#define IDM_PASTELINK         836
 #define IDM_PRESERVETOOL      837
 #define IDM_TOOLBAR           839
 #define IDM_DBBROWSER         840

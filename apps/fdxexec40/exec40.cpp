@@ -20,6 +20,7 @@
 #include "compiler/syscat.h"
 #include "fed/fed.h"
 #include "fed/menus.h"
+#include "fed/picture.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -129,6 +130,8 @@ bool StartWindowEngine() {
   WNDCLASS tableClass;
   if (!GetClassInfo(instance, "Fdx:Table", &tableClass) && !TblRegisterTableClasses(instance, 0)) return false;
   WobSetTableKindTest(TableWindowKind);
+  // the embedded objects of the application's pictures
+  if (!WobRegisterObjectClient("(untitled)", "FDXEXEC40", "Formidex")) return false;
   FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
   RunSetControlHooks(WobControlHooks());
   static const KorWindowHooks kWindowBuiltins = [] {

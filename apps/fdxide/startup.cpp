@@ -41,6 +41,7 @@
 #include "editor/inc.h"
 #include "editor/incdb.h"
 #include "editor/include.h"
+#include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/options.h"
 #include "editor/prefs.h"
@@ -130,7 +131,6 @@ HICON g_icons[16];
 UINT g_clipFormat;
 int g_slowAnimate, g_grid, g_gridShow;
 DWORD g_objectClient;
-FARPROC g_notifyInstance;
 HGLOBAL g_itemTypes;
 void* g_itemTypesData;
 HGLOBAL g_countries;
@@ -487,9 +487,6 @@ BOOL RegisterSimpleClass(LPCSTR name, UINT style, WNDPROC proc, int extra, HICON
   return RegisterClass(&wc) != 0;
 }
 
-LONG ObjectNotify(int, DWORD, LPARAM) { return 0; }
-
-
 }  // namespace
 
 HINSTANCE MaiInstance() { return g_instance; }
@@ -582,21 +579,16 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
 }
 
 BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
-  MrvnClientRecord record = {};
-  lstrcpyn((LPSTR)record.bytes + mcrDocName, g_untitled, 128);
-  lstrcpyn((LPSTR)record.bytes + mcrModuleName, g_module, 80);
-  lstrcpyn((LPSTR)record.bytes + mcrProduct, g_product, 40);
-  lstrcpyn((LPSTR)record.bytes + mcrProduct2, g_product, 48);
-  SetWord(record.bytes, mcrVersion, 16);
-  g_notifyInstance = MakeProcInstance(KrnProc(&ObjectNotify), g_instance);
-  record.notify = KrnProcAs<LONG(int, DWORD, LPARAM)>(g_notifyInstance);
-  g_objectClient = MRVNREGISTERCLIENT(&record);
+  // The object store's client; its callback is the engine's notification routing.
+  g_objectClient = WobRegisterObjectClient(g_untitled, g_module, g_product);
   if (!g_objectClient) return Failed("embedded-object client");
   OedSetObjectClient(g_objectClient);
 
   // The maker's control library first: the engine derives its "Tv" classes from it.
   if (!PlxStartup(g_instance)) return Failed("control library");
   if (!FedStartup(g_instance, hPrevInstance, 0) || !WobInitialize(hPrevInstance != 0)) return Failed("form engine start-up");
+  WobSetObjectDocument(g_objectClient);   // after the engine's start-up, which clears the slots
+  WobSetDesignObjectNotify(OleObjectNotify);
   // The table window's classes (once per program: a later start in the same program finds them);
   // its windows count as engine windows through its kind test.
   WNDCLASS tableClass;
@@ -978,6 +970,7 @@ void MaiShutdown() {
   CmpFreeWorkAreas();
   if (GetModuleUsage(g_instance) <= 1) SymFreeSystemTables();
   // The design windows go before the outline whose items they show.
+  OleDeleteAppObjects();
   OedDestroyDesignWindows();
   FedSetEditorLink(nullptr);
   FedShutdown();
@@ -988,11 +981,10 @@ void MaiShutdown() {
   WobTerminate();
   MaiShowLogo(0);
   DeleteFonts();
+  WobSetObjectDocument(0);
   if (g_objectClient) MRVNUNREGISTERCLIENT(g_objectClient);
   g_objectClient = 0;
   OedSetObjectClient(0);
-  if (g_notifyInstance) FreeProcInstance(g_notifyInstance);
-  g_notifyInstance = 0;
   if (g_itemTypes && GetModuleUsage(g_instance) <= 1) {
     GlobalUnlock(g_itemTypes);
     GlobalFree(g_itemTypes);

@@ -38,6 +38,7 @@ DWORD MRVNREGISTERCLIENT(const MrvnClientRecord* record) {
 BOOL MRVNUNREGISTERCLIENT(DWORD client) {
   for (size_t i = 0; i < g_clients.size(); i++) {
     if (g_clients[i].handle == client) {
+      MrvnDeleteDocument(client);
       g_clients.erase(g_clients.begin() + (long)i);
       return TRUE;
     }
@@ -58,4 +59,10 @@ int MrvnClientCount() { return (int)g_clients.size(); }
 LPCSTR MrvnClientDocName(DWORD client) {
   Client* c = Find(client);
   return c ? (LPCSTR)c->record.bytes + mcrDocName : "";
+}
+
+MRVNNOTIFYPROC MrvnClientNotify(DWORD client) {
+  Client* c = Find(client);
+  if (!c) return nullptr;
+  return c->record.notify ? c->record.notify : [](int, DWORD, LPARAM) -> LONG { return TRUE; };
 }

@@ -200,7 +200,7 @@ TEST_F(DriverTest, CompiledSamplesKeepTheirHeapBytes) {
   };
   const Case kCases[] = {
       {"mdi.apt", 14666, 0xC2F176ECu},
-      {"gallery.apt", 32537, 0x23BBD837u},
+      {"gallery.apt", 32537, 0x2D5F9014u},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 #include "builtins/lists.h"
 #include "compiler/ctlids.h"
 #include "fed/picture.h"
+#include "platform/morven/morven.h"
 #include "outline/winlookup.h"
 #include "shell/msgbox.h"
 #include "tests/fed/fed_fixture.h"
@@ -33,6 +34,17 @@ typedef std::initializer_list<std::pair<WORD, const char*>> Attrs;
 
 class Gallery : public FedItemTest {
  protected:
+  // The object store's client: the sample's picture of a stored object shows it.
+  void SetUp() override {
+    FedItemTest::SetUp();
+    objects_ = WobRegisterObjectClient("(untitled)", "TEST", "Formidex");
+  }
+  void TearDown() override {
+    WobSetObjectDocument(0);
+    MRVNUNREGISTERCLIENT(objects_);
+    FedItemTest::TearDown();
+  }
+  DWORD objects_ = 0;
   // Position (and size) in inches.
   HITEM Ctl(HITEM window, WORD type, const char* name, const char* title, const char* left, const char* top,
             const char* width = nullptr, const char* height = nullptr, Attrs attrs = {}) {
@@ -169,6 +181,14 @@ class Gallery : public FedItemTest {
     Ctl(p, ITYP_OptButton, "obBars", nullptr, "2.4\"", "1.65\"", "0.6\"", "0.5\"",
         {{ITYP_ButtonStyle, "Radio"}, {ITYP_PictFile2, "gallery\\sixteen.bmp"}});
     Ctl(p, ITYP_PushButton, "pbPlain", "&Plain", "3.2\"", "1.75\"", "1.0\"");
+    // An editable picture that holds an embedded object: its bytes in the outline's resources, its
+    // description as the File Name.
+    HITEM note = Ctl(p, ITYP_Pict, "picNote", nullptr, "3.2\"", "2.02\"", "1.2\"", "0.3\"",
+                     {{ITYP_PictFile, "Formidex Note"}, {ITYP_PictStore, "Internal"}, {ITYP_PictEditable, "Yes"},
+                      {ITYP_PictFit, "Size to Fit"}});
+    DWORD made = MRVNINSERTOBJECT(0, objects_, "FormidexNote", 0, 0);
+    EXPECT_TRUE(OleSaveObjectToOutline(note, made));
+    MRVNDELETEOBJECT(made);
 
     HITEM mdi = Top(ITYP_MDIWindow, "mdiMain", "MDI Window", "0.1\"", "4.9\"", "7.8\"", "3.0\"");
     HITEM contents = OutlFindChild(mdi, ITYP_MDIContents, FALSE);

@@ -613,7 +613,7 @@ TEST_F(PictureWindows, CommandsMakeTheRecordOnlyWhenTheyStoreSomething) {
   EXPECT_FALSE(SendMessage(p, PCM_CANEDIT, 771, 0));
   SendMessage(p, FGM_SETSTYLE, 0, FBS_PICTURE | FBS_EDITABLE);
   EXPECT_TRUE(SendMessage(p, PCM_CANEDIT, 771, 0));
-  EXPECT_FALSE(SendMessage(p, PCM_CANEDIT, 768, 0));   // cut needs the embedded-object layer
+  EXPECT_TRUE(SendMessage(p, PCM_CANEDIT, 768, 0));   // a bitmap is cut as a picture object
   // A button without a picture answers for an empty one.
   HWND b = Control(form, kObjPush, 0, 201);
   EXPECT_EQ(SendMessage(b, PCM_GETKIND, 0, 0), 0xFFFF);

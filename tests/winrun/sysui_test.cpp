@@ -352,6 +352,7 @@ TEST_F(SystemWindowTest, PicturesAndCursorsFromFiles) {
   HITEM loaded = Var(ITYP_BooleanVar, "loaded"), refused = Var(ITYP_BooleanVar, "refused"),
         cursor = Var(ITYP_BooleanVar, "cursor");
   HITEM size = Var(ITYP_NumberVar, "nSize"), again = Var(ITYP_NumberVar, "nAgain"), icon = Var(ITYP_NumberVar, "nIcon");
+  HITEM object = Var(ITYP_NumberVar, "nObject"), u = Var(ITYP_StringVar, "u");
   On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
                         {0, SET, "hOne = KorGetFirstChild(h, TYPE_Picture)"},
                         {0, SET, "hTwo = KorGetNextChild(hOne, TYPE_Picture)"}});
@@ -363,6 +364,7 @@ TEST_F(SystemWindowTest, PicturesAndCursorsFromFiles) {
                   {0, SET, "loaded = KorPicSetFile(hOne, sPath)"},
                   {0, SET, "nSize = KorPicGetString(hOne, 1, s)"},
                   {0, SET, "nIcon = KorPicGetString(hOne, 2, t)"},
+                  {0, SET, "nObject = KorPicGetString(hOne, 3, u)"},
                   {0, SET, "loaded = loaded and KorPicSetString(hTwo, 1, s)"},
                   {0, SET, "nAgain = KorPicGetString(hTwo, 1, t)"},
                   {0, SET, "refused = KorPicSetFile(hOne, sJunk) or KorPicSetFile(hOne, sPath || '.none') or "
@@ -378,6 +380,12 @@ TEST_F(SystemWindowTest, PicturesAndCursorsFromFiles) {
   EXPECT_EQ(Number(again), Number(size));
   EXPECT_EQ(String(t), String(s));
   EXPECT_EQ(Number(icon), "0");   // a bitmap asked for as an icon
+  // a bitmap asked for as an object: behind the object store's static-object header
+  BYTE header[100];
+  int headerSize = MRVNCREATESTATICOBJECTHEADER((DWORD)std::stol(Number(size)), header, sizeof header);
+  ASSERT_GT(headerSize, 0);
+  EXPECT_EQ(std::stol(Number(object)), std::stol(Number(size)) + headerSize);
+  EXPECT_EQ(String(u).substr(0, 4), "MRVO");
   EXPECT_FALSE(Truth(refused));
   ASSERT_TRUE(Truth(cursor));
   HANDLE held = GetProp(Handle(h), "FedWindowCursor");

@@ -20,9 +20,11 @@
 #include "builtins/window.h"
 #include "fed/fed.h"
 #include "fed/input.h"
+#include "fed/picture.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
+#include "platform/morven/morven.h"
 #include "platform/pellix/pellix.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
@@ -94,6 +96,7 @@ class WindowRunTest : public RunOutlineTest {
     KorSetWindowHooks(&hooks_);
     WobInstallServiceBuiltinHooks(TRUE);
     RunSetUserModeHooks(WobUserModeHooks());
+    objectClient_ = WobRegisterObjectClient("(untitled)", "TEST", "Formidex");
   }
   void TearDown() override {
     if (RunIsUserMode()) {
@@ -101,6 +104,8 @@ class WindowRunTest : public RunOutlineTest {
       RunEndUserMode();
     }
     RunSetUserModeHooks(nullptr);
+    WobSetObjectDocument(0);
+    MRVNUNREGISTERCLIENT(objectClient_);
     KorSetWindowHooks(nullptr);
     WobInstallServiceBuiltinHooks(FALSE);
     RunSetControlHooks(nullptr);
@@ -162,6 +167,7 @@ class WindowRunTest : public RunOutlineTest {
     RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
   }
   KorWindowHooks hooks_ = {};
+  DWORD objectClient_ = 0;   // the object store's client of the run (its document is the engine's)
 };
 
 }  // namespace
