@@ -28,6 +28,7 @@
 #include "fed/fed.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
+#include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -49,7 +50,7 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     400, 401, 402, 403, 405, 406, 407, 408, 602,
-    608, 609, 806, 807, 820, 821, 822, 823,
+    608, 609, 820, 821, 822, 823,
     824, 825, 826, 827, 828, 829, 830, 831, 832, 833, 834, 836, 837, 841, 842,
 };
 
@@ -279,6 +280,11 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (WobIsUserMode()) return 1;
       if (!OedMoveItem(command)) MessageBeep(0);
       return 1;
+    case IDM_BRINGFRONT:
+    case IDM_SENDBACK:
+      if (WobIsUserMode()) return 1;
+      if (!EdcMoveSelectionFrontBack(DocGetCurrent(), command == IDM_SENDBACK)) MessageBeep(0);
+      return 1;
     case IDM_EXPANDONE: OedExpandCollapse(1); return 1;
     case IDM_COLLAPSE: OedExpandCollapse(0); return 1;
     case IDM_EXPANDALL: OedExpandCollapse(2); return 1;
@@ -426,8 +432,12 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_MOVELEFT, IDM_MOVERIGHT,
                   IDM_MOVEDOWN, IDM_MOVEUP, IDM_OPTIONSBOX, IDM_TOOLPALETTE, IDM_LIBBROWSER,
                   IDM_DBBROWSER, IDM_TEMPPOS, IDM_CHANGE, IDM_SHOWWINDOW, IDM_HIDEWINDOW,
-                  IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMPILE})
+                  IDM_COMPILE})
     Gray(menu, id, X);
+  BOOL front = FALSE, back = FALSE;
+  if (!X) EdcCanMoveSelection(DocGetCurrent(), &front, &back);
+  Gray(menu, IDM_BRINGFRONT, !front);
+  Gray(menu, IDM_SENDBACK, !back);
   Gray(menu, IDM_ALIGNGRID, X || !FedCanArrangeCommand(IDM_ALIGNGRID));
   Gray(menu, IDM_INSERTLINE, X || !OedCanInsertLine(first));
   Gray(menu, IDM_COMMENT, X || !OedCanCommentItems(TRUE));
