@@ -518,4 +518,15 @@ TEST_F(FrontBack, OutlineBuiltinsMoveTheSelectionToTheFrontOrBack) {
   EXPECT_FALSE(back(current));
   EXPECT_EQ(Order(), "CBA");
   EXPECT_TRUE(g_boxes.empty());
+
+  // The tab order's relink, with another outline current meanwhile: A becomes the first child.
+  HOUTLINE other = DocNew(0, TRUE, FALSE);
+  ASSERT_NE(other, 0);
+  DocSetCurrent(other);
+  EXPECT_TRUE(EdcMoveItemAfter((HOUTLINE)current, 0, DocInOutline((HOUTLINE)current, [&] { return Frame('A'); })));
+  EXPECT_EQ(DocGetCurrent(), other);
+  DocSetCurrent((HOUTLINE)current);
+  DocFree(other);
+  DocSetCurrent((HOUTLINE)current);
+  EXPECT_EQ(OutlGetFirstChildRaw(contents_), Frame('A'));
 }
