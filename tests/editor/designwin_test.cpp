@@ -318,24 +318,12 @@ TEST_F(DesignWindows, OutlineBuiltinsDriveTheDesignerOnItsWindows) {
 
 namespace {
 
-std::vector<std::string> g_boxes;
-int NoteBox(HWND, LPCSTR text, LPCSTR, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return IDOK;
-}
-
 // Three overlapping frames drawn on frmCustomer with the Frame tool, told apart by where they lie
 // (A leftmost): appended to the form's contents in the order A, B, C.
 class FrontBack : public DesignWindows {
  protected:
-  void SetUp() override {
-    DesignWindows::SetUp();
-    prev_ = MsgSetBoxProc(NoteBox);
-    g_boxes.clear();
-  }
   void TearDown() override {
     DocTransferSetPasteLimit(-1);
-    MsgSetBoxProc(prev_);
     DesignWindows::TearDown();
   }
   void Draw() {
@@ -351,6 +339,7 @@ class FrontBack : public DesignWindows {
     }
     FedSelectTool(kObjToolPointer, 0, TRUE);
     ASSERT_EQ(Order(), "ABC");
+    Boxes().clear();
   }
   // The frames of the contents in their order, each by its window's place.
   std::string Order() {
@@ -395,7 +384,6 @@ class FrontBack : public DesignWindows {
   }
   HITEM formItem_ = 0, contents_ = 0;
   HWND form_ = 0;
-  MsgBoxProc prev_ = nullptr;
 };
 
 std::string BoxText(UINT id) {
@@ -445,7 +433,7 @@ TEST_F(FrontBack, CommandsRestackTheSelectedGraphicsAndKeepThemSelected) {
       EXPECT_TRUE(WobIsSelected(WindowOf(Frame(n)))) << n;
     }
   }
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
 }
 
 // A push button among the selection grays both and the commands leave everything in place; a
@@ -484,8 +472,8 @@ TEST_F(FrontBack, PushButtonsGrayTheCommandsAndAFailedPasteLosesNothing) {
   DocTransferSetPasteLimit(-1);
   EXPECT_EQ(Order(), "BCA");
   EXPECT_EQ(Stacking(), "ACB");
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0], BoxText(2102));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], BoxText(2102));
   EXPECT_TRUE(OutlIsSelected(Frame('C')));
 }
 
@@ -517,7 +505,7 @@ TEST_F(FrontBack, OutlineBuiltinsMoveTheSelectionToTheFrontOrBack) {
   EXPECT_FALSE(front(current));
   EXPECT_FALSE(back(current));
   EXPECT_EQ(Order(), "CBA");
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(Boxes().empty());
 
   // The tab order's relink, with another outline current meanwhile: A becomes the first child.
   HOUTLINE other = DocNew(0, TRUE, FALSE);
