@@ -282,7 +282,8 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       return 1;
     case IDM_BRINGFRONT:
     case IDM_SENDBACK:
-      if (WobIsUserMode()) return 1;
+      // What is typed in a line goes in before its item may be moved.
+      if (WobIsUserMode() || !EdcCommitPendingEdit(FALSE)) return 1;
       if (!EdcMoveSelectionFrontBack(DocGetCurrent(), command == IDM_SENDBACK)) MessageBeep(0);
       return 1;
     case IDM_EXPANDONE: OedExpandCollapse(1); return 1;
