@@ -29,6 +29,7 @@
 #include "fed/fed.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
+#include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -51,7 +52,7 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     400, 401, 402, 403, 405, 406, 407, 408, 602,
-    608, 609, 806, 807, 824, 837, 841, 842,
+    608, 609, 824, 837, 841, 842,
 };
 
 BOOL g_tempPositioning;
@@ -295,6 +296,12 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (WobIsUserMode()) return 1;
       if (!OedMoveItem(command)) MessageBeep(0);
       return 1;
+    case IDM_BRINGFRONT:
+    case IDM_SENDBACK:
+      // What is typed in a line goes in before its item may be moved.
+      if (WobIsUserMode() || !EdcCommitPendingEdit(FALSE)) return 1;
+      if (!EdcMoveSelectionFrontBack(DocGetCurrent(), command == IDM_SENDBACK)) MessageBeep(0);
+      return 1;
     case IDM_EXPANDONE: OedExpandCollapse(1); return 1;
     case IDM_FIRSTVERB + 0: case IDM_FIRSTVERB + 1: case IDM_FIRSTVERB + 2: case IDM_FIRSTVERB + 3:
     case IDM_FIRSTVERB + 4: case IDM_FIRSTVERB + 5: case IDM_FIRSTVERB + 6: case IDM_FIRSTVERB + 7:
@@ -447,8 +454,12 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   for (UINT id : {IDM_GRID, IDM_SHOWGRID, IDM_MOVELEFT, IDM_MOVERIGHT,
                   IDM_MOVEDOWN, IDM_MOVEUP, IDM_OPTIONSBOX, IDM_TOOLPALETTE, IDM_LIBBROWSER,
                   IDM_DBBROWSER, IDM_TEMPPOS, IDM_CHANGE, IDM_SHOWWINDOW, IDM_HIDEWINDOW,
-                  IDM_BRINGFRONT, IDM_SENDBACK, IDM_COMPILE})
+                  IDM_COMPILE})
     Gray(menu, id, X);
+  BOOL front = FALSE, back = FALSE;
+  if (!X) EdcCanMoveSelection(DocGetCurrent(), &front, &back);
+  Gray(menu, IDM_BRINGFRONT, !front);
+  Gray(menu, IDM_SENDBACK, !back);
   Gray(menu, IDM_ALIGNGRID, X || !FedCanArrangeCommand(IDM_ALIGNGRID));
   Gray(menu, IDM_INSERTLINE, X || !OedCanInsertLine(first));
   Gray(menu, IDM_COMMENT, X || !OedCanCommentItems(TRUE));

@@ -2,6 +2,7 @@
 // patterns, the current-directory pair around file dialogs and the About box.
 #pragma once
 
+#include "outline/heap.h"
 #include "platform/win/wintypes.h"
 
 // GetProfileString in the program's section; key and default are string-table texts (no default
@@ -33,6 +34,14 @@ void EdcActivateMainWindow();
 // The current directory, kept across a file dialog that may change it.
 void EdcSaveCurrentDir();
 void EdcRestoreCurrentDir();
+// Bring to Front (back FALSE) and Send to Back of the selected frames, lines and pictures: they
+// become the last or first children of their parent and the form draws them so; the parent, or 0
+// when nothing moved. A paste that fails puts the objects back where they were and says so.
+HITEM EdcMoveSelectionFrontBack(HOUTLINE outline, BOOL back);
+// Both TRUE when the selection has window objects and each is a frame, line or picture.
+void EdcCanMoveSelection(HOUTLINE outline, BOOL* front, BOOL* back);
+// Relinks item after the sibling after (first child when 0); no row counts change.
+BOOL EdcMoveItemAfter(HOUTLINE outline, HITEM after, HITEM item);
 // "This option is currently disabled."
 void EdcOptionDisabled();
 // The About box (dialog 1): control 103 gets "Version " and the version number.

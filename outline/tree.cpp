@@ -866,6 +866,18 @@ BOOL OutlMoveChildren(HITEM from, HITEM to) {
   return TRUE;
 }
 
+BOOL OutlRelinkAfter(HITEM item, HITEM after) {
+  HITEM rec = Place(item), behind = after ? Place(after) : 0;
+  if (!rec || (after && !behind) || rec == behind) return FALSE;
+  HITEM parent = Link(rec, oiParent);
+  if (!parent || (behind && Link(behind, oiParent) != parent)) return FALSE;
+  if (!Link(rec, oiPrev) && !Link(rec, oiNext)) return TRUE;
+  UnlinkRecord(rec);
+  LinkRecord(parent, behind, rec);
+  DocSegSetDirty(HIWORD(rec), TRUE);
+  return TRUE;
+}
+
 // ---- insertion --------------------------------------------------------------------------------
 
 BOOL OutlCanAddChild(HITEM item, WORD childType, BOOL allowAttrs) {

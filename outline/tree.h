@@ -127,6 +127,10 @@ BOOL OutlDeleteTree(HITEM item, BOOL wholeHeap);
 // whatever their types; both items must lie in one heap (FALSE, nothing moved, otherwise).
 // Row counts are the caller's.
 BOOL OutlMoveChildren(HITEM from, HITEM to);
+// Relinks an item among its siblings: after the sibling after, or first under its parent when
+// after is 0. An only child stays where it is; row counts do not change. FALSE when after is no
+// sibling of the item or either has no place in the tree.
+BOOL OutlRelinkAfter(HITEM item, HITEM after);
 // The bytes a subtree takes in its heap: 19 per item record plus its value data. Items that
 // already live in heaps of their own (behind clones) are not counted.
 DWORD OutlSubtreeBytes(HITEM item);

@@ -6,7 +6,8 @@
 # in place by fdxide-editing.input, the Outline Options box beside it by fdxide-options.input,
 # one copied, pasted twice and moved up by fdxide-clipboard.input, and the Change dialog with a
 # match selected in an edited line by fdxide-change.input, frmCustomer's attribute chooser with
-# its Background Color colours open by fdxide-chooser.input; formdemo's control gallery
+# its Background Color colours open by fdxide-chooser.input, the red frame of samples/layers.apt
+# clicked in its design window and brought to the front by fdxide-front.input; formdemo's control gallery
 # (samples/gallery.apt) as the form
 # engine draws it; and the applications of samples/forms.apt and samples/mdi.apt running (-r),
 # the orders form after a date separator change, two orders chosen and counted
@@ -49,6 +50,8 @@ export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work
   --exit-after 2600 samples/forms.apt >/dev/null) || exit 1
 (cd "$root" && "$ide" --replay docs/screenshots/fdxide-chooser.input --screenshot "$out/fdxide-chooser.png" \
   --exit-after 1500 samples/forms.apt >/dev/null) || exit 1
+(cd "$root/samples" && "$ide" --replay "$root/docs/screenshots/fdxide-front.input" \
+  --screenshot "$out/fdxide-front.png" --exit-after 2200 layers.apt >/dev/null) || exit 1
 (cd "$root/samples" && "$forms" gallery.apt --screenshot "$out/formdemo-gallery.png" >/dev/null) || exit 1
 (cd "$root/samples" && "$ide" -r --replay "$root/docs/screenshots/fdxide-forms-run.input" \
   --screenshot "$out/fdxide-forms-run.png" --exit-after 3000 forms.apt >/dev/null) || exit 1

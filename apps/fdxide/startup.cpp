@@ -869,7 +869,14 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     };
     h.clearScrollTarget = EdcClearScrollTarget;
     h.scrollTargetIntoView = EdcScrollTargetIntoView;
-    // Moving the selection to the front or back is not in the editor yet: those stay FALSE.
+    h.canMoveSelection = [](HOUTLINE outline, BOOL front) -> BOOL {
+      BOOL toFront = FALSE, toBack = FALSE;
+      EdcCanMoveSelection(outline, &toFront, &toBack);
+      return front ? toFront : toBack;
+    };
+    h.moveSelection = [](HOUTLINE outline, BOOL front) -> BOOL {
+      return EdcMoveSelectionFrontBack(outline, !front) != 0;
+    };
     h.canCustomize = [](HOUTLINE outline, HITEM item) -> BOOL {
       return DocInOutline(outline, [&] { return OedCanCustomizeItem(item); });
     };

@@ -90,7 +90,7 @@ class DriverTest : public CatalogOutlineTest {
 };
 
 TEST_F(DriverTest, EverySampleCompiles) {
-  for (const char* name : {"newapp.apt", "forms.apt", "table.apt", "mdi.apt", "gallery.apt"}) {
+  for (const char* name : {"newapp.apt", "forms.apt", "table.apt", "mdi.apt", "gallery.apt", "layers.apt"}) {
     Load(name);
     EXPECT_TRUE(Compile()) << name << ": " << LastBox() << " at " << OutlItemType(CmpCurrentItem()) << " "
                            << (AttrGetItemValueText(CmpCurrentItem(), ATTR_OWN, FALSE, nullptr) ?: "");

@@ -3,7 +3,9 @@
 // frame's menu, and the outline built-ins that drive the designer on its windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "builtins/args.h"
 #include "builtins/table.h"
@@ -21,9 +23,11 @@
 #include "outline/indoc.h"
 #include "outline/itype.h"
 #include "outline/select.h"
+#include "outline/transfer.h"
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
+#include "platform/win/kernel/resource.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
@@ -310,4 +314,207 @@ TEST_F(DesignWindows, OutlineBuiltinsDriveTheDesignerOnItsWindows) {
   SendMessage(box, WM_CLOSE, 0, 0);
   TstPump();
 
+}
+
+namespace {
+
+// Three overlapping frames drawn on frmCustomer with the Frame tool, told apart by where they lie
+// (A leftmost): appended to the form's contents in the order A, B, C.
+class FrontBack : public DesignWindows {
+ protected:
+  void TearDown() override {
+    DocTransferSetPasteLimit(-1);
+    DesignWindows::TearDown();
+  }
+  void Draw() {
+    Start("forms.apt");
+    formItem_ = FindByValue(ITYP_FormWindow, "frmCustomer");
+    form_ = WindowOf(formItem_);
+    ASSERT_TRUE(form_);
+    contents_ = OutlFindChild(formItem_, ITYP_FormContents, FALSE);
+    FedSelectTool(ITYP_Frame, ItypWindowKind(ITYP_Frame), TRUE);
+    for (int i = 0; i < 3; i++) {
+      RECT r = {20 + 40 * i, 100 + 10 * i, 120 + 40 * i, 160 + 10 * i};
+      ASSERT_TRUE(FedCreateItemHook(form_, 0, &r)) << i;
+    }
+    FedSelectTool(kObjToolPointer, 0, TRUE);
+    ASSERT_EQ(Order(), "ABC");
+    Boxes().clear();
+  }
+  // The frames of the contents in their order, each by its window's place.
+  std::string Order() {
+    std::string out;
+    for (HITEM c = OutlGetFirstChild(contents_); c; c = OutlGetNextSibling(c)) {
+      if (OutlItemType(c) != ITYP_Frame) continue;
+      HWND w = WindowOf(c);
+      RECT r{};
+      if (!w || OutlGetParent(c) != contents_ || !FedObjectRect(w, &r)) return out + "?";
+      out += (char)('A' + (r.left - 20) / 40);
+    }
+    return out;
+  }
+  HITEM Frame(char name) {
+    for (HITEM c = OutlGetFirstChild(contents_); c; c = OutlGetNextSibling(c)) {
+      RECT r{};
+      if (OutlItemType(c) == ITYP_Frame && FedObjectRect(WindowOf(c), &r) && (char)('A' + (r.left - 20) / 40) == name)
+        return c;
+    }
+    return 0;
+  }
+  // The frames' windows from the top of the form's z-order down.
+  std::string Stacking() {
+    std::string out;
+    for (HWND w = GetWindow(form_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+      for (char n : {'A', 'B', 'C'})
+        if (WindowOf(Frame(n)) == w) out += n;
+    return out;
+  }
+  void Select(std::initializer_list<HITEM> items) {
+    BOOL first = TRUE;
+    for (HITEM i : items) {
+      EdcSelectItem(i, TRUE, TRUE, first, 0);
+      FedFollowItemSelection(DocGetCurrent(), i);
+      first = FALSE;
+    }
+  }
+  BOOL Gray(UINT id) {
+    HMENU menu = GetMenu(OedFrameWindow());
+    SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  }
+  HITEM formItem_ = 0, contents_ = 0;
+  HWND form_ = 0;
+};
+
+std::string BoxText(UINT id) {
+  char buf[256] = "";
+  LoadString(KrnProgramInstance(), id, buf, sizeof buf);
+  return buf;
+}
+
+}  // namespace
+
+// Bring to Front and Send to Back move the selected frames to the end or the start of the form's
+// contents, the form draws them so, and they stay selected in the outline and the designer.
+TEST_F(FrontBack, CommandsRestackTheSelectedGraphicsAndKeepThemSelected) {
+  Draw();
+  EXPECT_TRUE(OedIsCommandBuilt(IDM_BRINGFRONT));
+  EXPECT_EQ(Stacking(), "CBA");
+  struct Step {
+    std::vector<char> selected;
+    UINT command;
+    const char* order;
+    const char* stacking;
+  } steps[] = {
+      {{'A'}, IDM_BRINGFRONT, "BCA", "ACB"},
+      {{'C', 'A'}, IDM_SENDBACK, "CAB", "BAC"},
+      {{'B'}, IDM_SENDBACK, "BCA", "ACB"},
+      {{'A'}, IDM_BRINGFRONT, "BCA", "ACB"},   // already in front: stays
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.selected.begin(), s.selected.end()) + " " + std::to_string(s.command));
+    std::vector<HITEM> items;
+    for (char n : s.selected) items.push_back(Frame(n));
+    std::vector<HITEM> sorted;
+    for (HITEM c = OutlGetFirstChild(contents_); c; c = OutlGetNextSibling(c))
+      if (std::find(items.begin(), items.end(), c) != items.end()) sorted.push_back(c);
+    EdcSelectItem(sorted[0], TRUE, TRUE, TRUE, 0);
+    for (size_t i = 1; i < sorted.size(); i++) EdcToggleItemSelectionCur(sorted[i], 0, TRUE);
+    EXPECT_FALSE(Gray(IDM_BRINGFRONT));
+    EXPECT_FALSE(Gray(IDM_SENDBACK));
+    ClearModified();
+    OedCommand(OedFrameWindow(), s.command, 0);
+    TstPump();
+    EXPECT_EQ(Order(), s.order);
+    EXPECT_EQ(Stacking(), s.stacking);
+    EXPECT_TRUE(Modified());
+    for (char n : s.selected) {
+      EXPECT_TRUE(OutlIsSelected(Frame(n))) << n;
+      EXPECT_TRUE(WobIsSelected(WindowOf(Frame(n)))) << n;
+    }
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A push button among the selection grays both and the commands leave everything in place; a
+// selected attribute of a frame moves that frame alone (it is not copied twice); a paste that
+// fails after the frames went puts them back where they were and says so.
+TEST_F(FrontBack, PushButtonsGrayTheCommandsAndAFailedPasteLosesNothing) {
+  Draw();
+  HITEM save = FindByValue(ITYP_PushButton, "pbSave");
+  ASSERT_NE(save, 0u);
+  EdcSelectItem(save, TRUE, TRUE, TRUE, 0);
+  EdcToggleItemSelectionCur(Frame('A'), 0, TRUE);
+  EXPECT_TRUE(Gray(IDM_BRINGFRONT));
+  EXPECT_TRUE(Gray(IDM_SENDBACK));
+  OedCommand(OedFrameWindow(), IDM_BRINGFRONT, 0);
+  EXPECT_EQ(Order(), "ABC");
+  HITEM pbBefore = OutlGetPrevSibling(save);
+  EXPECT_EQ(FindByValue(ITYP_PushButton, "pbSave"), save);
+  EXPECT_EQ(OutlGetPrevSibling(save), pbBefore);
+
+  // Nothing selected, or only items outside every window: gray.
+  EdcSelectItem(OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE), ITYP_Libraries, FALSE),
+                TRUE, TRUE, TRUE, 0);
+  EXPECT_TRUE(Gray(IDM_BRINGFRONT));
+
+  HITEM attr = OutlInsertItem(Frame('A'), 0, ITYP_BkgdColor, nullptr, TRUE, TRUE, FALSE);
+  ASSERT_NE(attr, 0u);
+  EdcSelectItem(attr, TRUE, TRUE, TRUE, 0);
+  EXPECT_FALSE(Gray(IDM_BRINGFRONT));
+  OedCommand(OedFrameWindow(), IDM_BRINGFRONT, 0);
+  EXPECT_EQ(Order(), "BCA");
+
+  Select({Frame('C')});
+  DocTransferSetPasteLimit(0);
+  ClearModified();
+  OedCommand(OedFrameWindow(), IDM_SENDBACK, 0);
+  DocTransferSetPasteLimit(-1);
+  EXPECT_EQ(Order(), "BCA");
+  EXPECT_EQ(Stacking(), "ACB");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], BoxText(2102));
+  EXPECT_TRUE(OutlIsSelected(Frame('C')));
+}
+
+// The outline built-ins 486-489 on the same design window: allowed for frames, refused with a
+// push button among them or for a handle that names no outline; moving answers TRUE.
+TEST_F(FrontBack, OutlineBuiltinsMoveTheSelectionToTheFrontOrBack) {
+  Draw();
+  HWND current = (HWND)DocGetCurrent();
+  auto canFront = Builtin<BOOL(HWND)>(486), canBack = Builtin<BOOL(HWND)>(487);
+  auto front = Builtin<BOOL(HWND)>(488), back = Builtin<BOOL(HWND)>(489);
+  auto change = Builtin<BOOL(HWND, DWORD, BOOL, BOOL, BOOL)>(500);
+  ASSERT_TRUE(change(current, Frame('A'), TRUE, TRUE, TRUE));
+  EXPECT_TRUE(WobIsSelected(WindowOf(Frame('A'))));
+  EXPECT_TRUE(canFront(current));
+  EXPECT_TRUE(canBack(current));
+  EXPECT_FALSE(canFront((HWND)0x7777));
+  EXPECT_FALSE(front((HWND)0x7777));
+  EXPECT_TRUE(front(current));
+  EXPECT_EQ(Order(), "BCA");
+  EXPECT_EQ(Stacking(), "ACB");
+  ASSERT_TRUE(change(current, Frame('C'), TRUE, TRUE, TRUE));
+  EXPECT_TRUE(back(current));
+  EXPECT_EQ(Order(), "CBA");
+  EXPECT_EQ(Stacking(), "ABC");
+
+  ASSERT_TRUE(change(current, FindByValue(ITYP_PushButton, "pbClose"), TRUE, FALSE, FALSE));
+  EXPECT_FALSE(canFront(current));
+  EXPECT_FALSE(canBack(current));
+  EXPECT_FALSE(front(current));
+  EXPECT_FALSE(back(current));
+  EXPECT_EQ(Order(), "CBA");
+  EXPECT_TRUE(Boxes().empty());
+
+  // The tab order's relink, with another outline current meanwhile: A becomes the first child.
+  HOUTLINE other = DocNew(0, TRUE, FALSE);
+  ASSERT_NE(other, 0);
+  DocSetCurrent(other);
+  EXPECT_TRUE(EdcMoveItemAfter((HOUTLINE)current, 0, DocInOutline((HOUTLINE)current, [&] { return Frame('A'); })));
+  EXPECT_EQ(DocGetCurrent(), other);
+  DocSetCurrent((HOUTLINE)current);
+  DocFree(other);
+  DocSetCurrent((HOUTLINE)current);
+  EXPECT_EQ(OutlGetFirstChildRaw(contents_), Frame('A'));
 }

@@ -546,3 +546,48 @@ TEST_F(Tree, NamedMenusOfBothKindsInnermostScopeFirst) {
 }
 
 }  // namespace
+
+// Relinking an item among its siblings: first, after another, after itself or a stranger
+// (refused), an only child; an item in a heap of its own moves through its clone. Rows stay.
+TEST_F(Tree, RelinkAfterMovesAnItemAmongItsSiblings) {
+  HITEM form = AddWindow(ITYP_FormWindow);
+  HITEM contents = Contents(form);
+  HITEM a = Add(contents, ITYP_Field), b = Add(contents, ITYP_PushButton), c = Add(contents, ITYP_Line);
+  ASSERT_TRUE(a && b && c);
+  auto order = [&] {
+    std::vector<HITEM> out;
+    for (HITEM i = OutlGetFirstChildRaw(contents); i; i = OutlGetNextSiblingRaw(i)) out.push_back(i);
+    return out;
+  };
+  ASSERT_EQ(order(), (std::vector<HITEM>{a, b, c}));
+  int rows = OutlGetVisibleRows(contents);
+  EXPECT_TRUE(OutlRelinkAfter(c, 0));
+  EXPECT_EQ(order(), (std::vector<HITEM>{c, a, b}));
+  EXPECT_TRUE(OutlRelinkAfter(c, b));
+  EXPECT_EQ(order(), (std::vector<HITEM>{a, b, c}));
+  EXPECT_EQ(OutlGetPrevSiblingRaw(c), b);
+  EXPECT_EQ(OutlGetNextSiblingRaw(c), 0u);
+  EXPECT_FALSE(OutlRelinkAfter(a, a));
+  EXPECT_FALSE(OutlRelinkAfter(a, form));
+  EXPECT_EQ(order(), (std::vector<HITEM>{a, b, c}));
+  // A form lives in a heap of its own and hangs in the tree through a clone.
+  HITEM second = AddWindow(ITYP_FormWindow);
+  ASSERT_TRUE(OutlIsHeapRoot(form) && OutlIsHeapRoot(second));
+  EXPECT_EQ(OutlGetNextSiblingRaw(form), second);
+  HITEM before = OutlGetPrevSiblingRaw(form);
+  ASSERT_NE(before, 0u);
+  EXPECT_TRUE(OutlRelinkAfter(second, before));
+  EXPECT_EQ(OutlGetNextSiblingRaw(second), form);
+  EXPECT_EQ(OutlGetPrevSiblingRaw(second), before);
+  EXPECT_EQ(OutlGetParent(second), app);
+  EXPECT_TRUE(OutlRelinkAfter(second, form));
+  EXPECT_EQ(OutlGetNextSiblingRaw(form), second);
+  EXPECT_EQ(OutlGetNextSiblingRaw(second), 0u);
+  EXPECT_EQ(OutlGetVisibleRows(contents), rows);
+  HITEM actions = OutlFindChild(b, ITYP_OnActions, FALSE);
+  HITEM only = actions ? Add(actions, ITYP_OnMessage) : 0;
+  ASSERT_NE(only, 0u);
+  EXPECT_TRUE(OutlRelinkAfter(only, 0));
+  EXPECT_EQ(OutlGetFirstChildRaw(actions), only);
+  EXPECT_EQ(OutlGetParent(only), actions);
+}
