@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compiler/emit.h"
 #include "outline/attr.h"
@@ -347,9 +350,8 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
 }
 
 // The walk of a laid-out tree.
-void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) {
-  const RunStep* s = steps.data();
-  const RunStep* end = s + steps.size();
+inline void RunSteps(const BYTE* block, const RunStep* s, const RunStep* end) {
+  const RunStep* first = s;
   while (s < end) {
     if (s->fast) {
       s->fast(*s, block);
@@ -358,11 +360,28 @@ void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) {
       s->handler(block + s->node);
       s++;
     } else if (RunIsFalse(block + s->node) != (s->jumpWhen != 0)) {
-      s = steps.data() + s->jump;
+      s = first + s->jump;
     } else {
       s++;
     }
   }
+}
+void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) { RunSteps(block, steps.data(), steps.data() + steps.size()); }
+
+// Zeroes the first bytes of a frame: the few slots of most trees as four 16-byte stores (a call
+// of memset costs more than the stores), a larger tree's slots as one run.
+inline void ClearSlots(BYTE* frame, WORD temporaries) {
+#if defined(__SSE2__)
+  if (temporaries <= 64) {
+    __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128((__m128i*)frame, zero);
+    _mm_storeu_si128((__m128i*)(frame + 16), zero);
+    _mm_storeu_si128((__m128i*)(frame + 32), zero);
+    _mm_storeu_si128((__m128i*)(frame + 48), zero);
+    return;
+  }
+#endif
+  memset(frame, 0, temporaries);
 }
 
 // The walk state of one evaluation: entered with its block, the frame one level on with the
@@ -384,10 +403,8 @@ struct EnteredBlock {
     g_runWalk.verified = verifiedWalk;
     g_nodeDepth += treeDepth;
     SetDepth(depth + RUN_FRAME_SIZE);
-    // No stale String handle is ever released. The few slots of most trees as one fixed run of
-    // 64 bytes (the frame is far larger).
-    if (temporaries <= 64) memset(g_frame, 0, 64);
-    else memset(g_frame, 0, temporaries);
+    // No stale String handle is ever released.
+    ClearSlots(g_frame, temporaries);
   }
   ~EnteredBlock() {
     g_checkedNode = nullptr;
@@ -429,11 +446,22 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
 
 // Evaluate for a laid-out tree inside an error frame (the run's usual case): the same state
 // saved and brought back, without the walk's counters, which its steps do not use.
-WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
+inline WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
   if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
   EnteredBlock entered(block, GetWord(block, 3), GetWord(block, 5), true, check->depth);
-  RunSteps(block, check->steps);
+  RunSteps(block, check->steps.data(), check->steps.data() + check->steps.size());
   return wantTruth ? (RunIsFalse(block + GetWord(block, 1)) ? 0 : 1) : 1;
+}
+
+// A kept block's first evaluation verifies it; one that cannot take the laid-out way (failed,
+// walked, nested too deep, outside an error frame) is evaluated the general way.
+__attribute__((noinline)) WORD EvaluateKept(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
+  if (check->state == 0) check->state = VerifyBlock(block, check) ? 1 : 2;
+  // A tree that would pass the nesting bound inside the evaluations around it is walked checked,
+  // and stops where the checked walk stops.
+  bool verified = check->state == 1 && g_nodeDepth + check->depth <= kMaxNodeDepth;
+  if (verified && !check->steps.empty() && g_catchDepth > 0 && g_area) return EvaluateSteps(block, wantTruth, check);
+  return Evaluate(block, wantTruth, verified ? check : nullptr);
 }
 
 }  // namespace
@@ -441,12 +469,9 @@ WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) { return Evaluate(block, wantTruth, nullptr); }
 
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
-  if (check->state == 0) check->state = VerifyBlock(block, check) ? 1 : 2;
-  // A tree that would pass the nesting bound inside the evaluations around it is walked checked,
-  // and stops where the checked walk stops.
-  bool verified = check->state == 1 && g_nodeDepth + check->depth <= kMaxNodeDepth;
-  if (verified && !check->steps.empty() && g_catchDepth > 0 && g_area) return EvaluateSteps(block, wantTruth, check);
-  return Evaluate(block, wantTruth, verified ? check : nullptr);
+  if (check->state == 1 && g_catchDepth > 0 && !check->steps.empty() && g_nodeDepth + check->depth <= kMaxNodeDepth && g_area)
+    return EvaluateSteps(block, wantTruth, check);
+  return EvaluateKept(block, wantTruth, check);
 }
 
 const BYTE* RunEvalBlockValue(const BYTE* block) {

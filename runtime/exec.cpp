@@ -63,6 +63,12 @@ struct Stmt {
   Stmt* next = nullptr;
   Stmt* parent = nullptr;
   bool haveFirst = false, haveNext = false, haveParent = false;
+  // The prepared form the block loop runs while no debugger flag is set (see Prepare): a Set or
+  // a function call goes on at after; a While enters body when TRUE, else goes on at after. A
+  // null step ends the block.
+  BYTE prepared = 0;
+  Stmt* after = nullptr;
+  Stmt* body = nullptr;
 };
 std::unordered_map<HITEM, Stmt> g_stmts;
 
@@ -212,10 +218,9 @@ BOOL RunYieldFilter(HWND* filter) {
   return IsWindow(*filter);
 }
 
-int DbgYield() {
-  if (!g_userMode || g_quit || g_noYield) return 1;
-  WORD interval = (g_debugFlags & RUNDBG_SlowAnimate) ? 1 : 16;
-  if (++g_yieldCounter <= interval) return 1;
+namespace {
+// The messages let through at the end of an interval.
+__attribute__((noinline)) void YieldNow() {
   g_yieldCounter = 0;
   g_yielding = TRUE;
   if (g_yieldPump) {
@@ -228,6 +233,18 @@ int DbgYield() {
   g_yielding = FALSE;
   // A quit requested, or the end of user mode, while messages went through abandons the code.
   if (g_quit || !g_userMode) KorQuit();
+}
+
+// DbgYield's count, inlined into the executor's statement paths.
+inline void YieldTick() {
+  if (!g_userMode || g_quit || g_noYield) return;
+  WORD interval = (g_debugFlags & RUNDBG_SlowAnimate) ? 1 : 16;
+  if (++g_yieldCounter > interval) YieldNow();
+}
+}  // namespace
+
+int DbgYield() {
+  YieldTick();
   return 1;
 }
 
@@ -301,7 +318,7 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
   *next = nullptr;
   g_statement = st->item;
   bool markNext = (g_debugFlags & RUNDBG_StatementFlags) && DebugBeforeStatement(st->item);
-  if (g_yieldEnabled) DbgYield();
+  if (g_yieldEnabled) YieldTick();
   bool go = true;
   switch (st->type) {
     case ITYP_BreakStmt: {
@@ -358,6 +375,28 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
   return go;
 }
 
+// The prepared forms: a statement that only evaluates its code (Set, a function call) or a
+// While with code, whose steps behind are read once. Any other runs the general way.
+enum : BYTE { PREP_NONE = 0, PREP_GENERAL, PREP_EVALUATE, PREP_WHILE };
+
+void Prepare(Stmt* st) {
+  st->prepared = PREP_GENERAL;
+  if (st->code.empty()) return;
+  switch (st->type) {
+    case ITYP_FunctionCall: case ITYP_SetStmt:
+      if (!SequentialStep(st, &st->after)) st->after = nullptr;
+      st->prepared = PREP_EVALUATE;
+      break;
+    case ITYP_WhileStmt:
+      if (!SequentialStep(st, &st->after)) st->after = nullptr;
+      st->body = FirstOf(st) ? FirstOf(st) : st->after;
+      st->prepared = PREP_WHILE;
+      break;
+    default:
+      break;
+  }
+}
+
 WORD ExecBlock(Stmt* item, Stmt* stop) {
   CheckStack();
   WORD ret = 0;
@@ -370,6 +409,22 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
       if (g_debugFlags & RUNDBG_InBreakLoop) break;
       if ((g_debugFlags & (RUNDBG_Animate | RUNDBG_OwnDialog)) == RUNDBG_Animate && g_debug && g_debug->showItem)
         g_debug->showItem(item->item);
+    } else {
+      // Without the debugger's checks: the statement's prepared form, as ExecStatement runs it.
+      if (!item->prepared) Prepare(item);
+      if (item->prepared == PREP_EVALUATE) {
+        g_statement = item->item;
+        if (g_yieldEnabled) YieldTick();
+        RunEvalKeptExpression(item->code.data(), FALSE, &item->check);
+        item = item->after;
+        continue;
+      }
+      if (item->prepared == PREP_WHILE) {
+        g_statement = item->item;
+        if (g_yieldEnabled) YieldTick();
+        item = RunEvalKeptExpression(item->code.data(), TRUE, &item->check) ? item->body : item->after;
+        continue;
+      }
     }
     Stmt* next = nullptr;
     if (item->type == ITYP_JumpDefault) {
