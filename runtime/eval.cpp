@@ -318,7 +318,12 @@ void LayOut(const BYTE* block, WORD at, std::vector<RunStep>* steps) {
   BYTE op = node[RN_OPCODE];
   if (op == 0) return;
   size_t tests = steps->size();
-  if (!OwnsChildren(op)) {
+  RunHandler run = g_records[op].handler;
+  if (op == OP_INTFUN && run == RunIntFun) {
+    // The arguments' steps, then the call of the evaluated arguments.
+    for (int i = 1; i < node[RN_COUNT]; i += 2) LayOut(block, GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1))), steps);
+    run = RunIntFunCall;
+  } else if (!OwnsChildren(op)) {
     int n = node[RN_COUNT];
     bool shortCircuit = op == OP_AND || op == OP_OR;
     for (int i = 0; i < n; i++) {
@@ -330,7 +335,7 @@ void LayOut(const BYTE* block, WORD at, std::vector<RunStep>* steps) {
   WORD handler = (WORD)steps->size();
   for (size_t k = tests; k < steps->size(); k++)
     if (!(*steps)[k].handler && (*steps)[k].jump == 0) (*steps)[k].jump = handler;
-  RunStep step{g_records[op].handler, at, 0, 0};
+  RunStep step{run, at, 0, 0};
   RunSetFastHandler(block, at, &step);
   steps->push_back(step);
 }

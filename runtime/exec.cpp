@@ -375,9 +375,10 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
   return go;
 }
 
-// The prepared forms: a statement that only evaluates its code (Set, a function call) or a
-// While with code, whose steps behind are read once. Any other runs the general way.
-enum : BYTE { PREP_NONE = 0, PREP_GENERAL, PREP_EVALUATE, PREP_WHILE };
+// The prepared forms: a statement that only evaluates its code (Set, a function call), a While
+// with code, whose steps behind are read once, and a Return with code. Any other runs the
+// general way.
+enum : BYTE { PREP_NONE = 0, PREP_GENERAL, PREP_EVALUATE, PREP_WHILE, PREP_RETURN };
 
 void Prepare(Stmt* st) {
   st->prepared = PREP_GENERAL;
@@ -391,6 +392,9 @@ void Prepare(Stmt* st) {
       if (!SequentialStep(st, &st->after)) st->after = nullptr;
       st->body = FirstOf(st) ? FirstOf(st) : st->after;
       st->prepared = PREP_WHILE;
+      break;
+    case ITYP_ReturnStmt:
+      st->prepared = PREP_RETURN;
       break;
     default:
       break;
@@ -424,6 +428,12 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
         if (g_yieldEnabled) YieldTick();
         item = RunEvalKeptExpression(item->code.data(), TRUE, &item->check) ? item->body : item->after;
         continue;
+      }
+      if (item->prepared == PREP_RETURN) {
+        g_statement = item->item;
+        if (g_yieldEnabled) YieldTick();
+        RunEvalKeptExpression(item->code.data(), FALSE, &item->check);
+        return 1;
       }
     }
     Stmt* next = nullptr;
@@ -575,7 +585,17 @@ struct Param {
   BYTE dataClass;
   bool array;
   WORD offset;
+  int size;   // the bytes of its value (ValueSize)
 };
+
+int ValueSize(const Param& p) {
+  if (p.array) return 2;
+  switch (p.dataClass) {
+    case RDC_STRING: return 4;
+    case RDC_HANDLE: return 2;
+    default: return NUM_SIZE;
+  }
+}
 
 std::vector<Param> ParamsOf(HITEM list) {
   std::vector<Param> out;
@@ -587,9 +607,15 @@ std::vector<Param> ParamsOf(HITEM list) {
     if (!d.dataClass) continue;
     d.array = AttrHasTag(p, ATAG_ARRAYBOUNDS);
     d.offset = AttrGetVarOffset(p);
+    d.size = ValueSize(d);
     out.push_back(d);
   }
   return out;
+}
+
+bool IsCopiedString(const Param& p) { return !p.array && (p.type == ITYP_StringVar || p.type == ITYP_LongStringVar); }
+bool IsReceiveString(const Param& p) {
+  return !p.array && (p.type == ITYP_RetStringVar || p.type == ITYP_RetLongStringVar);
 }
 
 // What a call reads of its function, read once per run.
@@ -597,6 +623,10 @@ struct Callee {
   bool valid = false;
   RunFunctionInfo info{};
   std::vector<Param> params, locals;
+  // Whether a parameter is a copied String, a Receive String or any String (the calls skip the
+  // passes that release them when there is none), and the Actions item.
+  bool copiedStrings = false, receiveStrings = false, strings = false;
+  Stmt* actions = nullptr;
 };
 std::unordered_map<HITEM, Callee> g_callees;
 
@@ -608,22 +638,14 @@ const Callee& CalleeOf(HITEM function) {
   if (c.valid) {
     c.params = ParamsOf(c.info.params);
     c.locals = ParamsOf(c.info.locals);
+    for (const Param& p : c.params) {
+      c.copiedStrings |= IsCopiedString(p);
+      c.receiveStrings |= IsReceiveString(p);
+      c.strings |= p.dataClass == RDC_STRING && !p.array;
+    }
+    c.actions = StmtOf(c.info.actions);
   }
   return c;
-}
-
-bool IsCopiedString(const Param& p) { return !p.array && (p.type == ITYP_StringVar || p.type == ITYP_LongStringVar); }
-bool IsReceiveString(const Param& p) {
-  return !p.array && (p.type == ITYP_RetStringVar || p.type == ITYP_RetLongStringVar);
-}
-
-int ValueSize(const Param& p) {
-  if (p.array) return 2;
-  switch (p.dataClass) {
-    case RDC_STRING: return 4;
-    case RDC_HANDLE: return 2;
-    default: return NUM_SIZE;
-  }
 }
 
 void ReleaseHandle(HSTRING h) {
@@ -677,12 +699,19 @@ void SetReturnDefault(BYTE* slot, WORD returnClass) {
   ReleaseHandle(old);
 }
 
-void OpIntFun(const BYTE* node) {
+}  // namespace
+
+void RunIntFun(const BYTE* node) {
   int n = node[RN_COUNT];
   for (int i = 1; i < n; i += 2) {
     const BYTE* arg = RunChild(node, i);
     if (arg[RN_OPCODE] != 0) RunEvalNode(arg);
   }
+  RunIntFunCall(node);
+}
+
+void RunIntFunCall(const BYTE* node) {
+  int n = node[RN_COUNT];
   // The function reference, through the selecting opcode (which may move the registers).
   RunPushContext();
   g_refItem = 0;
@@ -744,10 +773,10 @@ void OpIntFun(const BYTE* node) {
       if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
     for (size_t k = 0; k < params.size() && 2 * k + 1 < (size_t)n; k++) {
       const Param& p = params[k];
-      if ((size_t)p.offset + ValueSize(p) > (size_t)info.paramsSize + 16) RunReportError(RUNERR_VARIABLE);
+      if ((size_t)p.offset + p.size > (size_t)info.paramsSize + 16) RunReportError(RUNERR_VARIABLE);
       BYTE* slot = paramsBase + p.offset;
       const BYTE* arg = RunChild(node, (int)(2 * k + 1));
-      const BYTE* value = RunNodeValue(arg, ValueSize(p));
+      const BYTE* value = RunNodeValue(arg, p.size);
       if (IsCopiedString(p)) {
         // The callee works on a copy: the caller's string stays as it was.
         HSTRING h = GetDword(value, 0);
@@ -759,7 +788,7 @@ void OpIntFun(const BYTE* node) {
         if (h) HSAddRef(h);
         SetDword(slot, 0, h);
       } else {
-        memcpy(slot, value, (size_t)ValueSize(p));
+        memcpy(slot, value, (size_t)p.size);
       }
       bound.Set(k);
     }
@@ -768,7 +797,7 @@ void OpIntFun(const BYTE* node) {
     RunRaiseLevel();
     levelRaised = true;
     SetReturnDefault(r.returnSlot, info.returnClass);
-    RunExecChildren(info.actions);
+    if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecBlock(first, nullptr);
   });
   BYTE* slot = r.returnSlot;
   RunPopContext();
@@ -776,7 +805,7 @@ void OpIntFun(const BYTE* node) {
   r.prevParams = savedPrev;
   r.sqlContext = savedSql;
   for (const Param& l : locals) RunReleaseVariableItem(localsBase, 0, l.item);
-  ReleaseParams(params, bound, paramsBase, IsCopiedString);
+  if (callee->copiedStrings) ReleaseParams(params, bound, paramsBase, IsCopiedString);
   r.locals = savedLocals;
   r.params = paramsBase;
   r.prevParams = savedParams;
@@ -791,7 +820,7 @@ void OpIntFun(const BYTE* node) {
         const BYTE* arg = RunChild(node, (int)(2 * k + 1));
         if (copy[RN_OPCODE] == 0 || arg[RN_OPCODE] == 0) continue;
         const Param& p = params[k];
-        BYTE* argValue = RunNodeValue(arg, ValueSize(p));
+        BYTE* argValue = RunNodeValue(arg, p.size);
         const BYTE* paramValue = paramsBase + p.offset;
         if (p.dataClass == RDC_STRING && !p.array) {
           HSTRING h = GetDword(paramValue, 0);
@@ -799,7 +828,7 @@ void OpIntFun(const BYTE* node) {
           ReleaseHandle(GetDword(argValue, 0));
           SetDword(argValue, 0, h);
         } else {
-          memcpy(argValue, paramValue, (size_t)ValueSize(p));
+          memcpy(argValue, paramValue, (size_t)p.size);
         }
         for (int c = 0; c + 1 < copy[RN_COUNT]; c++) {
           const BYTE* cc = RunChild(copy, c);
@@ -811,10 +840,10 @@ void OpIntFun(const BYTE* node) {
       }
     });
   }
-  ReleaseParams(params, bound, paramsBase, IsReceiveString);
+  if (callee->receiveStrings) ReleaseParams(params, bound, paramsBase, IsReceiveString);
   r.params = savedParams;
   r.prevParams = savedPrev;
-  ReleaseStringArguments(node, params);
+  if (callee->strings) ReleaseStringArguments(node, params);
   if (error) {
     if (levelRaised) {
       if (info.returnClass == RDC_STRING && slot) SetReturnDefault(slot, RDC_STRING);
@@ -835,11 +864,13 @@ void OpIntFun(const BYTE* node) {
   RunLowerLevel();
 }
 
+namespace {
+
 void DropCallees() { g_callees.clear(); }
 
 // ---- the function-setting opcodes -----------------------------------------------------------------
 // Each takes the function reference from child 0's constant and points the registers at the data
-// the function runs on; OpIntFun's context frame gives the caller's registers back.
+// the function runs on; RunIntFunCall's context frame gives the caller's registers back.
 
 void TakeReference(const BYTE* node) {
   const BYTE* ref = RunNodeValue(RunChild(node, 0), 5);
@@ -947,7 +978,7 @@ void OpFunSetLate(const BYTE* node) {
 }  // namespace
 
 void RunFillFunctionHandlers(RunHandler* h) {
-  h[100] = OpIntFun;
+  h[100] = RunIntFun;
   h[215] = OpFunSetInd;
   h[216] = OpFunSetLate;
   h[217] = OpFunSetCls;

@@ -172,6 +172,59 @@ TEST_F(ExecTest, RecursionAndLocals) {
   EXPECT_EQ(HSGetRef(GetDword(Global(s), 0)), 1);
 }
 
+// A call's arguments are evaluated in order before the call, each as its own expression: calls
+// with side effects, a short circuit inside an argument, a call inside an argument's operands.
+TEST_F(ExecTest, ArgumentsEvaluatedInOrderBeforeTheCall) {
+  const struct {
+    const char* set;
+    const char* r;
+    const char* n;
+  } cases[] = {
+      {"r = fnPair(fnBump(), fnBump())", "12", "2"},
+      {"r = fnPair(fnBump() + fnBump() * 10, fnBump())", "213", "3"},
+      {"r = fnPair(n > 0 AND fnBump() > 0, 7)", "7", "0"},
+      {"r = fnPair(n = 0 OR fnBump() > 0, fnBump())", "11", "1"},
+      {"r = fnPair(fnPair(fnBump(), 2), fnPair(3, fnBump()))", "152", "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    HITEM r = Var(ITYP_NumberVar, "r");
+    Function("fnBump", ITYP_NumberVar, {}, {{0, SET, "n = n + 1"}, {0, RETURN, "n"}});
+    Function("fnPair", ITYP_NumberVar, {{ITYP_NumberVar, "a"}, {ITYP_NumberVar, "b"}}, {{0, RETURN, "a * 10 + b"}});
+    On("KOM_AppStartup", {{0, SET, "n = 0"}, {0, SET, c.set}});
+    Run();
+    EXPECT_EQ(Number(r), c.r);
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_TRUE(g_reports.empty());
+  }
+}
+
+// The strings a call makes go with it: the callee's copy of a String parameter and the string
+// an argument's expression made. Thousands of calls on a long string would fill the heaps if one
+// stayed.
+TEST_F(ExecTest, CallsLeaveNoStringsBehind) {
+  for (const char* call : {"n = n + fnLength(a)", "n = n + fnLength(a || 'x')", "n = n + fnReceive(a)"}) {
+    SCOPED_TRACE(call);
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    HITEM a = Var(ITYP_StringVar, "a");
+    Var(ITYP_NumberVar, "i");
+    Function("fnLength", ITYP_NumberVar, {{ITYP_StringVar, "s"}}, {{0, RETURN, "1"}});
+    Function("fnReceive", ITYP_NumberVar, {{ITYP_RetStringVar, "s"}}, {{0, RETURN, "1"}});
+    On("KOM_AppStartup", {{0, SET, "a = 'abcdefghijklmnopqrstuvwxyz0123456789'"}, {0, SET, "i = 0"},
+                          {0, WHILE, "i < 5"}, {1, SET, "a = a || a"}, {1, SET, "i = i + 1"},
+                          {0, SET, "n = 0"}, {0, WHILE, "n < 3000"}, {1, SET, call}});
+    Run();
+    EXPECT_TRUE(g_reports.empty());
+    EXPECT_EQ(Number(n), "3000");
+    EXPECT_EQ(HSGetRef(GetDword(Global(a), 0)), 1);
+  }
+}
+
 // Arrays of globals and of a function's locals are made by the run and filled by its loops;
 // a local array goes with its call, the global ones with the end of the run.
 TEST_F(ExecTest, ArraysOfGlobalsAndLocals) {
@@ -660,12 +713,12 @@ TEST_F(ExecTest, NestingAndContextLimits) {
 TEST_F(ExecTest, YieldEvery17thStatement) {
   std::vector<Line> straight;
   for (int i = 0; i < 34; i++) straight.push_back({0, SET, "n = n + 1"});
-  // 1 + 12 tests + 22 body statements: 35.
-  std::vector<Line> loop = {{0, SET, "i = 0"}, {0, WHILE, "i < 11"}, {1, SET, "i = i + 1"}, {1, SET, "n = n + 1"}};
+  // 1 + 17 tests + 16 body statements: 34.
+  std::vector<Line> loop = {{0, SET, "n = 0"}, {0, WHILE, "n < 16"}, {1, SET, "n = n + 1"}};
   const struct {
     const std::vector<Line>& lines;
     const char* n;
-  } cases[] = {{straight, "34"}, {loop, "11"}};
+  } cases[] = {{straight, "34"}, {loop, "16"}};
   for (const auto& c : cases) {
     TearDown();
     SetUp();
