@@ -351,6 +351,8 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   long count = 0;
   if (!v.Visit(root, 1, &check->depth, &count)) return false;
   if (count <= kMaxLaidOut) LayOut(block, root, &check->steps);
+  check->allFast = !check->steps.empty();
+  for (const RunStep& s : check->steps) check->allFast = check->allFast && s.fast;
   return true;
 }
 
@@ -458,6 +460,24 @@ inline WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck
   return wantTruth ? (RunIsFalse(block + GetWord(block, 1)) ? 0 : 1) : 1;
 }
 
+// EvaluateSteps for a tree of fast steps alone: they read and write nothing of the walk's state
+// but the frame (no handler, no nested evaluation, no truth test), so the frame one level on is
+// all that is entered. The root is the last step's node.
+inline WORD EvaluateFast(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
+  if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
+  struct FrameBack {
+    BYTE* frame;
+    ~FrameBack() { g_frame = frame; }
+  } back{g_frame};
+  BYTE* frame = g_area + g_depth + RUN_FRAME_SIZE;
+  g_frame = frame;
+  ClearSlots(frame, GetWord(block, 5));
+  const RunStep* s = check->steps.data();
+  const RunStep* end = s + check->steps.size();
+  for (; s < end; s++) s->fast(*s, block);
+  return wantTruth ? (NumIsTrue(frame + GetWord(block + GetWord(block, 1), RN_VALUE)) ? 1 : 0) : 1;
+}
+
 // A kept block's first evaluation verifies it; one that cannot take the laid-out way (failed,
 // walked, nested too deep, outside an error frame) is evaluated the general way.
 __attribute__((noinline)) WORD EvaluateKept(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
@@ -475,7 +495,7 @@ WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) { return Evaluate(bloc
 
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
   if (check->state == 1 && g_catchDepth > 0 && !check->steps.empty() && g_nodeDepth + check->depth <= kMaxNodeDepth && g_area)
-    return EvaluateSteps(block, wantTruth, check);
+    return check->allFast ? EvaluateFast(block, wantTruth, check) : EvaluateSteps(block, wantTruth, check);
   return EvaluateKept(block, wantTruth, check);
 }
 

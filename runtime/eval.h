@@ -108,6 +108,7 @@ struct RunBlockCheck {
   BYTE state = 0;   // 0 not yet verified, 1 verified, 2 failed
   WORD depth = 0;   // the deepest nesting of its tree
   std::vector<RunStep> steps;   // empty when the tree is walked (too large to lay out)
+  bool allFast = false;         // every step has its fast form
 };
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check);
 void RunEvalNode(const BYTE* node);

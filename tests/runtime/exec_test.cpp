@@ -185,6 +185,8 @@ TEST_F(ExecTest, ArgumentsEvaluatedInOrderBeforeTheCall) {
       {"r = fnPair(n > 0 AND fnBump() > 0, 7)", "7", "0"},
       {"r = fnPair(n = 0 OR fnBump() > 0, fnBump())", "11", "1"},
       {"r = fnPair(fnPair(fnBump(), 2), fnPair(3, fnBump()))", "152", "2"},
+      // A function that ends on a Set returns 0; the caller's operands stay where they were.
+      {"r = fnPair(fnBump(), fnSetTwice()) + fnSetTwice()", "10", "3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
@@ -194,6 +196,7 @@ TEST_F(ExecTest, ArgumentsEvaluatedInOrderBeforeTheCall) {
     HITEM r = Var(ITYP_NumberVar, "r");
     Function("fnBump", ITYP_NumberVar, {}, {{0, SET, "n = n + 1"}, {0, RETURN, "n"}});
     Function("fnPair", ITYP_NumberVar, {{ITYP_NumberVar, "a"}, {ITYP_NumberVar, "b"}}, {{0, RETURN, "a * 10 + b"}});
+    Function("fnSetTwice", ITYP_NumberVar, {}, {{0, SET, "n = n + 1"}, {0, SET, "n = n * 1"}});
     On("KOM_AppStartup", {{0, SET, "n = 0"}, {0, SET, c.set}});
     Run();
     EXPECT_EQ(Number(r), c.r);
