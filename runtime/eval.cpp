@@ -353,6 +353,7 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   if (count <= kMaxLaidOut) LayOut(block, root, &check->steps);
   check->allFast = !check->steps.empty();
   for (const RunStep& s : check->steps) check->allFast = check->allFast && s.fast;
+  if (check->allFast) RunFuseFastSteps(block, &check->steps);
   return true;
 }
 

@@ -387,6 +387,16 @@ TEST_F(EvalTest, FastStepsMatchTheHandlers) {
       {Op(71, {Op(48, {Word(4)}, 2), Num("7")}), 0},                   // an offset read from a local
       {Op(71, {Word(26), Op(1, {get(54, 0), Num("1")})}), RUNERR_VARIABLE},   // no form block
       {Op(68, {Word(0), Num("1")}), RUNERR_VARIABLE},                  // PUTVNUMCUR
+      // Gets folded into the arithmetic that reads them, puts into the arithmetic they store.
+      {Op(71, {Word(0), Op(1, {x, y})}), 0},                           // x = x + y
+      {Op(71, {Word(13), Op(3, {y, x})}), 0},                          // y = y - x
+      {Op(71, {Word(26), Op(6, {Op(1, {x, y}), x})}), 0},              // (x + y) * x
+      {Op(71, {Word(26), Op(3, {x, Op(6, {y, Num("4")})})}), 0},       // x - y * 4
+      {Op(71, {Word(0), Op(1, {x, get(54, 0)})}), RUNERR_VARIABLE},   // a folded get of no form block
+      {Op(71, {Word(0), Op(1, {get(54, 0), y})}), RUNERR_VARIABLE},
+      {Op(68, {Word(0), Op(1, {x, y})}), RUNERR_VARIABLE},             // a folded put into no form block
+      {Op(13, {x, y}), 0},
+      {Op(16, {y, x}), 0},
   };
   for (BYTE op = 13; op <= 18; op++)
     for (const char* than : {"41", "42", "43"}) cases.push_back({Op(op, {x, Num(than)}), 0});
