@@ -384,6 +384,13 @@ void FastCompareNumber(const RunStep& s, const BYTE* block) {
   memcpy(g_runWalk.frame + s.result, Truth((s.truths >> (c < 0 ? 0 : c == 0 ? 1 : 2)) & 1), NUM_SIZE);
 }
 
+// A Number or Date return value into the return slot.
+void FastPutReturn(const RunStep& s, const BYTE* block) {
+  BYTE* slot = RunRegs().returnSlot;
+  if (!slot) RunReportError(RUNERR_VARIABLE);
+  memcpy(slot, Operand(s, block, s.b, 1), NUM_SIZE);
+}
+
 // The variable handlers that have a fast form: Number, Date/Time and handle variables of the
 // scopes held in registers.
 struct FastVariable {
@@ -457,6 +464,8 @@ void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step) {
     step->truths = (BYTE)((r.less ? 1 : 0) | (r.equal ? 2 : 0) | (r.greater ? 4 : 0));
     if (operand(0, NUM_SIZE, &step->a, 0) && operand(1, NUM_SIZE, &step->b, 1)) fast = FastCompareNumber;
     step->kind = FAST_COMPARE;
+  } else if ((handler == OpPutReturn<C_NUM> || handler == OpPutReturn<C_DAT>) && n >= 1) {
+    if (operand(0, NUM_SIZE, &step->b, 1)) fast = FastPutReturn;
   } else if (n >= 1) {
     for (const FastVariable& v : FastVariables()) {
       if (v.handler != handler) continue;
