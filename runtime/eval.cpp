@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compiler/emit.h"
 #include "outline/attr.h"
@@ -315,7 +318,12 @@ void LayOut(const BYTE* block, WORD at, std::vector<RunStep>* steps) {
   BYTE op = node[RN_OPCODE];
   if (op == 0) return;
   size_t tests = steps->size();
-  if (!OwnsChildren(op)) {
+  RunHandler run = g_records[op].handler;
+  if (op == OP_INTFUN && run == RunIntFun) {
+    // The arguments' steps, then the call of the evaluated arguments.
+    for (int i = 1; i < node[RN_COUNT]; i += 2) LayOut(block, GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1))), steps);
+    run = RunIntFunCall;
+  } else if (!OwnsChildren(op)) {
     int n = node[RN_COUNT];
     bool shortCircuit = op == OP_AND || op == OP_OR;
     for (int i = 0; i < n; i++) {
@@ -327,7 +335,7 @@ void LayOut(const BYTE* block, WORD at, std::vector<RunStep>* steps) {
   WORD handler = (WORD)steps->size();
   for (size_t k = tests; k < steps->size(); k++)
     if (!(*steps)[k].handler && (*steps)[k].jump == 0) (*steps)[k].jump = handler;
-  RunStep step{g_records[op].handler, at, 0, 0};
+  RunStep step{run, at, 0, 0};
   RunSetFastHandler(block, at, &step);
   steps->push_back(step);
 }
@@ -343,13 +351,15 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   long count = 0;
   if (!v.Visit(root, 1, &check->depth, &count)) return false;
   if (count <= kMaxLaidOut) LayOut(block, root, &check->steps);
+  check->allFast = !check->steps.empty();
+  for (const RunStep& s : check->steps) check->allFast = check->allFast && s.fast;
+  if (check->allFast) RunFuseFastSteps(block, &check->steps);
   return true;
 }
 
 // The walk of a laid-out tree.
-void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) {
-  const RunStep* s = steps.data();
-  const RunStep* end = s + steps.size();
+inline void RunSteps(const BYTE* block, const RunStep* s, const RunStep* end) {
+  const RunStep* first = s;
   while (s < end) {
     if (s->fast) {
       s->fast(*s, block);
@@ -358,11 +368,28 @@ void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) {
       s->handler(block + s->node);
       s++;
     } else if (RunIsFalse(block + s->node) != (s->jumpWhen != 0)) {
-      s = steps.data() + s->jump;
+      s = first + s->jump;
     } else {
       s++;
     }
   }
+}
+void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) { RunSteps(block, steps.data(), steps.data() + steps.size()); }
+
+// Zeroes the first bytes of a frame: the few slots of most trees as four 16-byte stores (a call
+// of memset costs more than the stores), a larger tree's slots as one run.
+inline void ClearSlots(BYTE* frame, WORD temporaries) {
+#if defined(__SSE2__)
+  if (temporaries <= 64) {
+    __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128((__m128i*)frame, zero);
+    _mm_storeu_si128((__m128i*)(frame + 16), zero);
+    _mm_storeu_si128((__m128i*)(frame + 32), zero);
+    _mm_storeu_si128((__m128i*)(frame + 48), zero);
+    return;
+  }
+#endif
+  memset(frame, 0, temporaries);
 }
 
 // The walk state of one evaluation: entered with its block, the frame one level on with the
@@ -384,10 +411,8 @@ struct EnteredBlock {
     g_runWalk.verified = verifiedWalk;
     g_nodeDepth += treeDepth;
     SetDepth(depth + RUN_FRAME_SIZE);
-    // No stale String handle is ever released. The few slots of most trees as one fixed run of
-    // 64 bytes (the frame is far larger).
-    if (temporaries <= 64) memset(g_frame, 0, 64);
-    else memset(g_frame, 0, temporaries);
+    // No stale String handle is ever released.
+    ClearSlots(g_frame, temporaries);
   }
   ~EnteredBlock() {
     g_checkedNode = nullptr;
@@ -429,11 +454,40 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
 
 // Evaluate for a laid-out tree inside an error frame (the run's usual case): the same state
 // saved and brought back, without the walk's counters, which its steps do not use.
-WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
+inline WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
   if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
   EnteredBlock entered(block, GetWord(block, 3), GetWord(block, 5), true, check->depth);
-  RunSteps(block, check->steps);
+  RunSteps(block, check->steps.data(), check->steps.data() + check->steps.size());
   return wantTruth ? (RunIsFalse(block + GetWord(block, 1)) ? 0 : 1) : 1;
+}
+
+// EvaluateSteps for a tree of fast steps alone: they read and write nothing of the walk's state
+// but the frame (no handler, no nested evaluation, no truth test), so the frame one level on is
+// all that is entered. The root is the last step's node.
+inline WORD EvaluateFast(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
+  if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
+  struct FrameBack {
+    BYTE* frame;
+    ~FrameBack() { g_frame = frame; }
+  } back{g_frame};
+  BYTE* frame = g_area + g_depth + RUN_FRAME_SIZE;
+  g_frame = frame;
+  ClearSlots(frame, GetWord(block, 5));
+  const RunStep* s = check->steps.data();
+  const RunStep* end = s + check->steps.size();
+  for (; s < end; s++) s->fast(*s, block);
+  return wantTruth ? (NumIsTrue(frame + GetWord(block + GetWord(block, 1), RN_VALUE)) ? 1 : 0) : 1;
+}
+
+// A kept block's first evaluation verifies it; one that cannot take the laid-out way (failed,
+// walked, nested too deep, outside an error frame) is evaluated the general way.
+__attribute__((noinline)) WORD EvaluateKept(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
+  if (check->state == 0) check->state = VerifyBlock(block, check) ? 1 : 2;
+  // A tree that would pass the nesting bound inside the evaluations around it is walked checked,
+  // and stops where the checked walk stops.
+  bool verified = check->state == 1 && g_nodeDepth + check->depth <= kMaxNodeDepth;
+  if (verified && !check->steps.empty() && g_catchDepth > 0 && g_area) return EvaluateSteps(block, wantTruth, check);
+  return Evaluate(block, wantTruth, verified ? check : nullptr);
 }
 
 }  // namespace
@@ -441,12 +495,9 @@ WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) { return Evaluate(block, wantTruth, nullptr); }
 
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
-  if (check->state == 0) check->state = VerifyBlock(block, check) ? 1 : 2;
-  // A tree that would pass the nesting bound inside the evaluations around it is walked checked,
-  // and stops where the checked walk stops.
-  bool verified = check->state == 1 && g_nodeDepth + check->depth <= kMaxNodeDepth;
-  if (verified && !check->steps.empty() && g_catchDepth > 0 && g_area) return EvaluateSteps(block, wantTruth, check);
-  return Evaluate(block, wantTruth, verified ? check : nullptr);
+  if (check->state == 1 && g_catchDepth > 0 && !check->steps.empty() && g_nodeDepth + check->depth <= kMaxNodeDepth && g_area)
+    return check->allFast ? EvaluateFast(block, wantTruth, check) : EvaluateSteps(block, wantTruth, check);
+  return EvaluateKept(block, wantTruth, check);
 }
 
 const BYTE* RunEvalBlockValue(const BYTE* block) {

@@ -101,13 +101,24 @@ struct RunStep {
   BYTE constants = 0;   // bit 0: a is a constant, bit 1: b is
   BYTE truths = 0;      // a comparison's results: bit 0 less, bit 1 equal, bit 2 greater
   WORD result = 0, a = 0, b = 0, variable = 0;
+  // What RunFuseFastSteps needs: the kind of fast form and a variable's scope; and what it made
+  // of a step: an operand read from a variable (bits 2 and 3 of constants, the offsets of the
+  // scopes' registers in RunRegisters in scopeA and scopeB, the variables' offsets in a and b),
+  // the result also put into a variable (put: its register's offset + 1, at variable).
+  BYTE kind = 0, scope = 0;
+  BYTE scopeA = 0, scopeB = 0, put = 0;
 };
 // Gives step the fast form of the verified node at offset at when it has one.
 void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step);
+// Folds the fast steps of a tree of fast steps alone: a Number variable's get into the
+// arithmetic or comparison that reads it right after, and a put into the arithmetic whose value
+// it stores.
+void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps);
 struct RunBlockCheck {
   BYTE state = 0;   // 0 not yet verified, 1 verified, 2 failed
   WORD depth = 0;   // the deepest nesting of its tree
   std::vector<RunStep> steps;   // empty when the tree is walked (too large to lay out)
+  bool allFast = false;         // every step has its fast form
 };
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check);
 void RunEvalNode(const BYTE* node);

@@ -63,6 +63,12 @@ struct Stmt {
   Stmt* next = nullptr;
   Stmt* parent = nullptr;
   bool haveFirst = false, haveNext = false, haveParent = false;
+  // The prepared form the block loop runs while no debugger flag is set (see Prepare): a Set or
+  // a function call goes on at after; a While enters body when TRUE, else goes on at after. A
+  // null step ends the block.
+  BYTE prepared = 0;
+  Stmt* after = nullptr;
+  Stmt* body = nullptr;
 };
 std::unordered_map<HITEM, Stmt> g_stmts;
 
@@ -212,10 +218,9 @@ BOOL RunYieldFilter(HWND* filter) {
   return IsWindow(*filter);
 }
 
-int DbgYield() {
-  if (!g_userMode || g_quit || g_noYield) return 1;
-  WORD interval = (g_debugFlags & RUNDBG_SlowAnimate) ? 1 : 16;
-  if (++g_yieldCounter <= interval) return 1;
+namespace {
+// The messages let through at the end of an interval.
+__attribute__((noinline)) void YieldNow() {
   g_yieldCounter = 0;
   g_yielding = TRUE;
   if (g_yieldPump) {
@@ -228,6 +233,18 @@ int DbgYield() {
   g_yielding = FALSE;
   // A quit requested, or the end of user mode, while messages went through abandons the code.
   if (g_quit || !g_userMode) KorQuit();
+}
+
+// DbgYield's count, inlined into the executor's statement paths.
+inline void YieldTick() {
+  if (!g_userMode || g_quit || g_noYield) return;
+  WORD interval = (g_debugFlags & RUNDBG_SlowAnimate) ? 1 : 16;
+  if (++g_yieldCounter > interval) YieldNow();
+}
+}  // namespace
+
+int DbgYield() {
+  YieldTick();
   return 1;
 }
 
@@ -301,7 +318,7 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
   *next = nullptr;
   g_statement = st->item;
   bool markNext = (g_debugFlags & RUNDBG_StatementFlags) && DebugBeforeStatement(st->item);
-  if (g_yieldEnabled) DbgYield();
+  if (g_yieldEnabled) YieldTick();
   bool go = true;
   switch (st->type) {
     case ITYP_BreakStmt: {
@@ -358,6 +375,32 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
   return go;
 }
 
+// The prepared forms: a statement that only evaluates its code (Set, a function call), a While
+// with code, whose steps behind are read once, and a Return with code. Any other runs the
+// general way.
+enum : BYTE { PREP_NONE = 0, PREP_GENERAL, PREP_EVALUATE, PREP_WHILE, PREP_RETURN };
+
+void Prepare(Stmt* st) {
+  st->prepared = PREP_GENERAL;
+  if (st->code.empty()) return;
+  switch (st->type) {
+    case ITYP_FunctionCall: case ITYP_SetStmt:
+      if (!SequentialStep(st, &st->after)) st->after = nullptr;
+      st->prepared = PREP_EVALUATE;
+      break;
+    case ITYP_WhileStmt:
+      if (!SequentialStep(st, &st->after)) st->after = nullptr;
+      st->body = FirstOf(st) ? FirstOf(st) : st->after;
+      st->prepared = PREP_WHILE;
+      break;
+    case ITYP_ReturnStmt:
+      st->prepared = PREP_RETURN;
+      break;
+    default:
+      break;
+  }
+}
+
 WORD ExecBlock(Stmt* item, Stmt* stop) {
   CheckStack();
   WORD ret = 0;
@@ -370,6 +413,28 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
       if (g_debugFlags & RUNDBG_InBreakLoop) break;
       if ((g_debugFlags & (RUNDBG_Animate | RUNDBG_OwnDialog)) == RUNDBG_Animate && g_debug && g_debug->showItem)
         g_debug->showItem(item->item);
+    } else {
+      // Without the debugger's checks: the statement's prepared form, as ExecStatement runs it.
+      if (!item->prepared) Prepare(item);
+      if (item->prepared == PREP_EVALUATE) {
+        g_statement = item->item;
+        if (g_yieldEnabled) YieldTick();
+        RunEvalKeptExpression(item->code.data(), FALSE, &item->check);
+        item = item->after;
+        continue;
+      }
+      if (item->prepared == PREP_WHILE) {
+        g_statement = item->item;
+        if (g_yieldEnabled) YieldTick();
+        item = RunEvalKeptExpression(item->code.data(), TRUE, &item->check) ? item->body : item->after;
+        continue;
+      }
+      if (item->prepared == PREP_RETURN) {
+        g_statement = item->item;
+        if (g_yieldEnabled) YieldTick();
+        RunEvalKeptExpression(item->code.data(), FALSE, &item->check);
+        return 1;
+      }
     }
     Stmt* next = nullptr;
     if (item->type == ITYP_JumpDefault) {
@@ -520,7 +585,17 @@ struct Param {
   BYTE dataClass;
   bool array;
   WORD offset;
+  int size;   // the bytes of its value (ValueSize)
 };
+
+int ValueSize(const Param& p) {
+  if (p.array) return 2;
+  switch (p.dataClass) {
+    case RDC_STRING: return 4;
+    case RDC_HANDLE: return 2;
+    default: return NUM_SIZE;
+  }
+}
 
 std::vector<Param> ParamsOf(HITEM list) {
   std::vector<Param> out;
@@ -532,9 +607,15 @@ std::vector<Param> ParamsOf(HITEM list) {
     if (!d.dataClass) continue;
     d.array = AttrHasTag(p, ATAG_ARRAYBOUNDS);
     d.offset = AttrGetVarOffset(p);
+    d.size = ValueSize(d);
     out.push_back(d);
   }
   return out;
+}
+
+bool IsCopiedString(const Param& p) { return !p.array && (p.type == ITYP_StringVar || p.type == ITYP_LongStringVar); }
+bool IsReceiveString(const Param& p) {
+  return !p.array && (p.type == ITYP_RetStringVar || p.type == ITYP_RetLongStringVar);
 }
 
 // What a call reads of its function, read once per run.
@@ -542,6 +623,10 @@ struct Callee {
   bool valid = false;
   RunFunctionInfo info{};
   std::vector<Param> params, locals;
+  // Whether a parameter is a copied String, a Receive String or any String (the calls skip the
+  // passes that release them when there is none), and the Actions item.
+  bool copiedStrings = false, receiveStrings = false, strings = false;
+  Stmt* actions = nullptr;
 };
 std::unordered_map<HITEM, Callee> g_callees;
 
@@ -553,22 +638,14 @@ const Callee& CalleeOf(HITEM function) {
   if (c.valid) {
     c.params = ParamsOf(c.info.params);
     c.locals = ParamsOf(c.info.locals);
+    for (const Param& p : c.params) {
+      c.copiedStrings |= IsCopiedString(p);
+      c.receiveStrings |= IsReceiveString(p);
+      c.strings |= p.dataClass == RDC_STRING && !p.array;
+    }
+    c.actions = StmtOf(c.info.actions);
   }
   return c;
-}
-
-bool IsCopiedString(const Param& p) { return !p.array && (p.type == ITYP_StringVar || p.type == ITYP_LongStringVar); }
-bool IsReceiveString(const Param& p) {
-  return !p.array && (p.type == ITYP_RetStringVar || p.type == ITYP_RetLongStringVar);
-}
-
-int ValueSize(const Param& p) {
-  if (p.array) return 2;
-  switch (p.dataClass) {
-    case RDC_STRING: return 4;
-    case RDC_HANDLE: return 2;
-    default: return NUM_SIZE;
-  }
 }
 
 void ReleaseHandle(HSTRING h) {
@@ -622,12 +699,19 @@ void SetReturnDefault(BYTE* slot, WORD returnClass) {
   ReleaseHandle(old);
 }
 
-void OpIntFun(const BYTE* node) {
+}  // namespace
+
+void RunIntFun(const BYTE* node) {
   int n = node[RN_COUNT];
   for (int i = 1; i < n; i += 2) {
     const BYTE* arg = RunChild(node, i);
     if (arg[RN_OPCODE] != 0) RunEvalNode(arg);
   }
+  RunIntFunCall(node);
+}
+
+void RunIntFunCall(const BYTE* node) {
+  int n = node[RN_COUNT];
   // The function reference, through the selecting opcode (which may move the registers).
   RunPushContext();
   g_refItem = 0;
@@ -689,10 +773,10 @@ void OpIntFun(const BYTE* node) {
       if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
     for (size_t k = 0; k < params.size() && 2 * k + 1 < (size_t)n; k++) {
       const Param& p = params[k];
-      if ((size_t)p.offset + ValueSize(p) > (size_t)info.paramsSize + 16) RunReportError(RUNERR_VARIABLE);
+      if ((size_t)p.offset + p.size > (size_t)info.paramsSize + 16) RunReportError(RUNERR_VARIABLE);
       BYTE* slot = paramsBase + p.offset;
       const BYTE* arg = RunChild(node, (int)(2 * k + 1));
-      const BYTE* value = RunNodeValue(arg, ValueSize(p));
+      const BYTE* value = RunNodeValue(arg, p.size);
       if (IsCopiedString(p)) {
         // The callee works on a copy: the caller's string stays as it was.
         HSTRING h = GetDword(value, 0);
@@ -704,7 +788,7 @@ void OpIntFun(const BYTE* node) {
         if (h) HSAddRef(h);
         SetDword(slot, 0, h);
       } else {
-        memcpy(slot, value, (size_t)ValueSize(p));
+        memcpy(slot, value, (size_t)p.size);
       }
       bound.Set(k);
     }
@@ -713,7 +797,7 @@ void OpIntFun(const BYTE* node) {
     RunRaiseLevel();
     levelRaised = true;
     SetReturnDefault(r.returnSlot, info.returnClass);
-    RunExecChildren(info.actions);
+    if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecBlock(first, nullptr);
   });
   BYTE* slot = r.returnSlot;
   RunPopContext();
@@ -721,7 +805,7 @@ void OpIntFun(const BYTE* node) {
   r.prevParams = savedPrev;
   r.sqlContext = savedSql;
   for (const Param& l : locals) RunReleaseVariableItem(localsBase, 0, l.item);
-  ReleaseParams(params, bound, paramsBase, IsCopiedString);
+  if (callee->copiedStrings) ReleaseParams(params, bound, paramsBase, IsCopiedString);
   r.locals = savedLocals;
   r.params = paramsBase;
   r.prevParams = savedParams;
@@ -736,7 +820,7 @@ void OpIntFun(const BYTE* node) {
         const BYTE* arg = RunChild(node, (int)(2 * k + 1));
         if (copy[RN_OPCODE] == 0 || arg[RN_OPCODE] == 0) continue;
         const Param& p = params[k];
-        BYTE* argValue = RunNodeValue(arg, ValueSize(p));
+        BYTE* argValue = RunNodeValue(arg, p.size);
         const BYTE* paramValue = paramsBase + p.offset;
         if (p.dataClass == RDC_STRING && !p.array) {
           HSTRING h = GetDword(paramValue, 0);
@@ -744,7 +828,7 @@ void OpIntFun(const BYTE* node) {
           ReleaseHandle(GetDword(argValue, 0));
           SetDword(argValue, 0, h);
         } else {
-          memcpy(argValue, paramValue, (size_t)ValueSize(p));
+          memcpy(argValue, paramValue, (size_t)p.size);
         }
         for (int c = 0; c + 1 < copy[RN_COUNT]; c++) {
           const BYTE* cc = RunChild(copy, c);
@@ -756,10 +840,10 @@ void OpIntFun(const BYTE* node) {
       }
     });
   }
-  ReleaseParams(params, bound, paramsBase, IsReceiveString);
+  if (callee->receiveStrings) ReleaseParams(params, bound, paramsBase, IsReceiveString);
   r.params = savedParams;
   r.prevParams = savedPrev;
-  ReleaseStringArguments(node, params);
+  if (callee->strings) ReleaseStringArguments(node, params);
   if (error) {
     if (levelRaised) {
       if (info.returnClass == RDC_STRING && slot) SetReturnDefault(slot, RDC_STRING);
@@ -780,11 +864,13 @@ void OpIntFun(const BYTE* node) {
   RunLowerLevel();
 }
 
+namespace {
+
 void DropCallees() { g_callees.clear(); }
 
 // ---- the function-setting opcodes -----------------------------------------------------------------
 // Each takes the function reference from child 0's constant and points the registers at the data
-// the function runs on; OpIntFun's context frame gives the caller's registers back.
+// the function runs on; RunIntFunCall's context frame gives the caller's registers back.
 
 void TakeReference(const BYTE* node) {
   const BYTE* ref = RunNodeValue(RunChild(node, 0), 5);
@@ -892,7 +978,7 @@ void OpFunSetLate(const BYTE* node) {
 }  // namespace
 
 void RunFillFunctionHandlers(RunHandler* h) {
-  h[100] = OpIntFun;
+  h[100] = RunIntFun;
   h[215] = OpFunSetInd;
   h[216] = OpFunSetLate;
   h[217] = OpFunSetCls;

@@ -155,6 +155,11 @@ struct RunFunctionInfo {
 BOOL RunReadFunctionInfo(HITEM function, RunFunctionInfo* info);
 // The handlers of INTFUN and the function-setting opcodes, filled into the opcode table.
 void RunFillFunctionHandlers(RunHandler* handlers);
+// INTFUN's handler evaluates the call's arguments (its odd children), then makes the call;
+// RunIntFunCall makes the call of arguments already evaluated (a laid-out block runs their steps
+// before the call's).
+void RunIntFun(const BYTE* node);
+void RunIntFunCall(const BYTE* node);
 // The services of variables the calls need from user mode: create and release one variable of a
 // block (usermode.cpp installs them).
 BOOL RunInitVariableItem(BYTE* block, WORD base, HITEM variable);

@@ -3,6 +3,7 @@
 // the return values and the context checks. Each reads its operands from its
 // children's value slots and writes its result into its own slot in the current frame; a String
 // operand made by a non-constant child is released once consumed.
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -327,8 +328,32 @@ void OpDisabled(const BYTE*) { RunReportError(RUNERR_DISABLED); }
 // The same work as the handlers above, on the operands the layout found (eval.h): the checks of
 // the walk were made by the block's verification and the layout.
 
+// Where a scope's register lies in the registers (RunFuseFastSteps records it in a step).
+BYTE RegisterOffset(BYTE scope) {
+  switch ((Scope)scope) {
+    case S_CUR: return offsetof(RunRegisters, form);
+    case S_FUNL: return offsetof(RunRegisters, locals);
+    case S_FUNP: return offsetof(RunRegisters, params);
+    case S_GLO: return offsetof(RunRegisters, global);
+    case S_SQL: return offsetof(RunRegisters, sql);
+    case S_CLS: return offsetof(RunRegisters, object);
+    default: return offsetof(RunRegisters, prevParams);
+  }
+}
+
+// A variable of the scope whose register lies at offset reg; a scope without a block is 3203.
+FDX_HOT BYTE* ScopeVariable(BYTE reg, WORD at) {
+  BYTE* base;
+  memcpy(&base, (const BYTE*)&RunRegs() + reg, sizeof base);
+  if (!base) RunReportError(RUNERR_VARIABLE);
+  return base + at;
+}
+
+// An operand: a constant in the block, a variable a folded get read (RunFuseFastSteps) or a slot.
 FDX_HOT BYTE* Operand(const RunStep& s, const BYTE* block, WORD at, int bit) {
-  return (s.constants >> bit) & 1 ? const_cast<BYTE*>(block) + at : g_runWalk.frame + at;
+  if ((s.constants >> bit) & 1) return const_cast<BYTE*>(block) + at;
+  if ((s.constants >> (bit + 2)) & 1) return ScopeVariable(bit ? s.scopeB : s.scopeA, at);
+  return g_runWalk.frame + at;
 }
 
 template <int S, int Size>
@@ -345,11 +370,25 @@ void FastPut(const RunStep& s, const BYTE* block) {
 }
 template <BOOL (*F)(BYTE*, const BYTE*, const BYTE*)>
 void FastArithmetic(const RunStep& s, const BYTE* block) {
-  F(g_runWalk.frame + s.result, Operand(s, block, s.a, 0), Operand(s, block, s.b, 1));
+  const BYTE* a = Operand(s, block, s.a, 0);
+  const BYTE* b = Operand(s, block, s.b, 1);
+  BYTE* r = g_runWalk.frame + s.result;
+  F(r, a, b);
+  // A folded put stores the result as the put's step did.
+  if (s.put) memcpy(ScopeVariable((BYTE)(s.put - 1), s.variable), r, NUM_SIZE);
 }
 void FastCompareNumber(const RunStep& s, const BYTE* block) {
-  int c = NumCompare(Operand(s, block, s.a, 0), Operand(s, block, s.b, 1));
+  const BYTE* a = Operand(s, block, s.a, 0);
+  const BYTE* b = Operand(s, block, s.b, 1);
+  int c = NumCompare(a, b);
   memcpy(g_runWalk.frame + s.result, Truth((s.truths >> (c < 0 ? 0 : c == 0 ? 1 : 2)) & 1), NUM_SIZE);
+}
+
+// A Number or Date return value into the return slot.
+void FastPutReturn(const RunStep& s, const BYTE* block) {
+  BYTE* slot = RunRegs().returnSlot;
+  if (!slot) RunReportError(RUNERR_VARIABLE);
+  memcpy(slot, Operand(s, block, s.b, 1), NUM_SIZE);
 }
 
 // The variable handlers that have a fast form: Number, Date/Time and handle variables of the
@@ -359,13 +398,17 @@ struct FastVariable {
   RunFastHandler fast;
   bool put;
   int size;
+  int scope;
 };
 template <int C, int S>
 void AddFastVariable(std::vector<FastVariable>* v) {
   constexpr int size = C == C_HAN ? 2 : NUM_SIZE;
-  v->push_back({OpGet<C, S>, FastGet<S, size>, false, size});
-  v->push_back({OpPut<C, S>, FastPut<S, size>, true, size});
+  v->push_back({OpGet<C, S>, FastGet<S, size>, false, size, S});
+  v->push_back({OpPut<C, S>, FastPut<S, size>, true, size, S});
 }
+
+// The kinds of fast forms RunFuseFastSteps folds.
+enum : BYTE { FAST_OTHER = 0, FAST_GET, FAST_PUT, FAST_ARITHMETIC, FAST_COMPARE };
 template <int C>
 void AddFastScopes(std::vector<FastVariable>* v) {
   AddFastVariable<C, S_CUR>(v);
@@ -415,10 +458,14 @@ void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step) {
       default: break;
     }
     if (!operand(0, NUM_SIZE, &step->a, 0) || !operand(1, NUM_SIZE, &step->b, 1)) fast = nullptr;
+    step->kind = FAST_ARITHMETIC;
   } else if (handler == OpCompareNumber && n >= 2) {
     const RunOpcodeRecord& r = RunOpcode(op);
     step->truths = (BYTE)((r.less ? 1 : 0) | (r.equal ? 2 : 0) | (r.greater ? 4 : 0));
     if (operand(0, NUM_SIZE, &step->a, 0) && operand(1, NUM_SIZE, &step->b, 1)) fast = FastCompareNumber;
+    step->kind = FAST_COMPARE;
+  } else if ((handler == OpPutReturn<C_NUM> || handler == OpPutReturn<C_DAT>) && n >= 1) {
+    if (operand(0, NUM_SIZE, &step->b, 1)) fast = FastPutReturn;
   } else if (n >= 1) {
     for (const FastVariable& v : FastVariables()) {
       if (v.handler != handler) continue;
@@ -428,12 +475,50 @@ void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step) {
         step->variable = GetWord(block, offset);
         step->constants = 0;
         if (!v.put || operand(n - 1, v.size, &step->b, 1)) fast = v.fast;
+        if (v.size == NUM_SIZE) step->kind = v.put ? FAST_PUT : FAST_GET;
+        step->scope = (BYTE)v.scope;
       }
       break;
     }
   }
   step->fast = fast;
-  if (!fast) step->constants = 0;
+  if (!fast) {
+    step->constants = 0;
+    step->kind = FAST_OTHER;
+  }
+}
+
+void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps) {
+  std::vector<RunStep> out;
+  out.reserve(steps->size());
+  for (RunStep s : *steps) {
+    const BYTE* node = block + s.node;
+    int n = node[RN_COUNT];
+    auto child = [&](int i) {
+      return i == 0 ? (WORD)(s.node + RN_CHILDREN + 2 * (n - 1)) : GetWord(node, (size_t)(RN_CHILDREN + 2 * (i - 1)));
+    };
+    // The get of child i when it is the step just before.
+    auto takeGet = [&](int i) {
+      if (out.empty() || out.back().kind != FAST_GET || out.back().node != child(i)) return false;
+      (i ? s.b : s.a) = out.back().variable;
+      (i ? s.scopeB : s.scopeA) = RegisterOffset(out.back().scope);
+      s.constants |= (BYTE)(4 << i);
+      out.pop_back();
+      return true;
+    };
+    if (s.kind == FAST_ARITHMETIC || s.kind == FAST_COMPARE) {
+      // Child 1's steps come last before the node, child 0's before them.
+      if (!(s.constants & 2)) takeGet(1);
+      if (!(s.constants & 1) && ((s.constants & 2) || (s.constants & 8))) takeGet(0);
+    } else if (s.kind == FAST_PUT && !(s.constants & 2) && !out.empty() && out.back().kind == FAST_ARITHMETIC &&
+               !out.back().put && out.back().node == child(n - 1)) {
+      out.back().put = (BYTE)(RegisterOffset(s.scope) + 1);
+      out.back().variable = s.variable;
+      continue;
+    }
+    out.push_back(s);
+  }
+  *steps = std::move(out);
 }
 
 void RunStoreString(BYTE* at, HSTRING h) { SetStringAt(at, h); }

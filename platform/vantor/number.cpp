@@ -426,12 +426,17 @@ struct TopBytes {
 };
 constexpr TopBytes kTopBytes;
 
-// The same on one 64-bit word, for values of at most eight digits (na, nb the count bytes).
-NUM_INLINE bool AddDigits8(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb, int exp,
-                           bool negA, bool negB) {
+// The same on one 64-bit word, for values of at most eight digits.
+// The digit bytes of a value of at most eight digits (n its count byte) as a word, the first
+// digit in the top byte.
+NUM_INLINE uint64_t DigitWord8(const BYTE* v, int n) {
+  return __builtin_bswap64(Load8(v + 2)) & (uint64_t)(kTopBytes.m[n - 1] >> 64);
+}
+
+// x + y (x - y when the signs differ) on two such words whose first digits line up at the
+// exponent bits exp; x's first digit is not 0.
+NUM_INLINE bool AddWords8(BYTE* r, uint64_t x, uint64_t y, int exp, bool negA, bool negB) {
   const uint64_t kOnes = 0x0101010101010101ULL;
-  uint64_t x = __builtin_bswap64(Load8(a + 2)) & (uint64_t)(kTopBytes.m[na - 1] >> 64);
-  uint64_t y = __builtin_bswap64(Load8(b + 2)) & (uint64_t)(kTopBytes.m[nb - 1] >> 64);
   if (AnyAbove99(x) || AnyAbove99(y)) return false;
   uint64_t d;
   int used;
@@ -1390,14 +1395,29 @@ __attribute__((noinline)) BOOL AddDigitsWide(BYTE* r, const BYTE* a, const BYTE*
 }
 
 // r := a + b (or a - b with negateB): on the digit bytes when both values have 1 to 11 digits
-// with the first not 0 and the same exponent, else the other ways.
+// with the first not 0 and the same exponent (or short ones that line up in one word), else the
+// other ways.
 NUM_INLINE BOOL AddSub(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   int na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  int ea = a[1] & 0x7F;
-  if (na < 2 || nb < 2 || na > 12 || nb > 12 || a[2] == 0 || b[2] == 0 || ea != (b[1] & 0x7F))
+  if (na < 2 || nb < 2 || na > 12 || nb > 12 || a[2] == 0 || b[2] == 0)
     return AddOther(r, a, b, negateB);
+  int ea = a[1] & 0x7F, eb = b[1] & 0x7F;
+  bool negA = !(a[1] & 0x80), negB = !(b[1] & 0x80) != negateB;
+  if (ea != eb) {
+    // The operand of the lower exponent moves down by the difference when both then fit in
+    // eight digits (a counter and a sum of different magnitudes); the other goes first.
+    if (ea > eb) {
+      if (na <= 9 && nb - 1 + (ea - eb) <= 8 &&
+          AddWords8(r, DigitWord8(a, na), DigitWord8(b, nb) >> (8 * (ea - eb)), ea, negA, negB))
+        return TRUE;
+    } else if (nb <= 9 && na - 1 + (eb - ea) <= 8 &&
+               AddWords8(r, DigitWord8(b, nb), DigitWord8(a, na) >> (8 * (eb - ea)), eb, negB, negA)) {
+      return TRUE;
+    }
+    return AddOther(r, a, b, negateB);
+  }
   if (na > 9 || nb > 9) return AddDigitsWide(r, a, b, negateB);
-  if (AddDigits8(r, a, b, na, nb, ea, !(a[1] & 0x80), !(b[1] & 0x80) != negateB)) return TRUE;
+  if (AddWords8(r, DigitWord8(a, na), DigitWord8(b, nb), ea, negA, negB)) return TRUE;
   return AddOther(r, a, b, negateB);
 }
 

@@ -388,6 +388,23 @@ TEST_F(EvalTest, FastStepsMatchTheHandlers) {
       {Op(71, {Op(48, {Word(4)}, 2), Num("7")}), 0},                   // an offset read from a local
       {Op(71, {Word(26), Op(1, {get(54, 0), Num("1")})}), RUNERR_VARIABLE},   // no form block
       {Op(68, {Word(0), Num("1")}), RUNERR_VARIABLE},                  // PUTVNUMCUR
+      // Gets folded into the arithmetic that reads them, puts into the arithmetic they store.
+      {Op(71, {Word(0), Op(1, {x, y})}), 0},                           // x = x + y
+      {Op(71, {Word(13), Op(3, {y, x})}), 0},                          // y = y - x
+      {Op(71, {Word(26), Op(6, {Op(1, {x, y}), x})}), 0},              // (x + y) * x
+      {Op(71, {Word(26), Op(3, {x, Op(6, {y, Num("4")})})}), 0},       // x - y * 4
+      {Op(71, {Word(0), Op(1, {x, get(54, 0)})}), RUNERR_VARIABLE},   // a folded get of no form block
+      {Op(71, {Word(0), Op(1, {get(54, 0), y})}), RUNERR_VARIABLE},
+      {Op(68, {Word(0), Op(1, {x, y})}), RUNERR_VARIABLE},             // a folded put into no form block
+      {Op(13, {x, y}), 0},
+      {Op(16, {y, x}), 0},
+      // Return values, each run with and without a return slot (cases alternate).
+      {Op(120, {Op(1, {x, y})}), 0},                                   // PUTRETURN NUM x + y
+      {Op(120, {Op(1, {x, y})}), 0},
+      {Op(118, {x}), 0},                                               // PUTRETURN DAT
+      {Op(118, {x}), 0},
+      {Op(120, {Num("7")}), 0},
+      {Op(120, {Num("7")}), 0},
   };
   for (BYTE op = 13; op <= 18; op++)
     for (const char* than : {"41", "42", "43"}) cases.push_back({Op(op, {x, Num(than)}), 0});
@@ -397,7 +414,9 @@ TEST_F(EvalTest, FastStepsMatchTheHandlers) {
     WORD expectedTruth = 0;
     RunBlockCheck check;
     for (int run = 0; run < 3; run++) {
-      BYTE globals[64] = {}, locals[16] = {};
+      BYTE globals[64] = {}, locals[16] = {}, returned[16] = {};
+      // Every other case runs without a return slot: a return value is then 3203.
+      RunRegs().returnSlot = k % 2 ? returned : nullptr;
       NumFromLong(globals, 42);
       NumFromText(globals + 13, "-0.5");
       SetWord(locals, 0, 0xBEEF);
@@ -406,9 +425,11 @@ TEST_F(EvalTest, FastStepsMatchTheHandlers) {
       RunRegs().locals = locals;
       WORD truth = 2;
       int code = RunCatch([&] { truth = run == 0 ? RunEvalExpression(b.data(), TRUE) : RunEvalKeptExpression(b.data(), TRUE, &check); });
-      EXPECT_EQ(code, cases[k].code) << k << " run " << run;
+      bool noSlot = cases[k].tree.op >= 118 && cases[k].tree.op <= 120 && !RunRegs().returnSlot;
+      EXPECT_EQ(code, noSlot ? (int)RUNERR_VARIABLE : cases[k].code) << k << " run " << run;
       std::vector<BYTE> now(globals, globals + 64);
       now.insert(now.end(), locals, locals + 16);
+      now.insert(now.end(), returned, returned + 16);
       if (run == 0) {
         expected = now;
         expectedTruth = truth;

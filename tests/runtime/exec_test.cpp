@@ -80,6 +80,25 @@ TEST_F(ExecTest, ControlFlow) {
       {"no match and an empty Default", {{0, SELECT, "9"}, {1, CASE, "1"}, {2, SET, "n = 1"}, {1, DEFAULT, ""}, {0, SET, "n = n + 5"}}, "5"},
       {"no match runs the Default", {{0, SELECT, "9"}, {1, CASE, "1"}, {2, SET, "n = 1"}, {1, DEFAULT, ""}, {2, SET, "n = 6"}}, "6"},
       {"Return ends the action", {{0, SET, "n = 1"}, {0, RETURN, "0"}, {0, SET, "n = 2"}}, "1"},
+      // Loop bodies of Set statements and Whiles, with the steps out of them.
+      {"nested Whiles, the inner one last in the outer body",
+       {{0, SET, "i = 0"}, {0, WHILE, "i < 3"}, {1, SET, "i = i + 1"}, {1, SET, "k = 0"}, {1, WHILE, "k < i"},
+        {2, SET, "k = k + 1"}, {2, SET, "n = n + 1"}, {0, SET, "n = n * 10"}},
+       "60"},
+      {"a While body ending in an If",
+       {{0, SET, "i = 0"}, {0, WHILE, "i < 4"}, {1, SET, "i = i + 1"}, {1, IF, "i = 2"}, {2, SET, "n = n + 10"},
+        {0, SET, "n = n + i"}},
+       "14"},
+      {"a While never entered, last in the action", {{0, SET, "n = 3"}, {0, WHILE, "n > 5"}, {1, SET, "n = 0"}}, "3"},
+      {"a While inside a Case falls through into the next Case",
+       {{0, SELECT, "1"}, {1, CASE, "1"}, {2, SET, "i = 0"}, {2, WHILE, "i < 2"}, {3, SET, "i = i + 1"},
+        {1, CASE, "2"}, {2, SET, "n = i * 100"}},
+       "200"},
+      {"Break out of a While of Set statements",
+       {{0, SET, "i = 0"}, {0, WHILE, "1 = 1"}, {1, SET, "i = i + 1"}, {1, IF, "i = 5"}, {2, BREAK, ""},
+        {1, SET, "n = n + i"}, {0, SET, "n = n + 1000"}},
+       "1010"},
+      {"Return inside a While", {{0, WHILE, "1 = 1"}, {1, SET, "n = n + 1"}, {1, IF, "n = 3"}, {2, RETURN, "0"}}, "3"},
   };
   for (const FlowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,6 +170,62 @@ TEST_F(ExecTest, RecursionAndLocals) {
   EXPECT_EQ(Number(n), "479001600");
   EXPECT_EQ(String(s), "abababcc");
   EXPECT_EQ(HSGetRef(GetDword(Global(s), 0)), 1);
+}
+
+// A call's arguments are evaluated in order before the call, each as its own expression: calls
+// with side effects, a short circuit inside an argument, a call inside an argument's operands.
+TEST_F(ExecTest, ArgumentsEvaluatedInOrderBeforeTheCall) {
+  const struct {
+    const char* set;
+    const char* r;
+    const char* n;
+  } cases[] = {
+      {"r = fnPair(fnBump(), fnBump())", "12", "2"},
+      {"r = fnPair(fnBump() + fnBump() * 10, fnBump())", "213", "3"},
+      {"r = fnPair(n > 0 AND fnBump() > 0, 7)", "7", "0"},
+      {"r = fnPair(n = 0 OR fnBump() > 0, fnBump())", "11", "1"},
+      {"r = fnPair(fnPair(fnBump(), 2), fnPair(3, fnBump()))", "152", "2"},
+      // A function that ends on a Set returns 0; the caller's operands stay where they were.
+      {"r = fnPair(fnBump(), fnSetTwice()) + fnSetTwice()", "10", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    HITEM r = Var(ITYP_NumberVar, "r");
+    Function("fnBump", ITYP_NumberVar, {}, {{0, SET, "n = n + 1"}, {0, RETURN, "n"}});
+    Function("fnPair", ITYP_NumberVar, {{ITYP_NumberVar, "a"}, {ITYP_NumberVar, "b"}}, {{0, RETURN, "a * 10 + b"}});
+    Function("fnSetTwice", ITYP_NumberVar, {}, {{0, SET, "n = n + 1"}, {0, SET, "n = n * 1"}});
+    On("KOM_AppStartup", {{0, SET, "n = 0"}, {0, SET, c.set}});
+    Run();
+    EXPECT_EQ(Number(r), c.r);
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_TRUE(g_reports.empty());
+  }
+}
+
+// The strings a call makes go with it: the callee's copy of a String parameter and the string
+// an argument's expression made. Thousands of calls on a long string would fill the heaps if one
+// stayed.
+TEST_F(ExecTest, CallsLeaveNoStringsBehind) {
+  for (const char* call : {"n = n + fnLength(a)", "n = n + fnLength(a || 'x')", "n = n + fnReceive(a)"}) {
+    SCOPED_TRACE(call);
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    HITEM a = Var(ITYP_StringVar, "a");
+    Var(ITYP_NumberVar, "i");
+    Function("fnLength", ITYP_NumberVar, {{ITYP_StringVar, "s"}}, {{0, RETURN, "1"}});
+    Function("fnReceive", ITYP_NumberVar, {{ITYP_RetStringVar, "s"}}, {{0, RETURN, "1"}});
+    On("KOM_AppStartup", {{0, SET, "a = 'abcdefghijklmnopqrstuvwxyz0123456789'"}, {0, SET, "i = 0"},
+                          {0, WHILE, "i < 5"}, {1, SET, "a = a || a"}, {1, SET, "i = i + 1"},
+                          {0, SET, "n = 0"}, {0, WHILE, "n < 3000"}, {1, SET, call}});
+    Run();
+    EXPECT_TRUE(g_reports.empty());
+    EXPECT_EQ(Number(n), "3000");
+    EXPECT_EQ(HSGetRef(GetDword(Global(a), 0)), 1);
+  }
 }
 
 // Arrays of globals and of a function's locals are made by the run and filled by its loops;
@@ -636,17 +711,68 @@ TEST_F(ExecTest, NestingAndContextLimits) {
   EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_RECURSION});
 }
 
-// Yielding lets messages through once per 17 statements, whatever the counter held.
+// Yielding lets messages through once per 17 statements, whatever the counter held: a While
+// counts once per test of its condition.
 TEST_F(ExecTest, YieldEvery17thStatement) {
-  std::vector<Line> lines;
-  for (int i = 0; i < 34; i++) lines.push_back({0, SET, "n = n + 1"});
+  std::vector<Line> straight;
+  for (int i = 0; i < 34; i++) straight.push_back({0, SET, "n = n + 1"});
+  // 1 + 17 tests + 16 body statements: 34.
+  std::vector<Line> loop = {{0, SET, "n = 0"}, {0, WHILE, "n < 16"}, {1, SET, "n = n + 1"}};
+  const struct {
+    const std::vector<Line>& lines;
+    const char* n;
+  } cases[] = {{straight, "34"}, {loop, "16"}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    Var(ITYP_NumberVar, "i");
+    On("KOM_AppStartup", c.lines);
+    g_pumps = 0;
+    RunSetYieldPump(CountPump);
+    Run();
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_EQ(g_pumps, 2);
+  }
+}
+
+// The statements of a loop body keep the executor's per-statement work: the debugger's flags
+// are read before each one (a break's loop set by the messages of a yield stops the loop at the
+// next statement), and an error is reported on the statement that failed.
+std::vector<HITEM> g_selected;
+void RecordSelected(HITEM item) { g_selected.push_back(item); }
+const RunDebugHooks kSelectingHooks = {nullptr, nullptr, RecordSelected, nullptr, nullptr};
+void EnterBreakLoop() { RunSetDebugFlags(RUNDBG_InBreakLoop, TRUE); }
+
+TEST_F(ExecTest, LoopStatementsKeepTheirChecks) {
   HITEM n = Var(ITYP_NumberVar, "n");
-  On("KOM_AppStartup", lines);
-  g_pumps = 0;
-  RunSetYieldPump(CountPump);
+  HITEM i = Var(ITYP_NumberVar, "i");
+  On("KOM_AppStartup", {{0, SET, "i = 0"}, {0, WHILE, "i < 100"}, {1, SET, "i = i + 1"}, {1, SET, "n = n + 1"}});
+  RunSetYieldPump(EnterBreakLoop);
+  ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
+  // The yield comes at statement p, counted on from what the counter holds; p runs, then no more:
+  // the sets of i are statements 3, 6, 9 ..., those of n 4, 7, 10 ...
+  int p = 17 - RunYieldCounter();
+  ASSERT_TRUE(RunBeginRun(FALSE));
+  RunSetDebugFlags(RUNDBG_InBreakLoop, FALSE);
+  EXPECT_EQ(Number(i), std::to_string(p / 3));
+  EXPECT_EQ(Number(n), std::to_string((p - 1) / 3));
+
+  TearDown();
+  SetUp();
+  n = Var(ITYP_NumberVar, "n");
+  i = Var(ITYP_NumberVar, "i");
+  HITEM on = On("KOM_AppStartup", {{0, SET, "i = 0"}, {0, WHILE, "i < 5"}, {1, SET, "i = i + 1"},
+                                   {1, SET, "n = 6 / ( 3 - i )"}, {0, SET, "n = 100"}});
+  HITEM divide = OutlGetNextSibling(OutlGetFirstChild(OutlGetNextSibling(OutlGetFirstChild(on))));
+  g_selected.clear();
+  RunSetDebugHooks(&kSelectingHooks);
   Run();
-  EXPECT_EQ(Number(n), "34");
-  EXPECT_EQ(g_pumps, 2);
+  RunSetDebugHooks(nullptr);
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_DIVIDE});
+  EXPECT_EQ(g_selected, std::vector<HITEM>{divide});
+  EXPECT_EQ(Number(i), "3");
+  EXPECT_EQ(Number(n), "6");
 }
 
 // The focus messages run with yielding off, and find it back on afterwards.

@@ -516,3 +516,43 @@ TEST(NumberArith, IntegerSumsAcrossMagnitudes) {
     EXPECT_EQ(Bytes(r), Bytes(want)) << Text(r);
   }
 }
+
+// Sums and differences of values of different magnitudes, with digits after the point too,
+// against the exact sum in a 128-bit integer scaled to the smaller operand's last digit: the
+// stored bytes must be the canonical form of the exact value.
+TEST(NumberArith, SumsAcrossMagnitudesAreExact) {
+  std::mt19937_64 random(28);
+  auto text = [](__int128 v, int exponent) {
+    bool neg = v < 0;
+    unsigned __int128 m = neg ? -(unsigned __int128)v : (unsigned __int128)v;
+    std::string digits;
+    do {
+      digits.insert(digits.begin(), (char)('0' + (int)(m % 10)));
+      m /= 10;
+    } while (m);
+    return (neg ? "-" : "") + digits + "e" + std::to_string(exponent);
+  };
+  for (int k = 0; k < 20000; k++) {
+    static const long long kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    long long ma = 1 + (long long)(random() % (uint64_t)kPow10[1 + random() % 8]);
+    long long mb = 1 + (long long)(random() % (uint64_t)kPow10[1 + random() % 8]);
+    int ka = (int)(random() % 27) - 13, kb = ka + (int)(random() % 27) - 13;
+    if (random() % 4 == 0) mb = ma * kPow10[random() % 3] + (long long)(random() % 3) - 1;   // near cancellation
+    if (mb <= 0) mb = 1;
+    bool negA = random() & 1, negB = random() & 1, subtract = random() & 1;
+    int low = ka < kb ? ka : kb;
+    __int128 a = ma, b = mb;
+    for (int i = low; i < ka; i++) a *= 10;
+    for (int i = low; i < kb; i++) b *= 10;
+    if (negA) a = -a;
+    if (negB) b = -b;
+    std::string ta = text(negA ? -(__int128)ma : ma, ka), tb = text(negB ? -(__int128)mb : mb, kb);
+    SCOPED_TRACE(ta + (subtract ? " - " : " + ") + tb);
+    NUMBER x, y, r, want;
+    Make(x, ta.c_str());
+    Make(y, tb.c_str());
+    Make(want, text(subtract ? a - b : a + b, low).c_str());
+    ASSERT_TRUE(subtract ? NumSub(r, x, y) : NumAdd(r, x, y));
+    ASSERT_EQ(Bytes(r), Bytes(want)) << Text(r);
+  }
+}
