@@ -161,6 +161,27 @@ NUM_INLINE uint64_t DigitBytes(uint64_t x) {
   return DigitBytes4(q12, q8 - q12 * 10000, q4 - q8 * 10000, x - q4 * 10000);
 }
 
+// The eight base-100 digits of x < 10^16 as bytes, the most significant at the lowest address,
+// in vector lanes: the two halves of eight decimals split into four and then into two by
+// multiplying with reciprocals, lane by lane.
+NUM_INLINE uint64_t DigitBytesWide(uint64_t x) {
+#if defined(__SSE2__)
+  uint64_t hi = x / 100000000, lo = x - hi * 100000000;
+  __m128i v = _mm_set_epi64x((long long)lo, (long long)hi);
+  __m128i q = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi64x(3518437209LL)), 45);   // / 10^4
+  __m128i r = _mm_sub_epi32(v, _mm_mul_epu32(q, _mm_set1_epi64x(10000)));
+  __m128i w = _mm_or_si128(q, _mm_slli_epi64(r, 32));
+  __m128i q2 = _mm_srli_epi16(_mm_mulhi_epu16(w, _mm_set1_epi16(5243)), 3);          // / 100
+  __m128i k100 = _mm_set1_epi16(100);
+  asm("" : "+x"(k100));                  // one multiply, not the compiler's five shifts and adds
+  __m128i r2 = _mm_sub_epi16(w, _mm_mullo_epi16(q2, k100));
+  __m128i z = _mm_or_si128(q2, _mm_slli_epi32(r2, 16));
+  return (uint64_t)_mm_cvtsi128_si64(_mm_packus_epi16(z, z));
+#else
+  return DigitBytes(x);
+#endif
+}
+
 // The values of the first four and the last four of eight digit bytes (the most significant at
 // the lowest address), in the low and the high half of a word.
 NUM_INLINE uint64_t DigitHalves(uint64_t w) {
@@ -1278,9 +1299,8 @@ __attribute__((noinline)) BOOL PackSearched(BYTE* r, uint64_t D, int k, bool neg
   // D has 16 or 17 digits (a x 10^-k is at least 2^52); with one more for an odd k, eight or
   // nine base-100 digits: the first, top, may be 0, the next is not
   D *= 1 + 9 * (k & 1);
-  uint64_t top = D / 10000000000000000ULL, q12 = D / 1000000000000ULL, q8 = D / 100000000,
-           q4 = D / 10000;
-  uint64_t w = DigitBytes4(q12 - top * 10000, q8 - q12 * 10000, q4 - q8 * 10000, D - q4 * 10000);
+  uint64_t top = D / 10000000000000000ULL;
+  uint64_t w = DigitBytesWide(D - top * 10000000000000000ULL);
   int nine = top != 0;
   int exp = (k >> 1) + 8 + nine;
   if (exp > 63 || exp < -64) {
@@ -1839,35 +1859,45 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t abits, bool ne
   return PackSearched(r, D, k, neg);
 }
 
-// x when x < limit, else y, without a branch.
-inline double BelowOr(double x, double limit, double y) {
-#if defined(__SSE2__)
-  __m128d vx = _mm_set_sd(x), m = _mm_cmpge_sd(vx, _mm_set_sd(limit));
-  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(m, _mm_set_sd(y)), _mm_andnot_pd(m, vx)));
-#else
-  return x < limit ? x : y;
-#endif
-}
-
 }  // namespace
 
 namespace {
 
 // For each binary exponent e from -26 to 119, 10^s and 10^(s - 1) as the nearest doubles, for
 // s = 14 - floor(e log10 2) (from -21 to 22): a double of that exponent times them has 15 or 16
-// digits before the point, and 14 or 15.
+// digits before the point, and 14 or 15. s is kept beside them.
 struct Scale15Table {
-  struct Entry {
+  struct alignas(16) Entry {
     double p1, p0;
+    long s;
   } e[146];
   constexpr Scale15Table() : e() {
     for (int i = 0; i < 146; i++) {
       int s = 14 - (((i - 26) * 1262611) >> 22);
-      e[i] = {kNearPow10[s + 22], kNearPow10[s + 21]};
+      e[i] = {kNearPow10[s + 22], kNearPow10[s + 21], s};
     }
   }
 };
 constexpr Scale15Table kScale15;
+
+// a x 10^s for the entry's s, or a x 10^(s - 1) when the first has 16 digits, and that s: side
+// by side and picked without a branch, as which one it is follows the digits.
+NUM_INLINE double Scale15(uint64_t abits, const Scale15Table::Entry& scale, long* s) {
+#if defined(__SSE2__)
+  __m128d a = _mm_castsi128_pd(_mm_set1_epi64x((long long)abits));
+  __m128d p = _mm_mul_pd(a, _mm_load_pd(&scale.p1));
+  __m128d big = _mm_cmpge_sd(p, _mm_set_sd(1e15));
+  *s = scale.s - (_mm_movemask_pd(big) & 1);
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(big, _mm_unpackhi_pd(p, p)), _mm_andnot_pd(big, p)));
+#else
+  double a;
+  memcpy(&a, &abits, 8);
+  double p1 = a * scale.p1;
+  bool big = p1 >= 1e15;
+  *s = scale.s - big;
+  return big ? a * scale.p0 : p1;
+#endif
+}
 
 }  // namespace
 
@@ -1875,26 +1905,17 @@ BOOL NumFromDouble(BYTE* r, double d) {
   uint64_t bits;
   memcpy(&bits, &d, 8);
   uint64_t abits = bits & ~(1ULL << 63);
-  int binaryExp = (int)(abits >> 52) - 1023;
-  // 2^-440 <= |d| < 2^419 (the range and a little more) and not a power of two; else the slow way
-  if ((unsigned)(binaryExp + 440) >= 419 + 440 || (abits & ((1ULL << 52) - 1)) == 0)
-    return FromDoubleSlow(r, d);
-  double a = std::fabs(d);
   bool neg = bits >> 63;
   // At most 15 significant digits, the usual case (a value that was typed or computed in
   // decimals): the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
   // (which is narrower than their spacing), so the shortest, when it reads back as a. D and
-  // 10^s are exact doubles, so reading it back is one correctly rounded operation.
-  if ((unsigned)(binaryExp + 26) < 146) {
-    int s = 14 - ((binaryExp * 1262611) >> 22);   // 14 - floor(log10 a), or one more
-    // a x 10^s and a x 10^(s - 1) side by side; the second when the first has 16 digits (no
-    // branch: which way it goes follows the digits)
-    const Scale15Table::Entry& scale = kScale15.e[binaryExp + 26];
-    double p1 = a * scale.p1, p0 = a * scale.p0;
-    bool big = p1 >= 1e15;
-    s -= big;
+  // 10^s are exact doubles, so reading it back is one correctly rounded operation. This holds
+  // for powers of two too (their interval is narrower still).
+  unsigned slot = (unsigned)(abits >> 52) - (1023 - 26);     // binary exponent + 26
+  if (slot < 146) {
+    long s;
     // a x 10^s rounded to an integer, in the low bits of u (it is below 2^52) and as a double
-    double u = BelowOr(p1, 1e15, p0) + 0x1p52;
+    double u = Scale15(abits, kScale15.e[slot], &s) + 0x1p52;
     double y = u - 0x1p52;
     uint64_t c;
     memcpy(&c, &u, 8);
@@ -1905,17 +1926,22 @@ BOOL NumFromDouble(BYTE* r, double d) {
     if (backBits == abits && c < 1000000000000000ULL) {
       // 10^14 <= c < 10^15 and 10^-8 < a < 10^37: one digit more when s is odd, then eight
       // base-100 digits, the first not 0, and the count without the trailing zero ones
-      int odd = s & 1;
+      long odd = s & 1;
       c *= 1 + 9 * odd;
-      s += odd;
-      uint64_t w = DigitBytes(c);
+      uint64_t w = DigitBytesWide(c);
       Store8(r + 2, w);
       Store8(r + 5, w >> 24);            // bytes 5 to 12: the last five digits, then zeros
-      r[0] = (BYTE)(9 - (__builtin_clzll(w) >> 3));
-      r[1] = (BYTE)((neg ? 0 : 0x80) | (72 - (s >> 1)));   // s is even
+      unsigned head = (9 - (__builtin_clzll(w) >> 3)) |
+                      ((neg ? 0 : 0x80) | (72 - ((s + odd) >> 1))) << 8;   // s + odd is even
+      uint16_t h = (uint16_t)head;
+      memcpy(r, &h, 2);
       return TRUE;
     }
   }
+  int binaryExp = (int)(abits >> 52) - 1023;
+  // 2^-440 <= |d| < 2^419 (the range and a little more) and not a power of two; else the slow way
+  if ((unsigned)(binaryExp + 440) >= 419 + 440 || (abits & ((1ULL << 52) - 1)) == 0)
+    return FromDoubleSlow(r, d);
   return FromDoubleSearch(r, abits, neg);
 }
 
