@@ -336,6 +336,17 @@ std::vector<BYTE> CursorFile() {
   return b;
 }
 
+// The window's own cursor is the one of CursorFile: 32 pixels wide, its hot spot at (5, 7).
+void ExpectCursorFileSet(HWND window) {
+  HANDLE held = GetProp(window, "FedWindowCursor");
+  ASSERT_GT(held, (HANDLE)1);
+  POINT hot = {0, 0};
+  int cx = 0, cy = 0;
+  ASSERT_NE(UserGetCursorImage((HCURSOR)(held - 1), &cx, &cy, &hot), nullptr);
+  EXPECT_EQ(hot.x, 5);
+  EXPECT_EQ(hot.y, 7);
+  EXPECT_EQ(cx, 32);
+}
 // An icon file of the same image as the cursor's: type 1, one plane of 1 bit.
 std::vector<BYTE> IconFile() {
   std::vector<BYTE> b = CursorFile();
@@ -398,14 +409,7 @@ TEST_F(SystemWindowTest, PicturesAndCursorsFromFiles) {
   EXPECT_EQ(String(u).substr(0, 4), "MRVO");
   EXPECT_FALSE(Truth(refused));
   ASSERT_TRUE(Truth(cursor));
-  HANDLE held = GetProp(Handle(h), "FedWindowCursor");
-  ASSERT_GT(held, (HANDLE)1);
-  POINT hot = {0, 0};
-  int cx = 0, cy = 0;
-  ASSERT_NE(UserGetCursorImage((HCURSOR)(held - 1), &cx, &cy, &hot), nullptr);
-  EXPECT_EQ(hot.x, 5);
-  EXPECT_EQ(hot.y, 7);
-  EXPECT_EQ(cx, 32);
+  ExpectCursorFileSet(Handle(h));
 }
 
 // A drag started from a list box by the application: its source and point while it runs, the
@@ -549,11 +553,5 @@ TEST_F(SystemWindowTest, PicturesAndCursorsFromResources) {
   EXPECT_EQ(Number(after), Number(size));
   EXPECT_FALSE(Truth(noCursor));
   ASSERT_TRUE(Truth(cursor));
-  HANDLE held = GetProp(Handle(h), "FedWindowCursor");
-  ASSERT_GT(held, (HANDLE)1);
-  POINT hot = {0, 0};
-  int cx = 0, cy = 0;
-  ASSERT_NE(UserGetCursorImage((HCURSOR)(held - 1), &cx, &cy, &hot), nullptr);
-  EXPECT_EQ(hot.x, 5);
-  EXPECT_EQ(hot.y, 7);
+  ExpectCursorFileSet(Handle(h));
 }
