@@ -14,6 +14,12 @@
 #include "builtins/strings.h"
 #include "builtins/sysui.h"
 #include "builtins/window.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/indoc.h"
+#include "outline/itype.h"
+#include "outline/restable.h"
+#include "outline/tree.h"
 #include "platform/morven/morven.h"
 #include "platform/vantor/number.h"
 #include "platform/win/dialogs/dialogs.h"
@@ -489,6 +495,36 @@ BYTE* KorPicGetDescription(WORD window, HSTRING* out, const BYTE* maxArg, BYTE* 
   if (!KorStoreString(out, std::string(text.data(), strnlen(text.data(), (size_t)n)))) return KorNumberResult(r, 0);
   return KorNumberResult(r, n);
 }
+// The image a template of the outline holds: the resource the compile loaded from the file its
+// "File Name:" names (the bitmap, icon or cursor item's own resource entry), with its type.
+// Empty when the value is no item of the outline, the type is not the one required (0: any), or
+// it holds no loaded resource.
+struct TemplateImage {
+  std::vector<BYTE> bytes;
+  WORD type = 0;
+};
+TemplateImage ReadTemplateImage(DWORD value, WORD requiredType) {
+  TemplateImage image;
+  HITEM item = (HITEM)value;
+  if (!OutlIsValidItemInDoc(DocGetCurrent(), item) || (requiredType && OutlItemType(item) != requiredType)) return image;
+  WORD entry = AttrGetResourceInDoc(0, item, ATTR_OWN);
+  DWORD size = 0;
+  BYTE* data = entry && ResGetType(0, entry, &image.type) ? ResGetData(0, entry, &size) : nullptr;
+  if (data) image.bytes.assign(data, data + size);
+  if (data) MemFreeHeadered(data);
+  return image;
+}
+WORD KorPicSet(WORD window, DWORD templ, const BYTE* formatArg) {
+  HWND w = (HWND)window;
+  LONG format = KorLongOf(formatArg);
+  if (!HoldsPicture(w) || format < 0 || format > kFormatObject) return FALSE;
+  WORD required = format == 0 ? 0 : format == kFormatIcon ? (WORD)ITYP_ResIcon : (WORD)ITYP_ResBitmap;
+  TemplateImage image = ReadTemplateImage(templ, required);
+  WORD kind = image.type == RES_BITMAP ? kPicBitmap : image.type == RES_ICON ? kPicIcon
+            : image.type == RES_PASTEFROM ? kPicObject : 0;
+  if (!kind || image.bytes.size() < 2) return FALSE;
+  return g_ui->setPicture(w, kPicMemory | kind, image.bytes.data(), (DWORD)image.bytes.size(), FALSE) ? TRUE : FALSE;
+}
 // The content's bytes when it has the kind asked for; a bitmap asked for as an object comes after
 // the object store's static-object header.
 BYTE* KorPicGetString(WORD window, const BYTE* formatArg, HSTRING* out, BYTE* r) {
@@ -537,13 +573,20 @@ WORD KorCursorSetString(WORD window, HSTRING data, const BYTE* kind) {
   if (data) HSRelease(data);
   return ok ? TRUE : FALSE;
 }
-// A system cursor id; a cursor item of the outline (a value above 0xFFFF) is refused, since its
-// resource has no reader here yet.
+// A system cursor id, or a "Cursor:" item of the outline (a value above 0xFFFF) whose loaded
+// resource holds the image.
 WORD KorCursorSet(WORD window, DWORD cursor, const BYTE* kind) {
   HWND w = (HWND)window;
-  if (!Engine(w) || cursor > 0xFFFF) return FALSE;
-  HCURSOR c = LoadCursor(0, MAKEINTRESOURCE((WORD)cursor));
-  return c && g_ui->setCursor(w, c, (int)KorLongOf(kind), FALSE) ? TRUE : FALSE;
+  if (!Engine(w)) return FALSE;
+  BOOL icon = FALSE;
+  HCURSOR c = 0;
+  if (cursor > 0xFFFF) {
+    TemplateImage image = ReadTemplateImage(cursor, ITYP_ResCursor);
+    if (image.bytes.size() >= 2) c = g_ui->loadCursorImage(image.bytes.data(), (DWORD)image.bytes.size(), &icon);
+  } else {
+    c = LoadCursor(0, MAKEINTRESOURCE((WORD)cursor));
+  }
+  return c && g_ui->setCursor(w, c, (int)KorLongOf(kind), icon) ? TRUE : FALSE;
 }
 WORD KorCursorClear(WORD window, const BYTE* kind) {
   HWND w = (HWND)window;
@@ -822,6 +865,7 @@ void KorFillSystemUiBuiltins(FARPROC* t) {
   t[348 - 1] = KrnProc(&KorPicSetFile);
   t[349 - 1] = KrnProc(&KorPicSetFit);
   t[350 - 1] = KrnProc(&KorPicSetString);
+  t[578 - 1] = KrnProc(&KorPicSet);
   t[177 - 1] = KrnProc(&KorPicGetDescription);
   t[449 - 1] = KrnProc(&KorPicGetString);
   t[335 - 1] = KrnProc(&KorCursorSetFile);

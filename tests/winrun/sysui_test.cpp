@@ -3,6 +3,7 @@
 // the common dialogs answered by script with the other windows disabled around them.
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "builtins/sysui.h"
@@ -335,6 +336,26 @@ std::vector<BYTE> CursorFile() {
   return b;
 }
 
+// The window's own cursor is the one of CursorFile: 32 pixels wide, its hot spot at (5, 7).
+void ExpectCursorFileSet(HWND window) {
+  HANDLE held = GetProp(window, "FedWindowCursor");
+  ASSERT_GT(held, (HANDLE)1);
+  POINT hot = {0, 0};
+  int cx = 0, cy = 0;
+  ASSERT_NE(UserGetCursorImage((HCURSOR)(held - 1), &cx, &cy, &hot), nullptr);
+  EXPECT_EQ(hot.x, 5);
+  EXPECT_EQ(hot.y, 7);
+  EXPECT_EQ(cx, 32);
+}
+// An icon file of the same image as the cursor's: type 1, one plane of 1 bit.
+std::vector<BYTE> IconFile() {
+  std::vector<BYTE> b = CursorFile();
+  PutLE(b, 2, 1, 2);
+  PutLE(b, 10, 1, 2);
+  PutLE(b, 12, 1, 2);
+  return b;
+}
+
 }  // namespace
 
 // A picture loaded from a bitmap file gives its bitmap back, which loads into a second picture
@@ -388,14 +409,7 @@ TEST_F(SystemWindowTest, PicturesAndCursorsFromFiles) {
   EXPECT_EQ(String(u).substr(0, 4), "MRVO");
   EXPECT_FALSE(Truth(refused));
   ASSERT_TRUE(Truth(cursor));
-  HANDLE held = GetProp(Handle(h), "FedWindowCursor");
-  ASSERT_GT(held, (HANDLE)1);
-  POINT hot = {0, 0};
-  int cx = 0, cy = 0;
-  ASSERT_NE(UserGetCursorImage((HCURSOR)(held - 1), &cx, &cy, &hot), nullptr);
-  EXPECT_EQ(hot.x, 5);
-  EXPECT_EQ(hot.y, 7);
-  EXPECT_EQ(cx, 32);
+  ExpectCursorFileSet(Handle(h));
 }
 
 // A drag started from a list box by the application: its source and point while it runs, the
@@ -467,4 +481,77 @@ TEST_F(SystemWindowTest, ARunningDragBetweenTwoLists) {
   send(0x4003);
   EXPECT_TRUE(Truth(gone));
   TstMouseUp(at.x, at.y);
+}
+
+// Pictures and cursors from the application's resources (loaded from their files by the
+// compile): a bitmap set into a picture shows on screen and gives the file's bitmap back, an
+// icon goes into an icon picture, a cursor item sets the window's cursor with its hot spot.
+// The wrong item for the format, a cursor as a picture, a bitmap as a cursor, a window that holds
+// no picture, no item and an unknown format are refused and leave the picture as it was.
+TEST_F(SystemWindowTest, PicturesAndCursorsFromResources) {
+  std::string bmp = dir + "/red.bmp", ico = dir + "/mark.ico", cur = dir + "/hand.cur";
+  WriteFile(bmp, BitmapFile());
+  WriteFile(ico, IconFile());
+  WriteFile(cur, CursorFile());
+  HITEM resources = OutlFindChild(globals, ITYP_Resources, FALSE);
+  ASSERT_TRUE(resources);
+  for (auto [type, name, file] : {std::tuple{ITYP_ResBitmap, "Red", bmp}, {ITYP_ResIcon, "Mark", ico},
+                                  {ITYP_ResCursor, "Hand", cur}}) {
+    HITEM r = Insert(resources, type, name);
+    ASSERT_TRUE(r);
+    Set(OutlFindChild(r, ITYP_ResFile, FALSE), ATTR_OWN, file.c_str());
+  }
+  HITEM frm = Window(ITYP_FormWindow, "frmMain");
+  Child(frm, ITYP_Pict, "picOne");
+  Child(frm, ITYP_Pict, "picTwo");
+  HITEM one = Var(ITYP_WindowVar, "hOne"), two = Var(ITYP_WindowVar, "hTwo");
+  HITEM loaded = Var(ITYP_BooleanVar, "loaded"), refused = Var(ITYP_BooleanVar, "refused"),
+        cursor = Var(ITYP_BooleanVar, "cursor"), noCursor = Var(ITYP_BooleanVar, "noCursor");
+  HITEM size = Var(ITYP_NumberVar, "nSize"), fromFile = Var(ITYP_NumberVar, "nFile"),
+        icon = Var(ITYP_NumberVar, "nIcon"), after = Var(ITYP_NumberVar, "nAfter");
+  Var(ITYP_StringVar, "u");
+  Var(ITYP_StringVar, "sPath");
+  On("KOM_AppStartup", {{0, SET, "h = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hOne = KorGetFirstChild(h, TYPE_Picture)"},
+                        {0, SET, "hTwo = KorGetNextChild(hOne, TYPE_Picture)"},
+                        {0, SET, "b = KorPicSetFit(hOne, 1, 100, 100)"}});
+  std::string setPath = "sPath = '" + bmp + "'";
+  On("KOM_User", {{0, SET, "loaded = KorPicSet(hOne, KorResId('Red'), 1)"},
+                  {0, SET, "nSize = KorPicGetString(hOne, 1, s)"},
+                  {0, SET, setPath.c_str()},
+                  {0, SET, "loaded = loaded and KorPicSetFile(hTwo, sPath)"},
+                  {0, SET, "nFile = KorPicGetString(hTwo, 1, t)"},
+                  {0, SET, "loaded = loaded and KorPicSet(hTwo, KorResId('Mark'), 2)"},
+                  {0, SET, "nIcon = KorPicGetString(hTwo, 1, u)"},
+                  {0, SET, "loaded = loaded and KorPicSet(hOne, KorResId('Red'), 0)"},
+                  {0, SET, "refused = KorPicSet(hOne, KorResId('Red'), 2) or KorPicSet(hOne, KorResId('Mark'), 1) or "
+                           "KorPicSet(hOne, KorResId('Mark'), 3) or KorPicSet(hOne, KorResId('Hand'), 0) or "
+                           "KorPicSet(h, KorResId('Red'), 1) or KorPicSet(hOne, KorResId('None'), 0) or "
+                           "KorPicSet(hOne, KorResId('Red'), 4)"},
+                  {0, SET, "nAfter = KorPicGetString(hOne, 1, s)"},
+                  {0, SET, "noCursor = KorCursorSet(h, KorResId('Red'), 1) or KorCursorSet(h, KorResId('None'), 1)"},
+                  {0, SET, "cursor = KorCursorSet(h, KorResId('Hand'), 1)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  ASSERT_TRUE(Handle(one) && Handle(two));
+  RECT r;
+  GetClientRect(Handle(one), &r);
+  POINT middle = TstClientToScreen(Handle(one), r.right / 2, r.bottom / 2);
+  TstPump();
+  EXPECT_NE(TstScreenPixel(middle.x, middle.y), RGB(255, 0, 0));
+  User();
+  ASSERT_TRUE(g_reports.empty()) << g_reports[0];
+  TstPump();
+  EXPECT_EQ(TstScreenPixel(middle.x, middle.y), RGB(255, 0, 0));   // the red bitmap fills the picture
+  EXPECT_TRUE(Truth(loaded));
+  EXPECT_NE(Number(size), "0");
+  EXPECT_EQ(Number(fromFile), Number(size));
+  EXPECT_EQ(String(t), String(s));
+  EXPECT_EQ(Number(icon), "0");   // the icon took the bitmap's place
+  EXPECT_EQ(SendMessage(Handle(two), PCM_GETKIND, 0, 0), PIC_ICON);
+  EXPECT_FALSE(Truth(refused));
+  EXPECT_EQ(Number(after), Number(size));
+  EXPECT_FALSE(Truth(noCursor));
+  ASSERT_TRUE(Truth(cursor));
+  ExpectCursorFileSet(Handle(h));
 }
