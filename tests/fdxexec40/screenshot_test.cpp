@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,6 +72,39 @@ TEST_F(Exec40Screenshot, OrdersChosenByTheReplayedClicks) {
   EXPECT_EQ(png.At(220, 162), kNavy);
   EXPECT_NE(png.At(220, 178), kNavy);
   EXPECT_EQ(png.At(220, 194), kNavy);
+}
+
+// The customer form's tool bar: the replay selects dfName's text, cuts it, pastes it into dfCity
+// and prints the form, which leaves a PDF of one page in the print folder; the picture shows the
+// packaged file the form wrote.
+TEST_F(Exec40Screenshot, CustomerTextCutPastedAndFormPrinted) {
+  std::string prints = dir + "/prints";
+  ASSERT_EQ(mkdir(prints.c_str(), 0700), 0);
+  std::ofstream(dir + "/win.ini") << "[windows]\ndevice=PDF Printer,PDF,FILE:\n";
+  setenv("FORMIDEX_PRINT_DIR", prints.c_str(), 1);
+  Png png;
+  Shoot("forms.apt", "fdxexec40-clipboard.input", &png);
+  unsetenv("FORMIDEX_PRINT_DIR");
+  auto ink = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int x = x0; x < x1; x++)
+      for (int y = y0; y < y1; y++) n += png.At(x, y) == RGB(0, 0, 0) || png.At(x, y) == kNavy;
+    return n;
+  };
+  EXPECT_EQ(ink(100, 106, 200, 122), 0);   // dfName, cut
+  EXPECT_GT(ink(100, 144, 200, 160), 20);  // dfCity, 'Welcome' pasted
+  EXPECT_GT(ink(100, 250, 300, 266), 20);  // dfPage, the page rectangle written by KOM_Print
+  EXPECT_GT(ink(300, 118, 444, 190), 20);  // the package
+  EXPECT_TRUE(std::ifstream(dir + "/customer.txt").good());
+  std::vector<std::string> pdfs;
+  for (const auto& e : std::filesystem::directory_iterator(prints)) pdfs.push_back(e.path().string());
+  ASSERT_EQ(pdfs.size(), 1u);
+  std::ifstream in(pdfs[0], std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
+  size_t pages = 0;
+  for (size_t at = bytes.find("/Type /Page "); at != std::string::npos; at = bytes.find("/Type /Page ", at + 1)) pages++;
+  EXPECT_EQ(pages, 1u);
 }
 
 // The windows sample: Open six makes six windows of one form item, each captioned with the

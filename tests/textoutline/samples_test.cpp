@@ -74,7 +74,54 @@ class Samples : public TextOutline {
     HITEM close = Control(form, ITYP_PushButton, "pbClose", "&Close", "2.4\"", "1.3\"");
     OnMessage(close, "KOM_Click", {{ITYP_FunctionCall, "KorDestroyWindow( hWndForm )"}});
     OnMessage(form, "KOM_Create", {{ITYP_SetStmt, "dfName = sGreeting"}});
+    Clipboard(form);
     Orders(app);
+  }
+
+  // The customer form's tool bar: Cut, Copy and Paste act on the field in the focus (a tool bar
+  // button takes no focus); Print prints the form with its page rectangle framed, and the form's
+  // KOM_Print writes that rectangle into dfPage before the page is drawn. A picture holds a
+  // packaged file the form writes when it is made.
+  void Clipboard(HITEM form) {
+    SetChoice(form, ITYP_AccesoriesEnabledNo, 1);
+    HITEM vars = Child(form, ITYP_FormVariables);
+    for (const char* v : {"nLeft", "nTop", "nRight", "nBottom"}) Insert(vars, ITYP_NumberVar, v);
+    Insert(vars, ITYP_FileVar, "fNote");
+    HITEM bar = Child(Child(form, ITYP_FormToolBar), ITYP_FormContents);
+    struct Button {
+      const char *name, *title, *left;
+      std::initializer_list<std::pair<WORD, const char*>> body;
+    };
+    const Button buttons[] = {
+        {"pbCut", "Cu&t", "0.1\"", {{ITYP_FunctionCall, "KorEditCut(  )"}}},
+        {"pbCopy", "Co&py", "1.0\"", {{ITYP_FunctionCall, "KorEditCopy(  )"}}},
+        {"pbPaste", "P&aste", "1.9\"", {{ITYP_FunctionCall, "KorEditPaste(  )"}}},
+        {"pbPrint", "P&rint", "2.8\"",
+         {{ITYP_FunctionCall, "KorPrtSetParmNum( PRT_nShowFormPageRect, 1 )"},
+          {ITYP_FunctionCall, "KorPrtPrintForm( frmCustomer )"}}}};
+    for (const Button& b : buttons) {
+      HITEM button = Insert(bar, ITYP_PushButton, b.name);
+      SetAttr(button, ITYP_WindowTitle, b.title);
+      SetAttr(button, ITYP_WindowLeft, b.left);
+      SetAttr(button, ITYP_WindowTop, "0.05\"");
+      SetAttr(button, ITYP_WindowWidth, "0.8\"");
+      OnMessage(button, "KOM_Click", b.body);
+    }
+    Control(form, ITYP_BkgdText, "Pa&ge:", nullptr, "0.2\"", "1.8\"");
+    Control(form, ITYP_Field, "dfPage", nullptr, "1.2\"", "1.8\"");
+    OnMessage(form, "KOM_Print", {{ITYP_IfStmt, "KorPrtExtractRect( lParam, nLeft, nTop, nRight, nBottom )"}});
+    HITEM extracted = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(form, ITYP_OnActions)));
+    Insert(extracted, ITYP_SetStmt,
+           "dfPage = KorNumberToStrX( nLeft, 0 ) || ',' || KorNumberToStrX( nTop, 0 ) || ' - ' || "
+           "KorNumberToStrX( nRight, 0 ) || ',' || KorNumberToStrX( nBottom, 0 )");
+    HITEM pic = Control(form, ITYP_Pict, "picNote", nullptr, "3.6\"", "0.3\"");
+    SetAttr(pic, ITYP_WindowWidth, "2.0\"");
+    SetAttr(pic, ITYP_WindowHeight, "1.0\"");
+    OnMessage(pic, "KOM_Create", {{ITYP_IfStmt, "KorFileOpen( fNote, 'customer.txt', OF_Create | OF_Write )"}});
+    HITEM opened = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(pic, ITYP_OnActions)));
+    Insert(opened, ITYP_FunctionCall, "KorFilePutStr( fNote, 'Customer notes' )");
+    Insert(opened, ITYP_FunctionCall, "KorFileClose( fNote )");
+    Insert(opened, ITYP_FunctionCall, "KorOLEFileInsert( hWndItem, 'customer.txt' )");
   }
 
   // A form of orders: an amount in currency behind a mask, a due date in a private day-month-year
