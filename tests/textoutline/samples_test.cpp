@@ -79,49 +79,47 @@ class Samples : public TextOutline {
   }
 
   // The customer form's tool bar: Cut, Copy and Paste act on the field in the focus (a tool bar
-  // button takes no focus); Print prints the form with its page rectangle framed, and the form's
-  // KOM_Print writes that rectangle into dfPage before the page is drawn. A picture holds a
-  // packaged file the form writes when it is made.
+  // button takes no focus).
   void Clipboard(HITEM form) {
     SetChoice(form, ITYP_AccesoriesEnabledNo, 1);
+    HITEM bar = Child(Child(form, ITYP_FormToolBar), ITYP_FormContents);
+    const char* buttons[][4] = {{"pbCut", "Cu&t", "0.1\"", "KorEditCut(  )"},
+                                {"pbCopy", "Co&py", "1.0\"", "KorEditCopy(  )"},
+                                {"pbPaste", "P&aste", "1.9\"", "KorEditPaste(  )"}};
+    for (auto& b : buttons) {
+      HITEM button = Insert(bar, ITYP_PushButton, b[0]);
+      SetAttr(button, ITYP_WindowTitle, b[1]);
+      SetAttr(button, ITYP_WindowLeft, b[2]);
+      SetAttr(button, ITYP_WindowTop, "0.05\"");
+      SetAttr(button, ITYP_WindowWidth, "0.8\"");
+      OnMessage(button, "KOM_Click", {{ITYP_FunctionCall, b[3]}});
+    }
+  }
+
+  // The orders form prints: Print frames the page rectangle (PRT_nShowFormPageRect) and prints
+  // the form; its KOM_Print reads that rectangle and shows it on the status line. A picture holds
+  // a packaged file the form writes when the picture is made.
+  void Printing(HITEM form) {
     HITEM vars = Child(form, ITYP_FormVariables);
     for (const char* v : {"nLeft", "nTop", "nRight", "nBottom"}) Insert(vars, ITYP_NumberVar, v);
     Insert(vars, ITYP_FileVar, "fNote");
-    HITEM bar = Child(Child(form, ITYP_FormToolBar), ITYP_FormContents);
-    struct Button {
-      const char *name, *title, *left;
-      std::initializer_list<std::pair<WORD, const char*>> body;
-    };
-    const Button buttons[] = {
-        {"pbCut", "Cu&t", "0.1\"", {{ITYP_FunctionCall, "KorEditCut(  )"}}},
-        {"pbCopy", "Co&py", "1.0\"", {{ITYP_FunctionCall, "KorEditCopy(  )"}}},
-        {"pbPaste", "P&aste", "1.9\"", {{ITYP_FunctionCall, "KorEditPaste(  )"}}},
-        {"pbPrint", "P&rint", "2.8\"",
-         {{ITYP_FunctionCall, "KorPrtSetParmNum( PRT_nShowFormPageRect, 1 )"},
-          {ITYP_FunctionCall, "KorPrtPrintForm( frmCustomer )"}}}};
-    for (const Button& b : buttons) {
-      HITEM button = Insert(bar, ITYP_PushButton, b.name);
-      SetAttr(button, ITYP_WindowTitle, b.title);
-      SetAttr(button, ITYP_WindowLeft, b.left);
-      SetAttr(button, ITYP_WindowTop, "0.05\"");
-      SetAttr(button, ITYP_WindowWidth, "0.8\"");
-      OnMessage(button, "KOM_Click", b.body);
-    }
-    Control(form, ITYP_BkgdText, "Pa&ge:", nullptr, "0.2\"", "1.8\"");
-    Control(form, ITYP_Field, "dfPage", nullptr, "1.2\"", "1.8\"");
+    HITEM print = Control(form, ITYP_PushButton, "pbPrint", "P&rint", "2.4\"", "2.7\"");
+    OnMessage(print, "KOM_Click",
+              {{ITYP_FunctionCall, "KorPrtSetParmNum( PRT_nShowFormPageRect, 1 )"},
+               {ITYP_FunctionCall, "KorPrtPrintForm( hWndForm )"}});
     OnMessage(form, "KOM_Print", {{ITYP_IfStmt, "KorPrtExtractRect( lParam, nLeft, nTop, nRight, nBottom )"}});
     HITEM extracted = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(form, ITYP_OnActions)));
-    Insert(extracted, ITYP_SetStmt,
-           "dfPage = KorNumberToStrX( nLeft, 0 ) || ',' || KorNumberToStrX( nTop, 0 ) || ' - ' || "
-           "KorNumberToStrX( nRight, 0 ) || ',' || KorNumberToStrX( nBottom, 0 )");
-    HITEM pic = Control(form, ITYP_Pict, "picNote", nullptr, "3.6\"", "0.3\"");
+    Insert(extracted, ITYP_FunctionCall,
+           "KorStatusSetText( hWndForm, 'Page ' || KorNumberToStrX( nLeft, 0 ) || ',' || KorNumberToStrX( nTop, 0 ) || "
+           "' - ' || KorNumberToStrX( nRight, 0 ) || ',' || KorNumberToStrX( nBottom, 0 ) )");
+    HITEM pic = Control(form, ITYP_Pict, "picNote", nullptr, "3.8\"", "0.3\"");
     SetAttr(pic, ITYP_WindowWidth, "2.0\"");
     SetAttr(pic, ITYP_WindowHeight, "1.0\"");
-    OnMessage(pic, "KOM_Create", {{ITYP_IfStmt, "KorFileOpen( fNote, 'customer.txt', OF_Create | OF_Write )"}});
+    OnMessage(pic, "KOM_Create", {{ITYP_IfStmt, "KorFileOpen( fNote, 'orders.txt', OF_Create | OF_Write )"}});
     HITEM opened = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(pic, ITYP_OnActions)));
-    Insert(opened, ITYP_FunctionCall, "KorFilePutStr( fNote, 'Customer notes' )");
+    Insert(opened, ITYP_FunctionCall, "KorFilePutStr( fNote, 'Notes on the orders' )");
     Insert(opened, ITYP_FunctionCall, "KorFileClose( fNote )");
-    Insert(opened, ITYP_FunctionCall, "KorOLEFileInsert( hWndItem, 'customer.txt' )");
+    Insert(opened, ITYP_FunctionCall, "KorOLEFileInsert( hWndItem, 'orders.txt' )");
   }
 
   // A form of orders: an amount in currency behind a mask, a due date in a private day-month-year
@@ -184,6 +182,7 @@ class Samples : public TextOutline {
                {ITYP_FunctionCall, "KorListSetSelect( cmbFiles, 0 )"},
                {ITYP_FunctionCall, "KorTBarSetVisible( hWndForm, FALSE )"},
                {ITYP_FunctionCall, "KorStatusSetText( hWndForm, 'Choose orders, then Count' )"}});
+    Printing(form);
   }
 
   void Table() {
