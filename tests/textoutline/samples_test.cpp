@@ -98,11 +98,10 @@ class Samples : public TextOutline {
 
   // The orders form prints: Print frames the page rectangle (PRT_nShowFormPageRect) and prints
   // the form; its KOM_Print reads that rectangle and shows it on the status line. A picture holds
-  // a packaged file the form writes when the picture is made.
+  // the application's own file, packaged, when the application runs in its folder.
   void Printing(HITEM form) {
     HITEM vars = Child(form, ITYP_FormVariables);
     for (const char* v : {"nLeft", "nTop", "nRight", "nBottom"}) Insert(vars, ITYP_NumberVar, v);
-    Insert(vars, ITYP_FileVar, "fNote");
     HITEM print = Control(form, ITYP_PushButton, "pbPrint", "P&rint", "2.4\"", "2.7\"");
     OnMessage(print, "KOM_Click",
               {{ITYP_FunctionCall, "KorPrtSetParmNum( PRT_nShowFormPageRect, 1 )"},
@@ -112,14 +111,10 @@ class Samples : public TextOutline {
     Insert(extracted, ITYP_FunctionCall,
            "KorStatusSetText( hWndForm, 'Page ' || KorNumberToStrX( nLeft, 0 ) || ',' || KorNumberToStrX( nTop, 0 ) || "
            "' - ' || KorNumberToStrX( nRight, 0 ) || ',' || KorNumberToStrX( nBottom, 0 ) )");
-    HITEM pic = Control(form, ITYP_Pict, "picNote", nullptr, "3.8\"", "0.3\"");
+    HITEM pic = Control(form, ITYP_Pict, "picFile", nullptr, "3.8\"", "0.3\"");
     SetAttr(pic, ITYP_WindowWidth, "2.0\"");
     SetAttr(pic, ITYP_WindowHeight, "1.0\"");
-    OnMessage(pic, "KOM_Create", {{ITYP_IfStmt, "KorFileOpen( fNote, 'orders.txt', OF_Create | OF_Write )"}});
-    HITEM opened = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(pic, ITYP_OnActions)));
-    Insert(opened, ITYP_FunctionCall, "KorFilePutStr( fNote, 'Notes on the orders' )");
-    Insert(opened, ITYP_FunctionCall, "KorFileClose( fNote )");
-    Insert(opened, ITYP_FunctionCall, "KorOLEFileInsert( hWndItem, 'orders.txt' )");
+    OnMessage(pic, "KOM_Create", {{ITYP_FunctionCall, "KorOLEFileInsert( hWndItem, 'forms.apt' )"}});
   }
 
   // A form of orders: an amount in currency behind a mask, a due date in a private day-month-year
