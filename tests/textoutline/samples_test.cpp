@@ -2,6 +2,7 @@
 // reader -> writer unchanged. With FDX_REGEN_SAMPLES set, the samples are first written anew from
 // the outlines built below (the files keep the writer's own form, so they read back unchanged).
 // Also the way through a real file and its file reference.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,16 +83,21 @@ class Samples : public TextOutline {
   // button takes no focus).
   void Clipboard(HITEM form) {
     SetChoice(form, ITYP_AccesoriesEnabledNo, 1);
-    HITEM bar = Child(Child(form, ITYP_FormToolBar), ITYP_FormContents);
-    const char* buttons[][4] = {{"pbCut", "Cu&t", "0.1\"", "KorEditCut(  )"},
-                                {"pbCopy", "Co&py", "1.0\"", "KorEditCopy(  )"},
-                                {"pbPaste", "P&aste", "1.9\"", "KorEditPaste(  )"}};
+    ToolBar(form, "0.8\"",
+            {{"pbCut", "Cu&t", "0.1\"", "KorEditCut(  )"},
+             {"pbCopy", "Co&py", "1.0\"", "KorEditCopy(  )"},
+             {"pbPaste", "P&aste", "1.9\"", "KorEditPaste(  )"}});
+  }
+  // Push buttons on a window's tool bar, each a name, title, left and the call its click makes;
+  // a width of nullptr leaves the default.
+  void ToolBar(HITEM window, const char* width, std::initializer_list<std::array<const char*, 4>> buttons) {
+    HITEM bar = Child(Child(window, ITYP_FormToolBar), ITYP_FormContents);
     for (auto& b : buttons) {
       HITEM button = Insert(bar, ITYP_PushButton, b[0]);
       SetAttr(button, ITYP_WindowTitle, b[1]);
       SetAttr(button, ITYP_WindowLeft, b[2]);
       SetAttr(button, ITYP_WindowTop, "0.05\"");
-      SetAttr(button, ITYP_WindowWidth, "0.8\"");
+      if (width) SetAttr(button, ITYP_WindowWidth, width);
       OnMessage(button, "KOM_Click", {{ITYP_FunctionCall, b[3]}});
     }
   }
@@ -295,17 +301,10 @@ class Samples : public TextOutline {
       HITEM child = Insert(Child(mdi, ITYP_MDIContents), ITYP_FormWindow, name);
       SetAttr(child, ITYP_WindowTitle, name + 3);
     }
-    HITEM bar = Child(Child(mdi, ITYP_FormToolBar), ITYP_FormContents);
-    const char* buttons[][4] = {{"pbTile", "&Tile", "0.1\"", "KorMDITile( mdiMain, TRUE )"},
-                                {"pbCascade", "&Cascade", "1.4\"", "KorMDICascade( mdiMain )"},
-                                {"pbArrange", "&Arrange", "2.7\"", "KorMDIArrangeIcons( mdiMain )"}};
-    for (auto& b : buttons) {
-      HITEM button = Insert(bar, ITYP_PushButton, b[0]);
-      SetAttr(button, ITYP_WindowTitle, b[1]);
-      SetAttr(button, ITYP_WindowLeft, b[2]);
-      SetAttr(button, ITYP_WindowTop, "0.05\"");
-      OnMessage(button, "KOM_Click", {{ITYP_FunctionCall, b[3]}});
-    }
+    ToolBar(mdi, nullptr,
+            {{"pbTile", "&Tile", "0.1\"", "KorMDITile( mdiMain, TRUE )"},
+             {"pbCascade", "&Cascade", "1.4\"", "KorMDICascade( mdiMain )"},
+             {"pbArrange", "&Arrange", "2.7\"", "KorMDIArrangeIcons( mdiMain )"}});
   }
 
   // A form whose buttons open six windows of one form item, each with its number as a parameter
