@@ -848,6 +848,8 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
     h.canArrange = FedCanArrange;
     h.arrange = FedArrangeSelection;
     h.openTabOrder = [](HWND form, LPCSTR caption) {
+      // A form with its accessories on is known by its client pane; the box orders the frame's.
+      if (WobIsClientPane(form)) form = GetParent(form);
       return FedOpenTabOrder(form, form, caption && *caption ? caption : nullptr);
     };
     // The editor selects in the outline; the design windows of the items it touched follow.

@@ -506,18 +506,19 @@ TEST_F(Chooser, CommandsOnTheBuiltMenu) {
   EXPECT_FALSE(checked(1 + 8));
   EXPECT_FALSE(checked(1 + 2));
 
-  // Accessories Enabled = Yes stores the choice and enables the Accessories group at once.
+  // Accessories Enabled = No (the sample's form has them on) stores the choice and grays the
+  // Accessories group at once.
   int acc = Entry(ITYP_AccesoriesEnabledNo, OCK_CHOICE), group = Entry(ITYP_AccesoriesEnabledNo, OCK_GROUP);
   ASSERT_NE(OedChooserSubmenu(group), 0);
-  EXPECT_TRUE(GetMenuState(root, OedChooserTable[group].position, MF_BYPOSITION) & MF_GRAYED);
-  int list = ItypValueKind(ITYP_AccesoriesEnabledNo);
-  const ItypChoice* yes = nullptr;
-  for (const ItypChoice* c = ItypEnumList(list); c; c = ItypEnumNext(c))
-    if (c->value == 1) yes = c;
-  ASSERT_NE(yes, nullptr);
-  OedChooserCommand(OedChooserTable[acc].base + 1 + 1);
-  EXPECT_EQ(ValueOf(form, ITYP_AccesoriesEnabledNo), yes->name);
   EXPECT_FALSE(GetMenuState(root, OedChooserTable[group].position, MF_BYPOSITION) & MF_GRAYED);
+  int list = ItypValueKind(ITYP_AccesoriesEnabledNo);
+  const ItypChoice* no = nullptr;
+  for (const ItypChoice* c = ItypEnumList(list); c; c = ItypEnumNext(c))
+    if (c->value == 0) no = c;
+  ASSERT_NE(no, nullptr);
+  OedChooserCommand(OedChooserTable[acc].base + 1 + 0);
+  EXPECT_EQ(ValueOf(form, ITYP_AccesoriesEnabledNo), no->name);
+  EXPECT_TRUE(GetMenuState(root, OedChooserTable[group].position, MF_BYPOSITION) & MF_GRAYED);
 
   // Edit Window Menu shows and selects the form's menu item.
   HITEM menu = OutlFindChild(form, ITYP_Menu, FALSE);

@@ -74,10 +74,13 @@ TEST_F(DesignWindows, OpeningMakesThemAndAnotherOutlineTakesThemAway) {
 
   // The selection's top-level window: from a control, from the form's own attribute; none from
   // an item outside every window.
+  // The form has its accessories on: the controls' parent is the client pane inside the frame.
+  ASSERT_TRUE(WobIsClientPane(w));
+  HWND frame = GetParent(w);
   EdcSelectItem(name, TRUE, TRUE, TRUE, 0);
-  EXPECT_EQ(OedSelectedTopWindow(), w);
+  EXPECT_EQ(OedSelectedTopWindow(), frame);
   EdcSelectItem(OutlFindChild(form, ITYP_FormContents, FALSE), TRUE, TRUE, TRUE, 0);
-  EXPECT_EQ(OedSelectedTopWindow(), w);
+  EXPECT_EQ(OedSelectedTopWindow(), frame);
   EdcSelectItem(OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE), ITYP_Libraries, FALSE),
                 TRUE, TRUE, TRUE, 0);
   EXPECT_EQ(OedSelectedTopWindow(), (HWND)0);
@@ -96,7 +99,7 @@ TEST_F(DesignWindows, OpeningMakesThemAndAnotherOutlineTakesThemAway) {
 
   // New drops the outline: its design windows go first (nothing left bound to freed items; a
   // handle may be used again by a window of the new outline).
-  EXPECT_EQ(TstWindowText(w), "Customer");
+  EXPECT_EQ(TstWindowText(GetParent(w)), "Customer");
   ClearModified();
   OedCommand(OedFrameWindow(), IDM_NEW, 0);
   TstPump();

@@ -38,6 +38,9 @@ class TabOrderBox : public StartedOnForms {
     ASSERT_TRUE(formItem_);
     form_ = FedFindItemWindow(DocGetCurrent(), nullptr, formItem_);
     ASSERT_TRUE(form_ && IsWindow(form_));
+    // The form has its accessories on: its controls sit in a client pane inside the frame.
+    ASSERT_TRUE(WobIsClientPane(form_));
+    form_ = GetParent(form_);
     EdcSelectItem(formItem_, TRUE, TRUE, TRUE, 0);
   }
   HWND Open() {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,9 +45,9 @@ class Exec40Screenshot : public ::testing::Test {
     return RunProgram(dir, kEngine, args, path ? path : "/usr/bin:/bin", &err);
   }
   // Runs the sample with the replay and reads the picture.
-  void Shoot(const char* sample, const char* input, Png* png) {
+  void Shoot(const char* sample, const char* input, Png* png, const std::string& folder = kSamples) {
     std::string shot = dir + "/shot.png";
-    ASSERT_EQ(Run({"--replay", kInputs + input, "--screenshot", shot, "--exit-after", "3000", kSamples + sample}), 0)
+    ASSERT_EQ(Run({"--replay", kInputs + input, "--screenshot", shot, "--exit-after", "3000", folder + sample}), 0)
         << err;
     ASSERT_TRUE(ReadPng(shot, png));
     ASSERT_EQ(png->cx, 1024);
@@ -70,6 +72,41 @@ TEST_F(Exec40Screenshot, OrdersChosenByTheReplayedClicks) {
   EXPECT_EQ(png.At(220, 162), kNavy);
   EXPECT_NE(png.At(220, 178), kNavy);
   EXPECT_EQ(png.At(220, 194), kNavy);
+}
+
+// The customer form's tool bar: the replay selects dfName's text, cuts it and pastes it into
+// dfCity; then the orders form's Print leaves a PDF of one page in the print folder, and the
+// customer form comes to the front again. Run in the sample's folder, so that its picture
+// packages the sample's own file.
+TEST_F(Exec40Screenshot, CustomerTextCutPastedAndFormPrinted) {
+  std::string prints = dir + "/prints";
+  ASSERT_EQ(mkdir(prints.c_str(), 0700), 0);
+  std::ofstream(dir + "/win.ini") << "[windows]\ndevice=PDF Printer,PDF,FILE:\n";
+  setenv("FORMIDEX_PRINT_DIR", prints.c_str(), 1);
+  {
+    std::ifstream in(kSamples + "forms.apt", std::ios::binary);
+    std::ofstream(dir + "/forms.apt", std::ios::binary) << in.rdbuf();
+  }
+  Png png;
+  Shoot("forms.apt", "fdxexec40-clipboard.input", &png, dir + "/");
+  unsetenv("FORMIDEX_PRINT_DIR");
+  auto ink = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int x = x0; x < x1; x++)
+      for (int y = y0; y < y1; y++) n += png.At(x, y) == RGB(0, 0, 0) || png.At(x, y) == kNavy;
+    return n;
+  };
+  EXPECT_EQ(ink(100, 106, 200, 122), 0);   // dfName, cut
+  EXPECT_GT(ink(100, 144, 200, 160), 20);  // dfCity, 'Welcome' pasted
+  std::vector<std::string> pdfs;
+  for (const auto& e : std::filesystem::directory_iterator(prints)) pdfs.push_back(e.path().string());
+  ASSERT_EQ(pdfs.size(), 1u);
+  std::ifstream in(pdfs[0], std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
+  size_t pages = 0;
+  for (size_t at = bytes.find("/Type /Page "); at != std::string::npos; at = bytes.find("/Type /Page ", at + 1)) pages++;
+  EXPECT_EQ(pages, 1u);
 }
 
 // The windows sample: Open six makes six windows of one form item, each captioned with the

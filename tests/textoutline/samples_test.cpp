@@ -2,6 +2,7 @@
 // reader -> writer unchanged. With FDX_REGEN_SAMPLES set, the samples are first written anew from
 // the outlines built below (the files keep the writer's own form, so they read back unchanged).
 // Also the way through a real file and its file reference.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,52 @@ class Samples : public TextOutline {
     HITEM close = Control(form, ITYP_PushButton, "pbClose", "&Close", "2.4\"", "1.3\"");
     OnMessage(close, "KOM_Click", {{ITYP_FunctionCall, "KorDestroyWindow( hWndForm )"}});
     OnMessage(form, "KOM_Create", {{ITYP_SetStmt, "dfName = sGreeting"}});
+    Clipboard(form);
     Orders(app);
+  }
+
+  // The customer form's tool bar: Cut, Copy and Paste act on the field in the focus (a tool bar
+  // button takes no focus).
+  void Clipboard(HITEM form) {
+    SetChoice(form, ITYP_AccesoriesEnabledNo, 1);
+    ToolBar(form, "0.8\"",
+            {{"pbCut", "Cu&t", "0.1\"", "KorEditCut(  )"},
+             {"pbCopy", "Co&py", "1.0\"", "KorEditCopy(  )"},
+             {"pbPaste", "P&aste", "1.9\"", "KorEditPaste(  )"}});
+  }
+  // Push buttons on a window's tool bar, each a name, title, left and the call its click makes;
+  // a width of nullptr leaves the default.
+  void ToolBar(HITEM window, const char* width, std::initializer_list<std::array<const char*, 4>> buttons) {
+    HITEM bar = Child(Child(window, ITYP_FormToolBar), ITYP_FormContents);
+    for (auto& b : buttons) {
+      HITEM button = Insert(bar, ITYP_PushButton, b[0]);
+      SetAttr(button, ITYP_WindowTitle, b[1]);
+      SetAttr(button, ITYP_WindowLeft, b[2]);
+      SetAttr(button, ITYP_WindowTop, "0.05\"");
+      if (width) SetAttr(button, ITYP_WindowWidth, width);
+      OnMessage(button, "KOM_Click", {{ITYP_FunctionCall, b[3]}});
+    }
+  }
+
+  // The orders form prints: Print frames the page rectangle (PRT_nShowFormPageRect) and prints
+  // the form; its KOM_Print reads that rectangle and shows it on the status line. A picture holds
+  // the application's own file, packaged, when the application runs in its folder.
+  void Printing(HITEM form) {
+    HITEM vars = Child(form, ITYP_FormVariables);
+    for (const char* v : {"nLeft", "nTop", "nRight", "nBottom"}) Insert(vars, ITYP_NumberVar, v);
+    HITEM print = Control(form, ITYP_PushButton, "pbPrint", "P&rint", "2.4\"", "2.7\"");
+    OnMessage(print, "KOM_Click",
+              {{ITYP_FunctionCall, "KorPrtSetParmNum( PRT_nShowFormPageRect, 1 )"},
+               {ITYP_FunctionCall, "KorPrtPrintForm( hWndForm )"}});
+    OnMessage(form, "KOM_Print", {{ITYP_IfStmt, "KorPrtExtractRect( lParam, nLeft, nTop, nRight, nBottom )"}});
+    HITEM extracted = OutlGetLastChildRaw(OutlGetLastChildRaw(Child(form, ITYP_OnActions)));
+    Insert(extracted, ITYP_FunctionCall,
+           "KorStatusSetText( hWndForm, 'Page ' || KorNumberToStrX( nLeft, 0 ) || ',' || KorNumberToStrX( nTop, 0 ) || "
+           "' - ' || KorNumberToStrX( nRight, 0 ) || ',' || KorNumberToStrX( nBottom, 0 ) )");
+    HITEM pic = Control(form, ITYP_Pict, "picFile", nullptr, "3.8\"", "0.3\"");
+    SetAttr(pic, ITYP_WindowWidth, "2.0\"");
+    SetAttr(pic, ITYP_WindowHeight, "1.0\"");
+    OnMessage(pic, "KOM_Create", {{ITYP_FunctionCall, "KorOLEFileInsert( hWndItem, 'forms.apt' )"}});
   }
 
   // A form of orders: an amount in currency behind a mask, a due date in a private day-month-year
@@ -137,6 +183,7 @@ class Samples : public TextOutline {
                {ITYP_FunctionCall, "KorListSetSelect( cmbFiles, 0 )"},
                {ITYP_FunctionCall, "KorTBarSetVisible( hWndForm, FALSE )"},
                {ITYP_FunctionCall, "KorStatusSetText( hWndForm, 'Choose orders, then Count' )"}});
+    Printing(form);
   }
 
   void Table() {
@@ -254,17 +301,10 @@ class Samples : public TextOutline {
       HITEM child = Insert(Child(mdi, ITYP_MDIContents), ITYP_FormWindow, name);
       SetAttr(child, ITYP_WindowTitle, name + 3);
     }
-    HITEM bar = Child(Child(mdi, ITYP_FormToolBar), ITYP_FormContents);
-    const char* buttons[][4] = {{"pbTile", "&Tile", "0.1\"", "KorMDITile( mdiMain, TRUE )"},
-                                {"pbCascade", "&Cascade", "1.4\"", "KorMDICascade( mdiMain )"},
-                                {"pbArrange", "&Arrange", "2.7\"", "KorMDIArrangeIcons( mdiMain )"}};
-    for (auto& b : buttons) {
-      HITEM button = Insert(bar, ITYP_PushButton, b[0]);
-      SetAttr(button, ITYP_WindowTitle, b[1]);
-      SetAttr(button, ITYP_WindowLeft, b[2]);
-      SetAttr(button, ITYP_WindowTop, "0.05\"");
-      OnMessage(button, "KOM_Click", {{ITYP_FunctionCall, b[3]}});
-    }
+    ToolBar(mdi, nullptr,
+            {{"pbTile", "&Tile", "0.1\"", "KorMDITile( mdiMain, TRUE )"},
+             {"pbCascade", "&Cascade", "1.4\"", "KorMDICascade( mdiMain )"},
+             {"pbArrange", "&Arrange", "2.7\"", "KorMDIArrangeIcons( mdiMain )"}});
   }
 
   // A form whose buttons open six windows of one form item, each with its number as a parameter
