@@ -97,7 +97,7 @@ void FillPalette(HWND dlg) {
   if (!palette) return;
   SendMessage(palette, TBX_SETGRID, 0, MAKELONG(kPaletteButtons / kPaletteColumns, kPaletteColumns));
   int cw = 24, ch = 22;
-  static const char* const kTopLevelLabels[] = {"Form", "Dialog", "Table", "Lumora"};
+  static const char* const kTopLevelLabels[] = {"Form", "Dlg", "Tbl", "Lum"};
   for (int i = 0; i < kPaletteButtons; i++) {
     HBITMAP bm = i < 20 ? OedToolBitmap(1, i) : LabelBitmap(dlg, kTopLevelLabels[i - 20], cw, ch);
     if (!bm) continue;

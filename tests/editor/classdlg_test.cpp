@@ -3,6 +3,7 @@
 // menu-state tests of the Class commands over selections.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ struct ClassStep {
   const char* name;
   const char* description;
   int button;              // IDOK, IDCANCEL or the Apply button
+  const char* screenshot = nullptr;   // the screen saved there before the button is pressed
 };
 struct ClassScript {
   explicit ClassScript(std::vector<ClassStep> s) : steps(std::move(s)) {}
@@ -80,6 +82,7 @@ BOOL RunClassScript(void* ctx) {
   }
   SetDlgItemText(dlg, 2501, step.name);
   SetDlgItemText(dlg, 2506, step.description);
+  if (step.screenshot) TstSaveScreenshot(step.screenshot);
   size_t before = NewClass::Boxes().size();
   SendMessage(dlg, WM_COMMAND, (WPARAM)step.button, 0);
   std::string boxes;
@@ -92,11 +95,13 @@ TEST_F(NewClass, ChecksTheNameAndTypeThenMakesTheClassAndSelectsIt) {
   ASSERT_NE(Defs(), 0);
   ASSERT_TRUE(Classes().empty());
   const std::string tooLong(33, 'x');
+  // FDX_CLASS_SHOT names a file for a picture of the dialog with the push-button type chosen.
+  const char* shot = getenv("FDX_CLASS_SHOT");
   ClassScript script({
       {-1, "", "", IDOK},                       // no name
       {-1, tooLong.c_str(), "", IDOK},          // 33 characters
       {-1, "clsOk", "", IDOK},                  // no type chosen
-      {8, "clsOk", "A standard OK button", IDOK},   // the push-button tool
+      {8, "clsOk", "A standard OK button", IDOK, shot},   // the push-button tool
   });
   Run(script);
   EXPECT_EQ(script.caption, "New Class");
