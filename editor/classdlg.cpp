@@ -1,8 +1,9 @@
-// Tools > Class > New: the New Class dialog (25). Its palette is a tool box of the designer's
+// Tools > Class > New and Edit: the New Class dialog (25) and the Edit Class dialog (60). Its palette is a tool box of the designer's
 // object tools (the child kinds and then the four top-level kinds); the button chosen gives the
 // object type and so the class type. OK or Apply checks the name and the type and appends the
 // class definition to the application's Class Definitions; Apply then clears the dialog for the
-// next class. When the dialog closes, the last class it made is selected and shown.
+// next class. Edit Class renames a class and rewrites its description. When a dialog closes,
+// the class it made is selected and shown.
 #include "editor/classdlg.h"
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "fed/designops.h"
 #include "fed/toolbox.h"
 #include "outline/attr.h"
+#include "outline/copy.h"
 #include "outline/doc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
@@ -215,18 +217,32 @@ int CldCountClassesOfType(WORD objectType) {
   return count;
 }
 
+namespace {
+
+// The class's Description: its first line set to text (made when missing and text is not empty).
+BOOL SetClassDescription(HITEM cls, const char* text) {
+  HITEM d = OutlFindChild(cls, ITYP_Description, FALSE);
+  if (!d && (!text || !*text)) return TRUE;
+  if (!d) d = OutlInsertLastChild(cls, ITYP_Description, nullptr);
+  return d && AttrSetValueText(d, ATTR_OWN, text ? text : "", 0, TRUE);
+}
+
+// The class definition whose name equals name without regard to case, 0 when none.
+HITEM FindClassNoCase(const std::string& name) {
+  for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c; c = OutlGetNextSibling(c))
+    if (!lstrcmpi(ItemName(c).c_str(), name.c_str())) return c;
+  return 0;
+}
+
+}  // namespace
+
 HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const char* description) {
   HITEM defs = ClsClassDefinitions();
   HITEM globals = OutlFindPath(0, {ITYP_Application, ITYP_Globals});
   HITEM made = 0;   // a Class Definitions section made here goes again on failure
   if (!defs && globals) defs = made = OutlInsertLastChild(globals, ITYP_ClassDefines, nullptr);
   HITEM cls = defs ? OutlInsertLastChild(defs, classType, nullptr) : 0;
-  BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE);
-  if (ok && description && *description) {
-    HITEM d = OutlFindChild(cls, ITYP_Description, FALSE);
-    if (!d) d = OutlInsertLastChild(cls, ITYP_Description, nullptr);
-    ok = d && AttrSetValueText(d, ATTR_OWN, description, 0, TRUE);
-  }
+  BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE) && SetClassDescription(cls, description);
   if (!ok) {
     if (cls) OutlDeleteTree(cls, FALSE);
     if (made) OutlDeleteTree(made, FALSE);
@@ -237,6 +253,136 @@ HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const ch
   FedItemInserted(DocGetCurrent(), cls);
   OutlNoteItemChange(ATTR_OWN, made ? made : cls, made ? (WORD)ITYP_ClassDefines : classType, made != 0);
   return cls;
+}
+
+HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, const char* description) {
+  HITEM old = FindClassNoCase(oldName);
+  HITEM defs = ClsClassDefinitions();
+  if (!old || !defs) {
+    MsgBoxId(owner, 2079, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  // The copy is made and named first: the old definition goes only once its successor exists.
+  HOUTLINE outline = DocGetCurrent();
+  OedBeginRowUpdate();
+  HITEM cls = OutlCopyTree(outline, defs, old, outline, old, FALSE, FALSE, FALSE);
+  BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE) && SetClassDescription(cls, description);
+  if (!ok) {
+    if (cls) OutlDeleteTree(cls, FALSE);
+    OedEndRowUpdate(1);
+    MsgBoxId(owner, 2103, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  WORD type = OutlItemType(cls);
+  DocReplaceItemRefs(cls, old, 0);
+  OutlDeleteTree(old, FALSE);
+  OutlUpdateRowCounts(1, defs);
+  OedEndRowUpdate(1);
+  FedItemInserted(outline, cls);
+  OutlNoteItemChange(ATTR_OWN, cls, type, TRUE);
+  AttrInheritAllClasses(type);
+  return cls;
+}
+
+namespace {
+
+enum : int {
+  kEditClassDialog = 60, kEditCanvas = 6002, kEditDescription = 6003, kEditBaseList = 6004,
+  kEditDerivedGroup = 6005, kEditSelect = 6006, kEditClasses = 6008, kEditCustomize = 6009,
+};
+constexpr DWORD kEditClassHelp = 60;
+std::string g_editName;   // the class being edited, as its entry reads
+
+void FillEditClasses(HWND dlg) {
+  HWND combo = GetDlgItem(dlg, kEditClasses);
+  for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c; c = OutlGetNextSibling(c)) {
+    WORD t = OutlItemType(c);
+    if (t == ITYP_ClassSpinField || t == ITYP_ClassFunction || !ClsClassTypeToObjectType(t) || OutlIsIncludedItem(c))
+      continue;
+    LRESULT at = SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)ItemName(c).c_str());
+    if (at >= 0) SendMessage(combo, CB_SETITEMDATA, (WPARAM)at, (LPARAM)t);
+  }
+}
+
+void EditSelectionChanged(HWND dlg) {
+  HWND combo = GetDlgItem(dlg, kEditClasses);
+  int sel = (int)SendMessage(combo, CB_GETCURSEL, 0, 0);
+  if (sel < 0) return;
+  int len = (int)SendMessage(combo, CB_GETLBTEXTLEN, (WPARAM)sel, 0);
+  std::string text(len > 0 ? (size_t)len + 1 : 1, '\0');
+  if (len > 0) SendMessage(combo, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)&text[0]);
+  text.resize(len > 0 ? (size_t)len : 0);
+  g_editName = text;
+  g_cld.classType = (WORD)SendMessage(combo, CB_GETITEMDATA, (WPARAM)sel, 0);
+  g_cld.objectType = ClsClassTypeToObjectType(g_cld.classType);
+  HITEM cls = FindClassNoCase(text);
+  HWND bases = GetDlgItem(dlg, kEditBaseList);
+  SendMessage(bases, LB_RESETCONTENT, 0, 0);
+  for (HITEM b = OutlGetFirstChild(OutlFindChild(cls, ITYP_DerivedFrom, FALSE)); b; b = OutlGetNextSibling(b))
+    if (OutlItemType(b) == ITYP_BaseClassRef) SendMessage(bases, LB_ADDSTRING, 0, (LPARAM)ItemName(b).c_str());
+  EnableWindow(bases, SendMessage(bases, LB_GETCOUNT, 0, 0) > 0);
+  HITEM d = cls ? OutlFindChild(cls, ITYP_Description, FALSE) : 0;
+  SetDlgItemText(dlg, kEditDescription, d ? ItemName(d).c_str() : "");
+}
+
+BOOL ReplaceFromDialog(HWND dlg) {
+  std::string name = DlgText(dlg, kEditClasses);
+  if (name.empty() || name.size() > (size_t)kMaxClassName) {
+    MsgBoxId(dlg, 2078, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  if (!g_cld.classType || g_editName.empty()) {
+    MsgBoxId(dlg, 2079, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  HITEM cls = CldReplaceClassInApp(dlg, g_editName.c_str(), name.c_str(), DlgText(dlg, kEditDescription).c_str());
+  if (!cls) return FALSE;
+  g_cld.createdClass = cls;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      g_cld = {};
+      g_cld.dialog = dlg;
+      g_editName.clear();
+      SendDlgItemMessage(dlg, kEditClasses, CB_LIMITTEXT, kMaxClassName, 0);
+      // Base classes are chosen in Derive Classes and the class's object is designed in the
+      // canvas: neither is offered by this dialog yet.
+      for (int id : {kEditDerivedGroup, kEditSelect}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+      ShowWindow(GetDlgItem(dlg, kEditCustomize), SW_HIDE);
+      FillEditClasses(dlg);
+      SendDlgItemMessage(dlg, kEditClasses, CB_SETCURSEL, 0, 0);
+      EditSelectionChanged(dlg);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kEditClasses:
+          if (HIWORD(lParam) == CBN_SELCHANGE) EditSelectionChanged(dlg);
+          return TRUE;
+        case IDOK:
+          if (ReplaceFromDialog(dlg)) EndDialog(dlg, 1);
+          return TRUE;
+        case IDCANCEL: EndDialog(dlg, 0); return TRUE;
+      }
+      return FALSE;
+    case kHelpMessage: HelpContext(dlg, kEditClassHelp); return TRUE;
+    case WM_DESTROY:
+      g_cld.dialog = 0;
+      return FALSE;
+  }
+  return FALSE;
+}
+
+void OedEditClassCommand(HWND owner) {
+  DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(kEditClassDialog), owner, OEDDLGFNEDITCLASS);
+  HITEM cls = g_cld.createdClass;
+  g_cld = {};
+  g_editName.clear();
+  if (cls) ShowCreatedClass(cls);
 }
 
 BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,7 @@
 // The class editor: Tools > Class > New (dialog 25), which defines a class under Global
 // Declarations > Class Definitions with its kind picked from a palette of the designer's object
-// tools, and the menu-state tests and class walks of the Class commands.
+// tools; Tools > Class > Edit (dialog 60), which renames a class and sets its description; and
+// the menu-state tests and class walks of the Class commands.
 #pragma once
 
 #include "outline/heap.h"
@@ -23,6 +24,14 @@ int CldCountClassesOfType(WORD objectType);
 // the new item, or 0 after 2103 with nothing left behind.
 HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const char* description);
 
+// Puts a copy of the class definition named oldName (any case) in its place, named name and
+// with that description; the old definition is deleted only once the copy is complete. The
+// copy, or 0 after 2079 (no such class) or 2103 with the old class kept.
+HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, const char* description);
+
+BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// Runs Edit Class; the class it replaced is then selected and shown.
+void OedEditClassCommand(HWND owner);
 BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // Runs New Class; a class it made is then selected and shown in the outline.
 void OedNewClassCommand(HWND owner);

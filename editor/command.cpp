@@ -51,7 +51,7 @@ constexpr UINT kFirstMdiChild = 950;
 
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
-    400, 402, 403, 405, 406, 407, 408, 602,
+    400, 403, 405, 406, 407, 408, 602,
     608, 609, 806, 807, 824, 837, 841, 842,
 };
 
@@ -337,6 +337,7 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       return 1;
     case IDM_NEWVIEW: OedNewViewCommand(hwnd ? hwnd : frame); return 1;
     case IDM_CLASS_NEW: OedNewClassCommand(frame); return 1;
+    case IDM_CLASS_EDIT: OedEditClassCommand(frame); return 1;
     case 527: DbgBreak(frame); return 1;
     case IDM_ANIMATE: OedSetAnimateMode(TRUE, FALSE, FALSE); return 1;
     case IDM_SLOWANIMATE: OedSetAnimateMode(TRUE, TRUE, FALSE); return 1;

@@ -1,6 +1,7 @@
-// Tools > Class > New driven as a user drives it: the name and type checks, a palette button
-// clicked, OK and Apply making classes under Class Definitions, the new class selected; and the
-// menu-state tests of the Class commands over selections.
+// Tools > Class > New and Edit driven as a user drives them: the name and type checks, a palette
+// button clicked, OK and Apply making classes under Class Definitions, the new class selected, a
+// class renamed in place; and the menu-state tests of the Class
+// commands over selections.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,6 +50,9 @@ constexpr int kApply = 2511, kPalette = 2502;
 BOOL RunClassScript(void* ctx);
 
 class NewClass : public StartedOnForms {
+ public:
+  static std::vector<std::string>& Shown() { return Boxes(); }   // the message boxes so far
+
  protected:
   HITEM Defs() { return ClsClassDefinitions(); }
   std::vector<HITEM> Classes() {
@@ -83,10 +87,10 @@ BOOL RunClassScript(void* ctx) {
   SetDlgItemText(dlg, 2501, step.name);
   SetDlgItemText(dlg, 2506, step.description);
   if (step.screenshot) TstSaveScreenshot(step.screenshot);
-  size_t before = NewClass::Boxes().size();
+  size_t before = NewClass::Shown().size();
   SendMessage(dlg, WM_COMMAND, (WPARAM)step.button, 0);
   std::string boxes;
-  for (size_t i = before; i < NewClass::Boxes().size(); i++) boxes += NewClass::Boxes()[i];
+  for (size_t i = before; i < NewClass::Shown().size(); i++) boxes += NewClass::Shown()[i];
   s->boxesAfterStep.push_back(boxes);
   return TRUE;
 }
@@ -192,6 +196,78 @@ TEST_F(NewClass, MenuStateFollowsTheSelectionAndTheClasses) {
   EXPECT_FALSE(CldCanEditClass());
   ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), ClsObjectTypeToClassType(ITYP_Field), "clsField", ""), 0);
   EXPECT_TRUE(CldCanEditClass());
+}
+
+// Edit Class as a user drives it: the classes offered, the name typed over the chosen entry,
+// OK. ctx is the EditScript.
+struct EditScript {
+  std::vector<std::string> entries;
+  std::string shownDescription;
+  const char* name;
+  const char* description;
+  std::string boxes;
+  BOOL done = FALSE;
+};
+BOOL RunEditScript(void* ctx) {
+  EditScript* s = (EditScript*)ctx;
+  HWND dlg = CldDialog();
+  if (!dlg || s->done) return FALSE;
+  s->done = TRUE;
+  HWND combo = GetDlgItem(dlg, 6008);
+  int n = (int)SendMessage(combo, CB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++) {
+    char text[64] = "";
+    SendMessage(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+    s->entries.push_back(text);
+  }
+  char text[256] = "";
+  GetDlgItemText(dlg, 6003, text, sizeof text);
+  s->shownDescription = text;
+  SetWindowText(combo, s->name);   // typed over the chosen entry
+  SetDlgItemText(dlg, 6003, s->description);
+  size_t before = NewClass::Shown().size();
+  SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  for (size_t i = before; i < NewClass::Shown().size(); i++) s->boxes += NewClass::Shown()[i];
+  if (CldDialog()) SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+class EditClass : public NewClass {
+ protected:
+  void SetUp() override {
+    NewClass::SetUp();
+    ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), ClsObjectTypeToClassType(ITYP_Field), "clsOld", "old text"), 0);
+    ASSERT_NE(OutlInsertLastChild(Defs(), ITYP_ClassFunction, nullptr), 0);
+  }
+  void Run(EditScript& script) {
+    TstSetModalScript(RunEditScript, &script);
+    SendMessage(OedFrameWindow(), WM_COMMAND, IDM_CLASS_EDIT, 0);
+    TstSetModalScript(nullptr, nullptr);
+    TstPump();
+  }
+};
+
+TEST_F(EditClass, ReplacesTheClassOfTheOldNameAfterARename) {
+  EditScript script = {{}, "", "clsNew", "new text", ""};
+  Run(script);
+  EXPECT_EQ(script.entries, std::vector<std::string>{"clsOld"});   // not the functional class
+  EXPECT_EQ(script.shownDescription, "old text");
+  EXPECT_EQ(script.boxes, "");
+  std::vector<HITEM> classes = Classes();
+  ASSERT_EQ(classes.size(), 2u);
+  HITEM cls = classes[0];
+  EXPECT_EQ(Value(cls), "clsNew");
+  EXPECT_EQ(OutlItemType(cls), ClsObjectTypeToClassType(ITYP_Field));
+  EXPECT_EQ(Value(OutlFindChild(cls, ITYP_Description, FALSE)), "new text");
+  EXPECT_EQ(ClsFindClassByName("clsOld"), 0);
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), cls);
+}
+
+TEST_F(EditClass, ChecksTheName) {
+  EditScript script = {{}, "", "", "", ""};
+  Run(script);
+  EXPECT_EQ(script.boxes, "You must specify a valid class name.");
+  EXPECT_EQ(Value(Classes()[0]), "clsOld");
 }
 
 }  // namespace
