@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/classdlg.h"
 #include "editor/clipboard.h"
 #include "editor/dbbrowser.h"
 #include "editor/debug.h"
@@ -51,7 +52,7 @@ constexpr UINT kFirstMdiChild = 950;
 
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
-    400, 401, 402, 403, 405, 406, 407, 408, 602,
+    400, 403, 405, 406, 407, 408, 602,
     608, 609, 824, 837, 841, 842,
 };
 
@@ -342,6 +343,8 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (EdcCommitPendingEdit(TRUE)) OedCloseOtherViews(OedMainView());
       return 1;
     case IDM_NEWVIEW: OedNewViewCommand(hwnd ? hwnd : frame); return 1;
+    case IDM_CLASS_NEW: OedNewClassCommand(frame); return 1;
+    case IDM_CLASS_EDIT: OedEditClassCommand(frame); return 1;
     case 527: DbgBreak(frame); return 1;
     case IDM_ANIMATE: OedSetAnimateMode(TRUE, FALSE, FALSE); return 1;
     case IDM_SLOWANIMATE: OedSetAnimateMode(TRUE, TRUE, FALSE); return 1;
@@ -484,6 +487,8 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   for (UINT id : {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT}) Gray(menu, id, !anyView);
   Gray(menu, IDM_ARRANGEICONS, !iconic);
   Gray(menu, IDM_CLASS_NEW, U);
+  Gray(menu, IDM_CLASS_CREATEFROM, U || !CldCanMakeClass());
+  Gray(menu, IDM_CLASS_EDIT, U || !CldCanEditClass());
   Gray(menu, IDM_TABORDER, (U || !OedSelectedTopWindow()) && !T);
   Check(menu, IDM_TABORDER, T);
   Check(menu, IDM_STATUSBAR, PrfGetInt(IDS_KEY_STATUSBAR) != 0);

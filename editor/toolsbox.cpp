@@ -5,6 +5,8 @@
 // Owns the Tab Order box's handle and the flag telling that the palette made room for it.
 #include "editor/toolsbox.h"
 
+#include "editor/classdlg.h"
+
 #include "editor/designwin.h"
 #include "editor/oed.h"
 #include "editor/view.h"
@@ -31,12 +33,6 @@ namespace {
 // The buttons' bitmaps: the four selection tools, then the twenty object tools.
 constexpr int kFirstToolBitmap = 2240;
 
-HBITMAP ToolBitmap(int box, int index) {
-  int n = box == 0 ? index : 4 + index;
-  if (index < 0 || (box == 0 && index >= 4) || (box == 1 && index >= 20) || box < 0 || box > 1) return 0;
-  return LoadBitmap(KrnProgramInstance(), MAKEINTRESOURCE(kFirstToolBitmap + n));
-}
-
 // The MDI window whose design window exists and that holds the item, 0 when none.
 HITEM EnclosingMdiWindow(HITEM item) {
   for (HITEM i = item; i; i = OutlGetParent(i))
@@ -62,7 +58,7 @@ const FedToolsLink kToolsLink = {
     OedCommand,
     OedNewTopWindow,
     []() -> BOOL { return OedOpenTabOrderBox() != 0; },
-    ToolBitmap,
+    OedToolBitmap,
     nullptr,   // the dialog's own font
     [] { return EdcCommitPendingEdit(TRUE); },
     OedFrameWindow,
@@ -70,6 +66,24 @@ const FedToolsLink kToolsLink = {
 };
 
 }  // namespace
+
+HBITMAP OedToolBitmap(int box, int index) {
+  int n = box == 0 ? index : 4 + index;
+  if (index < 0 || (box == 0 && index >= 4) || (box == 1 && index >= 20) || box < 0 || box > 1) return 0;
+  return LoadBitmap(KrnProgramInstance(), MAKEINTRESOURCE(kFirstToolBitmap + n));
+}
+
+WORD OedToolItemType(WORD tool, int palette) {
+  // The object tools in button order; the twentieth makes a child window inside the class
+  // dialog (else it is the New Class tool), the last four are the top-level kinds.
+  constexpr WORD kObjectTypes[24] = {12, 9, 16, 17, 4, 5, 13, 22, 6, 7, 8, 20, 14, 15, 3, 273,
+                                     18, 10, 11, 0, 1, 66, 2, 274};
+  constexpr WORD kSelectionTypes[4] = {23, 25, 24, 26};
+  if (palette == 0) return tool < 4 ? kSelectionTypes[tool] : 0;
+  if (palette != 1 || tool >= 24) return 0;
+  if (tool == 19) return CldDialogOpen() ? ITYP_MDIWindow : 27;
+  return kObjectTypes[tool];
+}
 
 HWND OedNewTopWindow(WORD type) {
   HOUTLINE outline = DocGetCurrent();

@@ -6,6 +6,12 @@
 // Opens the palette (or brings the open one to the top) at the place stored in the outline;
 // FALSE with 2107 when it cannot be made.
 BOOL OedOpenToolsBox();
+// The bitmap (normal and selected halves) of a button of box 0 (selection tools) or 1 (object
+// tools), loaded anew; 0 for an empty button.
+HBITMAP OedToolBitmap(int box, int index);
+// The item type a Tools-box tool creates (palette 1: the object tools, then Form Window,
+// Dialog Box, Table Window and Lumora table window; palette 0: the selection tools), 0 for none.
+WORD OedToolItemType(WORD tool, int palette);
 // A new top-level window item of a type with its design window: into the Contents of the MDI
 // window that holds the selection (forms and tables), else under the Application Description;
 // the new design window (kWobNoWindow for an item not visible at design time), or 0 with no
