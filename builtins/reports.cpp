@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builtins/args.h"
+#include "builtins/objects.h"
 #include "builtins/tblint.h"
 #include "compiler/binder.h"
 #include "compiler/compiler.h"
@@ -16,6 +17,7 @@
 #include "compiler/lexer.h"
 #include "outline/attr.h"
 #include "outline/tree.h"
+#include "platform/morven/morven.h"
 #include "platform/plovr/plovr.h"
 #include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
@@ -60,7 +62,10 @@ struct RptSession {
   LONG currentRow = 0, lastRow = -1;
   BYTE flags = 0;
   BYTE* printRecord = nullptr;          // the print record while the print runs
-  bool toldObject = false;
+  // The embedded objects made for the report: those of the inputs of the record being read and
+  // of the one before it (the engine keeps both), and those set into report variables.
+  std::vector<DWORD> recordObjects, lastObjects, variableObjects;
+  bool toldBadObject = false;
 };
 
 std::array<std::unique_ptr<RptSession>, RPT_MAX_REPORTS> g_sessions;
@@ -151,6 +156,8 @@ void RptEndSession(RptSession* s) {
       if (h) HSRelease(h);
     }
   if (s->stringValue) GlobalFree(s->stringValue);
+  for (const auto* list : {&s->recordObjects, &s->lastObjects, &s->variableObjects})
+    for (DWORD object : *list) MRVNDELETEOBJECT(object);
   g_sessions[(size_t)i].reset();
 }
 
@@ -168,7 +175,30 @@ LRESULT SendToOwner(HWND owner, UINT msg, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-void RefuseObject(RptSession* s);
+// Drops the objects of the record before the last one: the engine no longer holds them.
+void NextRecordObjects(RptSession* s) {
+  for (DWORD object : s->lastObjects) MRVNDELETEOBJECT(object);
+  s->lastObjects = std::move(s->recordObjects);
+  s->recordObjects.clear();
+}
+
+// An embedded object of the program's object document made from a String's bytes, which are the
+// stored bytes of an object (a string made as text also carries its terminator). An empty string
+// is no object (0); *bad tells bytes that are not an object's.
+DWORD ObjectFromString(HSTRING h, bool* bad) {
+  *bad = false;
+  LONG size = 0;
+  const BYTE* p = h ? (const BYTE*)HSLock(h, &size) : nullptr;
+  DWORD object = 0;
+  if (p && size > 0 && !(size == 1 && p[0] == 0)) {
+    DWORD doc = KorObjectDocument();
+    object = MRVNCREATEOBJECT(doc, p, (DWORD)size, 1);
+    if (!object && p[size - 1] == 0) object = MRVNCREATEOBJECT(doc, p, (DWORD)size - 1, 1);
+    *bad = object == 0;
+  }
+  if (p) HSUnlock(h);
+  return object;
+}
 
 // The section of a notification code (1-21), 0 for a code that is not forwarded.
 int SectionOf(WORD code) {
@@ -185,6 +215,7 @@ int SectionOf(WORD code) {
 BOOL KORREPORTFETCHRECORD(HWND engine, WORD, BOOL first) {
   RptSession* s = ByEngine(engine);
   if (!s) return FALSE;
+  NextRecordObjects(s);
   if (s->flags & RPTF_TABLE) {
     if (first) {
       // The rows 0 to the last one; a table without rows gives no record.
@@ -211,10 +242,6 @@ BOOL KORREPORTFETCHINPUT(HWND engine, WORD id, BYTE* rec) {
   if (number == 0 || number > s->inputs.size()) return FALSE;
   const RptInput& in = s->inputs[number - 1u];
   WORD type = GetWord(rec, ivType);
-  if (type == PLV_OBJECT) {
-    RefuseObject(s);
-    return FALSE;
-  }
   // A local or a parameter is there only while its function or action runs.
   if (in.frame && in.frame != RunRegs().sqlContext) return FALSE;
   BYTE* v = s->values.data() + in.offset;
@@ -260,6 +287,24 @@ BOOL KORREPORTFETCHINPUT(HWND engine, WORD id, BYTE* rec) {
       SetWord(rec, ivHandle, (WORD)s->stringValue);
       return s->stringValue != 0;
     }
+    case PLV_OBJECT: {
+      HSTRING h = GetDword(v, 0);
+      SetDword(v, 0, 0);
+      bool bad = false;
+      DWORD object = ObjectFromString(h, &bad);
+      if (h) HSRelease(h);
+      if (bad) {
+        // Bytes that are not an object's leave the input empty; the report says so once.
+        if (!s->toldBadObject) {
+          s->toldBadObject = true;
+          CmpReportErrorWord(RunStatementItem(), 0, MSG_LOADDLL + RPT_ERR_TYPE - 1, number);
+        }
+        return FALSE;
+      }
+      if (object) s->recordObjects.push_back(object);
+      SetDword(rec, ivObject, object);
+      return TRUE;
+    }
   }
   return FALSE;
 }
@@ -294,12 +339,6 @@ LRESULT RptNotifyProc(HWND engine, WORD code) {
 }
 
 namespace {
-
-void RefuseObject(RptSession* s) {
-  if (s->toldObject) return;
-  s->toldObject = true;
-  CmpReportError(RunStatementItem(), 0, RUNERR_DISABLED);
-}
 
 // ---- lists and compiling -----------------------------------------------------------------------
 
@@ -758,17 +797,48 @@ WORD KorReportSetStringVar(HWND report, HSTRING name, HSTRING value) {
   return id && SendMessage(engine, PLV_SETVAR, id, (LPARAM)v.c_str()) == 1;
 }
 
-// Object values are embedded objects, which this run time does not make yet: a clear refusal.
-WORD KorReportGetObjectVar(HWND, HSTRING name, HSTRING*) {
-  KorTakeText(name);
-  CmpReportError(RunStatementItem(), 0, RUNERR_DISABLED);
-  return FALSE;
+// An object report variable travels as the stored bytes of its object: the get gives them (empty
+// for no object), the set makes an object from them (an empty string clears the variable); bytes
+// that are not an object's are refused and leave the variable as it was.
+WORD KorReportGetObjectVar(HWND report, HSTRING name, HSTRING* out) {
+  HWND engine = 0;
+  WORD id = FindVariable(report, KorTakeText(name), PLV_OBJECT, &engine);
+  BYTE token[4] = {};
+  if (!id || SendMessage(engine, PLV_VARLENGTH, id, 0) != sizeof token || !SendMessage(engine, PLV_GETVAR, id, (LPARAM)token))
+    return FALSE;
+  DWORD object = GetDword(token, 0);
+  DWORD size = object ? MRVNGETOBJECTSIZE(object) : 0;
+  if (!size) return KorStoreString(out, "");
+  std::vector<BYTE> bytes(size);
+  if (MRVNGETOBJECTBYTES(object, bytes.data(), size) != size) return FALSE;
+  KorClearString(out);
+  KorSetVar(out, KorNewBytes(bytes.data(), (LONG)size));
+  return KorVar(out) != 0;
 }
-WORD KorReportSetObjectVar(HWND, HSTRING name, HSTRING value) {
-  KorTakeText(name);
-  KorTakeText(value);
-  CmpReportError(RunStatementItem(), 0, RUNERR_DISABLED);
-  return FALSE;
+WORD KorReportSetObjectVar(HWND report, HSTRING name, HSTRING value) {
+  std::string n = KorTakeText(name);
+  bool bad = false;
+  DWORD object = ObjectFromString(value, &bad);
+  if (value) HSRelease(value);
+  HWND engine = 0;
+  RptSession* s = ByWindow(report);
+  WORD id = bad ? 0 : FindVariable(report, n, PLV_OBJECT, &engine);
+  BYTE token[4] = {};
+  DWORD previous = id && SendMessage(engine, PLV_GETVAR, id, (LPARAM)token) ? GetDword(token, 0) : 0;
+  SetDword(token, 0, object);
+  if (!id || SendMessage(engine, PLV_SETVAR, id, (LPARAM)token) != 1) {
+    if (object) MRVNDELETEOBJECT(object);
+    return FALSE;
+  }
+  // The object the variable held before goes when it was made here.
+  auto& mine = s->variableObjects;
+  auto at = std::find(mine.begin(), mine.end(), previous);
+  if (previous && at != mine.end()) {
+    MRVNDELETEOBJECT(previous);
+    mine.erase(at);
+  }
+  if (object) mine.push_back(object);
+  return TRUE;
 }
 
 WORD KorReportTableCreate(HSTRING tmpl, HWND table, BYTE* error) {

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "builtins/objects.h"
 #include "builtins/reports.h"
 #include "platform/plovr/plovr.h"
+#include "tests/morven/objbytes.h"
 #include "tests/tablert/tablert_fixture.h"
 
 namespace {
@@ -504,3 +506,90 @@ TEST_F(ReportRunTest, AMissingEngineIsReported) {
 }
 
 }  // namespace
+
+// Object inputs and object report variables carry the stored bytes of embedded objects: a String
+// of an object's bytes (read from a file) shows as an object, an empty one as nothing, bytes that
+// are not an object's leave the input empty with one box for the report; an object variable set
+// from such bytes gives the same bytes back, refuses bad ones, and every object made for the
+// report goes with it.
+TEST_F(ReportRunTest, ObjectInputsAndVariablesAreEmbeddedObjects) {
+  std::string objects = dir + "/objects.plv", printed = dir + "/objects.txt";
+  std::ofstream(objects) << "PLOVR REPORT 1\nPAGE 8500 11000 1000 750 1000 750\nINPUT 1 3 \"Id\"\nINPUT 2 5 \"Photo\"\n"
+                            "VARIABLE 1 5 \"Logo\" \"\"\nBAND DETAIL 200\n"
+                            "FIELD 1000 0 1000 LEFT \"Arial\" 10 - INPUT 1 \"\"\n"
+                            "FIELD 2000 0 2000 LEFT \"Arial\" 10 - INPUT 2 \"\"\nBAND REPORTFOOTER 200\n"
+                            "FIELD 1000 0 1500 LEFT \"Arial\" 10 - VARIABLE 1 \"\"\nEND\n";
+  const std::vector<BYTE> stored = MrvnTestStored("FormidexNote", "minutes", std::string("a\0b", 3));
+  std::ofstream(dir + "/note.obj", std::ios::binary).write((const char*)stored.data(), (std::streamsize)stored.size());
+  DWORD doc = KorObjectDocument();
+  ASSERT_NE(doc, 0u);
+  auto count = [doc] {
+    int n = 0;
+    for (DWORD o = MRVNENUMOBJECTS(doc, 0); o; o = MRVNENUMOBJECTS(doc, o)) n++;
+    return n;
+  };
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Var(ITYP_FileVar, "fObj");
+  Var(ITYP_NumberVar, "nI");
+  Var(ITYP_StringVar, "sPhoto");
+  HITEM back = Var(ITYP_StringVar, "sBack");
+  Var(ITYP_StringVar, "sNote");
+  Var(ITYP_StringVar, "sJunk");
+  Var(ITYP_StringVar, "sNone");
+  struct Case {
+    const char* expr;
+    const char* expected;
+  };
+  // At the report footer, in this order.
+  const std::vector<Case> cases = {
+      {"KorReportSetObjectVar(KorNumberToWindowHandle(wParam), 'Logo', sJunk)", "0"},
+      {"KorReportSetObjectVar(KorNumberToWindowHandle(wParam), 'Nope', sNote)", "0"},
+      {"KorReportGetObjectVar(KorNumberToWindowHandle(wParam), 'Logo', sBack) + KorStrLength(sBack) * 10", "1"},
+      {"KorReportSetObjectVar(KorNumberToWindowHandle(wParam), 'Logo', sNote)", "1"},
+      {"KorReportSetObjectVar(KorNumberToWindowHandle(wParam), 'Logo', sNote)", "1"},
+      {"KorReportGetObjectVar(KorNumberToWindowHandle(wParam), 'Logo', sBack)", "1"},
+  };
+  std::vector<Line> footer;
+  std::vector<HITEM> vars;
+  for (size_t i = 0; i < cases.size(); i++) {
+    std::string name = "nCase" + std::to_string(i);
+    vars.push_back(Var(ITYP_NumberVar, T(name)));
+    footer.push_back({1, SET, T(name + " = " + cases[i].expr)});
+  }
+  OnWindow(form, "KOM_ReportFetchInit", {{0, SET, "nI = 0"}, {0, RET, "TRUE"}});
+  OnWindow(form, "KOM_ReportFetchNext", {{0, SET, "nI = nI + 1"},
+                                         {0, SET, "nId = nI"},
+                                         {0, IF, "nI = 1"},
+                                         {1, SET, "sPhoto = sNote"},
+                                         {0, IF, "nI = 2"},
+                                         {1, SET, "sPhoto = sNone"},
+                                         {0, IF, "nI >= 3"},
+                                         {1, SET, "sPhoto = sJunk"},
+                                         {0, RET, "nI <= 4"}});
+  std::vector<Line> notify = {{0, IF, "lParam = RPT_BeforeReportFooter"}};
+  notify.insert(notify.end(), footer.begin(), footer.end());
+  OnWindow(form, "KOM_ReportNotify", notify);
+  Begin({{0, SET, "sJunk = 'not an object'"},
+         {0, SET, "sNone = ''"},
+         {0, SET, T("nOk = KorFileOpen(fObj, " + Q(dir + "/note.obj") + ", OF_Read | OF_Binary)")},
+         {0, SET, "nOk = KorFileRead(fObj, sNote, 1000)"},
+         {0, SET, "nOk = KorFileClose(fObj)"},
+         {0, SET, T("hRpt = KorReportPrintToFile(hMain, " + Q(objects) + ", " + Q(printed) +
+                    ", 'nId, sPhoto', 'Id, Photo', 1, RPT_PrintAll, 0, 0, nErr, FALSE)")}});
+  int before = count();
+  Run();
+  EXPECT_EQ(Number(err), "0");
+  ASSERT_EQ(g_boxes.size(), 1u) << LastBox();
+  EXPECT_NE(g_boxes[0].find("Mismatch in data type of input variable #2"), std::string::npos) << g_boxes[0];
+  EXPECT_EQ(TextLines(ReadFile(printed)),
+            (std::vector<std::string>{"1         (object)", "2", "3", "4", "(object)"}));
+  for (size_t i = 0; i < cases.size(); i++) EXPECT_EQ(Number(vars[i]), cases[i].expected) << cases[i].expr;
+  HSTRING h = GetDword(Global(back), 0);
+  LONG size = 0;
+  const char* p = h ? HSLock(h, &size) : nullptr;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<BYTE>(p, p + size), stored);
+  HSUnlock(h);
+  EXPECT_EQ(RptSessionCount(), 0);
+  EXPECT_EQ(count(), before);
+}
