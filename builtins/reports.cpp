@@ -297,7 +297,7 @@ BOOL KORREPORTFETCHINPUT(HWND engine, WORD id, BYTE* rec) {
         // Bytes that are not an object's leave the input empty; the report says so once.
         if (!s->toldBadObject) {
           s->toldBadObject = true;
-          CmpReportErrorWord(RunStatementItem(), 0, MSG_LOADDLL + RPT_ERR_TYPE - 1, number);
+          CmpReportErrorWord(RunStatementItem(), 0, MSG_LOADDLL + (int)RPT_ERR_TYPE - 1, number);
         }
         return FALSE;
       }
