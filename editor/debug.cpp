@@ -910,8 +910,12 @@ void DbgRunStarting() {
   Flag(RUNDBG_Step | RUNDBG_StepOver | RUNDBG_InBreakLoop | RUNDBG_OwnDialog, FALSE);
 }
 
-void DbgEndOfRun() {
+void DbgDestroyDebugDialog() {
   if (g.dialog && IsWindow(g.dialog)) DestroyWindow(g.dialog);
+}
+
+void DbgEndOfRun() {
+  DbgDestroyDebugDialog();
   g.dialog = g.appWindow = 0;
   Flag(RUNDBG_Step | RUNDBG_StepOver | RUNDBG_InBreakLoop | RUNDBG_OwnDialog, FALSE);
 }

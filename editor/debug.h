@@ -39,6 +39,9 @@ void DbgSetAnimate(BOOL animate, BOOL slow);
 void DbgRunStarting();
 // The run ended: the Debug dialog goes, the application's debug window is forgotten.
 void DbgEndOfRun();
+// The Debug dialog goes when it is open (the running application's windows are torn down, or
+// user mode is left by its command).
+void DbgDestroyDebugDialog();
 
 // ---- the break ----------------------------------------------------------------------------------
 void DbgBreak(HWND parent);

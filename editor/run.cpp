@@ -122,7 +122,7 @@ void OedAfterUserMode() {
 
 void OedUserModeCommand() {
   if (WobIsUserMode()) {
-    if (HWND dialog = DbgDebugDialog()) DestroyWindow(dialog);
+    DbgDestroyDebugDialog();
     RunRequestQuit();
     return;
   }

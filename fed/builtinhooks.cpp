@@ -21,6 +21,8 @@
 #include "fed/printform.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
 #include "runtime/usermode.h"
@@ -119,6 +121,15 @@ std::vector<HWND> WobUserWindows() {
 namespace {
 HITEM UserWindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
 BYTE* UserWindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
+// A dialog box whose Type of Dialog is Modal (choice 0) is up.
+BOOL ModalDialogOpen() {
+  for (HWND h : WobUserWindows()) {
+    HITEM item = WobWindowItem(h);
+    if (OutlItemType(item) == ITYP_DialogBox && AttrGetChoiceOrDefault(item, ITYP_DialogType) == 0)
+      return TRUE;
+  }
+  return FALSE;
+}
 const RunUserModeHooks kUserMode = {
     UserWindowItem,
     UserWindowVariables,
@@ -129,6 +140,7 @@ const RunUserModeHooks kUserMode = {
       for (HWND h : WobUserWindows())
         if (IsWindow(h)) KorDestroyWindowOf(h);
     },
+    ModalDialogOpen,
 };
 }  // namespace
 
@@ -208,8 +220,17 @@ KorOutlineHooks WobOutlineBuiltinHooks() {
   return h;
 }
 
+namespace {
+// The application's Boolean "bStaticsAsWindows": its labels, frames and lines become windows.
+BOOL StaticsAsWindows() {
+  int set = 0;
+  return RunReadVariableByName("bStaticsAsWindows", nullptr, 0, &set) && set != 0;
+}
+}  // namespace
+
 void WobInstallServiceBuiltinHooks(BOOL on) {
   static const KorOutlineHooks kOutlines = WobOutlineBuiltinHooks();
+  WobSetStaticsAsWindowsReader(on ? StaticsAsWindows : nullptr);
   KorSetSystemUiHooks(on ? WobSystemUiHooks() : nullptr);
   KorSetListHooks(on ? WobListBuiltinHooks() : nullptr);
   KorSetFieldFormatHooks(on ? WobFieldFormatHooks() : nullptr);

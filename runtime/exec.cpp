@@ -33,6 +33,7 @@ namespace {
 
 BOOL g_halted = FALSE;
 BOOL g_quit = FALSE;
+BOOL g_modalTeardown = FALSE;
 BOOL g_inhibit = FALSE;
 BOOL g_userMode = FALSE;
 const RunDebugHooks* g_debug = nullptr;
@@ -164,8 +165,10 @@ void RunRequestQuit() { g_quit = TRUE; }
 void RunClearQuit() { g_quit = FALSE; }
 void KorQuit() {
   g_quit = TRUE;
-  if (RunInErrorFrame()) RunThrow(-1);
+  if (RunInErrorFrame() && !g_modalTeardown) RunThrow(-1);
 }
+void RunSetModalTeardown(BOOL on) { g_modalTeardown = on; }
+BOOL RunIsModalTeardown() { return g_modalTeardown; }
 void RunSetInhibitErrors(BOOL on) { g_inhibit = on; }
 BOOL RunErrorsInhibited() { return g_inhibit; }
 BOOL RunIsUserMode() { return g_userMode; }
@@ -186,6 +189,9 @@ void RunDebugTraceMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   if (g_debug && g_debug->traceMessage) g_debug->traceMessage(hwnd, message, wParam, lParam);
 }
 BOOL RunIsDebuggerWindow(HWND hwnd) { return g_debug && g_debug->isDebuggerWindow && g_debug->isDebuggerWindow(hwnd); }
+void RunDestroyDebugDialog() {
+  if (g_debug && g_debug->destroyDebugDialog) g_debug->destroyDebugDialog();
+}
 void RunSetDebugFlags(WORD flags, BOOL on) { g_debugFlags = on ? (g_debugFlags | flags) : (g_debugFlags & ~flags); }
 
 namespace {

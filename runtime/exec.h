@@ -20,8 +20,12 @@ void RunSetHalted(BOOL on);
 BOOL RunQuitRequested();
 void RunRequestQuit();
 void RunClearQuit();
-// Requests the quit and unwinds to the innermost error frame with -1 when code is running.
+// Requests the quit and unwinds to the innermost error frame with -1 when code is running,
+// except while the application's windows are torn down with a modal dialog box open: unwinding
+// would leave that teardown half done (RunDestroyUserWindows sets and clears the guard).
 void KorQuit();
+void RunSetModalTeardown(BOOL on);
+BOOL RunIsModalTeardown();
 // While set, run-time errors throw -1 at once, unreported and without halting (text compiled and
 // evaluated on the application's behalf).
 void RunSetInhibitErrors(BOOL on);
@@ -72,10 +76,12 @@ struct RunDebugHooks {
   void (*selectStatement)(HITEM item);               // highlight the failing statement
   void (*traceMessage)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);   // DbgTraceMessage
   BOOL (*isDebuggerWindow)(HWND hwnd);                                         // DbgIsDebuggerWindow
+  void (*destroyDebugDialog)();                      // the Debug dialog goes when it is open
 };
 // The message dispatcher's calls of the debugger (nothing without its hooks).
 void RunDebugTraceMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL RunIsDebuggerWindow(HWND hwnd);
+void RunDestroyDebugDialog();
 void RunSetDebugHooks(const RunDebugHooks* hooks);
 
 // ---- yielding -----------------------------------------------------------------------------------

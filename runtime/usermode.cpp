@@ -397,7 +397,14 @@ void RunStartUserMode() {
 int RunUserWindowCount() { return g_hooks && g_hooks->userWindowCount ? g_hooks->userWindowCount() : 0; }
 
 void RunDestroyUserWindows() {
+  // The guard is the outer teardown's again afterwards, also when the teardown is unwound.
+  struct Guard {
+    BOOL outer = RunIsModalTeardown();
+    ~Guard() { RunSetModalTeardown(outer); }
+  } guard;
+  if (g_hooks && g_hooks->modalDialogOpen && g_hooks->modalDialogOpen()) RunSetModalTeardown(TRUE);
   if (g_hooks && g_hooks->destroyUserWindows) g_hooks->destroyUserWindows();
+  RunDestroyDebugDialog();
 }
 
 namespace {

@@ -59,7 +59,8 @@ struct RunUserModeHooks {
   BOOL (*createWindow)(HITEM window);         // KorCreateWindow with no parameters
   void (*endOfRun)();                         // closes files, cursors and popups; the frame again
   int (*userWindowCount)();                   // the application's top-level windows
-  void (*destroyUserWindows)();
+  void (*destroyUserWindows)();               // each top-level window by KorDestroyWindow
+  BOOL (*modalDialogOpen)();                  // a dialog box of the Modal type is up
 };
 void RunSetUserModeHooks(const RunUserModeHooks* hooks);
 
@@ -114,7 +115,9 @@ void RunSetAppArguments(const std::vector<std::string>& args);
 // globals, binds the message variables, loads the libraries, enables yielding and starts user
 // mode (FALSE when the run could not start: nothing of it is left). RunEndUserMode ends it.
 BOOL RunBeginRun(BOOL wasCurrent);
-// The application's windows (none without a window engine), and their end before the run's.
+// The application's windows (none without a window engine), and their end before the run's:
+// RunDestroyUserWindows destroys them (with a modal dialog box open, KorQuit does not unwind
+// meanwhile) and then the debugger's Debug dialog.
 int RunUserWindowCount();
 void RunDestroyUserWindows();
 void RunStartUserMode();

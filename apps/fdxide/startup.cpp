@@ -667,35 +667,19 @@ HWND MaiCreateFrameWindows() {
 
 namespace {
 
-// The running application's windows: the engine's top-level windows in run mode.
-bool IsUserWindow(HWND h) {
-  return WobIsEngineWindow(h) && WobWindowItem(h) && WobIsRunMode(h);
-}
-int g_userWindows;
-int CountUserWindows() {
-  g_userWindows = 0;
-  MaiEnumEngineWindows([](HWND h) {
-    if (IsUserWindow(h)) g_userWindows++;
-  });
-  return g_userWindows;
-}
-void DestroyUserWindows() {
-  MaiEnumEngineWindows([](HWND h) {
-    if (IsUserWindow(h) && IsWindow(h)) KorDestroyWindowOf(h);
-  });
-}
 HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
 BYTE* WindowVariables(HWND h) { return WobIsEngineWindow(h) ? (BYTE*)WobGetWindowVars(h) : nullptr; }
 const RunWindowHooks kWindowVariables = {WindowVariables};
 void EndOfRun() {
   if (HWND frame = OedFrameWindow()) EnableWindow(frame, TRUE);
 }
-// A window marked for automatic creation is made by the form engine in run mode.
-BOOL CreateWindowOfItem(HITEM item) {
-  return KorCreateWindowOfItem(item, 0) != 0;
-}
-const RunUserModeHooks kUserMode = {WindowItem, WindowVariables, CreateWindowOfItem, EndOfRun, CountUserWindows,
-                                    DestroyUserWindows};
+// User mode's services are the engine's over its run-mode windows; the end of a run enables
+// the frame again.
+const RunUserModeHooks kUserMode = [] {
+  RunUserModeHooks h = *WobUserModeHooks();
+  h.endOfRun = EndOfRun;
+  return h;
+}();
 
 // The failing statement is highlighted in the main outline view before its box.
 void SelectStatement(HITEM item) {
@@ -704,7 +688,8 @@ void SelectStatement(HITEM item) {
   OedSelectItemText(item, OutlItemType(item), -1, AttrGetTextLength(item, ATTR_OWN));
   SetActiveWindow(OedFrameWindow());
 }
-const RunDebugHooks kDebug = {DbgShowExecItem, DbgBreak, SelectStatement, DbgTraceMessage, DbgIsDebuggerWindow};
+const RunDebugHooks kDebug = {DbgShowExecItem, DbgBreak, SelectStatement, DbgTraceMessage, DbgIsDebuggerWindow,
+                               DbgDestroyDebugDialog};
 const DbgProgramHooks kDebugProgram = {MaiProcessMessage, MaiDisableOtherWindows};
 
 // The run's start and end.

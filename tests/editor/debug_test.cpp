@@ -273,6 +273,26 @@ TEST_F(Debugger, BreakpointStepIntoEvalAndContinue) {
   EXPECT_FALSE(DbgBreakActive());
 }
 
+// The running application's windows torn down at a stop take the Debug dialog with them (which
+// ends the break); the run goes on and stops at the breakpoint again with a new one.
+TEST_F(Debugger, TearingDownTheApplicationsWindowsClosesTheDebugDialog) {
+  SetBreak(ITYP_SetStmt, "i = i + 1");
+  Script s;
+  s.actions = {"call", "continue", "continue"};
+  HWND before = 0;
+  bool gone = false;
+  s.atAction = [&](Script*) {
+    before = DbgDebugDialog();
+    RunDestroyUserWindows();
+    gone = DbgDebugDialog() == 0 && !IsWindow(before);
+  };
+  Run(&s);
+  EXPECT_NE(before, (HWND)0);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(s.log.size(), 2u);   // the two stops after it
+  EXPECT_FALSE(DbgBreakActive());
+}
+
 // The break notes the run's context: the context built-in gives the statement it stopped at.
 TEST_F(Debugger, TheBreakContextNamesTheStoppedStatement) {
   using ContextProc = HSTRING (*)();

@@ -6,13 +6,24 @@
 set -u
 exe=$1
 src=$2
+server=
 work=$(mktemp -d /tmp/fdx-dde-two-XXXXXX)
 trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
 export FORMIDEX_DISPLAY=headless
 export FORMIDEX_DDE_DIR=$work/rendezvous
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-fail() { echo "FAIL: $*"; echo "--- server log"; cat "$work/server.log" 2>/dev/null; echo "--- client log";
-         cat "$work/client.log" 2>/dev/null; exit 1; }
+# Every failure shows both programs' logs and what they printed, and how long the run took.
+start=$(date +%s.%N)
+fail() {
+  echo "FAIL: $* (after $(awk "BEGIN { print $(date +%s.%N) - $start }") s)"
+  for f in server.log client.log server.out client.out; do
+    echo "--- $f"
+    cat "$work/$f" 2>/dev/null
+  done
+  echo "--- rendezvous"
+  ls -la "$FORMIDEX_DDE_DIR" 2>/dev/null
+  exit 1
+}
 
 "$exe" "$src/samples/ddeserver.apt" "$work/server.log" > "$work/server.out" 2>&1 &
 server=$!

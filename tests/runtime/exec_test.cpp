@@ -332,7 +332,7 @@ TestWindow* FindWindow(HWND h) {
 }
 HITEM TestWindowItem(HWND h) { return FindWindow(h) ? FindWindow(h)->item : 0; }
 BYTE* TestWindowBlock(HWND h) { return FindWindow(h) ? FindWindow(h)->block.data() : nullptr; }
-const RunUserModeHooks kTestWindowHooks = {TestWindowItem, TestWindowBlock, nullptr, nullptr, nullptr, nullptr};
+const RunUserModeHooks kTestWindowHooks = {TestWindowItem, TestWindowBlock, nullptr, nullptr, nullptr, nullptr, nullptr};
 const RunWindowHooks kTestWindowVariables = {TestWindowBlock};
 const HWND kOther = (HWND)0x2468;
 

@@ -4,6 +4,7 @@
 // addressing and parent rules the interpreter shares.
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -627,6 +628,63 @@ TEST_F(WindowRunTest, FocusAndTheDefaultPushButton) {
   (void)main;
 }
 
+// A form tells its default push button: the one whose accelerator is Enter from its creation,
+// another after KorSetDefButton (which takes the focus from another push button and leaves that
+// one plain); a dialog box the same. A form without one, and a window that is no form, none.
+TEST_F(WindowRunTest, TheDefaultPushButtonIsTheFormsToTell) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_PushButton, "pbOk", {{ITYP_KbdButton, "Enter"}});
+  Child(form, ITYP_PushButton, "pbOther");
+  Window(ITYP_FormWindow, "frmBare");
+  HITEM dialog = Window(ITYP_DialogBox, "dlgFree", {{ITYP_DialogType, "Modeless"}});
+  Child(dialog, ITYP_PushButton, "pbClose");
+  std::map<std::string, HITEM> handles;
+  for (const char* name : {"hMain", "hBare", "hFree", "hOk", "hOther", "hClose"}) handles[name] = Var(ITYP_WindowVar, name);
+  // Each call with what it answers: a button's name, 0, TRUE or FALSE.
+  const std::vector<std::pair<std::string, std::string>> asked = {
+      {"KorGetDefButton(hMain)", "hOk"},         {"KorSetDefButton(hOther)", "TRUE"},
+      {"KorGetDefButton(hMain)", "hOther"},      {"KorSetDefButton(hOther)", "TRUE"},
+      {"KorGetDefButton(hBare)", "0"},           {"KorGetDefButton(hOk)", "0"},
+      {"KorGetDefButton(hFree)", "0"},           {"KorSetDefButton(hClose)", "TRUE"},
+      {"KorGetDefButton(hFree)", "hClose"},      {"KorSetDefButton(hMain)", "FALSE"},
+      {"KorGetDefButton(hWndNULL)", "0"}};
+  std::vector<std::string> texts;
+  std::vector<HITEM> answers;
+  for (size_t i = 0; i < asked.size(); i++) {
+    bool set = asked[i].first.rfind("KorSet", 0) == 0;
+    std::string name = (set ? "b" : "n") + std::to_string(i);
+    answers.push_back(Var(set ? ITYP_BooleanVar : ITYP_NumberVar, name.c_str()));
+    texts.push_back(name + " = " + (set ? asked[i].first : "KorWindowHandleToNumber(" + asked[i].first + ")"));
+  }
+  std::vector<Line> lines;
+  for (const std::string& t : texts) lines.push_back({0, SET, t.c_str()});
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"},
+                        {0, SET, "hBare = KorCreateWindow(frmBare, hWndNULL)"},
+                        {0, SET, "hFree = KorCreateWindow(dlgFree, hWndNULL)"},
+                        {0, SET, "hOk = KorGetFirstChild(hMain, TYPE_PushButton)"},
+                        {0, SET, "hOther = KorGetNextChild(hOk, TYPE_PushButton)"},
+                        {0, SET, "hClose = KorGetFirstChild(hFree, TYPE_PushButton)"}});
+  On("KOM_User", lines);
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  User();
+  ASSERT_TRUE(g_reports.empty());
+  for (size_t i = 0; i < asked.size(); i++) {
+    const std::string& want = asked[i].second;
+    std::string expected = want == "TRUE" ? "1" : want == "FALSE" || want == "0" ? "0"
+                                                : std::to_string(Handle(handles[want]));
+    EXPECT_EQ(Number(answers[i]), expected) << asked[i].first << " (" << i << ")";
+  }
+  // The last set moved the focus from hOther to hClose: hClose looks the default, the others not.
+  EXPECT_EQ(GetFocus(), Handle(handles["hClose"]));
+  auto looksDefault = [&](const char* name) {
+    return (SendMessage(Handle(handles[name]), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+  };
+  EXPECT_TRUE(looksDefault("hClose"));
+  EXPECT_FALSE(looksDefault("hOther"));
+  EXPECT_FALSE(looksDefault("hOk"));
+}
+
 }  // namespace
 
 namespace {
@@ -1050,6 +1108,39 @@ TEST_F(WindowRunTest, CloseRequestsAsTheWindowsKindSays) {
   EXPECT_FALSE(IsWindow(form));
 }
 
+// The application's windows torn down from inside a modal dialog's loop: each window's
+// KOM_Destroy action asks for the quit, which does not cut the teardown short; afterwards a
+// quit unwinds again, and the dialog's call is left with the quit passed on.
+TEST_F(WindowRunTest, ATeardownWithAModalDialogUpIsNotCutShortByAQuit) {
+  std::vector<HITEM> items = {Window(ITYP_FormWindow, "frmFirst"), Window(ITYP_FormWindow, "frmSecond"),
+                              Window(ITYP_DialogBox, "dlgAsk")};
+  for (HITEM item : items) OnWindow(item, "KOM_Destroy", {{0, SET, "nGone = nGone + 1"}, {0, CALL, "KorQuit()"}});
+  HITEM n = Var(ITYP_NumberVar, "n"), gone = Var(ITYP_NumberVar, "nGone");
+  Var(ITYP_WindowVar, "hFirst");
+  On("KOM_AppStartup", {{0, SET, "hFirst = KorCreateWindow(frmFirst, hWndNULL)"},
+                        {0, CALL, "KorCreateWindow(frmSecond, hWndNULL)"},
+                        {0, SET, "n = 5"},
+                        {0, SET, "n = KorModalDialog(dlgAsk, hFirst)"}});
+  size_t left = 99;
+  bool unwound = false;
+  g_probe = [&] {
+    RunDestroyUserWindows();
+    left = UserWindows().size();
+    unwound = RunCatch([] { KorQuit(); }) == -1;
+  };
+  hooks_.processMessage = ProcessWithProbe;
+  PostMessage(0, kProbe, 0, 0);
+  Run();
+  g_probe = nullptr;
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(left, 0u);
+  EXPECT_EQ(Number(gone), "3");
+  EXPECT_TRUE(unwound);   // the guard went with the teardown
+  EXPECT_FALSE(RunIsModalTeardown());
+  EXPECT_TRUE(RunQuitRequested());
+  EXPECT_EQ(Number(n), "5");
+}
+
 // The modeless dialogs of an MDI child go with it: minimizing it hides the visible ones,
 // restoring it shows exactly those again, and destroying it destroys them all.
 TEST_F(WindowRunTest, AnMdiChildsDialogsAreHiddenShownAndDestroyedWithIt) {
@@ -1260,6 +1351,23 @@ TEST_F(WindowRunTest, RunModeWindowsAreOnTheModelessListWhileUp) {
   DestroyWindow(o);
   EXPECT_EQ(listed(o), 0);
   WobSetModelessHooks(nullptr, nullptr);
+}
+
+// The application's "bStaticsAsWindows" decides whether a form's labels are windows of their own.
+TEST_F(WindowRunTest, TheApplicationsStaticsAsWindowsSettingGivesLabelsWindows) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  Child(form, ITYP_BkgdText, "Amount:");
+  HITEM windowless = Var(ITYP_WindowVar, "hWindowless"), windowed = Var(ITYP_WindowVar, "hWindowed");
+  On("KOM_AppStartup", {{0, SET, "hWindowless = KorCreateWindow(frmMain, hWndNULL)"}});
+  On("KOM_User", {{0, SET, "bStaticsAsWindows = TRUE"}, {0, SET, "hWindowed = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  User();
+  ASSERT_TRUE(g_reports.empty());
+  ASSERT_TRUE(IsWindow(Handle(windowless)) && IsWindow(Handle(windowed)));
+  EXPECT_EQ(GetWindow(Handle(windowless), GW_CHILD), (HWND)0);
+  HWND label = GetWindow(Handle(windowed), GW_CHILD);
+  ASSERT_NE(label, (HWND)0);
+  EXPECT_EQ(WobGetObjType(label), kObjBkText);
 }
 
 // A label of the default height (lower than a line of its font) shows its whole text on the

@@ -85,6 +85,31 @@ void Abandon(DlgState* st) {
   delete st;
 }
 
+// The default push button's id: a dialog made from a template keeps it in its state; any other
+// window of the dialog class (a class derived from it and made by CreateWindow) in its dialog
+// words, so that it lives and dies with the window.
+bool DefaultId(HWND hDlg, const DlgState* st, int* id) {
+  if (st) {
+    *id = st->idDefault;
+    return st->fHasDefault;
+  }
+  DWORD v = (DWORD)GetWindowLong(hDlg, kDwlDefId);
+  *id = LOWORD(v);
+  return HIWORD(v) == DC_HASDEFID;
+}
+void StoreDefaultId(HWND hDlg, DlgState* st, int id) {
+  if (st) {
+    st->idDefault = id;
+    st->fHasDefault = true;
+  } else {
+    SetWindowLong(hDlg, kDwlDefId, MAKELONG((WORD)id, DC_HASDEFID));
+  }
+}
+HWND DefaultButton(HWND hDlg, const DlgState* st) {
+  int id = 0;
+  return DefaultId(hDlg, st, &id) ? GetDlgItem(hDlg, id) : 0;
+}
+
 LRESULT DlgDefault(HWND hDlg, DlgState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND: {
@@ -136,17 +161,18 @@ LRESULT DlgDefault(HWND hDlg, DlgState* st, UINT msg, WPARAM wParam, LPARAM lPar
         FreeState(st);
       }
       return DefWindowProc(hDlg, msg, wParam, lParam);
-    case DM_GETDEFID:
-      if (st && st->fHasDefault) return (LRESULT)MAKELONG((WORD)st->idDefault, DC_HASDEFID);
-      return 0;
+    case DM_GETDEFID: {
+      int id = 0;
+      return DefaultId(hDlg, st, &id) ? (LRESULT)MAKELONG((WORD)id, DC_HASDEFID) : 0;
+    }
     case DM_SETDEFID: {
-      if (!st) return FALSE;
-      HWND hOld = st->fHasDefault ? GetDlgItem(hDlg, st->idDefault) : 0;
+      HWND hOld = DefaultButton(hDlg, st);
+      StoreDefaultId(hDlg, st, (int)wParam);
+      int stored = 0;
+      if (!DefaultId(hDlg, st, &stored)) return FALSE;   // a window without the dialog words
       HWND hNew = GetDlgItem(hDlg, (int)wParam);
       if (hOld && hOld != hNew && (DlgCode(hOld, nullptr) & DLGC_DEFPUSHBUTTON))
         SendMessage(hOld, kBmSetStyle, kBsPushButton, TRUE);
-      st->idDefault = (int)wParam;
-      st->fHasDefault = true;
       // The new default shows as such unless the focus sits on another push button.
       HWND f = GetFocus();
       bool focusOnPush = f && f != hNew && IsChild(hDlg, f) &&
@@ -216,7 +242,7 @@ void DlgSetFocusTo(HWND hDlg, HWND hwndCtl, bool fSelectText) {
   HWND hOld = GetFocus();
   if (hOld && !IsChild(hDlg, hOld)) hOld = 0;
   UINT newCode = DlgCode(hwndCtl, nullptr);
-  HWND hDef = st && st->fHasDefault ? GetDlgItem(hDlg, st->idDefault) : 0;
+  HWND hDef = DefaultButton(hDlg, st);
   if (newCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
     for (HWND hb : {hOld, hDef})
       if (hb && hb != hwndCtl && (DlgCode(hb, nullptr) & DLGC_DEFPUSHBUTTON))

@@ -18,6 +18,10 @@ enum : DWORD {
 };
 constexpr WORD kBnClicked = 0;
 
+// DefDlgProc's own dialog word: the default push button (MAKELONG(id, DC_HASDEFID)) of a window of
+// the dialog class that has no DlgState.
+enum : int { kDwlDefId = 12 };
+
 struct DlgState {
   HWND hwnd = 0;
   DLGPROC proc = nullptr;
