@@ -741,7 +741,7 @@ TEST_F(ExecTest, YieldEvery17thStatement) {
 // next statement), and an error is reported on the statement that failed.
 std::vector<HITEM> g_selected;
 void RecordSelected(HITEM item) { g_selected.push_back(item); }
-const RunDebugHooks kSelectingHooks = {nullptr, nullptr, RecordSelected, nullptr, nullptr};
+const RunDebugHooks kSelectingHooks = {nullptr, nullptr, RecordSelected, nullptr, nullptr, nullptr};
 void EnterBreakLoop() { RunSetDebugFlags(RUNDBG_InBreakLoop, TRUE); }
 
 TEST_F(ExecTest, LoopStatementsKeepTheirChecks) {
