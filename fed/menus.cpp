@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "fed/fed.h"
 #include "fed/wob.h"
 #include "fed/input.h"
 #include "fed/wspec.h"
@@ -652,6 +653,17 @@ BOOL MnuTranslateMnemonic(MSG* msg) {
     }
   }
   return FALSE;
+}
+
+BOOL MnuTranslateRunKeys(MSG* msg) {
+  if (!msg) return FALSE;
+  HWND form = msg->hwnd;
+  while (form && !WobIsFormClass(form)) form = GetParent(form);
+  if (form && FedTranslateMnemonic(form, msg)) return TRUE;
+  if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN || msg->message == WM_KEYUP) &&
+      MnuTranslateAccelerator(msg))
+    return TRUE;
+  return msg->message == WM_SYSCHAR && MnuTranslateMnemonic(msg);
 }
 
 // ---- design-time refresh -------------------------------------------------------------------

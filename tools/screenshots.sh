@@ -13,7 +13,9 @@
 # the orders form after a date separator change, two orders chosen and counted
 # (fdxide-forms-run.input), the workspace's children tiled (fdxide-mdi-run.input); the same two
 # applications in the run-time engine fdxexec40 (fdxexec40-forms.input, fdxexec40-mdi.input),
-# and samples/windows.apt there with its six windows cascaded (fdxexec40-windows.input), and
+# and samples/windows.apt there with its six windows cascaded (fdxexec40-windows.input), the
+# gallery there with its File menu and the nested Recent popup opened by keys
+# (fdxexec40-gallery-menu.input), and
 # samples/browser.apt on a scratch copy of samples/table.apt with a column found, flagged, copied
 # into a new table and the outline saved under a new name (fdxexec40-browser.input).
 # A test (tests/programs) runs it into a scratch folder and compares the pictures with those in
@@ -63,6 +65,8 @@ export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work
   --screenshot "$out/fdxexec40-mdi.png" --exit-after 2500 mdi.apt >/dev/null) || exit 1
 (cd "$root/samples" && "$engine" --replay "$root/docs/screenshots/fdxexec40-windows.input" \
   --screenshot "$out/fdxexec40-windows.png" --exit-after 2500 windows.apt >/dev/null) || exit 1
+(cd "$root/samples" && "$engine" --replay "$root/docs/screenshots/fdxexec40-gallery-menu.input" \
+  --screenshot "$out/fdxexec40-gallery-menu.png" --exit-after 2500 gallery.apt >/dev/null) || exit 1
 cp "$root/samples/table.apt" "$work/table.apt" || exit 1
 (cd "$work" && "$engine" --replay "$root/docs/screenshots/fdxexec40-browser.input" \
   --screenshot "$out/fdxexec40-browser.png" --exit-after 3500 "$root/samples/browser.apt" >/dev/null) || exit 1
@@ -71,4 +75,5 @@ echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/fdxide-
   "$out/fdxide-clipboard.png $out/fdxide-change.png $out/fdxide-chooser.png" \
   "$out/formdemo-gallery.png $out/fdxide-forms-run.png $out/fdxide-mdi-run.png" \
   "$out/fdxexec40-forms.png $out/fdxexec40-mdi.png $out/fdxexec40-windows.png" \
+  "$out/fdxexec40-gallery-menu.png" \
   "$out/fdxexec40-browser.png"

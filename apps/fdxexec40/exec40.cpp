@@ -116,7 +116,10 @@ HLOCAL DisableOtherWindows(HWND except, BOOL restore, HLOCAL list) {
   lists.push_back(pass.disabled);
   return (HLOCAL)(lists.size() - 1);
 }
+// A message of the run: the application's key filters (labels' mnemonics, accelerators of menu
+// items and push buttons, menu titles) first, then the window it is for.
 LRESULT ProcessMessage(MSG* msg) {
+  if (MnuTranslateRunKeys(msg)) return 1;
   TranslateMessage(msg);
   return DispatchMessage(msg);
 }
@@ -239,10 +242,8 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args, lon
   if (CmpRunApplication(nullptr)) {
     // A windowless application has run by now; one with windows runs until it quits or has none.
     MSG msg;
-    while (!RunQuitRequested() && RunUserWindowCount() > 0 && GetMessage(&msg, 0, 0, 0)) {
-      TranslateMessage(&msg);
-      RunCatch([&] { DispatchMessage(&msg); });
-    }
+    while (!RunQuitRequested() && RunUserWindowCount() > 0 && GetMessage(&msg, 0, 0, 0))
+      RunCatch([&] { ProcessMessage(&msg); });
     RunDestroyUserWindows();
     status = RunIsHalted() ? 1 : 0;
     CmpEndRun();

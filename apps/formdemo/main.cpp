@@ -340,15 +340,8 @@ int main(int argc, char** argv) {
   MSG m;
   while (GetMessage(&m, 0, 0, 0)) {
     HWND active = GetActiveWindow();
-    // Alt+letter: the mnemonics of the windowless labels of the form that has the key.
-    HWND form = m.hwnd;
-    while (form && !WobIsFormClass(form)) form = GetParent(form);
-    if (form && FedTranslateMnemonic(form, &m)) continue;
-    // The accelerators of menu items and push buttons, the menu titles' mnemonics.
-    // Key-ups too: an Enter mapped to Tab gives its Tab key-up as well.
-    if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN || m.message == WM_KEYUP) && MnuTranslateAccelerator(&m))
-      continue;
-    if (m.message == WM_SYSCHAR && MnuTranslateMnemonic(&m)) continue;
+    // The labels' mnemonics, the accelerators of menu items and push buttons, the menu titles.
+    if (MnuTranslateRunKeys(&m)) continue;
     if (active && IsDialogMessage(active, &m)) continue;
     TranslateMessage(&m);
     DispatchMessage(&m);

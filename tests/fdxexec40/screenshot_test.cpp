@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "outline/itype.h"
 #include "outline/attr.h"
 #include "outline/tree.h"
+#include "platform/win/user/user.h"
 #include "tests/display/pngread.h"
 #include "tests/fdxexec40/runprogram.h"
 
@@ -164,6 +166,76 @@ TEST_F(Exec40Screenshot, BrowserCopiesAColumnAndSavesTheOutlineUnderANewName) {
   EXPECT_EQ(customers[0].flags, 2);
   EXPECT_EQ(customers[1].table, "tblCopy");
   EXPECT_EQ(customers[1].flags, 2);   // the copy carries the flags its original had
+}
+
+// The gallery's Save enabled while bGrid is set, and Grid's action toggling it: the File popup
+// opened by Alt+F shows Save gray until Grid ran, chosen in the View popup by its mnemonic or by
+// its accelerator F5.
+TEST_F(Exec40Screenshot, GalleryMenuActionsRunByKeysAndGrayByTheirCondition) {
+  std::string text;
+  {
+    std::ifstream in(kSamples + "gallery.apt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    text = s.str();
+  }
+  const std::string vars = "\t\tWindow Variables\r\n", actions = "\t\t\t\t\tMenu Actions\r\n";
+  const std::string save = "\t\t\t\tMenu Item: &Save\r\n\t\t\t\t\tStatus Text: Saves the gallery\r\n"
+                           "\t\t\t\t\tKeyboard Accelerator: Ctrl+S\r\n\t\t\t\t\tMenu Settings\r\n"
+                           "\t\t\t\t\t\tEnabled when:";
+  size_t at = text.find(vars, text.find("\tForm Window: frmGallery\r\n"));
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + vars.size(), "\t\t\tBoolean: bGrid\r\n");
+  at = text.find(save);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + save.size(), " bGrid");
+  at = text.find(actions, text.find("\t\t\t\tMenu Item: &Grid\r\n"));
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + actions.size(), "\t\t\t\t\t\tSet bGrid = NOT bGrid\r\n");
+  std::ofstream(dir + "/gallery.apt", std::ios::binary) << text;
+
+  // The input lines of keys pressed and released from time t on: virtual key, down, character, time.
+  struct Key {
+    int vk, ch;
+  };
+  auto keys = [](std::initializer_list<Key> pressed, int t) {
+    std::string lines;
+    for (const Key& k : pressed) lines += "K " + std::to_string(k.vk) + " 1 " + std::to_string(k.ch) + " " + std::to_string(t += 20) + "\n";
+    for (auto k = std::rbegin(pressed); k != std::rend(pressed); ++k)
+      lines += "K " + std::to_string(k->vk) + " 0 0 " + std::to_string(t += 20) + "\n";
+    return lines;
+  };
+  const Key alt{VK_MENU, 0};
+  struct Case {
+    const char* what;
+    std::string input;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"the popup alone", keys({alt, {'F', 'f'}}, 1500), false},
+      {"Grid chosen by its mnemonic", keys({alt, {'V', 'v'}}, 1000) + keys({Key{'G', 'g'}}, 1200) + keys({alt, {'F', 'f'}}, 1500), true},
+      {"Grid run by F5", keys({Key{VK_F5, 0}}, 1000) + keys({alt, {'F', 'f'}}, 1500), true},
+  };
+  // The gallery's caption clicked first: the MDI window is made last and would have the keys.
+  const std::string click = "M 512 400 22 800\nM 513 400 22 850\nM 514 400 22 900\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir + "/keys.input", std::ios::binary) << click + c.input;
+    std::string shot = dir + "/shot.png";
+    ASSERT_EQ(Run({"--replay", dir + "/keys.input", "--screenshot", shot, "--exit-after", "2500", dir + "/gallery.apt"}), 0)
+        << err;
+    Png png;
+    ASSERT_TRUE(ReadPng(shot, &png));
+    // Save's line in the open popup: black ink when enabled, gray when not.
+    int black = 0, gray = 0;
+    for (int x = 28; x < 142; x++)
+      for (int y = 74; y < 87; y++) {
+        black += png.At(x, y) == RGB(0, 0, 0);
+        gray += png.At(x, y) == RGB(128, 128, 128);
+      }
+    EXPECT_EQ(black > 20, c.enabled) << black;
+    EXPECT_EQ(gray > 20, !c.enabled) << gray;
+  }
 }
 
 // What goes wrong with the options: the status and the program's words for it. A screenshot or

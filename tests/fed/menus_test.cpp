@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "appfile/textread.h"
+#include "appfile/textwrite.h"
 #include "fed/accframe.h"
 #include "fed_fixture.h"
 #include "platform/win/menu/menu.h"
@@ -501,10 +503,15 @@ TEST_F(MenuTest, AnMdiWindowsBarGraysByTheConditionsOfTheChildWhoseMenuItShows) 
   g_askedFor.clear();
 }
 
+// A named Windows Menu is made with its Title, which captions the popup where it is referenced
+// and stays with it through the outline's text.
 TEST_F(MenuTest, ANamedWindowsMenuResolvesAndListsTheMdiChildren) {
   HITEM globals = OutlFindChild(app_, ITYP_Globals, FALSE);
   ASSERT_TRUE(globals);
   HITEM def = Insert(OutlFindChild(globals, ITYP_NamedPopupMenuList, FALSE), ITYP_NamedWindowsMenu, "Windows");
+  HITEM title = OutlFindChild(def, ITYP_PopupMenuTitle, FALSE);
+  ASSERT_TRUE(title);
+  ASSERT_TRUE(AttrSetValueText(title, ATTR_OWN, "&Window", 0, FALSE));
   HITEM tile = Insert(def, ITYP_MenuItem, "&Tile");
   HITEM mdi = Window(ITYP_MDIWindow, "mdi", {{ITYP_AutoCreate, "Yes"}});
   HITEM ref = Insert(MenuOf(mdi), ITYP_PopupMenuName, "Windows");
@@ -519,10 +526,17 @@ TEST_F(MenuTest, ANamedWindowsMenuResolvesAndListsTheMdiChildren) {
   HMENU list = GetSubMenu(bar, sys);
   ASSERT_TRUE(list);
   EXPECT_EQ(list, MnuWindowListPopup());
+  EXPECT_EQ(MenuText(bar, sys), "&Window");
   EXPECT_EQ(MenuText(list, 0), "&Tile");
   EXPECT_GT(GetMenuItemCount(list), 1);   // Tile, then the child
   EXPECT_EQ(MnuFindMenuItem(w, 0x401, 0), tile);
   DestroyWindow(w);
+  std::string text = AppTextWriteString(TRUE);
+  EXPECT_NE(text.find("\t\t\tWindows Menu: Windows\r\n\t\t\t\tTitle: &Window\r\n"), std::string::npos) << text;
+  HOUTLINE read = AppTextParseBuffer(text.data(), text.size(), TRUE, nullptr);
+  ASSERT_NE(read, 0);
+  EXPECT_EQ(AppTextWriteString(TRUE), text);
+  DocFree(read);
 }
 
 }  // namespace

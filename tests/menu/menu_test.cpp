@@ -446,6 +446,36 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   EXPECT_EQ(Only(g_log.events, "command:"), std::vector<std::string>{"command:5"});
 }
 
+// A bar break starts a column with a line down the whole popup before it; a plain break leaves
+// the gap blank.
+namespace {
+COLORREF g_gap[2];
+BOOL NoteGaps(void*) {
+  RECT a2, b, c;
+  if (!MenuGetOpenItemRect(1, &a2) || !MenuGetOpenItemRect(2, &b) || !MenuGetOpenItemRect(3, &c)) return FALSE;
+  g_gap[0] = TstScreenPixel(b.left - 2, (a2.top + a2.bottom) / 2);   // below B's row too
+  g_gap[1] = TstScreenPixel(c.left - 2, (a2.top + a2.bottom) / 2);
+  TstKeyDown(VK_ESCAPE);
+  TstKeyUp(VK_ESCAPE);
+  return TRUE;
+}
+}  // namespace
+
+TEST_F(MenuTest, ABarBreakDrawsItsColumnLine) {
+  OpenFrame();
+  HMENU pop = CreatePopupMenu();
+  AppendMenu(pop, MF_STRING, 1, "A1");
+  AppendMenu(pop, MF_STRING, 2, "A2");
+  AppendMenu(pop, MF_STRING | MF_MENUBARBREAK, 3, "B");
+  AppendMenu(pop, MF_STRING | MF_MENUBREAK, 4, "C");
+  g_gap[0] = g_gap[1] = CLR_INVALID;
+  TstSetModalScript(NoteGaps, g_gap);
+  TrackPopupMenu(pop, TPM_LEFTALIGN, 100, 100, 0, frame, nullptr);   // left with Escape: no command
+  EXPECT_EQ(g_gap[0], GdiNearestColor(GetSysColor(COLOR_MENUTEXT)));
+  EXPECT_EQ(g_gap[1], GdiNearestColor(GetSysColor(COLOR_MENU)));
+  DestroyMenu(pop);
+}
+
 TEST_F(MenuTest, KeysThatEndTheMenuGiveNoCharacter) {
   struct Case {
     const char* name;

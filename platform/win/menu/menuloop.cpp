@@ -275,6 +275,12 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetClientRect(hwnd, &cr);
         FillRect(hdc, &cr, UserGetSysColorBrush(COLOR_MENU));
         for (MnuItem& it : m->items) DrawItem(OwnerOfPopup(hwnd), hdc, h, it, false);
+        // A column started with a bar break: a line down the whole popup in the gap before it.
+        for (size_t i = 1; i < m->items.size(); i++)
+          if (m->items[i].flags & MF_MENUBARBREAK) {
+            RECT line = {m->items[i].rc.left - 2, cr.top, m->items[i].rc.left - 1, cr.bottom};
+            FillRect(hdc, &line, UserGetSysColorBrush(COLOR_MENUTEXT));
+          }
         SelectObject(hdc, old);
       }
       EndPaint(hwnd, &ps);
