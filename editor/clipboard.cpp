@@ -384,8 +384,51 @@ void EdcUndo(HWND window) {
     OutlNoteItemChange(ATTR_OWN, parent, OutlItemType(parent), TRUE);
 }
 
+namespace {
+// The object verb entry of the frame's menu: found by its command id the first time, since once
+// filled it is a popup of verbs (or the first verb's id) and no longer carries it.
+struct VerbEntry {
+  HMENU bar = 0, popup = 0;
+  int position = -1;
+  char text[64] = "";
+} g_verbEntry;
+
+BOOL FindVerbEntry(HMENU bar) {
+  if (g_verbEntry.bar == bar && g_verbEntry.popup && IsMenu(g_verbEntry.popup) &&
+      g_verbEntry.position < GetMenuItemCount(g_verbEntry.popup))
+    return TRUE;
+  g_verbEntry = VerbEntry();
+  for (int i = 0; i < GetMenuItemCount(bar); i++) {
+    HMENU popup = GetSubMenu(bar, i);
+    for (int k = 0; popup && k < GetMenuItemCount(popup); k++) {
+      if (GetMenuItemID(popup, k) != IDM_OBJECTVERB) continue;
+      g_verbEntry.bar = bar;
+      g_verbEntry.popup = popup;
+      g_verbEntry.position = k;
+      GetMenuString(popup, k, g_verbEntry.text, sizeof g_verbEntry.text, MF_BYPOSITION);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Fills the object verb entry with the verbs of the selected picture's object; in user mode and
+// for a table's object item it goes back to its own grayed entry.
+void UpdateObjectVerbEntry(HMENU bar) {
+  if (!FindVerbEntry(bar)) return;
+  HITEM item = OleCurObjectItem(0);
+  if (!WobIsUserMode() && !(item && OutlItemType(item) != ITYP_Pict))
+    MRVNSETMENUSTATE(g_verbEntry.popup, OedObjectClient(), OleCurItemObject(0), g_verbEntry.position,
+                     IDM_FIRSTVERB, 10);
+  else
+    ModifyMenu(g_verbEntry.popup, g_verbEntry.position, MF_BYPOSITION | MF_STRING | MF_GRAYED, IDM_OBJECTVERB,
+               g_verbEntry.text);
+}
+}  // namespace
+
 void EdcUpdateEditMenu(HWND window, HMENU menu) {
   if (!menu) return;
+  UpdateObjectVerbEntry(menu);
   BOOL off = WobIsUserMode();
   auto set = [&](UINT id, BOOL on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on && !off ? MF_ENABLED : MF_GRAYED)); };
   set(IDM_CUT, EdcCanCutCopy(window, TRUE));
