@@ -17,6 +17,7 @@
 #include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/designops.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/copy.h"
@@ -174,9 +175,20 @@ void EdcDeleteSelection(HWND) {
   OedBeginRowUpdate();
   OutlUnselectAll();
   for (HITEM c : selected) {
-    OedNotifyViewsOfItem(c, 1);
-    OutlDeleteItem(c);
+    WORD t = OutlItemType(c);
+    BOOL include = t == ITYP_DBInclude || t == ITYP_IncludeFile || t == ITYP_SelectInclude;
+    if (include || OutlIsProtected(c)) {
+      OedNotifyViewsOfItem(c, 1);
+      OutlDeleteItem(c);
+      continue;
+    }
+    // An item goes with its design window and its objects that still wait for their data; its
+    // rows leave the counts as the outline's own delete takes them.
+    if (OutlIsItemVisible(c) && OutlIsDisplayedItem(c) && OutlGetVisibleRows(OutlGetParent(c)) > 0)
+      OutlAddVisibleRows(OutlGetParent(c), -OutlItemRowSpan(c));
+    FedDeleteItemWithWindow(DocGetCurrent(), c);
   }
+  FedChildrenDeleted(DocGetCurrent(), parent);
   OedSyncViewScrollBars(0);
   OedEndRowUpdate(1);
   ResyncViews();

@@ -369,3 +369,35 @@ TEST_F(ObjectCommands, TheVerbEntriesOfTheEditMenuAndTheChooser) {
   OedFreeChooserMenu();
   TstSetMessageBoxScript(nullptr, nullptr);
 }
+
+// The frame's Edit > Clear deletes the selected picture item with its window (the options box's
+// Clear is the one that clears only the object); Undo brings the item back with its stored object.
+TEST_F(ObjectCommands, EditClearDeletesThePictureItem) {
+  // the picture items that show an object
+  auto showing = [] {
+    int n = 0;
+    for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it))
+      if (OutlItemType(it) == ITYP_Pict && OutlGetItemHwnd(it))
+        n += SendMessage(OutlGetItemHwnd(it), PCM_GETKIND, 0, 0) == PIC_OBJECT;
+    return n;
+  };
+  HITEM logo = Logo();
+  HWND window = WindowOf(logo);
+  EdcSelectItem(logo, TRUE, TRUE, TRUE, 0);
+  int before = showing();
+  ASSERT_TRUE(OleInsertObject(0, OedFrameWindow(), "FormidexNote"));
+  EXPECT_EQ(showing(), before + 1);
+  EdcClear(OedFrameWindow());
+  TstPump();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(showing(), before);
+  // Undo puts the item back with its stored object and description
+  EdcUndo(OedFrameWindow());
+  TstPump();
+  HITEM back = 0;
+  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it))
+    if (OutlItemType(it) == ITYP_Pict && AttrGetResourceInDoc(0, it, ITYP_PictFile) && FileName(it) == "Formidex Note" &&
+        it != FindByValue(ITYP_Pict, "picNote"))
+      back = it;
+  EXPECT_NE(back, 0u);
+}
