@@ -27,6 +27,7 @@
 #include "outline/notify.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/morven/morven.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
@@ -426,6 +427,46 @@ void AppendEntry(Level& lv, int i, UINT flags, UINT id, DWORD data) {
   lv.appended = TRUE;
 }
 
+// An entry of a plain menu copied as an owner-drawn, disabled entry: ids moved up by base, a
+// submenu copied whole. Fills the flags, id and item data to add it with.
+void CopyEntry(HMENU from, int k, UINT base, UINT* flags, UINT* id, WORD* draw) {
+  UINT state = GetMenuState(from, k, MF_BYPOSITION);
+  char text[256] = "";
+  GetMenuString(from, k, text, sizeof text, MF_BYPOSITION);
+  *draw = AppendDraw(OCD_COPIED, 0, 0, Extent(text).cx, OedChooserLineHeight() + 2,
+                     (state & (MF_GRAYED | MF_DISABLED)) != 0);
+  g_chooser.draws[*draw].text = text;
+  if (HMENU sub = GetSubMenu(from, k)) {
+    HMENU copy = CreatePopupMenu();
+    for (int n = 0; copy && n < GetMenuItemCount(sub); n++) {
+      if (GetMenuState(sub, n, MF_BYPOSITION) & MF_SEPARATOR) {
+        AppendMenu(copy, MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
+      UINT f = 0, i = 0;
+      WORD d = 0;
+      CopyEntry(sub, n, base, &f, &i, &d);
+      AppendMenu(copy, f, i, (LPCSTR)(uintptr_t)d);
+    }
+    g_chooser.draws[*draw].popup = TRUE;
+    *flags = MF_POPUP | MF_OWNERDRAW;
+    *id = (UINT)(uintptr_t)copy;
+  } else {
+    *flags = MF_OWNERDRAW | MF_DISABLED;
+    *id = base + GetMenuItemID(from, k);
+  }
+}
+
+// The object verb entry: the library fills a hidden menu's entry with the verbs of the selected
+// item's object (first verb id 0, at most 10), which is copied with its ids moved up by base.
+void VerbEntry(UINT base, UINT* flags, UINT* id, WORD* draw) {
+  HMENU hidden = CreatePopupMenu();
+  AppendMenu(hidden, MF_STRING, 0, "");
+  MRVNSETMENUSTATE(hidden, OedObjectClient(), OleCurItemObject(0), 0, 0, 10);
+  CopyEntry(hidden, 0, base, flags, id, draw);
+  DestroyMenu(hidden);
+}
+
 BOOL AccessoriesOn(HITEM attrItem, WORD type) {
   int list = ItypValueKind(type);
   int index = ItypLookupChoice(list, ValueText(attrItem, type).c_str(), nullptr);
@@ -568,8 +609,14 @@ HMENU OedBuildChooserMenu(HITEM item, BOOL readOnly) {
         AppendEntry(lv, i, MF_OWNERDRAW | MF_DISABLED, e.base, d);
         break;
       }
-      case OCK_VERBS:
-        break;   // no embedded objects: the verb list stays empty
+      case OCK_VERBS: {
+        if (!e.attrItem) break;
+        UINT flags = 0, verbId = 0;
+        WORD d = 0;
+        VerbEntry(e.base, &flags, &verbId, &d);
+        AppendEntry(lv, i, flags, verbId, d);
+        break;
+      }
       case OCK_CUSTOM:
         for (int n = 0; n < g_custom.count; n++) {
           std::string t = OedCustomCmdText(n);
@@ -845,6 +892,18 @@ static BOOL ObjectCommand(BYTE kind) {
   return FALSE;
 }
 
+// The object may have changed under the verb entries of the open chooser: they are filled again.
+static void RebuildVerbEntries() {
+  for (int i = 0; i < kEntries && OedChooserTable[i].kind != OCK_END; i++) {
+    OedChooserEntry& e = OedChooserTable[i];
+    if (e.kind != OCK_VERBS || !g_parent[i] || e.position >= GetMenuItemCount(g_parent[i])) continue;
+    UINT flags = 0, verbId = 0;
+    WORD d = 0;
+    VerbEntry(e.base, &flags, &verbId, &d);
+    ModifyMenu(g_parent[i], e.position, MF_BYPOSITION | flags, verbId, (LPCSTR)(uintptr_t)d);
+  }
+}
+
 void OedChooserCommand(UINT id) {
   int i = OedChooserEntryOfCommand(id);
   if (i < 0) return;
@@ -865,6 +924,10 @@ void OedChooserCommand(UINT id) {
     case OCK_INSERT_OBJECT: case OCK_PASTE_OBJECT: case OCK_PASTE_SPECIAL: case OCK_PASTE_FROM:
     case OCK_PASTE_LINK: case OCK_COPY_OBJECT: case OCK_CUT_OBJECT: case OCK_CLEAR_OBJECT:
       if (!ObjectCommandAllowed(e.kind) || !ObjectCommand(e.kind)) MessageBeep(0);
+      RebuildVerbEntries();
+      break;
+    case OCK_VERBS:
+      if (!OleDoCurObjectVerb(0, e.base + (id & 0xF), e.base)) MessageBeep(0);
       break;
     default: break;   // value entries act through their fields
   }

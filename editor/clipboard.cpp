@@ -17,6 +17,7 @@
 #include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/designops.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/copy.h"
@@ -174,9 +175,20 @@ void EdcDeleteSelection(HWND) {
   OedBeginRowUpdate();
   OutlUnselectAll();
   for (HITEM c : selected) {
-    OedNotifyViewsOfItem(c, 1);
-    OutlDeleteItem(c);
+    WORD t = OutlItemType(c);
+    BOOL include = t == ITYP_DBInclude || t == ITYP_IncludeFile || t == ITYP_SelectInclude;
+    if (include || OutlIsProtected(c)) {
+      OedNotifyViewsOfItem(c, 1);
+      OutlDeleteItem(c);
+      continue;
+    }
+    // An item goes with its design window and its objects that still wait for their data; its
+    // rows leave the counts as the outline's own delete takes them.
+    if (OutlIsItemVisible(c) && OutlIsDisplayedItem(c) && OutlGetVisibleRows(OutlGetParent(c)) > 0)
+      OutlAddVisibleRows(OutlGetParent(c), -OutlItemRowSpan(c));
+    FedDeleteItemWithWindow(DocGetCurrent(), c);
   }
+  FedChildrenDeleted(DocGetCurrent(), parent);
   OedSyncViewScrollBars(0);
   OedEndRowUpdate(1);
   ResyncViews();
@@ -384,8 +396,51 @@ void EdcUndo(HWND window) {
     OutlNoteItemChange(ATTR_OWN, parent, OutlItemType(parent), TRUE);
 }
 
+namespace {
+// The object verb entry of the frame's menu: found by its command id the first time, since once
+// filled it is a popup of verbs (or the first verb's id) and no longer carries it.
+struct VerbEntry {
+  HMENU bar = 0, popup = 0;
+  int position = -1;
+  char text[64] = "";
+} g_verbEntry;
+
+BOOL FindVerbEntry(HMENU bar) {
+  if (g_verbEntry.bar == bar && g_verbEntry.popup && IsMenu(g_verbEntry.popup) &&
+      g_verbEntry.position < GetMenuItemCount(g_verbEntry.popup))
+    return TRUE;
+  g_verbEntry = VerbEntry();
+  for (int i = 0; i < GetMenuItemCount(bar); i++) {
+    HMENU popup = GetSubMenu(bar, i);
+    for (int k = 0; popup && k < GetMenuItemCount(popup); k++) {
+      if (GetMenuItemID(popup, k) != IDM_OBJECTVERB) continue;
+      g_verbEntry.bar = bar;
+      g_verbEntry.popup = popup;
+      g_verbEntry.position = k;
+      GetMenuString(popup, k, g_verbEntry.text, sizeof g_verbEntry.text, MF_BYPOSITION);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Fills the object verb entry with the verbs of the selected picture's object; in user mode and
+// for a table's object item it goes back to its own grayed entry.
+void UpdateObjectVerbEntry(HMENU bar) {
+  if (!FindVerbEntry(bar)) return;
+  HITEM item = OleCurObjectItem(0);
+  if (!WobIsUserMode() && !(item && OutlItemType(item) != ITYP_Pict))
+    MRVNSETMENUSTATE(g_verbEntry.popup, OedObjectClient(), OleCurItemObject(0), g_verbEntry.position,
+                     IDM_FIRSTVERB, 10);
+  else
+    ModifyMenu(g_verbEntry.popup, g_verbEntry.position, MF_BYPOSITION | MF_STRING | MF_GRAYED, IDM_OBJECTVERB,
+               g_verbEntry.text);
+}
+}  // namespace
+
 void EdcUpdateEditMenu(HWND window, HMENU menu) {
   if (!menu) return;
+  UpdateObjectVerbEntry(menu);
   BOOL off = WobIsUserMode();
   auto set = [&](UINT id, BOOL on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on && !off ? MF_ENABLED : MF_GRAYED)); };
   set(IDM_CUT, EdcCanCutCopy(window, TRUE));

@@ -53,7 +53,7 @@ constexpr UINT kFirstMdiChild = 950;
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
     400, 403, 405, 406, 407, 408, 602,
-    608, 609, 824, 837, 841, 842,
+    608, 609, 837, 841, 842,
 };
 
 BOOL g_tempPositioning;

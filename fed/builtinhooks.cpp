@@ -18,6 +18,7 @@
 #include "fed/input.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
+#include "fed/picture.h"
 #include "fed/printform.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
@@ -104,6 +105,7 @@ const RunRoutingHooks kRouting = {
     MnuNoteAcceleratorEnabled,
     ActiveMdiForm,
     WobGetObjType,
+    OleDoFocusVerb,
 };
 }  // namespace
 

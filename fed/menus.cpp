@@ -9,6 +9,7 @@
 #include "fed/fed.h"
 #include "fed/wob.h"
 #include "fed/input.h"
+#include "fed/picture.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/tree.h"
@@ -122,7 +123,8 @@ BOOL FillPopup(Builder& b, HMENU menu, WORD* counter, WORD block, HITEM popup) {
       if (!BuildPopup(b, menu, pending, counter, block, e, e)) return FALSE;
       pending = 0;
     } else if (t == ITYP_ObjectMenu) {
-      char text[101] = "&Object";
+      char text[101] = "";
+      OleObjectMenuText(b.hwnd, text, sizeof text);
       if (!AppendMenu(menu, MF_STRING | MF_GRAYED | pending, kMnuObjectMenu, text)) return FALSE;
       if (!g_buildingAppPopup)
         if (HITEM st = OutlFindChild(e, ITYP_StatusText, FALSE)) MnuRegisterStatusText(st, kMnuObjectMenu, b.hwnd);
@@ -161,13 +163,14 @@ BOOL BuildPopup(Builder& b, HMENU parent, UINT flags, WORD* counter, WORD block,
 // Applies the Enabled when conditions of a menu's entries (by position) and, for Menu Items,
 // their Checked when conditions.
 // The conditions are evaluated for context (0: hwnd, whose named menus the entries resolve by).
-void ApplyConditions(HWND hwnd, HMENU menu, HITEM first, int position, HWND context = 0) {
+// With fObjects an Object Menu is filled with the verbs of the focused picture's object.
+void ApplyConditions(HWND hwnd, HMENU menu, HITEM first, int position, HWND context = 0, BOOL fObjects = FALSE) {
   if (!context) context = hwnd;
-  if (!g_condition) return;
   for (HITEM e = first; e; e = OutlGetNextSibling(e)) {
     WORD t = OutlItemType(e);
     if (t == ITYP_MenuRow || t == ITYP_MenuColumn) continue;
-    if (t == ITYP_MenuItem || IsPopupKind(t)) {
+    if (t == ITYP_ObjectMenu && fObjects) OleSetFocusMenuState(menu, position, kMnuObjectMenu, kMnuObjectMenuEnd);
+    if ((t == ITYP_MenuItem || IsPopupKind(t)) && g_condition) {
       HITEM def = t == ITYP_MenuItem ? e : Definition(hwnd, e);
       // A Menu Item keeps its conditions under its Menu Settings.
       HITEM cond = def ? OutlFindChild(def, ITYP_EnableWhen, t == ITYP_MenuItem) : 0;
@@ -485,7 +488,7 @@ void MnuInitPopup(HWND hwnd, HMENU popup, int, BOOL fSystemMenu) {
   UINT first = GetMenuItemID(popup, 0);
   if (first == kMnuObjectMenu || (first >= kMnuSystemIds && first != (UINT)-1)) return;
   HITEM def = MnuFindPopupItem(hwnd, popup, FALSE);
-  if (def) ApplyConditions(MenuOwner(hwnd), popup, MnuFirstEntry(def), 0);
+  if (def) ApplyConditions(MenuOwner(hwnd), popup, MnuFirstEntry(def), 0, 0, TRUE);
 }
 
 // ---- status texts --------------------------------------------------------------------------
@@ -503,7 +506,7 @@ const char* MnuGetStatusText(HWND hwnd, UINT key, UINT flags) {
   if (flags & MF_POPUP) {
     if (HITEM def = MnuFindPopupItem(hwnd, (HMENU)(uintptr_t)key, TRUE)) st = OutlFindChild(def, ITYP_StatusText, FALSE);
   } else {
-    UINT id = key >= kMnuObjectMenu && key <= 0x70FF ? (UINT)kMnuObjectMenu : key;
+    UINT id = key >= kMnuObjectMenu && key <= kMnuObjectMenuEnd ? (UINT)kMnuObjectMenu : key;
     if (g_trackedPopup && id != kMnuObjectMenu) {
       if (HITEM item = MnuFindPopupCommandItem(g_trackedPopup, id)) st = OutlFindChild(item, ITYP_StatusText, FALSE);
     } else if (FARPTR list = KeyList(hwnd, FALSE)) {

@@ -12,7 +12,8 @@
 // Command ids: the k-th child of the Menu owns the block 0x400 + 0x100·k; the Object Menu and
 // its verbs 0x7000-0x70FF; popups built for the application number from 0x7101.
 enum : WORD {
-  kMnuFirstBlock = 0x400, kMnuLastId = 0x6FFF, kMnuObjectMenu = 0x7000, kMnuAppPopupBase = 0x7100,
+  kMnuFirstBlock = 0x400, kMnuLastId = 0x6FFF, kMnuObjectMenu = 0x7000, kMnuObjectMenuEnd = 0x70FF,
+  kMnuAppPopupBase = 0x7100,
   kMnuSystemIds = 0xF000,
 };
 // Object-record word 40 of an MDI window: the MDI child whose menu it shows, 0 for its own.

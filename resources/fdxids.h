@@ -179,6 +179,7 @@
 #define IDM_PASTESPECIAL      821
 #define IDM_LINKS             822
 #define IDM_INSERTOBJECT      823
+#define IDM_OBJECTVERB        824   // the object verb entry, filled with the verbs
 #define IDM_FIRSTVERB         825   // the object verbs, 825-834
 #define IDM_PASTELINK         836
 #define IDM_PRESERVETOOL      837

@@ -617,7 +617,13 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
   }
   // A window's popup opening is set up even without an action.
   bool popupOpening = message == WM_INITMENUPOPUP && hwnd;
-  if (!action && !popupOpening) return FALSE;
+  if (!action && !popupOpening) {
+    // A verb of the Object Menu that no action took goes to the focused picture's object.
+    if (hwnd && message == WM_COMMAND && LOWORD(lParam) == 0 && wParam >= kObjectVerbs && wParam < kPopupCommands &&
+        g_routing && g_routing->objectVerb)
+      g_routing->objectVerb((UINT)wParam, kObjectVerbs);
+    return FALSE;
+  }
   RunPushContext();
   EnterWindowContext(hwnd, windowItem, wParam, lParam, column, classOffset);
   BOOL returned = FALSE;

@@ -76,6 +76,8 @@ struct RunRoutingHooks {
   void (*acceleratorEnabled)(BOOL enabled);
   HWND (*activeMdiChild)(HWND mdi);
   WORD (*objectType)(HWND window);
+  // Runs verb (command - base) of the embedded object in the focused picture.
+  BOOL (*objectVerb)(UINT command, UINT base);
 };
 void RunSetRoutingHooks(const RunRoutingHooks* hooks);
 

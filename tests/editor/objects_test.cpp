@@ -26,6 +26,8 @@
 #include "outline/select.h"
 #include "platform/morven/morven.h"
 #include "platform/win/dialogs/dialogs.h"
+#include "platform/win/menu/menu.h"
+#include "resources/fdxids.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
 
@@ -286,4 +288,116 @@ TEST_F(ObjectCommands, TheChoosersObjectCommands) {
   OedChooserCommand(OedChooserTable[entry(OCK_CLEAR_OBJECT)].base);
   EXPECT_EQ(FileName(logo), "");
   OedFreeChooserMenu();
+}
+
+// The object verb entry of the frame's Edit menu and the options box's verb entries: the verbs of
+// the selected picture's object, grayed without one; a chosen verb runs on the object; the options
+// box's Clear fills its verb entries again.
+TEST_F(ObjectCommands, TheVerbEntriesOfTheEditMenuAndTheChooser) {
+  HITEM logo = Logo();
+  EdcSelectItem(logo, TRUE, TRUE, TRUE, 0);
+  HMENU bar = GetMenu(OedFrameWindow());
+  ASSERT_TRUE(bar);
+  HMENU edit = 0;
+  int position = -1;
+  for (int i = 0; i < GetMenuItemCount(bar) && position < 0; i++)
+    for (int k = 0; GetSubMenu(bar, i) && k < GetMenuItemCount(GetSubMenu(bar, i)); k++)
+      if (GetMenuItemID(GetSubMenu(bar, i), k) == IDM_OBJECTVERB) {
+        edit = GetSubMenu(bar, i);
+        position = k;
+      }
+  ASSERT_GE(position, 0);
+  auto entryText = [&] {
+    char text[200] = "";
+    GetMenuString(edit, position, text, sizeof text, MF_BYPOSITION);
+    return std::string(text);
+  };
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)bar, 0);
+  EXPECT_EQ(entryText(), "&Object");   // a picture without an object
+  EXPECT_FALSE(GetSubMenu(edit, position));
+  EXPECT_TRUE(GetMenuState(edit, position, MF_BYPOSITION) & MF_GRAYED);
+
+  ASSERT_TRUE(OleInsertObject(0, OedFrameWindow(), "FormidexNote"));
+  std::vector<std::string> shown;   // the store's messages
+  TstSetMessageBoxScript(
+      [](HWND, LPCSTR text, LPCSTR, UINT, void* ctx) -> int {
+        ((std::vector<std::string>*)ctx)->push_back(text);
+        return IDOK;
+      },
+      &shown);
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)bar, 0);
+  EXPECT_EQ(entryText(), "Formidex Note &Object");
+  HMENU verbs = GetSubMenu(edit, position);
+  ASSERT_TRUE(verbs);
+  ASSERT_EQ(GetMenuItemCount(verbs), 2);
+  EXPECT_EQ(GetMenuItemID(verbs, 0), (UINT)IDM_FIRSTVERB);
+  EXPECT_EQ(GetMenuItemID(verbs, 1), (UINT)IDM_FIRSTVERB + 1);
+  EXPECT_FALSE(GetMenuState(verbs, 1, MF_BYPOSITION) & MF_GRAYED);
+  shown.clear();
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_FIRSTVERB + 1, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "No program to Open Formidex Note objects is available here.");
+
+  // the options box: one copied entry for the object with its verbs below it
+  int entry = -1;
+  for (int i = 0; OedChooserTable[i].kind != OCK_END; i++)
+    if (OedChooserTable[i].kind == OCK_VERBS) entry = i;
+  ASSERT_GE(entry, 0);
+  auto copied = [] {
+    std::vector<std::string> texts;
+    for (const OedChooserDraw& d : g_chooser.draws)
+      if (d.kind == OCD_COPIED) texts.push_back(d.text + (d.gray ? " (gray)" : "") + (d.popup ? " >" : ""));
+    return texts;
+  };
+  ASSERT_NE(OedBuildChooserMenu(logo, FALSE), (HMENU)0);
+  EXPECT_EQ(copied(), (std::vector<std::string>{"Formidex Note &Object >", "Edit", "Open"}));
+  UINT base = OedChooserTable[entry].base;
+  EXPECT_EQ(base % 16, 0u);
+  shown.clear();
+  OedChooserCommand(base + 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "No program to Edit Formidex Note objects is available here.");
+  // Clear takes the object: the verb entry is built again, grayed, and runs nothing
+  for (int i = 0; OedChooserTable[i].kind != OCK_END; i++)
+    if (OedChooserTable[i].attrType == ITYP_PictFile && OedChooserTable[i].kind == OCK_CLEAR_OBJECT)
+      OedChooserCommand(OedChooserTable[i].base);
+  EXPECT_FALSE(OleCurItemHasObject(0));
+  EXPECT_EQ(copied().back(), "&Object (gray)");
+  shown.clear();
+  OedChooserCommand(base + 0);
+  EXPECT_TRUE(shown.empty());
+  OedFreeChooserMenu();
+  TstSetMessageBoxScript(nullptr, nullptr);
+}
+
+// The frame's Edit > Clear deletes the selected picture item with its window (the options box's
+// Clear is the one that clears only the object); Undo brings the item back with its stored object.
+TEST_F(ObjectCommands, EditClearDeletesThePictureItem) {
+  // the picture items that show an object
+  auto showing = [] {
+    int n = 0;
+    for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it))
+      if (OutlItemType(it) == ITYP_Pict && OutlGetItemHwnd(it))
+        n += SendMessage(OutlGetItemHwnd(it), PCM_GETKIND, 0, 0) == PIC_OBJECT;
+    return n;
+  };
+  HITEM logo = Logo();
+  HWND window = WindowOf(logo);
+  EdcSelectItem(logo, TRUE, TRUE, TRUE, 0);
+  int before = showing();
+  ASSERT_TRUE(OleInsertObject(0, OedFrameWindow(), "FormidexNote"));
+  EXPECT_EQ(showing(), before + 1);
+  EdcClear(OedFrameWindow());
+  TstPump();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(showing(), before);
+  // Undo puts the item back with its stored object and description
+  EdcUndo(OedFrameWindow());
+  TstPump();
+  HITEM back = 0;
+  for (HITEM it = OutlDocRoot(); it; it = OutlNextInTreeRaw(it))
+    if (OutlItemType(it) == ITYP_Pict && AttrGetResourceInDoc(0, it, ITYP_PictFile) && FileName(it) == "Formidex Note" &&
+        it != FindByValue(ITYP_Pict, "picNote"))
+      back = it;
+  EXPECT_NE(back, 0u);
 }

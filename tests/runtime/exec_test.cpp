@@ -470,6 +470,10 @@ const RunRoutingHooks kRouting = {
     [](BOOL enabled) { g_routingCalls.push_back(enabled ? "enabled" : "disabled"); },
     [](HWND) -> HWND { return g_activeChild; },
     [](HWND w) -> WORD { return w == g_columnWindow ? 13 : 0; },
+    [](UINT command, UINT base) -> BOOL {
+      g_routingCalls.push_back("verb " + std::to_string(command - base));
+      return TRUE;
+    },
 };
 
 TEST_F(ExecTest, MenuCommandsAndWindowsOfAnMdiWindow) {
@@ -539,6 +543,7 @@ TEST_F(ExecTest, MenuCommandsAndWindowsOfAnMdiWindow) {
       {"accelerator of an entry without a condition", wKid, WM_COMMAND, 0x7101, 0x10000, FALSE, FALSE, "30",
        wKid, wMdi, wKid, {"enabled"}},
       {"system command beyond the system's own", wKid, WM_SYSCOMMAND, 0xF010, 0, FALSE, FALSE, "0", 0, 0, 0, {}},
+      {"object verb that no action takes", wKid, WM_COMMAND, 0x7002, 0, FALSE, FALSE, "0", 0, 0, 0, {"verb 2"}},
       {"popup opening", wKid, WM_INITMENUPOPUP, 77, 0, FALSE, FALSE, "0", 0, 0, 0, {"init 77"}},
       {"MDI window", wMdi, KOM_User, 0, 0, FALSE, FALSE, "5", wKid, wMdi, wMdi, {}},
       {"control", wField, KOM_User, 0, 0, FALSE, FALSE, "0", wKid, wMdi, wField, {}},

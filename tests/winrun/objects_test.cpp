@@ -160,3 +160,69 @@ TEST_F(ObjectRunTest, TheObjectBuiltinsListInsertAndRunVerbs) {
   EXPECT_EQ(MrvnObjectCount(), 1);   // the server's object went when the file came
   unlink(file.c_str());
 }
+
+// The Object Menu entry of a form's menu: opening its popup fills it with the verbs of the
+// focused picture's object, and a verb chosen runs on that object (its program is missing here);
+// with the focus elsewhere the entry is grayed and its command runs nothing.
+TEST_F(ObjectRunTest, TheObjectMenuOffersTheFocusedPicturesVerbs) {
+  HITEM frm = Window(ITYP_FormWindow, "frmMain");
+  HITEM pic = Child(frm, ITYP_Pict, "picDoc", {{ITYP_PictEditable, "Yes"}});
+  HITEM field = Child(frm, ITYP_Field, "dfName");
+  HITEM menu = OutlFindChild(frm, ITYP_Menu, FALSE);
+  if (!menu) menu = Insert(frm, ITYP_Menu, "");
+  HITEM edit = Insert(menu, ITYP_PopupMenu, "Edit");
+  Insert(edit, ITYP_MenuItem, "Undo");
+  Insert(edit, ITYP_ObjectMenu, "");
+  DWORD made = MRVNINSERTOBJECT(0, objectClient_, "FormidexNote", 0, 0);
+  ASSERT_TRUE(OleSaveObjectToOutline(pic, made));
+  MRVNDELETEOBJECT(made);
+  HITEM form = Var(ITYP_WindowVar, "hMain");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  // the menus and the verbs routed as the programs install them, for this test only
+  struct Routing {
+    Routing() { RunSetRoutingHooks(WobRoutingHooks()); }
+    ~Routing() { RunSetRoutingHooks(nullptr); }
+  } routing;
+  std::vector<std::string> shown;
+  TstSetMessageBoxScript(
+      [](HWND, LPCSTR text, LPCSTR, UINT, void* ctx) -> int {
+        ((std::vector<std::string>*)ctx)->push_back(text);
+        return IDOK;
+      },
+      &shown);
+  Run();
+  HWND main = Handle(form), picture = Control(form, pic);
+  ASSERT_TRUE(picture);
+  HMENU bar = GetMenu(main);
+  ASSERT_TRUE(bar);
+  HMENU popup = GetSubMenu(bar, 0);
+  ASSERT_TRUE(popup);
+  char text[200] = "";
+  GetMenuString(popup, 1, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&Object");   // as built, before any popup opened
+  DWORD object = (DWORD)SendMessage(picture, PCM_GETHANDLE, 0, 0);
+  ASSERT_TRUE(object);
+
+  SetFocus(picture);
+  SendMessage(main, WM_INITMENUPOPUP, (WPARAM)popup, MAKELONG(0, FALSE));
+  HMENU verbs = GetSubMenu(popup, 1);
+  ASSERT_TRUE(verbs);
+  GetMenuString(popup, 1, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Formidex Note &Object");
+  ASSERT_EQ(GetMenuItemCount(verbs), MrvnVerbCount(object));
+  for (int v = 0; v < MrvnVerbCount(object); v++) EXPECT_EQ(GetMenuItemID(verbs, v), 0x7000u + v);
+  SendMessage(main, WM_COMMAND, 0x7001, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], std::string("No program to ") + MrvnVerbName(object, 1) + " Formidex Note objects is available here.");
+  EXPECT_EQ(SendMessage(picture, PCM_GETCHANGED, 0, 0), 0);   // a verb that could not run changes nothing
+
+  // the focus in another control: no object, the entry grayed and its command runs nothing
+  SetFocus(Control(form, field));
+  SendMessage(main, WM_INITMENUPOPUP, (WPARAM)popup, MAKELONG(0, FALSE));
+  EXPECT_FALSE(GetSubMenu(popup, 1));
+  EXPECT_EQ(GetMenuItemID(popup, 1), 0x7000u);
+  EXPECT_TRUE(GetMenuState(popup, 1, MF_BYPOSITION) & MF_GRAYED);
+  SendMessage(main, WM_COMMAND, 0x7000, 0);
+  EXPECT_EQ(shown.size(), 1u);
+  TstSetMessageBoxScript(nullptr, nullptr);
+}
