@@ -30,18 +30,9 @@
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
 #include "tests/table/celltext.h"
+#include "tests/filetext.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    fclose(f);
-  }
-  return s;
-}
 
 // What the script does at the stops, one action each time the break's loop waits: "step",
 // "over", "continue", "halt", "eval:TEXT", "shot:PATH", and what it saw: "stop:STATEMENT" at
@@ -141,7 +132,7 @@ class Debugger : public StartedIde {
     char dir[] = "/tmp/fdxdbg_XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     folder_ = dir;
-    std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/debug.apt");
+    std::string text = TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/debug.apt");
     ASSERT_FALSE(text.empty());
     OpenText("debug.apt", text);
   }
@@ -516,7 +507,7 @@ TEST_F(Debugger, WatchVariablesEvaluateAtTheStop) {
 // The application's own "DebugDialog" replaces the Debug dialog: the break makes it and tells it
 // through KOM_DebugBreak. A breakpoint inside its actions does not stop; its end ends the break.
 TEST_F(Debugger, TheApplicationsOwnDebugDialog) {
-  std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/debug.apt");
+  std::string text = TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/debug.apt");
   const std::string dialog =
       "\tDialog Box: DebugDialog\n\t\tClass:\n\t\tTitle: Own Debugger\n\t\tDisplay Settings\n"
       "\t\t\tVisible? Yes\n\t\t\tAutomatically Created at Runtime? No\n\t\t\tType of Dialog: Modeless\n"

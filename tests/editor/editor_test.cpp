@@ -38,6 +38,7 @@
 #include "shell/msgbox.h"
 #include "shell/prefs.h"
 #include "tests/editor/items.h"
+#include "tests/filetext.h"
 
 namespace {
 
@@ -1156,22 +1157,12 @@ TEST_F(Ide, BlanknessReadsTheWholeText) {
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-  }
-  return s;
-}
 std::string Scratch(const char* name) {
   return std::string(testing::TempDir()) + "e2_" + std::to_string(getpid()) + "_" + name;
 }
 // Opens a copy of forms.apt written to target.
 void OpenCopy(const std::string& target) {
-  std::string text = ReadFile(Sample("forms.apt"));
+  std::string text = TstReadFile(Sample("forms.apt"));
   FILE* f = fopen(target.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fwrite(text.data(), 1, text.size(), f);
@@ -1225,7 +1216,7 @@ TEST_F(Ide, EachFormIsSavedEditedAndReadBack) {
     EXPECT_FALSE(Modified());
     EXPECT_EQ(Title(), "Formidex - " + target.substr(target.find_last_of('/') + 1));
     std::string text = form == 1 ? "" : AppTextWriteString(form == 4);
-    std::string disk = ReadFile(target);
+    std::string disk = TstReadFile(target);
     ASSERT_FALSE(disk.empty());
     if (form != 1) {
       EXPECT_EQ(disk, text);
@@ -1259,12 +1250,12 @@ TEST_F(Ide, TheSaveQuery) {
   // A read-only target: Save shows 2035 and writes nothing.
   chmod(target.c_str(), 0444);
   g_boxes.clear();
-  std::string before = ReadFile(target);
+  std::string before = TstReadFile(target);
   if (access(target.c_str(), W_OK) != 0) {   // not when the tests run with every right
     EXPECT_FALSE(OedFileSaveAs(FALSE));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], title + " does not have write access.");
-    EXPECT_EQ(ReadFile(target), before);
+    EXPECT_EQ(TstReadFile(target), before);
   }
   chmod(target.c_str(), 0644);
   // Yes saves onto the file and goes on; No goes on without saving.
@@ -1272,7 +1263,7 @@ TEST_F(Ide, TheSaveQuery) {
   g_boxes.clear();
   EXPECT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
   EXPECT_EQ(g_boxes.size(), 1u);
-  EXPECT_NE(ReadFile(target).find("Set sGreeting = 'Asked'"), std::string::npos);
+  EXPECT_NE(TstReadFile(target).find("Set sGreeting = 'Asked'"), std::string::npos);
   set = FindByValue(ITYP_SetStmt, "sGreeting = 'Asked'");
   ASSERT_NE(set, 0);
   ASSERT_TRUE(OedSetItemText(set, ITYP_OWN_VALUE, "Set sGreeting = 'Dropped'", 1));

@@ -30,21 +30,11 @@
 #include "resources/fdxids.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
+#include "tests/filetext.h"
 
 namespace {
 
 typedef std::vector<BYTE> Bytes;
-
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-  }
-  return s;
-}
 
 class ObjectCommands : public StartedIde {
  protected:
@@ -54,7 +44,7 @@ class ObjectCommands : public StartedIde {
     // a copy of the gallery, so that saving it leaves the sample alone (its external pictures
     // are not found there: their boxes are recorded)
     target = std::string(testing::TempDir()) + "objtest_" + std::to_string(getpid()) + ".apt";
-    std::string text = ReadAll(std::string(FDX_SOURCE_DIR) + "/samples/gallery.apt");
+    std::string text = TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/gallery.apt");
     FILE* f = fopen(target.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(text.data(), 1, text.size(), f);
@@ -138,7 +128,7 @@ TEST_F(ObjectCommands, AnInsertedObjectIsStoredAndComesBackFromTheSavedFile) {
   // saved and opened again, the design window shows the object from its stored bytes
   EXPECT_TRUE(OedFileSaveAs(FALSE));
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];   // no object is open: no question
-  EXPECT_NE(ReadAll(target).find("File Name: Formidex Sketch"), std::string::npos);
+  EXPECT_NE(TstReadFile(target).find("File Name: Formidex Sketch"), std::string::npos);
   ASSERT_EQ(OedFileOpen(target.c_str(), 0, 0), 1);
   TstPump();
   HITEM again = Logo();

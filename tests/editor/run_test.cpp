@@ -30,21 +30,13 @@
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
 #include "tests/fdxexec40/runprogram.h"
+#include "tests/filetext.h"
 
 namespace {
 
 std::vector<std::string> g_texts;
 int g_answer = IDNO;   // every box's answer
 
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    fclose(f);
-  }
-  return s;
-}
 void WriteFile(const std::string& path, const std::string& text) {
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -116,7 +108,7 @@ class RunCommands : public StartedIde {
   // A copy of a sample in the case's folder, opened.
   std::string OpenCopy(const char* sample, const char* as) {
     std::string path = folder_ + "/" + as;
-    WriteFile(path, ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/" + sample));
+    WriteFile(path, TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/" + sample));
     EXPECT_EQ(OedFileOpen(path.c_str(), 0, 0), 1);
     TstPump();
     return path;
@@ -199,10 +191,10 @@ TEST_F(RunCommands, SaveAndCloseInUserModeStopTheRunFirst) {
   ASSERT_TRUE(WobIsUserMode());
   Command(IDM_SAVE);
   EXPECT_TRUE(RunQuitRequested());
-  EXPECT_EQ(ReadFile(path).find("'Saved'"), std::string::npos);   // not yet
+  EXPECT_EQ(TstReadFile(path).find("'Saved'"), std::string::npos);   // not yet
   Loop();
   EXPECT_FALSE(WobIsUserMode());
-  EXPECT_NE(ReadFile(path).find("Set sGreeting = 'Saved'"), std::string::npos);
+  EXPECT_NE(TstReadFile(path).find("Set sGreeting = 'Saved'"), std::string::npos);
   EXPECT_TRUE(DesignWindow());
 
   // SC_CLOSE in user mode is posted back and the run asked to stop.
@@ -302,7 +294,7 @@ TEST_F(RunCommands, AFailedRunOnlyWriteKeepsTheTarget) {
   WriteFile(badIcon, std::string("\0\0\1\0\1\0", 6) + "broken");
   WriteFile(target, "old");
   EXPECT_FALSE(OedWriteRunOnly(target.c_str(), TRUE, FALSE, badIcon.c_str()));
-  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(TstReadFile(target), "old");
   ASSERT_FALSE(g_texts.empty());
   EXPECT_EQ(g_texts.back(), "Error creating file forms.EXE.");
   EXPECT_TRUE(DesignWindow());
@@ -326,16 +318,16 @@ TEST_F(RunCommands, MadeFilesRunWithoutTheIde) {
   std::string runtime = folder_ + "/hello.run";
   ASSERT_TRUE(Exists(runtime));
   EXPECT_EQ(RunProgram(folder_, engineDir + "/fdxexec40", {runtime}, engineDir, &err), 0) << err;
-  EXPECT_EQ(ReadFile(folder_ + "/hello.txt"), "Hello from Formidex\r\n");
+  EXPECT_EQ(TstReadFile(folder_ + "/hello.txt"), "Hello from Formidex\r\n");
 
   script = SaveScript{"", 1, ""};
   ASSERT_TRUE(OedMakeRunOnly(TRUE)) << (g_texts.empty() ? "" : g_texts[0]);
   std::string own = folder_ + "/own", exe = folder_ + "/hello.exe";
   ASSERT_TRUE(Exists(exe));
   ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
-  WriteFile(own + "/hello", ReadFile(exe));
+  WriteFile(own + "/hello", TstReadFile(exe));
   ASSERT_EQ(chmod((own + "/hello").c_str(), 0755), 0);
   EXPECT_EQ(RunProgram(own, own + "/hello", {}, engineDir, &err), 0) << err;
-  EXPECT_EQ(ReadFile(own + "/hello.txt"), "Hello from Formidex\r\n");
+  EXPECT_EQ(TstReadFile(own + "/hello.txt"), "Hello from Formidex\r\n");
   EXPECT_TRUE(g_texts.empty()) << g_texts[0];
 }

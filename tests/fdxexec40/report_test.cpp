@@ -13,6 +13,7 @@
 #include <stdlib.h>
 
 #include "shell/msgbox.h"
+#include "tests/filetext.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ std::vector<std::string> g_reportBoxes;
 int RecordReportBox(HWND, LPCSTR text, LPCSTR, UINT) {
   g_reportBoxes.push_back(text ? text : "");
   return IDOK;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(ReportSample, PrintsItsReportsIntoFilesAndOnThePrinter) {
@@ -40,13 +34,13 @@ TEST(ReportSample, PrintsItsReportsIntoFilesAndOnThePrinter) {
   EXPECT_EQ(Exec40Run(samples + "/report.apt", {samples, dir}), 0);
   MsgSetBoxProc(nullptr);
   EXPECT_TRUE(g_reportBoxes.empty()) << g_reportBoxes[0];
-  EXPECT_EQ(ReadAll(std::string(dir) + "/report.txt"), ReadAll(std::string(FDX_TEST_DATA) + "/report_golden.txt"));
+  EXPECT_EQ(TstReadFile(std::string(dir) + "/report.txt"), TstReadFile(std::string(FDX_TEST_DATA) + "/report_golden.txt"));
   for (const char* pdf : {"/report.plv.pdf", "/orders_table.plv.pdf"}) {
-    std::string bytes = ReadAll(std::string(dir) + pdf);
+    std::string bytes = TstReadFile(std::string(dir) + pdf);
     EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u) << pdf;
     EXPECT_NE(bytes.find("/Count 1"), std::string::npos) << pdf;
   }
-  EXPECT_NE(ReadAll(std::string(dir) + "/orders_table.plv").find("INPUT 2 4 \"Customer\""), std::string::npos);
+  EXPECT_NE(TstReadFile(std::string(dir) + "/orders_table.plv").find("INPUT 2 4 \"Customer\""), std::string::npos);
   unsetenv("XDG_DATA_HOME");
   unsetenv("FORMIDEX_PRINT_DIR");
   EXPECT_EQ(system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);

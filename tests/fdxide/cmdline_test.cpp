@@ -19,6 +19,7 @@
 #include "platform/win/kernel/resource.h"
 #include "shell/msgbox.h"
 #include "tests/fdxide/idetest.h"
+#include "tests/filetext.h"
 
 namespace {
 
@@ -146,12 +147,6 @@ TEST_F(CmdLineTest, OutputNames) {
 
 // ---- batch jobs ---------------------------------------------------------------------------------
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -173,7 +168,7 @@ class BatchTest : public IdeFixture {
     char d[] = "/tmp/fdxbatch_XXXXXX";
     ASSERT_TRUE(mkdtemp(d));
     dir = d;
-    std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/compute.apt");
+    std::string text = TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/compute.apt");
     std::ofstream(dir + "/app1.apt", std::ios::binary) << text;
     size_t at = text.find("\t\t\t\tSet nSum = 0\n");
     ASSERT_NE(at, std::string::npos);
@@ -200,14 +195,14 @@ TEST_F(BatchTest, EditableAndRunOnlyFiles) {
   // -c writes the editable file under the name it was opened by; of -CM only -c runs.
   EXPECT_EQ(Run("-CM " + dir + "/app1.apt"), 1);
   EXPECT_EQ(MaiBatchOutcome(), 1);
-  std::string app = ReadFile(dir + "/app1.APP");
+  std::string app = TstReadFile(dir + "/app1.APP");
   ASSERT_GE(app.size(), 16u);
   EXPECT_EQ(app.compare(0, 4, "MGDR"), 0);
   EXPECT_NE(app.compare(10, 4, "RUNO"), 0);
   EXPECT_FALSE(Exists(dir + "/app1.RUN"));
   // -m compiles and writes it run-only with editable windows.
   EXPECT_EQ(Run("-m " + dir + "/app1.apt"), 1);
-  std::string run = ReadFile(dir + "/app1.RUN");
+  std::string run = TstReadFile(dir + "/app1.RUN");
   ASSERT_GE(run.size(), 16u);
   EXPECT_EQ(run.compare(10, 4, "RUNO"), 0);
   EXPECT_EQ(GetWord((const BYTE*)run.data(), ahFlags), AHF_COMPILED | AHF_AUTO_WINDOWS);
@@ -218,12 +213,12 @@ TEST_F(BatchTest, EditableAndRunOnlyFiles) {
 // whole: the file is read while it is written.
 TEST_F(BatchTest, EditableOverItsOwnFile) {
   ASSERT_EQ(Run("-c " + dir + "/app1.apt"), 1);
-  std::string first = ReadFile(dir + "/app1.APP");
+  std::string first = TstReadFile(dir + "/app1.APP");
   ASSERT_EQ(Run("-c " + dir + "/app1.APP"), 1);
-  std::string second = ReadFile(dir + "/app1.APP");
+  std::string second = TstReadFile(dir + "/app1.APP");
   EXPECT_EQ(second.compare(0, 4, "MGDR"), 0);
   ASSERT_EQ(Run("-m " + dir + "/app1.APP"), 1);
-  EXPECT_EQ(ReadFile(dir + "/app1.RUN").compare(10, 4, "RUNO"), 0);
+  EXPECT_EQ(TstReadFile(dir + "/app1.RUN").compare(10, 4, "RUNO"), 0);
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
 }
 
@@ -241,7 +236,7 @@ TEST_F(BatchTest, ExecutableNames) {
     if (at != std::string::npos) args.replace(at, 3, dir);
     EXPECT_EQ(Run("-b " + dir + args), 0);   // start-up ends after -b
     EXPECT_EQ(MaiBatchOutcome(), 1);
-    std::string exe = ReadFile(dir + c.written);
+    std::string exe = TstReadFile(dir + c.written);
     ASSERT_GT(exe.size(), stubSize);
     EXPECT_EQ(exe.compare(0, 4, "\x7f" "ELF"), 0);
     struct stat st;
@@ -260,7 +255,7 @@ void CloseFrame(HWND, UINT, UINT id, DWORD) {
 // A run-only file opens for design only with -z; then -r runs it with its string constants (the
 // start-up action divides by zero once its sum is right).
 TEST_F(BatchTest, RunOnlyFileInTheIde) {
-  std::string text = ReadFile(dir + "/app1.apt");
+  std::string text = TstReadFile(dir + "/app1.apt");
   size_t at = text.find("\t\t\t\tReturn 0\n");
   ASSERT_NE(at, std::string::npos);
   text.insert(at, "\t\t\t\tIf nSum = 5050 AND nFact = 3628800\n\t\t\t\t\tSet nSum = 1 / 0\n");
@@ -292,7 +287,7 @@ void CloseCustomer(HWND, UINT, UINT id, DWORD) {
 }
 
 TEST_F(BatchTest, RunOnlyWindowsInTheIde) {
-  std::ofstream(dir + "/forms.apt", std::ios::binary) << ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt");
+  std::ofstream(dir + "/forms.apt", std::ios::binary) << TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt");
   std::string job = "FORMIDEX_DISPLAY=headless " FDX_BINARY_DIR "/apps/fdxide/fdxide -m '" + dir + "/forms.apt'";
   ASSERT_EQ(system(job.c_str()), 0);
   g_customerShown = false;

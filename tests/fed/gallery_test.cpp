@@ -20,15 +20,9 @@
 #include "outline/winlookup.h"
 #include "shell/msgbox.h"
 #include "tests/fed/fed_fixture.h"
+#include "tests/filetext.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 typedef std::initializer_list<std::pair<WORD, const char*>> Attrs;
 
@@ -308,7 +302,7 @@ TEST_F(Gallery, SampleReadsBackUnchanged) {
     Build();
     std::ofstream(path, std::ios::binary) << AppTextWriteString(TRUE);
   }
-  std::string text = ReadFile(path);
+  std::string text = TstReadFile(path);
   ASSERT_FALSE(text.empty()) << path;
   HOUTLINE read = AppTextParseBuffer(text.data(), text.size(), TRUE, nullptr);
   ASSERT_NE(read, 0);
@@ -317,7 +311,7 @@ TEST_F(Gallery, SampleReadsBackUnchanged) {
 }
 
 TEST_F(Gallery, WindowTreeOfTheSample) {
-  std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/gallery.apt");
+  std::string text = TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/gallery.apt");
   HOUTLINE read = AppTextParseBuffer(text.data(), text.size(), TRUE, nullptr);
   ASSERT_NE(read, 0);
   // The pictures are named relative to the samples folder.
@@ -331,7 +325,7 @@ TEST_F(Gallery, WindowTreeOfTheSample) {
   for (HWND w : windows) Dump(tree, w, 0);
   std::string golden = std::string(FDX_TEST_DATA) + "/data/gallery_tree.txt";
   if (getenv("FDX_REGEN_GOLDEN")) std::ofstream(golden, std::ios::binary) << tree;
-  EXPECT_EQ(tree, ReadFile(golden));
+  EXPECT_EQ(tree, TstReadFile(golden));
   // Every window knows its item and outline.
   for (HWND w : windows) {
     EXPECT_TRUE(OutlHasItem(w));

@@ -22,18 +22,12 @@
 
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/gdi/gdiint.h"
+#include "tests/filetext.h"
 
 namespace {
 
 const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
                kGreen = RGB(0, 160, 0), kBlack = RGB(0, 0, 0);
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::set<std::string> List(const std::string& dir) {
   std::set<std::string> names;
@@ -63,7 +57,7 @@ struct Pdf {
   std::vector<long> offsets;   // by object number; -1 free
   bool ok = false;
 
-  explicit Pdf(const std::string& path) : data(ReadFile(path)) {
+  explicit Pdf(const std::string& path) : data(TstReadFile(path)) {
     size_t sx = data.rfind("startxref\n");
     if (data.compare(0, 7, "%PDF-1.") != 0 || sx == std::string::npos) return;
     long xref = atol(data.c_str() + sx + 10);
@@ -295,7 +289,7 @@ TEST_F(Printer, RenderedPageMatchesTheSurface) {
            300 * k, area.left * k, area.top * k, (area.right - area.left) * k,
            (area.bottom - area.top) * k, (dir + "/Rendered.pdf").c_str(), ppm.c_str());
   ASSERT_EQ(system(cmd), 0);
-  std::string data = ReadFile(ppm + ".ppm");
+  std::string data = TstReadFile(ppm + ".ppm");
   int w = 0, h = 0, max = 0, used = 0;
   ASSERT_EQ(sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used), 3);
   ASSERT_EQ(w, (area.right - area.left) * k);

@@ -14,6 +14,7 @@
 #include "platform/plovr/plovr.h"
 #include "tests/morven/objbytes.h"
 #include "tests/tablert/tablert_fixture.h"
+#include "tests/filetext.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ const char* const kTemplate =
     "FIELD 4000 0 1500 RIGHT \"Arial\" 10 - VARIABLE 1 \"0.00\"\n"
     "END\n";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 // The text rendering's lines with their trailing blanks cut, empty lines left out.
 std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -145,7 +140,7 @@ TEST_F(ReportRunTest, ActionsFeedAPrintIntoATextFile) {
   EXPECT_NE(Handle(rpt), 0);
   EXPECT_EQ(RptSessionCount(), 0);
   TstPump();
-  EXPECT_EQ(TextLines(ReadFile(out)),
+  EXPECT_EQ(TextLines(TstReadFile(out)),
             (std::vector<std::string>{"1         C999                           1.50",
                                       "2         C998                           3.00",
                                       "3         C997                           4.50",
@@ -192,11 +187,11 @@ TEST_F(ReportRunTest, FetchInitEndsTheReportAndStringsFollowTheirVariable) {
   Run();
   EXPECT_TRUE(g_boxes.empty()) << LastBox();
   EXPECT_EQ(Number(err), "0");
-  EXPECT_EQ(TextLines(ReadFile(empty)), (std::vector<std::string>{"Orders"}));
-  EXPECT_EQ(TextLines(ReadFile(dir + "/dated.txt")),
+  EXPECT_EQ(TextLines(TstReadFile(empty)), (std::vector<std::string>{"Orders"}));
+  EXPECT_EQ(TextLines(TstReadFile(dir + "/dated.txt")),
             (std::vector<std::string>{"1         Kept                1996-03-11", "2                             1996-03-12",
                                       "3                             1996-03-13"}));
-  EXPECT_EQ(TextLines(ReadFile(out)), (std::vector<std::string>{"1         Kept                           2.00",
+  EXPECT_EQ(TextLines(TstReadFile(out)), (std::vector<std::string>{"1         Kept                           2.00",
                                                                 "2                                        4.00",
                                                                 "3                                        6.00",
                                                                 "Orders"}));
@@ -312,11 +307,11 @@ TEST_F(ReportRunTest, TablesMakeViewAndPrintTheirReports) {
   EXPECT_EQ(Number(err), "0");
   EXPECT_EQ(Number(printErr), "0");
   EXPECT_NE(Handle(printed), 0);
-  std::string text = ReadFile(made);
+  std::string text = TstReadFile(made);
   for (const char* input : {"INPUT 1 3 \"Id\"", "INPUT 2 4 \"Unit\"", "INPUT 3 3 \"A3\""})
     EXPECT_NE(text.find(input), std::string::npos) << input << "\n" << text;
   // 90 rows of 0.25" under the titles, 33 on a page.
-  std::string pdf = ReadFile(dir + "/table.plv.pdf");
+  std::string pdf = TstReadFile(dir + "/table.plv.pdf");
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(PdfPages(pdf), 3);
   // The view is a child of the form, over its client area.
@@ -432,11 +427,11 @@ TEST_F(ReportRunTest, TemplatesVariablesAndCommandsOfAView) {
   EXPECT_EQ(Number(badCreate), "0");
   EXPECT_EQ(Number(badErr), "523");
   EXPECT_EQ(Number(err), "0");
-  std::string text = ReadFile(made);
+  std::string text = TstReadFile(made);
   for (const char* line : {"INPUT 1 3 \"nId\"", "INPUT 2 4 \"sCust\"", "INPUT 3 3 \"nTotal\"", "INPUT 4 1 \"dtWhen\"",
                            "BAND DETAIL"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  EXPECT_EQ(ReadFile(refused), "");
+  EXPECT_EQ(TstReadFile(refused), "");
   ASSERT_EQ(g_boxes.size(), 2u);
   EXPECT_NE(g_boxes[0].find("Mismatch in data type of input variable #2"), std::string::npos) << g_boxes[0];
   EXPECT_NE(g_boxes[1].find("Form Windows are required for custom report displays."), std::string::npos);
@@ -469,7 +464,7 @@ TEST_F(ReportRunTest, LocalInputsAreReadOnlyWhileTheirFunctionRuns) {
   Begin({{0, CALL, "Report()"}});
   Run();
   EXPECT_TRUE(g_boxes.empty()) << LastBox();
-  EXPECT_EQ(TextLines(ReadFile(out)), (std::vector<std::string>{"42        C999                           1.50",
+  EXPECT_EQ(TextLines(TstReadFile(out)), (std::vector<std::string>{"42        C999                           1.50",
                                                               "Orders                                   1.50"}));
   HWND report = Handle(rpt);
   ASSERT_TRUE(IsWindow(report));
@@ -581,7 +576,7 @@ TEST_F(ReportRunTest, ObjectInputsAndVariablesAreEmbeddedObjects) {
   EXPECT_EQ(Number(err), "0");
   ASSERT_EQ(g_boxes.size(), 1u) << LastBox();
   EXPECT_NE(g_boxes[0].find("Mismatch in data type of input variable #2"), std::string::npos) << g_boxes[0];
-  EXPECT_EQ(TextLines(ReadFile(printed)),
+  EXPECT_EQ(TextLines(TstReadFile(printed)),
             (std::vector<std::string>{"1         (object)", "2", "3", "4", "(object)"}));
   for (size_t i = 0; i < cases.size(); i++) EXPECT_EQ(Number(vars[i]), cases[i].expected) << cases[i].expr;
   HSTRING h = GetDword(Global(back), 0);

@@ -2,6 +2,7 @@
 #include "tests/textoutline/textoutline_fixture.h"
 
 #include <cstring>
+#include "tests/filetext.h"
 
 BoxLog& Boxes() {
   static BoxLog log;
@@ -76,13 +77,6 @@ std::vector<BYTE> StoredImage(const std::vector<BYTE>& data) {
   SetDword(image.data(), 4, (DWORD)data.size());
   for (size_t i = 0; i < data.size(); i++) image[18 + i] = data[i];
   return image;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void TextOutline::SetUp() {

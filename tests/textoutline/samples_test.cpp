@@ -11,6 +11,7 @@
 #include "appfile/appfile.h"
 #include "appfile/convert.h"
 #include "tests/textoutline/textoutline_fixture.h"
+#include "tests/filetext.h"
 
 namespace {
 
@@ -904,7 +905,7 @@ class Samples : public TextOutline {
       (this->*build)();
       std::ofstream(path, std::ios::binary) << Write(TRUE);
     }
-    std::string text = ReadFile(path);
+    std::string text = TstReadFile(path);
     ASSERT_FALSE(text.empty()) << path;
     Boxes() = BoxLog{};
     ASSERT_NE(Read(text), 0);
@@ -945,7 +946,7 @@ TEST_F(TextOutline, ThroughAFile) {
   ASSERT_NE(f, HFILE_ERROR);
   ASSERT_TRUE(AppFileWriteText(f));
   _lclose(f);
-  std::string text = ReadFile(path);
+  std::string text = TstReadFile(path);
   EXPECT_EQ(text, Write(FALSE));
 
   AppFileRef ref;

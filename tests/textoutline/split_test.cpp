@@ -3,6 +3,7 @@
 // remarks each get their own heap; the items stay reachable through the normal navigation and
 // the text goes through writer -> reader -> writer unchanged in both forms.
 #include "tests/textoutline/textoutline_fixture.h"
+#include "tests/filetext.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string Remarks(int tabs, int count, const char* tag) {
 
 // The forms sample with lines added below the remark of the form's description.
 std::string FormsWith(const std::string& below) {
-  std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt");
+  std::string text = TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt");
   const std::string at = "\t\t\t\t\tEsc leaves the form.\r\n";
   size_t pos = text.find(at);
   if (pos == std::string::npos) return "";

@@ -21,6 +21,7 @@
 #include "outline/tree.h"
 #include "shell/lowmem.h"
 #include "shell/msgbox.h"
+#include "tests/filetext.h"
 
 // The error boxes the reader showed, answered from a script (OK when the script runs out).
 struct BoxLog {
@@ -41,8 +42,6 @@ std::map<WORD, FakeEntry>& FakeResources();
 const AppTextResourceOps* FakeResourceOps();
 // An 18-byte header followed by the bytes, stored plain.
 std::vector<BYTE> StoredImage(const std::vector<BYTE>& data);
-
-std::string ReadFile(const std::string& path);
 
 class TextOutline : public ::testing::Test {
  protected:

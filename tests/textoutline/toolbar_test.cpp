@@ -2,11 +2,12 @@
 // conversion it names no type (2015, its child lines skipped, OK reads on); the "Size:" of the
 // tool bar's display settings is read as ever.
 #include "tests/textoutline/textoutline_fixture.h"
+#include "tests/filetext.h"
 
 namespace {
 
 TEST_F(TextOutline, SizeLineDirectlyUnderToolBar) {
-  std::string text = ReadFile(std::string(FDX_SOURCE_DIR) + "/samples/mdi.apt");
+  std::string text = TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/mdi.apt");
   const std::string at = "\t\tTool Bar\r\n\t\t\tClass:\r\n";
   size_t pos = text.find(at);
   ASSERT_NE(pos, std::string::npos);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/textoutline/textoutline_fixture.h"
+#include "tests/filetext.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class Golden : public TextOutline {
     if (getenv("FDX_REGEN_GOLDEN")) {
       std::ofstream(path, std::ios::binary) << written;
     }
-    std::string golden = ReadFile(path);
+    std::string golden = TstReadFile(path);
     EXPECT_EQ(written, golden);
     // The golden text reads back into the same outline.
     EXPECT_EQ(RoundTrip(golden, indented), golden);
