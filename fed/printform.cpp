@@ -799,9 +799,9 @@ void FedPrintControl(HWND hwnd, HRGN region) {
 BOOL FedPrintForm(HWND form) {
   if (!form || !IsWindow(form)) return FALSE;
   WobSetPrintForm(form);
-  PrnRunJob(form, FedPrintCallback);
+  BOOL done = PrnRunJob(form, FedPrintCallback);
   // A job cancelled or failed gets no code 11: its pen and state end here.
   EndJob();
   WobSetPrintForm(0);
-  return TRUE;
+  return done;
 }

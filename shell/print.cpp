@@ -69,14 +69,14 @@ void PrnJobTitle(char* title) {
   memcpy(title, t.c_str(), t.size() + 1);
 }
 
-void PrnRunJob(HWND owner, PRNPAGEPROC callback) {
-  if (g_running) return;   // one job at a time
+BOOL PrnRunJob(HWND owner, PRNPAGEPROC callback) {
+  if (g_running) return FALSE;   // one job at a time
   g_abort = 0;
   g_dialog = 0;
   HDC hdc = PrnCreateDefaultDC();
   if (!hdc) {
     PrnEndJob(owner, SP_ERROR);
-    return;
+    return FALSE;
   }
   char title[kPrnTitleField];
   PrnJobTitle(title);
@@ -122,9 +122,11 @@ void PrnRunJob(HWND owner, PRNPAGEPROC callback) {
     Escape(hdc, ENDDOC, 0, nullptr, nullptr);
     CloseAbortDialog();
   }
+  BOOL done = !g_abort;
   EnableOthers();
   DeleteDC(hdc);
   g_running = FALSE;
+  return done;
 }
 
 BOOL ABORTTEST(HDC, int) {

@@ -38,8 +38,9 @@ constexpr int kPrnTitleField = 32;   // the job title's field, its terminating z
 HDC PrnCreateDefaultDC();
 const TEXTMETRIC& PrnTextMetrics();
 // Runs one job: no printer gives 2012 "Cannot print."; spooler errors are reported; Cancel
-// ends the job without code 11.
-void PrnRunJob(HWND owner, PRNPAGEPROC callback);
+// ends the job without code 11. TRUE when the document was ended, FALSE when no job ran, it
+// failed or it was cancelled.
+BOOL PrnRunJob(HWND owner, PRNPAGEPROC callback);
 // The job title: the product name, " - " and the file title of the application, cut to its field.
 void PrnJobTitle(char* title);
 BOOL ABORTTEST(HDC hdc, int code);

@@ -12,6 +12,7 @@
 #include "platform/vantor/number.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "runtime/printmsg.h"
+#include "shell/msgbox.h"
 #include "table/table.h"
 #include "tests/winrun/winrun_fixture.h"
 
@@ -173,7 +174,13 @@ TEST_F(EditRunTest, PrintMessageCarriesThePageRectangle) {
 
 // KorPrtPrintForm prints a form window as one job on the default printer: the form hears
 // KOM_Print on the printer's DC and the PDF holds its page; 0 and a window without item print
-// nothing.
+// nothing, and a job that cannot run answers FALSE.
+int g_printBoxes = 0;
+int CountPrintBox(HWND, LPCSTR, LPCSTR, UINT) {
+  g_printBoxes++;
+  return IDOK;
+}
+
 TEST_F(EditRunTest, PrintFormRunsAJobOnTheDefaultPrinter) {
   char folder[] = "/tmp/fdx-printform-XXXXXX";
   ASSERT_TRUE(mkdtemp(folder));
@@ -199,6 +206,14 @@ TEST_F(EditRunTest, PrintFormRunsAJobOnTheDefaultPrinter) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
   EXPECT_NE(bytes.find("/Type /Page "), std::string::npos);
+  // Without a printer the job cannot start: "Cannot print." and FALSE, not a success.
+  { std::ofstream(ini) << "[windows]\n"; }
+  g_printBoxes = 0;
+  MsgBoxProc oldBox = MsgSetBoxProc(CountPrintBox);
+  User();
+  MsgSetBoxProc(oldBox);
+  EXPECT_FALSE(Truth(ok));
+  EXPECT_EQ(g_printBoxes, 1);
   if (old) setenv("FORMIDEX_WININI", saved.c_str(), 1);
   else unsetenv("FORMIDEX_WININI");
   std::string cmd = std::string("rm -rf '") + folder + "'";
