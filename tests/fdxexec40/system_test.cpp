@@ -1,7 +1,8 @@
 // samples/system.apt in the run-time engine on the headless display: files dropped on its form
 // with the test driver are listed, the open dialog answered by script loads the chosen picture,
 // an item dragged from one list lands in the other, the colour and font dialogs run with the
-// form disabled, and the Close button ends the run.
+// form disabled, the Cursor button gives the form the cursor of its Cursor resource, and the
+// Close button ends the run.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -34,6 +35,9 @@ struct Drive {
   HWND form = 0;
   std::vector<std::string> answered;   // the dialogs answered OK, by caption
   std::vector<bool> formEnabled;       // whether the form was enabled as each ran
+  bool cursorHeld = false;             // the form holds a cursor of its own after the Cursor button
+  int cursorWidth = 0;
+  POINT cursorHot = {-1, -1};
 } g_drive;
 
 std::string Text(HWND h) {
@@ -122,6 +126,14 @@ void CALLBACK Step(HWND, UINT, UINT id, DWORD) {
     g_drive.dragged = Items(lists[1]);
     PressWithDialog("&Colour...");
     PressWithDialog("&Font...");
+    // The cursor of gallery\cross.cur: 32 pixels wide, its hot spot in the middle.
+    ClickCentre(TstFindWindow(nullptr, "C&ursor"));
+    TstPump();
+    HANDLE held = GetProp(form, "FedWindowCursor");
+    g_drive.cursorHeld = held > (HANDLE)1;
+    int cy = 0;
+    if (g_drive.cursorHeld)
+      UserGetCursorImage((HCURSOR)(held - 1), &g_drive.cursorWidth, &cy, &g_drive.cursorHot);
   }
   ClickCentre(TstFindWindow(nullptr, "Cl&ose"));
 }
@@ -152,7 +164,12 @@ TEST(SystemSample, DropsTheDialogAndADragInTheEngine) {
   MsgSetBoxProc(RecordBox);
   ASSERT_TRUE(Exec40Startup());
   SetTimer(0, 0, 300, Step);
+  // The sample's resource files are named relative to the samples folder.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir((std::string(FDX_SOURCE_DIR) + "/samples").c_str()), 0);
   EXPECT_EQ(Exec40Run(std::string(FDX_SOURCE_DIR) + "/samples/system.apt", {}), 0);
+  ASSERT_EQ(chdir(cwd), 0);
   MsgSetBoxProc(nullptr);
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
   ASSERT_EQ(g_drive.listed.size(), 2u);
@@ -164,6 +181,10 @@ TEST(SystemSample, DropsTheDialogAndADragInTheEngine) {
   // Both dialogs ran with the form disabled.
   EXPECT_EQ(g_drive.answered.size(), 2u);
   EXPECT_EQ(g_drive.formEnabled, std::vector<bool>(g_drive.answered.size(), false));
+  ASSERT_TRUE(g_drive.cursorHeld);
+  EXPECT_EQ(g_drive.cursorWidth, 32);
+  EXPECT_EQ(g_drive.cursorHot.x, 16);
+  EXPECT_EQ(g_drive.cursorHot.y, 16);
   std::string cmd = std::string("rm -rf '") + dir + "'";
   EXPECT_EQ(system(cmd.c_str()), 0);
 }

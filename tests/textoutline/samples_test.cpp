@@ -484,7 +484,8 @@ class Samples : public TextOutline {
 
   // One button for each family of system services: an INI file written and read back, a log
   // line, a five-second wait cursor over a pause, the colour and font dialogs applied to the
-  // field, a picture loaded from a file chosen in the open dialog, a system cursor for the form,
+  // field, a picture loaded from a file chosen in the open dialog, the form's cursor set from a
+  // Cursor resource (its file named relative to the samples folder, like the gallery's pictures),
   // an item dragged from one list to the other and the files dropped on the form listed.
   void System() {
     HITEM app = NewApp("System services");
@@ -492,6 +493,8 @@ class Samples : public TextOutline {
     for (const char* v : {"sValue", "sFace", "sPath", "sFile", "sFilters[*]", "sFiles[*]"}) Insert(vars, ITYP_StringVar, v);
     for (const char* v : {"nSize", "nEnh", "nColour", "nIndex", "nCount", "i", "x", "y"}) Insert(vars, ITYP_NumberVar, v);
     for (const char* v : {"hText", "hPicture", "hFiles", "hSource"}) Insert(vars, ITYP_WindowVar, v);
+    HITEM cross = Insert(Section(app, ITYP_Resources), ITYP_ResCursor, "crsCross");
+    SetAttr(Child(cross, ITYP_ResFile), ATTR_OWN, "gallery\\cross.cur");
     HITEM form = Insert(app, ITYP_FormWindow, "frmSystem");
     SetAttr(form, ITYP_WindowTitle, "System services");
     SetAttr(form, ITYP_WindowLeft, "0.5\"");
@@ -530,7 +533,7 @@ class Samples : public TextOutline {
            {{ITYP_FunctionCall, "KorWaitCursor( TRUE )"}, {ITYP_FunctionCall, "KorPause( 5000 )"},
             {ITYP_FunctionCall, "KorWaitCursor( FALSE )"}, {ITYP_SetStmt, "dfText = 'Five seconds went by'"}});
     button("pbCursor", "C&ursor", "4.4\"", "0.6\"",
-           {{ITYP_FunctionCall, "KorCursorSet( hWndForm, CURSOR_Cross, CURSOR_Window )"}});
+           {{ITYP_FunctionCall, "KorCursorSet( hWndForm, KorResId( 'crsCross' ), CURSOR_Window )"}});
     HITEM colour = button("pbColour", "&Colour...", "0.2\"", "1.0\"",
                           {{ITYP_SetStmt, "nColour = KorColorGet( hText, COLOR_IndexWindow )"},
                            {ITYP_IfStmt, "KorDlgChooseColor( hWndForm, nColour )"}});
