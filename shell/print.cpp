@@ -78,6 +78,12 @@ BOOL PrnRunJob(HWND owner, PRNPAGEPROC callback) {
     PrnEndJob(owner, SP_ERROR);
     return FALSE;
   }
+  // A driver's error ends the job as a failure; the user's or the application's abort does not.
+  BOOL failed = FALSE;
+  auto fail = [&](int code) {
+    if (code != SP_USERABORT && code != SP_APPABORT) failed = TRUE;
+    PrnEndJob(owner, code);
+  };
   char title[kPrnTitleField];
   PrnJobTitle(title);
   g_running = TRUE;
@@ -93,10 +99,10 @@ BOOL PrnRunJob(HWND owner, PRNPAGEPROC callback) {
   RECT band = {0, 0, 0, 0};
   int r = Escape(hdc, STARTDOC, (int)strlen(title), title, nullptr);
   if (r < 0) {
-    PrnEndJob(owner, r);
+    fail(r);
   } else {
     r = Escape(hdc, NEXTBAND, 0, nullptr, &band);
-    if (r < 0) PrnEndJob(owner, r);
+    if (r < 0) fail(r);
     else ABORTTEST(hdc, 0);
   }
   RECT page = {0, 0, GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(hdc, VERTRES)};
@@ -113,7 +119,7 @@ BOOL PrnRunJob(HWND owner, PRNPAGEPROC callback) {
     // Cancel during the band ends the job before the driver is asked for another.
     if (g_abort) break;
     r = Escape(hdc, NEXTBAND, 0, nullptr, &band);
-    if (r < 0) PrnEndJob(owner, r);
+    if (r < 0) fail(r);
   }
   if (g_abort) {
     Escape(hdc, ABORTDOC, 0, nullptr, nullptr);
@@ -122,11 +128,10 @@ BOOL PrnRunJob(HWND owner, PRNPAGEPROC callback) {
     Escape(hdc, ENDDOC, 0, nullptr, nullptr);
     CloseAbortDialog();
   }
-  BOOL done = !g_abort;
   EnableOthers();
   DeleteDC(hdc);
   g_running = FALSE;
-  return done;
+  return !failed;
 }
 
 BOOL ABORTTEST(HDC, int) {

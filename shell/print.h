@@ -38,8 +38,8 @@ constexpr int kPrnTitleField = 32;   // the job title's field, its terminating z
 HDC PrnCreateDefaultDC();
 const TEXTMETRIC& PrnTextMetrics();
 // Runs one job: no printer gives 2012 "Cannot print."; spooler errors are reported; Cancel
-// ends the job without code 11. TRUE when the document was ended, FALSE when no job ran, it
-// failed or it was cancelled.
+// ends the job without code 11. FALSE when no job ran or the printer failed it; a job ended
+// or cancelled by the user or the application has run, TRUE.
 BOOL PrnRunJob(HWND owner, PRNPAGEPROC callback);
 // The job title: the product name, " - " and the file title of the application, cut to its field.
 void PrnJobTitle(char* title);
