@@ -76,10 +76,10 @@ WORD KorPrtGetDefault(HSTRING* device, HSTRING* driver, HSTRING* port) {
 
 // The set-up runs on the default printer with "winhelp.hlp" behind its Help button (shown when
 // help is TRUE); the strings receive the printer in force afterwards.
-WORD KorPrtSetup(HSTRING* device, HSTRING* driver, HSTRING* port, BOOL help) {
+WORD KorPrtSetup(HSTRING* device, HSTRING* driver, HSTRING* port, WORD help) {
   char dev[kPrinterRoom], drv[kPrinterRoom], prt[kPrinterRoom];
   VtrGetDefaultPrinter(drv, sizeof drv, dev, sizeof dev, prt, sizeof prt);
-  BOOL ok = VtrPrinterSetupHelp(GetActiveWindow(), dev, drv, prt, kPrinterRoom, "winhelp.hlp", help);
+  BOOL ok = VtrPrinterSetupHelp(GetActiveWindow(), dev, drv, prt, kPrinterRoom, "winhelp.hlp", help != 0);
   bool stored = KorStoreString(device, dev);
   stored = KorStoreString(driver, drv) && stored;
   stored = KorStoreString(port, prt) && stored;

@@ -399,9 +399,12 @@ void IncDropIncludedItems(HITEM item) {
       // A section goes only when no other selector of its kind remains.
       for (HITEM s = OutlGetFirstChildRaw(include); s; s = OutlGetNextSiblingRaw(s))
         if (s != selector && OutlItemType(s) == OutlItemType(selector)) return;
-      if (lib == ITYP_Constants)
-        any = DropUnder(AppSection(ITYP_SystemConstants), include, 0) | DropUnder(AppSection(ITYP_UserConstants), include, 0);
-      else
+      if (lib == ITYP_Constants) {
+        // Both sections are cleared, so neither call may be skipped.
+        BOOL system = DropUnder(AppSection(ITYP_SystemConstants), include, 0);
+        BOOL user = DropUnder(AppSection(ITYP_UserConstants), include, 0);
+        any = system || user;
+      } else
         any = DropUnder(AppSection(lib), include, 0);
     }
   } else {
