@@ -63,7 +63,7 @@ TEST(Template, DialogHeader) {
   ASSERT_GT(b.size(), (size_t)dtMenuName);
   EXPECT_EQ(GetDword(b.data(), dtStyle),
             (DWORD)(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT));
-  EXPECT_EQ(b[dtItemCount], 15);
+  EXPECT_EQ(b[dtItemCount], 17);
   EXPECT_EQ(GetWord(b.data(), dtX), 10);
   EXPECT_EQ(GetWord(b.data(), dtY), 20);
   EXPECT_EQ(GetWord(b.data(), dtCX), 180);
@@ -98,6 +98,9 @@ TEST(Template, DialogControls) {
     {"LISTBOX", "\x83", IDC_LIST, kChild | LBS_NOTIFY | WS_BORDER | WS_VSCROLL | LBS_SORT,
      4, 40, 60, 40, ""},
     {"COMBOBOX", "\x85", IDC_COMBO, kChild | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 40, 60, 50, ""},
+    {"COMBOBOX drop-down keeps its edit field", "\x85", IDC_COMBO + 20,
+     kChild | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL, 70, 40, 60, 50, ""},
+    {"COMBOBOX without a kind is simple", "\x85", IDC_COMBO + 21, kChild | WS_TABSTOP | CBS_SIMPLE, 70, 40, 60, 50, ""},
     {"SCROLLBAR", "\x84", IDC_SCROLL, kChild | SBS_VERT, 140, 40, 10, 50, ""},
     {"CHECKBOX", "\x80", IDC_CHECK, kChild | BS_CHECKBOX | WS_TABSTOP, 4, 84, 50, 10, "&Check"},
     {"RADIOBUTTON without tab stop", "\x80", IDC_RADIO, kChild | BS_RADIOBUTTON, 60, 84, 50, 10, "&Radio"},

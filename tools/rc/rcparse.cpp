@@ -392,6 +392,9 @@ static void ParseControl(RcLexer& lx, const RcToken& kw, std::vector<BYTE>& item
       if (Accept(lx, ",")) ParseStyle(lx, set, clear);
     }
   }
+  // A combo box's kind is a two-bit field: a kind given in the statement replaces the default
+  // simple kind instead of being or-ed into it (simple | drop-down would read as a drop-down list).
+  if (cls.size() == 1 && cls[0] == 0x85 && !IsKw(kw, "CONTROL") && (set & 3)) style &= ~(DWORD)3;
   style = (style | set) & ~clear;
   Put16(items, x);
   Put16(items, y);
