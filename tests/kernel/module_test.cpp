@@ -38,6 +38,28 @@ TEST_F(Modules, LoadByDosNameAndFindProcedures) {
   EXPECT_FALSE(FreeLibrary(h));
 }
 
+// A library's LibMain runs on each load into the module table, not on a counted second load;
+// a FALSE answer fails the load and leaves no module behind.
+TEST_F(Modules, LibMainRunsOncePerLoadAndCanRefuseIt) {
+  setenv("FDXKTEST_LIBMAIN", "0", 1);
+  HINSTANCE h = LoadLibrary("FDXKTEST");
+  ASSERT_GE(h, 32);
+  EXPECT_STREQ(getenv("FDXKTEST_LIBMAIN"), "1");
+  EXPECT_EQ(LoadLibrary("FDXKTEST"), h);
+  EXPECT_STREQ(getenv("FDXKTEST_LIBMAIN"), "1");
+  EXPECT_TRUE(FreeLibrary(h));
+  EXPECT_TRUE(FreeLibrary(h));
+  setenv("FDXKTEST_REFUSE", "1", 1);
+  EXPECT_EQ(LoadLibrary("FDXKTEST"), 20);
+  EXPECT_STREQ(getenv("FDXKTEST_LIBMAIN"), "2");
+  EXPECT_EQ(GetModuleHandle("FDXKTEST"), 0);
+  unsetenv("FDXKTEST_REFUSE");
+  h = LoadLibrary("FDXKTEST");
+  ASSERT_GE(h, 32);
+  EXPECT_STREQ(getenv("FDXKTEST_LIBMAIN"), "3");
+  EXPECT_TRUE(FreeLibrary(h));
+}
+
 TEST_F(Modules, MissingLibrariesReturnErrorCodes) {
   EXPECT_EQ(LoadLibrary("NOSUCHLIB.DLL"), 2);
   EXPECT_EQ(LoadLibrary(""), 2);

@@ -3,6 +3,8 @@
 // windows, with inputs read from their variables; the tests read the text and PDF the engine
 // writes, the application messages that arrive, the error codes and boxes, and the report
 // records left.
+#include <dlfcn.h>
+
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -485,6 +487,11 @@ TEST_F(ReportRunTest, LocalInputsAreReadOnlyWhileTheirFunctionRuns) {
 // Without the engine beside the program or on its library path every report built-in fails with
 // "Cannot load Report DLLs" and code 1.
 TEST_F(ReportRunTest, AMissingEngineIsReported) {
+  // The engine is never unloaded: once an earlier test of this program loaded it, it is found.
+  if (void* loaded = dlopen("libplovr20.so", RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(loaded);
+    GTEST_SKIP() << "the report engine was loaded by an earlier test of this program";
+  }
   unsetenv("FORMIDEX_LIBPATH");
   OwnerForm();
   HITEM created = Var(ITYP_NumberVar, "nCreated"), createErr = Var(ITYP_NumberVar, "nCreateErr");

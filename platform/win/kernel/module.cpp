@@ -271,6 +271,12 @@ HINSTANCE LoadLibrary(LPCSTR lpLibFileName) {
     struct link_map* lm = nullptr;
     m->path = (dlinfo(dl, RTLD_DI_LINKMAP, &lm) == 0 && lm && lm->l_name) ? lm->l_name : c;
     AddLibraryTable(m);
+    // A library's LibMain runs once per load into this module table; a FALSE answer fails the load.
+    using LibMainProc = BOOL (*)(HINSTANCE);
+    if (auto init = (LibMainProc)dlsym(dl, "LibMain"); init && !init(m->h)) {
+      FreeLibrary(m->h);
+      return 20;
+    }
     return m->h;
   }
   return fExists ? 11 : 2;

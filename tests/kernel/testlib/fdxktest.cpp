@@ -1,6 +1,8 @@
 // A small shared library that the kernel tests load by name: plain C functions with mixed
 // argument types for the external-call helper, and an export table with ordinals.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "platform/win/kernel/kernel.h"
 
@@ -26,6 +28,14 @@ char* FdxkShout(char* s) {
 }
 
 float FdxkHalf(float f) { return f / 2; }
+
+// Counts its calls in the environment (which outlives an unload) and refuses the load while
+// FDXKTEST_REFUSE is set.
+BOOL LibMain(HINSTANCE) {
+  const char* n = getenv("FDXKTEST_LIBMAIN");
+  setenv("FDXKTEST_LIBMAIN", std::to_string((n ? atoi(n) : 0) + 1).c_str(), 1);
+  return getenv("FDXKTEST_REFUSE") == nullptr;
+}
 
 const KrnExport* FdxGetExports(int* pnEntries) {
   static const KrnExport kTable[] = {
