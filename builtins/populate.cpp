@@ -128,10 +128,15 @@ BOOL SqlDefineAutoBuffers(SqlCursorSlot* s) {
   return any || !s->into.empty();
 }
 
-// The text of entry i of the automatic INTO list, cut at the last byte of its area.
+// The text of entry i of the automatic INTO list in the row just fetched, cut at the last byte
+// of its area; a long column has no area and is read whole.
 std::string EntryText(const SqlCursorSlot* s, size_t i) {
   const SqlVarEntry& e = s->into[i];
-  if (e.longString) return "";
+  if (e.longString) {
+    std::string text;
+    if (!SqlReadLongColumn(s->cursor, (WORD)(i + 1), &text)) text.clear();
+    return text;
+  }
   const char* p = (const char*)s->intoBuffer.data() + e.offset;
   size_t area = std::min<size_t>(e.size, kSelectMax);
   return std::string(p, strnlen(p, area ? area - 1 : 0));

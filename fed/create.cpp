@@ -416,7 +416,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   HWND frame = 0;
   HWND createParent = mdiChild ? mdiClient : parent;
   WobCreateParams frameParams = {kObjAccFrame, params.flags, &ref};
-  if ((kind == kObjForm || kind == kObjDialog) && WobAccessoriesEnabled(outline, item)) {
+  if ((kind == kObjForm || kind == kObjTable || kind == kObjDialog) && WobAccessoriesEnabled(outline, item)) {
     DWORD fs = style & ~(WS_VSCROLL | WS_HSCROLL);
     if (mdiChild) {
       MDICREATESTRUCT mcs = {"Fdx:AccFrame", "", inst, x, y, cx, cy, fs & ~WS_MAXIMIZE, (LPARAM)&frameParams};

@@ -372,10 +372,11 @@ void WobTableRowMarkHook(HWND, HDC hdc, WORD, WORD rowFlags, RECT* rect) {
   RestoreDC(hdc, saved);
 }
 
-int WobRowChangeHook(HWND table, int oldColumn, int oldRow, int, int newRow) {
+int WobRowChangeHook(HWND table, int oldColumn, int oldRow, int newColumn, int newRow) {
   LONG entered = newRow == -1 ? (LONG)(short)0x8000 : newRow;
-  if (oldColumn != 0 || oldRow == -1) {
-    HWND column = oldColumn > 0 ? GetDlgItem(table, oldColumn) : 0;
+  if (oldColumn != 0 || newColumn != 0 || oldRow == -1) {
+    // The cell entered becomes the pending field; the one pending before is validated now.
+    HWND column = newColumn > 0 ? GetDlgItem(table, newColumn) : 0;
     if (column) return FedValidateOnFocus(column, entered);
     return FedValidatePending(table, TRUE);
   }

@@ -558,11 +558,9 @@ BOOL SqlExecuteCursor(int hSql, BOOL noReport) {
   return TRUE;
 }
 
-namespace {
-
 // The whole value of a column of the fetched row through the long-data calls: at once when
 // short, else in pieces with the input message made large enough for one.
-bool ReadLongColumn(WORD cursor, WORD column, std::string* text) {
+bool SqlReadLongColumn(WORD cursor, WORD column, std::string* text) {
   DWORD length = 0;
   text->clear();
   if (!DbcGetLongLength(cursor, column, &length)) return false;
@@ -584,8 +582,6 @@ bool ReadLongColumn(WORD cursor, WORD column, std::string* text) {
   text->resize(std::min<size_t>(got, text->size()));
   return ok;
 }
-
-}  // namespace
 
 BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning) {
   *fetchCode = dorFetchEnd;
@@ -616,7 +612,7 @@ BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning) {
     WORD column = (WORD)(i + 1);
     if (e.longString) {
       std::string text;
-      if (!ReadLongColumn(s->cursor, column, &text)) ok = false;
+      if (!SqlReadLongColumn(s->cursor, column, &text)) ok = false;
       HSTRING h = SqlNewString(text.data(), text.size());
       if (h) made.push_back(h);
       SetDword(v, 0, h);
@@ -633,7 +629,7 @@ BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning) {
       case RDC_STRING: {
         HSTRING h = 0;
         std::string whole;
-        if (status == dorStatusTruncated && ReadLongColumn(s->cursor, column, &whole)) {
+        if (status == dorStatusTruncated && SqlReadLongColumn(s->cursor, column, &whole)) {
           // A value longer than the receive buffer comes whole: a String is not cut at 255.
           h = SqlNewString(whole.data(), whole.size());
         } else {

@@ -159,6 +159,8 @@ BOOL SqlExecuteCursor(int hSql, BOOL noReport);
 // error functions and the SQL Error dialog), compiled, its failures reported.
 BOOL SqlPrepare(int hSql, const char* text);
 BOOL SqlFetchIntoVars(int hSql, int* fetchCode, BOOL noPositioning);
+// The whole text of a column of the row just fetched, through the long-data reads.
+bool SqlReadLongColumn(WORD cursor, WORD column, std::string* text);
 // An immediate statement on a hidden cursor (with the current form's context when asked).
 BOOL SqlImmediateRun(const char* text, int* hSql, BOOL withContext);
 // The slot's context from the current form window (FALSE when there is none), and its end.

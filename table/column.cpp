@@ -80,7 +80,10 @@ LRESULT COLUMNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND table = GetParent(hwnd);
   TblInstance* p = TblInst(table);
   int index = IndexOf(hwnd);
-  if (!p || index < 0 || index >= p->nColumns) return DefWindowProc(hwnd, msg, wParam, lParam);
+  // A column being added is made before it is counted (and given up uncounted when the addition
+  // fails): its creation and its end still go to the hook, which keeps the owner's record of it.
+  bool uncounted = p && index == p->nColumns && (msg == WM_NCCREATE || msg == WM_NCDESTROY);
+  if (!p || index < 0 || (index >= p->nColumns && !uncounted)) return DefWindowProc(hwnd, msg, wParam, lParam);
   BOOL active = (p->wFlags1 & F1_Active) != 0;
   if (auto hook =
           TblHook<TBLMESSAGEHOOK>(p, active ? TBL_HookActiveMessage : TBL_HookInactiveMessage)) {
@@ -88,6 +91,7 @@ LRESULT COLUMNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hook(&result, hwnd, msg, wParam, lParam)) return result;
     if (!IsWindow(hwnd) || !(p = TblInst(table))) return 0;
   }
+  if (uncounted) return DefWindowProc(hwnd, msg, wParam, lParam);
   int id = TBL_ColumnIdBase + index;
   TblColumn& c = TblColumns(p)[index];
   // A column window can be driven like the edit control of its focus cell: keys, the mouse,

@@ -17,7 +17,8 @@
 # gallery there with its File menu and the nested Recent popup opened by keys
 # (fdxexec40-gallery-menu.input), and
 # samples/browser.apt on a scratch copy of samples/table.apt with a column found, flagged, copied
-# into a new table and the outline saved under a new name (fdxexec40-browser.input).
+# into a new table and the outline saved under a new name (fdxexec40-browser.input), and
+# samples/table.apt there with its background fill run to its end (fdxexec40-table.input).
 # A test (tests/programs) runs it into a scratch folder and compares the pictures with those in
 # docs/, so that they never fall behind what the build draws.
 # Usage: tools/screenshots.sh [BUILD-DIR [OUT-DIR]]   (defaults: build, docs/screenshots)
@@ -70,10 +71,13 @@ export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work
 cp "$root/samples/table.apt" "$work/table.apt" || exit 1
 (cd "$work" && "$engine" --replay "$root/docs/screenshots/fdxexec40-browser.input" \
   --screenshot "$out/fdxexec40-browser.png" --exit-after 3500 "$root/samples/browser.apt" >/dev/null) || exit 1
+mkdir -p "$work/data" || exit 1
+(cd "$root/samples" && XDG_DATA_HOME="$work/data" "$engine" --replay "$root/docs/screenshots/fdxexec40-table.input" \
+  --screenshot "$out/fdxexec40-table.png" --exit-after 1600000 table.apt >/dev/null) || exit 1
 echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/fdxide-outline.png" \
   "$out/fdxide-preferences.png $out/fdxide-editing.png $out/fdxide-options.png" \
   "$out/fdxide-clipboard.png $out/fdxide-change.png $out/fdxide-chooser.png" \
   "$out/formdemo-gallery.png $out/fdxide-forms-run.png $out/fdxide-mdi-run.png" \
   "$out/fdxexec40-forms.png $out/fdxexec40-mdi.png $out/fdxexec40-windows.png" \
   "$out/fdxexec40-gallery-menu.png" \
-  "$out/fdxexec40-browser.png"
+  "$out/fdxexec40-browser.png $out/fdxexec40-table.png"

@@ -12,6 +12,14 @@
 namespace {
 
 UnattendedRun* g_run;
+long g_exitLeft;   // of --exit-after past the timer that runs: a timer waits 65,535 ms at most
+
+// The next stretch of --exit-after.
+UINT ExitStretch() {
+  UINT ms = (UINT)(g_exitLeft > 0xFFFF ? 0xFFFF : g_exitLeft);
+  g_exitLeft -= ms;
+  return ms;
+}
 
 void UpdateTopLevelWindows() {
   EnumWindows([](HWND h, LPARAM) -> BOOL {
@@ -23,6 +31,10 @@ void UpdateTopLevelWindows() {
 // The --exit-after timer: the picture is taken as the screen is, then the program is closed.
 void ExitAfterTimer(HWND, UINT, UINT id, DWORD) {
   KillTimer(0, id);
+  if (g_exitLeft > 0) {
+    SetTimer(0, 0, ExitStretch(), ExitAfterTimer);
+    return;
+  }
   UnattendedRun* run = g_run;
   if (!run) return;
   if (run->shot) {
@@ -79,8 +91,10 @@ bool UnattendedStart(UnattendedRun& run, const char* backEnd) {
     fprintf(stderr, "%s: cannot write %s\n", run.program, run.inputLog);
     return false;
   }
-  if (run.exitAfter >= 0)
-    SetTimer(0, 0, (UINT)(run.exitAfter > 0xFFFF ? 0xFFFF : run.exitAfter), ExitAfterTimer);
+  if (run.exitAfter >= 0) {
+    g_exitLeft = run.exitAfter;
+    SetTimer(0, 0, ExitStretch(), ExitAfterTimer);
+  }
   if (run.replay) SetTimer(0, 0, 1, ReplayTimer);
   return true;
 }

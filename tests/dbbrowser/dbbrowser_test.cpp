@@ -96,7 +96,7 @@ std::vector<std::string> Rows(HWND table) {
   int columns = (int)SendMessage(table, TBL_GetColumnCount, 0, 0);
   for (int r = 0; r <= last; r++) {
     std::string row;
-    for (int c = 0; c < columns; c++) row += (c ? "|" : "") + TstTableCellText(table, r, c);
+    for (int c = 0; c < columns; c++) row += (c ? "|" : "") + TstTableCellText(table, r, c, 1024);
     rows.push_back(row);
   }
   return rows;
@@ -241,6 +241,14 @@ TEST_P(Browser, TypedStatementsRunWithoutTheirSemicolonAndASelectFillsTheResultT
   // A catalog command shows its rows like a SELECT.
   TypeAndRun("catalog column tbname=dbb_t select colname, coltype, length, nulls");
   EXPECT_EQ(Rows(result), (std::vector<std::string>{"id|INTEGER|4|N", "name|VARCHAR|20|Y"}));
+  // A long column shows whole, past the 255 bytes of a select buffer.
+  if (!isPg) {
+    TypeAndRun("drop table if exists dbb_long");
+    TypeAndRun("create table dbb_long (id integer, note long varchar)");
+    TypeAndRun("insert into dbb_long values (1, replace(hex(zeroblob(200)), '0', 'y') || 'z')");
+    TypeAndRun("select note, id from dbb_long");
+    EXPECT_EQ(Rows(result), std::vector<std::string>{std::string(400, 'y') + "z|1"});
+  }
 }
 
 TEST_P(Browser, ClosingAndReopeningKeepsTheConnectionWithoutAsking) {

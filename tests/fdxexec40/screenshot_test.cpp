@@ -24,6 +24,7 @@
 #include "platform/win/user/user.h"
 #include "tests/display/pngread.h"
 #include "tests/fdxexec40/runprogram.h"
+#include "tests/sqlrt/sqlite_rows.h"
 
 namespace {
 
@@ -47,9 +48,10 @@ class Exec40Screenshot : public ::testing::Test {
     return RunProgram(dir, kEngine, args, path ? path : "/usr/bin:/bin", &err);
   }
   // Runs the sample with the replay and reads the picture.
-  void Shoot(const char* sample, const char* input, Png* png, const std::string& folder = kSamples) {
+  void Shoot(const char* sample, const char* input, Png* png, const std::string& folder = kSamples,
+             const char* exitAfter = "3000") {
     std::string shot = dir + "/shot.png";
-    ASSERT_EQ(Run({"--replay", kInputs + input, "--screenshot", shot, "--exit-after", "3000", folder + sample}), 0)
+    ASSERT_EQ(Run({"--replay", kInputs + input, "--screenshot", shot, "--exit-after", exitAfter, folder + sample}), 0)
         << err;
     ASSERT_TRUE(ReadPng(shot, png));
     ASSERT_EQ(png->cx, 1024);
@@ -124,6 +126,26 @@ TEST_F(Exec40Screenshot, SixWindowsCascadedByTheReplayedClick) {
   for (int x = 100; x < 200; x++)
     for (int y = 188; y < 200; y++) ink += png.At(x, y) == RGB(0, 0, 0);
   EXPECT_GT(ink, 20);
+}
+
+// The table sample: start-up makes its 10,000 orders in SQLite and the table shows the first
+// 6,000; the replayed click on Background fills it again, a row each 250 ms of the virtual
+// clock, and 25 minutes on KOM_FetchDone has put "every row fetched" into the table's caption.
+TEST_F(Exec40Screenshot, TableFilledInTheBackgroundTellsItsEnd) {
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  Png png;
+  Shoot("table.apt", "fdxexec40-table.input", &png, kSamples, "1600000");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(SqliteRows(dir + "/formidex/ORDERS.db", "SELECT count(*), max(id) FROM orders"),
+            std::vector<std::string>{"10000|10000"});
+  auto ink = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int x = x0; x < x1; x++)
+      for (int y = y0; y < y1; y++) n += png.At(x, y) == RGB(0, 0, 0);
+    return n;
+  };
+  EXPECT_GT(ink(24, 4, 730, 22), 400);
+  EXPECT_GT(ink(24, 48, 340, 62), 40);   // the first order's row
 }
 
 // The outline browser on a copy of samples/table.apt: the replay finds colCustomer, turns flag 1

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "appfile/textread.h"
+#include "compiler/ctlids.h"
 #include "fed/colors.h"
 #include "fed/designops.h"
 #include "fed/printform.h"
@@ -285,6 +286,37 @@ TEST_F(LiveTable, TheTableIsAnEngineObjectWithItsColumnsBound) {
   EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookNotify, 0), (LRESULT)KrnProc(WobTableNotifyHook));
   EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookActiveMessage, 0), (LRESULT)KrnProc(FedCommonWndHook));
   EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookEditorMessage, 0), (LRESULT)KrnProc(FedTableEditHook));
+}
+
+// A table window whose item enables accessories is the client pane of a frame that carries its
+// caption, a status bar and its tool bar with the tool bar's controls; the table starts below
+// the tool bar.
+TEST_F(LiveTable, ATableWithAccessoriesIsTheClientPaneOfItsFrame) {
+  HITEM t = Table({"A"});
+  Set(t, ITYP_WindowTitle, "Orders");
+  Set(t, ITYP_AccesoriesEnabledNo, "Yes");
+  HITEM tools = OutlFindChild(t, ITYP_FormToolBar, FALSE);
+  ASSERT_TRUE(tools);
+  Child(tools, ITYP_PushButton, "pbTool");
+  ASSERT_TRUE(CmpAssignControlIds(t));
+  HWND table = Make(t);
+  ASSERT_TRUE(IsWindow(table));
+  ASSERT_TRUE(WobIsClientPane(table));
+  HWND frame = GetParent(table);
+  EXPECT_EQ(WobGetObjType(frame), kObjAccFrame);
+  EXPECT_EQ(TstWindowText(frame), "Orders");
+  HWND bar = GetDlgItem(frame, kIdToolBar);
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  EXPECT_TRUE(GetWindow(bar, GW_CHILD));
+  EXPECT_TRUE(GetDlgItem(frame, kIdStatusBar));
+  RECT rb, rt;
+  WobGetRectInParent(bar, &rb);
+  WobGetRectInParent(table, &rt);
+  EXPECT_EQ(rt.top, rb.bottom - GetSystemMetrics(SM_CYBORDER));
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 1);
+  DestroyWindow(frame);
+  EXPECT_FALSE(IsWindow(table));
 }
 
 TEST_F(LiveTable, NotificationsPostEventsToTheColumnThenTheTable) {

@@ -8,14 +8,13 @@
 #include "platform/win/user/user.h"
 #include "table/table.h"
 
-inline std::string TstTableCellText(HWND table, int row, int column) {
-  constexpr WORD kRoom = 256;
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kRoom);
+inline std::string TstTableCellText(HWND table, int row, int column, WORD room = 256) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, room);
   char* p = (char*)GlobalLock(h);
   FARPTR fp = NativeToFar(p);
-  WORD rec[5] = {(WORD)row, (WORD)column, LOWORD(fp), HIWORD(fp), kRoom};
+  WORD rec[5] = {(WORD)row, (WORD)column, LOWORD(fp), HIWORD(fp), room};
   SendMessage(table, TBL_GetRowCellText, 0, (LPARAM)rec);
-  std::string text(p, strnlen(p, kRoom));
+  std::string text(p, strnlen(p, room));
   GlobalUnlock(h);
   GlobalFree(h);
   return text;

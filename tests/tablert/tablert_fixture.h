@@ -35,6 +35,7 @@ class TableRunTest : public WindowRunTest {
       ASSERT_TRUE(TblRegisterTableClasses(KrnProgramInstance(), 0));
     }
     WobSetTableKindTest(TableKind);
+    RunSetRoutingHooks(WobRoutingHooks());   // as the programs route messages
     hSql = Var(ITYP_SqlHandleVar, "hSql");
     hTbl = Var(ITYP_WindowVar, "hTbl");
     ok = Var(ITYP_NumberVar, "nOk");
@@ -42,6 +43,7 @@ class TableRunTest : public WindowRunTest {
   void TearDown() override {
     WindowRunTest::TearDown();
     WobSetTableKindTest(nullptr);
+    RunSetRoutingHooks(nullptr);
     DorSetErrorFile("");
     DbcExit();
     unsetenv("XDG_DATA_HOME");
@@ -61,6 +63,13 @@ class TableRunTest : public WindowRunTest {
              std::to_string(i) + " * 1.5);";
     sql += "COMMIT;";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  // Statements run on ORDERS by SQLite itself (after Orders has made it).
+  void Exec(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/formidex/ORDERS.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
   }
   std::vector<std::string> Rows(const char* sql) { return SqliteRows(dir + "/formidex/ORDERS.db", sql); }
@@ -89,13 +98,13 @@ class TableRunTest : public WindowRunTest {
   }
   HWND Tbl() { return Handle(hTbl); }
   // Every row the table holds, its cells joined by "|" in column order.
-  std::vector<std::string> Shown(HWND table) {
+  std::vector<std::string> Shown(HWND table, WORD room = 256) {
     std::vector<std::string> rows;
     int columns = (int)SendMessage(table, TBL_GetColumnCount, 0, 0);
     LONG last = (SHORT)SendMessage(table, TBL_GetLastRow, 0, 0);
     for (LONG r = 0; r <= last; r++) {
       std::string row;
-      for (int c = 0; c < columns; c++) row += std::string(c ? "|" : "") + TstTableCellText(table, (int)r, c);
+      for (int c = 0; c < columns; c++) row += std::string(c ? "|" : "") + TstTableCellText(table, (int)r, c, room);
       rows.push_back(row);
     }
     return rows;

@@ -56,6 +56,69 @@ TEST_F(TableRunTest, AutomaticColumnsAndAnEmptyFill) {
   EXPECT_TRUE(Shown(Handle(hOther)).empty());
 }
 
+// A long column of a SELECT without INTO comes whole into its automatic column and into a
+// list's lines, read with the long-data reads past the 255 bytes of a select buffer; a null
+// one is empty.
+TEST_F(TableRunTest, LongColumnsComeWholeIntoAutomaticColumnsAndLists) {
+  Orders(1);
+  Exec("CREATE TABLE notes (id INTEGER, body LONG VARCHAR);"
+       "INSERT INTO notes VALUES (1, 'short'), (2, NULL), (3, replace(hex(zeroblob(300)), '0', 'x') || 'end');");
+  Window(ITYP_TableWindow, "tblOrders");
+  HITEM f = Window(ITYP_FormWindow, "frmList");
+  Child(f, ITYP_ListBox, "lbNotes");
+  HITEM hForm = Var(ITYP_WindowVar, "hForm");
+  OnWindow(f, "KOM_Create", {{0, SET, "nOk = nOk + KorListPopulate(lbNotes, hSql, 'SELECT body, id FROM notes ORDER BY id')"}});
+  Startup({{0, SET, "nOk = nOk + KorTblPopulate(hTbl, hSql, 'SELECT id, body FROM notes ORDER BY id', TBL_FillAll)"},
+           {0, SET, "hForm = KorCreateWindow(frmList, hWndNULL)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(ok), "3");
+  EXPECT_EQ(Shown(Tbl(), 1024), Rows("SELECT id, ifnull(body, '') FROM notes ORDER BY id"));
+  HWND list = GetWindow(Handle(hForm), GW_CHILD);
+  while (list && RunObjType(list) != RUN_OBJ_LISTBOX) list = GetWindow(list, GW_HWNDNEXT);
+  ASSERT_TRUE(list);
+  std::vector<std::string> lines;
+  for (int i = 0; i < (int)SendMessage(list, LB_GETCOUNT, 0, 0); i++) {
+    std::string line((size_t)SendMessage(list, LB_GETTEXTLEN, (WPARAM)i, 0) + 1, 0);
+    SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)line.data());
+    lines.push_back(line.c_str());
+  }
+  EXPECT_EQ(lines, Rows("SELECT ifnull(body, '') || char(9) || id FROM notes ORDER BY id"));
+}
+
+// The columns a SELECT without INTO makes while the application runs are the engine's columns:
+// the user's edit of a cell is validated by the table's KOM_Validate action with hWndItem the
+// column, and the column's cells take a text colour.
+TEST_F(TableRunTest, ColumnsMadeAtRunTimeAreTheEnginesColumns) {
+  Orders(3);
+  HITEM t = Window(ITYP_TableWindow, "tblOrders");
+  HITEM hCol = Var(ITYP_WindowVar, "hCol");
+  HITEM colored = Var(ITYP_NumberVar, "nColored");
+  OnWindow(t, "KOM_Validate", {{0, SET, "hCol = hWndItem"},
+                               {0, SET, "nColored = KorTblSetCellTextColor(hWndItem, COLOR_Red, FALSE)"},
+                               {0, ITYP_ReturnStmt, "VALIDATE_Ok"}});
+  Startup({{0, SET, "nOk = nOk + KorTblPopulate(hTbl, hSql, 'SELECT id, customer FROM orders ORDER BY id', TBL_FillAll)"}});
+  Run();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Number(ok), "2");
+  HWND column = (HWND)SendMessage(Tbl(), TBL_GetColumnWindow, 1, 0);
+  ASSERT_TRUE(column);
+  EXPECT_EQ(RunObjType(column), RUN_OBJ_COLUMN);
+  // The user types into the customer cell of the first row, then moves to the next row.
+  WORD cell[4] = {0, (WORD)column, 0, 0};
+  ASSERT_TRUE(SendMessage(Tbl(), TBL_SetFocusCell, 0, (LPARAM)cell));
+  TstPump();
+  TstType("X");
+  WORD next[4] = {1, (WORD)column, 0, 0};
+  EXPECT_TRUE(SendMessage(Tbl(), TBL_SetFocusCell, 0, (LPARAM)next));
+  TstPump();
+  EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+  EXPECT_EQ(Handle(hCol), column);
+  EXPECT_EQ(Number(colored), "1");
+  SendMessage(Tbl(), TBL_SetContextRow, 0, 0);
+  EXPECT_EQ(SendMessage(column, TBL_GetCellColour, 0, 0), 0x0000FF);
+}
+
 // Columns made in the designer stay when the select list has as many items, and the fill fails
 // when it has another number; KorTblDestroyColumns leaves them.
 TEST_F(TableRunTest, DesignerColumnsKeptByCountAndNotDestroyed) {
@@ -341,6 +404,11 @@ TEST_F(TableRunTest, AListFillsFromASelect) {
   EXPECT_EQ(lines, want);
   SIZE cs = WobFormCharSize(list);
   EXPECT_EQ(SendMessage(list, LB_GETHORIZONTALEXTENT, 0, 0), (15 + 24 + 13) * cs.cx);
+  // A tab stop after each column but the last, in dialog units: four a character.
+  int stops[4] = {};
+  ASSERT_EQ(CtlListTabStops(list, stops, 4), 2);
+  EXPECT_EQ(stops[0], 15 * 4);
+  EXPECT_EQ(stops[1], (15 + 24) * 4);
 }
 
 // Rows narrow to the table's 16 bits: the three special values map, any other keeps its low

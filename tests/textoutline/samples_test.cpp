@@ -263,6 +263,8 @@ class Samples : public TextOutline {
            "SqlPrepare( hEdit, 'UPDATE orders SET customer = :colCustomer, total = :colTotal WHERE id = :colId' )");
     Insert(apply, ITYP_FunctionCall, "KorTblDoUpdates( hWndForm, hEdit, TRUE )");
     Insert(apply, ITYP_FunctionCall, "SqlCommit( hEdit )");
+    // The end of a background fill shows in the caption.
+    OnMessage(table, "KOM_FetchDone", {{ITYP_FunctionCall, "KorSetWindowText( hWndForm, 'Orders: every row fetched' )"}});
     OnMessage(table, "KOM_Destroy", {{ITYP_FunctionCall, "SqlDisconnect( hSql )"}});
 
     HITEM form = Insert(app, ITYP_FormWindow, "frmActions");

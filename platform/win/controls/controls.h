@@ -307,6 +307,11 @@ BOOL TranslateMDISysAccel(HWND hwndClient, const MSG* lpmsg);
 // The window menu the client lists its children in (WM_MDISETMENU changes it).
 HMENU CtlMdiWindowMenu(HWND hwndClient);
 
+// The tab stops a list box was last given by LB_SETTABSTOPS, in its dialog units (the window
+// system has no message that reads them back): their count, -1 for no list box; at most room
+// of them are copied to stops.
+int CtlListTabStops(HWND hwndList, int* stops, int room);
+
 // ---------------------------------------------------------------------------------------------
 // Helpers the controls share, also used by platform/pellix.
 

@@ -30,7 +30,8 @@ struct List {
   int anchor = -1;
   int itemH = 16;
   HFONT font = 0;
-  std::vector<int> tabs;  // pixels
+  std::vector<int> tabs;      // pixels
+  std::vector<int> tabUnits;  // as LB_SETTABSTOPS gave them, in dialog units
   int hExtent = 0, xOffset = 0;
   int colW = 0;        // LB_SETCOLUMNWIDTH of a multi-column list, 0 for the default
   int lastWinH = -1;   // the window height integral height last saw
@@ -532,6 +533,14 @@ void CtlListTrackFromCombo(HWND hwndList) {
   SetCapture(hwndList);
 }
 
+int CtlListTabStops(HWND hwndList, int* stops, int room) {
+  const List* l = g_lists.Get(hwndList);
+  if (!l) return -1;
+  int n = (int)l->tabUnits.size();
+  for (int i = 0; stops && i < n && i < room; i++) stops[i] = l->tabUnits[i];
+  return n;
+}
+
 LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   List* l = g_lists.Get(hwnd);
   if (!l && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -854,6 +863,8 @@ LRESULT CtlListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       int cx = 0, cy = 0;
       CtlDialogBaseUnits(0, &cx, &cy);
       const int* tabs = (const int*)lParam;
+      l->tabUnits.clear();
+      if (tabs) l->tabUnits.assign(tabs, tabs + wParam);
       if (wParam == 1 && tabs) {
         for (int x = 1; x <= 32; x++) l->tabs.push_back(x * tabs[0] * cx / 4);
       } else {
