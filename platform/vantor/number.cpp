@@ -4,6 +4,7 @@
 // Owns no state; every caller of number.h lands here.
 #include "platform/vantor/number.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -1901,39 +1902,37 @@ namespace {
 
 // For each binary exponent e from -26 to 119, 10^s and 10^(s - 1) as the nearest doubles, for
 // s = 14 - floor(e log10 2) (from -21 to 22): a double of that exponent times them has 15 or 16
-// digits before the point, and 14 or 15. s is kept beside them.
+// digits before the point, and 14 or 15. s is kept beside them, and the bits of the least double
+// a of that exponent whose product with 10^s (as it is rounded) reaches 10^15, so that the scale
+// is picked by one compare of a's bits (the rounded product grows with a).
 struct Scale15Table {
-  struct alignas(16) Entry {
-    double p1, p0;
-    long s;
+  struct Entry {
+    uint64_t big;
+    double p[2];
+    int s;
+    // for s and s - 1: the factor that makes the exponent even (1 or 10) in the low byte, and
+    // the exponent byte of a positive value above it
+    uint16_t head[2];
   } e[146];
   constexpr Scale15Table() : e() {
     for (int i = 0; i < 146; i++) {
       int s = 14 - (((i - 26) * 1262611) >> 22);
-      e[i] = {kNearPow10[s + 22], kNearPow10[s + 21], s};
+      double p1 = kNearPow10[s + 22];
+      uint64_t first = (uint64_t)(i - 26 + 1023) << 52, lo = 0, hi = 1ULL << 52;
+      while (lo < hi) {                  // the least fraction at which a x 10^s >= 10^15
+        uint64_t mid = (lo + hi) / 2;
+        if (std::bit_cast<double>(first | mid) * p1 >= 1e15) hi = mid;
+        else lo = mid + 1;
+      }
+      auto head = [](int t) {
+        int odd = t & 1;
+        return (uint16_t)((1 + 9 * odd) | (0x80 + 72 - ((t + odd) >> 1)) << 8);
+      };
+      e[i] = {first + lo, {p1, kNearPow10[s + 21]}, s, {head(s), head(s - 1)}};
     }
   }
 };
 constexpr Scale15Table kScale15;
-
-// a x 10^s for the entry's s, or a x 10^(s - 1) when the first has 16 digits, and that s: side
-// by side and picked without a branch, as which one it is follows the digits.
-NUM_INLINE double Scale15(uint64_t abits, const Scale15Table::Entry& scale, long* s) {
-#if defined(__SSE2__)
-  __m128d a = _mm_castsi128_pd(_mm_set1_epi64x((long long)abits));
-  __m128d p = _mm_mul_pd(a, _mm_load_pd(&scale.p1));
-  __m128d big = _mm_cmpge_sd(p, _mm_set_sd(1e15));
-  *s = scale.s - (_mm_movemask_pd(big) & 1);
-  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(big, _mm_unpackhi_pd(p, p)), _mm_andnot_pd(big, p)));
-#else
-  double a;
-  memcpy(&a, &abits, 8);
-  double p1 = a * scale.p1;
-  bool big = p1 >= 1e15;
-  *s = scale.s - big;
-  return big ? a * scale.p0 : p1;
-#endif
-}
 
 }  // namespace
 
@@ -1941,7 +1940,6 @@ BOOL NumFromDouble(BYTE* r, double d) {
   uint64_t bits;
   memcpy(&bits, &d, 8);
   uint64_t abits = bits & ~(1ULL << 63);
-  bool neg = bits >> 63;
   // At most 15 significant digits, the usual case (a value that was typed or computed in
   // decimals): the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
   // (which is narrower than their spacing), so the shortest, when it reads back as a. D and
@@ -1949,9 +1947,13 @@ BOOL NumFromDouble(BYTE* r, double d) {
   // for powers of two too (their interval is narrower still).
   unsigned slot = (unsigned)(abits >> 52) - (1023 - 26);     // binary exponent + 26
   if (slot < 146) {
-    long s;
+    const Scale15Table::Entry& scale = kScale15.e[slot];
+    long big = abits >= scale.big;
+    long s = scale.s - big;
+    double a;
+    memcpy(&a, &abits, 8);
     // a x 10^s rounded to an integer, in the low bits of u (it is below 2^52) and as a double
-    double u = Scale15(abits, kScale15.e[slot], &s) + 0x1p52;
+    double u = a * scale.p[big] + 0x1p52;
     double y = u - 0x1p52;
     uint64_t c;
     memcpy(&c, &u, 8);
@@ -1962,13 +1964,13 @@ BOOL NumFromDouble(BYTE* r, double d) {
     if (backBits == abits && c < 1000000000000000ULL) {
       // 10^14 <= c < 10^15 and 10^-8 < a < 10^37: one digit more when s is odd, then eight
       // base-100 digits, the first not 0, and the count without the trailing zero ones
-      long odd = s & 1;
-      c *= 1 + 9 * odd;
+      unsigned head = scale.head[big];
+      c *= head & 0xFF;
       uint64_t w = DigitBytesWide(c);
       Store8(r + 2, w);
       Store8(r + 5, w >> 24);            // bytes 5 to 12: the last five digits, then zeros
-      unsigned head = (9 - (__builtin_clzll(w) >> 3)) |
-                      ((neg ? 0 : 0x80) | (72 - ((s + odd) >> 1))) << 8;   // s + odd is even
+      // a negative value clears the sign bit of the exponent byte
+      head = ((head & 0xFF00) ^ ((unsigned)(bits >> 48) & 0x8000)) | (9 - (__builtin_clzll(w) >> 3));
       uint16_t h = (uint16_t)head;
       memcpy(r, &h, 2);
       return TRUE;
