@@ -1884,8 +1884,9 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       Store8(r + 5, 0);
       r[2] = (BYTE)top;                  // overwritten by w when it is 0
       Store8(r + 2 + nine, w);
-      int zeros = w ? __builtin_clzll(w) >> 3 : 8;     // trailing zero digits (w is 0 only after top)
-      unsigned head = (9 + nine - zeros) | ((bits >> 63 ? 0 : 0x80) | ((k >> 1) + 72 + nine)) << 8;
+      int zeros = w ? __builtin_clzll(w) >> 3 : 8;   // trailing zero digits (w is 0 only after top)
+      unsigned head =
+          (9 + nine - zeros) | ((bits >> 63 ? 0 : 0x80) | ((k >> 1) + 72 + nine)) << 8;
       uint16_t h = (uint16_t)head;
       memcpy(r, &h, 2);
       return TRUE;
@@ -1970,7 +1971,8 @@ BOOL NumFromDouble(BYTE* r, double d) {
       Store8(r + 2, w);
       Store8(r + 5, w >> 24);            // bytes 5 to 12: the last five digits, then zeros
       // a negative value clears the sign bit of the exponent byte
-      head = ((head & 0xFF00) ^ ((unsigned)(bits >> 48) & 0x8000)) | (9 - (__builtin_clzll(w) >> 3));
+      head = ((head & 0xFF00) ^ ((unsigned)(bits >> 48) & 0x8000)) |
+             (9 - (__builtin_clzll(w) >> 3));
       uint16_t h = (uint16_t)head;
       memcpy(r, &h, 2);
       return TRUE;
