@@ -1811,26 +1811,33 @@ BOOL FromDoubleSlow(BYTE* r, double d) {
 
 namespace {
 
-// For each binary exponent from -431 to 417, for the search below: k = floor(q log10 2), q the
-// exponent of a double's last bit, g of 10^-k, and the shift j - 2 that lines up a's point.
+// For each binary exponent from -431 to 417, for the search below: g of 10^-k for k =
+// floor(q log10 2), q the exponent of a double's last bit; the shift j - 2 that lines up a's
+// point; the reach of the interval's ends, g's top word x 2^(j - 3); the factor that makes the
+// exponent even (1 or 10); and the exponent byte of a positive value of eight base-100 digits.
 struct SearchTable {
   struct Entry {
-    uint64_t g0, g1;
-    int shift, k;
+    uint64_t g0, g1, reachLow;
+    uint8_t shift, reachHigh, ten;
+    uint16_t head;
   } e[849];
   constexpr SearchTable() : e() {
     for (int i = 0; i < 849; i++) {
       int q = i - 431 - 52;
       int k = (q * 1262611) >> 22;
       const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
-      e[i] = {(uint64_t)p.g, (uint64_t)(p.g >> 64), 128 + q + p.b, k};   // j from 3 to 6
+      int shift = 128 + q + p.b;                      // j - 2, j from 3 to 6
+      u128 reach = (p.g >> 64) << (shift - 1);
+      e[i] = {(uint64_t)p.g, (uint64_t)(p.g >> 64), (uint64_t)reach, (uint8_t)shift,
+              (uint8_t)(reach >> 64), (uint8_t)(1 + 9 * (k & 1)),
+              (uint16_t)((0x80 + (k >> 1) + 72) << 8)};
     }
   }
 };
 constexpr SearchTable kSearch;
 constexpr bool SearchShiftsFit() {
   for (const SearchTable::Entry& e : kSearch.e)
-    if (e.shift < 1 || e.shift > 4) return false;
+    if (e.shift < 1 || e.shift > 4 || e.reachHigh > 7) return false;
   return true;
 }
 static_assert(SearchShiftsFit(), "a's point must line up with a shift of 1 to 4");
@@ -1858,13 +1865,12 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   if (slot < 431 + 418 && frac != 0) {
     uint64_t c = frac | (1ULL << 52);
     const SearchTable::Entry& p = kSearch.e[slot];
-    int k = p.k, sh = p.shift - 1;                     // j - 3, 0 to 3
     // a's point, 4c x 2^j, over 16 (exactly): then its product with g / 2^128 has the integer
     // part in the top word and the fraction's 64 bits below it
     uint64_t x = c << p.shift;
     u128 lo = (u128)x * p.g0;
     u128 m = (u128)x * p.g1 + (uint64_t)(lo >> 64);
-    u128 reach = (u128)p.g1 << (sh & 63);            // 2 units, less than 8 / 2^64 over
+    u128 reach = (u128)p.reachHigh << 64 | p.reachLow;   // 2 units, less than 8 / 2^64 over
     u128 l = m - reach, u = m + reach;
     uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
     uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
@@ -1877,7 +1883,7 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       uint64_t D = (t & pick) | ((mw + (mf > kHalf)) & ~pick);
       // D has 16 or 17 digits (a x 10^-k is at least 2^52); with one more for an odd k, eight
       // or nine base-100 digits: the first, top, may be 0, the next is not
-      D *= 1 + 9 * (k & 1);
+      D *= p.ten;
       uint64_t top = D / 10000000000000000ULL, q8 = D / 100000000;
       uint64_t w = DigitBytesHalves(q8 - top * 100000000, D - q8 * 100000000);
       int nine = top != 0;
@@ -1885,8 +1891,9 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       r[2] = (BYTE)top;                  // overwritten by w when it is 0
       Store8(r + 2 + nine, w);
       int zeros = w ? __builtin_clzll(w) >> 3 : 8;   // trailing zero digits (w is 0 only after top)
-      unsigned head =
-          (9 + nine - zeros) | ((bits >> 63 ? 0 : 0x80) | ((k >> 1) + 72 + nine)) << 8;
+      // a negative value clears the sign bit of the exponent byte
+      unsigned head = ((p.head + (nine << 8)) ^ ((unsigned)(bits >> 48) & 0x8000)) +
+                      (9 + nine - zeros);
       uint16_t h = (uint16_t)head;
       memcpy(r, &h, 2);
       return TRUE;
