@@ -4,6 +4,7 @@
 // Owns no state; every caller of number.h lands here.
 #include "platform/vantor/number.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -161,12 +162,11 @@ NUM_INLINE uint64_t DigitBytes(uint64_t x) {
   return DigitBytes4(q12, q8 - q12 * 10000, q4 - q8 * 10000, x - q4 * 10000);
 }
 
-// The eight base-100 digits of x < 10^16 as bytes, the most significant at the lowest address,
-// in vector lanes: the two halves of eight decimals split into four and then into two by
-// multiplying with reciprocals, lane by lane.
-NUM_INLINE uint64_t DigitBytesWide(uint64_t x) {
+// The eight base-100 digits of hi x 10^8 + lo (hi and lo below 10^8) as bytes, the most
+// significant at the lowest address, in vector lanes: the two halves of eight decimals split into
+// four and then into two by multiplying with reciprocals, lane by lane.
+NUM_INLINE uint64_t DigitBytesHalves(uint64_t hi, uint64_t lo) {
 #if defined(__SSE2__)
-  uint64_t hi = x / 100000000, lo = x - hi * 100000000;
   __m128i v = _mm_set_epi64x((long long)lo, (long long)hi);
   __m128i q = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi64x(3518437209LL)), 45);   // / 10^4
   __m128i r = _mm_sub_epi32(v, _mm_mul_epu32(q, _mm_set1_epi64x(10000)));
@@ -178,8 +178,14 @@ NUM_INLINE uint64_t DigitBytesWide(uint64_t x) {
   __m128i z = _mm_or_si128(q2, _mm_slli_epi32(r2, 16));
   return (uint64_t)_mm_cvtsi128_si64(_mm_packus_epi16(z, z));
 #else
-  return DigitBytes(x);
+  return DigitBytes(hi * 100000000 + lo);
 #endif
+}
+
+// The same for x < 10^16.
+NUM_INLINE uint64_t DigitBytesWide(uint64_t x) {
+  uint64_t hi = x / 100000000;
+  return DigitBytesHalves(hi, x - hi * 100000000);
 }
 
 // The values of the first four and the last four of eight digit bytes (the most significant at
@@ -1253,46 +1259,6 @@ __attribute__((noinline)) bool ShortestDecimal(double a, uint64_t* digits, int* 
   return true;
 }
 
-// The same search for the usual case: a not a power of two (a symmetric interval), and no
-// scaled point with the fraction 0 or a half (where an integer or a tie may lie); FALSE
-// otherwise, for ShortestDecimal to settle. Only a's point is multiplied out (exactly but for
-// its lowest word, which only carries into the fraction); the ends are that product plus or
-// minus 2 units, g x 2^(j - 3), of which the top word of g is taken. So each end, read to 64
-// bits of fraction, lies a little above what is computed here (less than 9 / 2^64 for the upper
-// end, 8 / 2^64 for the lower), and a fraction this close to an integer goes the exact way too.
-// As no scaled point is an integer, an integer then lies in the interval exactly when it is
-// above the lower end's integer part and at most the upper end's.
-NUM_INLINE bool ShortestDecimalFast(uint64_t bits, uint64_t* digits, int* exp10) {
-  const uint64_t kFraction = (1ULL << 52) - 1;
-  uint64_t c = (bits & kFraction) | (1ULL << 52);
-  int q = (int)(bits >> 52) - 1075;
-  int k = (q * 1262611) >> 22;                       // floor(log10 2^q)
-  const Pow10Entry& p = Pow10(-k);
-  int j = 130 + q + p.b;                             // 3 to 6
-  uint64_t g0 = (uint64_t)p.g, g1 = (uint64_t)(p.g >> 64);
-  // a's point, 4c x 2^j, over 16 (exactly): then its product with g / 2^128 has the integer
-  // part in the top word and the fraction's 64 bits below it
-  uint64_t x = c << (j - 2);
-  u128 lo = (u128)x * g0;
-  u128 m = (u128)x * g1 + (uint64_t)(lo >> 64);
-  int sh = j - 3;                                    // 0 to 3
-  u128 reach = (u128)g1 << (sh & 63);                // 2 units, less than 8 / 2^64 over
-  u128 l = m - reach, u = m + reach;
-  uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
-  uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
-  const uint64_t kHalf = 1ULL << 63;
-  if ((lf < 9) | (mf == 0) | (uf + 9 < 10) | (mf == kHalf)) return false;
-  uint64_t t = uw / 10 * 10;                         // the multiple of 10 units at most u
-  bool up = (mf > kHalf) | (mw <= lw);
-  up &= mw + 1 <= uw;
-  // t or the rounded point, by a mask: which one it is follows the digits of each value, so on
-  // a column of distinct values a branch here would often be mispredicted
-  uint64_t pick = 0 - (uint64_t)(t > lw);
-  *digits = (t & pick) | ((mw + up) & ~pick);
-  *exp10 = k;
-  return true;
-}
-
 // Writes the digits D x 10^k that a search for the shortest decimal found: FALSE (r null) at
 // 10^126 or above, zero below 10^-130. Out of line, so that each part keeps to fewer registers.
 __attribute__((noinline)) BOOL PackSearched(BYTE* r, uint64_t D, int k, bool neg) {
@@ -1845,18 +1811,97 @@ BOOL FromDoubleSlow(BYTE* r, double d) {
 
 namespace {
 
-// NumFromDouble's way for a double of more than 15 significant digits (2^-440 <= a < 2^419, not
-// a power of two): out of line, so that the 15-digit way keeps to a few registers.
-__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t abits, bool neg) {
-  uint64_t D;
-  int k;
-  if (!ShortestDecimalFast(abits, &D, &k)) {
-    double d;
-    abits |= (uint64_t)neg << 63;
-    memcpy(&d, &abits, 8);
-    return FromDoubleSlow(r, d);
+// For each binary exponent from -431 to 417, for the search below: g of 10^-k for k =
+// floor(q log10 2), q the exponent of a double's last bit; the shift j - 2 that lines up a's
+// point; the reach of the interval's ends, g's top word x 2^(j - 3); the factor that makes the
+// exponent even (1 or 10); and the exponent byte of a positive value of eight base-100 digits.
+struct SearchTable {
+  struct Entry {
+    uint64_t g0, g1, reachLow;
+    uint8_t shift, reachHigh, ten;
+    uint16_t head;
+  } e[849];
+  constexpr SearchTable() : e() {
+    for (int i = 0; i < 849; i++) {
+      int q = i - 431 - 52;
+      int k = (q * 1262611) >> 22;
+      const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
+      int shift = 128 + q + p.b;                      // j - 2, j from 3 to 6
+      u128 reach = (p.g >> 64) << (shift - 1);
+      e[i] = {(uint64_t)p.g, (uint64_t)(p.g >> 64), (uint64_t)reach, (uint8_t)shift,
+              (uint8_t)(reach >> 64), (uint8_t)(1 + 9 * (k & 1)),
+              (uint16_t)((0x80 + (k >> 1) + 72) << 8)};
+    }
   }
-  return PackSearched(r, D, k, neg);
+};
+constexpr SearchTable kSearch;
+constexpr bool SearchShiftsFit() {
+  for (const SearchTable::Entry& e : kSearch.e)
+    if (e.shift < 1 || e.shift > 4 || e.reachHigh > 7) return false;
+  return true;
+}
+static_assert(SearchShiftsFit(), "a's point must line up with a shift of 1 to 4");
+
+// NumFromDouble's way for a double of more than 15 significant digits, out of line so that the
+// 15-digit way keeps to a few registers: the search for the shortest decimal of a = c x 2^q, for
+// 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check)
+// and a not a power of two (a symmetric interval). It leaves the cases where a scaled point has
+// the fraction 0 or a half (where an integer or a tie may lie) to ShortestDecimal.
+// In units of 10^k the rounding interval is 2^q x 10^-k, from 1 to 10, wide. Only a's point is
+// multiplied out (exactly but for its lowest word, which only carries into the fraction); the ends
+// are that product plus or minus 2 units, g x 2^(j - 3), of which the top word of g is taken. So
+// each end, read to 64 bits of fraction, lies a little above what is computed here (less than
+// 9 / 2^64 for the upper end, 8 / 2^64 for the lower), and a fraction this close to an integer
+// goes the exact way too. As no scaled point is an integer, an integer then lies in the interval
+// exactly when it is above the lower end's integer part and at most the upper end's.
+// The shortest is the multiple of 10 units in the interval, when there is one (there is at most
+// one), else a rounded to the nearest unit. That lies inside: the half width 2^(q-1) x 10^-k is
+// above half a unit (it is half a unit only at q = 0, where a's point is an integer), and a's
+// point is no tie.
+__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
+  const uint64_t kFraction = (1ULL << 52) - 1;
+  uint64_t frac = bits & kFraction;
+  uint64_t slot = ((bits >> 52) & 0x7FF) - (1023 - 431);
+  if (slot < 431 + 418 && frac != 0) {
+    uint64_t c = frac | (1ULL << 52);
+    const SearchTable::Entry& p = kSearch.e[slot];
+    // a's point, 4c x 2^j, over 16 (exactly): then its product with g / 2^128 has the integer
+    // part in the top word and the fraction's 64 bits below it
+    uint64_t x = c << p.shift;
+    u128 lo = (u128)x * p.g0;
+    u128 m = (u128)x * p.g1 + (uint64_t)(lo >> 64);
+    u128 reach = (u128)p.reachHigh << 64 | p.reachLow;   // 2 units, less than 8 / 2^64 over
+    u128 l = m - reach, u = m + reach;
+    uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
+    uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
+    const uint64_t kHalf = 1ULL << 63;
+    if (__builtin_expect((lf >= 9) & ((mf << 1) != 0) & (uf + 9 >= 10), 1)) {
+      uint64_t t = uw / 10 * 10;                     // the multiple of 10 units at most u
+      // t or the rounded point, by a mask: which one it is follows the digits of each value, so
+      // on a column of distinct values a branch here would often be mispredicted
+      uint64_t pick = 0 - (uint64_t)(t > lw);
+      uint64_t D = (t & pick) | ((mw + (mf > kHalf)) & ~pick);
+      // D has 16 or 17 digits (a x 10^-k is at least 2^52); with one more for an odd k, eight
+      // or nine base-100 digits: the first, top, may be 0, the next is not
+      D *= p.ten;
+      uint64_t top = D / 10000000000000000ULL, q8 = D / 100000000;
+      uint64_t w = DigitBytesHalves(q8 - top * 100000000, D - q8 * 100000000);
+      int nine = top != 0;
+      Store8(r + 5, 0);
+      r[2] = (BYTE)top;                  // overwritten by w when it is 0
+      Store8(r + 2 + nine, w);
+      int zeros = w ? __builtin_clzll(w) >> 3 : 8;   // trailing zero digits (w is 0 only after top)
+      // a negative value clears the sign bit of the exponent byte
+      unsigned head = ((p.head + (nine << 8)) ^ ((unsigned)(bits >> 48) & 0x8000)) +
+                      (9 + nine - zeros);
+      uint16_t h = (uint16_t)head;
+      memcpy(r, &h, 2);
+      return TRUE;
+    }
+  }
+  double d;
+  memcpy(&d, &bits, 8);
+  return FromDoubleSlow(r, d);
 }
 
 }  // namespace
@@ -1865,39 +1910,37 @@ namespace {
 
 // For each binary exponent e from -26 to 119, 10^s and 10^(s - 1) as the nearest doubles, for
 // s = 14 - floor(e log10 2) (from -21 to 22): a double of that exponent times them has 15 or 16
-// digits before the point, and 14 or 15. s is kept beside them.
+// digits before the point, and 14 or 15. s is kept beside them, and the bits of the least double
+// a of that exponent whose product with 10^s (as it is rounded) reaches 10^15, so that the scale
+// is picked by one compare of a's bits (the rounded product grows with a).
 struct Scale15Table {
-  struct alignas(16) Entry {
-    double p1, p0;
-    long s;
+  struct Entry {
+    uint64_t big;
+    double p[2];
+    int s;
+    // for s and s - 1: the factor that makes the exponent even (1 or 10) in the low byte, and
+    // the exponent byte of a positive value above it
+    uint16_t head[2];
   } e[146];
   constexpr Scale15Table() : e() {
     for (int i = 0; i < 146; i++) {
       int s = 14 - (((i - 26) * 1262611) >> 22);
-      e[i] = {kNearPow10[s + 22], kNearPow10[s + 21], s};
+      double p1 = kNearPow10[s + 22];
+      uint64_t first = (uint64_t)(i - 26 + 1023) << 52, lo = 0, hi = 1ULL << 52;
+      while (lo < hi) {                  // the least fraction at which a x 10^s >= 10^15
+        uint64_t mid = (lo + hi) / 2;
+        if (std::bit_cast<double>(first | mid) * p1 >= 1e15) hi = mid;
+        else lo = mid + 1;
+      }
+      auto head = [](int t) {
+        int odd = t & 1;
+        return (uint16_t)((1 + 9 * odd) | (0x80 + 72 - ((t + odd) >> 1)) << 8);
+      };
+      e[i] = {first + lo, {p1, kNearPow10[s + 21]}, s, {head(s), head(s - 1)}};
     }
   }
 };
 constexpr Scale15Table kScale15;
-
-// a x 10^s for the entry's s, or a x 10^(s - 1) when the first has 16 digits, and that s: side
-// by side and picked without a branch, as which one it is follows the digits.
-NUM_INLINE double Scale15(uint64_t abits, const Scale15Table::Entry& scale, long* s) {
-#if defined(__SSE2__)
-  __m128d a = _mm_castsi128_pd(_mm_set1_epi64x((long long)abits));
-  __m128d p = _mm_mul_pd(a, _mm_load_pd(&scale.p1));
-  __m128d big = _mm_cmpge_sd(p, _mm_set_sd(1e15));
-  *s = scale.s - (_mm_movemask_pd(big) & 1);
-  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(big, _mm_unpackhi_pd(p, p)), _mm_andnot_pd(big, p)));
-#else
-  double a;
-  memcpy(&a, &abits, 8);
-  double p1 = a * scale.p1;
-  bool big = p1 >= 1e15;
-  *s = scale.s - big;
-  return big ? a * scale.p0 : p1;
-#endif
-}
 
 }  // namespace
 
@@ -1905,7 +1948,6 @@ BOOL NumFromDouble(BYTE* r, double d) {
   uint64_t bits;
   memcpy(&bits, &d, 8);
   uint64_t abits = bits & ~(1ULL << 63);
-  bool neg = bits >> 63;
   // At most 15 significant digits, the usual case (a value that was typed or computed in
   // decimals): the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
   // (which is narrower than their spacing), so the shortest, when it reads back as a. D and
@@ -1913,9 +1955,13 @@ BOOL NumFromDouble(BYTE* r, double d) {
   // for powers of two too (their interval is narrower still).
   unsigned slot = (unsigned)(abits >> 52) - (1023 - 26);     // binary exponent + 26
   if (slot < 146) {
-    long s;
+    const Scale15Table::Entry& scale = kScale15.e[slot];
+    long big = abits >= scale.big;
+    long s = scale.s - big;
+    double a;
+    memcpy(&a, &abits, 8);
     // a x 10^s rounded to an integer, in the low bits of u (it is below 2^52) and as a double
-    double u = Scale15(abits, kScale15.e[slot], &s) + 0x1p52;
+    double u = a * scale.p[big] + 0x1p52;
     double y = u - 0x1p52;
     uint64_t c;
     memcpy(&c, &u, 8);
@@ -1926,23 +1972,20 @@ BOOL NumFromDouble(BYTE* r, double d) {
     if (backBits == abits && c < 1000000000000000ULL) {
       // 10^14 <= c < 10^15 and 10^-8 < a < 10^37: one digit more when s is odd, then eight
       // base-100 digits, the first not 0, and the count without the trailing zero ones
-      long odd = s & 1;
-      c *= 1 + 9 * odd;
+      unsigned head = scale.head[big];
+      c *= head & 0xFF;
       uint64_t w = DigitBytesWide(c);
       Store8(r + 2, w);
       Store8(r + 5, w >> 24);            // bytes 5 to 12: the last five digits, then zeros
-      unsigned head = (9 - (__builtin_clzll(w) >> 3)) |
-                      ((neg ? 0 : 0x80) | (72 - ((s + odd) >> 1))) << 8;   // s + odd is even
+      // a negative value clears the sign bit of the exponent byte
+      head = ((head & 0xFF00) ^ ((unsigned)(bits >> 48) & 0x8000)) |
+             (9 - (__builtin_clzll(w) >> 3));
       uint16_t h = (uint16_t)head;
       memcpy(r, &h, 2);
       return TRUE;
     }
   }
-  int binaryExp = (int)(abits >> 52) - 1023;
-  // 2^-440 <= |d| < 2^419 (the range and a little more) and not a power of two; else the slow way
-  if ((unsigned)(binaryExp + 440) >= 419 + 440 || (abits & ((1ULL << 52) - 1)) == 0)
-    return FromDoubleSlow(r, d);
-  return FromDoubleSearch(r, abits, neg);
+  return FromDoubleSearch(r, bits);
 }
 
 static NUM_INLINE Dec DecFromInt64(int64_t n) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -350,6 +351,20 @@ TEST(NumberConvert, ShortestDoubleAgreesWithTheLibrary) {
     check(d);
     check(std::nextafter(d, 0.0));
     check(std::nextafter(d, INFINITY));
+  }
+  // doubles c x 2^q whose interval has an end, (2c +- 1) x 2^(q - 1), on a whole decimal of the
+  // scale 10^k (k = floor(q log10 2)), so on the boundary of the digits searched for: 5^k divides
+  // 2c +- 1
+  for (int q = 1; q <= 76; q++) {
+    uint64_t m = 1;
+    for (int k = (int)std::floor(q * std::log10(2.0)); k > 0; k--) m *= 5;
+    for (uint64_t r : {(m - 1) / 2, (m + 1) / 2 % m}) {       // 2c + 1 and 2c - 1 divisible
+      uint64_t c = (1ULL << 52) + (r + m - (1ULL << 52) % m) % m;
+      for (int i = 0; i < 40 && c < (1ULL << 53); i++, c += m) {
+        check(std::ldexp((double)c, q));
+        check(std::nextafter(std::ldexp((double)c, q), 0.0));
+      }
+    }
   }
   for (int i = 1; i < 20000; i++) {
     check((double)i);
