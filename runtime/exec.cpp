@@ -447,10 +447,18 @@ void Prepare(Stmt* st) {
 
 // A statement's code evaluated: inline when it is a tree of fast steps alone. With truth, 1 when
 // its value is TRUE.
+// NumIsTrue, with the truth values and other one-digit values told at sight.
+inline bool IsTrue(const BYTE* v) {
+  int n = v[0] & 0x0F;
+  if (n <= 1) return false;
+  if (n == 2 && v[2] <= 99) return v[2] != 0;
+  return NumIsTrue(v);
+}
+
 inline WORD EvaluatePrepared(Stmt* st, BOOL truth, int room) {
   if (RunKeptFast(&st->check, room)) {
     const BYTE* root = RunEvalFast(st->code.data(), &st->check);
-    return truth ? (NumIsTrue(root) ? 1 : 0) : 1;
+    return truth ? (IsTrue(root) ? 1 : 0) : 1;
   }
   return RunEvalKeptExpression(st->code.data(), truth, &st->check);
 }
