@@ -517,6 +517,15 @@ TEST(NumberArith, IntegerSumsAcrossMagnitudes) {
   }
 }
 
+namespace {
+// The value m * 10^k (negated with neg) as an integer in units of 10^low (low <= k).
+__int128 LinedUp(long long m, int k, bool neg, int low) {
+  __int128 v = m;
+  for (int i = low; i < k; i++) v *= 10;
+  return neg ? -v : v;
+}
+}  // namespace
+
 // Sums and differences of values of different magnitudes, with digits after the point too,
 // against the exact sum in a 128-bit integer scaled to the smaller operand's last digit: the
 // stored bytes must be the canonical form of the exact value.
@@ -541,11 +550,7 @@ TEST(NumberArith, SumsAcrossMagnitudesAreExact) {
     if (mb <= 0) mb = 1;
     bool negA = random() & 1, negB = random() & 1, subtract = random() & 1;
     int low = ka < kb ? ka : kb;
-    __int128 a = ma, b = mb;
-    for (int i = low; i < ka; i++) a *= 10;
-    for (int i = low; i < kb; i++) b *= 10;
-    if (negA) a = -a;
-    if (negB) b = -b;
+    __int128 a = LinedUp(ma, ka, negA, low), b = LinedUp(mb, kb, negB, low);
     std::string ta = text(negA ? -(__int128)ma : ma, ka), tb = text(negB ? -(__int128)mb : mb, kb);
     SCOPED_TRACE(ta + (subtract ? " - " : " + ") + tb);
     NUMBER x, y, r, want;
@@ -578,11 +583,7 @@ TEST(NumberArith, ComparisonsFollowTheExactOrder) {
     }
     bool negA = random() & 1, negB = random() & 1;
     int low = ka < kb ? ka : kb;
-    __int128 a = ma, b = mb;
-    for (int i = low; i < ka; i++) a *= 10;
-    for (int i = low; i < kb; i++) b *= 10;
-    if (negA) a = -a;
-    if (negB) b = -b;
+    __int128 a = LinedUp(ma, ka, negA, low), b = LinedUp(mb, kb, negB, low);
     std::string ta = (negA ? "-" : "") + std::to_string(ma) + "e" + std::to_string(ka);
     std::string tb = (negB ? "-" : "") + std::to_string(mb) + "e" + std::to_string(kb);
     SCOPED_TRACE(ta + " <=> " + tb);
