@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "compiler/emit.h"
 #include "outline/attr.h"
@@ -18,7 +15,7 @@
 #include "runtime/exec.h"
 #include "runtime/strheap.h"
 
-RunWalkRegisters g_runWalk = {nullptr, nullptr, nullptr, 0, false};
+RunWalkRegisters g_runWalk = {nullptr, nullptr, nullptr, 0, false, nullptr, -RUN_FRAME_SIZE, 0, 0};
 RunRegisters g_runRegs;
 
 namespace {
@@ -27,6 +24,13 @@ const BYTE*& g_base = g_runWalk.base;   // the code base register
 WORD& g_baseSize = g_runWalk.baseSize;  // its block's size, for the checks of node and value offsets
 BYTE*& g_frame = g_runWalk.frame;
 const BYTE*& g_checkedNode = g_runWalk.checkedNode;
+// The value area: one global block of 20 frames, made on the first evaluation and kept locked
+// (far pointers to its slots pass to external functions); the depth is the offset of the current
+// frame.
+BYTE*& g_area = g_runWalk.area;
+SHORT& g_depth = g_runWalk.depth;
+int& g_catchDepth = g_runWalk.catchDepth;   // the error frames active
+int& g_nodeDepth = g_runWalk.nodeDepth;     // the nesting of RunEvalNode
 }  // namespace
 
 namespace {
@@ -34,16 +38,8 @@ namespace {
 const RunErrorHooks* g_errorHooks = nullptr;
 const RunWindowHooks* g_windowHooks = nullptr;
 CATCHBUF g_errorFrame;
-int g_catchDepth = 0;          // the error frames active
-
-// The value area: one global block of 20 frames, made on the first evaluation and kept locked
-// (far pointers to its slots pass to external functions); the depth is the offset of the current
-// frame.
-BYTE* g_area = nullptr;
-SHORT g_depth = -RUN_FRAME_SIZE;
-int g_nodeDepth = 0;            // the nesting of RunEvalNode
 long g_nodeCount = 0;           // the nodes the running evaluation ran
-constexpr int kMaxNodeDepth = 2000;
+constexpr int kMaxNodeDepth = RUN_MAX_NODE_DEPTH;
 constexpr long kMaxNodes = 1000000;
 
 constexpr int kSlotSlack = 16;
@@ -188,6 +184,11 @@ const RunOpcodeRecord& RunOpcode(BYTE opcode) {
 
 const BYTE* RunCodeBase() { return g_base; }
 int RunDepth() { return g_depth; }
+
+void RunRecursionError() {
+  RunReportError(RUNERR_RECURSION);
+  abort();   // RunReportError always unwinds
+}
 
 void RunBadNode() {
   RunReportError(RUNERR_VARIABLE);
@@ -351,6 +352,8 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   long count = 0;
   if (!v.Visit(root, 1, &check->depth, &count)) return false;
   if (count <= kMaxLaidOut) LayOut(block, root, &check->steps);
+  check->temporaries = temporaries;
+  check->rootSlot = GetWord(block + root, RN_VALUE);
   check->allFast = !check->steps.empty();
   for (const RunStep& s : check->steps) check->allFast = check->allFast && s.fast;
   if (check->allFast) RunFuseFastSteps(block, &check->steps);
@@ -376,22 +379,6 @@ inline void RunSteps(const BYTE* block, const RunStep* s, const RunStep* end) {
 }
 void RunSteps(const BYTE* block, const std::vector<RunStep>& steps) { RunSteps(block, steps.data(), steps.data() + steps.size()); }
 
-// Zeroes the first bytes of a frame: the few slots of most trees as four 16-byte stores (a call
-// of memset costs more than the stores), a larger tree's slots as one run.
-inline void ClearSlots(BYTE* frame, WORD temporaries) {
-#if defined(__SSE2__)
-  if (temporaries <= 64) {
-    __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128((__m128i*)frame, zero);
-    _mm_storeu_si128((__m128i*)(frame + 16), zero);
-    _mm_storeu_si128((__m128i*)(frame + 32), zero);
-    _mm_storeu_si128((__m128i*)(frame + 48), zero);
-    return;
-  }
-#endif
-  memset(frame, 0, temporaries);
-}
-
 // The walk state of one evaluation: entered with its block, the frame one level on with the
 // tree's slots zeroed, and brought back however the evaluation ends (inside an error frame an
 // error unwinds straight through). A nested evaluation inside a handler must not leave the
@@ -411,8 +398,7 @@ struct EnteredBlock {
     g_runWalk.verified = verifiedWalk;
     g_nodeDepth += treeDepth;
     SetDepth(depth + RUN_FRAME_SIZE);
-    // No stale String handle is ever released.
-    ClearSlots(g_frame, temporaries);
+    RunClearSlots(g_frame, temporaries);
   }
   ~EnteredBlock() {
     g_checkedNode = nullptr;
@@ -461,22 +447,10 @@ inline WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck
   return wantTruth ? (RunIsFalse(block + GetWord(block, 1)) ? 0 : 1) : 1;
 }
 
-// EvaluateSteps for a tree of fast steps alone: they read and write nothing of the walk's state
-// but the frame (no handler, no nested evaluation, no truth test), so the frame one level on is
-// all that is entered. The root is the last step's node.
+// EvaluateSteps for a tree of fast steps alone (RunEvalFast).
 inline WORD EvaluateFast(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
-  if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
-  struct FrameBack {
-    BYTE* frame;
-    ~FrameBack() { g_frame = frame; }
-  } back{g_frame};
-  BYTE* frame = g_area + g_depth + RUN_FRAME_SIZE;
-  g_frame = frame;
-  ClearSlots(frame, GetWord(block, 5));
-  const RunStep* s = check->steps.data();
-  const RunStep* end = s + check->steps.size();
-  for (; s < end; s++) s->fast(*s, block);
-  return wantTruth ? (NumIsTrue(frame + GetWord(block + GetWord(block, 1), RN_VALUE)) ? 1 : 0) : 1;
+  const BYTE* root = RunEvalFast(block, check);
+  return wantTruth ? (NumIsTrue(root) ? 1 : 0) : 1;
 }
 
 // A kept block's first evaluation verifies it; one that cannot take the laid-out way (failed,
@@ -495,8 +469,9 @@ __attribute__((noinline)) WORD EvaluateKept(const BYTE* block, BOOL wantTruth, R
 WORD RunEvalExpression(const BYTE* block, BOOL wantTruth) { return Evaluate(block, wantTruth, nullptr); }
 
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check) {
+  if (RunKeptFast(check)) return EvaluateFast(block, wantTruth, check);
   if (check->state == 1 && g_catchDepth > 0 && !check->steps.empty() && g_nodeDepth + check->depth <= kMaxNodeDepth && g_area)
-    return check->allFast ? EvaluateFast(block, wantTruth, check) : EvaluateSteps(block, wantTruth, check);
+    return EvaluateSteps(block, wantTruth, check);
   return EvaluateKept(block, wantTruth, check);
 }
 

@@ -7,6 +7,7 @@
 // (constant expressions, through the hook CmpSetConstantEvaluator installs).
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -119,6 +120,8 @@ struct RunBlockCheck {
   WORD depth = 0;   // the deepest nesting of its tree
   std::vector<RunStep> steps;   // empty when the tree is walked (too large to lay out)
   bool allFast = false;         // every step has its fast form
+  // Read once by the verification: the tree's temporaries and the root's slot.
+  WORD temporaries = 0, rootSlot = 0;
 };
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check);
 void RunEvalNode(const BYTE* node);
@@ -176,6 +179,12 @@ struct RunWalkRegisters {
   const BYTE* checkedNode;
   WORD baseSize;
   bool verified;   // the running block passed its verification: nodes need no checks
+  // The value area and the offset of the current frame in it (-1120 between evaluations), the
+  // error frames active and the nesting of the node walk.
+  BYTE* area;
+  SHORT depth;
+  int catchDepth;
+  int nodeDepth;
 };
 extern RunWalkRegisters g_runWalk;
 // A node or a value outside the block (a damaged block read from a file): 3203, never a read
@@ -199,6 +208,53 @@ inline const BYTE* RunChild(const BYTE* node, int i) {
 
 // A frame slot lies inside its frame; the area has room after the last frame for the widest
 // value (a tagged 13-byte argument) that a slot at a frame's end may hold.
+// The evaluation of a kept tree of fast steps alone, inlined into the statement loop: they read
+// and write nothing of the walk's state but the frame (no handler, no nested evaluation), so the
+// frame one level on is all that is entered, and a guard brings it back on an error. It takes
+// this way inside an error frame, once the value area exists, when the tree's nesting fits.
+// A tree of fast steps alone was verified and evaluated once, so the value area exists.
+// RunFastRoom is the nesting such a tree may have now: -1 outside an error frame. It stands
+// between two statements of a block (every evaluation and error frame inside a statement ends
+// with it), so a statement loop may read it once.
+enum : int { RUN_MAX_NODE_DEPTH = 2000 };
+inline int RunFastRoom() {
+  const RunWalkRegisters& w = g_runWalk;
+  return w.catchDepth > 0 ? RUN_MAX_NODE_DEPTH - w.nodeDepth : -1;
+}
+inline bool RunKeptFast(const RunBlockCheck* check, int room) { return check->allFast && (int)check->depth <= room; }
+inline bool RunKeptFast(const RunBlockCheck* check) { return RunKeptFast(check, RunFastRoom()); }
+[[noreturn]] void RunRecursionError();   // 3629
+// Zeroes the first bytes of a frame (no stale String handle is ever released): the few slots
+// of most trees as four 16-byte stores (a call of memset costs more), a larger tree's as one run.
+inline void RunClearSlots(BYTE* frame, WORD temporaries) {
+  if (temporaries <= 64) {
+    static const BYTE kZero[16] = {};
+    memcpy(frame, kZero, 16);
+    memcpy(frame + 16, kZero, 16);
+    memcpy(frame + 32, kZero, 16);
+    memcpy(frame + 48, kZero, 16);
+    return;
+  }
+  memset(frame, 0, temporaries);
+}
+// Runs the steps of check's tree (RunKeptFast said yes); the root's value, which lies in the
+// frame just released and holds until the next evaluation.
+inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check) {
+  RunWalkRegisters& w = g_runWalk;
+  if (w.depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunRecursionError();
+  struct FrameBack {
+    BYTE* frame;
+    ~FrameBack() { g_runWalk.frame = frame; }
+  } back{w.frame};
+  BYTE* frame = w.area + w.depth + RUN_FRAME_SIZE;
+  w.frame = frame;
+  RunClearSlots(frame, check->temporaries);
+  const RunStep* s = check->steps.data();
+  const RunStep* end = s + check->steps.size();
+  for (; s < end; s++) s->fast(*s, block);
+  return frame + check->rootSlot;
+}
+
 inline BYTE* RunNodeValue(const BYTE* node, int size) {
   const RunWalkRegisters& w = g_runWalk;
   WORD offset = GetWord(node, RN_VALUE);

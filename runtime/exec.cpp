@@ -47,6 +47,16 @@ BOOL g_noYield = FALSE;
 WORD g_yieldCounter = 0;
 void (*g_yieldPump)() = nullptr;
 
+// What the block loop tests before each statement, kept by every setter of the flags it is made
+// of: the statements run the prepared way (no halt, no debugger flag for statements), and the
+// yield counts (enabled, in user mode, no quit requested, not suppressed).
+bool g_plain = true;
+bool g_yieldLive = false;
+void FlagsChanged() {
+  g_plain = !g_halted && !(g_debugFlags & RUNDBG_StatementFlags);
+  g_yieldLive = g_yieldEnabled && g_userMode && !g_quit && !g_noYield;
+}
+
 // ---- the statement register and the statement cache --------------------------------------------
 
 HITEM g_statement = 0;
@@ -159,12 +169,22 @@ RunMessageRegisters g_msg;
 // ---- flags ------------------------------------------------------------------------------------------
 
 BOOL RunIsHalted() { return g_halted; }
-void RunSetHalted(BOOL on) { g_halted = on; }
+void RunSetHalted(BOOL on) {
+  g_halted = on;
+  FlagsChanged();
+}
 BOOL RunQuitRequested() { return g_quit; }
-void RunRequestQuit() { g_quit = TRUE; }
-void RunClearQuit() { g_quit = FALSE; }
+void RunRequestQuit() {
+  g_quit = TRUE;
+  FlagsChanged();
+}
+void RunClearQuit() {
+  g_quit = FALSE;
+  FlagsChanged();
+}
 void KorQuit() {
   g_quit = TRUE;
+  FlagsChanged();
   if (RunInErrorFrame() && !g_modalTeardown) RunThrow(-1);
 }
 void RunSetModalTeardown(BOOL on) { g_modalTeardown = on; }
@@ -172,7 +192,10 @@ BOOL RunIsModalTeardown() { return g_modalTeardown; }
 void RunSetInhibitErrors(BOOL on) { g_inhibit = on; }
 BOOL RunErrorsInhibited() { return g_inhibit; }
 BOOL RunIsUserMode() { return g_userMode; }
-void RunSetUserMode(BOOL on) { g_userMode = on; }
+void RunSetUserMode(BOOL on) {
+  g_userMode = on;
+  FlagsChanged();
+}
 
 void RunFatalError(UINT id) {
   MsgBoxId(0, id, MB_OK | MB_ICONEXCLAMATION);
@@ -192,7 +215,10 @@ BOOL RunIsDebuggerWindow(HWND hwnd) { return g_debug && g_debug->isDebuggerWindo
 void RunDestroyDebugDialog() {
   if (g_debug && g_debug->destroyDebugDialog) g_debug->destroyDebugDialog();
 }
-void RunSetDebugFlags(WORD flags, BOOL on) { g_debugFlags = on ? (g_debugFlags | flags) : (g_debugFlags & ~flags); }
+void RunSetDebugFlags(WORD flags, BOOL on) {
+  g_debugFlags = on ? (g_debugFlags | flags) : (g_debugFlags & ~flags);
+  FlagsChanged();
+}
 
 namespace {
 void ReportBox(UINT id) { MsgBoxId(0, id, MB_OK | MB_ICONEXCLAMATION); }
@@ -204,12 +230,18 @@ const RunErrorHooks* RunStandardErrorHooks() { return &kStandardBoxes; }
 
 // ---- yielding ---------------------------------------------------------------------------------------
 
-void KorYieldEnable(BOOL on) { g_yieldEnabled = on; }
+void KorYieldEnable(BOOL on) {
+  g_yieldEnabled = on;
+  FlagsChanged();
+}
 BOOL RunYieldEnabled() { return g_yieldEnabled; }
 BOOL RunIsYielding() { return g_yielding; }
 WORD RunYieldCounter() { return g_yieldCounter; }
 void RunSetYieldPump(void (*pump)()) { g_yieldPump = pump; }
-void RunSetNoYield(BOOL on) { g_noYield = on; }
+void RunSetNoYield(BOOL on) {
+  g_noYield = on;
+  FlagsChanged();
+}
 
 namespace {
 LONG g_yieldWindow = 0;
@@ -246,6 +278,11 @@ inline void YieldTick() {
   if (!g_userMode || g_quit || g_noYield) return;
   WORD interval = (g_debugFlags & RUNDBG_SlowAnimate) ? 1 : 16;
   if (++g_yieldCounter > interval) YieldNow();
+}
+
+// The count on the prepared path, where no debugger flag is set: YieldTick with its interval 16.
+inline void PlainTick() {
+  if (g_yieldLive && ++g_yieldCounter > 16) YieldNow();
 }
 }  // namespace
 
@@ -316,6 +353,7 @@ bool DebugBeforeStatement(HITEM item) {
   }
   if (!(g_debugFlags & RUNDBG_StepOver)) return false;
   g_debugFlags = (WORD)((g_debugFlags & ~RUNDBG_StepOver) | RUNDBG_Marks);
+  FlagsChanged();
   return true;
 }
 
@@ -407,40 +445,61 @@ void Prepare(Stmt* st) {
   }
 }
 
+// A statement's code evaluated: inline when it is a tree of fast steps alone. With truth, 1 when
+// its value is TRUE.
+// NumIsTrue, with the truth values and other one-digit values told at sight.
+inline bool IsTrue(const BYTE* v) {
+  int n = v[0] & 0x0F;
+  if (n <= 1) return false;
+  if (n == 2 && v[2] <= 99) return v[2] != 0;
+  return NumIsTrue(v);
+}
+
+inline WORD EvaluatePrepared(Stmt* st, BOOL truth, int room) {
+  if (RunKeptFast(&st->check, room)) {
+    const BYTE* root = RunEvalFast(st->code.data(), &st->check);
+    return truth ? (IsTrue(root) ? 1 : 0) : 1;
+  }
+  return RunEvalKeptExpression(st->code.data(), truth, &st->check);
+}
+
 WORD ExecBlock(Stmt* item, Stmt* stop) {
   CheckStack();
   WORD ret = 0;
-  while (!g_halted) {
+  const int room = RunFastRoom();
+  for (;;) {
     // A Case falling through into a Default runs the Default's statements: the Default is
     // entered like a Case.
-    if (!item || !item->admitted) break;
-    if (stop && item == stop) break;
-    if (g_debugFlags & RUNDBG_StatementFlags) {
+    if (!item || !item->admitted || item == stop) break;
+    if (g_plain) {
+      // Without a halt or the debugger's checks: the statement's prepared form, as ExecStatement
+      // runs it.
+      if (!item->prepared) Prepare(item);
+      switch (item->prepared) {
+        case PREP_EVALUATE:
+          g_statement = item->item;
+          PlainTick();
+          EvaluatePrepared(item, FALSE, room);
+          item = item->after;
+          continue;
+        case PREP_WHILE:
+          g_statement = item->item;
+          PlainTick();
+          item = EvaluatePrepared(item, TRUE, room) ? item->body : item->after;
+          continue;
+        case PREP_RETURN:
+          g_statement = item->item;
+          PlainTick();
+          EvaluatePrepared(item, FALSE, room);
+          return 1;
+        default:
+          break;
+      }
+    } else {
+      if (g_halted) break;
       if (g_debugFlags & RUNDBG_InBreakLoop) break;
       if ((g_debugFlags & (RUNDBG_Animate | RUNDBG_OwnDialog)) == RUNDBG_Animate && g_debug && g_debug->showItem)
         g_debug->showItem(item->item);
-    } else {
-      // Without the debugger's checks: the statement's prepared form, as ExecStatement runs it.
-      if (!item->prepared) Prepare(item);
-      if (item->prepared == PREP_EVALUATE) {
-        g_statement = item->item;
-        if (g_yieldEnabled) YieldTick();
-        RunEvalKeptExpression(item->code.data(), FALSE, &item->check);
-        item = item->after;
-        continue;
-      }
-      if (item->prepared == PREP_WHILE) {
-        g_statement = item->item;
-        if (g_yieldEnabled) YieldTick();
-        item = RunEvalKeptExpression(item->code.data(), TRUE, &item->check) ? item->body : item->after;
-        continue;
-      }
-      if (item->prepared == PREP_RETURN) {
-        g_statement = item->item;
-        if (g_yieldEnabled) YieldTick();
-        RunEvalKeptExpression(item->code.data(), FALSE, &item->check);
-        return 1;
-      }
     }
     Stmt* next = nullptr;
     if (item->type == ITYP_JumpDefault) {
@@ -479,7 +538,9 @@ WORD RunExecSection(HITEM item) {
 
 RunMessageRegisters& RunMsgRegs() { return g_msg; }
 
-void RunSaveContext(RunContextFrame* f) {
+namespace {
+// The context frames' copies, inlined into the calls.
+inline void SaveContext(RunContextFrame* f) {
   const RunRegisters& r = RunRegs();
   f->statement = g_statement;
   f->windowItem = g_msg.windowItem;
@@ -496,7 +557,7 @@ void RunSaveContext(RunContextFrame* f) {
   f->wParam = g_msg.wParam;
 }
 
-void RunRestoreContext(const RunContextFrame* f) {
+inline void RestoreContext(const RunContextFrame* f) {
   RunRegisters& r = RunRegs();
   g_statement = f->statement;
   g_msg.windowItem = f->windowItem;
@@ -513,15 +574,21 @@ void RunRestoreContext(const RunContextFrame* f) {
   g_msg.wParam = f->wParam;
 }
 
-void RunPushContext() {
+inline void PushContext() {
   if (g_contextDepth >= RUN_CONTEXT_FRAMES) RunReportError(RUNERR_RECURSION);
-  RunSaveContext(&g_frames[g_contextDepth++]);
+  SaveContext(&g_frames[g_contextDepth++]);
 }
 
-void RunPopContext() {
+inline void PopContext() {
   if (g_contextDepth <= 0) return;
-  RunRestoreContext(&g_frames[--g_contextDepth]);
+  RestoreContext(&g_frames[--g_contextDepth]);
 }
+}  // namespace
+
+void RunSaveContext(RunContextFrame* f) { SaveContext(f); }
+void RunRestoreContext(const RunContextFrame* f) { RestoreContext(f); }
+void RunPushContext() { PushContext(); }
+void RunPopContext() { PopContext(); }
 
 const RunContextFrame* RunContextAt(int n) {
   return n >= 0 && n < g_contextDepth ? &g_frames[g_contextDepth - 1 - n] : nullptr;
@@ -635,10 +702,18 @@ struct Callee {
   Stmt* actions = nullptr;
 };
 std::unordered_map<HITEM, Callee> g_callees;
+// The function called last and its entry (the map's entries stay put until it is cleared).
+HITEM g_lastFunction = 0;
+const Callee* g_lastCallee = nullptr;
 
 const Callee& CalleeOf(HITEM function) {
+  if (function == g_lastFunction && g_lastCallee) return *g_lastCallee;
   auto found = g_callees.find(function);
-  if (found != g_callees.end()) return found->second;
+  if (found != g_callees.end()) {
+    g_lastFunction = function;
+    g_lastCallee = &found->second;
+    return found->second;
+  }
   Callee& c = g_callees[function];
   c.valid = RunReadFunctionInfo(function, &c.info);
   if (c.valid) {
@@ -651,6 +726,8 @@ const Callee& CalleeOf(HITEM function) {
     }
     c.actions = StmtOf(c.info.actions);
   }
+  g_lastFunction = function;
+  g_lastCallee = &c;
   return c;
 }
 
@@ -698,10 +775,16 @@ void ReleaseParams(const std::vector<Param>& params, const BoundSet& bound, BYTE
     }
 }
 
+// A return slot's default: zero bytes, the Number 0 for a Number.
+struct ZeroNumber {
+  NUMBER v = {};
+  ZeroNumber() { NumFromLong(v, 0); }
+};
 void SetReturnDefault(BYTE* slot, WORD returnClass) {
+  static const ZeroNumber zero;
   HSTRING old = returnClass == RDC_STRING ? GetDword(slot, 0) : 0;
-  memset(slot, 0, NUM_SIZE);
-  if (returnClass == RDC_NUMBER) NumFromLong(slot, 0);
+  if (returnClass == RDC_NUMBER) memcpy(slot, zero.v, NUM_SIZE);
+  else memset(slot, 0, NUM_SIZE);
   ReleaseHandle(old);
 }
 
@@ -719,7 +802,7 @@ void RunIntFun(const BYTE* node) {
 void RunIntFunCall(const BYTE* node) {
   int n = node[RN_COUNT];
   // The function reference, through the selecting opcode (which may move the registers).
-  RunPushContext();
+  PushContext();
   g_refItem = 0;
   g_refFlags = 0;
   std::exception_ptr error = Guarded([&] {
@@ -739,7 +822,7 @@ void RunIntFunCall(const BYTE* node) {
   bool noInfo = callee && !callee->valid;
   if (callee) info = callee->info;
   if (error || skip || noInfo) {
-    RunPopContext();
+    PopContext();
     for (int i = 1; i < n; i += 2) {
       const BYTE* arg = RunChild(node, i);
       // Without the parameter list the class of an argument is its node's.
@@ -767,7 +850,8 @@ void RunIntFunCall(const BYTE* node) {
     bigFrame.resize(frameSize);
     frame = bigFrame.data();
   }
-  memset(frame, 0, frameSize);
+  if (frameSize <= 64) RunClearSlots(frame, 64);   // inside the small frame
+  else memset(frame, 0, frameSize);
   BYTE* localsBase = frame;
   BYTE* paramsBase = frame + info.localsSize;
   // Creating the locals and binding the parameters cannot fail after their first step; an error
@@ -806,7 +890,7 @@ void RunIntFunCall(const BYTE* node) {
     if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecBlock(first, nullptr);
   });
   BYTE* slot = r.returnSlot;
-  RunPopContext();
+  PopContext();
   // The context frame brought back the caller's return slot; the callee's slot is still read.
   r.prevParams = savedPrev;
   r.sqlContext = savedSql;
@@ -872,7 +956,11 @@ void RunIntFunCall(const BYTE* node) {
 
 namespace {
 
-void DropCallees() { g_callees.clear(); }
+void DropCallees() {
+  g_callees.clear();
+  g_lastFunction = 0;
+  g_lastCallee = nullptr;
+}
 
 // ---- the function-setting opcodes -----------------------------------------------------------------
 // Each takes the function reference from child 0's constant and points the registers at the data

@@ -25,7 +25,7 @@ FDX_HOT BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue
 FDX_HOT const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
 FDX_HOT BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
 // The Numbers 0 and 1 that truth values are, made once and copied since.
-const BYTE* Truth(bool on) {
+FDX_HOT const BYTE* Truth(bool on) {
   static const struct Values {
     NUMBER v[2];
     Values() {
@@ -384,6 +384,62 @@ void FastCompareNumber(const RunStep& s, const BYTE* block) {
   memcpy(g_runWalk.frame + s.result, Truth((s.truths >> (c < 0 ? 0 : c == 0 ? 1 : 2)) & 1), NUM_SIZE);
 }
 
+// The same with the operands' kinds fixed (RunFuseFastSteps picks them once folded): a slot (0),
+// a constant (1) or a folded variable (2); with a folded put or without.
+template <int K>
+FDX_HOT BYTE* OperandOfKind(const BYTE* block, WORD at, BYTE reg) {
+  if (K == 1) return const_cast<BYTE*>(block) + at;
+  if (K == 2) return ScopeVariable(reg, at);
+  return g_runWalk.frame + at;
+}
+template <BOOL (*F)(BYTE*, const BYTE*, const BYTE*), int KA, int KB, bool Put>
+void FastArithmeticOf(const RunStep& s, const BYTE* block) {
+  const BYTE* a = OperandOfKind<KA>(block, s.a, s.scopeA);
+  const BYTE* b = OperandOfKind<KB>(block, s.b, s.scopeB);
+  BYTE* r = g_runWalk.frame + s.result;
+  F(r, a, b);
+  if (Put) memcpy(ScopeVariable((BYTE)(s.put - 1), s.variable), r, NUM_SIZE);
+}
+template <int KA, int KB>
+void FastCompareNumberOf(const RunStep& s, const BYTE* block) {
+  int c = NumCompare(OperandOfKind<KA>(block, s.a, s.scopeA), OperandOfKind<KB>(block, s.b, s.scopeB));
+  memcpy(g_runWalk.frame + s.result, Truth((s.truths >> (c < 0 ? 0 : c == 0 ? 1 : 2)) & 1), NUM_SIZE);
+}
+// The handlers by kinds, [a][b][put].
+template <BOOL (*F)(BYTE*, const BYTE*, const BYTE*)>
+RunFastHandler ArithmeticOfKinds(int ka, int kb, bool put) {
+#define FDX_KINDS(A, B) {FastArithmeticOf<F, A, B, false>, FastArithmeticOf<F, A, B, true>}
+  static const RunFastHandler table[3][3][2] = {
+      {FDX_KINDS(0, 0), FDX_KINDS(0, 1), FDX_KINDS(0, 2)},
+      {FDX_KINDS(1, 0), FDX_KINDS(1, 1), FDX_KINDS(1, 2)},
+      {FDX_KINDS(2, 0), FDX_KINDS(2, 1), FDX_KINDS(2, 2)},
+  };
+#undef FDX_KINDS
+  return table[ka][kb][put ? 1 : 0];
+}
+RunFastHandler CompareOfKinds(int ka, int kb) {
+  static const RunFastHandler table[3][3] = {
+      {FastCompareNumberOf<0, 0>, FastCompareNumberOf<0, 1>, FastCompareNumberOf<0, 2>},
+      {FastCompareNumberOf<1, 0>, FastCompareNumberOf<1, 1>, FastCompareNumberOf<1, 2>},
+      {FastCompareNumberOf<2, 0>, FastCompareNumberOf<2, 1>, FastCompareNumberOf<2, 2>},
+  };
+  return table[ka][kb];
+}
+// The kind of operand bit (0: a, 1: b) of a step.
+int OperandKind(const RunStep& s, int bit) {
+  if ((s.constants >> bit) & 1) return 1;
+  return (s.constants >> (bit + 2)) & 1 ? 2 : 0;
+}
+// The handler of fixed kinds for a folded arithmetic or comparison step.
+RunFastHandler WithKinds(const RunStep& s) {
+  int ka = OperandKind(s, 0), kb = OperandKind(s, 1);
+  if (s.fast == FastArithmetic<NumAdd>) return ArithmeticOfKinds<NumAdd>(ka, kb, s.put != 0);
+  if (s.fast == FastArithmetic<NumSub>) return ArithmeticOfKinds<NumSub>(ka, kb, s.put != 0);
+  if (s.fast == FastArithmetic<NumMul>) return ArithmeticOfKinds<NumMul>(ka, kb, s.put != 0);
+  if (s.fast == FastCompareNumber) return CompareOfKinds(ka, kb);
+  return s.fast;
+}
+
 // A Number or Date return value into the return slot.
 void FastPutReturn(const RunStep& s, const BYTE* block) {
   BYTE* slot = RunRegs().returnSlot;
@@ -518,6 +574,7 @@ void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps) {
     }
     out.push_back(s);
   }
+  for (RunStep& s : out) s.fast = WithKinds(s);
   *steps = std::move(out);
 }
 

@@ -27,7 +27,9 @@ DWORD g_logStart;
 
 // The headless back end: nothing to show; a wait just lets the time pass.
 BOOL HeadlessWait(DWORD ms) {
-  if (ms == 0) return UserDdeBridgePoll();
+  // A wait of no time comes right after the queue polled the DDE bridge: nothing to show, and no
+  // second read of its socket.
+  if (ms == 0) return FALSE;
   DWORD step = ms > 50 ? 50 : ms;
   // The DDE bridge's socket wakes the wait.
   if (int fd = UserDdeBridgeFd(); fd >= 0) {

@@ -1540,7 +1540,22 @@ NUM_INLINE bool OrderKey(const BYTE* v, u128* key) {
   return true;
 }
 
+// OrderKey's top word, which is the whole key of a value of two to eight bytes (byte 1 and at
+// most seven digits: the rest of the key is zero, or all ones for a negative value, alike for
+// two values of the same sign). FALSE where OrderKey is.
+NUM_INLINE bool ShortOrderKey(const BYTE* v, int n, uint64_t* key) {
+  if (v[2] == 0 || AnyAbove99(Load8(v + 2)) || AnyAbove99(Load8(v + 5) >> 40)) return false;
+  uint64_t k = __builtin_bswap64(Load8(v + 1)) & (uint64_t)(kTopBytes.m[n] >> 64);
+  if (!(v[1] & 0x80)) k ^= ~(1ULL << 63);
+  *key = k;
+  return true;
+}
+
 int NumCompare(const BYTE* a, const BYTE* b) {
+  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  uint64_t sa, sb;
+  if (na >= 2 && na <= 8 && nb >= 2 && nb <= 8 && ShortOrderKey(a, na, &sa) && ShortOrderKey(b, nb, &sb))
+    return (sa > sb) - (sa < sb);
   u128 ka, kb;
   if (OrderKey(a, &ka) && OrderKey(b, &kb)) return (ka > kb) - (ka < kb);
   Dec x, y;

@@ -780,6 +780,48 @@ TEST_F(ExecTest, LoopStatementsKeepTheirChecks) {
   EXPECT_EQ(Number(n), "6");
 }
 
+// What the messages of a yield change takes effect at the next statement of the loop: a halt
+// stops it there, and yielding turned off or suppressed counts no further statement.
+void HaltFromPump() {
+  g_pumps++;
+  RunSetHalted(TRUE);
+}
+void DisableFromPump() {
+  g_pumps++;
+  KorYieldEnable(FALSE);
+}
+void SuppressFromPump() {
+  g_pumps++;
+  RunSetNoYield(TRUE);
+}
+
+TEST_F(ExecTest, FlagsSetByAYieldTakeEffectAtTheNextStatement) {
+  const struct {
+    const char* name;
+    void (*pump)();
+    bool stops;   // the loop ends after the statement that yielded
+  } cases[] = {{"halt", HaltFromPump, true}, {"yield off", DisableFromPump, false}, {"no yield", SuppressFromPump, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    HITEM i = Var(ITYP_NumberVar, "i");
+    On("KOM_AppStartup", {{0, SET, "i = 0"}, {0, WHILE, "i < 100"}, {1, SET, "i = i + 1"}, {1, SET, "n = n + 1"}});
+    g_pumps = 0;
+    RunSetYieldPump(c.pump);
+    ASSERT_TRUE(CmpCompileApplication(nullptr)) << LastBox();
+    int p = 17 - RunYieldCounter();
+    RunBeginRun(FALSE);
+    EXPECT_EQ(g_pumps, 1);
+    EXPECT_EQ(Number(i), c.stops ? std::to_string(p / 3) : "100");
+    EXPECT_EQ(Number(n), c.stops ? std::to_string((p - 1) / 3) : "100");
+    RunSetHalted(FALSE);
+    KorYieldEnable(TRUE);
+    RunSetNoYield(FALSE);
+  }
+}
+
 // The focus messages run with yielding off, and find it back on afterwards.
 TEST_F(ExecTest, NoYieldDuringFocusMessages) {
   std::vector<Line> lines;

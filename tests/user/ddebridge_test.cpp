@@ -4,6 +4,8 @@
 // proxy. Malformed datagrams are refused by the reader.
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +101,30 @@ TEST(DdeBridge, ConversationWithAnotherProgramAndItsEnd) {
   EXPECT_FALSE(IsWindow(g_seen.server));
   UserDdeBridgeStop();
   DestroyWindow(client);
+}
+
+// A datagram waiting on the bridge's socket is taken by a wait right after a read that found
+// nothing, and by the look of a queue that does not wait once a moment has passed since then.
+TEST(DdeBridge, WaitingDatagramsAreTakenByWaitsAndPeeks) {
+  DdeRendezvous rendezvous;
+  ASSERT_TRUE(UserDdeBridgeStart());
+  int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un a = {};
+  a.sun_family = AF_UNIX;
+  std::string path = rendezvous.dir + "/" + std::to_string(getpid());
+  strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+  auto send = [&] { return sendto(s, "x", 1, 0, (const sockaddr*)&a, sizeof a) == 1; };
+  EXPECT_FALSE(UserDdeBridgePoll());
+  ASSERT_TRUE(send());
+  EXPECT_TRUE(UserDdeBridgePoll());
+  EXPECT_FALSE(UsrDdeBridgeGlance());
+  ASSERT_TRUE(send());
+  usleep(5000);   // past the moment after an empty read
+  EXPECT_TRUE(UsrDdeBridgeGlance());
+  EXPECT_FALSE(UserDdeBridgePoll());
+  close(s);
+  UserDdeBridgeStop();
 }
 
 // The reader takes only whole packets whose lengths, kinds and messages agree.

@@ -532,6 +532,15 @@ TEST(NumberArith, IntegerSumsAcrossMagnitudes) {
   }
 }
 
+namespace {
+// The value m * 10^k (negated with neg) as an integer in units of 10^low (low <= k).
+__int128 LinedUp(long long m, int k, bool neg, int low) {
+  __int128 v = m;
+  for (int i = low; i < k; i++) v *= 10;
+  return neg ? -v : v;
+}
+}  // namespace
+
 // Sums and differences of values of different magnitudes, with digits after the point too,
 // against the exact sum in a 128-bit integer scaled to the smaller operand's last digit: the
 // stored bytes must be the canonical form of the exact value.
@@ -556,11 +565,7 @@ TEST(NumberArith, SumsAcrossMagnitudesAreExact) {
     if (mb <= 0) mb = 1;
     bool negA = random() & 1, negB = random() & 1, subtract = random() & 1;
     int low = ka < kb ? ka : kb;
-    __int128 a = ma, b = mb;
-    for (int i = low; i < ka; i++) a *= 10;
-    for (int i = low; i < kb; i++) b *= 10;
-    if (negA) a = -a;
-    if (negB) b = -b;
+    __int128 a = LinedUp(ma, ka, negA, low), b = LinedUp(mb, kb, negB, low);
     std::string ta = text(negA ? -(__int128)ma : ma, ka), tb = text(negB ? -(__int128)mb : mb, kb);
     SCOPED_TRACE(ta + (subtract ? " - " : " + ") + tb);
     NUMBER x, y, r, want;
@@ -569,5 +574,39 @@ TEST(NumberArith, SumsAcrossMagnitudesAreExact) {
     Make(want, text(subtract ? a - b : a + b, low).c_str());
     ASSERT_TRUE(subtract ? NumSub(r, x, y) : NumAdd(r, x, y));
     ASSERT_EQ(Bytes(r), Bytes(want)) << Text(r);
+  }
+}
+
+// Comparisons of short values (up to fourteen digits, the same or different magnitudes, equal
+// values written differently, zero, both signs) against the exact order of their lined-up
+// integers.
+TEST(NumberArith, ComparisonsFollowTheExactOrder) {
+  std::mt19937_64 random(29);
+  static const long long kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                     1000000000, 10000000000, 100000000000, 1000000000000,
+                                     10000000000000, 100000000000000};
+  for (int k = 0; k < 20000; k++) {
+    long long ma = (long long)(random() % (uint64_t)kPow10[1 + random() % 14]);
+    long long mb = (long long)(random() % (uint64_t)kPow10[1 + random() % 14]);
+    int ka = (int)(random() % 17) - 8, kb = ka + (int)(random() % 17) - 8;
+    int shift = (int)(random() % 3);
+    // The same value with fewer digits written, or one at its last digit's distance.
+    if (random() % 4 == 0 && ma < kPow10[12]) {
+      mb = ma * kPow10[shift] + (long long)(random() % 3) - 1;
+      kb = ka - shift;
+      if (mb < 0) mb = 0;
+    }
+    bool negA = random() & 1, negB = random() & 1;
+    int low = ka < kb ? ka : kb;
+    __int128 a = LinedUp(ma, ka, negA, low), b = LinedUp(mb, kb, negB, low);
+    std::string ta = (negA ? "-" : "") + std::to_string(ma) + "e" + std::to_string(ka);
+    std::string tb = (negB ? "-" : "") + std::to_string(mb) + "e" + std::to_string(kb);
+    SCOPED_TRACE(ta + " <=> " + tb);
+    NUMBER x, y;
+    Make(x, ta.c_str());
+    Make(y, tb.c_str());
+    int want = (a > b) - (a < b);
+    ASSERT_EQ(NumCompare(x, y), want);
+    ASSERT_EQ(NumCompare(y, x), -want);
   }
 }

@@ -455,10 +455,12 @@ DWORD GetFreeSpace(UINT) {
   return (DWORD)std::min<uint64_t>(bytes, 0x10000000);
 }
 
-BYTE* KrnSelectorData(WORD wSel, DWORD* pcb, WORD* pwPart) {
+namespace {
+// KrnSelectorData when the cache entry does not hold the selector at this generation: the entry
+// made anew under the lock.
+__attribute__((noinline)) BYTE* SelectorDataMissed(WORD wSel, uint32_t gen, DWORD* pcb, WORD* pwPart) {
   SelCache& c = t_selCache[(wSel >> 3) & 31];
-  uint32_t gen = g_generation.load(std::memory_order_acquire);
-  if (c.sel != wSel || c.gen != gen) {
+  {
     std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
     if ((wSel & 7) != 7 || IndexOfSel(wSel) == 0)
       return nullptr;
@@ -468,6 +470,20 @@ BYTE* KrnSelectorData(WORD wSel, DWORD* pcb, WORD* pwPart) {
       return nullptr;
     c = SelCache{wSel, gen, b->pData, b->cb, e.wPart, e.hMem == wSel};
   }
+  if (pcb)
+    *pcb = c.cb;
+  if (pwPart)
+    *pwPart = c.part;
+  return c.p;
+}
+}  // namespace
+
+// The hit of the cache stays small (no lock, no frame to unwind): most calls are hits.
+BYTE* KrnSelectorData(WORD wSel, DWORD* pcb, WORD* pwPart) {
+  const SelCache& c = t_selCache[(wSel >> 3) & 31];
+  uint32_t gen = g_generation.load(std::memory_order_acquire);
+  if (c.sel != wSel || c.gen != gen)
+    return SelectorDataMissed(wSel, gen, pcb, pwPart);
   if (pcb)
     *pcb = c.cb;
   if (pwPart)

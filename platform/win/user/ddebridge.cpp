@@ -57,6 +57,9 @@ struct Bridge {
   HWND initiatingClient = 0;
   std::set<pid_t> pending;
   DWORD lastLiveness = 0;
+  // When a read last found nothing (the host's clock, in nanoseconds), for UsrDdeBridgeGlance.
+  int64_t emptyAt = 0;
+  bool empty = false;
 };
 Bridge g;
 
@@ -526,12 +529,28 @@ void UserDdeBridgeStop() {
 
 int UserDdeBridgeFd() { return g.fd; }
 
+namespace {
+int64_t NowNs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+}  // namespace
+
 BOOL UserDdeBridgePoll() {
   if (g.fd < 0) return FALSE;
   bool any = false;
   for (int i = 0; i < 64 && ReadOne(); i++) any = true;
+  g.empty = !any;
+  if (!any) g.emptyAt = NowNs();
   CheckLiveness();
   return any;
+}
+
+BOOL UsrDdeBridgeGlance() {
+  if (g.fd < 0) return FALSE;
+  if (g.empty && NowNs() - g.emptyAt < 1000000) return FALSE;
+  return UserDdeBridgePoll();
 }
 
 void UsrDdeBridgeInitiate(HWND client, LPARAM lParam) {

@@ -122,7 +122,7 @@ void Flush() {
 }
 
 void Poll() {
-  UserDdeBridgePoll();
+  UsrDdeBridgeGlance();
   if (g_driver && g_driver->pfnWait) g_driver->pfnWait(0);
 }
 

@@ -210,3 +210,8 @@ BOOL UsrDdeBridgeTalking();
 // A wait of at most ms (0xFFFFFFFF: 50 ms at a time) on the bridge's socket in the host's time,
 // moving the virtual clock on by the time it took; TRUE when something arrived.
 BOOL UsrDdeBridgeWait(DWORD ms);
+// The look of a queue that does not wait (PeekMessage): the bridge's socket is read as
+// UserDdeBridgePoll does, except within a millisecond of a read that found nothing (a program
+// that yields every few statements would otherwise spend most of its time in that system call).
+// A wait always reads it.
+BOOL UsrDdeBridgeGlance();
