@@ -658,7 +658,8 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
   RunPopContext();
   RunSetMessageVariables();
   if (code) {
-    if (RunInErrorFrame()) RunThrow(code);
+    // The action's window went while it yielded: the action has ended.
+    if (code != RUN_WINDOW_GONE && RunInErrorFrame()) RunThrow(code);
     *result = 0;
     return FALSE;
   }

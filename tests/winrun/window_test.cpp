@@ -1322,6 +1322,58 @@ TEST_F(WindowRunTest, YieldingToNoWindowKeepsMessagesFromTheActions) {
   ASSERT_TRUE(g_reports.empty());
 }
 
+// An action that yields while another action destroys its form ends there, quietly: the rest
+// would read the fields and variables of a form that is gone. A window that an action destroys
+// itself, before its yield, does not end it.
+TEST_F(WindowRunTest, AnActionWhoseFormGoesWhileItYieldsEndsThere) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM name = Child(form, ITYP_Field, "dfName");
+  OnWindow(form, "KOM_Timer", {{0, ITYP_IfStmt, "nClose = 1"}, {1, CALL, "KorDestroyWindow( hWndForm )"}});
+  // Yields come every 17th statement: 17 of them yield exactly once, wherever the count stands.
+  std::vector<Line> busy;
+  for (int i = 0; i < 17; i++) busy.push_back({0, SET, "n = n + 1"});
+  std::vector<Line> fieldAction = busy;
+  fieldAction.push_back({0, SET, "sSeen = dfName"});
+  OnWindow(name, "KOM_User", fieldAction);
+  std::vector<Line> formAction = {{0, CALL, "KorDestroyWindow( hWndForm )"}};
+  formAction.insert(formAction.end(), busy.begin(), busy.end());
+  OnWindow(form, "KOM_User", formAction);
+  HITEM h = Var(ITYP_WindowVar, "hMain"), seen = Var(ITYP_StringVar, "sSeen"), n = Var(ITYP_NumberVar, "n");
+  HITEM close = Var(ITYP_NumberVar, "nClose");
+  On("KOM_User", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}, {0, SET, "sSeen = ''"}, {0, SET, "n = 0"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  RunSetYieldPump(SendTimerWhileYielding);
+  struct {
+    const char* what;
+    bool close, toField;
+    const char* seen;
+    bool formStays;
+    const char* count;   // the busy statements that ran (nullptr: the yield's place decides)
+  } const kCases[] = {
+      {"the form stays", false, true, "Ann", true, "17"},
+      {"the form goes while the field's action yields", true, true, "", false, nullptr},
+      {"the form's own action destroyed it before its yield", false, false, "", false, "17"},
+  };
+  for (const auto& c : kCases) {
+    User();
+    HWND main = Handle(h), field = Control(h, name);
+    ASSERT_TRUE(IsWindow(main) && field) << c.what;
+    SetWindowText(field, "Ann");
+    NumFromLong(Global(close), c.close ? 1 : 0);
+    g_yieldTarget = main;
+    SendMessage(c.toField ? field : main, KOM_User, 0, 0);
+    EXPECT_TRUE(g_reports.empty()) << c.what;
+    EXPECT_EQ(String(seen), c.seen) << c.what;
+    EXPECT_EQ(IsWindow(main) != 0, c.formStays) << c.what;
+    if (c.count) {
+      EXPECT_EQ(Number(n), c.count) << c.what;
+    }
+    if (IsWindow(main)) KorDestroyWindowOf(main);
+  }
+  RunSetYieldPump(nullptr);
+}
+
 // The program's list of modeless windows holds the run-mode top-level windows while they are
 // up and not minimized.
 std::vector<HWND> g_modeless;
