@@ -408,6 +408,51 @@ TEST_F(AddressTest, ControlIdRangesAndParentRules) {
   EXPECT_EQ(RunGetOuterWindow(field), field);
 }
 
+// A tool bar button's actions run for the form whose tool bar it is: hWndForm is the form (the
+// frame's client pane), whose fields and variables they reach; on an MDI window's tool bar,
+// hWndForm is the MDI window's active child.
+TEST_F(AddressTest, ToolBarButtonsActForTheirForm) {
+  HITEM form = Framed(ITYP_FormWindow, "frmA");
+  HITEM field = Child(form, ITYP_Field, "df1");
+  Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_StringVar, "sOwn");
+  HITEM tool = Tool(form, ITYP_PushButton, "pbTool");
+  OnWindow(tool, "KOM_Click", {{0, SET, "hForm = hWndForm"},
+                               {0, SET, "hItem = hWndItem"},
+                               {0, SET, "sOwn = 'own'"},
+                               {0, SET, "df1 = sOwn || ' field'"}});
+  HITEM mdi = Framed(ITYP_MDIWindow, "mdi");
+  HITEM mdiTool = Tool(mdi, ITYP_PushButton, "pbMdi");
+  OnWindow(mdiTool, "KOM_Click", {{0, SET, "hForm = hWndForm"}, {0, SET, "hMdiSeen = hWndMDI"}});
+  Framed(ITYP_FormWindow, "frmChild", OutlFindChild(mdi, ITYP_MDIContents, FALSE));
+  HITEM a = Var(ITYP_WindowVar, "hA"), m = Var(ITYP_WindowVar, "hMdi"), seenForm = Var(ITYP_WindowVar, "hForm");
+  HITEM seenItem = Var(ITYP_WindowVar, "hItem"), seenMdi = Var(ITYP_WindowVar, "hMdiSeen");
+  On("KOM_AppStartup", {{0, SET, "hA = KorCreateWindow(frmA, hWndNULL)"},
+                        {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND pane = Handle(a), mdiWindow = Handle(m);
+  HWND button = GetWindow(GetDlgItem(GetParent(pane), kIdToolBar), GW_CHILD);
+  HWND mdiButton = GetWindow(GetDlgItem(mdiWindow, kIdToolBar), GW_CHILD);
+  HWND childFrame = WobGetActiveMdiChild(mdiWindow);
+  ASSERT_TRUE(button && mdiButton && childFrame);
+
+  LONG result = 0;
+  RunDispatchAppMessage(&result, button, KOM_Click, 0, 0);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Handle(seenForm), pane);
+  EXPECT_EQ(Handle(seenItem), button);
+  char text[40] = "";
+  GetWindowText(Control(a, field), text, sizeof text);
+  EXPECT_STREQ(text, "own field");
+
+  RunSetRoutingHooks(WobRoutingHooks());   // the MDI window's active child
+  RunDispatchAppMessage(&result, mdiButton, KOM_Click, 0, 0);
+  RunSetRoutingHooks(nullptr);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Handle(seenForm), GetDlgItem(childFrame, kIdClientPane));
+  EXPECT_EQ(Handle(seenMdi), mdiWindow);
+}
+
 }  // namespace
 
 namespace {
