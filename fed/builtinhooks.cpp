@@ -139,8 +139,9 @@ const RunUserModeHooks kUserMode = {
     nullptr,
     [] { return (int)WobUserWindows().size(); },
     [] {
+      // The window being destroyed already goes.
       for (HWND h : WobUserWindows())
-        if (IsWindow(h)) KorDestroyWindowOf(h);
+        if (IsWindow(h) && h != WobDestroyingWindow()) KorDestroyWindowOf(h);
     },
     ModalDialogOpen,
 };
@@ -173,6 +174,7 @@ KorWindowHooks WobWindowBuiltinHooks() {
   h.tableSqlHandle = TableSqlHandle;
   h.setTableSqlHandle = SetTableSqlHandle;
   h.windowVariables = WindowVariables;
+  h.destroyingWindow = WobDestroyingWindow;
   return h;
 }
 

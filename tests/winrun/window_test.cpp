@@ -1419,6 +1419,68 @@ TEST_F(WindowRunTest, AnActionWhoseFormGoesWhileItYieldsEndsThere) {
   RunSetYieldPump(nullptr);
 }
 
+// A window's destroy action may destroy its window again, or tear the application's windows
+// down: the window goes once (its action runs once and is answered TRUE) and the other windows go
+// with the teardown.
+enum : UINT { kTearDown = WM_USER + 7 };
+static_assert(kTearDown == 1031);
+LRESULT TearDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kTearDown) {
+    RunDestroyUserWindows();
+    return 1;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(WindowRunTest, DestroyActionsThatDestroyTheirWindowOrTearTheWindowsDown) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  OnWindow(form, "KOM_Destroy", {{0, SET, "nDestroys = nDestroys + 1"},
+                                 {0, SET, "bAgain = KorDestroyWindow( hWndForm )"},
+                                 {0, ITYP_IfStmt, "nTearDown = 1"},
+                                 {1, CALL, "KorSendMsg( hProbe, 1031, 0, 0 )"}});   // kTearDown
+  HITEM destroys = Var(ITYP_NumberVar, "nDestroys"), again = Var(ITYP_BooleanVar, "bAgain");
+  HITEM tearDown = Var(ITYP_NumberVar, "nTearDown"), probe = Var(ITYP_WindowVar, "hProbe");
+  HITEM a = Var(ITYP_WindowVar, "hA"), b = Var(ITYP_WindowVar, "hB");
+  On("KOM_User", {{0, SET, "hA = KorCreateWindow(frmMain, hWndNULL)"},
+                  {0, SET, "hB = KorCreateWindow(frmMain, hWndNULL)"},
+                  {0, SET, "nDestroys = 0"},
+                  {0, SET, "bAgain = FALSE"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = TearDownProc;
+  wc.lpszClassName = "TestTearDown";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND tear = CreateWindow("TestTearDown", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
+  ASSERT_TRUE(tear);
+  SetWord(Global(probe), 0, tear);
+  struct {
+    const char* what;
+    int tearDown;
+    bool otherStays;
+    const char* destroys;
+  } const kCases[] = {
+      {"its own window again", 0, true, "1"},
+      {"a teardown from the destroy action", 1, false, "2"},
+  };
+  for (const auto& c : kCases) {
+    User();
+    HWND first = Handle(a), other = Handle(b);
+    ASSERT_TRUE(IsWindow(first) && IsWindow(other)) << c.what;
+    NumFromLong(Global(tearDown), c.tearDown);
+    EXPECT_TRUE(KorDestroyWindowOf(first)) << c.what;
+    EXPECT_TRUE(g_reports.empty()) << c.what;
+    EXPECT_FALSE(IsWindow(first)) << c.what;
+    EXPECT_EQ(IsWindow(other) != 0, c.otherStays) << c.what;
+    EXPECT_EQ(Number(destroys), c.destroys) << c.what;
+    EXPECT_EQ(Number(again), "1") << c.what;
+    EXPECT_EQ(WobDestroyingWindow(), (HWND)0) << c.what;
+    NumFromLong(Global(tearDown), 0);
+    if (IsWindow(other)) KorDestroyWindowOf(other);
+  }
+  DestroyWindow(tear);
+}
+
 // The program's list of modeless windows holds the run-mode top-level windows while they are
 // up and not minimized.
 std::vector<HWND> g_modeless;
