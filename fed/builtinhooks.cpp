@@ -76,6 +76,12 @@ BOOL ShowWindowHook(HWND hwnd, int cmd) {
   if (cmd == SW_HIDE || cmd == SW_SHOW) WobSetHiddenDuringCreation(hwnd, cmd == SW_HIDE);
   return WobShowWindow(hwnd, cmd);
 }
+// The field awaiting validation, when it is the window or inside it, awaits it no longer.
+void DropValidation(HWND window) {
+  LONG value = 0;
+  HWND field = FedGetValidateField(&value);
+  if (field && window && (field == window || IsChild(window, field))) FedClearValidateField();
+}
 HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTop() : 0; }
 BYTE* WindowVariables(HWND hwnd) {
   return WobIsEngineWindow(hwnd) && WobIsRunMode(hwnd) ? (BYTE*)WobGetWindowVars(hwnd) : nullptr;
@@ -175,6 +181,7 @@ KorWindowHooks WobWindowBuiltinHooks() {
   h.setTableSqlHandle = SetTableSqlHandle;
   h.windowVariables = WindowVariables;
   h.destroyingWindow = WobDestroyingWindow;
+  h.dropValidation = DropValidation;
   return h;
 }
 

@@ -1481,6 +1481,36 @@ TEST_F(WindowRunTest, DestroyActionsThatDestroyTheirWindowOrTearTheWindowsDown) 
   DestroyWindow(tear);
 }
 
+// A form destroyed while one of its fields awaits validation drops that validation: the field's
+// KOM_Validate does not run while the form goes and its destroy action moves the focus to
+// another form's field.
+TEST_F(WindowRunTest, DestroyingAFormDropsItsFieldsPendingValidation) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM name = Child(form, ITYP_Field, "dfName", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  OnWindow(name, "KOM_Validate", {{0, SET, "nValidations = nValidations + 1"}, {0, ITYP_ReturnStmt, "0"}});
+  OnWindow(form, "KOM_Destroy", {{0, SET, "bFocused = KorSetFocus( frmOther.dfCity )"}});
+  HITEM other = Window(ITYP_FormWindow, "frmOther");
+  HITEM city = Child(other, ITYP_Field, "dfCity", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), o = Var(ITYP_WindowVar, "hOther");
+  HITEM validations = Var(ITYP_NumberVar, "nValidations");
+  Var(ITYP_BooleanVar, "bFocused");
+  On("KOM_AppStartup", {{0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"},
+                        {0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND main = Handle(h), field = Control(h, name), cityField = Control(o, city);
+  ASSERT_TRUE(main && field && cityField);
+  SetFocus(field);
+  TstType("Ann");
+  LONG value = 0;
+  ASSERT_EQ(FedGetValidateField(&value), field);   // edited: it awaits validation
+  EXPECT_TRUE(KorDestroyWindowOf(main));
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_EQ(Number(validations), "0");
+  EXPECT_EQ(GetFocus(), cityField);
+  EXPECT_TRUE(g_reports.empty());
+}
+
 // The program's list of modeless windows holds the run-mode top-level windows while they are
 // up and not minimized.
 std::vector<HWND> g_modeless;
