@@ -10,6 +10,7 @@
 
 #include "builtins/table.h"
 #include "builtins/window.h"
+#include "compiler/clsname.h"
 #include "fed/fed.h"
 #include "fed/input.h"
 #include "fed/wob.h"
@@ -409,13 +410,19 @@ TEST_F(AddressTest, ControlIdRangesAndParentRules) {
 }
 
 // A tool bar button's actions run for the form whose tool bar it is: hWndForm is the form (the
-// frame's client pane), whose fields and variables they reach; on an MDI window's tool bar,
-// hWndForm is the MDI window's active child.
+// frame's client pane), whose fields and variables they reach, also in a function of the button's
+// class called through its handle; on an MDI window's tool bar, hWndForm is the MDI window's active
+// child.
 TEST_F(AddressTest, ToolBarButtonsActForTheirForm) {
   HITEM form = Framed(ITYP_FormWindow, "frmA");
   HITEM field = Child(form, ITYP_Field, "df1");
   Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_StringVar, "sOwn");
   HITEM tool = Tool(form, ITYP_PushButton, "pbTool");
+  HITEM cls = ClassDef(ITYP_ClassPushButton, "clsTool");
+  functions = OutlFindChild(cls, ITYP_ClassFunctions, FALSE);
+  Function("fnForm", ITYP_NumberVar, {}, {{0, SET, "hFnForm = hWndForm"}, {0, ITYP_ReturnStmt, "1"}});
+  ASSERT_TRUE(ClsSetItemClassName(tool, "clsTool"));
+  OutlSetClassFlag(tool, TRUE);
   OnWindow(tool, "KOM_Click", {{0, SET, "hForm = hWndForm"},
                                {0, SET, "hItem = hWndItem"},
                                {0, SET, "sOwn = 'own'"},
@@ -426,6 +433,8 @@ TEST_F(AddressTest, ToolBarButtonsActForTheirForm) {
   Framed(ITYP_FormWindow, "frmChild", OutlFindChild(mdi, ITYP_MDIContents, FALSE));
   HITEM a = Var(ITYP_WindowVar, "hA"), m = Var(ITYP_WindowVar, "hMdi"), seenForm = Var(ITYP_WindowVar, "hForm");
   HITEM seenItem = Var(ITYP_WindowVar, "hItem"), seenMdi = Var(ITYP_WindowVar, "hMdiSeen");
+  HITEM fnForm = Var(ITYP_WindowVar, "hFnForm"), hTool = Var(ITYP_WindowVar, "hTool"), called = Var(ITYP_NumberVar, "n");
+  On("KOM_User", {{0, SET, "n = hTool.clsTool.fnForm()"}});
   On("KOM_AppStartup", {{0, SET, "hA = KorCreateWindow(frmA, hWndNULL)"},
                         {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"}});
   Run();
@@ -444,6 +453,14 @@ TEST_F(AddressTest, ToolBarButtonsActForTheirForm) {
   char text[40] = "";
   GetWindowText(Control(a, field), text, sizeof text);
   EXPECT_STREQ(text, "own field");
+  SetWord(Global(hTool), 0, button);
+  const RunWindowHooks variables = {WobUserModeHooks()->windowVariables};   // as the programs have it
+  RunSetWindowHooks(&variables);
+  User();
+  RunSetWindowHooks(nullptr);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(called), "1");
+  EXPECT_EQ(Handle(fnForm), pane);
 
   RunSetRoutingHooks(WobRoutingHooks());   // the MDI window's active child
   RunDispatchAppMessage(&result, mdiButton, KOM_Click, 0, 0);
