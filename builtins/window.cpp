@@ -914,6 +914,12 @@ BOOL KorDestroyWindowOf(HWND hwnd) {
   if (!Type(hwnd)) return DestroyWindow(hwnd);
   if (GetActiveWindow() == hwnd)
     if (HWND owner = GetWindow(hwnd, GW_OWNER)) SetActiveWindow(owner);
+  // A window whose destruction is under way (its destroy actions call this) is not ended or
+  // destroyed a second time: its destruction goes on.
+  HWND destroying = g_hooks && g_hooks->destroyingWindow ? g_hooks->destroyingWindow() : 0;
+  if (destroying && (hwnd == destroying || Outer(hwnd) == destroying)) return TRUE;
+  // A field inside it that awaits validation is not validated as it goes.
+  if (g_hooks && g_hooks->dropValidation) g_hooks->dropValidation(Outer(hwnd));
   g_scrollSteps.erase(hwnd);
   bool topLevel = !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD);
   WORD type = Type(hwnd);

@@ -34,6 +34,8 @@ struct KorWindowHooks {
   WORD (*tableSqlHandle)(HWND table);                            // a table's Sql Handle, 0 none
   void (*setTableSqlHandle)(HWND table, WORD hSql);
   BYTE* (*windowVariables)(HWND hwnd);                           // a run-mode window's, 0 none
+  HWND (*destroyingWindow)();                                    // the one being destroyed, 0 none
+  void (*dropValidation)(HWND window);   // the field awaiting validation stops, when it is in window
   // The program.
   HLOCAL (*disableOtherWindows)(HWND except, BOOL restore, HLOCAL list);
   LRESULT (*processMessage)(MSG* msg);

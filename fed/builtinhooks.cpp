@@ -76,6 +76,12 @@ BOOL ShowWindowHook(HWND hwnd, int cmd) {
   if (cmd == SW_HIDE || cmd == SW_SHOW) WobSetHiddenDuringCreation(hwnd, cmd == SW_HIDE);
   return WobShowWindow(hwnd, cmd);
 }
+// The field awaiting validation, when it is the window or inside it, awaits it no longer.
+void DropValidation(HWND window) {
+  LONG value = 0;
+  HWND field = FedGetValidateField(&value);
+  if (field && window && (field == window || IsChild(window, field))) FedClearValidateField();
+}
 HWND PendingValidateField() { return FedValidateStackUsed() ? FedValidateStackTop() : 0; }
 BYTE* WindowVariables(HWND hwnd) {
   return WobIsEngineWindow(hwnd) && WobIsRunMode(hwnd) ? (BYTE*)WobGetWindowVars(hwnd) : nullptr;
@@ -139,8 +145,9 @@ const RunUserModeHooks kUserMode = {
     nullptr,
     [] { return (int)WobUserWindows().size(); },
     [] {
+      // The window being destroyed already goes.
       for (HWND h : WobUserWindows())
-        if (IsWindow(h)) KorDestroyWindowOf(h);
+        if (IsWindow(h) && h != WobDestroyingWindow()) KorDestroyWindowOf(h);
     },
     ModalDialogOpen,
 };
@@ -173,6 +180,8 @@ KorWindowHooks WobWindowBuiltinHooks() {
   h.tableSqlHandle = TableSqlHandle;
   h.setTableSqlHandle = SetTableSqlHandle;
   h.windowVariables = WindowVariables;
+  h.destroyingWindow = WobDestroyingWindow;
+  h.dropValidation = DropValidation;
   return h;
 }
 

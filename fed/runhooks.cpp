@@ -74,7 +74,18 @@ BOOL DeliverToActions(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
 }
 }  // namespace
 
+namespace {
+HWND g_destroying = 0;
+}  // namespace
+
+HWND WobDestroyingWindow() {
+  if (g_destroying && !IsWindow(g_destroying)) g_destroying = 0;
+  return g_destroying;
+}
+
 BOOL WobPreMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY && !WobDestroyingWindow()) g_destroying = hwnd;
+  else if (msg == WM_NCDESTROY && hwnd == g_destroying) g_destroying = 0;
   // While the application yields with no window let through, its windows' actions hear
   // nothing; a window made or destroyed meanwhile is still bound or released.
   BOOL quiet = YieldingToNoWindow();

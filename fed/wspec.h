@@ -192,6 +192,9 @@ void WobLowerLiveTopLevelCount(HWND hwnd);
 // and everything in it (its tool bar's children too), then its variable block freed, its item's
 // instance count lowered and its window link cleared, and the live top-level count lowered.
 void WobWindowDestroyed(HWND hwnd);
+// The outermost engine window whose destruction is under way (0 none): from its WM_DESTROY to
+// its WM_NCDESTROY, while its children and the windows its actions destroy go.
+HWND WobDestroyingWindow();
 // The outermost window of the creation under way (0 none). KorHideWindow and KorShowWindow
 // called on it mark it hidden or not: a window hidden during its creation is not shown at its
 // end.

@@ -261,6 +261,9 @@ namespace {
 __attribute__((noinline)) void YieldNow() {
   g_yieldCounter = 0;
   g_yielding = TRUE;
+  // The windows of the interrupted code: another action let through may destroy them.
+  HWND form = RunRegs().hWndForm, item = RunMsgRegs().hWndItem;
+  bool formLive = form && IsWindow(form), itemLive = item && IsWindow(item);
   if (g_yieldPump) {
     int code = RunCatch([] { g_yieldPump(); });
     if (code) {
@@ -271,6 +274,9 @@ __attribute__((noinline)) void YieldNow() {
   g_yielding = FALSE;
   // A quit requested, or the end of user mode, while messages went through abandons the code.
   if (g_quit || !g_userMode) KorQuit();
+  // So does the end of its window meanwhile: the rest of the action would reach a window that is
+  // gone and the variables freed with it.
+  if ((formLive && !IsWindow(form)) || (itemLive && !IsWindow(item))) RunThrow(RUN_WINDOW_GONE);
 }
 
 // DbgYield's count, inlined into the executor's statement paths.

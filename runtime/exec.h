@@ -87,7 +87,10 @@ void RunSetDebugHooks(const RunDebugHooks* hooks);
 // ---- yielding -----------------------------------------------------------------------------------
 // KorYieldEnable switches the run-time yield; DbgYield lets waiting messages through on every
 // 17th call (every 2nd in slow-animate mode). The messages are pumped through the hook the
-// program installs (its main loop's per-message routine).
+// program installs (its main loop's per-message routine). When they destroy the window whose
+// code was interrupted (its hWndForm or hWndItem), that code unwinds with RUN_WINDOW_GONE, which
+// the dispatch of its message takes as the action's quiet end.
+enum : int { RUN_WINDOW_GONE = -2 };
 void KorYieldEnable(BOOL on);
 BOOL RunYieldEnabled();
 int DbgYield();

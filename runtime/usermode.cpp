@@ -21,6 +21,7 @@
 #include "runtime/format.h"
 #include "runtime/array.h"
 #include "runtime/strheap.h"
+#include "runtime/winctl.h"
 #include "shell/msgbox.h"
 #include "shell/print.h"
 
@@ -502,6 +503,12 @@ HWND MdiAncestor(HWND window) {
     if (IsMdi(p)) return p;
   return 0;
 }
+// The form of a control: its parent, or, for a control on a tool bar, the tool bar's form (the
+// client pane of an accessory frame); the tool bar keeps no variables of its own.
+HWND FormOfControl(HWND control) {
+  HWND parent = GetParent(control);
+  return RunObjType(parent) == RUN_OBJ_TOOLBAR ? RunParentWindow(control, FALSE) : parent;
+}
 BYTE* VariablesOf(HWND window) {
   return window && g_hooks && g_hooks->windowVariables ? g_hooks->windowVariables(window) : nullptr;
 }
@@ -523,7 +530,7 @@ void EnterWindowContext(HWND hwnd, HITEM windowItem, WPARAM wParam, LPARAM lPara
     if (IsMdi(hwnd)) {
       r.hWndMDI = hwnd;
     } else {
-      if (!RunIsFormLike(windowItem)) r.hWndForm = GetParent(hwnd);
+      if (!RunIsFormLike(windowItem)) r.hWndForm = FormOfControl(hwnd);
       r.hWndMDI = IsMdi(r.hWndForm) ? r.hWndForm : MdiAncestor(r.hWndForm);
     }
     if (r.hWndMDI && r.hWndMDI == r.hWndForm)
@@ -658,7 +665,8 @@ BOOL RunDispatchAppMessage(LONG* result, HWND hwnd, UINT message, WPARAM wParam,
   RunPopContext();
   RunSetMessageVariables();
   if (code) {
-    if (RunInErrorFrame()) RunThrow(code);
+    // The action's window went while it yielded: the action has ended.
+    if (code != RUN_WINDOW_GONE && RunInErrorFrame()) RunThrow(code);
     *result = 0;
     return FALSE;
   }
@@ -681,7 +689,7 @@ void RunResolveTemplateWindow(HWND window, int templateId) {
   if (!window) RunReportError(RUNERR_BAD_WINDOW);
   HWND parent = window;
   if (templateId == -1) {
-    parent = GetParent(window);
+    parent = FormOfControl(window);
   } else if (templateId) {
     HWND control = GetDlgItem(window, templateId);
     if (control) window = control;

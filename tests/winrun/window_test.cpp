@@ -10,6 +10,7 @@
 
 #include "builtins/table.h"
 #include "builtins/window.h"
+#include "compiler/clsname.h"
 #include "fed/fed.h"
 #include "fed/input.h"
 #include "fed/wob.h"
@@ -406,6 +407,67 @@ TEST_F(AddressTest, ControlIdRangesAndParentRules) {
   }
   EXPECT_EQ(RunGetOuterWindow(pane), frame);
   EXPECT_EQ(RunGetOuterWindow(field), field);
+}
+
+// A tool bar button's actions run for the form whose tool bar it is: hWndForm is the form (the
+// frame's client pane), whose fields and variables they reach, also in a function of the button's
+// class called through its handle; on an MDI window's tool bar, hWndForm is the MDI window's active
+// child.
+TEST_F(AddressTest, ToolBarButtonsActForTheirForm) {
+  HITEM form = Framed(ITYP_FormWindow, "frmA");
+  HITEM field = Child(form, ITYP_Field, "df1");
+  Insert(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_StringVar, "sOwn");
+  HITEM tool = Tool(form, ITYP_PushButton, "pbTool");
+  HITEM cls = ClassDef(ITYP_ClassPushButton, "clsTool");
+  functions = OutlFindChild(cls, ITYP_ClassFunctions, FALSE);
+  Function("fnForm", ITYP_NumberVar, {}, {{0, SET, "hFnForm = hWndForm"}, {0, ITYP_ReturnStmt, "1"}});
+  ASSERT_TRUE(ClsSetItemClassName(tool, "clsTool"));
+  OutlSetClassFlag(tool, TRUE);
+  OnWindow(tool, "KOM_Click", {{0, SET, "hForm = hWndForm"},
+                               {0, SET, "hItem = hWndItem"},
+                               {0, SET, "sOwn = 'own'"},
+                               {0, SET, "df1 = sOwn || ' field'"}});
+  HITEM mdi = Framed(ITYP_MDIWindow, "mdi");
+  HITEM mdiTool = Tool(mdi, ITYP_PushButton, "pbMdi");
+  OnWindow(mdiTool, "KOM_Click", {{0, SET, "hForm = hWndForm"}, {0, SET, "hMdiSeen = hWndMDI"}});
+  Framed(ITYP_FormWindow, "frmChild", OutlFindChild(mdi, ITYP_MDIContents, FALSE));
+  HITEM a = Var(ITYP_WindowVar, "hA"), m = Var(ITYP_WindowVar, "hMdi"), seenForm = Var(ITYP_WindowVar, "hForm");
+  HITEM seenItem = Var(ITYP_WindowVar, "hItem"), seenMdi = Var(ITYP_WindowVar, "hMdiSeen");
+  HITEM fnForm = Var(ITYP_WindowVar, "hFnForm"), hTool = Var(ITYP_WindowVar, "hTool"), called = Var(ITYP_NumberVar, "n");
+  On("KOM_User", {{0, SET, "n = hTool.clsTool.fnForm()"}});
+  On("KOM_AppStartup", {{0, SET, "hA = KorCreateWindow(frmA, hWndNULL)"},
+                        {0, SET, "hMdi = KorCreateWindow(mdi, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND pane = Handle(a), mdiWindow = Handle(m);
+  HWND button = GetWindow(GetDlgItem(GetParent(pane), kIdToolBar), GW_CHILD);
+  HWND mdiButton = GetWindow(GetDlgItem(mdiWindow, kIdToolBar), GW_CHILD);
+  HWND childFrame = WobGetActiveMdiChild(mdiWindow);
+  ASSERT_TRUE(button && mdiButton && childFrame);
+
+  LONG result = 0;
+  RunDispatchAppMessage(&result, button, KOM_Click, 0, 0);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Handle(seenForm), pane);
+  EXPECT_EQ(Handle(seenItem), button);
+  char text[40] = "";
+  GetWindowText(Control(a, field), text, sizeof text);
+  EXPECT_STREQ(text, "own field");
+  SetWord(Global(hTool), 0, button);
+  const RunWindowHooks variables = {WobUserModeHooks()->windowVariables};   // as the programs have it
+  RunSetWindowHooks(&variables);
+  User();
+  RunSetWindowHooks(nullptr);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Number(called), "1");
+  EXPECT_EQ(Handle(fnForm), pane);
+
+  RunSetRoutingHooks(WobRoutingHooks());   // the MDI window's active child
+  RunDispatchAppMessage(&result, mdiButton, KOM_Click, 0, 0);
+  RunSetRoutingHooks(nullptr);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(Handle(seenForm), GetDlgItem(childFrame, kIdClientPane));
+  EXPECT_EQ(Handle(seenMdi), mdiWindow);
 }
 
 }  // namespace
@@ -1320,6 +1382,150 @@ TEST_F(WindowRunTest, YieldingToNoWindowKeepsMessagesFromTheActions) {
   RunSetYieldPump(nullptr);
   RunSetYieldWindow(0);
   ASSERT_TRUE(g_reports.empty());
+}
+
+// An action that yields while another action destroys its form ends there, quietly: the rest
+// would read the fields and variables of a form that is gone. A window that an action destroys
+// itself, before its yield, does not end it.
+TEST_F(WindowRunTest, AnActionWhoseFormGoesWhileItYieldsEndsThere) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM name = Child(form, ITYP_Field, "dfName");
+  OnWindow(form, "KOM_Timer", {{0, ITYP_IfStmt, "nClose = 1"}, {1, CALL, "KorDestroyWindow( hWndForm )"}});
+  // Yields come every 17th statement: 17 of them yield exactly once, wherever the count stands.
+  std::vector<Line> busy;
+  for (int i = 0; i < 17; i++) busy.push_back({0, SET, "n = n + 1"});
+  std::vector<Line> fieldAction = busy;
+  fieldAction.push_back({0, SET, "sSeen = dfName"});
+  OnWindow(name, "KOM_User", fieldAction);
+  std::vector<Line> formAction = {{0, CALL, "KorDestroyWindow( hWndForm )"}};
+  formAction.insert(formAction.end(), busy.begin(), busy.end());
+  OnWindow(form, "KOM_User", formAction);
+  HITEM h = Var(ITYP_WindowVar, "hMain"), seen = Var(ITYP_StringVar, "sSeen"), n = Var(ITYP_NumberVar, "n");
+  HITEM close = Var(ITYP_NumberVar, "nClose");
+  On("KOM_User", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}, {0, SET, "sSeen = ''"}, {0, SET, "n = 0"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  RunSetYieldPump(SendTimerWhileYielding);
+  struct {
+    const char* what;
+    bool close, toField;
+    const char* seen;
+    bool formStays;
+    const char* count;   // the busy statements that ran (nullptr: the yield's place decides)
+  } const kCases[] = {
+      {"the form stays", false, true, "Ann", true, "17"},
+      {"the form goes while the field's action yields", true, true, "", false, nullptr},
+      {"the form's own action destroyed it before its yield", false, false, "", false, "17"},
+  };
+  for (const auto& c : kCases) {
+    User();
+    HWND main = Handle(h), field = Control(h, name);
+    ASSERT_TRUE(IsWindow(main) && field) << c.what;
+    SetWindowText(field, "Ann");
+    NumFromLong(Global(close), c.close ? 1 : 0);
+    g_yieldTarget = main;
+    SendMessage(c.toField ? field : main, KOM_User, 0, 0);
+    EXPECT_TRUE(g_reports.empty()) << c.what;
+    EXPECT_EQ(String(seen), c.seen) << c.what;
+    EXPECT_EQ(IsWindow(main) != 0, c.formStays) << c.what;
+    if (c.count) {
+      EXPECT_EQ(Number(n), c.count) << c.what;
+    }
+    if (IsWindow(main)) KorDestroyWindowOf(main);
+  }
+  RunSetYieldPump(nullptr);
+}
+
+// A window's destroy action may destroy its window again, or tear the application's windows
+// down: the window goes once (its action runs once and is answered TRUE) and the other windows go
+// with the teardown.
+enum : UINT { kTearDown = WM_USER + 7 };
+static_assert(kTearDown == 1031);
+LRESULT TearDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kTearDown) {
+    RunDestroyUserWindows();
+    return 1;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(WindowRunTest, DestroyActionsThatDestroyTheirWindowOrTearTheWindowsDown) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  OnWindow(form, "KOM_Destroy", {{0, SET, "nDestroys = nDestroys + 1"},
+                                 {0, SET, "bAgain = KorDestroyWindow( hWndForm )"},
+                                 {0, ITYP_IfStmt, "nTearDown = 1"},
+                                 {1, CALL, "KorSendMsg( hProbe, 1031, 0, 0 )"}});   // kTearDown
+  HITEM destroys = Var(ITYP_NumberVar, "nDestroys"), again = Var(ITYP_BooleanVar, "bAgain");
+  HITEM tearDown = Var(ITYP_NumberVar, "nTearDown"), probe = Var(ITYP_WindowVar, "hProbe");
+  HITEM a = Var(ITYP_WindowVar, "hA"), b = Var(ITYP_WindowVar, "hB");
+  On("KOM_User", {{0, SET, "hA = KorCreateWindow(frmMain, hWndNULL)"},
+                  {0, SET, "hB = KorCreateWindow(frmMain, hWndNULL)"},
+                  {0, SET, "nDestroys = 0"},
+                  {0, SET, "bAgain = FALSE"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = TearDownProc;
+  wc.lpszClassName = "TestTearDown";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND tear = CreateWindow("TestTearDown", "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
+  ASSERT_TRUE(tear);
+  SetWord(Global(probe), 0, tear);
+  struct {
+    const char* what;
+    int tearDown;
+    bool otherStays;
+    const char* destroys;
+  } const kCases[] = {
+      {"its own window again", 0, true, "1"},
+      {"a teardown from the destroy action", 1, false, "2"},
+  };
+  for (const auto& c : kCases) {
+    User();
+    HWND first = Handle(a), other = Handle(b);
+    ASSERT_TRUE(IsWindow(first) && IsWindow(other)) << c.what;
+    NumFromLong(Global(tearDown), c.tearDown);
+    EXPECT_TRUE(KorDestroyWindowOf(first)) << c.what;
+    EXPECT_TRUE(g_reports.empty()) << c.what;
+    EXPECT_FALSE(IsWindow(first)) << c.what;
+    EXPECT_EQ(IsWindow(other) != 0, c.otherStays) << c.what;
+    EXPECT_EQ(Number(destroys), c.destroys) << c.what;
+    EXPECT_EQ(Number(again), "1") << c.what;
+    EXPECT_EQ(WobDestroyingWindow(), (HWND)0) << c.what;
+    NumFromLong(Global(tearDown), 0);
+    if (IsWindow(other)) KorDestroyWindowOf(other);
+  }
+  DestroyWindow(tear);
+}
+
+// A form destroyed while one of its fields awaits validation drops that validation: the field's
+// KOM_Validate does not run while the form goes and its destroy action moves the focus to
+// another form's field.
+TEST_F(WindowRunTest, DestroyingAFormDropsItsFieldsPendingValidation) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  HITEM name = Child(form, ITYP_Field, "dfName", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  OnWindow(name, "KOM_Validate", {{0, SET, "nValidations = nValidations + 1"}, {0, ITYP_ReturnStmt, "0"}});
+  OnWindow(form, "KOM_Destroy", {{0, SET, "bFocused = KorSetFocus( frmOther.dfCity )"}});
+  HITEM other = Window(ITYP_FormWindow, "frmOther");
+  HITEM city = Child(other, ITYP_Field, "dfCity", {{ITYP_WindowLeft, "=10"}, {ITYP_WindowTop, "=10"}});
+  HITEM h = Var(ITYP_WindowVar, "hMain"), o = Var(ITYP_WindowVar, "hOther");
+  HITEM validations = Var(ITYP_NumberVar, "nValidations");
+  Var(ITYP_BooleanVar, "bFocused");
+  On("KOM_AppStartup", {{0, SET, "hOther = KorCreateWindow(frmOther, hWndNULL)"},
+                        {0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND main = Handle(h), field = Control(h, name), cityField = Control(o, city);
+  ASSERT_TRUE(main && field && cityField);
+  SetFocus(field);
+  TstType("Ann");
+  LONG value = 0;
+  ASSERT_EQ(FedGetValidateField(&value), field);   // edited: it awaits validation
+  EXPECT_TRUE(KorDestroyWindowOf(main));
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_EQ(Number(validations), "0");
+  EXPECT_EQ(GetFocus(), cityField);
+  EXPECT_TRUE(g_reports.empty());
 }
 
 // The program's list of modeless windows holds the run-mode top-level windows while they are
