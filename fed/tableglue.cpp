@@ -41,7 +41,7 @@ enum : UINT {
 };
 // Column flags of the block.
 enum : DWORD {
-  kColVisible = 0x1, kColEditable = 0x2, kColInvisibleText = 0x10, kColRightJustify = 0x80,
+  kColVisible = 0x1, kColEditable = 0x2, kColSelected = 0x4, kColInvisibleText = 0x10, kColRightJustify = 0x80,
   kColCenterJustify = 0x100, kColUppercase = 0x400, kColLowercase = 0x800, kColEngine = 0x10000,
 };
 constexpr int kTitleMax = 254;
@@ -499,6 +499,17 @@ WORD FedTableEventCode(WORD code, BOOL* toColumn) {
   return 0;
 }
 
+namespace {
+BOOL g_markingColumn;
+}  // namespace
+
+void FedMarkColumn(HWND column, BOOL fMark) {
+  BOOL was = g_markingColumn;
+  g_markingColumn = TRUE;
+  SendMessage(column, TGM_SETCOLUMNFLAGS, (WPARAM)fMark, kColSelected);
+  g_markingColumn = was;
+}
+
 void FedTableDesignNotify(HWND table, WORD code, int id) {
   enum : WORD { kTabOrderMode = 2, kDoubleClick = 515, kRightButton = 516 };
   if (FedTestStateFlags(kTabOrderMode)) return;
@@ -516,9 +527,23 @@ void FedTableDesignNotify(HWND table, WORD code, int id) {
       if (!shift && !ctrl) FedNotify(table, FNC_DESIGNMOUSE, kRightButton, 0, 0, 0);
       break;
     case 1806: case 1810:
-      // A column click selects the column alone; with Shift (and a deselection) it joins or
-      // leaves the selection.
-      if (column) FedClickSelect(column, code != 1806 || shift);
+      // The table's answer to a marking of the engine's own is not a click.
+      if (!column || g_markingColumn) break;
+      if (code == 1806 && !shift) {
+        // A column click selects the column alone.
+        FedClickSelect(column, FALSE);
+        break;
+      }
+      if (code == 1806) {
+        // A Shift-click joins the selection only when the designer lets the column join it.
+        auto ask = FedHook<FH_COLUMNSHIFTCLICK>();
+        if (ask && !ask(column)) {
+          FedMarkColumn(column, FALSE);
+          break;
+        }
+      }
+      FedClickSelect(column, TRUE);
+      if (WobIsSelected(column)) FedMarkColumn(column, TRUE);
       break;
     default:
       FedTableColumnNotify(table, code, id);

@@ -12,7 +12,7 @@
 enum : UINT {
   TGM_SETHOOK = 1035, TGM_KILLEDIT = 1042, TGM_GETCONTEXTROW = 1045, TGM_GETFOCUS = 1046,
   TGM_ISACTIVE = 1060, TGM_RECREATE = 1061, TGM_SETCELLTEXT = 1062, TGM_GETCOLUMNWINDOW = 1063,
-  TGM_GETCOLUMNWIDTH = 1067, TGM_GETCOLUMNPOS = 1069, TGM_SETCOLUMNPOS = 1070, TGM_HITTEST = 1077, TGM_SETFRAMEWIDTH = 1079,
+  TGM_GETCOLUMNWIDTH = 1067, TGM_SETCOLUMNFLAGS = 1074, TGM_GETCOLUMNPOS = 1069, TGM_SETCOLUMNPOS = 1070, TGM_HITTEST = 1077, TGM_SETFRAMEWIDTH = 1079,
   TGM_PAINTROWHEADERS = 1082, TGM_GETROWHDRFLAGS = 1101, TGM_GETVIEW = 1118,
 };
 // The views TGM_GETVIEW answers: 1 the list, 2 the form, 3 the form without its navigation.
@@ -68,6 +68,9 @@ int WobRowChangeHook(HWND table, int oldColumn, int oldRow, int newColumn, int n
 // Design mode: double clicks and right buttons to the designer, column selection, column sizes and
 // moves into the outline; nothing in tab-order mode.
 void FedTableDesignNotify(HWND table, WORD code, int id);
+// The column's selected mark in the table set or cleared; the table's report of the change is
+// not taken for a click.
+void FedMarkColumn(HWND column, BOOL fMark);
 // Run mode: the notification as events, to the column (when id is not -1) and then the table.
 void FedTableNotify(HWND table, WORD code, int id);
 // The event code of a run-mode notification and whether it goes to the column too; 0 for none.
