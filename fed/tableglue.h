@@ -49,6 +49,15 @@ BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType
 // The design-mode hooks: slot 6 the designer's message handler, slot 0 the selection mark
 // painter, slot 21 the scroll hook, and the selection frame's width (1079 with SM_CXFRAME).
 void FedInstallTableHooks(HWND table);
+// Slot 6, design mode: a table's and its columns' messages to the engine: object records for new
+// columns, the pre- and post-message hooks, palettes, 3-D frames, the designer's cursor, and the
+// presses the table leaves to the designer (selecting, moving and sizing the table).
+BOOL FedTableMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Whether the table handles the mouse at the point itself: not while the designer drags, always
+// while a window holds the capture, else where its own hit test finds something.
+BOOL FedTableWantsMouse(HWND table, POINT pt);
+// Slot 26: the font's character size (width first), with which the table rescales its columns.
+void WobTableFontScaleHook(HFONT font, WORD* metrics);
 // Slot 21 in design mode: scrolls the table itself, keeping the frame strips (see the code); 0.
 BOOL FedTableScrollHook(HWND table, int* dxdy, RECT* rect);
 void FedTableSelectionPaint(HWND table, HDC hdc);

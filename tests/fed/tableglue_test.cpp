@@ -448,10 +448,9 @@ TEST_F(LiveTable, AClickOnACellReachesTheColumnThenTheTable) {
     if (p.code == FEV_SETFOCUS) focus.push_back(p.hwnd);
     EXPECT_EQ(p.value, 0) << p.code;   // the context row
   }
-  // The cell's column takes the focus first, then the table; the table reports the row's
-  // selection without a column, so the click goes to the table alone.
+  // The cell's column takes the focus first, then the table; so does the click.
   EXPECT_EQ(focus, (std::vector<HWND>{second, table}));
-  EXPECT_EQ(clicks, (std::vector<HWND>{table}));
+  EXPECT_EQ(clicks, (std::vector<HWND>{second, table}));
 }
 
 }  // namespace
@@ -639,7 +638,7 @@ TEST_F(DesignTable, DesignHooksAndTheScrollStrips) {
   for (const char* name : {"col1", "col2"}) Child(t, ITYP_TableColumn, name, {{ITYP_ColumnTitle, name}});
   HWND table = MakeDesign(t);
   ASSERT_FALSE(WobIsRunMode(table));
-  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookInactiveMessage, 0), (LRESULT)KrnProc(FedDesignTableMessage));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookInactiveMessage, 0), (LRESULT)KrnProc(FedTableMessageHook));
   EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookPaint, 0), (LRESULT)KrnProc(FedTableSelectionPaint));
   EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookScroll, 0), (LRESULT)KrnProc(FedTableScrollHook));
   UpdateWindow(table);
@@ -1080,6 +1079,56 @@ TEST_F(DesignTable, AShiftClickedColumnJoinsTheSelectionOnlyWhenTheDesignerAllow
   FedMarkColumn(a, FALSE);
   EXPECT_FALSE(Marked(a));
   EXPECT_TRUE(WobIsSelected(a));
+}
+
+}  // namespace
+
+namespace {
+
+// A design table keeps the presses on its header (column selection, sizing, moving) and leaves
+// those on its rows to the designer, which selects the table.
+TEST_F(DesignTable, APressOnTheRowsSelectsTheTableAndOneOnTheHeaderItsColumn) {
+  HITEM t = Table({"A", "B"});
+  Set(t, ITYP_WindowTitle, "Orders");
+  HWND table = MakeDesign(t);
+  SetWindowPos(table, HWND_TOP, 20, 20, 400, 300, SWP_SHOWWINDOW);
+  UpdateWindow(table);
+  TstPump();
+  HWND a = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  WORD m[11] = {};
+  SendMessage(table, TBL_GetMetrics, 0, (LPARAM)m);
+  int x = (int)SendMessage(table, TBL_GetRowHdrWidth, 0, 0) + (int)SendMessage(a, TBL_GetColumnWidth, 0, 0) / 2;
+  POINT header = {x, m[0] / 2}, rows = {x, m[0] + 3 * m[1]};
+  EXPECT_TRUE(FedTableWantsMouse(table, header));
+  EXPECT_FALSE(FedTableWantsMouse(table, rows));
+  SetCapture(table);
+  EXPECT_TRUE(FedTableWantsMouse(table, rows));   // the table's own drag goes on
+  ReleaseCapture();
+
+  ClientToScreen(table, &rows);
+  TstClick(rows.x, rows.y);
+  EXPECT_TRUE(WobIsSelected(table));
+  EXPECT_FALSE(WobIsSelected(a));
+  ClientToScreen(table, &header);
+  TstClick(header.x, header.y);
+  EXPECT_TRUE(SendMessage(a, TBL_ColumnHasFlags, 0, COL_Selected));
+  EXPECT_TRUE(WobIsSelected(a));
+}
+
+// A new font rescales the columns by the ratio of the fonts' character widths.
+TEST_F(LiveTable, ColumnsFollowTheTablesFont) {
+  HWND table = Make(Table({"A"}));
+  HWND a = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  HFONT before = (HFONT)SendMessage(table, WM_GETFONT, 0, 0);
+  LONG width = (LONG)SendMessage(a, TBL_GetColumnWidth, 0, 0);
+  HFONT big = CreateFont(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  ASSERT_TRUE(big);
+  LONG from = WobGetFontCharSize(before).cx, to = WobGetFontCharSize(big).cx;
+  ASSERT_NE(from, to);
+  SendMessage(table, WM_SETFONT, (WPARAM)big, FALSE);
+  EXPECT_EQ((LONG)SendMessage(a, TBL_GetColumnWidth, 0, 0), (width * to * 1000 / from + 500) / 1000);
+  SendMessage(table, WM_SETFONT, (WPARAM)before, FALSE);
+  DeleteObject(big);
 }
 
 }  // namespace
