@@ -1,6 +1,6 @@
 // The run time's smaller hook fillers: slot 10 sends the engine's messages, 14 answers the
 // notifications that are the run time's (a field about to be edited shown again through its
-// mask) before the designer's, 16 hands printing to the application, 25 shows the wait cursor,
+// mask, a multiline field's own local heap freed) before the designer's, 16 hands printing to the application, 25 shows the wait cursor,
 // 30 cuts texts to a buffer, 34 keeps the program's modeless list, 39 answers from the default
 // classes, 40 gives a field's input mask and 42 turns the engine's drag and drop into the
 // application's KOM_Drag messages.
@@ -23,6 +23,7 @@
 #include "runtime/printmsg.h"
 #include "runtime/usermode.h"
 #include "runtime/winctl.h"
+#include "shell/subheap.h"
 
 namespace {
 enum : WORD { kTypeString = 4 };
@@ -63,6 +64,15 @@ LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4) {
       return 0;
     case FNC_VALIDATEPENDING:
       if (WobIsUserMode() && hwnd && IsWindow(hwnd) && WobIsRunMode(hwnd)) ShowFieldForEditing(hwnd);
+      return 0;
+    case FNC_FIELDDESTROYED:
+      // A run-mode multiline field keeps its text in a local heap of its own (its instance
+      // word): freed here, once, and no longer the record's to free.
+      if (WobIsUserMode() && hwnd && w4 == kObjMultiline && w2 && (HINSTANCE)w2 != KrnProgramInstance() &&
+          WobIsEngineWindow(hwnd) && WobGetExtWord(hwnd, WXW_LOCALHEAP) == w2) {
+        MemSubHeapDestroy(w2);
+        WobSetExtWord(hwnd, WXW_LOCALHEAP, 0);
+      }
       return 0;
     case FNC_TOOLCHANGED:
       // The words: the new tool's parameter and number, the old tool's parameter and number.

@@ -16,6 +16,7 @@
 #include "fed/paint.h"
 #include "fed/print.h"
 #include "fed/realize.h"
+#include "fed/taborder.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -303,6 +304,20 @@ BOOL WobBindColumnWindows(HOUTLINE outline, HITEM tableItem, HWND table) {
   return TRUE;
 }
 
+namespace {
+// The system's colours changed, or a table on a 3-D form has its frame drawn.
+void TableLookMessage(HWND hwnd, BOOL isTable, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SYSCOLORCHANGE) {
+    ClrSysColorChange();
+    return;
+  }
+  if (msg != WM_SHOWWINDOW && msg != WM_WINDOWPOSCHANGING && msg != WM_NCPAINT) return;
+  HWND parent = isTable ? GetParent(hwnd) : 0;
+  if (parent && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && WobIsFormClass(parent) && WobTestFormFlags(parent, WFF_3D))
+    FedPaint3dFrame(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
 // ---- design-mode tables --------------------------------------------------------------------
 
 BOOL FedTableWantsMouse(HWND table, POINT pt) {
@@ -357,21 +372,15 @@ BOOL FedTableMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LP
   BOOL formChild = !isTable || WobIsFormChild(hwnd);
   POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
   if (FedPaletteMessage(hwnd, msg, wParam, lParam, result) && msg == WM_QUERYNEWPALETTE) return TRUE;
+  if (msg == WM_SHOWWINDOW && isTable) FedSetShownBit(hwnd, (BOOL)wParam);
+  TableLookMessage(hwnd, isTable, msg, wParam, lParam);
   switch (msg) {
-    case WM_SYSCOLORCHANGE:
-      ClrSysColorChange();
+    case WM_PAINT:
+      // On a form that shows its tab order, the tab-order box draws the table's number on it.
+      if (formChild)
+        if (HWND form = GetParent(table); form && WobIsActiveForm(form))
+          if (HWND box = FedFindTabOrderBox(form)) PostMessage(box, FTM_DRAWBADGE, (WPARAM)hwnd, 0);
       break;
-    case WM_SHOWWINDOW:
-      if (isTable) FedSetShownBit(hwnd, (BOOL)wParam);
-      [[fallthrough]];
-    case WM_WINDOWPOSCHANGING:
-    case WM_NCPAINT: {
-      HWND parent = GetParent(table);
-      if (isTable && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && parent && WobIsFormClass(parent) &&
-          WobTestFormFlags(parent, WFF_3D))
-        FedPaint3dFrame(hwnd, msg, wParam, lParam);
-      break;
-    }
     case WM_SETCURSOR: {
       if (!isTable || (HWND)wParam != hwnd || LOWORD(lParam) != HTCLIENT) break;
       POINT at;
@@ -536,17 +545,11 @@ BOOL FedCommonWndHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
       FedRunMouse(result, hwnd, hwnd, msg, wParam, lParam);
       break;
     case WM_SYSCOLORCHANGE:
-      ClrSysColorChange();
-      break;
     case WM_SHOWWINDOW:
     case WM_WINDOWPOSCHANGING:
-    case WM_NCPAINT: {
-      HWND parent = GetParent(table);
-      if (isTable && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && parent && WobIsFormClass(parent) &&
-          WobTestFormFlags(parent, WFF_3D))
-        FedPaint3dFrame(hwnd, msg, wParam, lParam);
+    case WM_NCPAINT:
+      TableLookMessage(hwnd, isTable, msg, wParam, lParam);
       break;
-    }
     case WM_SETCURSOR:
       if (isTable && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
         if (auto hook = FedHook<FH_CURSOR>())

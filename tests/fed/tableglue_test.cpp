@@ -1132,3 +1132,47 @@ TEST_F(LiveTable, ColumnsFollowTheTablesFont) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<HWND> g_badges;
+LRESULT BadgeBox(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == 1528) g_badges.push_back((HWND)wParam);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A child table painted on a form that shows its tab order has its number drawn by the box.
+TEST_F(DesignTable, AChildTableOnAFormShowingItsTabOrderGetsItsNumber) {
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM child = Child(form, ITYP_ChildTable, "tblChild");
+  Child(child, ITYP_TableColumn, "col", {{ITYP_ColumnTitle, "A"}});
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w && w != kWobNoWindow);
+  ShowWindow(w, SW_SHOW);
+  HWND table = 0;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobIsTableClass(c)) table = c;
+  ASSERT_TRUE(table);
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = BadgeBox;
+  wc.hInstance = KrnProgramInstance();
+  wc.lpszClassName = "TestBadgeBox";
+  RegisterClass(&wc);
+  HWND box = CreateWindow("TestBadgeBox", "", WS_POPUP, 0, 0, 5, 5, 0, 0, KrnProgramInstance(), nullptr);
+  ASSERT_TRUE(box);
+  g_badges.clear();
+  InvalidateRect(table, nullptr, TRUE);
+  UpdateWindow(table);
+  TstPump();
+  EXPECT_TRUE(g_badges.empty());   // no tab order shown
+  WobSetObjWord(w, WOW_TABORDER, box);
+  InvalidateRect(table, nullptr, TRUE);
+  UpdateWindow(table);
+  TstPump();
+  EXPECT_NE(std::find(g_badges.begin(), g_badges.end(), table), g_badges.end());
+  WobSetObjWord(w, WOW_TABORDER, 0);
+  DestroyWindow(box);
+  DestroyWindow(w);
+}
+
+}  // namespace
