@@ -376,6 +376,7 @@ BOOL FedTableMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LP
   TableLookMessage(hwnd, isTable, msg, wParam, lParam);
   switch (msg) {
     case WM_PAINT:
+      if (isTable && !formChild && FedPaintIconic(hwnd)) return TRUE;
       // On a form that shows its tab order, the tab-order box draws the table's number on it.
       if (formChild)
         if (HWND form = GetParent(table); form && WobIsActiveForm(form))

@@ -1176,3 +1176,52 @@ TEST_F(DesignTable, AChildTableOnAFormShowingItsTabOrderGetsItsNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour and place of one opaque pixel of an icon: drawn on white and on black alike.
+bool OpaqueIconPixel(HICON icon, POINT* at, COLORREF* colour) {
+  HDC screen = GetDC(0);
+  HDC dc[2];
+  HBITMAP bm[2];
+  HGDIOBJ old[2];
+  for (int k = 0; k < 2; k++) {
+    dc[k] = CreateCompatibleDC(screen);
+    bm[k] = CreateCompatibleBitmap(screen, 32, 32);
+    old[k] = SelectObject(dc[k], bm[k]);
+    RECT rc = {0, 0, 32, 32};
+    FillRect(dc[k], &rc, (HBRUSH)GetStockObject(k ? BLACK_BRUSH : WHITE_BRUSH));
+    DrawIcon(dc[k], 0, 0, icon);
+  }
+  bool found = false;
+  for (int y = 4; y < 28 && !found; y++)
+    for (int x = 4; x < 28 && !found; x++) {
+      COLORREF c = GetPixel(dc[0], x, y);
+      if (c == GetPixel(dc[1], x, y)) *at = {x, y}, *colour = c, found = true;
+    }
+  for (int k = 0; k < 2; k++) {
+    SelectObject(dc[k], old[k]);
+    DeleteObject(bm[k]);
+    DeleteDC(dc[k]);
+  }
+  ReleaseDC(0, screen);
+  return found;
+}
+
+// A minimized design table shows its icon.
+TEST_F(DesignTable, AMinimizedDesignTableShowsItsIcon) {
+  HWND table = MakeDesign(Table({"A"}));
+  SetWindowPos(table, HWND_TOP, 40, 40, 300, 200, SWP_SHOWWINDOW);
+  ShowWindow(table, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(table));
+  InvalidateRect(table, nullptr, TRUE);
+  UpdateWindow(table);
+  TstPump();
+  POINT at;
+  COLORREF colour;
+  ASSERT_TRUE(OpaqueIconPixel(WobGetWindowIcon(table), &at, &colour));
+  POINT screen = TstClientToScreen(table, at.x, at.y);
+  EXPECT_EQ(TstScreenPixel(screen.x, screen.y), colour);
+}
+
+}  // namespace
