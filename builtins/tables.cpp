@@ -382,15 +382,7 @@ WORD KorTblAnyRows(HWND t, const BYTE* on, const BYTE* off) {
   return KtbFindNext(t, &row, (WORD)KtbLong(on), (WORD)KtbLong(off), TRUE);
 }
 WORD KorTblSetFlagsAnyRows(HWND t, const BYTE* flags, BOOL set, const BYTE* on, const BYTE* off) {
-  if (!KtbIsKind(t)) return FALSE;
-  LONG row = KOR_TBL_MINROW;
-  BOOL any = FALSE;
-  WORD f = (WORD)KtbLong(flags);
-  while (KtbFindNext(t, &row, (WORD)KtbLong(on), (WORD)KtbLong(off), TRUE)) {
-    SetRowFlags(t, row, f, set);
-    any = TRUE;
-  }
-  return any;
+  return KtbSetFlagsAnyRows(t, (WORD)KtbLong(flags), set, (WORD)KtbLong(on), (WORD)KtbLong(off));
 }
 
 // The rows the table numbers from the last row down, found before the writers change them.
@@ -520,6 +512,17 @@ BYTE* KorTblSetRow(HWND t, const BYTE* which, BYTE* r) {
 }
 
 }  // namespace
+
+BOOL KtbSetFlagsAnyRows(HWND t, WORD flags, BOOL set, WORD on, WORD off) {
+  if (!KtbIsKind(t)) return FALSE;
+  LONG row = KOR_TBL_MINROW;
+  BOOL any = FALSE;
+  while (KtbFindNext(t, &row, on, off, TRUE)) {
+    SetRowFlags(t, row, flags, set);
+    any = TRUE;
+  }
+  return any;
+}
 
 void KorFillTableBuiltins(FARPROC* t) {
   t[36 - 1] = KrnProc(&KorTblResetBuiltin);

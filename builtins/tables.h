@@ -48,6 +48,13 @@ int SqlTableFetchRow(HWND table, LONG row, BOOL* handled);
 // none.
 BOOL SqlTableResultSetCount(HWND table, LONG* count);
 
+// The rows of a table kind that carry the flags in on and none of those in off: copied to the
+// clipboard as text (visible columns in display order, tabs between cells), or given flags set
+// or cleared (FALSE when no row matched). The clipboard's lines pasted as new rows at the end.
+BOOL KtbCopyRows(HWND table, WORD on, WORD off);
+BOOL KtbPasteRows(HWND table);
+BOOL KtbSetFlagsAnyRows(HWND table, WORD flags, BOOL set, WORD on, WORD off);
+
 // The background fill's slots are emptied and its timer stopped (the end of a run).
 void SqlTimerReset();
 // The timer procedure of the background fill.

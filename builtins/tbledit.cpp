@@ -184,7 +184,9 @@ WORD KorTblSortRows(HWND table, const BYTE* idValue, const BYTE* orderValue) {
 
 // ---- the clipboard -------------------------------------------------------------------------------------
 
-WORD KorTblCopyRows(HWND table, const BYTE* on, const BYTE* off) {
+}  // namespace
+
+BOOL KtbCopyRows(HWND table, WORD on, WORD off) {
   if (!KtbIsKind(table)) return FALSE;
   std::vector<int> copied;
   for (int index : KtbColumnsInPosition(table))
@@ -193,7 +195,7 @@ WORD KorTblCopyRows(HWND table, const BYTE* on, const BYTE* off) {
   std::string text;
   LONG row = KOR_TBL_MINROW;
   bool full = false;
-  while (!full && KtbFindNext(table, &row, (WORD)KtbLong(on), (WORD)KtbLong(off), TRUE)) {
+  while (!full && KtbFindNext(table, &row, on, off, TRUE)) {
     if (KtbFetch(table, row) != KOR_TBL_ROWFETCHED) continue;
     std::string line;
     for (int index : copied) {
@@ -209,6 +211,12 @@ WORD KorTblCopyRows(HWND table, const BYTE* on, const BYTE* off) {
     text += line;
   }
   return KorPutClipboardText(text);
+}
+
+namespace {
+
+WORD KorTblCopyRows(HWND table, const BYTE* on, const BYTE* off) {
+  return KtbCopyRows(table, (WORD)KtbLong(on), (WORD)KtbLong(off));
 }
 
 // A lead byte of a double-byte character of the current code page.
@@ -246,7 +254,9 @@ std::vector<std::vector<std::string>> PasteLines(const std::string& text) {
   return lines;
 }
 
-WORD KorTblPasteRows(HWND table) {
+}  // namespace
+
+BOOL KtbPasteRows(HWND table) {
   if (!KtbIsKind(table)) return FALSE;
   std::string text;
   if (!KorTakeClipboardText(&text)) return FALSE;
@@ -262,6 +272,8 @@ WORD KorTblPasteRows(HWND table) {
   return stored;
 }
 
+namespace {
+WORD KorTblPasteRows(HWND table) { return KtbPasteRows(table); }
 }  // namespace
 
 void KorFillTableEditBuiltins(FARPROC* t) {

@@ -383,7 +383,11 @@ namespace {
 BOOL DesignPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (WobIsEngineWindow(hwnd) && !WobIsRunMode(hwnd) && !WobIsHandleClass(hwnd)) {
     // Forms, dialogs, MDI windows, tool bars and accessory frames, and the client panes among them.
-    BOOL top = WobIsTopLevelObjectType(WobGetObjType(hwnd)) && WobGetObjType(hwnd) != kObjChildTable;
+    // Tables and their columns had theirs in their message hook (FedTableMessageHook).
+    WORD kind = WobGetObjType(hwnd);
+    if (kind == kObjColumn || WobIsTableClass(hwnd))
+      return g_nextPost && g_nextPost != DesignPostMessageHook && g_nextPost(result, hwnd, msg, wParam, lParam);
+    BOOL top = WobIsTopLevelObjectType(kind) && kind != kObjChildTable;
     BOOL done = top ? FedDesignTopLevelMessage(result, hwnd, msg, wParam, lParam)
                     : FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
     if (done) return TRUE;

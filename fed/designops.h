@@ -89,7 +89,7 @@ void FedSaveWindowState(HWND hwnd, WPARAM sizeType);
 // The design-mode message handlers of the post-message hook: TRUE when the message is finished.
 BOOL FedDesignTopLevelMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL FedDesignControlMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// The inactive-message hook of design tables and their columns.
+// The design handling of tables and their columns (their message hook's last step).
 BOOL FedDesignTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- write-back ------------------------------------------------------------------------------

@@ -653,6 +653,16 @@ void PaintToolBarEdge(HWND bar) {
 
 }  // namespace
 
+BOOL FedPaintIconic(HWND hwnd) {
+  if (!IsIconic(hwnd)) return FALSE;
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  DefWindowProc(hwnd, WM_ICONERASEBKGND, (WPARAM)hdc, 0);
+  DrawIcon(hdc, 0, 0, WobGetWindowIcon(hwnd));
+  EndPaint(hwnd, &ps);
+  return TRUE;
+}
+
 BOOL FedTopRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL run) {
   *result = 0;
   WORD type = WobGetObjType(hwnd);
@@ -695,16 +705,8 @@ BOOL FedTopRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
       *result = 1;
       return TRUE;
     }
-    case WM_PAINT: {
-      // A minimized window shows its icon, not its surface.
-      if (!IsIconic(hwnd)) return FALSE;
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(hwnd, &ps);
-      DefWindowProc(hwnd, WM_ICONERASEBKGND, (WPARAM)hdc, 0);
-      DrawIcon(hdc, 0, 0, WobGetWindowIcon(hwnd));
-      EndPaint(hwnd, &ps);
-      return TRUE;
-    }
+    case WM_PAINT:
+      return FedPaintIconic(hwnd);
     case WM_QUERYDRAGICON:
       *result = WobGetWindowIcon(hwnd);
       return TRUE;

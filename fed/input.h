@@ -89,6 +89,8 @@ BOOL FedRunControlMessage(WORD type, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 // lists closed, notifications, the tool bar's non-client area): TRUE when answered (result
 // stored).
 BOOL FedTopRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL run);
+// A minimized window paints its icon, not its surface (WM_PAINT); FALSE when it is not minimized.
+BOOL FedPaintIconic(HWND hwnd);
 // The run-mode steps of a combo box's edit and list children; TRUE when answered.
 BOOL FedComboChildMessage(BOOL fEdit, HWND combo, HWND child, WNDPROC own, UINT msg, WPARAM wParam, LPARAM lParam,
                           LRESULT* result);

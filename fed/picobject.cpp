@@ -59,13 +59,14 @@ BOOL CopyToClipboard(HWND hwnd, DWORD object) {
 namespace {
 DWORD g_document;
 WOBOBJECTNOTIFYPROC g_designNotify;
-DWORD TheDocument(HWND) { return g_document; }
 }  // namespace
+
+DWORD WobObjectDocHook(HWND) { return g_document; }
 
 void WobSetObjectDocument(DWORD doc) {
   g_document = doc;
   KorSetObjectDocument(doc);
-  FedSetHookT<FH_OBJECTDOC>(doc ? TheDocument : nullptr);
+  FedSetHookT<FH_OBJECTDOC>(doc ? WobObjectDocHook : nullptr);
 }
 
 DWORD WobRegisterObjectClient(LPCSTR docName, LPCSTR module, LPCSTR product) {

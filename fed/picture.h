@@ -156,8 +156,10 @@ BOOL PicWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
 POINT PicLastClick();
 
 // ---- embedded objects (picobject.cpp) ----------------------------------------------------
-// The program's object document, handed to the engine through slot 36 (0 removes it).
+// The program's object document, handed to the engine through slot 36 (0 removes it);
+// WobObjectDocHook is the slot's filler, which answers it.
 void WobSetObjectDocument(DWORD doc);
+DWORD WobObjectDocHook(HWND owner);
 // Registers a client of the object store whose callback is WobObjectNotify and makes its
 // document the engine's; the client handle, 0 when refused.
 DWORD WobRegisterObjectClient(LPCSTR docName, LPCSTR module, LPCSTR product);

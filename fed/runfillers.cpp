@@ -1,8 +1,9 @@
 // The run time's smaller hook fillers: slot 10 sends the engine's messages, 14 answers the
 // notifications that are the run time's (a field about to be edited shown again through its
-// mask) before the designer's, 16 hands printing to the application, 25 shows the wait cursor,
-// 30 cuts texts to a buffer, 34 keeps the program's modeless list, 40 gives a field's input mask and 42
-// turns the engine's drag and drop into the application's KOM_Drag messages.
+// mask, a multiline field's own local heap freed) before the designer's, 16 hands printing to the application, 25 shows the wait cursor,
+// 30 cuts texts to a buffer, 34 keeps the program's modeless list, 39 answers from the default
+// classes, 40 gives a field's input mask and 42 turns the engine's drag and drop into the
+// application's KOM_Drag messages.
 #include <cstring>
 
 #include "builtins/fieldtests.h"
@@ -10,6 +11,9 @@
 #include "fed/designops.h"
 #include "fed/input.h"
 #include "fed/wspec.h"
+#include "outline/attr.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
 #include "platform/vantor/picture.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
@@ -19,6 +23,7 @@
 #include "runtime/printmsg.h"
 #include "runtime/usermode.h"
 #include "runtime/winctl.h"
+#include "shell/subheap.h"
 
 namespace {
 enum : WORD { kTypeString = 4 };
@@ -59,6 +64,15 @@ LONG WobNotifyHook(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4) {
       return 0;
     case FNC_VALIDATEPENDING:
       if (WobIsUserMode() && hwnd && IsWindow(hwnd) && WobIsRunMode(hwnd)) ShowFieldForEditing(hwnd);
+      return 0;
+    case FNC_FIELDDESTROYED:
+      // A run-mode multiline field keeps its text in a local heap of its own (its instance
+      // word): freed here, once, and no longer the record's to free.
+      if (WobIsUserMode() && hwnd && w4 == kObjMultiline && w2 && (HINSTANCE)w2 != KrnProgramInstance() &&
+          WobIsEngineWindow(hwnd) && WobGetExtWord(hwnd, WXW_LOCALHEAP) == w2) {
+        MemSubHeapDestroy(w2);
+        WobSetExtWord(hwnd, WXW_LOCALHEAP, 0);
+      }
       return 0;
     case FNC_TOOLCHANGED:
       // The words: the new tool's parameter and number, the old tool's parameter and number.
@@ -110,6 +124,57 @@ BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString) {
   lstrcpyn(mask, text, 67);
   if (fString) *fString = WobGetObjType(field) == kObjComboBox || RunGetFieldDataType(field) == kTypeString;
   return TRUE;
+}
+
+// ---- the default classes ----------------------------------------------------------------------
+
+namespace {
+enum : WORD { kAskCursor = 1, kAskWidthEditable = 3, kAskHeightEditable = 4, kAskSize = 5 };
+enum : WORD { kChoiceNo = 0, kChoiceValue = 0 };
+
+// The default class of an item type in the active window's outline (0 when the active window is
+// not an engine window or the type has none).
+HITEM ActiveDefaultClass(WORD itemType) {
+  HWND active = GetActiveWindow();
+  if (!active || !WobIsEngineWindow(active)) return 0;
+  HOUTLINE outline = WobWindowOutline(active);
+  return outline ? OutlGetDefaultClassItemInDoc(outline, itemType) : 0;
+}
+}  // namespace
+
+BOOL WobClassDefaultsHook(WORD objType, WORD itemType, WORD query, WORD, void* out) {
+  if (!itemType) itemType = objType;
+  if (query == kAskCursor) {
+    // A Lumora child table's tool has the program's own cursor.
+    if (objType != kObjChildTable || !ItypIsLumoraKind(itemType) || !out) return 0;
+    static HCURSOR lumora = LoadCursor(FedInstance(), MAKEINTRESOURCE(2));
+    if (!lumora) return 0;
+    *(HCURSOR*)out = lumora;
+    return 2;
+  }
+  if (query != kAskWidthEditable && query != kAskHeightEditable && query != kAskSize) return 0;
+  if (!out) return 0;
+  HITEM cls = ActiveDefaultClass(itemType);
+  if (!cls) return 0;
+  WobOutlineScope in(WobWindowOutline(GetActiveWindow()));
+  if (query != kAskSize) {
+    WORD attr = query == kAskWidthEditable ? ITYP_WindowWidthEditable : ITYP_WindowHeightEditable;
+    BOOL has = ItypHasAttrType(OutlItemType(cls), attr) || OutlFindChild(cls, attr, TRUE);
+    *(WORD*)out = has && AttrGetChoice(cls, attr, nullptr) == kChoiceNo ? 0 : 1;
+    return 2;
+  }
+  // The class's width and height, in form units, each where it has one.
+  WORD* size = (WORD*)out;
+  BOOL any = FALSE;
+  const WORD attrs[2] = {ITYP_WindowWidth, ITYP_WindowHeight};
+  for (int k = 0; k < 2; k++) {
+    BYTE units[4] = {0, 0, 0, 0};
+    if (AttrGetChoice(cls, attrs[k], nullptr) != kChoiceValue) continue;
+    if (!AttrGetViaClass(cls, attrs[k], ATAG_COORD, units, 4)) continue;
+    size[k] = (WORD)GetDword(units, 0);
+    any = TRUE;
+  }
+  return any ? 4 : 0;
 }
 
 // ---- drag and drop ------------------------------------------------------------------------------

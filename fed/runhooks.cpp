@@ -10,12 +10,15 @@
 
 #include "builtins/dde.h"
 #include "builtins/fieldtests.h"
+#include "builtins/tables.h"
 #include "builtins/window.h"
 #include "fed/accframe.h"
 #include "fed/colors.h"
 #include "fed/designops.h"
+#include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/wspec.h"
+#include "outline/indoc.h"
 #include "platform/vantor/printer.h"
 #include "platform/win/controls/controls.h"
 #include "platform/win/dialogs/dialogs.h"
@@ -215,6 +218,89 @@ BOOL WobDdeMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   return RunDdeMessage(result, hwnd, msg, wParam, lParam);
 }
 
+// ---- after the engine's own handling: table windows and their columns ---------------------
+
+BOOL WobHasSysMenuOrMdiChild(HWND hwnd) {
+  return (GetWindowLong(hwnd, GWL_STYLE) & WS_SYSMENU) || WobIsMdiChild(hwnd);
+}
+
+BOOL WobRunTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  enum : WORD { kRowSelected = 0x2, kRowMarkDeleted = 0x20 };
+  BOOL column = WobGetObjType(hwnd) == kObjColumn;
+  switch (msg) {
+    case WM_DESTROY:
+      // A table's own end is seen to before its engine handling (WobWindowDestroyed).
+      if (column) {
+        RunFreeFieldProfile(hwnd);
+        HITEM item = WobWindowItem(hwnd);
+        HOUTLINE outline = WobWindowOutline(hwnd);
+        if (item && outline && OutlIsValidItemInDoc(outline, item) && OutlGetItemHwndInDoc(outline, item) == hwnd)
+          OutlSetItemHwndInDoc(outline, item, 0);
+      }
+      return FALSE;
+    case WM_CLOSE:
+      KorDestroyWindowOf(hwnd);
+      *result = 0;
+      return TRUE;
+    case WM_SETCURSOR:
+      if (!WobCursorHook(hwnd, wParam, lParam)) return FALSE;
+      *result = 1;
+      return TRUE;
+    case WM_SYSCOMMAND:
+      // A window without a system menu is not closed through one.
+      if ((wParam & 0xFFF0) == SC_CLOSE && !WobHasSysMenuOrMdiChild(hwnd)) {
+        *result = 0;
+        return TRUE;
+      }
+      return FALSE;
+    case WM_MDIACTIVATE:
+      // The MDI window shows the menu of the child that becomes active.
+      if (wParam && WobIsMdiChild(hwnd)) MnuSetWindowMenu(GetParent(GetParent(hwnd)), FALSE);
+      return FALSE;
+    case WM_CUT: case WM_COPY: case WM_PASTE: case WM_CLEAR: {
+      if (column) return FALSE;
+      // The selected rows go to the clipboard, and are marked deleted for a cut or clear; a
+      // cut whose copy failed deletes nothing.
+      BOOL done = TRUE;
+      if (msg == WM_CUT || msg == WM_COPY) done = KtbCopyRows(hwnd, kRowSelected, 0);
+      if (msg == WM_PASTE) done = KtbPasteRows(hwnd);
+      if ((msg == WM_CUT && done) || msg == WM_CLEAR) done = KtbSetFlagsAnyRows(hwnd, kRowMarkDeleted, TRUE, kRowSelected, 0);
+      *result = done;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Slot 27: the focus leaves a table's row. The application's KOM_RowValidate (lParam the row
+// left) keeps the focus there by answering 0; the temporary row is entered without asking.
+BOOL WobRowValidateHook(HWND table, LONG oldRow, LONG newRow) {
+  LONG left = RunTblRowToLong((WORD)oldRow), entered = RunTblRowToLong((WORD)newRow);
+  if (entered == KOR_TBL_ERROR) return TRUE;
+  LONG answer = WobSendAppMessage(table, KOM_RowValidate, 0, left);
+  return answer == RUN_NOT_HANDLED || answer == 2 ? TRUE : (BOOL)answer;
+}
+
+// Slot 41: the keys, mouse, cursor and clipboard messages of a cell being edited, and the
+// private ones, go first to the column's actions. One they handle is answered with their
+// result; a cell editor they destroyed answers 0.
+BOOL WobFirstChanceHook(LRESULT* result, HWND column, HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!WobIsUserMode() || !column || !IsWindow(column) || !WobIsRunMode(column) || !WobWindowItem(column)) return FALSE;
+  BOOL offered = (msg >= WM_KEYFIRST && msg <= 0x108) || (msg >= WM_MOUSEFIRST && msg <= 0x209) ||
+                 msg == WM_SETCURSOR || (msg >= WM_CUT && msg <= WM_UNDO) || msg >= WM_USER;
+  if (!offered) return FALSE;
+  LONG answer = WobSendAppMessage(column, msg, wParam, lParam);
+  if (answer != RUN_NOT_HANDLED) {
+    *result = answer;
+    return TRUE;
+  }
+  if (!IsWindow(edit)) {
+    *result = 0;
+    return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GETMINMAXINFO || msg == WM_NCCREATE || msg == WM_NCDESTROY) return FALSE;
   // While the application yields with no window let through, only a window's end is seen to.
@@ -225,6 +311,8 @@ BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPA
   switch (WobGetObjType(hwnd)) {
     case kObjForm: case kObjMdi: case kObjDialog: case kObjToolBar: case kObjAccFrame:
       return WobTopLevelRunMessage(result, hwnd, msg, wParam, lParam);
+    case kObjTable: case kObjChildTable: case kObjColumn:
+      return WobRunTableMessage(result, hwnd, msg, wParam, lParam);
     case kObjField: case kObjSpin:
       // An Invisible field shows blanks for its characters from the start.
       if (msg == WM_CREATE && FmtFieldFormat(hwnd, FMT_ATTR_FORMAT) == FMT_Format_Invisible)
@@ -287,6 +375,9 @@ void WobInstallRuntimeHooks() {
   FedSetHookT<FH_PRINT>(WobPrintHook);
   FedSetHookT<FH_MODELESS>(WobModelessHook);
   FedSetHookT<FH_DRAGDROP>(WobDragDropHook);
+  FedSetHookT<FH_ROWCHANGE>(WobRowValidateHook);
+  FedSetHookT<FH_CLASSDEFAULTS>(WobClassDefaultsHook);
+  FedSetHookT<FH_TABLEEDIT>(WobFirstChanceHook);
   FedSetHookT<FH_FORMEXTENT>(WobFormGeometryHook);
   FedSetHookT<FH_FORMSIZE>(WobFormSizeHook);
   FedSetHookT<FH_QUERY>(WobObjectQueryHook);

@@ -15,6 +15,8 @@
 #include "fed/input.h"
 #include "fed/paint.h"
 #include "fed/print.h"
+#include "fed/realize.h"
+#include "fed/taborder.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -41,13 +43,16 @@ enum : UINT {
 };
 // Column flags of the block.
 enum : DWORD {
-  kColVisible = 0x1, kColEditable = 0x2, kColInvisibleText = 0x10, kColRightJustify = 0x80,
+  kColVisible = 0x1, kColEditable = 0x2, kColSelected = 0x4, kColInvisibleText = 0x10, kColRightJustify = 0x80,
   kColCenterJustify = 0x100, kColUppercase = 0x400, kColLowercase = 0x800, kColEngine = 0x10000,
 };
 constexpr int kTitleMax = 254;
 constexpr int kDefaultWidthChars = 12;
 constexpr WORD kDefaultDataLength = 100;
 // Row flags the row-mark painter reads.
+// The table's hit-test codes: column edges, moving strips, the row header's edge, the header
+// band and the insertion edges, all of which the table handles itself.
+constexpr WPARAM kHitAnyOwn = 31;
 enum : WORD { kRowEdited = 0x4, kRowNew = 0x8, kRowMarkDeleted = 0x20, kRowHideMarks = 0x40 };
 
 // The column items of a table item, in outline order.
@@ -217,12 +222,18 @@ BOOL WobInstallTableCallbacks(HWND table) {
   return TRUE;
 }
 
+void WobTableFontScaleHook(HFONT font, WORD* metrics) {
+  SIZE cs = WobGetFontCharSize(font);
+  metrics[0] = (WORD)cs.cx;
+  metrics[1] = (WORD)cs.cy;
+}
+
 void FedTableSelectionPaint(HWND table, HDC hdc) {
   if (FedNeedsMark(table)) FedDrawSelectionMark(table, hdc, TRUE);
 }
 
 void FedInstallTableHooks(HWND table) {
-  WobSetTableHook(table, TGH_INACTIVEMESSAGE, KrnProc(FedDesignTableMessage));
+  WobSetTableHook(table, TGH_INACTIVEMESSAGE, KrnProc(FedTableMessageHook));
   WobSetTableHook(table, TGH_PAINT, KrnProc(FedTableSelectionPaint));
   WobSetTableHook(table, TGH_SCROLL, KrnProc(FedTableScrollHook));
   SendMessage(table, TGM_SETFRAMEWIDTH, (WPARAM)GetSystemMetrics(SM_CXFRAME), 0);
@@ -263,6 +274,7 @@ BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType
   WobSetTableHook(table, TGH_ACTIVEMESSAGE, KrnProc(FedCommonWndHook));
   WobSetTableHook(table, TGH_VALIDATE, KrnProc(WobRowChangeHook));
   WobSetTableHook(table, TGH_COLOURS, KrnProc(ClrTableColors));
+  if (!ItypIsLumoraKind(objType)) WobSetTableHook(table, TGH_FONTSCALE, KrnProc(WobTableFontScaleHook));
   if (active) WobSetTableHook(table, TGH_EDITORMESSAGE, KrnProc(FedTableEditHook));
   for (int i = 0;; i++) {
     HWND column = ColumnWindow(table, i);
@@ -290,6 +302,123 @@ BOOL WobBindColumnWindows(HOUTLINE outline, HITEM tableItem, HWND table) {
     WobBindWindowToItem(column, &p);
   }
   return TRUE;
+}
+
+namespace {
+// The system's colours changed, or a table on a 3-D form has its frame drawn.
+void TableLookMessage(HWND hwnd, BOOL isTable, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SYSCOLORCHANGE) {
+    ClrSysColorChange();
+    return;
+  }
+  if (msg != WM_SHOWWINDOW && msg != WM_WINDOWPOSCHANGING && msg != WM_NCPAINT) return;
+  HWND parent = isTable ? GetParent(hwnd) : 0;
+  if (parent && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && WobIsFormClass(parent) && WobTestFormFlags(parent, WFF_3D))
+    FedPaint3dFrame(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+// ---- design-mode tables --------------------------------------------------------------------
+
+BOOL FedTableWantsMouse(HWND table, POINT pt) {
+  // While the designer drags or sizes, the mouse is its; while any window holds the capture,
+  // the table's own drag goes on.
+  if (FedDragInProgress()) return FALSE;
+  if (GetCapture()) return TRUE;
+  return SendMessage(table, TGM_HITTEST, kHitAnyOwn, MAKELPARAM(pt.x, pt.y)) != 0;
+}
+
+namespace {
+// The design-mode handling of a press the table leaves to the designer: a form child table (or
+// a column) as the designer's controls are; a top-level table selected, then moved or sized.
+void DesignPress(HWND hwnd, BOOL formChild, WPARAM keys, LPARAM lParam) {
+  POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+  if (!FedCommitDesignEdits() || !FedCommitInPlaceEdit()) return;
+  WORD code = FedHitTest(hwnd, keys, pt);
+  if (code == FHC_TABORDER) return;
+  if (formChild) {
+    FedDesignControlProc(hwnd, DefWindowProc, hwnd, WM_LBUTTONDOWN, keys, lParam);
+    return;
+  }
+  if (code == FHC_MOVE) {
+    if (FedAllowed(hwnd, FPM_SELECT)) {
+      if (keys & MK_SHIFT) FedClickSelect(hwnd, TRUE);
+      else if (WobIsSelected(hwnd)) FedNotify(hwnd, FNC_CLICKSELECTED, 0, 0, 0, 0);
+      else FedClickSelect(hwnd, FALSE);
+    }
+    if (IsWindow(hwnd) && !WobIsClientPane(hwnd) && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION) &&
+        FedAllowed(hwnd, FPM_MOVE))
+      SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+  } else if (code >= FHC_LEFT && code <= FHC_BOTTOMRIGHT) {
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + (code - FHC_LEFT + 1), lParam);
+  }
+}
+}  // namespace
+
+BOOL FedTableMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  *result = 0;
+  BOOL isTable = WobIsTableClass(hwnd);
+  HWND table = isTable ? hwnd : GetParent(hwnd);
+  if (msg == WM_NCCREATE && !isTable && !WobRecordHandle(hwnd)) {
+    WobCreateParams p = {kObjColumn, 0, nullptr};
+    FedCreateWindowRecord(hwnd, &p);
+  }
+  BOOL windowMsg = msg < 0x0400 || msg >= 0x04C8;
+  // (A column's creation record is the table's, not the engine's.)
+  if (windowMsg && msg != WM_NCCREATE)
+    if (auto pre = FedHook<FH_PREMESSAGE>())
+      if (pre(result, hwnd, msg, wParam, lParam)) return TRUE;
+  if (!IsWindow(hwnd)) return TRUE;
+  BOOL formChild = !isTable || WobIsFormChild(hwnd);
+  POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+  if (FedPaletteMessage(hwnd, msg, wParam, lParam, result) && msg == WM_QUERYNEWPALETTE) return TRUE;
+  if (msg == WM_SHOWWINDOW && isTable) FedSetShownBit(hwnd, (BOOL)wParam);
+  TableLookMessage(hwnd, isTable, msg, wParam, lParam);
+  switch (msg) {
+    case WM_PAINT:
+      if (isTable && !formChild && FedPaintIconic(hwnd)) return TRUE;
+      // On a form that shows its tab order, the tab-order box draws the table's number on it.
+      if (formChild)
+        if (HWND form = GetParent(table); form && WobIsActiveForm(form))
+          if (HWND box = FedFindTabOrderBox(form)) PostMessage(box, FTM_DRAWBADGE, (WPARAM)hwnd, 0);
+      break;
+    case WM_SETCURSOR: {
+      if (!isTable || (HWND)wParam != hwnd || LOWORD(lParam) != HTCLIENT) break;
+      POINT at;
+      GetCursorPos(&at);
+      ScreenToClient(hwnd, &at);
+      if (!FedTestStateFlags(FDS_TABORDER) && FedTableWantsMouse(hwnd, at)) break;
+      FedHitTest(hwnd, 0, at);
+      *result = TRUE;
+      return TRUE;
+    }
+    case WM_QUERYDRAGICON:
+      *result = (LRESULT)WobGetWindowIcon(hwnd);
+      return TRUE;
+    case WM_NCDESTROY:
+      FedDestroyWindowRecord(hwnd);
+      return FALSE;
+    case WM_MOUSEMOVE:
+      if (FedTableWantsMouse(table, pt)) break;
+      if (formChild) *result = FedDesignControlProc(hwnd, DefWindowProc, hwnd, msg, wParam, lParam);
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      // A press the designer takes is not the table's as well.
+      if (FedTestStateFlags(FDS_TABORDER) || !FedTableWantsMouse(table, pt)) {
+        DesignPress(hwnd, formChild, wParam, lParam);
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (formChild && !FedTableWantsMouse(table, pt)) FedDesignControlProc(hwnd, DefWindowProc, hwnd, msg, wParam, lParam);
+      break;
+  }
+  // The designer's writing back of sizes and moves, closing and the end of a column's link.
+  if (FedDesignTableMessage(result, hwnd, msg, wParam, lParam)) return TRUE;
+  if (!IsWindow(hwnd)) return TRUE;
+  if (windowMsg)
+    if (auto post = FedHook<FH_POSTMESSAGE>()) return post(result, hwnd, msg, wParam, lParam);
+  return FALSE;
 }
 
 // ---- the callbacks -------------------------------------------------------------------------
@@ -418,17 +547,11 @@ BOOL FedCommonWndHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
       FedRunMouse(result, hwnd, hwnd, msg, wParam, lParam);
       break;
     case WM_SYSCOLORCHANGE:
-      ClrSysColorChange();
-      break;
     case WM_SHOWWINDOW:
     case WM_WINDOWPOSCHANGING:
-    case WM_NCPAINT: {
-      HWND parent = GetParent(table);
-      if (isTable && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && parent && WobIsFormClass(parent) &&
-          WobTestFormFlags(parent, WFF_3D))
-        FedPaint3dFrame(hwnd, msg, wParam, lParam);
+    case WM_NCPAINT:
+      TableLookMessage(hwnd, isTable, msg, wParam, lParam);
       break;
-    }
     case WM_SETCURSOR:
       if (isTable && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
         if (auto hook = FedHook<FH_CURSOR>())
@@ -500,6 +623,17 @@ WORD FedTableEventCode(WORD code, BOOL* toColumn) {
   return 0;
 }
 
+namespace {
+BOOL g_markingColumn;
+}  // namespace
+
+void FedMarkColumn(HWND column, BOOL fMark) {
+  BOOL was = g_markingColumn;
+  g_markingColumn = TRUE;
+  SendMessage(column, TGM_SETCOLUMNFLAGS, (WPARAM)fMark, kColSelected);
+  g_markingColumn = was;
+}
+
 void FedTableDesignNotify(HWND table, WORD code, int id) {
   enum : WORD { kTabOrderMode = 2, kDoubleClick = 515, kRightButton = 516 };
   if (FedTestStateFlags(kTabOrderMode)) return;
@@ -517,9 +651,23 @@ void FedTableDesignNotify(HWND table, WORD code, int id) {
       if (!shift && !ctrl) FedNotify(table, FNC_DESIGNMOUSE, kRightButton, 0, 0, 0);
       break;
     case 1806: case 1810:
-      // A column click selects the column alone; with Shift (and a deselection) it joins or
-      // leaves the selection.
-      if (column) FedClickSelect(column, code != 1806 || shift);
+      // The table's answer to a marking of the engine's own is not a click.
+      if (!column || g_markingColumn) break;
+      if (code == 1806 && !shift) {
+        // A column click selects the column alone.
+        FedClickSelect(column, FALSE);
+        break;
+      }
+      if (code == 1806) {
+        // A Shift-click joins the selection only when the designer lets the column join it.
+        auto ask = FedHook<FH_COLUMNSHIFTCLICK>();
+        if (ask && !ask(column)) {
+          FedMarkColumn(column, FALSE);
+          break;
+        }
+      }
+      FedClickSelect(column, TRUE);
+      if (WobIsSelected(column)) FedMarkColumn(column, TRUE);
       break;
     default:
       FedTableColumnNotify(table, code, id);

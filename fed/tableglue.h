@@ -12,7 +12,7 @@
 enum : UINT {
   TGM_SETHOOK = 1035, TGM_KILLEDIT = 1042, TGM_GETCONTEXTROW = 1045, TGM_GETFOCUS = 1046,
   TGM_ISACTIVE = 1060, TGM_RECREATE = 1061, TGM_SETCELLTEXT = 1062, TGM_GETCOLUMNWINDOW = 1063,
-  TGM_GETCOLUMNWIDTH = 1067, TGM_GETCOLUMNPOS = 1069, TGM_SETCOLUMNPOS = 1070, TGM_HITTEST = 1077, TGM_SETFRAMEWIDTH = 1079,
+  TGM_GETCOLUMNWIDTH = 1067, TGM_SETCOLUMNFLAGS = 1074, TGM_GETCOLUMNPOS = 1069, TGM_SETCOLUMNPOS = 1070, TGM_HITTEST = 1077, TGM_SETFRAMEWIDTH = 1079,
   TGM_PAINTROWHEADERS = 1082, TGM_GETROWHDRFLAGS = 1101, TGM_GETVIEW = 1118,
 };
 // The views TGM_GETVIEW answers: 1 the list, 2 the form, 3 the form without its navigation.
@@ -49,6 +49,15 @@ BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType
 // The design-mode hooks: slot 6 the designer's message handler, slot 0 the selection mark
 // painter, slot 21 the scroll hook, and the selection frame's width (1079 with SM_CXFRAME).
 void FedInstallTableHooks(HWND table);
+// Slot 6, design mode: a table's and its columns' messages to the engine: object records for new
+// columns, the pre- and post-message hooks, palettes, 3-D frames, the designer's cursor, and the
+// presses the table leaves to the designer (selecting, moving and sizing the table).
+BOOL FedTableMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Whether the table handles the mouse at the point itself: not while the designer drags, always
+// while a window holds the capture, else where its own hit test finds something.
+BOOL FedTableWantsMouse(HWND table, POINT pt);
+// Slot 26: the font's character size (width first), with which the table rescales its columns.
+void WobTableFontScaleHook(HFONT font, WORD* metrics);
 // Slot 21 in design mode: scrolls the table itself, keeping the frame strips (see the code); 0.
 BOOL FedTableScrollHook(HWND table, int* dxdy, RECT* rect);
 void FedTableSelectionPaint(HWND table, HDC hdc);
@@ -68,6 +77,9 @@ int WobRowChangeHook(HWND table, int oldColumn, int oldRow, int newColumn, int n
 // Design mode: double clicks and right buttons to the designer, column selection, column sizes and
 // moves into the outline; nothing in tab-order mode.
 void FedTableDesignNotify(HWND table, WORD code, int id);
+// The column's selected mark in the table set or cleared; the table's report of the change is
+// not taken for a click.
+void FedMarkColumn(HWND column, BOOL fMark);
 // Run mode: the notification as events, to the column (when id is not -1) and then the table.
 void FedTableNotify(HWND table, WORD code, int id);
 // The event code of a run-mode notification and whether it goes to the column too; 0 for none.

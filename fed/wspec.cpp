@@ -8,6 +8,7 @@
 
 #include "fed/wspec.h"
 #include "builtins/lists.h"
+#include "fed/designer.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
@@ -97,15 +98,11 @@ void WobComputeWindowSpec(HOUTLINE outline, HITEM item, BOOL fMdiChild, WobWindo
       const FedObjTypeInfo* ti = FedTypeInfo(type);
       // A line's size is the distance of its end points, 0 across a straight line.
       if (ti && type != kObjLine && (spec->fDefaultSize || !spec->width || !spec->height)) {
-        // The type's default size: form units, except the scroll bars' (pixels).
-        BOOL pixels = type == kObjHScroll || type == kObjVScroll;
-        int w = pixels ? ti->defWidth : WobUnitsToPixels(ti->defWidth, cs, FALSE);
-        int h = pixels ? ti->defHeight : WobUnitsToPixels(ti->defHeight, cs, TRUE);
-        struct { int16_t w, h; } answer = {(int16_t)w, (int16_t)h};
-        if (auto fn = FedHook<FH_CLASSDEFAULTS>())
-          if (fn(type, 0, 5, 4, &answer)) w = answer.w, h = answer.h;
-        if (!spec->width) spec->width = (int16_t)w;
-        if (!spec->height) spec->height = (int16_t)h;
+        // The type's default size, or its default class's.
+        LONG size = 0;
+        FedToolDefaultSize(type, 0, 5, cs, &size);
+        if (!spec->width) spec->width = (int16_t)LOWORD(size);
+        if (!spec->height) spec->height = (int16_t)HIWORD(size);
       }
       break;
     }

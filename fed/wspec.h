@@ -128,6 +128,17 @@ void WobInstallRuntimeHooks();
 // WM_COMMAND becomes its KOM_CustControlCmd. TRUE when the message is done (result set).
 BOOL WobPostMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL WobTopLevelRunMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Slot 1 in user mode for table windows, child tables and columns: a column's end frees its
+// format profile and its item's window link, WM_CLOSE destroys the window, the wait cursor shows,
+// a window without a system menu (and not an MDI child) is not closed through it, an MDI child
+// shows its menu on activation, and a table's cut, copy, paste and clear act on its selected
+// rows (clear and cut mark them deleted).
+BOOL WobRunTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL WobHasSysMenuOrMdiChild(HWND hwnd);
+// Slot 27: the application's KOM_RowValidate decides whether the focus leaves a row (not asked
+// for the temporary row); slot 41: a cell editor's messages offered to its column's actions.
+BOOL WobRowValidateHook(HWND table, LONG oldRow, LONG newRow);
+BOOL WobFirstChanceHook(LRESULT* result, HWND column, HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);
 // The DDE messages of run-mode windows, controls and table windows (slot 1): an initiate goes
 // first to every control of a top-level window, then each window's own handling (RunDdeMessage).
 // A window that goes ends its conversations.
@@ -157,6 +168,12 @@ void WobPrintHook(HWND hwnd, HDC hdc, RECT area);
 // the procedures the program sets (none: no list).
 void WobSetModelessHooks(void (*add)(HWND), void (*remove)(HWND));
 void WobModelessHook(HWND hwnd, BOOL fAdd);
+// Slot 39, the default classes (Global Declarations): query 1, a Lumora child table tool's cursor
+// (the program's cursor 2; answer 2); queries 3 and 4, whether the item type's default class
+// in the active window's outline lets width or height be edited (the out word 0 only for No;
+// answer 2); query 5, its default width and height in form units where it has them (answer 4).
+// 0 for anything else (itemType 0 stands for objType).
+BOOL WobClassDefaultsHook(WORD objType, WORD itemType, WORD query, WORD ignored, void* out);
 // Slot 40: the field's input mask (66 characters at most) and whether its data type is String
 // (a combo box always is); FALSE for a field without one.
 BOOL WobInputMaskHook(HWND field, char* mask, BYTE* fString);

@@ -1790,7 +1790,7 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
     BOOL refused;
     if (col >= 0 && (TblColumns(g.p)[col].dwFlags & COL_Editable)) {
       if (TblSetFocusCell(table, g.p->nFocusRow, colWnd, -1, -1, FALSE, &refused))
-        TblNotify(table, 0, TBN_RowSelected);
+        TblNotify(table, colWnd, TBN_RowSelected);
       return;
     }
     TblSetFocusCell(table, g.p->nFocusRow, 0, 0, 0x7FFF, FALSE, &refused);
@@ -1800,9 +1800,9 @@ void ButtonDown(HWND table, UINT msg, WPARAM keys, int x, int y) {
   if (row == TBL_TempRow || (row >= 0 && row > g.p->nLastRow)) return;
   if (!rowHeader && !InSplitBar(g, y) && col >= 0 &&
       (TblColumns(g.p)[col].dwFlags & COL_Editable)) {
-    BOOL refused;  // an editable cell: edited at the point pressed
+    BOOL refused;  // an editable cell: edited at the point pressed (the report names its column)
     if (TblSetFocusCell(table, row, colWnd, x, y, TRUE, &refused))
-      TblNotify(table, 0, TBN_RowSelected);
+      TblNotify(table, colWnd, TBN_RowSelected);
     return;
   }
   if (!TblSelectRow(table, row, TBL_AutoScroll, (keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0,

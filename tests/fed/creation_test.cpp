@@ -274,3 +274,55 @@ TEST_F(Creation, DesignWindowsComeUpBehindTheFrameWithItsGridSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run-mode multiline field keeps its text in a local heap of its own; the designer's
+// notification of its end frees that heap once, and only in user mode and only its own.
+WORD g_heapAtNotice = 0xFFFF;
+LONG NoteFieldEnd(HWND hwnd, WORD code, WORD w1, WORD w2, WORD w3, WORD w4) {
+  LONG answer = WobNotifyHook(hwnd, code, w1, w2, w3, w4);
+  if (code == FNC_FIELDDESTROYED && w4 == kObjMultiline) g_heapAtNotice = WobGetExtWord(hwnd, WXW_LOCALHEAP);
+  return answer;
+}
+
+TEST_F(Creation, AMultilineFieldsOwnHeapIsFreedOnceAtItsEnd) {
+  HITEM form = Form("frmNotes");
+  Child(form, kObjMultiline, "ml");
+  ASSERT_TRUE(CmpAssignControlIds(form));
+  HWND w = WobCreateItemWindow(outline_, form, 0, TRUE, nullptr);
+  ASSERT_TRUE(w && w != kWobNoWindow);
+  HWND field = 0;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobIsEngineWindow(c) && WobGetObjType(c) == kObjMultiline) field = c;
+  ASSERT_TRUE(field);
+  SetWindowText(field, "a note");
+  WORD heap = WobGetExtWord(field, WXW_LOCALHEAP);
+  ASSERT_NE(heap, 0);
+  EXPECT_EQ((WORD)(uintptr_t)GetWindowWord(field, GWW_HINSTANCE), heap);
+  ASSERT_NE(KrnSelectorToHandle(heap), (HGLOBAL)0);
+  // Notices that are not about this field's own heap in user mode free nothing.
+  struct Case {
+    bool userMode;
+    WORD instance, type;
+  } kept[] = {
+      {false, heap, kObjMultiline},            // outside user mode the record frees it
+      {true, (WORD)(heap + 8), kObjMultiline},  // not the field's own heap
+      {true, heap, kObjField},                  // not a multiline field
+  };
+  for (const Case& c : kept) {
+    WobSetAppMessageDispatcher(c.userMode ? Record : nullptr);
+    WobNotifyHook(field, FNC_FIELDDESTROYED, 0, c.instance, 0, c.type);
+    EXPECT_NE(KrnSelectorToHandle(heap), (HGLOBAL)0) << c.userMode << " " << c.instance << " " << c.type;
+    EXPECT_EQ(WobGetExtWord(field, WXW_LOCALHEAP), heap);
+  }
+  // Its end in user mode: the notice takes the heap, so the record has none left to free.
+  WobSetAppMessageDispatcher(Record);
+  FedSetHookT<FH_NOTIFY>(NoteFieldEnd);
+  DestroyWindow(w);
+  EXPECT_FALSE(IsWindow(field));
+  EXPECT_EQ(g_heapAtNotice, 0);
+  EXPECT_EQ(KrnSelectorToHandle(heap), (HGLOBAL)0);
+}
+
+}  // namespace

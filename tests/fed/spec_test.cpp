@@ -191,3 +191,63 @@ TEST_F(FedItemTest, FontsColoursAndDisplayStyleOfItemsAndDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default classes of Global Declarations answer slot 39 for the active window's outline.
+TEST_F(FedItemTest, ANewControlTakesItsDefaultClassesSizeInFormUnits) {
+  HITEM defs = OutlFindPath(app_, {ITYP_Globals, ITYP_ClassDefines, 0});
+  ASSERT_NE(defs, 0u);
+  HITEM cls = Insert(defs, ITYP_ClassPushButton, "clsWide");
+  Set(cls, ITYP_WindowWidth, "2\"");
+  ASSERT_TRUE(OutlSetDefaultClass(ITYP_PushButton, "clsWide"));
+  HITEM form = Window(ITYP_FormWindow, "frmDefaults");
+  HITEM button = Child(form, kObjPush, "pb");
+  const FedObjTypeInfo* info = FedTypeInfo(kObjPush);
+  ASSERT_TRUE(info);
+  int typeWidth = WobUnitsToPixels(info->defWidth, kChar, FALSE);
+  int typeHeight = WobUnitsToPixels(info->defHeight, kChar, TRUE);
+  auto Size = [&] {
+    AttrCacheClear();
+    WobWindowSpec spec;
+    WobComputeWindowSpec(outline_, button, FALSE, &spec, kChar);
+    return std::pair<int, int>(spec.width, spec.height);
+  };
+  // Without an active window of the outline the type's own size.
+  SetActiveWindow(0);
+  EXPECT_EQ(Size(), std::make_pair(typeWidth, typeHeight));
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w && w != kWobNoWindow);
+  ShowWindow(w, SW_SHOW);
+  SetActiveWindow(w);
+  ASSERT_EQ(GetActiveWindow(), w);
+  // 2" at 8 x 16: the class's width, the type's height (the class has none).
+  EXPECT_EQ(Size(), std::make_pair(160, typeHeight));
+
+  struct Case {
+    WORD objType, itemType, query;
+    BOOL answer;
+    WORD out;   // 0xFFFF: not written
+  } cases[] = {
+      {kObjPush, 0, 3, 2, 1},              // width and height editable: not said No
+      {kObjPush, 0, 4, 2, 1},
+      {kObjPush, 0, 5, 4, 0xFFFF},         // size: checked above
+      {kObjField, 0, 5, 0, 0xFFFF},        // no default class
+      {kObjField, 0, 3, 0, 0xFFFF},
+      {kObjPush, 0, 2, 0, 0xFFFF},         // no such query
+      {kObjChildTable, 3, 1, 0, 0xFFFF},   // only Lumora child tables have a cursor of their own
+  };
+  for (const Case& c : cases) {
+    WORD out[2] = {0xFFFF, 0xFFFF};
+    EXPECT_EQ(WobClassDefaultsHook(c.objType, c.itemType, c.query, 0, out), c.answer) << c.objType << " " << c.query;
+    if (c.out != 0xFFFF) {
+      EXPECT_EQ(out[0], c.out) << c.objType << " " << c.query;
+    }
+  }
+  HCURSOR cursor = 0;
+  EXPECT_EQ(WobClassDefaultsHook(kObjChildTable, 274, 1, 0, &cursor), 2);
+  EXPECT_NE(cursor, (HCURSOR)0);
+  DestroyWindow(w);
+}
+
+}  // namespace

@@ -7,13 +7,16 @@
 #include <string>
 
 #include "appfile/textread.h"
+#include "builtins/edit.h"
 #include "compiler/ctlids.h"
 #include "fed/colors.h"
 #include "fed/designops.h"
 #include "fed/printform.h"
 #include "fed/tableglue.h"
+#include "fed/wspec.h"
 #include "outline/select.h"
 #include "platform/vantor/picture.h"
+#include "runtime/winctl.h"
 #include "shell/geometry.h"
 #include "table/table.h"
 #include "tests/fed/fed_fixture.h"
@@ -477,10 +480,9 @@ TEST_F(LiveTable, AClickOnACellReachesTheColumnThenTheTable) {
     if (p.code == FEV_SETFOCUS) focus.push_back(p.hwnd);
     EXPECT_EQ(p.value, 0) << p.code;   // the context row
   }
-  // The cell's column takes the focus first, then the table; the table reports the row's
-  // selection without a column, so the click goes to the table alone.
+  // The cell's column takes the focus first, then the table; so does the click.
   EXPECT_EQ(focus, (std::vector<HWND>{second, table}));
-  EXPECT_EQ(clicks, (std::vector<HWND>{table}));
+  EXPECT_EQ(clicks, (std::vector<HWND>{second, table}));
 }
 
 }  // namespace
@@ -668,7 +670,7 @@ TEST_F(DesignTable, DesignHooksAndTheScrollStrips) {
   for (const char* name : {"col1", "col2"}) Child(t, ITYP_TableColumn, name, {{ITYP_ColumnTitle, name}});
   HWND table = MakeDesign(t);
   ASSERT_FALSE(WobIsRunMode(table));
-  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookInactiveMessage, 0), (LRESULT)KrnProc(FedDesignTableMessage));
+  EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookInactiveMessage, 0), (LRESULT)KrnProc(FedTableMessageHook));
   EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookPaint, 0), (LRESULT)KrnProc(FedTableSelectionPaint));
   EXPECT_EQ(SendMessage(table, TBL_GetHook, TBL_HookScroll, 0), (LRESULT)KrnProc(FedTableScrollHook));
   UpdateWindow(table);
@@ -889,6 +891,369 @@ TEST_F(LiveTable, APrintedRowHeaderHasTheRowMarksDrawn) {
   EXPECT_TRUE(g_marks[1].flags & ROW_New);
   EXPECT_GT(g_marks[1].cell.right - g_marks[1].cell.left, 0);
   EXPECT_EQ(g_marks[1].cell.top, g_marks[0].cell.bottom);   // one below the other
+}
+
+}  // namespace
+
+namespace {
+
+// The application of the run-time table tests: rows 0-2, KOM_RowValidate and the column's
+// WM_CHAR answered as set; every message asked is noted.
+struct Asked {
+  HWND hwnd;
+  UINT message;
+  LPARAM lParam;
+};
+std::vector<Asked> g_asks;
+LONG g_rowAnswer, g_charAnswer;
+LONG RowsAndAnswers(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+  g_asks.push_back({hwnd, message, lParam});
+  if (message == 0x2007) return lParam < 3 ? 1 : 0;
+  if (message == 0x201D) return g_rowAnswer;
+  if (message == WM_CHAR) return g_charAnswer;
+  return 0x7FFFFFFF;
+}
+
+class RunTable : public LiveTable {
+ protected:
+  void SetUp() override {
+    LiveTable::SetUp();
+    g_asks.clear();
+    g_rowAnswer = g_charAnswer = 0x7FFFFFFF;
+    WobSetAppMessageDispatcher(RowsAndAnswers);
+    RunSetControlHooks(WobControlHooks());
+  }
+  void TearDown() override {
+    LiveTable::TearDown();
+    RunSetControlHooks(nullptr);
+  }
+  HWND Shown(HITEM item, int rows) {
+    HWND table = Make(item);
+    SetWindowPos(table, 0, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    if (rows) SendMessage(table, TBL_SetRowRange, 0, MAKELONG(0, rows - 1));
+    TstPump();
+    return table;
+  }
+  static LONG FocusRow(HWND table) {
+    WORD rec[4] = {};
+    SendMessage(table, TBL_GetFocus, 0, (LPARAM)rec);
+    return (short)rec[0];
+  }
+  static size_t Count(UINT message) {
+    return (size_t)std::count_if(g_asks.begin(), g_asks.end(), [&](const Asked& a) { return a.message == message; });
+  }
+  // Rows holding the texts, in memory.
+  static void Fill(HWND table, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+      ASSERT_NE((short)SendMessage(table, TBL_InsertRow, 0, TBL_MaxRow), TBL_TempRow);
+      ASSERT_TRUE(SendMessage(table, TBL_SetCellText, 0, (LPARAM)text));
+    }
+  }
+  static bool Has(HWND table, int row, WORD flags) { return SendMessage(table, TBL_RowHasFlags, flags, row) != 0; }
+};
+
+TEST_F(RunTable, LeavingARowAsksTheApplicationWhichMayKeepTheFocusThere) {
+  HWND table = Shown(Table({"A"}), 3);
+  ASSERT_TRUE(SendMessage(table, TBL_SetFocusRow, 0, 0));
+  struct Case {
+    LONG answer;
+    bool moves;
+  } cases[] = {{0, false}, {2, true}, {0x7FFFFFFF, true}, {1, true}};
+  LONG from = FocusRow(table);
+  for (const Case& c : cases) {
+    g_rowAnswer = c.answer;
+    g_asks.clear();
+    LONG to = from == 1 ? 2 : 1;
+    SendMessage(table, TBL_SetFocusRow, 0, to);
+    EXPECT_EQ(FocusRow(table), c.moves ? to : from) << c.answer;
+    ASSERT_EQ(Count(0x201D), 1u) << c.answer;
+    auto ask = std::find_if(g_asks.begin(), g_asks.end(), [](const Asked& a) { return a.message == 0x201D; });
+    EXPECT_EQ(ask->hwnd, table);
+    EXPECT_EQ(ask->lParam, from);   // the row left
+    from = FocusRow(table);
+  }
+  // Entering the temporary row asks nothing.
+  g_asks.clear();
+  g_rowAnswer = 0;
+  EXPECT_TRUE(WobRowValidateHook(table, 1, TBL_TempRow));
+  EXPECT_EQ(Count(0x201D), 0u);
+  EXPECT_FALSE(WobRowValidateHook(table, 1, 2));
+}
+
+TEST_F(RunTable, ACellEditorsMessagesGoFirstToTheColumnsActions) {
+  HWND table = Shown(Table({"A"}), 3);
+  HWND column = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  WORD cell[4] = {0, (WORD)(uintptr_t)column, 0, 0};
+  ASSERT_TRUE(SendMessage(table, TBL_SetFocusCell, 0, (LPARAM)cell));
+  TstPump();
+  HWND editor = GetFocus();
+  ASSERT_TRUE(editor && editor != column && editor != table) << editor;
+  // A character the column's action answers never reaches the editor; one it leaves does.
+  g_charAnswer = 0;
+  SendMessage(editor, WM_CHAR, 'x', 0);
+  EXPECT_EQ(TstWindowText(editor), "");
+  g_charAnswer = 0x7FFFFFFF;
+  SendMessage(editor, WM_CHAR, 'y', 0);
+  EXPECT_EQ(TstWindowText(editor), "y");
+  // Which messages are offered: keys, the mouse, the cursor, the clipboard and private ones.
+  struct Case {
+    UINT message;
+    bool offered;
+  } cases[] = {{WM_KEYDOWN, true}, {0x108, true},    {WM_LBUTTONDOWN, true}, {0x209, true},
+               {WM_SETCURSOR, true}, {WM_PASTE, true}, {WM_UNDO, true},       {WM_USER + 7, true},
+               {WM_PAINT, false},  {WM_SETTEXT, false}, {0x109, false},       {0x20A, false},
+               {WM_KILLFOCUS, false}};
+  for (const Case& c : cases) {
+    g_asks.clear();
+    LRESULT result = -1;
+    EXPECT_FALSE(WobFirstChanceHook(&result, column, editor, c.message, 0, 0)) << c.message;
+    EXPECT_EQ(Count(c.message), c.offered ? 1u : 0u) << c.message;
+  }
+  // Unanswered, but the editor is gone: handled with 0.
+  HWND gone = CreateWindow("STATIC", "", WS_CHILD, 0, 0, 1, 1, table, 0, 0, nullptr);
+  DestroyWindow(gone);
+  LRESULT result = -1;
+  EXPECT_TRUE(WobFirstChanceHook(&result, column, gone, WM_KEYDOWN, 0, 0));
+  EXPECT_EQ(result, 0);
+  // Outside user mode nothing is offered.
+  WobSetAppMessageDispatcher(nullptr);
+  g_charAnswer = 0;
+  EXPECT_FALSE(WobFirstChanceHook(&result, column, editor, WM_CHAR, 'z', 0));
+}
+
+TEST_F(RunTable, ClipboardMessagesActOnTheSelectedRows) {
+  HWND table = Shown(Table({"A"}), 0);
+  Fill(table, {"a", "b", "c"});
+  for (int row : {0, 2}) SendMessage(table, TBL_SetRowFlags, ROW_Selected, MAKELONG(row, 1));
+  ASSERT_EQ(SendMessage(table, WM_COPY, 0, 0), TRUE);
+  std::string text;
+  ASSERT_TRUE(KorTakeClipboardText(&text));
+  EXPECT_EQ(text, "a\r\nc\r\n");
+  EXPECT_FALSE(Has(table, 0, ROW_MarkDeleted));
+  SendMessage(table, WM_CLEAR, 0, 0);
+  EXPECT_TRUE(Has(table, 0, ROW_MarkDeleted));
+  EXPECT_FALSE(Has(table, 1, ROW_MarkDeleted));
+  EXPECT_TRUE(Has(table, 2, ROW_MarkDeleted));
+  // Paste adds the clipboard's lines as rows at the end.
+  ASSERT_TRUE(SendMessage(table, WM_PASTE, 0, 0));
+  SendMessage(table, TBL_SetContextRow, 0, 4);
+  EXPECT_EQ(SendMessage(table, TBL_GetCellLength, 0, 0), 1);   // "c"
+}
+
+TEST_F(RunTable, ACutThatCannotCopyDeletesNothing) {
+  HITEM t = Table({"A"});
+  Set(Columns(t)[0], ITYP_Visible, "No");   // nothing to copy
+  HWND table = Shown(t, 0);
+  Fill(table, {"a"});
+  SendMessage(table, TBL_SetRowFlags, ROW_Selected, MAKELONG(0, 1));
+  EXPECT_EQ(SendMessage(table, WM_CUT, 0, 0), FALSE);
+  EXPECT_FALSE(Has(table, 0, ROW_MarkDeleted));
+}
+
+TEST_F(RunTable, ATableClosesThroughItsSystemMenuOnlyWhenItHasOne) {
+  for (bool menu : {false, true}) {
+    HITEM t = Table({"A"});
+    Set(t, ITYP_SystemMenu, menu ? "Yes" : "No");
+    HWND table = Shown(t, 0);
+    EXPECT_EQ((GetWindowLong(table, GWL_STYLE) & WS_SYSMENU) != 0, menu);
+    SendMessage(table, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(IsWindow(table) != 0, !menu) << menu;
+    if (IsWindow(table)) DestroyWindow(table);
+    OutlDeleteItem(t);
+  }
+}
+
+TEST_F(RunTable, AColumnThatGoesLeavesNoWindowInItsItem) {
+  HITEM t = Table({"A", "B"});
+  HWND table = Shown(t, 0);
+  std::vector<HITEM> cols = Columns(t);
+  HWND second = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  OutlSetItemHwnd(cols[1], second);
+  OutlSetItemHwnd(cols[0], table);   // a link to another window stays
+  DestroyWindow(table);
+  EXPECT_EQ(OutlGetItemHwnd(cols[1]), (HWND)0);
+  EXPECT_EQ(OutlGetItemHwnd(cols[0]), table);
+}
+
+}  // namespace
+
+namespace {
+
+BOOL g_joinAllowed;
+BOOL AskJoin(HWND) { return g_joinAllowed; }
+
+// A column the table marks on a click: alone without Shift; with Shift only when slot 9 lets
+// it join the selection, else its mark goes again.
+TEST_F(DesignTable, AShiftClickedColumnJoinsTheSelectionOnlyWhenTheDesignerAllowsIt) {
+  HWND table = MakeDesign(Table({"A", "B"}));
+  HWND a = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  HWND b = (HWND)SendMessage(table, TBL_GetColumnWindow, 1, 0);
+  auto Marked = [](HWND column) { return SendMessage(column, TBL_ColumnHasFlags, 0, COL_Selected) != 0; };
+  FedSetHookT<FH_COLUMNSHIFTCLICK>(AskJoin);
+  SendMessage(a, TBL_SetColumnFlags, TRUE, COL_Selected);
+  EXPECT_TRUE(WobIsSelected(a));
+  TstKeyDown(VK_SHIFT);
+  TstPump();
+  ASSERT_LT(GetKeyState(VK_SHIFT), 0);
+  g_joinAllowed = FALSE;
+  SendMessage(b, TBL_SetColumnFlags, TRUE, COL_Selected);
+  EXPECT_FALSE(Marked(b));
+  EXPECT_FALSE(WobIsSelected(b));
+  EXPECT_TRUE(WobIsSelected(a));
+  g_joinAllowed = TRUE;
+  SendMessage(b, TBL_SetColumnFlags, TRUE, COL_Selected);
+  EXPECT_TRUE(Marked(b));
+  EXPECT_TRUE(WobIsSelected(b));
+  EXPECT_TRUE(WobIsSelected(a));
+  TstKeyUp(VK_SHIFT);
+  TstPump();
+  // Marking a column from the engine's side is no click: the selection stays as it is.
+  FedMarkColumn(a, FALSE);
+  EXPECT_FALSE(Marked(a));
+  EXPECT_TRUE(WobIsSelected(a));
+}
+
+}  // namespace
+
+namespace {
+
+// A design table keeps the presses on its header (column selection, sizing, moving) and leaves
+// those on its rows to the designer, which selects the table.
+TEST_F(DesignTable, APressOnTheRowsSelectsTheTableAndOneOnTheHeaderItsColumn) {
+  HITEM t = Table({"A", "B"});
+  Set(t, ITYP_WindowTitle, "Orders");
+  HWND table = MakeDesign(t);
+  SetWindowPos(table, HWND_TOP, 20, 20, 400, 300, SWP_SHOWWINDOW);
+  UpdateWindow(table);
+  TstPump();
+  HWND a = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  WORD m[11] = {};
+  SendMessage(table, TBL_GetMetrics, 0, (LPARAM)m);
+  int x = (int)SendMessage(table, TBL_GetRowHdrWidth, 0, 0) + (int)SendMessage(a, TBL_GetColumnWidth, 0, 0) / 2;
+  POINT header = {x, m[0] / 2}, rows = {x, m[0] + 3 * m[1]};
+  EXPECT_TRUE(FedTableWantsMouse(table, header));
+  EXPECT_FALSE(FedTableWantsMouse(table, rows));
+  SetCapture(table);
+  EXPECT_TRUE(FedTableWantsMouse(table, rows));   // the table's own drag goes on
+  ReleaseCapture();
+
+  ClientToScreen(table, &rows);
+  TstClick(rows.x, rows.y);
+  EXPECT_TRUE(WobIsSelected(table));
+  EXPECT_FALSE(WobIsSelected(a));
+  ClientToScreen(table, &header);
+  TstClick(header.x, header.y);
+  EXPECT_TRUE(SendMessage(a, TBL_ColumnHasFlags, 0, COL_Selected));
+  EXPECT_TRUE(WobIsSelected(a));
+}
+
+// A new font rescales the columns by the ratio of the fonts' character widths.
+TEST_F(LiveTable, ColumnsFollowTheTablesFont) {
+  HWND table = Make(Table({"A"}));
+  HWND a = (HWND)SendMessage(table, TBL_GetColumnWindow, 0, 0);
+  HFONT before = (HFONT)SendMessage(table, WM_GETFONT, 0, 0);
+  LONG width = (LONG)SendMessage(a, TBL_GetColumnWidth, 0, 0);
+  HFONT big = CreateFont(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  ASSERT_TRUE(big);
+  LONG from = WobGetFontCharSize(before).cx, to = WobGetFontCharSize(big).cx;
+  ASSERT_NE(from, to);
+  SendMessage(table, WM_SETFONT, (WPARAM)big, FALSE);
+  EXPECT_EQ((LONG)SendMessage(a, TBL_GetColumnWidth, 0, 0), (width * to * 1000 / from + 500) / 1000);
+  SendMessage(table, WM_SETFONT, (WPARAM)before, FALSE);
+  DeleteObject(big);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<HWND> g_badges;
+LRESULT BadgeBox(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == 1528) g_badges.push_back((HWND)wParam);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A child table painted on a form that shows its tab order has its number drawn by the box.
+TEST_F(DesignTable, AChildTableOnAFormShowingItsTabOrderGetsItsNumber) {
+  HITEM form = Window(ITYP_FormWindow, "frm");
+  HITEM child = Child(form, ITYP_ChildTable, "tblChild");
+  Child(child, ITYP_TableColumn, "col", {{ITYP_ColumnTitle, "A"}});
+  HWND w = WobCreateItemWindow(outline_, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w && w != kWobNoWindow);
+  ShowWindow(w, SW_SHOW);
+  HWND table = 0;
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobIsTableClass(c)) table = c;
+  ASSERT_TRUE(table);
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = BadgeBox;
+  wc.hInstance = KrnProgramInstance();
+  wc.lpszClassName = "TestBadgeBox";
+  RegisterClass(&wc);
+  HWND box = CreateWindow("TestBadgeBox", "", WS_POPUP, 0, 0, 5, 5, 0, 0, KrnProgramInstance(), nullptr);
+  ASSERT_TRUE(box);
+  g_badges.clear();
+  InvalidateRect(table, nullptr, TRUE);
+  UpdateWindow(table);
+  TstPump();
+  EXPECT_TRUE(g_badges.empty());   // no tab order shown
+  WobSetObjWord(w, WOW_TABORDER, box);
+  InvalidateRect(table, nullptr, TRUE);
+  UpdateWindow(table);
+  TstPump();
+  EXPECT_NE(std::find(g_badges.begin(), g_badges.end(), table), g_badges.end());
+  WobSetObjWord(w, WOW_TABORDER, 0);
+  DestroyWindow(box);
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour and place of one opaque pixel of an icon: drawn on white and on black alike.
+bool OpaqueIconPixel(HICON icon, POINT* at, COLORREF* colour) {
+  HDC screen = GetDC(0);
+  HDC dc[2];
+  HBITMAP bm[2];
+  HGDIOBJ old[2];
+  for (int k = 0; k < 2; k++) {
+    dc[k] = CreateCompatibleDC(screen);
+    bm[k] = CreateCompatibleBitmap(screen, 32, 32);
+    old[k] = SelectObject(dc[k], bm[k]);
+    RECT rc = {0, 0, 32, 32};
+    FillRect(dc[k], &rc, (HBRUSH)GetStockObject(k ? BLACK_BRUSH : WHITE_BRUSH));
+    DrawIcon(dc[k], 0, 0, icon);
+  }
+  bool found = false;
+  for (int y = 4; y < 28 && !found; y++)
+    for (int x = 4; x < 28 && !found; x++) {
+      COLORREF c = GetPixel(dc[0], x, y);
+      if (c == GetPixel(dc[1], x, y)) *at = {x, y}, *colour = c, found = true;
+    }
+  for (int k = 0; k < 2; k++) {
+    SelectObject(dc[k], old[k]);
+    DeleteObject(bm[k]);
+    DeleteDC(dc[k]);
+  }
+  ReleaseDC(0, screen);
+  return found;
+}
+
+// A minimized design table shows its icon.
+TEST_F(DesignTable, AMinimizedDesignTableShowsItsIcon) {
+  HWND table = MakeDesign(Table({"A"}));
+  SetWindowPos(table, HWND_TOP, 40, 40, 300, 200, SWP_SHOWWINDOW);
+  ShowWindow(table, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(table));
+  InvalidateRect(table, nullptr, TRUE);
+  UpdateWindow(table);
+  TstPump();
+  POINT at;
+  COLORREF colour;
+  ASSERT_TRUE(OpaqueIconPixel(WobGetWindowIcon(table), &at, &colour));
+  POINT screen = TstClientToScreen(table, at.x, at.y);
+  EXPECT_EQ(TstScreenPixel(screen.x, screen.y), colour);
 }
 
 }  // namespace
