@@ -16,3 +16,22 @@ BOOL OedCreatingDesignWindows();
 HWND OedSelectedTopWindow();
 // Makes or refreshes the design window of an item of the current outline.
 BOOL EdcUpdateDesignWindow(HITEM item);
+
+// ---- Show Window and Hide Window ------------------------------------------------------------
+// Dialog 24 in hide (TRUE) or show mode, owned by owner.
+void OedHideShowCommand(HWND owner, BOOL hide);
+// A top-level window (form, table, dialog, Lumora table) or an MDI window.
+BOOL OedIsHideShowItem(HITEM item);
+// The windows under parent (an MDI window's own windows after it); in hide mode only those
+// whose design window exists. Each entry's data is its item.
+void OedHideShowFillList(HITEM parent, HWND list, BOOL hide);
+// The entry of the window the selection lies in becomes current; FALSE when none is listed.
+BOOL OedHideShowSelectCurrent(HWND list, BOOL hide);
+BOOL OedHideShowApply(HWND dlg, HWND list, BOOL show);
+// Shows or hides one window: included ones are made or destroyed, others keep the choice in
+// their Visible at Design time?; a window inside an MDI window shows the MDI window
+// first (FALSE when it cannot). A window about to be hidden hands the dialog to the frame.
+BOOL OedSetWindowVisible(BOOL show, HITEM item, HWND dlg);
+// Writes the window item's Visible at Design time? and applies it: the design window comes up
+// or goes.
+BOOL OedSetDesignVisible(HITEM item, BOOL visible);

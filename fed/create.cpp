@@ -672,7 +672,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       if (!ItypIsWindowObject(ct) && ct != ITYP_GroupMarker) continue;
       if (kind == kObjMdi) {
         AttrCacheLoad(outline, c);
-        BOOL want = AttrCacheGetWord(outline, c, fRunMode ? ITYP_AutoCreate : ITYP_DesignVisible) == kYes;
+        BOOL want = fRunMode ? AttrCacheGetWord(outline, c, ITYP_AutoCreate) == kYes : FedDesignVisible(outline, c);
         if (!want) continue;
       }
       if (fRunMode && !g.staticsAsWindows && ct == ITYP_BkgdText) {
