@@ -37,6 +37,11 @@ struct FedEditorLink {
   void (*reownBoxes)(HWND owner, BOOL active);         // a design window (de)activated
   void (*releaseBoxes)(HWND window);                   // a top-level design window is to go
   void (*checkDrawTool)(WORD oldTool, WORD newTool);   // the editor's tool menu and palette
+  // A top-level design window's messages on their way to the editor's commands; non-zero when
+  // consumed.
+  LRESULT (*designFilter)(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  void (*addDesignSysMenu)(HWND window, HMENU systemMenu);   // as the window is made
+  void (*updateDesignMenu)(HWND window, HMENU popup, LPARAM lParam);   // a popup of its menu opens
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).

@@ -616,6 +616,9 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedReownBoxes,
       OedReleaseBoxes,
       [](WORD oldTool, WORD newTool) { OedCheckDrawTool(oldTool, newTool, kObjToolPointer); },
+      OedDesignWindowFilter,
+      OedAddDesignSysMenu,
+      OedUpdateDesignMenu,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();
