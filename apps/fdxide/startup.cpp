@@ -622,6 +622,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();
+  KorSetDestroyWindowHook(OedReleaseBoxes);
   // Scroll-bar controls step by the sizes the application gave them.
   FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
 
@@ -970,6 +971,7 @@ void MaiShutdown() {
   OleDeleteAppObjects();
   OedDestroyDesignWindows();
   FedSetEditorLink(nullptr);
+  KorSetDestroyWindowHook(nullptr);
   FedShutdown();
   DocCloseAllFiles();
   DocFreeAll();
