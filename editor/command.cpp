@@ -527,6 +527,13 @@ void OedInitFrameMenu(HWND, HMENU menu) {
     if (IsDrawCommand(id)) Gray(menu, id, X);
   Gray(menu, 473, X);
   for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
+  // While the Tab Order box is open the outline and the windows hold still.
+  if (T)
+    for (UINT id : {IDM_USERMODE, IDM_COMPILE, IDM_FIND, IDM_REPEATFIND, IDM_CHANGE, IDM_UNDO, IDM_CUT,
+                    IDM_COPY, IDM_PASTE, IDM_CLEAR, IDM_BRINGFRONT, IDM_SENDBACK, IDM_INSERTLINE, IDM_COMMENT,
+                    IDM_UNCOMMENT, IDM_MOVELEFT, IDM_MOVERIGHT, IDM_MOVEUP, IDM_MOVEDOWN, IDM_OPTIONSBOX,
+                    IDM_LIBBROWSER, IDM_TOOLPALETTE, IDM_TEMPPOS})
+      Gray(menu, id, TRUE);
   // The Align, Even Spacing and Equal Sizing popups, the last three of Arrange, are grayed as a
   // whole when the selection cannot be aligned.
   BOOL canAlign = !X && FedCanArrangeCommand(IDM_ALIGNLEFT);

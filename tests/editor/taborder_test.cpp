@@ -258,4 +258,18 @@ TEST_F(TabOrderBox, ClosingTheFormFromItsSystemMenuKeepsTheOrderShown) {
   EXPECT_NE(GetWindow(box, GW_OWNER), form_);
 }
 
+TEST_F(TabOrderBox, WhileOpenTheEditingAndRunningEntriesAreGray) {
+  HMENU menu = GetMenu(OedFrameWindow());
+  auto grayed = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  const UINT kIds[] = {IDM_USERMODE, IDM_COMPILE, IDM_FIND, IDM_COPY, IDM_PASTE, IDM_INSERTLINE, IDM_MOVEUP,
+                       IDM_TOOLPALETTE, IDM_BREAKSET, IDM_EXPANDONE};
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_FALSE(grayed(IDM_USERMODE));
+  EXPECT_FALSE(grayed(IDM_FIND));
+  ASSERT_TRUE(Open());
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  for (UINT id : kIds) EXPECT_TRUE(grayed(id)) << id;
+  EXPECT_FALSE(grayed(IDM_TABORDER));
+}
+
 }  // namespace
