@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "appfile/convert.h"
@@ -232,7 +233,8 @@ static WORD MatchType(HITEM parent, const char* text, const char** rest) {
       if (best && ItypTypeNameLength(t) <= ItypTypeNameLength(best)) continue;
       const char* r = ItypMatchName(exact, t, text);
       if (!r) continue;
-      if (OutlCanAddChild(parent, t, TRUE) || (t == ITYP_ResourceId && ItypIsNumbered(pt))) {
+      if (OutlCanAddChild(parent, t, TRUE) || (t == ITYP_ResourceId && ItypIsNumbered(pt)) ||
+          (t == ITYP_DesignVisible && AttrIsDesignVisibleHolder(parent))) {
         best = t;
         *rest = r;
       }
@@ -643,6 +645,18 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
     if (ItypIsNumbered(OutlItemType(parent)) && ParseDword(s, &id) && id <= 0xFFFF)
       AttrSetResourceId((WORD)id, parent);
     return Step::next;
+  }
+
+  if (type == ITYP_DesignVisible && AttrIsDesignVisibleHolder(parent)) {
+    // A top-level window's own entry; a value that names no choice is an error of the line.
+    std::string value = rest ? rest : "";
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    for (const ItypChoice* c = ItypEnumList(ItypValueKind(type)); c && c->kind != ITC_END; c = ItypEnumNext(c))
+      if (c->kind == ITC_ENTRY && !strcasecmp(c->name, value.c_str())) {
+        if (!AttrSetDesignVisible(parent, c->value)) return AbortId(r, APPTEXT_ERR_NO_ITEM);
+        return Step::next;
+      }
+    return Fail(r, APPTEXT_ERR_BAD_VALUE, line);
   }
 
   HITEM item = OutlInsertItem(parent, InsertAfter(e, type), type, nullptr, FALSE, TRUE, FALSE);

@@ -161,6 +161,17 @@ void WriteResourceId(Writer& w, HITEM item, int level) {
   WriteLine(w, level + 1, false, ItypTypeName(ITYP_ResourceId), std::to_string(GetWord(p, 0)));
 }
 
+// A top-level window's Visible at Design time?, kept in its own attribute list, as a line
+// after its attribute lines.
+void WriteDesignVisible(Writer& w, HITEM item, int level) {
+  WORD value = 0;
+  if (!AttrGetDesignVisible(item, &value)) return;
+  const char* name = nullptr;
+  for (const ItypChoice* c = ItypEnumList(ItypValueKind(ITYP_DesignVisible)); c && c->kind != ITC_END; c = ItypEnumNext(c))
+    if (c->kind == ITC_ENTRY && c->value == value) name = c->name;
+  if (name) WriteLine(w, level + 1, false, ItypTypeName(ITYP_DesignVisible), name);
+}
+
 // The attribute lines of a class-capable item, or the framed block of a remark that holds the
 // attributes of the window type its text names.
 void WriteWinAttr(Writer& w, HITEM item, int level) {
@@ -189,6 +200,7 @@ void WriteItem(Writer& w, HITEM item, int level) {
   WriteData(w, item);
   WriteResourceId(w, item, level);
   WriteWinAttr(w, item, level);
+  WriteDesignVisible(w, item, level);
 }
 
 // The next item in tree order that does not lie below item.

@@ -909,9 +909,16 @@ BOOL RunIsModalDialog(HWND dialog) {
   return state && !(state->flags & kEnded);
 }
 
+namespace {
+void (*g_releaseBoxes)(HWND window);
+}  // namespace
+
+void KorSetDestroyWindowHook(void (*releaseBoxes)(HWND window)) { g_releaseBoxes = releaseBoxes; }
+
 BOOL KorDestroyWindowOf(HWND hwnd) {
   if (!Valid(hwnd)) return FALSE;
   if (!Type(hwnd)) return DestroyWindow(hwnd);
+  if (g_releaseBoxes && !(GetWindowLong(Outer(hwnd), GWL_STYLE) & WS_CHILD)) g_releaseBoxes(Outer(hwnd));
   if (GetActiveWindow() == hwnd)
     if (HWND owner = GetWindow(hwnd, GW_OWNER)) SetActiveWindow(owner);
   // A window whose destruction is under way (its destroy actions call this) is not ended or

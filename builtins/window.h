@@ -71,3 +71,6 @@ BOOL RunIsModalDialog(HWND dialog);
 // KorDestroyWindow: the window ends as its kind asks (an MDI child through its client, a modal
 // dialog ended with its parent's handle first); FALSE for an invalid handle.
 BOOL KorDestroyWindowOf(HWND hwnd);
+// Called with a top-level window about to be destroyed there, so that the floating boxes it
+// owns are handed on first (the outline editor installs it).
+void KorSetDestroyWindowHook(void (*releaseBoxes)(HWND window));

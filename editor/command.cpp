@@ -52,8 +52,7 @@ constexpr UINT kFirstMdiChild = 950;
 
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
-    400, 403, 405, 406, 407, 408, 602,
-    608, 609, 837, 841, 842,
+    400, 841, 842,
 };
 
 BOOL g_tempPositioning;
@@ -378,6 +377,29 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (WobIsUserMode()) MessageBeep(0);
       else DbbOpenBrowser();
       return 1;
+    case IDM_SHOWWINDOW:
+    case IDM_HIDEWINDOW:
+      if (WobIsUserMode()) {
+        MessageBeep(0);
+        return 1;
+      }
+      if (EdcCommitPendingEdit(TRUE)) OedHideShowCommand(hwnd ? hwnd : frame, command == IDM_HIDEWINDOW);
+      return 1;
+    case IDM_NEW_FORM: case IDM_NEW_TABLE: case IDM_NEW_DIALOG: case IDM_NEW_MDI: case IDM_NEW_LUMORA: {
+      if (WobIsUserMode()) return 1;
+      constexpr WORD kTypes[] = {ITYP_FormWindow, 0, ITYP_TableWindow, ITYP_DialogBox, ITYP_MDIWindow,
+                                 ITYP_LumoraTableWindow};
+      if (EdcCommitPendingEdit(TRUE) && !OedNewTopWindow(kTypes[command - IDM_NEW_FORM])) MessageBeep(0);
+      return 1;
+    }
+    case IDM_TEMPPOS:
+      if (WobIsUserMode()) return 1;
+      g_tempPositioning = !g_tempPositioning;
+      if (frame) Check(GetMenu(frame), IDM_TEMPPOS, g_tempPositioning);
+      return 1;
+    case IDM_PRESERVETOOL:
+      FedSetStateFlags(FDS_KEEPTOOL, !FedTestStateFlags(FDS_KEEPTOOL));
+      return 1;
     case IDM_GRID:
     case IDM_SHOWGRID:
       if (WobIsUserMode()) return 1;
@@ -461,6 +483,12 @@ void OedInitFrameMenu(HWND, HMENU menu) {
     Gray(menu, id, X);
   BOOL front = FALSE, back = FALSE;
   if (!X) EdcCanMoveSelection(DocGetCurrent(), &front, &back);
+  BOOL anyOpen = FALSE, anyDefined = FALSE;
+  if (!X) FedCountOpenChildWindows(&anyOpen, &anyDefined);
+  Gray(menu, IDM_SHOWWINDOW, X || !anyDefined);
+  Gray(menu, IDM_HIDEWINDOW, X || !anyOpen);
+  Check(menu, IDM_TEMPPOS, g_tempPositioning);
+  Check(menu, IDM_PRESERVETOOL, FedTestStateFlags(FDS_KEEPTOOL));
   Gray(menu, IDM_BRINGFRONT, !front);
   Gray(menu, IDM_SENDBACK, !back);
   Gray(menu, IDM_ALIGNGRID, X || !FedCanArrangeCommand(IDM_ALIGNGRID));
@@ -499,6 +527,13 @@ void OedInitFrameMenu(HWND, HMENU menu) {
     if (IsDrawCommand(id)) Gray(menu, id, X);
   Gray(menu, 473, X);
   for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
+  // While the Tab Order box is open the outline and the windows hold still.
+  if (T)
+    for (UINT id : {IDM_USERMODE, IDM_COMPILE, IDM_FIND, IDM_REPEATFIND, IDM_CHANGE, IDM_UNDO, IDM_CUT,
+                    IDM_COPY, IDM_PASTE, IDM_CLEAR, IDM_BRINGFRONT, IDM_SENDBACK, IDM_INSERTLINE, IDM_COMMENT,
+                    IDM_UNCOMMENT, IDM_MOVELEFT, IDM_MOVERIGHT, IDM_MOVEUP, IDM_MOVEDOWN, IDM_OPTIONSBOX,
+                    IDM_LIBBROWSER, IDM_TOOLPALETTE, IDM_TEMPPOS})
+      Gray(menu, id, TRUE);
   // The Align, Even Spacing and Equal Sizing popups, the last three of Arrange, are grayed as a
   // whole when the selection cannot be aligned.
   BOOL canAlign = !X && FedCanArrangeCommand(IDM_ALIGNLEFT);

@@ -227,6 +227,8 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) Layout(hwnd);
+      if (wParam == SIZE_MINIMIZED || wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+        OedBoxesFollowFrame(wParam == SIZE_MINIMIZED);
       if (EdcCommitPendingEdit(TRUE)) {
         StoreFrameState(wParam);
         StoreFramePosition(hwnd);

@@ -213,6 +213,22 @@ void OedReleaseBoxes(HWND window) {
   if (!(owner && IsIconic(owner))) ShowWindow(box, SW_SHOWNA);
 }
 
+void OedBoxesFollowFrame(BOOL minimized) {
+  static HWND hiddenWithFrame;   // the box the frame's minimising hid
+  HWND frame = OedFrameWindow();
+  HWND box = FedToolsBox() ? FedToolsBox() : OedTabOrderBox();
+  if (!frame || !box) return;
+  if (minimized) {
+    if (WobInstanceHasWindows() || !IsWindowVisible(box)) return;
+    SetOwner(box, frame);
+    ShowWindow(box, SW_HIDE);
+    hiddenWithFrame = box;
+  } else if (box == hiddenWithFrame) {
+    hiddenWithFrame = 0;
+    if (GetWindow(box, GW_OWNER) == frame && !IsWindowVisible(box)) ShowWindow(box, SW_SHOWNA);
+  }
+}
+
 void OedFrameTakesBoxes() {
   HWND frame = OedFrameWindow();
   if (!frame || WobInstanceHasWindows()) return;

@@ -32,3 +32,6 @@ void OedReleaseBoxes(HWND window);
 // The frame takes the Tools box and the Tab Order box as owner unless the engine has windows
 // of this program; they hide while the frame is minimised.
 void OedFrameTakesBoxes();
+// The frame was minimised (the Tools box, else the Tab Order box, goes with it unless the
+// engine has windows of this program) or restored (a box it owns comes back).
+void OedBoxesFollowFrame(BOOL minimized);

@@ -69,38 +69,30 @@ void ApplyText(HOUTLINE outline, HITEM owner, HWND hwnd) {
   }
 }
 
-// Visible at Design time? of a top-level item. The item table gives top-level windows no such
-// child: their Visible? stands for it.
-WORD DesignVisibleType(HOUTLINE outline, HITEM item) {
-  WobOutlineScope in(outline);
-  return OutlFindChild(item, ITYP_DesignVisible, TRUE) ? ITYP_DesignVisible : ITYP_Visible;
-}
+// Visible at Design time? of a top-level item: the entry the show and hide commands keep on
+// it when it has one, else its Visible?.
 BOOL DesignVisible(HOUTLINE outline, HITEM item) {
-  return AttrGetChoiceInDoc(outline, item, DesignVisibleType(outline, item), nullptr) == kYes;
+  WobOutlineScope in(outline);
+  WORD value = 0;
+  if (AttrGetDesignVisible(item, &value)) return value == kYes;
+  return AttrGetChoiceInDoc(outline, item, ITYP_Visible, nullptr) == kYes;
 }
 
 // Visible at Design time? of a top-level item: Yes brings its design window up or makes it, No
 // closes it.
 BOOL ApplyDesignVisible(HOUTLINE outline, HITEM owner) {
-  HITEM dummy = 0;
-  HWND hwnd = FedFindItemWindow(outline, &dummy, owner);
   if (!DesignVisible(outline, owner)) {
-    if (hwnd) DestroyWindow(WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd);
+    FedCloseDesignWindow(outline, owner);
     return TRUE;
   }
-  if (hwnd) {
-    BringWindowToTop(WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd);
-    return TRUE;
+  HWND made = FedOpenDesignWindow(outline, owner);
+  // An MDI window without its design window has nothing to show the item in: not a failure.
+  if (!made) {
+    WobOutlineScope in(outline);
+    HITEM up = OutlGetParent(owner);
+    HITEM mdi = up ? OutlFindMdiAncestor(up) : 0;
+    if (mdi && !FedOwnDesignWindow(outline, mdi)) return TRUE;
   }
-  HWND parent = 0;
-  WobOutlineScope in(outline);
-  if (HITEM mdi = OutlFindMdiAncestor(owner)) {
-    parent = FedFindItemWindow(outline, &dummy, mdi);
-    if (!parent) return TRUE;   // its MDI window has no design window: nothing to show it in
-  }
-  WobSetShowingDesignVisible(TRUE);
-  HWND made = WobCreateItemWindow(outline, owner, parent, FALSE, nullptr);
-  WobSetShowingDesignVisible(FALSE);
   return made != 0;
 }
 
@@ -318,6 +310,44 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
     if (parent && parent != OutlDocRoot()) return FedApplyAttribute(outline, parent, ATTR_OWN);
   }
   return TRUE;
+}
+
+BOOL FedDesignVisible(HOUTLINE outline, HITEM item) { return DesignVisible(outline, item); }
+
+HWND FedOwnDesignWindow(HOUTLINE outline, HITEM item) {
+  HITEM owner = 0;
+  HWND hwnd = FedFindItemWindow(outline, &owner, item);
+  return hwnd && owner == item ? hwnd : 0;
+}
+
+HWND FedOpenDesignWindow(HOUTLINE outline, HITEM item) {
+  if (HWND hwnd = FedOwnDesignWindow(outline, item)) {
+    BringWindowToTop(WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd);
+    return hwnd;
+  }
+  HWND parent = 0;
+  WobOutlineScope in(outline);
+  // An MDI window's own windows go inside its design window (the search includes the item).
+  HITEM up = OutlGetParent(item);
+  if (HITEM mdi = up ? OutlFindMdiAncestor(up) : 0) {
+    parent = FedOwnDesignWindow(outline, mdi);
+    if (!parent) return 0;
+  }
+  WobSetShowingDesignVisible(TRUE);
+  HWND made = WobCreateItemWindow(outline, item, parent, FALSE, nullptr);
+  WobSetShowingDesignVisible(FALSE);
+  return made == kWobNoWindow ? 0 : made;
+}
+
+void FedCloseDesignWindow(HOUTLINE outline, HITEM item) {
+  HWND hwnd = FedOwnDesignWindow(outline, item);
+  if (!hwnd) return;
+  HWND top = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
+  // The floating boxes it owns are handed on before they would go with it.
+  if (const FedEditorLink* link = FedGetEditorLink(); link && link->releaseBoxes) link->releaseBoxes(top);
+  DestroyWindow(top);
+  WobOutlineScope in(outline);
+  if (OutlGetItemHwnd(item) == hwnd) OutlSetItemHwnd(item, 0);
 }
 
 BOOL FedApplyAttributeCur(HITEM item, WORD attrType) { return FedApplyAttribute(DocGetCurrent(), item, attrType); }

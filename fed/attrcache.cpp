@@ -208,6 +208,14 @@ BOOL AttrGetWindowRectInDoc(HOUTLINE outline, HITEM item, AttrWindowRect* r, SIZ
 
 BOOL AttrSetIfChanged(HITEM item, WORD attrType, BYTE tag, const void* data, WORD length, WORD) {
   if (!item) return FALSE;
+  if (attrType == ITYP_DesignVisible && tag == ATAG_LIST && length == 2 && AttrIsDesignVisibleHolder(item)) {
+    // A top-level window keeps it in its own attribute list, not in its store.
+    WORD old = 0, value = GetWord(data, 0);
+    if (AttrGetDesignVisible(item, &old) && old == value) return FALSE;
+    if (!AttrSetDesignVisible(item, value)) return FALSE;
+    OutlNoteItemChange(attrType, item, OutlItemType(item), FALSE);
+    return TRUE;
+  }
   if (attrType == ATTR_OWN) attrType = OutlItemType(item);
   BOOL own = attrType == OutlItemType(item);
   WORD curLen = 0;

@@ -22,6 +22,7 @@
 #include "fed/tableglue.h"
 #include "fed/wspec.h"
 #include "platform/win/kernel/resource.h"
+#include "platform/win/menu/menu.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
@@ -521,6 +522,12 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     if (WobFormDisplayStyle(outline, item) == 2)
       WobSetFormFlags(hwnd, WFF_3D | WFF_3DGRID | (kind == kObjToolBar ? WFF_THICKBORDER : 0), TRUE);
   }
+  // A top-level design window's system menu carries the development environment's entries.
+  if (!fRunMode) {
+    const FedEditorLink* link = FedGetEditorLink();
+    if (!(GetWindowLong(outer, GWL_STYLE) & WS_CHILD) && link && link->addDesignSysMenu)
+      if (HMENU sys = GetSystemMenu(outer, FALSE)) link->addDesignSysMenu(outer, sys);
+  }
   // The menu bar from the item's Menu.
   // An MDI window shows the menu of its active child.
   HWND menuWindow = parent && WobGetObjType(parent) == kObjMdi ? parent : hwnd;
@@ -672,7 +679,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
       if (!ItypIsWindowObject(ct) && ct != ITYP_GroupMarker) continue;
       if (kind == kObjMdi) {
         AttrCacheLoad(outline, c);
-        BOOL want = AttrCacheGetWord(outline, c, fRunMode ? ITYP_AutoCreate : ITYP_DesignVisible) == kYes;
+        BOOL want = fRunMode ? AttrCacheGetWord(outline, c, ITYP_AutoCreate) == kYes : FedDesignVisible(outline, c);
         if (!want) continue;
       }
       if (fRunMode && !g.staticsAsWindows && ct == ITYP_BkgdText) {

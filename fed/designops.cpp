@@ -15,6 +15,8 @@
 #include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/tableglue.h"
+#include "fed/taborder.h"
+#include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/classstore.h"
 #include "outline/doc.h"
@@ -561,10 +563,32 @@ void FedSaveWindowState(HWND hwnd, WPARAM sizeType) {
   if (sizeType == SIZE_RESTORED) FedSaveWindowPosition(hwnd);
 }
 
-BOOL FedDesignTopLevelMessage(LRESULT*, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL FedDesignTopLevelMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WORD kind = WobGetObjType(hwnd);
   BOOL quiet = WobCreatingWindow() || g_relayout;
+  const FedEditorLink* link = FedGetEditorLink();
+  auto filter = [&]() -> BOOL {
+    if (!link || !link->designFilter || !link->designFilter(hwnd, msg, wParam, lParam)) return FALSE;
+    if (result) *result = 0;
+    return TRUE;
+  };
   switch (msg) {
+    case WM_COMMAND: case WM_SYSCOMMAND: case WM_MENUSELECT:
+      return filter();
+    case WM_INITMENUPOPUP:
+      // A popup of the window's menu (not its system menu) takes the editor's states.
+      if (!HIWORD((DWORD)lParam) && FedIsCurrentOutline(WobWindowOutline(hwnd)) && link && link->updateDesignMenu)
+        link->updateDesignMenu(hwnd, (HMENU)wParam, lParam);
+      break;
+    case WM_MDIACTIVATE:
+      // Coming back to a form whose Tab Order box is open: the order shown is applied and read
+      // again from the form.
+      if (wParam && FedHasTabOrderBox(hwnd)) {
+        HWND box = FedGetTabOrderBox(hwnd);
+        FedTabOrderApply(box);
+        FedTabOrderRefresh(box);
+      }
+      break;
     case WM_MOVE:
       if (quiet) break;
       if (kind == kObjAccFrame) {
@@ -581,15 +605,15 @@ BOOL FedDesignTopLevelMessage(LRESULT*, HWND hwnd, UINT msg, WPARAM wParam, LPAR
       } else if (!WobIsClientPane(hwnd)) {
         FedSaveWindowState(hwnd, wParam);
       }
+      filter();
       break;
     case WM_KEYDOWN:
       if (!FedIsCurrentOutline(WobWindowOutline(hwnd))) FedDesignKey(hwnd, wParam, lParam);
       break;
     case WM_ACTIVATE:
       // The Tab Order box or the Tools box follows the design window activated.
-      if (!WobIsClientPane(hwnd) && kind != kObjToolBar)
-        if (const FedEditorLink* link = FedGetEditorLink(); link && link->reownBoxes)
-          link->reownBoxes(hwnd, LOWORD(wParam) != WA_INACTIVE);
+      if (!WobIsClientPane(hwnd) && kind != kObjToolBar && link && link->reownBoxes)
+        link->reownBoxes(hwnd, LOWORD(wParam) != WA_INACTIVE);
       break;
   }
   return FALSE;

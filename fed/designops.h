@@ -37,6 +37,11 @@ struct FedEditorLink {
   void (*reownBoxes)(HWND owner, BOOL active);         // a design window (de)activated
   void (*releaseBoxes)(HWND window);                   // a top-level design window is to go
   void (*checkDrawTool)(WORD oldTool, WORD newTool);   // the editor's tool menu and palette
+  // A top-level design window's messages on their way to the editor's commands; non-zero when
+  // consumed.
+  LRESULT (*designFilter)(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  void (*addDesignSysMenu)(HWND window, HMENU systemMenu);   // as the window is made
+  void (*updateDesignMenu)(HWND window, HMENU popup, LPARAM lParam);   // a popup of its menu opens
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).
@@ -164,6 +169,16 @@ BOOL FedApplyAttributeCur(HITEM item, WORD attrType);
 BOOL FedWindowRecreated();
 BOOL FedItemInserted(HOUTLINE outline, HITEM item);
 BOOL FedNeedsDesignWindow(HOUTLINE outline, HITEM item, HWND owner);
+// Visible at Design time? of a top-level or MDI window item: its own line of that type when
+// it has one, else its Visible?.
+BOOL FedDesignVisible(HOUTLINE outline, HITEM item);
+// The design window made for the item itself (not one of an ancestor), 0 when none.
+HWND FedOwnDesignWindow(HOUTLINE outline, HITEM item);
+// A top-level or MDI window item's design window brought to the top, or made (inside its MDI
+// window's, which must exist); 0 when it could not be made.
+HWND FedOpenDesignWindow(HOUTLINE outline, HITEM item);
+// Its design window destroyed, the floating boxes it owns handed on first.
+void FedCloseDesignWindow(HOUTLINE outline, HITEM item);
 BOOL FedListDefaultSize(HOUTLINE outline, HITEM list, WORD type);
 // Re-applies one attribute (0: all) to every class-related design window of an object kind
 // (0: any); stops at the first re-creation.

@@ -1057,6 +1057,28 @@ BOOL AttrSetResourceId(WORD id, HITEM item) {
   return TRUE;
 }
 
+// ---- Visible at Design time? of a top-level window ----------------------------------------------
+
+BOOL AttrIsDesignVisibleHolder(HITEM item) {
+  WORD t = OutlItemType(item);
+  return ItypIsTopLevelKind(t) || t == ITYP_MDIWindow;
+}
+
+BOOL AttrGetDesignVisible(HITEM item, WORD* value) {
+  WORD len = 0;
+  const BYTE* p = AttrIsDesignVisibleHolder(item) ? AttrFind(item, ATAG_LIST, &len) : nullptr;
+  if (!p || len != 2) return FALSE;
+  if (value) *value = GetWord(p, 0);
+  return TRUE;
+}
+
+BOOL AttrSetDesignVisible(HITEM item, WORD value) {
+  if (!AttrIsDesignVisibleHolder(item)) return FALSE;
+  BYTE b[2];
+  SetWord(b, 0, value);
+  return AttrSet(item, ATAG_LIST, b, 2);
+}
+
 // ---- default classes --------------------------------------------------------------------------
 
 static WORD DefaultClassEntryType(WORD windowType) {

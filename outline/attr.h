@@ -158,6 +158,13 @@ BOOL AttrCopyDataToDoc(HOUTLINE dst, HOUTLINE src, HITEM copy, HITEM original);
 WORD AttrGetResourceId(WORD heap, WORD index);
 BOOL AttrSetResourceId(WORD id, HITEM item);
 
+// Visible at Design time? of a top-level or MDI window item (form, table, dialog, Lumora table,
+// MDI window): a LIST entry (tag 5, 2 bytes, 0 No or 1 Yes) of the item's own attribute list,
+// whose own value is its name. Absent until the window is first shown or hidden that way.
+BOOL AttrIsDesignVisibleHolder(HITEM item);
+BOOL AttrGetDesignVisible(HITEM item, WORD* value);   // FALSE when the item has none
+BOOL AttrSetDesignVisible(HITEM item, WORD value);    // FALSE for another kind of item
+
 // Default classes (Global Declarations > Default Classes).
 BOOL OutlGetDefaultClassName(WORD windowType, char* buffer, int size, BOOL* none);
 BOOL OutlSetDefaultClass(WORD windowType, const char* name);

@@ -225,6 +225,11 @@
 #define IDD_LOWMEMORY         21
 #define IDC_LOWMEMICON        1204
 
+// Show Window and Hide Window: the dialog and its two captions
+#define IDD_HIDESHOW          24
+#define IDS_HIDEWINDOWCAPTION 2703
+#define IDS_SHOWWINDOWCAPTION 2704
+
 // The database client's start-up and error texts
 #define IDS_SQLERRNOTFOUND    3404
 #define IDS_DBMSNOTAVAILABLE  3405

@@ -7,7 +7,9 @@
 # one copied, pasted twice and moved up by fdxide-clipboard.input, and the Change dialog with a
 # match selected in an edited line by fdxide-change.input, frmCustomer's attribute chooser with
 # its Background Color colours open by fdxide-chooser.input, the red frame of samples/layers.apt
-# clicked in its design window and brought to the front by fdxide-front.input; formdemo's control gallery
+# clicked in its design window and brought to the front by fdxide-front.input; the Tools palette
+# opened, frmCustomer's design window shown by Tools > Show Window, moved aside and its Save button
+# clicked, which the outline selects, by fdxide-design.input; formdemo's control gallery
 # (samples/gallery.apt) as the form
 # engine draws it; and the applications of samples/forms.apt and samples/mdi.apt running (-r),
 # the orders form after a date separator change, two orders chosen and counted
@@ -55,6 +57,8 @@ export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work
   --exit-after 1500 samples/forms.apt >/dev/null) || exit 1
 (cd "$root/samples" && "$ide" --replay "$root/docs/screenshots/fdxide-front.input" \
   --screenshot "$out/fdxide-front.png" --exit-after 2200 layers.apt >/dev/null) || exit 1
+(cd "$root/samples" && "$ide" --replay "$root/docs/screenshots/fdxide-design.input" \
+  --screenshot "$out/fdxide-design.png" --exit-after 9500 forms.apt >/dev/null) || exit 1
 (cd "$root/samples" && "$forms" gallery.apt --screenshot "$out/formdemo-gallery.png" >/dev/null) || exit 1
 (cd "$root/samples" && "$ide" -r --replay "$root/docs/screenshots/fdxide-forms-run.input" \
   --screenshot "$out/fdxide-forms-run.png" --exit-after 3000 forms.apt >/dev/null) || exit 1

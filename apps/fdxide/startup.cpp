@@ -616,9 +616,13 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedReownBoxes,
       OedReleaseBoxes,
       [](WORD oldTool, WORD newTool) { OedCheckDrawTool(oldTool, newTool, kObjToolPointer); },
+      OedDesignWindowFilter,
+      OedAddDesignSysMenu,
+      OedUpdateDesignMenu,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();
+  KorSetDestroyWindowHook(OedReleaseBoxes);
   // Scroll-bar controls step by the sizes the application gave them.
   FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
 
@@ -967,6 +971,7 @@ void MaiShutdown() {
   OleDeleteAppObjects();
   OedDestroyDesignWindows();
   FedSetEditorLink(nullptr);
+  KorSetDestroyWindowHook(nullptr);
   FedShutdown();
   DocCloseAllFiles();
   DocFreeAll();

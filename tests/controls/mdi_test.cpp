@@ -369,3 +369,48 @@ TEST_F(MdiMenuTest, MaximisedChildPutsItsButtonsOnTheFrameBar) {
   EXPECT_TRUE(IsWindow(frame));
   EXPECT_EQ(GetMenuItemCount(bar), 2);
 }
+
+namespace {
+// A frame that lays its client out on every size, as an application's frame does.
+LRESULT SizingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SIZE && g_client) MoveWindow(g_client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+  return DefFrameProc(hwnd, g_client, msg, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(MdiMenuTest, AMaximisedChildFollowsAFrameWhoseBarWrapsWithItsButtons) {
+  // Ten popups: at some width the bar takes a second line only with the child's buttons on it.
+  // Following the client's size must not take them off and put them back (which made the bar
+  // and the client resize each other without end).
+  SubclassWindow(frame, SizingFrameProc);
+  for (int i = 0; i < 8; i++) {
+    HMENU p = CreatePopupMenu();
+    AppendMenu(p, MF_STRING, 300 + i, "&Item");
+    AppendMenu(bar, MF_POPUP, p, ("&Popup" + std::to_string(i)).c_str());
+  }
+  DrawMenuBar(frame);
+  HWND a = NewChild("A");
+  SendMessage(g_client, WM_MDIMAXIMIZE, a, 0);
+  TstPump();
+  ASSERT_TRUE(IsZoomed(a));
+  int heights = 0, last = -1;
+  for (int width = 900; width >= 300; width -= 4) {
+    SCOPED_TRACE(width);
+    MoveWindow(frame, 0, 0, width, 480, TRUE);
+    TstPump();
+    RECT wr, cr;
+    GetWindowRect(frame, &wr);
+    GetClientRect(frame, &cr);
+    int nonClient = (wr.bottom - wr.top) - cr.bottom;
+    if (nonClient != last) heights++, last = nonClient;
+    ASSERT_TRUE(IsZoomed(a));
+    ASSERT_EQ(GetMenuItemCount(bar), 12);   // the child's two buttons stay on the bar
+    // The child fills the client: its client area is the MDI client's.
+    RECT client, child;
+    GetClientRect(g_client, &client);
+    GetClientRect(a, &child);
+    EXPECT_EQ(child.right, client.right);
+    EXPECT_EQ(child.bottom, client.bottom);
+  }
+  EXPECT_GE(heights, 2);   // the bar did wrap over the range
+}

@@ -4,6 +4,8 @@
 // travelling with their fields); the Tools palette makes room for it and comes back.
 #include <gtest/gtest.h>
 
+#include "builtins/window.h"
+
 #include <string>
 #include <vector>
 
@@ -225,6 +227,49 @@ TEST_F(TabOrderBox, ItFollowsTheActivatedFormApplyingFirstAndOutlivesADeletedOne
   EXPECT_NE(GetWindow(box, GW_OWNER), orders);
   EXPECT_EQ(Number(), "0");
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(box, IDC_TABORDER_RESET)));
+}
+
+TEST_F(TabOrderBox, ItOutlivesAWindowTheProgramDestroys) {
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  ASSERT_EQ(GetWindow(box, GW_OWNER), form_);
+  // The window built-ins destroy the form: the box is handed on first (frmOrders still has a
+  // window of the engine, so the frame does not take it).
+  EXPECT_TRUE(KorDestroyWindowOf(form_));
+  TstPump();
+  EXPECT_FALSE(IsWindow(form_));
+  ASSERT_TRUE(IsWindow(box));
+  EXPECT_EQ(GetWindow(box, GW_OWNER), (HWND)0);
+  EXPECT_TRUE(IsWindowVisible(box));
+  EXPECT_EQ(Number(), "0");
+}
+
+TEST_F(TabOrderBox, ClosingTheFormFromItsSystemMenuKeepsTheOrderShown) {
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  ClickOn(Button("pbClose"));
+  SetActiveWindow(form_);
+  TstPump();
+  SendMessage(form_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  TstPump();
+  EXPECT_FALSE(IsWindow(form_));
+  EXPECT_EQ(Contents().front(), "pbClose");
+  ASSERT_TRUE(IsWindow(box));
+  EXPECT_NE(GetWindow(box, GW_OWNER), form_);
+}
+
+TEST_F(TabOrderBox, WhileOpenTheEditingAndRunningEntriesAreGray) {
+  HMENU menu = GetMenu(OedFrameWindow());
+  auto grayed = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  const UINT kIds[] = {IDM_USERMODE, IDM_COMPILE, IDM_FIND, IDM_COPY, IDM_PASTE, IDM_INSERTLINE, IDM_MOVEUP,
+                       IDM_TOOLPALETTE, IDM_BREAKSET, IDM_EXPANDONE};
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  EXPECT_FALSE(grayed(IDM_USERMODE));
+  EXPECT_FALSE(grayed(IDM_FIND));
+  ASSERT_TRUE(Open());
+  SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
+  for (UINT id : kIds) EXPECT_TRUE(grayed(id)) << id;
+  EXPECT_FALSE(grayed(IDM_TABORDER));
 }
 
 }  // namespace

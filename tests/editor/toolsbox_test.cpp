@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/designwin.h"
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
 #include "fed/designer.h"
@@ -215,4 +216,24 @@ TEST_F(ToolsPalette, MovingStoresThePlaceAndOpeningAgainTakesIt) {
   EXPECT_EQ(TstWindowRect(box).top, 150);
 }
 
+
+TEST_F(ToolsPalette, ItHidesWithTheMinimisedFrameWhenNoEngineWindowIsOpen) {
+  // With design windows open it stays with them; without, the frame takes it along.
+  HWND box = Open();
+  ASSERT_TRUE(box && IsWindowVisible(box));
+  ShowWindow(OedFrameWindow(), SW_MINIMIZE);
+  TstPump();
+  EXPECT_TRUE(IsWindowVisible(box));
+  ShowWindow(OedFrameWindow(), SW_RESTORE);
+  TstPump();
+  OedDestroyDesignWindows();
+  TstPump();
+  ShowWindow(OedFrameWindow(), SW_MINIMIZE);
+  TstPump();
+  EXPECT_EQ(GetWindow(box, GW_OWNER), OedFrameWindow());
+  EXPECT_FALSE(IsWindowVisible(box));
+  ShowWindow(OedFrameWindow(), SW_RESTORE);
+  TstPump();
+  EXPECT_TRUE(IsWindowVisible(box));
+}
 }  // namespace

@@ -150,6 +150,14 @@ HMENU CopyOfSystemMenu(HWND child) {
   return copy;
 }
 
+// A maximised child's place: its frame and caption just outside the client window.
+RECT MaximizedRect(HWND client, HWND child) {
+  RECT rc;
+  GetClientRect(client, &rc);
+  AdjustWindowRect(&rc, CtlStyle(child), FALSE);
+  return rc;
+}
+
 void SyncBarButtons(Client* c) {
   if (!c->frame || !IsWindow(c->frame)) return;
   HWND want = c->active && IsWindow(c->active) && IsZoomed(c->active) ? c->active : 0;
@@ -570,9 +578,12 @@ LRESULT CtlMdiClientWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       Prune(c);
       if (c->active && IsZoomed(c->active) && !c->scrolling) {
-        // A maximised child follows the client's size.
-        ShowWindow(c->active, SW_RESTORE);
-        if ((c = ClientOf(hwnd)) && c->active) ShowWindow(c->active, SW_SHOWMAXIMIZED);
+        // A maximised child follows the client's size in place: restoring and maximising it
+        // again would take its buttons off the frame's bar and put them back, and a bar that
+        // wraps differently with and without them resizes the client again, without end.
+        RECT rc = MaximizedRect(hwnd, c->active);
+        SetWindowPos(c->active, 0, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
       }
       if ((c = ClientOf(hwnd))) UpdateScrollBars(hwnd, c);
       return 0;
@@ -687,9 +698,7 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       case WM_GETMINMAXINFO: {
         // Maximised, the child's frame and caption lie just outside the client window.
         MINMAXINFO* mmi = (MINMAXINFO*)lParam;
-        RECT rc;
-        GetClientRect(client, &rc);
-        AdjustWindowRect(&rc, CtlStyle(hwnd), FALSE);
+        RECT rc = MaximizedRect(client, hwnd);
         if (mmi) {
           mmi->ptMaxSize = {rc.right - rc.left, rc.bottom - rc.top};
           mmi->ptMaxPosition = {rc.left, rc.top};
