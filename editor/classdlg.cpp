@@ -1,13 +1,17 @@
-// Tools > Class > New and Edit: the New Class dialog (25) and the Edit Class dialog (60). Its palette is a tool box of the designer's
-// object tools (the child kinds and then the four top-level kinds); the button chosen gives the
-// object type and so the class type. OK or Apply checks the name and the type and appends the
-// class definition to the application's Class Definitions; Apply then clears the dialog for the
-// next class. Edit Class renames a class and rewrites its description. When a dialog closes,
-// the class it made is selected and shown.
+// Tools > Class: New Class (dialog 25), Make Class (28), Edit Class (60) and Derive Classes (50).
+// New Class's palette is a tool box of the designer's object tools (the child kinds and then the
+// four top-level kinds); the button chosen gives the object type and so the class type. OK or
+// Apply checks the name and the type and appends the class definition to the application's
+// Class Definitions; Apply then clears the dialog for the next class. Make Class makes a class
+// from the selected object's values and can turn the object into an instance of it. Edit Class
+// renames a class and rewrites its description and bases. Derive Classes picks and orders the
+// base classes of the three. When a dialog closes, the class it made is selected and shown.
 #include "editor/classdlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler/clsname.h"
 #include "editor/oed.h"
@@ -16,6 +20,7 @@
 #include "fed/designops.h"
 #include "fed/toolbox.h"
 #include "outline/attr.h"
+#include "outline/classstore.h"
 #include "outline/copy.h"
 #include "outline/doc.h"
 #include "outline/inherit.h"
@@ -49,8 +54,16 @@ struct ClassDialogState {
   WORD classType;      // 0 while no palette button is chosen
   WORD objectType;
   HITEM createdClass;  // the class made by the last OK or Apply
+  HITEM object;        // Make Class: the object the class is made from
+  WORD pendingAttr;    // an attribute type the attribute chooser handed over before OK
 };
 ClassDialogState g_cld;
+
+// The copy Edit Class puts in the old class's place (tests put one in that refuses memory).
+HITEM CopyClassTree(HOUTLINE outline, HITEM parent, HITEM after, HITEM source) {
+  return OutlCopyTree(outline, parent, after, outline, source, FALSE, FALSE, FALSE);
+}
+CldCopyFn g_copyClass = CopyClassTree;
 
 std::string ItemName(HITEM item) {
   WORD len = 0;
@@ -150,7 +163,8 @@ BOOL CreateFromDialog(HWND dlg) {
     MsgBoxId(dlg, 2079, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  HITEM cls = CldCreateClassInApp(dlg, g_cld.classType, name.c_str(), DlgText(dlg, kDescription).c_str());
+  HITEM cls = CldCreateClassInApp(dlg, g_cld.classType, name.c_str(), DlgText(dlg, kDescription).c_str(), 0,
+                                  GetDlgItem(dlg, kBaseList));
   if (!cls) return FALSE;
   g_cld.createdClass = cls;
   return TRUE;
@@ -162,14 +176,39 @@ void HelpContext(HWND dlg, DWORD context) {
   WinHelp(dlg, file, HELP_CONTEXT, context);
 }
 
-// After the dialog: the frame comes back when minimised, and the class is shown and selected.
-void ShowCreatedClass(HITEM cls) {
+// After the dialog: the frame comes back when minimised, and the class is shown and selected,
+// or its child of the attribute type the chooser handed over (nothing when it has none).
+void ShowCreatedClass(HITEM cls, WORD pendingAttr) {
+  HITEM shown = pendingAttr ? OutlFindChild(cls, pendingAttr, FALSE) : cls;
+  if (!shown) return;
   HWND frame = OedFrameWindow();
   if (frame && IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
   if (frame) SetActiveWindow(frame);
-  OedSyncViewScrollBars(OutlGetVisibleRow(cls));
-  EdcSelectItem(cls, TRUE, FALSE, TRUE, 0);
-  OedShowItem(cls, FALSE, FALSE);
+  OedSyncViewScrollBars(OutlGetVisibleRow(shown));
+  EdcSelectItem(shown, TRUE, FALSE, TRUE, 0);
+  OedShowItem(shown, FALSE, FALSE);
+}
+
+// Runs a class dialog; when it made a class, that class is shown after it closed.
+void RunClassDialog(HWND owner, int id, DLGPROC proc) {
+  DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(id), owner, proc);
+  ClassDialogState done = g_cld;
+  g_cld = {};
+  if (done.createdClass) ShowCreatedClass(done.createdClass, done.pendingAttr);
+}
+
+// The names in a list box, in its order.
+std::vector<std::string> ListTexts(HWND list) {
+  std::vector<std::string> out;
+  int n = list ? (int)SendMessage(list, LB_GETCOUNT, 0, 0) : 0;
+  for (int i = 0; i < n; i++) {
+    int len = (int)SendMessage(list, LB_GETTEXTLEN, (WPARAM)i, 0);
+    std::string text(len > 0 ? (size_t)len + 1 : 1, '\0');
+    if (len > 0) SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)&text[0]);
+    text.resize(len > 0 ? (size_t)len : 0);
+    out.push_back(text);
+  }
+  return out;
 }
 
 }  // namespace
@@ -234,15 +273,86 @@ HITEM FindClassNoCase(const std::string& name) {
   return 0;
 }
 
+// Derived From rewritten: its Class: lines removed, then one per name in order (the section is
+// made when missing and there are names).
+BOOL SetBaseNames(HITEM cls, const std::vector<std::string>& names) {
+  HITEM derived = OutlFindChild(cls, ITYP_DerivedFrom, FALSE);
+  if (!derived && names.empty()) return TRUE;
+  if (!derived && !(derived = OutlInsertLastChild(cls, ITYP_DerivedFrom, nullptr))) return FALSE;
+  for (HITEM b = OutlGetFirstChild(derived); b;) {
+    HITEM next = OutlGetNextSibling(b);
+    if (OutlItemType(b) == ITYP_BaseClassRef) OutlDeleteTree(b, FALSE);
+    b = next;
+  }
+  for (const std::string& name : names) {
+    HITEM b = OutlInsertLastChild(derived, ITYP_BaseClassRef, nullptr);
+    if (!b || !AttrSetValueText(b, ATTR_OWN, name.c_str(), 1, TRUE)) return FALSE;
+  }
+  OutlUpdateRowCounts(1, cls);
+  return TRUE;
+}
+
+// The values of an object's items copied onto the class's items of the same types, level by
+// level; items the class has no counterpart for are left out.
+BOOL CopyValues(HITEM from, HITEM to) {
+  for (HITEM c = OutlGetFirstChild(from); c; c = OutlGetNextSibling(c)) {
+    WORD t = OutlItemType(c);
+    HITEM d = OutlFindChild(to, t, FALSE);
+    if (!d) continue;
+    WORD len = 0;
+    const char* text = AttrGetItemValueText(c, ATTR_OWN, FALSE, &len);
+    if (text && len && !AttrSetValueText(d, ATTR_OWN, std::string(text, len).c_str(), 0, FALSE)) return FALSE;
+    if (!CopyValues(c, d)) return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
-HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const char* description) {
+BOOL CldCopyObjectValues(HITEM object, HITEM cls) {
+  if (!object || !cls) return FALSE;
+  // The attributes the class keeps in its store, as value texts (a choice goes through its list).
+  std::vector<WORD> own = AttrLayoutTypeList(OutlItemType(object));
+  for (WORD a : AttrLayoutTypeList(OutlItemType(cls))) {
+    if (a == ITYP_ClassName || std::find(own.begin(), own.end(), a) == own.end()) continue;
+    WORD len = 0;
+    const char* text = AttrGetItemValueText(object, a, FALSE, &len);
+    if (!text || !len) continue;
+    if (!AttrSetValueText(cls, a, std::string(text, len).c_str(), 0, FALSE)) return FALSE;
+  }
+  if (!CopyValues(object, cls)) return FALSE;
+  OutlUpdateRowCounts(1, cls);
+  return TRUE;
+}
+
+BOOL CldSetBaseClasses(HITEM cls, HWND list) {
+  if (!SetBaseNames(cls, ListTexts(list))) return FALSE;
+  FedRefreshClass(DocGetCurrent(), cls);
+  return TRUE;
+}
+
+BOOL CldMakeObjectInstance(HITEM object, HITEM cls) {
+  if (!object || !cls || OutlIsIncludedItem(object)) return FALSE;
+  std::string name = ItemName(cls);
+  OutlUpdateRowCounts(1, object);
+  if (!OutlSetItemClass(object, name.c_str())) return FALSE;
+  AttrMarkAllInherited(object, FALSE);
+  FedRefreshItemClassAttrs(DocGetCurrent(), object);
+  EdcSelectItem(object, TRUE, FALSE, TRUE, 0);
+  OedShowItem(object, FALSE, FALSE);
+  OutlNoteItemChange(ATTR_OWN, object, OutlItemType(object), TRUE);
+  return TRUE;
+}
+
+HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const char* description, HITEM valuesFrom,
+                          HWND bases) {
   HITEM defs = ClsClassDefinitions();
   HITEM globals = OutlFindPath(0, {ITYP_Application, ITYP_Globals});
   HITEM made = 0;   // a Class Definitions section made here goes again on failure
   if (!defs && globals) defs = made = OutlInsertLastChild(globals, ITYP_ClassDefines, nullptr);
   HITEM cls = defs ? OutlInsertLastChild(defs, classType, nullptr) : 0;
-  BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE) && SetClassDescription(cls, description);
+  BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE) && SetClassDescription(cls, description) &&
+            (!valuesFrom || CldCopyObjectValues(valuesFrom, cls)) && SetBaseNames(cls, ListTexts(bases));
   if (!ok) {
     if (cls) OutlDeleteTree(cls, FALSE);
     if (made) OutlDeleteTree(made, FALSE);
@@ -250,12 +360,14 @@ HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const ch
     return 0;
   }
   OutlUpdateRowCounts(1, made ? globals : defs);
-  FedItemInserted(DocGetCurrent(), cls);
+  HOUTLINE outline = DocGetCurrent();
+  FedItemInserted(outline, cls);
   OutlNoteItemChange(ATTR_OWN, made ? made : cls, made ? (WORD)ITYP_ClassDefines : classType, made != 0);
+  if (OutlFindChild(cls, ITYP_DerivedFrom, FALSE)) FedRefreshClass(outline, cls);
   return cls;
 }
 
-HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, const char* description) {
+HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, const char* description, HWND bases) {
   HITEM old = FindClassNoCase(oldName);
   HITEM defs = ClsClassDefinitions();
   if (!old || !defs) {
@@ -265,8 +377,9 @@ HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, co
   // The copy is made and named first: the old definition goes only once its successor exists.
   HOUTLINE outline = DocGetCurrent();
   OedBeginRowUpdate();
-  HITEM cls = OutlCopyTree(outline, defs, old, outline, old, FALSE, FALSE, FALSE);
-  BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE) && SetClassDescription(cls, description);
+  HITEM cls = g_copyClass(outline, defs, old, old);
+  BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE) && SetClassDescription(cls, description) &&
+            (!bases || SetBaseNames(cls, ListTexts(bases)));
   if (!ok) {
     if (cls) OutlDeleteTree(cls, FALSE);
     OedEndRowUpdate(1);
@@ -280,8 +393,170 @@ HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, co
   OedEndRowUpdate(1);
   FedItemInserted(outline, cls);
   OutlNoteItemChange(ATTR_OWN, cls, type, TRUE);
-  AttrInheritAllClasses(type);
+  FedRefreshAllClasses(outline, 0, TRUE);
   return cls;
+}
+
+void CldSetClassCopier(CldCopyFn fn) { g_copyClass = fn ? fn : CopyClassTree; }
+
+void EdcNotifyNewClassDialog(int code, WORD value) {
+  if (!g_cld.dialog || (code != IDOK && code != IDCANCEL)) return;
+  g_cld.pendingAttr = value;
+  SendMessage(g_cld.dialog, WM_COMMAND, (WPARAM)code, 0);
+}
+
+namespace {
+
+// Derive Classes: the calling dialog's base list, the kind of class and the class's own name
+// (never offered as its own base).
+struct DeriveCall {
+  HWND bases;
+  WORD classType;
+  std::string self;
+};
+DeriveCall* g_derive;
+
+enum : int {
+  kDeriveDialog = 50, kAvailable = 5001, kSelected = 5002, kAdd = 5003, kRemove = 5004, kUp = 5005,
+  kDown = 5006, kBaseDescription = 5007,
+};
+constexpr DWORD kDeriveHelp = 50;
+
+// The classes a class of that type may derive from: those of its type and the functional ones,
+// by name and once each, the class itself left out.
+std::vector<std::string> BaseCandidates(WORD classType, const std::string& self) {
+  std::vector<std::string> out;
+  for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c; c = OutlGetNextSibling(c)) {
+    WORD t = OutlItemType(c);
+    std::string name = ItemName(c);
+    if ((t != classType && t != ITYP_ClassFunction) || name.empty() || !lstrcmpi(name.c_str(), self.c_str()))
+      continue;
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+  return out;
+}
+
+// "Select..." and the Derived From group are offered when there is a class to derive from.
+void EnableBaseChoice(HWND dlg, int selectId, int groupId, WORD classType, const std::string& self) {
+  BOOL any = classType && !BaseCandidates(classType, self).empty();
+  EnableWindow(GetDlgItem(dlg, selectId), any);
+  EnableWindow(GetDlgItem(dlg, groupId), any);
+}
+
+// FALSE after 2119 when the list ran out of room.
+BOOL AddName(HWND dlg, HWND list, const std::string& name, int at = -1) {
+  LRESULT r = SendMessage(list, at < 0 ? LB_ADDSTRING : LB_INSERTSTRING, (WPARAM)at, (LPARAM)name.c_str());
+  if (r != LB_ERR && r != LB_ERRSPACE) return TRUE;
+  MsgBoxId(dlg, 2119, MB_OK | MB_ICONEXCLAMATION);
+  EndDialog(dlg, 0);
+  return FALSE;
+}
+
+std::string ListText(HWND list, int i) {
+  std::vector<std::string> all = ListTexts(list);
+  return i >= 0 && i < (int)all.size() ? all[(size_t)i] : std::string();
+}
+
+void DeriveEnableOrder(HWND dlg) {
+  BOOL several = SendDlgItemMessage(dlg, kSelected, LB_GETCOUNT, 0, 0) > 1;
+  EnableWindow(GetDlgItem(dlg, kUp), several);
+  EnableWindow(GetDlgItem(dlg, kDown), several);
+}
+
+// A selection in one list clears the other's and shows the class's description.
+void DeriveSelected(HWND dlg, int listId) {
+  HWND list = GetDlgItem(dlg, listId);
+  SendDlgItemMessage(dlg, listId == kAvailable ? kSelected : kAvailable, LB_SETCURSEL, (WPARAM)-1, 0);
+  HITEM cls = FindClassNoCase(ListText(list, (int)SendMessage(list, LB_GETCURSEL, 0, 0)));
+  HITEM d = cls ? OutlFindChild(cls, ITYP_Description, FALSE) : 0;
+  SetDlgItemText(dlg, kBaseDescription, d ? ItemName(d).c_str() : "");
+}
+
+// ">" and "<": the chosen class goes to the end of the other list (a selected name is never
+// there twice).
+void DeriveMove(HWND dlg, int fromId) {
+  HWND from = GetDlgItem(dlg, fromId);
+  HWND to = GetDlgItem(dlg, fromId == kAvailable ? kSelected : kAvailable);
+  int sel = (int)SendMessage(from, LB_GETCURSEL, 0, 0);
+  if (sel < 0) return;
+  std::string name = ListText(from, sel);
+  std::vector<std::string> there = ListTexts(to);
+  if (std::find(there.begin(), there.end(), name) == there.end()) {
+    if (!AddName(dlg, to, name)) return;
+  } else if (fromId == kAvailable) {
+    return;
+  }
+  SendMessage(from, LB_DELETESTRING, (WPARAM)sel, 0);
+  SetDlgItemText(dlg, kBaseDescription, "");
+  DeriveEnableOrder(dlg);
+}
+
+// "Up" and "Down": the selected class one place along, still selected.
+void DeriveShift(HWND dlg, int step) {
+  HWND list = GetDlgItem(dlg, kSelected);
+  int sel = (int)SendMessage(list, LB_GETCURSEL, 0, 0);
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  int to = sel + step;
+  if (sel < 0 || to < 0 || to >= n) return;
+  std::string name = ListText(list, sel);
+  SendMessage(list, LB_DELETESTRING, (WPARAM)sel, 0);
+  if (!AddName(dlg, list, name, to)) return;
+  SendMessage(list, LB_SETCURSEL, (WPARAM)to, 0);
+}
+
+}  // namespace
+
+BOOL CALLBACK OEDDLGFNDERIVECLASSES(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      g_derive = (DeriveCall*)lParam;
+      if (!g_derive) {
+        EndDialog(dlg, 0);
+        return TRUE;
+      }
+      HWND available = GetDlgItem(dlg, kAvailable), selected = GetDlgItem(dlg, kSelected);
+      for (const std::string& name : BaseCandidates(g_derive->classType, g_derive->self))
+        if (!AddName(dlg, available, name)) return TRUE;
+      for (const std::string& name : ListTexts(g_derive->bases))
+        if (!AddName(dlg, selected, name)) return TRUE;
+      DeriveEnableOrder(dlg);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kAvailable:
+        case kSelected:
+          if (HIWORD(lParam) == LBN_SELCHANGE) DeriveSelected(dlg, LOWORD(wParam));
+          else if (HIWORD(lParam) == LBN_DBLCLK) DeriveMove(dlg, LOWORD(wParam));
+          return TRUE;
+        case kAdd: DeriveMove(dlg, kAvailable); return TRUE;
+        case kRemove: DeriveMove(dlg, kSelected); return TRUE;
+        case kUp: DeriveShift(dlg, -1); return TRUE;
+        case kDown: DeriveShift(dlg, 1); return TRUE;
+        case IDOK: {
+          HWND bases = g_derive->bases;
+          EnableWindow(bases, TRUE);
+          SendMessage(bases, LB_RESETCONTENT, 0, 0);
+          for (const std::string& name : ListTexts(GetDlgItem(dlg, kSelected)))
+            if (!AddName(dlg, bases, name)) return TRUE;
+          EndDialog(dlg, 1);
+          return TRUE;
+        }
+        case IDCANCEL: EndDialog(dlg, 0); return TRUE;
+      }
+      return FALSE;
+    case kHelpMessage: HelpContext(dlg, kDeriveHelp); return TRUE;
+    case WM_DESTROY:
+      g_derive = nullptr;
+      return FALSE;
+  }
+  return FALSE;
+}
+
+int CldDeriveClasses(HWND owner, HWND bases, WORD classType, const char* self) {
+  DeriveCall call = {bases, classType, self ? self : ""};
+  return DialogBoxParam(KrnProgramInstance(), MAKEINTRESOURCE(kDeriveDialog), owner, OEDDLGFNDERIVECLASSES,
+                        (LPARAM)&call);
 }
 
 namespace {
@@ -321,6 +596,7 @@ void EditSelectionChanged(HWND dlg) {
   for (HITEM b = OutlGetFirstChild(OutlFindChild(cls, ITYP_DerivedFrom, FALSE)); b; b = OutlGetNextSibling(b))
     if (OutlItemType(b) == ITYP_BaseClassRef) SendMessage(bases, LB_ADDSTRING, 0, (LPARAM)ItemName(b).c_str());
   EnableWindow(bases, SendMessage(bases, LB_GETCOUNT, 0, 0) > 0);
+  EnableBaseChoice(dlg, kEditSelect, kEditDerivedGroup, g_cld.classType, g_editName);
   HITEM d = cls ? OutlFindChild(cls, ITYP_Description, FALSE) : 0;
   SetDlgItemText(dlg, kEditDescription, d ? ItemName(d).c_str() : "");
 }
@@ -335,10 +611,20 @@ BOOL ReplaceFromDialog(HWND dlg) {
     MsgBoxId(dlg, 2079, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  HITEM cls = CldReplaceClassInApp(dlg, g_editName.c_str(), name.c_str(), DlgText(dlg, kEditDescription).c_str());
+  HITEM cls = CldReplaceClassInApp(dlg, g_editName.c_str(), name.c_str(), DlgText(dlg, kEditDescription).c_str(),
+                                   GetDlgItem(dlg, kEditBaseList));
   if (!cls) return FALSE;
   g_cld.createdClass = cls;
   return TRUE;
+}
+
+// The common opening of the class dialogs: no class chosen, the base list, "Select..." and the
+// Derived From group off, "Customize..." hidden (the class's object is not designed here).
+void OpenClassDialog(HWND dlg, std::initializer_list<int> disabled, int customize) {
+  g_cld = {};
+  g_cld.dialog = dlg;
+  for (int id : disabled) EnableWindow(GetDlgItem(dlg, id), FALSE);
+  ShowWindow(GetDlgItem(dlg, customize), SW_HIDE);
 }
 
 }  // namespace
@@ -346,14 +632,9 @@ BOOL ReplaceFromDialog(HWND dlg) {
 BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
-      g_cld = {};
-      g_cld.dialog = dlg;
+      OpenClassDialog(dlg, {kEditBaseList, kEditDerivedGroup, kEditSelect}, kEditCustomize);
       g_editName.clear();
       SendDlgItemMessage(dlg, kEditClasses, CB_LIMITTEXT, kMaxClassName, 0);
-      // Base classes are chosen in Derive Classes and the class's object is designed in the
-      // canvas: neither is offered by this dialog yet.
-      for (int id : {kEditDerivedGroup, kEditSelect}) EnableWindow(GetDlgItem(dlg, id), FALSE);
-      ShowWindow(GetDlgItem(dlg, kEditCustomize), SW_HIDE);
       FillEditClasses(dlg);
       SendDlgItemMessage(dlg, kEditClasses, CB_SETCURSEL, 0, 0);
       EditSelectionChanged(dlg);
@@ -362,6 +643,9 @@ BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       switch (LOWORD(wParam)) {
         case kEditClasses:
           if (HIWORD(lParam) == CBN_SELCHANGE) EditSelectionChanged(dlg);
+          return TRUE;
+        case kEditSelect:
+          CldDeriveClasses(dlg, GetDlgItem(dlg, kEditBaseList), g_cld.classType, g_editName.c_str());
           return TRUE;
         case IDOK:
           if (ReplaceFromDialog(dlg)) EndDialog(dlg, 1);
@@ -378,31 +662,33 @@ BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 void OedEditClassCommand(HWND owner) {
-  DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(kEditClassDialog), owner, OEDDLGFNEDITCLASS);
-  HITEM cls = g_cld.createdClass;
-  g_cld = {};
+  RunClassDialog(owner, kEditClassDialog, OEDDLGFNEDITCLASS);
   g_editName.clear();
-  if (cls) ShowCreatedClass(cls);
 }
 
 BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
-      g_cld = {};
-      g_cld.dialog = dlg;
+      OpenClassDialog(dlg, {kBaseList, kDerivedGroup, kSelect}, kCustomize);
       FillPalette(dlg);
       SendDlgItemMessage(dlg, kName, EM_LIMITTEXT, kMaxClassName, 0);
-      // Base classes are chosen in Derive Classes, and the preview object is designed in the
-      // canvas: neither is offered by this dialog yet.
-      for (int id : {kBaseList, kDerivedGroup, kSelect}) EnableWindow(GetDlgItem(dlg, id), FALSE);
-      ShowWindow(GetDlgItem(dlg, kCustomize), SW_HIDE);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kPalette:
-          if (HIWORD(lParam) == TBXN_SELCHANGE) PaletteChanged(dlg);
+          if (HIWORD(lParam) == TBXN_SELCHANGE) {
+            PaletteChanged(dlg);
+            EnableWindow(GetDlgItem(dlg, kBaseList), FALSE);
+            EnableBaseChoice(dlg, kSelect, kDerivedGroup, g_cld.classType, DlgText(dlg, kName));
+          }
           return TRUE;
-        case kNew: ClearDialog(dlg); return TRUE;
+        case kSelect:
+          CldDeriveClasses(dlg, GetDlgItem(dlg, kBaseList), g_cld.classType, DlgText(dlg, kName).c_str());
+          return TRUE;
+        case kNew:
+          ClearDialog(dlg);
+          for (int id : {kBaseList, kDerivedGroup, kSelect}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+          return TRUE;
         case kApply:
           if (CreateFromDialog(dlg)) PostMessage(dlg, WM_COMMAND, kNew, 0);
           return TRUE;
@@ -420,9 +706,74 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
   return FALSE;
 }
 
-void OedNewClassCommand(HWND owner) {
-  DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(kNewClassDialog), owner, OEDDLGFNNEWCLASS);
-  HITEM cls = g_cld.createdClass;
-  g_cld = {};
-  if (cls) ShowCreatedClass(cls);
+void OedNewClassCommand(HWND owner) { RunClassDialog(owner, kNewClassDialog, OEDDLGFNNEWCLASS); }
+
+namespace {
+
+enum : int {
+  kMakeClassDialog = 28, kMakeName = 2801, kMakeCanvas = 2803, kMakeBaseList = 2804, kMakeChange = 2805,
+  kMakeDerivedGroup = 2806, kMakeDescription = 2807, kMakeSelect = 2809, kMakeCustomize = 2812,
+};
+constexpr DWORD kMakeClassHelp = 28;
+
+BOOL MakeFromDialog(HWND dlg) {
+  std::string name = DlgText(dlg, kMakeName);
+  if (name.empty() || name.size() > (size_t)kMaxClassName) {
+    MsgBoxId(dlg, 2078, MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dlg, kMakeName));
+    return FALSE;
+  }
+  if (!g_cld.classType || !g_cld.object) {
+    MsgBoxId(dlg, 2079, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  HITEM cls = CldCreateClassInApp(dlg, g_cld.classType, name.c_str(), DlgText(dlg, kMakeDescription).c_str(),
+                                  g_cld.object, GetDlgItem(dlg, kMakeBaseList));
+  if (!cls) return FALSE;
+  g_cld.createdClass = cls;
+  if (IsDlgButtonChecked(dlg, kMakeChange) && !CldMakeObjectInstance(g_cld.object, cls)) MessageBeep(0);
+  return TRUE;
 }
+
+}  // namespace
+
+BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      OpenClassDialog(dlg, {kMakeBaseList, kMakeDerivedGroup, kMakeSelect}, kMakeCustomize);
+      HITEM object = DocGetCurrent() ? OutlNextSelected(OutlDocRoot()) : 0;
+      WORD type = object ? OutlItemType(object) : 0;
+      g_cld.object = object;
+      g_cld.objectType = type;
+      g_cld.classType = type ? ClsObjectTypeToClassType(type) : 0;
+      // An included object belongs to its include file: it cannot become an instance here.
+      BOOL included = object && OutlIsIncludedItem(object);
+      CheckDlgButton(dlg, kMakeChange, included ? 0 : 1);
+      EnableWindow(GetDlgItem(dlg, kMakeChange), !included);
+      SendDlgItemMessage(dlg, kMakeName, EM_LIMITTEXT, kMaxClassName, 0);
+      std::string name = object ? ItemName(object) : std::string();
+      if (name.size() > (size_t)kMaxClassName) name.resize((size_t)kMaxClassName);
+      SetDlgItemText(dlg, kMakeName, name.c_str());
+      EnableBaseChoice(dlg, kMakeSelect, kMakeDerivedGroup, g_cld.classType, name);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kMakeSelect:
+          CldDeriveClasses(dlg, GetDlgItem(dlg, kMakeBaseList), g_cld.classType, DlgText(dlg, kMakeName).c_str());
+          return TRUE;
+        case IDOK:
+          if (MakeFromDialog(dlg)) EndDialog(dlg, 1);
+          return TRUE;
+        case IDCANCEL: EndDialog(dlg, 0); return TRUE;
+      }
+      return FALSE;
+    case kHelpMessage: HelpContext(dlg, kMakeClassHelp); return TRUE;
+    case WM_DESTROY:
+      g_cld.dialog = 0;
+      return FALSE;
+  }
+  return FALSE;
+}
+
+void OedMakeClassCommand(HWND owner) { RunClassDialog(owner, kMakeClassDialog, OEDDLGFNMAKECLASS); }

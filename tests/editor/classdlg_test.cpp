@@ -1,10 +1,11 @@
-// Tools > Class > New and Edit driven as a user drives them: the name and type checks, a palette
-// button clicked, OK and Apply making classes under Class Definitions, the new class selected, a
-// class renamed in place; and the menu-state tests of the Class
-// commands over selections.
+// Tools > Class > New, Create From and Edit driven as a user drives them: the name and type
+// checks, a palette button clicked, OK and Apply making classes under Class Definitions, the new
+// class selected, a class made from an object, a class renamed in place, base classes picked in
+// Derive Classes; and the menu-state tests of the Class commands over selections.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "editor/classdlg.h"
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
+#include "editor/options.h"
 #include "editor/view.h"
 #include "fed/toolbox.h"
 #include "outline/attr.h"
@@ -21,10 +23,12 @@
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "tests/editor/items.h"
+#include "tests/editor/keys.h"
 #include "tests/editor/started.h"
 
 namespace {
@@ -268,6 +272,259 @@ TEST_F(EditClass, ChecksTheName) {
   Run(script);
   EXPECT_EQ(script.boxes, "You must specify a valid class name.");
   EXPECT_EQ(Value(Classes()[0]), "clsOld");
+}
+
+// A scripted user for dialogs on the frame: whenever a modal loop waits, the next step runs
+// on the active dialog (a step that opens another dialog lets the following steps run there).
+struct Steps {
+  std::vector<std::function<void(HWND)>> steps;
+  size_t next = 0;
+};
+BOOL RunSteps(void* ctx) {
+  Steps* s = (Steps*)ctx;
+  HWND dlg = GetActiveWindow();
+  if (!dlg || s->next >= s->steps.size()) return FALSE;
+  s->steps[s->next++](dlg);
+  return TRUE;
+}
+void RunCommand(UINT command, Steps& steps) {
+  TstSetModalScript(RunSteps, &steps);
+  SendMessage(OedFrameWindow(), WM_COMMAND, command, 0);
+  TstSetModalScript(nullptr, nullptr);
+  TstPump();
+}
+void Press(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, (WPARAM)id, 0); }
+// A list box entry chosen as a click chooses it, the owner told.
+void Choose(HWND dlg, int id, const char* text) {
+  HWND list = GetDlgItem(dlg, id);
+  LRESULT at = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text);
+  ASSERT_GE(at, 0) << text;
+  SendMessage(list, LB_SETCURSEL, (WPARAM)at, 0);
+  SendMessage(dlg, WM_COMMAND, (WPARAM)id, MAKELONG((WORD)(uintptr_t)list, LBN_SELCHANGE));
+}
+std::vector<std::string> ListEntries(HWND dlg, int id) {
+  HWND list = GetDlgItem(dlg, id);
+  std::vector<std::string> out;
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++) {
+    char text[80] = "";
+    SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+    out.push_back(text);
+  }
+  return out;
+}
+std::string Text(HWND dlg, int id) { return TstWindowText(GetDlgItem(dlg, id)); }
+std::vector<std::string> BaseNames(HITEM cls) {
+  std::vector<std::string> out;
+  for (HITEM b = OutlGetFirstChild(OutlFindChild(cls, ITYP_DerivedFrom, FALSE)); b; b = OutlGetNextSibling(b))
+    out.push_back(Value(b));
+  return out;
+}
+
+class MakeClass : public NewClass {
+ protected:
+  HITEM SelectButton() {
+    HITEM pb = FindByValue(ITYP_PushButton, "pbCut");
+    EXPECT_NE(pb, 0);
+    EdcClearSelection();
+    EdcSelectItem(pb, TRUE, FALSE, TRUE, 0);
+    return pb;
+  }
+};
+
+// The class takes the object's name and values; the object becomes an instance of it.
+TEST_F(MakeClass, MakesAClassOfTheObjectAndTurnsTheObjectIntoAnInstance) {
+  HITEM pb = SelectButton();
+  ASSERT_TRUE(CldCanMakeClass());
+  std::string caption, name;
+  UINT checked = 0;
+  BOOL enabled = FALSE;
+  Steps steps{{[&](HWND dlg) {
+    caption = TstWindowText(dlg);
+    name = Text(dlg, 2801);
+    checked = IsDlgButtonChecked(dlg, 2805);
+    enabled = IsWindowEnabled(GetDlgItem(dlg, 2805));
+    SetDlgItemText(dlg, 2807, "Cuts the selection");
+    Press(dlg, IDOK);
+  }}};
+  RunCommand(IDM_CLASS_CREATEFROM, steps);
+  EXPECT_EQ(caption, "Make Class");
+  EXPECT_EQ(name, "pbCut");
+  EXPECT_EQ(checked, 1u);
+  EXPECT_TRUE(enabled);
+  EXPECT_FALSE(CldDialogOpen());
+  ASSERT_EQ(Classes().size(), 1u);
+  HITEM cls = Classes()[0];
+  EXPECT_EQ(OutlItemType(cls), ClsObjectTypeToClassType(ITYP_PushButton));
+  EXPECT_EQ(Value(cls), "pbCut");
+  EXPECT_EQ(Value(OutlFindChild(cls, ITYP_Description, FALSE)), "Cuts the selection");
+  // The object's values: a text, a position, a choice.
+  for (auto [type, text] : std::vector<std::pair<WORD, const char*>>{
+           {ITYP_WindowTitle, "Cu&t"}, {ITYP_WindowLeft, "0.1\""}, {ITYP_ButtonStyle, "Palette"}})
+    EXPECT_EQ(AttrGetItemValueText(cls, type, FALSE, nullptr), std::string(text)) << type;
+  EXPECT_TRUE(OutlIsClassItem(pb));
+  EXPECT_EQ(ClsClassOfItem(pb), cls);
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), cls);
+}
+
+TEST_F(MakeClass, AnIncludedObjectIsNotChanged) {
+  HITEM pb = SelectButton();
+  OutlSetIncluded(pb, TRUE);
+  UINT checked = 1;
+  BOOL enabled = TRUE;
+  Steps steps{{[&](HWND dlg) {
+    checked = IsDlgButtonChecked(dlg, 2805);
+    enabled = IsWindowEnabled(GetDlgItem(dlg, 2805));
+    SetDlgItemText(dlg, 2801, "clsCut");
+    Press(dlg, IDOK);
+  }}};
+  RunCommand(IDM_CLASS_CREATEFROM, steps);
+  EXPECT_EQ(checked, 0u);
+  EXPECT_FALSE(enabled);
+  ASSERT_EQ(Classes().size(), 1u);
+  EXPECT_EQ(Value(Classes()[0]), "clsCut");
+  EXPECT_FALSE(OutlIsClassItem(pb));
+  EXPECT_FALSE(CldMakeObjectInstance(pb, Classes()[0]));
+}
+
+// Derive Classes offers the classes of the kind and the functional ones, never the class itself
+// (by name, in any case); the bases come back in the order chosen.
+TEST_F(NewClass, DeriveClassesPicksAndOrdersTheBases) {
+  HWND frame = OedFrameWindow();
+  for (auto [type, name] : std::vector<std::pair<WORD, const char*>>{
+           {ITYP_PushButton, "clsA"}, {ITYP_PushButton, "clsB"}, {ITYP_Field, "clsField"}})
+    ASSERT_NE(CldCreateClassInApp(frame, ClsObjectTypeToClassType(type), name, ""), 0);
+  HITEM fn = OutlInsertLastChild(Defs(), ITYP_ClassFunction, nullptr);
+  ASSERT_TRUE(AttrSetValueText(fn, ATTR_OWN, "fcHelp", 1, TRUE));
+  ASSERT_TRUE(AttrSetValueText(OutlFindChild(fn, ITYP_Description, FALSE), ATTR_OWN, "Helps", 0, TRUE));
+  std::vector<std::string> offered, afterMoves, ordered, baseList;
+  std::string description;
+  BOOL selectBefore = TRUE, selectAfter = FALSE, upOff = FALSE;
+  Steps steps{{
+      [&](HWND dlg) {
+        selectBefore = IsWindowEnabled(GetDlgItem(dlg, 2508));
+        HWND palette = GetDlgItem(dlg, kPalette);
+        RECT r = FxToolboxButtonRect(palette, 8);   // push button
+        POINT p = TstClientToScreen(palette, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        TstClick(p.x, p.y);
+        selectAfter = IsWindowEnabled(GetDlgItem(dlg, 2508));
+        SetDlgItemText(dlg, 2501, "CLSB");
+        Press(dlg, 2508);
+        baseList = ListEntries(dlg, 2503);
+        SetDlgItemText(dlg, 2501, "clsC");
+        Press(dlg, IDOK);
+      },
+      [&](HWND dlg) {   // Derive Classes
+        offered = ListEntries(dlg, 5001);
+        Choose(dlg, 5001, "fcHelp");
+        description = Text(dlg, 5007);
+        Press(dlg, 5003);
+        upOff = !IsWindowEnabled(GetDlgItem(dlg, 5005));
+        Choose(dlg, 5001, "clsA");
+        Press(dlg, 5003);
+        afterMoves = ListEntries(dlg, 5002);
+        Choose(dlg, 5002, "clsA");
+        Press(dlg, 5005);
+        Press(dlg, 5005);   // already first
+        ordered = ListEntries(dlg, 5002);
+        Press(dlg, IDOK);
+      },
+  }};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_FALSE(selectBefore);
+  EXPECT_TRUE(selectAfter);
+  EXPECT_EQ(offered, (std::vector<std::string>{"clsA", "fcHelp"}));
+  EXPECT_EQ(description, "Helps");
+  EXPECT_TRUE(upOff);
+  EXPECT_EQ(afterMoves, (std::vector<std::string>{"fcHelp", "clsA"}));
+  EXPECT_EQ(ordered, (std::vector<std::string>{"clsA", "fcHelp"}));
+  EXPECT_EQ(baseList, ordered);
+  HITEM made = ClsFindClassByName("clsC");
+  ASSERT_NE(made, 0);
+  EXPECT_EQ(BaseNames(made), ordered);
+}
+
+// "<" gives a base back, and Cancel leaves the calling dialog's list as it was. (The class
+// list is sorted: clsOld comes first and is the class edited.)
+TEST_F(EditClass, DeriveClassesCancelKeepsTheBases) {
+  HITEM old = ClsFindClassByName("clsOld");
+  ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), OutlItemType(old), "clsZBase", ""), 0);
+  std::vector<std::string> before, after, available;
+  Steps steps{{
+      [&](HWND dlg) {
+        Press(dlg, 6006);
+        before = ListEntries(dlg, 6004);
+        Press(dlg, 6006);
+        after = ListEntries(dlg, 6004);
+        Press(dlg, IDOK);
+      },
+      [&](HWND dlg) {
+        Choose(dlg, 5001, "clsZBase");
+        Press(dlg, 5003);
+        Press(dlg, IDOK);
+      },
+      [&](HWND dlg) {
+        Choose(dlg, 5002, "clsZBase");
+        Press(dlg, 5004);
+        available = ListEntries(dlg, 5001);
+        Press(dlg, IDCANCEL);
+      },
+  }};
+  RunCommand(IDM_CLASS_EDIT, steps);
+  EXPECT_EQ(before, std::vector<std::string>{"clsZBase"});
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(available, std::vector<std::string>{"clsZBase"});
+  EXPECT_EQ(BaseNames(ClsFindClassByName("clsOld")), std::vector<std::string>{"clsZBase"});
+}
+
+// When the copy of the edited class cannot be made, the old class stays as it was.
+TEST_F(EditClass, AFailedCopyKeepsTheOldClass) {
+  CldSetClassCopier([](HOUTLINE, HITEM, HITEM, HITEM) -> HITEM { return 0; });
+  EditScript script = {{}, "", "clsNew", "new text", ""};
+  Run(script);
+  CldSetClassCopier(nullptr);
+  EXPECT_EQ(script.boxes, "Not enough memory to create outline item.");
+  std::vector<HITEM> classes = Classes();
+  ASSERT_EQ(classes.size(), 2u);
+  EXPECT_EQ(Value(classes[0]), "clsOld");
+  EXPECT_EQ(Value(OutlFindChild(classes[0], ITYP_Description, FALSE)), "old text");
+  EXPECT_EQ(ClsFindClassByName("clsNew"), 0);
+}
+
+// The attribute chooser hands an attribute to the open dialog: the class is made and its item
+// of that attribute is selected in place of the class.
+TEST_F(NewClass, AnAttributeFromTheChooserIsShownAfterTheClassIsMade) {
+  Steps steps{{[&](HWND dlg) {
+    HWND palette = GetDlgItem(dlg, kPalette);
+    RECT r = FxToolboxButtonRect(palette, 8);
+    POINT p = TstClientToScreen(palette, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    TstClick(p.x, p.y);
+    SetDlgItemText(dlg, 2501, "clsOk");
+    SetDlgItemText(dlg, 2506, "OK");
+    EdcNotifyNewClassDialog(IDOK, ITYP_Description);
+  }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  HITEM cls = ClsFindClassByName("clsOk");
+  ASSERT_NE(cls, 0);
+  EXPECT_FALSE(CldDialogOpen());
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), OutlFindChild(cls, ITYP_Description, FALSE));
+}
+
+// A push-button class made with New Class is offered by the Options box in a form's contents.
+TEST_F(NewClass, TheOptionsBoxOffersTheNewClass) {
+  ClassScript script({{8, "clsOk", "", IDOK}});
+  Run(script);
+  HITEM form = FindByValue(ITYP_FormWindow, "frmCustomer");
+  HITEM text = OutlFindChild(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_BkgdText, FALSE);
+  ASSERT_NE(text, 0);
+  SetActiveWindow(OedFrameWindow());
+  OedSelectAndShow(text, TRUE, 0, FALSE);
+  if (HWND view = OedActiveView()) SetFocus(view);
+  Key(VK_F2);
+  ASSERT_NE(OedOptionsBox(), 0);
+  TstPump();
+  std::vector<std::string> same = ListEntries(OedOptionsBox(), kOptLeftList);
+  EXPECT_NE(std::find(same.begin(), same.end(), "clsOk"), same.end());
 }
 
 }  // namespace
