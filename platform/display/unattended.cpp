@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/display/display.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
 
@@ -23,6 +24,7 @@ void UpdateTopLevelWindows() {
 // The --exit-after timer: the picture is taken as the screen is, then the program is closed.
 void ExitAfterTimer(HWND, UINT, UINT id, DWORD) {
   KillTimer(0, id);
+  DlgSetAwaitInput(FALSE);
   UnattendedRun* run = g_run;
   if (!run) return;
   if (run->shot) {
@@ -79,8 +81,9 @@ bool UnattendedStart(UnattendedRun& run, const char* backEnd) {
     fprintf(stderr, "%s: cannot write %s\n", run.program, run.inputLog);
     return false;
   }
-  if (run.exitAfter >= 0)
-    SetTimer(0, 0, (UINT)(run.exitAfter > 0xFFFF ? 0xFFFF : run.exitAfter), ExitAfterTimer);
+  // The exit timer ends the run: until it has, a dialog left open waits for it.
+  if (run.exitAfter >= 0 && SetTimer(0, 0, (UINT)(run.exitAfter > 0xFFFF ? 0xFFFF : run.exitAfter), ExitAfterTimer))
+    DlgSetAwaitInput(TRUE);
   if (run.replay) SetTimer(0, 0, 1, ReplayTimer);
   return true;
 }
