@@ -19,6 +19,8 @@
 #include "editor/view.h"
 #include "fed/designops.h"
 #include "fed/toolbox.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/classstore.h"
 #include "outline/copy.h"
@@ -56,6 +58,7 @@ struct ClassDialogState {
   HITEM createdClass;  // the class made by the last OK or Apply
   HITEM object;        // Make Class: the object the class is made from
   WORD pendingAttr;    // an attribute type the attribute chooser handed over before OK
+  int paletteSel;      // the palette button chosen (-1 none)
 };
 ClassDialogState g_cld;
 
@@ -79,6 +82,231 @@ std::string DlgText(HWND dlg, int id) {
   text.resize((size_t)len);
   return text;
 }
+
+// ---- the preview --------------------------------------------------------------------------
+// A scratch outline holds a Dialog Box whose design window lies over the dialog's canvas
+// control, and in it an object of the class being defined, named by a working class
+// "cls_MM11". The developer designs that object; its values go to the class on OK.
+
+constexpr const char* kPreviewClassName = "cls_MM11";
+HITEM FindClassNoCase(const std::string& name);
+
+// The attribute values of an item as texts: all of them, or only those it does not inherit.
+typedef std::vector<std::pair<WORD, std::string>> ValueTexts;
+ValueTexts TakeValues(HITEM item, BOOL ownOnly) {
+  ValueTexts out;
+  for (WORD a : AttrLayoutTypeList(OutlItemType(item))) {
+    if (a == ITYP_ClassName) continue;
+    if (ownOnly && AttrIsClassSlot(item, a) && AttrIsInheritedForItem(HIWORD(item), LOWORD(item), a)) continue;
+    WORD len = 0;
+    const char* text = AttrGetItemValueText(item, a, FALSE, &len);
+    if (text && len) out.push_back({a, std::string(text, len)});
+  }
+  return out;
+}
+// The values set on the attributes of the same types that item keeps.
+BOOL PutValues(HITEM item, const ValueTexts& values) {
+  std::vector<WORD> own = AttrLayoutTypeList(OutlItemType(item));
+  for (const auto& [a, text] : values)
+    if (std::find(own.begin(), own.end(), a) != own.end() && !AttrSetValueText(item, a, text.c_str(), 0, FALSE))
+      return FALSE;
+  return TRUE;
+}
+
+struct PreviewState {
+  HOUTLINE outline;
+  int canvasId;        // the dialog's canvas control
+  HITEM contents;      // the Dialog Box's Contents, where the object is made
+  HWND canvas;         // the Dialog Box's design window
+  HITEM cls, object;   // the working class and the object shown (a column's child table)
+  HITEM instance;      // the object of the class (the column itself)
+  HWND objectWindow;
+};
+PreviewState g_preview;
+
+// Switches the current outline for a scope.
+struct InOutline {
+  explicit InOutline(HOUTLINE o) : prev(DocSetCurrent(o)) {}
+  ~InOutline() { DocSetCurrent(prev); }
+  HOUTLINE prev;
+};
+
+void SetStateFlags(HOUTLINE o, WORD bits, BOOL on) {
+  BYTE* rec = DocRecordPtr(o);
+  if (!rec) return;
+  WORD v = GetWord(rec, drStateFlags);
+  SetWord(rec, drStateFlags, (WORD)(on ? v | bits : v & ~bits));
+}
+WORD OutlineFlagsOf(HOUTLINE o, WORD offset) {
+  BYTE* rec = o ? DocRecordPtr(o) : nullptr;
+  return rec ? GetWord(rec, offset) : 0;
+}
+
+// The text of a choice value of an attribute type ("" when the list has none).
+std::string ChoiceText(WORD attrType, WORD value) {
+  for (const ItypChoice* c = ItypEnumList(ItypValueKind(attrType)); c; c = ItypEnumNext(c))
+    if (c->value == value && c->name) return c->name;
+  return std::string();
+}
+void SetChoice(HITEM item, WORD attrType, WORD value) {
+  std::string text = ChoiceText(attrType, value);
+  if (!text.empty()) AttrSetValueText(item, attrType, text.c_str(), 0, FALSE);
+}
+
+void PlaceCanvas(HWND dlg) {
+  HWND frame = GetDlgItem(dlg, g_preview.canvasId);
+  if (!g_preview.canvas || !frame || !IsWindow(g_preview.canvas)) return;
+  RECT r;
+  GetWindowRect(frame, &r);
+  POINT tl = {r.left, r.top};
+  ScreenToClient(dlg, &tl);
+  SetWindowPos(g_preview.canvas, HWND_TOP, tl.x + 1, tl.y + 1, r.right - r.left - 2, r.bottom - r.top - 2,
+               SWP_NOACTIVATE);
+}
+
+BOOL PreviewModified() {
+  return g_preview.outline && (OutlineFlagsOf(g_preview.outline, drOutlineFlags) & DOCF_MODIFIED);
+}
+void ClearPreviewModified() {
+  if (BYTE* rec = g_preview.outline ? DocRecordPtr(g_preview.outline) : nullptr)
+    SetWord(rec, drOutlineFlags, (WORD)(GetWord(rec, drOutlineFlags) & ~DOCF_MODIFIED));
+}
+
+void DestroyPreviewObject() {
+  if (g_preview.objectWindow && IsWindow(g_preview.objectWindow)) DestroyWindow(g_preview.objectWindow);
+  g_preview.objectWindow = 0;
+  if (g_preview.outline) {
+    InOutline in(g_preview.outline);
+    if (g_preview.object) OutlDeleteTree(g_preview.object, FALSE);
+    if (g_preview.cls && !lstrcmp(ItemName(g_preview.cls).c_str(), kPreviewClassName))
+      OutlDeleteTree(g_preview.cls, FALSE);
+  }
+  g_preview.object = g_preview.cls = g_preview.instance = 0;
+}
+
+// The edits the developer made to the previewed object, onto the class made from it.
+BOOL ApplyPreviewEdits(HITEM cls) {
+  if (!PreviewModified() || !g_preview.instance || !cls) return TRUE;
+  ValueTexts values;
+  {
+    InOutline in(g_preview.outline);
+    values = TakeValues(g_preview.instance, TRUE);
+  }
+  return PutValues(cls, values);
+}
+
+// The design window of a preview item under parent, 0 when none; the application stays the
+// current outline.
+HWND PreviewWindowOf(HITEM item, HWND parent) {
+  InOutline keep(DocGetCurrent());
+  HWND w = WobCreateItemWindow(g_preview.outline, item, parent, FALSE, nullptr);
+  return w && w != kWobNoWindow ? w : 0;
+}
+
+// The preview outline: an Application Description with the application's Formats, Window
+// Defaults and class definitions, and a Dialog Box shown over the canvas control.
+void OpenPreview(HWND dlg, int canvasId) {
+  g_preview = {};
+  g_preview.canvasId = canvasId;
+  HOUTLINE app = DocGetCurrent();
+  HITEM appGlobals = app ? OutlFindPath(0, {ITYP_Application, ITYP_Globals}) : 0;
+  HOUTLINE p = DocNew(0, TRUE, FALSE);
+  DocSetCurrent(app);   // a new outline is made the current one
+  if (!p) return;
+  SetStateFlags(p, DOCS_PREVIEW1, TRUE);
+  HITEM dialogBox = 0;
+  {
+    InOutline in(p);
+    SetStateFlags(p, DOCS_PREVIEW2, TRUE);
+    HITEM appItem = OutlInsertItem(OutlDocRoot(), 0, ITYP_Application, nullptr, TRUE, TRUE, FALSE);
+    HITEM globals = appItem ? OutlFindChild(appItem, ITYP_Globals, FALSE) : 0;
+    if (globals && appGlobals) {
+      // The sections are copied over the preview's own (empty) ones.
+      for (WORD type : {(WORD)ITYP_Formats, (WORD)ITYP_WindowDefs, (WORD)ITYP_ClassDefines}) {
+        HITEM src = 0;
+        {
+          InOutline back(app);
+          src = OutlFindChild(appGlobals, type, FALSE);
+        }
+        if (!src) continue;
+        HITEM own = OutlFindChild(globals, type, FALSE);
+        HITEM copy = OutlCopyTree(p, globals, own ? own : OutlGetLastChildRaw(globals), app, src, FALSE, FALSE, FALSE);
+        if (copy && own) OutlDeleteTree(own, FALSE);
+      }
+    }
+    dialogBox = appItem ? OutlInsertLastChild(appItem, ITYP_DialogBox, nullptr) : 0;
+    if (dialogBox) {
+      SetChoice(dialogBox, ITYP_DialogType, 1);
+      SetChoice(dialogBox, ITYP_FormDispStyle, 2);
+      g_preview.contents = OutlFindChild(dialogBox, ITYP_FormContents, FALSE);
+    }
+    OutlRecountRows(TRUE);
+  }
+  g_preview.outline = p;
+  ClearPreviewModified();
+  if (!dialogBox) return;
+  HWND canvas = PreviewWindowOf(dialogBox, dlg);
+  if (!canvas) return;
+  // The Dialog Box becomes a pane of the class dialog.
+  DWORD style = (DWORD)GetWindowLong(canvas, GWL_STYLE);
+  style &= ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  SetWindowLong(canvas, GWL_STYLE, (LONG)(style | WS_CHILD));
+  SetParent(canvas, dlg);
+  g_preview.canvas = canvas;
+  PlaceCanvas(dlg);
+  ShowWindow(canvas, SW_SHOWNA);
+  ClearPreviewModified();
+}
+
+void ClosePreview() {
+  DestroyPreviewObject();
+  if (g_preview.canvas && IsWindow(g_preview.canvas)) DestroyWindow(g_preview.canvas);
+  if (g_preview.outline) DocFree(g_preview.outline);
+  g_preview = {};
+}
+
+// The object of the class in the canvas: a working class of the class type (or, for Edit
+// Class, the class itself by name) and an object of it; a column goes into a new Child Table.
+// Top-level kinds are not shown in the canvas.
+void MakePreviewObject(WORD classType, WORD objectType, const char* className, const ValueTexts* classValues = nullptr) {
+  DestroyPreviewObject();
+  if (!g_preview.outline || !g_preview.contents || !classType || !objectType) return;
+  if (ItypIsTopLevelKind(objectType) || objectType == ITYP_MDIWindow) return;
+  HITEM object = 0;
+  {
+    InOutline in(g_preview.outline);
+    HITEM defs = ClsClassDefinitions();
+    HITEM cls = className ? FindClassNoCase(className) : 0;
+    if (!cls && defs) {
+      cls = OutlInsertLastChild(defs, classType, nullptr);
+      if (cls && !AttrSetValueText(cls, ATTR_OWN, kPreviewClassName, 1, TRUE)) {
+        OutlDeleteTree(cls, FALSE);
+        cls = 0;
+      }
+    }
+    if (cls && classValues) PutValues(cls, *classValues);
+    g_preview.cls = cls;
+    HITEM parent = g_preview.contents;
+    if (cls && objectType == ITYP_TableColumn) {
+      HITEM table = OutlInsertLastChild(parent, ITYP_ChildTable, nullptr);
+      parent = table ? OutlFindChild(table, ITYP_TableContents, FALSE) : 0;
+      g_preview.object = table;
+    }
+    object = cls && parent ? OutlInsertLastChild(parent, objectType, nullptr) : 0;
+    if (object) {
+      OutlSetItemClass(object, ItemName(cls).c_str());
+      SetChoice(object, ITYP_ChildVisible, 0);
+      g_preview.instance = object;
+      if (!g_preview.object) g_preview.object = object;
+    }
+    OutlRecountRows(TRUE);
+  }
+  if (!g_preview.object) return;
+  g_preview.objectWindow = PreviewWindowOf(g_preview.object, g_preview.canvas);
+  if (g_preview.objectWindow) ShowWindow(g_preview.objectWindow, SW_SHOWNA);
+  ClearPreviewModified();
+}
+
 
 // The Tools box's four top-level kinds have no object-tool bitmap: their buttons show the
 // kind's short name, in the two halves (normal, selected) that the tool bitmaps have.
@@ -166,6 +394,7 @@ BOOL CreateFromDialog(HWND dlg) {
   HITEM cls = CldCreateClassInApp(dlg, g_cld.classType, name.c_str(), DlgText(dlg, kDescription).c_str(), 0,
                                   GetDlgItem(dlg, kBaseList));
   if (!cls) return FALSE;
+  if (!ApplyPreviewEdits(cls)) MsgBoxId(dlg, 2103, MB_OK | MB_ICONEXCLAMATION);
   g_cld.createdClass = cls;
   return TRUE;
 }
@@ -211,9 +440,28 @@ std::vector<std::string> ListTexts(HWND list) {
   return out;
 }
 
+
 }  // namespace
 
 BOOL CldDialogOpen() { return g_cld.dialog != 0; }
+
+HWND CldPreviewWindow(HOUTLINE outline) {
+  if (!outline || outline != g_preview.outline || WobIsUserMode()) return 0;
+  if (!(OutlineFlagsOf(outline, drStateFlags) & DOCS_PREVIEW2)) return 0;
+  return g_preview.canvas && IsWindow(g_preview.canvas) ? g_preview.canvas : 0;
+}
+
+BOOL CldIsPreviewCanvas(HWND hwnd) {
+  return hwnd && hwnd == g_preview.canvas && WobIsEngineWindow(hwnd);
+}
+
+BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls) {
+  if (!outline || outline != g_preview.outline || !item || item != g_preview.instance) return FALSE;
+  InOutline in(outline);
+  HITEM found = ClsGetItemClass(item, TRUE);
+  if (cls) *cls = found;
+  return found != 0;
+}
 HWND CldDialog() { return g_cld.dialog; }
 
 BOOL CldCanMakeClass() {
@@ -583,6 +831,11 @@ void EditSelectionChanged(HWND dlg) {
   HWND combo = GetDlgItem(dlg, kEditClasses);
   int sel = (int)SendMessage(combo, CB_GETCURSEL, 0, 0);
   if (sel < 0) return;
+  if (PreviewModified() && MsgBoxId(dlg, 2081, MB_YESNO | MB_ICONQUESTION, g_editName.c_str()) != IDYES) {
+    SendMessage(combo, CB_SETCURSEL, (WPARAM)g_cld.paletteSel, 0);
+    return;
+  }
+  g_cld.paletteSel = sel;
   int len = (int)SendMessage(combo, CB_GETLBTEXTLEN, (WPARAM)sel, 0);
   std::string text(len > 0 ? (size_t)len + 1 : 1, '\0');
   if (len > 0) SendMessage(combo, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)&text[0]);
@@ -599,6 +852,7 @@ void EditSelectionChanged(HWND dlg) {
   EnableBaseChoice(dlg, kEditSelect, kEditDerivedGroup, g_cld.classType, g_editName);
   HITEM d = cls ? OutlFindChild(cls, ITYP_Description, FALSE) : 0;
   SetDlgItemText(dlg, kEditDescription, d ? ItemName(d).c_str() : "");
+  MakePreviewObject(g_cld.classType, g_cld.objectType, g_editName.c_str());
 }
 
 BOOL ReplaceFromDialog(HWND dlg) {
@@ -614,6 +868,7 @@ BOOL ReplaceFromDialog(HWND dlg) {
   HITEM cls = CldReplaceClassInApp(dlg, g_editName.c_str(), name.c_str(), DlgText(dlg, kEditDescription).c_str(),
                                    GetDlgItem(dlg, kEditBaseList));
   if (!cls) return FALSE;
+  if (!ApplyPreviewEdits(cls)) MsgBoxId(dlg, 2103, MB_OK | MB_ICONEXCLAMATION);
   g_cld.createdClass = cls;
   return TRUE;
 }
@@ -623,6 +878,7 @@ BOOL ReplaceFromDialog(HWND dlg) {
 void OpenClassDialog(HWND dlg, std::initializer_list<int> disabled, int customize) {
   g_cld = {};
   g_cld.dialog = dlg;
+  g_cld.paletteSel = -1;
   for (int id : disabled) EnableWindow(GetDlgItem(dlg, id), FALSE);
   ShowWindow(GetDlgItem(dlg, customize), SW_HIDE);
 }
@@ -635,6 +891,7 @@ BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       OpenClassDialog(dlg, {kEditBaseList, kEditDerivedGroup, kEditSelect}, kEditCustomize);
       g_editName.clear();
       SendDlgItemMessage(dlg, kEditClasses, CB_LIMITTEXT, kMaxClassName, 0);
+      OpenPreview(dlg, kEditCanvas);
       FillEditClasses(dlg);
       SendDlgItemMessage(dlg, kEditClasses, CB_SETCURSEL, 0, 0);
       EditSelectionChanged(dlg);
@@ -654,7 +911,11 @@ BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       }
       return FALSE;
     case kHelpMessage: HelpContext(dlg, kEditClassHelp); return TRUE;
+    case WM_PAINT:
+      PlaceCanvas(dlg);
+      return FALSE;
     case WM_DESTROY:
+      ClosePreview();
       g_cld.dialog = 0;
       return FALSE;
   }
@@ -672,14 +933,24 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
       OpenClassDialog(dlg, {kBaseList, kDerivedGroup, kSelect}, kCustomize);
       FillPalette(dlg);
       SendDlgItemMessage(dlg, kName, EM_LIMITTEXT, kMaxClassName, 0);
+      OpenPreview(dlg, kCanvas);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kPalette:
           if (HIWORD(lParam) == TBXN_SELCHANGE) {
+            // Edits made to the previewed object go with its type: the developer is asked first.
+            HWND palette = GetDlgItem(dlg, kPalette);
+            if (PreviewModified() && MsgBoxId(dlg, 2080, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+              SendMessage(palette, TBX_SELECT, (WPARAM)(g_cld.paletteSel >= 0 ? g_cld.paletteSel : 0),
+                          g_cld.paletteSel >= 0);
+              return TRUE;
+            }
+            g_cld.paletteSel = (int)SendMessage(palette, TBX_GETSEL, 0, 0);
             PaletteChanged(dlg);
             EnableWindow(GetDlgItem(dlg, kBaseList), FALSE);
             EnableBaseChoice(dlg, kSelect, kDerivedGroup, g_cld.classType, DlgText(dlg, kName));
+            MakePreviewObject(g_cld.classType, g_cld.objectType, nullptr);
           }
           return TRUE;
         case kSelect:
@@ -687,6 +958,8 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
           return TRUE;
         case kNew:
           ClearDialog(dlg);
+          g_cld.paletteSel = -1;
+          DestroyPreviewObject();
           for (int id : {kBaseList, kDerivedGroup, kSelect}) EnableWindow(GetDlgItem(dlg, id), FALSE);
           return TRUE;
         case kApply:
@@ -699,7 +972,11 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
       }
       return FALSE;
     case kHelpMessage: HelpContext(dlg, kNewClassHelp); return TRUE;
+    case WM_PAINT:
+      PlaceCanvas(dlg);
+      return FALSE;
     case WM_DESTROY:
+      ClosePreview();
       g_cld.dialog = 0;
       return FALSE;
   }
@@ -730,6 +1007,7 @@ BOOL MakeFromDialog(HWND dlg) {
   HITEM cls = CldCreateClassInApp(dlg, g_cld.classType, name.c_str(), DlgText(dlg, kMakeDescription).c_str(),
                                   g_cld.object, GetDlgItem(dlg, kMakeBaseList));
   if (!cls) return FALSE;
+  if (!ApplyPreviewEdits(cls)) MsgBoxId(dlg, 2103, MB_OK | MB_ICONEXCLAMATION);
   g_cld.createdClass = cls;
   if (IsDlgButtonChecked(dlg, kMakeChange) && !CldMakeObjectInstance(g_cld.object, cls)) MessageBeep(0);
   return TRUE;
@@ -755,6 +1033,12 @@ BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
       if (name.size() > (size_t)kMaxClassName) name.resize((size_t)kMaxClassName);
       SetDlgItemText(dlg, kMakeName, name.c_str());
       EnableBaseChoice(dlg, kMakeSelect, kMakeDerivedGroup, g_cld.classType, name);
+      // The working class carries the object's values, and the object shown inherits them.
+      OpenPreview(dlg, kMakeCanvas);
+      if (object) {
+        ValueTexts values = TakeValues(object, FALSE);
+        MakePreviewObject(g_cld.classType, g_cld.objectType, nullptr, &values);
+      }
       return TRUE;
     }
     case WM_COMMAND:
@@ -769,7 +1053,11 @@ BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
       }
       return FALSE;
     case kHelpMessage: HelpContext(dlg, kMakeClassHelp); return TRUE;
+    case WM_PAINT:
+      PlaceCanvas(dlg);
+      return FALSE;
     case WM_DESTROY:
+      ClosePreview();
       g_cld.dialog = 0;
       return FALSE;
   }

@@ -10,6 +10,15 @@
 
 BOOL CldDialogOpen();   // a class dialog exists
 HWND CldDialog();       // the open class dialog, 0 when none
+// The preview: a scratch outline whose Dialog Box design window lies over the class dialog's
+// canvas and holds an object of the class being defined. CldPreviewWindow: that window when
+// outline is the preview outline (its contents built) outside user mode, else 0.
+// CldIsPreviewCanvas: hwnd is that window. CldMapPreviewItem: for the previewed object, its
+// class definition in the preview (so that edits to the object can go to the class); FALSE for
+// anything else.
+HWND CldPreviewWindow(HOUTLINE outline);
+BOOL CldIsPreviewCanvas(HWND hwnd);
+BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls);
 // Exactly one item selected, of a kind the Create From command can make a class of (1-20, 22, 66).
 BOOL CldCanMakeClass();
 // Class Definitions holds a class that is not included and is neither a Spin Field Class nor a

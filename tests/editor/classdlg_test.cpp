@@ -18,7 +18,11 @@
 #include "editor/options.h"
 #include "editor/view.h"
 #include "fed/toolbox.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/notify.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/select.h"
@@ -525,6 +529,119 @@ TEST_F(NewClass, TheOptionsBoxOffersTheNewClass) {
   TstPump();
   std::vector<std::string> same = ListEntries(OedOptionsBox(), kOptLeftList);
   EXPECT_NE(std::find(same.begin(), same.end(), "clsOk"), same.end());
+}
+
+// The design window laid over the class dialog's canvas, 0 when none.
+HWND PreviewCanvas(HWND dlg) {
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (CldIsPreviewCanvas(c)) return c;
+  return 0;
+}
+// The item of a design window, read in the window's own outline.
+HITEM ItemIn(HWND hwnd, WORD* type = nullptr, std::string* className = nullptr) {
+  HOUTLINE prev = DocSetCurrent(WobWindowOutline(hwnd));
+  HITEM item = WobWindowItem(hwnd);
+  if (type) *type = OutlItemType(item);
+  if (className) *className = AttrGetItemValueText(item, ITYP_ClassName, FALSE, nullptr);
+  DocSetCurrent(prev);
+  return item;
+}
+void ClickPalette(HWND dlg, int button) {
+  HWND palette = GetDlgItem(dlg, kPalette);
+  RECT r = FxToolboxButtonRect(palette, button);
+  POINT p = TstClientToScreen(palette, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  TstClick(p.x, p.y);
+}
+
+// The object of the chosen kind is made in the preview's Dialog Box, of the working class; a
+// column inside a child table. Only the object maps to its class. (The table windows' library is
+// not loaded beside the test program: only the push button's window is looked at.)
+TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
+  struct Case {
+    int button;
+    WORD shown, instance;
+  };
+  for (const Case& c : {Case{8, ITYP_PushButton, ITYP_PushButton}, Case{6, ITYP_ChildTable, ITYP_TableColumn}}) {
+    SCOPED_TRACE(c.button);
+    WORD shownType = 0, instanceType = 0, windowType = 0;
+    std::string className, mappedName;
+    BOOL mapsShown = TRUE, mapsAppItem = TRUE, previewBits = FALSE, canvasIsWindow = FALSE;
+    Steps steps{{[&](HWND dlg) {
+      ClickPalette(dlg, c.button);
+      HWND canvas = PreviewCanvas(dlg);
+      ASSERT_NE(canvas, 0);
+      HOUTLINE preview = WobWindowOutline(canvas);
+      canvasIsWindow = CldPreviewWindow(preview) == canvas && CldPreviewWindow(DocGetCurrent()) == 0;
+      WORD flags = GetWord(DocRecordPtr(preview), drStateFlags);
+      previewBits = (flags & (DOCS_PREVIEW1 | DOCS_PREVIEW2)) == (DOCS_PREVIEW1 | DOCS_PREVIEW2);
+      if (HWND shown = GetWindow(canvas, GW_CHILD)) ItemIn(shown, &windowType);
+      HOUTLINE app = DocSetCurrent(preview);
+      HITEM contents = OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_DialogBox, TRUE), ITYP_FormContents, FALSE);
+      HITEM shown = OutlGetFirstChild(contents);
+      shownType = OutlItemType(shown);
+      HITEM instance =
+          shownType == c.instance ? shown : OutlFindChild(OutlFindChild(shown, ITYP_TableContents, FALSE), c.instance, FALSE);
+      instanceType = OutlItemType(instance);
+      className = AttrGetItemValueText(instance, ITYP_ClassName, FALSE, nullptr);
+      DocSetCurrent(app);
+      HITEM cls = 0;
+      mapsShown = shown != instance && CldMapPreviewItem(preview, shown, &cls);
+      if (CldMapPreviewItem(preview, instance, &cls)) {
+        DocSetCurrent(preview);
+        mappedName = Value(cls);
+        DocSetCurrent(app);
+      }
+      mapsAppItem = CldMapPreviewItem(app, FindByValue(ITYP_PushButton, "pbCut"), &cls);
+      Press(dlg, IDCANCEL);
+    }}};
+    RunCommand(IDM_CLASS_NEW, steps);
+    EXPECT_TRUE(canvasIsWindow);
+    EXPECT_TRUE(previewBits);
+    EXPECT_EQ(shownType, c.shown);
+    EXPECT_EQ(instanceType, c.instance);
+    if (c.shown == ITYP_PushButton) {
+      EXPECT_EQ(windowType, ITYP_PushButton);
+    }
+    EXPECT_EQ(className, "cls_MM11");
+    EXPECT_EQ(mappedName, "cls_MM11");
+    EXPECT_FALSE(mapsShown);
+    EXPECT_FALSE(mapsAppItem);
+    EXPECT_TRUE(Classes().empty());
+  }
+}
+
+// An edit made to the previewed object goes to the class on OK; switching the kind after it
+// asks first, and No keeps the kind and the edit.
+TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
+  std::string kindAfterNo;
+  Steps steps{{[&](HWND dlg) {
+    ClickPalette(dlg, 8);
+    HWND canvas = PreviewCanvas(dlg);
+    ASSERT_NE(canvas, 0);
+    HWND shown = GetWindow(canvas, GW_CHILD);
+    ASSERT_NE(shown, 0);
+    HITEM button = ItemIn(shown);
+    HOUTLINE prev = DocSetCurrent(WobWindowOutline(canvas));
+    ASSERT_TRUE(AttrSetValueText(button, ITYP_WindowTitle, "Go", 0, FALSE));
+    OutlNoteItemChange(ITYP_WindowTitle, button, ITYP_PushButton, FALSE);
+    DocSetCurrent(prev);
+    size_t before = Shown().size();
+    ClickPalette(dlg, 4);   // a data field: the question, answered No
+    ASSERT_EQ(Shown().size(), before + 1);
+    kindAfterNo = Shown().back();
+    EXPECT_EQ(SendDlgItemMessage(dlg, kPalette, TBX_GETSEL, 0, 0), 8);
+    EXPECT_EQ(GetWindow(PreviewCanvas(dlg), GW_CHILD), shown);
+    SetDlgItemText(dlg, 2501, "clsGo");
+    Press(dlg, IDOK);
+  }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_EQ(kindAfterNo,
+            "By choosing a new class type you will be discarding edits made to the current class. Switch to new "
+            "class type?");
+  HITEM cls = ClsFindClassByName("clsGo");
+  ASSERT_NE(cls, 0);
+  EXPECT_EQ(OutlItemType(cls), ClsObjectTypeToClassType(ITYP_PushButton));
+  EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowTitle, FALSE, nullptr), std::string("Go"));
 }
 
 }  // namespace
