@@ -17,7 +17,9 @@
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
 #include "editor/view.h"
+#include "fed/designer.h"
 #include "fed/designops.h"
+#include "fed/fed.h"
 #include "fed/toolbox.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -59,6 +61,8 @@ struct ClassDialogState {
   HITEM object;        // Make Class: the object the class is made from
   WORD pendingAttr;    // an attribute type the attribute chooser handed over before OK
   int paletteSel;      // the palette button chosen (-1 none)
+  WORD savedTool, savedToolParam;   // the designer's tool when the dialog opened
+  BOOL toolsBoxOpen;   // the Tools box was open then (it is closed while the dialog runs)
 };
 ClassDialogState g_cld;
 
@@ -881,6 +885,25 @@ void OpenClassDialog(HWND dlg, std::initializer_list<int> disabled, int customiz
   g_cld.paletteSel = -1;
   for (int id : disabled) EnableWindow(GetDlgItem(dlg, id), FALSE);
   ShowWindow(GetDlgItem(dlg, customize), SW_HIDE);
+  // The designer works on the preview with the pointer; its tool and the Tools box come back
+  // when the dialog closes.
+  g_cld.savedTool = FedCurrentTool();
+  g_cld.savedToolParam = FedCurrentToolParam();
+  if (HWND box = OedToolsBox()) {
+    g_cld.toolsBoxOpen = TRUE;
+    DestroyWindow(box);
+  }
+  FedSelectTool(kObjToolPointer, kObjToolPointer, FALSE);
+}
+
+// WM_DESTROY of the three dialogs: the preview goes, the designer's tool and the Tools box
+// come back.
+void CloseClassDialog() {
+  ClosePreview();
+  g_cld.dialog = 0;
+  FedSelectTool(g_cld.savedTool, g_cld.savedToolParam, FALSE);
+  OedInvalidateAllViews();
+  if (g_cld.toolsBoxOpen) OedOpenToolsBox();
 }
 
 }  // namespace
@@ -915,8 +938,7 @@ BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
       PlaceCanvas(dlg);
       return FALSE;
     case WM_DESTROY:
-      ClosePreview();
-      g_cld.dialog = 0;
+      CloseClassDialog();
       return FALSE;
   }
   return FALSE;
@@ -976,8 +998,7 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
       PlaceCanvas(dlg);
       return FALSE;
     case WM_DESTROY:
-      ClosePreview();
-      g_cld.dialog = 0;
+      CloseClassDialog();
       return FALSE;
   }
   return FALSE;
@@ -1057,8 +1078,7 @@ BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
       PlaceCanvas(dlg);
       return FALSE;
     case WM_DESTROY:
-      ClosePreview();
-      g_cld.dialog = 0;
+      CloseClassDialog();
       return FALSE;
   }
   return FALSE;

@@ -15,6 +15,8 @@
 #include "editor/classdlg.h"
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
+#include "fed/designer.h"
+#include "fed/fed.h"
 #include "editor/options.h"
 #include "editor/view.h"
 #include "fed/toolbox.h"
@@ -642,6 +644,53 @@ TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
   ASSERT_NE(cls, 0);
   EXPECT_EQ(OutlItemType(cls), ClsObjectTypeToClassType(ITYP_PushButton));
   EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowTitle, FALSE, nullptr), std::string("Go"));
+}
+
+// While a class dialog runs the designer has the pointer and the Tools box is closed; both come
+// back afterwards.
+TEST_F(NewClass, TheToolAndTheToolsBoxComeBack) {
+  ASSERT_TRUE(OedOpenToolsBox());
+  FedSelectTool(kObjPush, kObjPush, FALSE);
+  WORD during = 0;
+  BOOL boxDuring = TRUE;
+  Steps steps{{[&](HWND dlg) {
+    during = FedCurrentTool();
+    boxDuring = OedToolsBox() != 0;
+    Press(dlg, IDCANCEL);
+  }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_EQ(during, (WORD)kObjToolPointer);
+  EXPECT_FALSE(boxDuring);
+  EXPECT_EQ(FedCurrentTool(), (WORD)kObjPush);
+  EXPECT_NE(OedToolsBox(), 0);
+}
+
+// Choosing another class after editing the previewed one asks first; No keeps the class.
+TEST_F(EditClass, SwitchingClassesAfterAnEditAsksFirst) {
+  ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), ClsObjectTypeToClassType(ITYP_Field), "clsZed", ""), 0);
+  std::string asked, kept;
+  Steps steps{{[&](HWND dlg) {
+    HWND canvas = PreviewCanvas(dlg);
+    ASSERT_NE(canvas, 0);
+    HOUTLINE prev = DocSetCurrent(WobWindowOutline(canvas));
+    BYTE* rec = DocCurRecord();
+    HITEM dialogBox = OutlFindChild(OutlDocRoot(), ITYP_DialogBox, TRUE);
+    HITEM field = OutlGetFirstChild(OutlFindChild(dialogBox, ITYP_FormContents, FALSE));
+    ASSERT_EQ(OutlItemType(field), ITYP_Field);
+    OutlNoteItemChange(ITYP_WindowTitle, field, ITYP_Field, FALSE);   // as the designer notes an edit
+    EXPECT_TRUE(GetWord(rec, drOutlineFlags) & DOCF_MODIFIED);
+    DocSetCurrent(prev);
+    HWND combo = GetDlgItem(dlg, 6008);
+    size_t before = Shown().size();
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    SendMessage(dlg, WM_COMMAND, 6008, MAKELONG((WORD)(uintptr_t)combo, CBN_SELCHANGE));
+    if (Shown().size() > before) asked = Shown().back();
+    kept = TstWindowText(combo);
+    Press(dlg, IDCANCEL);
+  }}};
+  RunCommand(IDM_CLASS_EDIT, steps);
+  EXPECT_EQ(asked, "Class clsOld has been edited. Do you wish to discard your edits by switching to a new class?");
+  EXPECT_EQ(kept, "clsOld");
 }
 
 }  // namespace
