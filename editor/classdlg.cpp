@@ -906,9 +906,22 @@ void CloseClassDialog() {
   if (g_cld.toolsBoxOpen) OedOpenToolsBox();
 }
 
+// The messages the three class dialogs answer alike (Help, the canvas placed on every paint,
+// the closing); FALSE for any other.
+BOOL CommonClassMessage(HWND dlg, UINT msg, DWORD help, BOOL* answer) {
+  switch (msg) {
+    case kHelpMessage: HelpContext(dlg, help); *answer = TRUE; return TRUE;
+    case WM_PAINT: PlaceCanvas(dlg); *answer = FALSE; return TRUE;
+    case WM_DESTROY: CloseClassDialog(); *answer = FALSE; return TRUE;
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  BOOL answer;
+  if (CommonClassMessage(dlg, msg, kEditClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG:
       OpenClassDialog(dlg, {kEditBaseList, kEditDerivedGroup, kEditSelect}, kEditCustomize);
@@ -933,13 +946,6 @@ BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
         case IDCANCEL: EndDialog(dlg, 0); return TRUE;
       }
       return FALSE;
-    case kHelpMessage: HelpContext(dlg, kEditClassHelp); return TRUE;
-    case WM_PAINT:
-      PlaceCanvas(dlg);
-      return FALSE;
-    case WM_DESTROY:
-      CloseClassDialog();
-      return FALSE;
   }
   return FALSE;
 }
@@ -950,6 +956,8 @@ void OedEditClassCommand(HWND owner) {
 }
 
 BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  BOOL answer;
+  if (CommonClassMessage(dlg, msg, kNewClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG:
       OpenClassDialog(dlg, {kBaseList, kDerivedGroup, kSelect}, kCustomize);
@@ -993,13 +1001,6 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         case IDCANCEL: EndDialog(dlg, g_cld.createdClass ? 1 : 0); return TRUE;
       }
       return FALSE;
-    case kHelpMessage: HelpContext(dlg, kNewClassHelp); return TRUE;
-    case WM_PAINT:
-      PlaceCanvas(dlg);
-      return FALSE;
-    case WM_DESTROY:
-      CloseClassDialog();
-      return FALSE;
   }
   return FALSE;
 }
@@ -1037,6 +1038,8 @@ BOOL MakeFromDialog(HWND dlg) {
 }  // namespace
 
 BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  BOOL answer;
+  if (CommonClassMessage(dlg, msg, kMakeClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG: {
       OpenClassDialog(dlg, {kMakeBaseList, kMakeDerivedGroup, kMakeSelect}, kMakeCustomize);
@@ -1072,13 +1075,6 @@ BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
           return TRUE;
         case IDCANCEL: EndDialog(dlg, 0); return TRUE;
       }
-      return FALSE;
-    case kHelpMessage: HelpContext(dlg, kMakeClassHelp); return TRUE;
-    case WM_PAINT:
-      PlaceCanvas(dlg);
-      return FALSE;
-    case WM_DESTROY:
-      CloseClassDialog();
       return FALSE;
   }
   return FALSE;
