@@ -196,6 +196,10 @@ BOOL ApplyPreviewEdits(HITEM cls) {
     InOutline in(g_preview.outline);
     values = TakeValues(g_preview.instance, TRUE);
   }
+  // The preview's own hiding of its object is not the developer's edit.
+  values.erase(std::remove_if(values.begin(), values.end(),
+                              [](const auto& v) { return v.first == ITYP_ChildVisible || v.first == ITYP_DesignVisible; }),
+               values.end());
   return PutValues(cls, values);
 }
 
