@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/chooserint.h"
+#include "editor/classdlg.h"
 #include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -28,6 +29,7 @@
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/morven/morven.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
@@ -791,6 +793,12 @@ void FontCommand(int i, UINT id) {
 void GotoCommand(int i) {
   const OedChooserEntry& e = OedChooserTable[i];
   if (HWND w = OedChooserWindow()) SendMessage(w, WM_CANCELMODE, 0, 0);
+  // With a class dialog open the attribute belongs to the class being made: the dialog makes
+  // it, and its item of that attribute is shown once the dialog has closed.
+  if (CldDialogOpen()) {
+    EdcNotifyNewClassDialog(IDOK, e.attrType);
+    return;
+  }
   HWND frame = OedFrameWindow();
   if (frame) {
     if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);

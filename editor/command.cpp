@@ -52,7 +52,7 @@ constexpr UINT kFirstMdiChild = 950;
 
 // Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
 const UINT kNotBuilt[] = {
-    400, 841, 842,
+    841, 842,
 };
 
 BOOL g_tempPositioning;
@@ -342,6 +342,7 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
       if (EdcCommitPendingEdit(TRUE)) OedCloseOtherViews(OedMainView());
       return 1;
     case IDM_NEWVIEW: OedNewViewCommand(hwnd ? hwnd : frame); return 1;
+    case IDM_CLASS_CREATEFROM: OedMakeClassCommand(frame); return 1;
     case IDM_CLASS_NEW: OedNewClassCommand(frame); return 1;
     case IDM_CLASS_EDIT: OedEditClassCommand(frame); return 1;
     case 527: DbgBreak(frame); return 1;

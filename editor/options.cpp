@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler/clsname.h"
+#include "editor/classdlg.h"
 #include "editor/edc.h"
 #include "editor/edit.h"
 #include "editor/itemlist.h"
@@ -463,25 +464,19 @@ void OedOptFillItemList(HWND list) {
         if (!text.empty() && text.back() == ':') text.pop_back();
         ok = OptAddEntry(list, text, c.type, 0, FALSE) >= 0;
       }
-      if (ok && ItypIsWindowOrInstance(c.type)) {
-        WORD classType = ClsObjectTypeToClassType(c.type);
+      if (ok && ItypIsWindowOrInstance(c.type) && CldCountClassesOfType(c.type)) {
         struct Ctx {
           HWND list;
-          WORD classType;
           BOOL ok;
-        } ctx{list, classType, TRUE};
-        if (classType)
-          ClsForEachClass(
-              [](HITEM cls, void* p) -> BOOL {
-                Ctx* x = (Ctx*)p;
-                if (OutlItemType(cls) != x->classType) return TRUE;
-                char n[256];
-                ClsGetClassName(cls, n, sizeof n);
-                if (!n[0]) return TRUE;
-                x->ok = OptAddEntry(x->list, n, (WORD)(OPT_KIND_USER_CLASS | x->classType), cls, FALSE) >= 0;
-                return x->ok;
-              },
-              &ctx);
+        } ctx{list, TRUE};
+        CldForEachClassOfType(c.type, &ctx, [](HITEM cls, void* p) -> BOOL {
+          Ctx* x = (Ctx*)p;
+          char n[256];
+          ClsGetClassName(cls, n, sizeof n);
+          if (!n[0]) return TRUE;
+          x->ok = OptAddEntry(x->list, n, (WORD)(OPT_KIND_USER_CLASS | OutlItemType(cls)), cls, FALSE) >= 0;
+          return x->ok;
+        });
         ok = ctx.ok;
       }
       if (c.type == ITYP_PopupMenuName) menus = TRUE;

@@ -4,8 +4,11 @@
 // reaches every design window of its kind that inherits it; an inserted window item gets its
 // design window. Owns the window-recreated flag.
 // Called by the designer's write-back and hook fillers and by the outline editor after edits.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "compiler/clsname.h"
 #include "fed/accframe.h"
 #include "fed/custctl.h"
 #include "fed/designer.h"
@@ -18,6 +21,7 @@
 #include "outline/indoc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
+#include "outline/notify.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/resource.h"
 #include "platform/win/user/user.h"
@@ -489,4 +493,54 @@ BOOL FedCanChangeType(HITEM item, WORD oldType, WORD newType) {
   const BYTE* a = ItypRecordPtr(oldType);
   const BYTE* b = ItypRecordPtr(newType);
   return a && b && a[irStatClass] && a[irStatClass] == b[irStatClass];
+}
+
+void FedRefreshClass(HOUTLINE outline, HITEM cls) {
+  if (!outline || !cls) return;
+  WORD kind;
+  {
+    WobOutlineScope in(outline);
+    WORD type = OutlItemType(cls);
+    if (!ItypIsClassDef(type) || type == ITYP_ClassFunction) return;
+    OUTLITEMLIST list = OutlItemListNew();
+    if (list) {
+      AttrInheritClass(cls, list);
+      OutlItemListFree(list);
+    }
+    AttrInheritToDerived(cls, 0, 0);
+    kind = ClassKind(type);
+  }
+  if (kind) FedRefreshWindowsOfKind(kind, 0, 0);
+}
+
+void FedRefreshAllClasses(HOUTLINE outline, WORD classType, BOOL windows) {
+  if (!outline) return;
+  {
+    WobOutlineScope in(outline);
+    BOOL table = ClsAcquireNameTable();
+    OUTLITEMLIST list = OutlItemListNew();
+    std::vector<WORD> types;
+    for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c && list; c = OutlGetNextSibling(c)) {
+      WORD t = OutlItemType(c);
+      if (!ItypIsClassDef(t) || (classType && t != classType)) continue;
+      if (!OutlItemListHas(list, c)) AttrInheritClass(c, list);
+      if (std::find(types.begin(), types.end(), t) == types.end()) types.push_back(t);
+    }
+    // The class-related windows and controls take the recomputed values.
+    for (WORD t : types) AttrPropagateClassChange(list, t, 0, 0);
+    if (list) OutlItemListFree(list);
+    if (table) ClsReleaseNameTable();
+  }
+  if (windows) FedRefreshWindowsOfKind(classType ? ClassKind(classType) : 0, 0, 0);
+}
+
+void FedRefreshItemClassAttrs(HOUTLINE outline, HITEM item) {
+  if (!outline || !item) return;
+  HWND hwnd;
+  {
+    WobOutlineScope in(outline);
+    AttrInheritFromClass(item, 0, 0);
+    hwnd = OutlGetItemHwnd(item);
+  }
+  if (hwnd && IsWindow(hwnd)) FedReapplyAllAttributes(hwnd);
 }

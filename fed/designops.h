@@ -184,6 +184,14 @@ BOOL FedListDefaultSize(HOUTLINE outline, HITEM list, WORD type);
 // (0: any); stops at the first re-creation.
 void FedRefreshWindowsOfKind(WORD kind, WORD attrType, WORD tag);
 void FedReapplyAllAttributes(HWND hwnd);
+// After class definitions changed. FedRefreshClass: the class's own inheritance recomputed,
+// passed on to its derived classes and items, and re-applied to the design windows of its kind
+// (nothing for a functional class). FedRefreshAllClasses: the same for every class of a class
+// type (0: all), with the design windows re-applied when windows is set. FedRefreshItemClassAttrs:
+// a class-based item takes its class's values again, and so does its design window.
+void FedRefreshClass(HOUTLINE outline, HITEM cls);
+void FedRefreshAllClasses(HOUTLINE outline, WORD classType, BOOL windows);
+void FedRefreshItemClassAttrs(HOUTLINE outline, HITEM item);
 BOOL FedRefreshListInit(HOUTLINE outline, HITEM item);
 BOOL FedCanChangeType(HITEM item, WORD oldType, WORD newType);
 

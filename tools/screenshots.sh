@@ -6,7 +6,8 @@
 # in place by fdxide-editing.input, the Outline Options box beside it by fdxide-options.input,
 # one copied, pasted twice and moved up by fdxide-clipboard.input, and the Change dialog with a
 # match selected in an edited line by fdxide-change.input, frmCustomer's attribute chooser with
-# its Background Color colours open by fdxide-chooser.input, the red frame of samples/layers.apt
+# its Background Color colours open by fdxide-chooser.input, New Class with the push-button type
+# chosen and a name typed by fdxide-class-editor.input, the red frame of samples/layers.apt
 # clicked in its design window and brought to the front by fdxide-front.input; the Tools palette
 # opened, frmCustomer's design window shown by Tools > Show Window, moved aside and its Save button
 # clicked, which the outline selects, by fdxide-design.input; formdemo's control gallery
@@ -53,6 +54,8 @@ export FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 FORMIDEX_WININI="$work
   --exit-after 3600 samples/forms.apt >/dev/null) || exit 1
 (cd "$root" && "$ide" --replay docs/screenshots/fdxide-change.input --screenshot "$out/fdxide-change.png" \
   --exit-after 2600 samples/forms.apt >/dev/null) || exit 1
+(cd "$root/samples" && "$ide" --replay "$root/docs/screenshots/fdxide-class-editor.input" \
+  --screenshot "$out/fdxide-class-editor.png" --exit-after 2000 forms.apt >/dev/null) || exit 1
 (cd "$root" && "$ide" --replay docs/screenshots/fdxide-chooser.input --screenshot "$out/fdxide-chooser.png" \
   --exit-after 1500 samples/forms.apt >/dev/null) || exit 1
 (cd "$root/samples" && "$ide" --replay "$root/docs/screenshots/fdxide-front.input" \
@@ -81,6 +84,7 @@ mkdir -p "$work/data" || exit 1
 echo "Screenshots: $out/windemo-windows.png $out/windemo-dialog.png $out/fdxide-outline.png" \
   "$out/fdxide-preferences.png $out/fdxide-editing.png $out/fdxide-options.png" \
   "$out/fdxide-clipboard.png $out/fdxide-change.png $out/fdxide-chooser.png" \
+  "$out/fdxide-class-editor.png" \
   "$out/formdemo-gallery.png $out/fdxide-forms-run.png $out/fdxide-mdi-run.png" \
   "$out/fdxexec40-forms.png $out/fdxexec40-mdi.png $out/fdxexec40-windows.png" \
   "$out/fdxexec40-gallery-menu.png" \

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/display/display.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
 
@@ -35,6 +36,7 @@ void ExitAfterTimer(HWND, UINT, UINT id, DWORD) {
     SetTimer(0, 0, ExitStretch(), ExitAfterTimer);
     return;
   }
+  DlgSetAwaitInput(FALSE);
   UnattendedRun* run = g_run;
   if (!run) return;
   if (run->shot) {
@@ -91,9 +93,10 @@ bool UnattendedStart(UnattendedRun& run, const char* backEnd) {
     fprintf(stderr, "%s: cannot write %s\n", run.program, run.inputLog);
     return false;
   }
+  // The exit timer ends the run: until it has, a dialog left open waits for it.
   if (run.exitAfter >= 0) {
     g_exitLeft = run.exitAfter;
-    SetTimer(0, 0, ExitStretch(), ExitAfterTimer);
+    if (SetTimer(0, 0, ExitStretch(), ExitAfterTimer)) DlgSetAwaitInput(TRUE);
   }
   if (run.replay) SetTimer(0, 0, 1, ReplayTimer);
   return true;

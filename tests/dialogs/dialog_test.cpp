@@ -225,6 +225,26 @@ TEST_F(DialogTest, ModalLoopWithoutInputEndsAsEscape) {
   EXPECT_EQ(DialogBox(0, "NAV", 0, OkOnCommand), 7);
 }
 
+// A ticking timer uses up the idle turns long before a late one presses OK: only a loop that
+// awaits input lives to see it.
+TEST_F(DialogTest, ModalLoopAwaitingInputOutlastsTheIdleTurns) {
+  static UINT tick;
+  tick = SetTimer(0, 0, 1, [](HWND, UINT, UINT, DWORD) {});
+  auto pressOk = [](HWND, UINT, UINT id, DWORD) {
+    KillTimer(0, id);
+    if (HWND dlg = TstFindWindow(nullptr, "Navigation")) SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  };
+  for (BOOL await : {FALSE, TRUE}) {
+    SCOPED_TRACE(await);
+    DlgSetAwaitInput(await);
+    UINT late = SetTimer(0, 0, 60000, pressOk);
+    EXPECT_EQ(DialogBox(0, "NAV", 0, OkOnCommand), await ? 42 : 7);
+    KillTimer(0, late);
+  }
+  DlgSetAwaitInput(FALSE);
+  KillTimer(0, tick);
+}
+
 TEST_F(DialogTest, BadTemplatesFail) {
   EXPECT_EQ(DialogBox(0, "NOSUCH", 0, OkOnCommand), -1);
   EXPECT_EQ(DialogBox(0, "BROKEN", 0, OkOnCommand), -1);   // a control class that is not there

@@ -1,10 +1,11 @@
-// Tools > Class > New and Edit driven as a user drives them: the name and type checks, a palette
-// button clicked, OK and Apply making classes under Class Definitions, the new class selected, a
-// class renamed in place; and the menu-state tests of the Class
-// commands over selections.
+// Tools > Class > New, Create From and Edit driven as a user drives them: the name and type
+// checks, a palette button clicked, OK and Apply making classes under Class Definitions, the new
+// class selected, a class made from an object, a class renamed in place, base classes picked in
+// Derive Classes; and the menu-state tests of the Class commands over selections.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,17 +15,26 @@
 #include "editor/classdlg.h"
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
+#include "fed/designer.h"
+#include "fed/fed.h"
+#include "editor/options.h"
 #include "editor/view.h"
 #include "fed/toolbox.h"
+#include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/notify.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/win/dialogs/dialogs.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "tests/editor/items.h"
+#include "tests/editor/keys.h"
 #include "tests/editor/started.h"
 
 namespace {
@@ -268,6 +278,419 @@ TEST_F(EditClass, ChecksTheName) {
   Run(script);
   EXPECT_EQ(script.boxes, "You must specify a valid class name.");
   EXPECT_EQ(Value(Classes()[0]), "clsOld");
+}
+
+// A scripted user for dialogs on the frame: whenever a modal loop waits, the next step runs
+// on the active dialog (a step that opens another dialog lets the following steps run there).
+struct Steps {
+  std::vector<std::function<void(HWND)>> steps;
+  size_t next = 0;
+};
+BOOL RunSteps(void* ctx) {
+  Steps* s = (Steps*)ctx;
+  HWND dlg = GetActiveWindow();
+  if (!dlg || s->next >= s->steps.size()) return FALSE;
+  s->steps[s->next++](dlg);
+  return TRUE;
+}
+void RunCommand(UINT command, Steps& steps) {
+  TstSetModalScript(RunSteps, &steps);
+  SendMessage(OedFrameWindow(), WM_COMMAND, command, 0);
+  TstSetModalScript(nullptr, nullptr);
+  TstPump();
+}
+void Press(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, (WPARAM)id, 0); }
+// A list box entry chosen as a click chooses it, the owner told.
+void Choose(HWND dlg, int id, const char* text) {
+  HWND list = GetDlgItem(dlg, id);
+  LRESULT at = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text);
+  ASSERT_GE(at, 0) << text;
+  SendMessage(list, LB_SETCURSEL, (WPARAM)at, 0);
+  SendMessage(dlg, WM_COMMAND, (WPARAM)id, MAKELONG((WORD)(uintptr_t)list, LBN_SELCHANGE));
+}
+std::vector<std::string> ListEntries(HWND dlg, int id) {
+  HWND list = GetDlgItem(dlg, id);
+  std::vector<std::string> out;
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++) {
+    char text[80] = "";
+    SendMessage(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+    out.push_back(text);
+  }
+  return out;
+}
+std::string Text(HWND dlg, int id) { return TstWindowText(GetDlgItem(dlg, id)); }
+std::vector<std::string> BaseNames(HITEM cls) {
+  std::vector<std::string> out;
+  for (HITEM b = OutlGetFirstChild(OutlFindChild(cls, ITYP_DerivedFrom, FALSE)); b; b = OutlGetNextSibling(b))
+    out.push_back(Value(b));
+  return out;
+}
+
+class MakeClass : public NewClass {
+ protected:
+  HITEM SelectButton() {
+    HITEM pb = FindByValue(ITYP_PushButton, "pbCut");
+    EXPECT_NE(pb, 0);
+    EdcClearSelection();
+    EdcSelectItem(pb, TRUE, FALSE, TRUE, 0);
+    return pb;
+  }
+};
+
+// The class takes the object's name and values; the object becomes an instance of it.
+TEST_F(MakeClass, MakesAClassOfTheObjectAndTurnsTheObjectIntoAnInstance) {
+  HITEM pb = SelectButton();
+  ASSERT_TRUE(CldCanMakeClass());
+  std::string caption, name;
+  UINT checked = 0;
+  BOOL enabled = FALSE;
+  Steps steps{{[&](HWND dlg) {
+    caption = TstWindowText(dlg);
+    name = Text(dlg, 2801);
+    checked = IsDlgButtonChecked(dlg, 2805);
+    enabled = IsWindowEnabled(GetDlgItem(dlg, 2805));
+    SetDlgItemText(dlg, 2807, "Cuts the selection");
+    Press(dlg, IDOK);
+  }}};
+  RunCommand(IDM_CLASS_CREATEFROM, steps);
+  EXPECT_EQ(caption, "Make Class");
+  EXPECT_EQ(name, "pbCut");
+  EXPECT_EQ(checked, 1u);
+  EXPECT_TRUE(enabled);
+  EXPECT_FALSE(CldDialogOpen());
+  ASSERT_EQ(Classes().size(), 1u);
+  HITEM cls = Classes()[0];
+  EXPECT_EQ(OutlItemType(cls), ClsObjectTypeToClassType(ITYP_PushButton));
+  EXPECT_EQ(Value(cls), "pbCut");
+  EXPECT_EQ(Value(OutlFindChild(cls, ITYP_Description, FALSE)), "Cuts the selection");
+  // The object's values: a text, a position, a choice.
+  for (auto [type, text] : std::vector<std::pair<WORD, const char*>>{
+           {ITYP_WindowTitle, "Cu&t"}, {ITYP_WindowLeft, "0.1\""}, {ITYP_ButtonStyle, "Palette"}})
+    EXPECT_EQ(AttrGetItemValueText(cls, type, FALSE, nullptr), std::string(text)) << type;
+  EXPECT_TRUE(OutlIsClassItem(pb));
+  EXPECT_EQ(ClsClassOfItem(pb), cls);
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), cls);
+}
+
+TEST_F(MakeClass, AnIncludedObjectIsNotChanged) {
+  HITEM pb = SelectButton();
+  OutlSetIncluded(pb, TRUE);
+  UINT checked = 1;
+  BOOL enabled = TRUE;
+  Steps steps{{[&](HWND dlg) {
+    checked = IsDlgButtonChecked(dlg, 2805);
+    enabled = IsWindowEnabled(GetDlgItem(dlg, 2805));
+    SetDlgItemText(dlg, 2801, "clsCut");
+    Press(dlg, IDOK);
+  }}};
+  RunCommand(IDM_CLASS_CREATEFROM, steps);
+  EXPECT_EQ(checked, 0u);
+  EXPECT_FALSE(enabled);
+  ASSERT_EQ(Classes().size(), 1u);
+  EXPECT_EQ(Value(Classes()[0]), "clsCut");
+  EXPECT_FALSE(OutlIsClassItem(pb));
+  EXPECT_FALSE(CldMakeObjectInstance(pb, Classes()[0]));
+}
+
+// Derive Classes offers the classes of the kind and the functional ones, never the class itself
+// (by name, in any case); the bases come back in the order chosen.
+TEST_F(NewClass, DeriveClassesPicksAndOrdersTheBases) {
+  HWND frame = OedFrameWindow();
+  for (auto [type, name] : std::vector<std::pair<WORD, const char*>>{
+           {ITYP_PushButton, "clsA"}, {ITYP_PushButton, "clsB"}, {ITYP_Field, "clsField"}})
+    ASSERT_NE(CldCreateClassInApp(frame, ClsObjectTypeToClassType(type), name, ""), 0);
+  HITEM fn = OutlInsertLastChild(Defs(), ITYP_ClassFunction, nullptr);
+  ASSERT_TRUE(AttrSetValueText(fn, ATTR_OWN, "fcHelp", 1, TRUE));
+  ASSERT_TRUE(AttrSetValueText(OutlFindChild(fn, ITYP_Description, FALSE), ATTR_OWN, "Helps", 0, TRUE));
+  std::vector<std::string> offered, afterMoves, ordered, baseList;
+  std::string description;
+  BOOL selectBefore = TRUE, selectAfter = FALSE, upOff = FALSE;
+  Steps steps{{
+      [&](HWND dlg) {
+        selectBefore = IsWindowEnabled(GetDlgItem(dlg, 2508));
+        HWND palette = GetDlgItem(dlg, kPalette);
+        RECT r = FxToolboxButtonRect(palette, 8);   // push button
+        POINT p = TstClientToScreen(palette, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        TstClick(p.x, p.y);
+        selectAfter = IsWindowEnabled(GetDlgItem(dlg, 2508));
+        SetDlgItemText(dlg, 2501, "CLSB");
+        Press(dlg, 2508);
+        baseList = ListEntries(dlg, 2503);
+        SetDlgItemText(dlg, 2501, "clsC");
+        Press(dlg, IDOK);
+      },
+      [&](HWND dlg) {   // Derive Classes
+        offered = ListEntries(dlg, 5001);
+        Choose(dlg, 5001, "fcHelp");
+        description = Text(dlg, 5007);
+        Press(dlg, 5003);
+        upOff = !IsWindowEnabled(GetDlgItem(dlg, 5005));
+        Choose(dlg, 5001, "clsA");
+        Press(dlg, 5003);
+        afterMoves = ListEntries(dlg, 5002);
+        Choose(dlg, 5002, "clsA");
+        Press(dlg, 5005);
+        Press(dlg, 5005);   // already first
+        ordered = ListEntries(dlg, 5002);
+        Press(dlg, IDOK);
+      },
+  }};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_FALSE(selectBefore);
+  EXPECT_TRUE(selectAfter);
+  EXPECT_EQ(offered, (std::vector<std::string>{"clsA", "fcHelp"}));
+  EXPECT_EQ(description, "Helps");
+  EXPECT_TRUE(upOff);
+  EXPECT_EQ(afterMoves, (std::vector<std::string>{"fcHelp", "clsA"}));
+  EXPECT_EQ(ordered, (std::vector<std::string>{"clsA", "fcHelp"}));
+  EXPECT_EQ(baseList, ordered);
+  HITEM made = ClsFindClassByName("clsC");
+  ASSERT_NE(made, 0);
+  EXPECT_EQ(BaseNames(made), ordered);
+}
+
+// "<" gives a base back, and Cancel leaves the calling dialog's list as it was. (The class
+// list is sorted: clsOld comes first and is the class edited.)
+TEST_F(EditClass, DeriveClassesCancelKeepsTheBases) {
+  HITEM old = ClsFindClassByName("clsOld");
+  ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), OutlItemType(old), "clsZBase", ""), 0);
+  std::vector<std::string> before, after, available;
+  Steps steps{{
+      [&](HWND dlg) {
+        Press(dlg, 6006);
+        before = ListEntries(dlg, 6004);
+        Press(dlg, 6006);
+        after = ListEntries(dlg, 6004);
+        Press(dlg, IDOK);
+      },
+      [&](HWND dlg) {
+        Choose(dlg, 5001, "clsZBase");
+        Press(dlg, 5003);
+        Press(dlg, IDOK);
+      },
+      [&](HWND dlg) {
+        Choose(dlg, 5002, "clsZBase");
+        Press(dlg, 5004);
+        available = ListEntries(dlg, 5001);
+        Press(dlg, IDCANCEL);
+      },
+  }};
+  RunCommand(IDM_CLASS_EDIT, steps);
+  EXPECT_EQ(before, std::vector<std::string>{"clsZBase"});
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(available, std::vector<std::string>{"clsZBase"});
+  EXPECT_EQ(BaseNames(ClsFindClassByName("clsOld")), std::vector<std::string>{"clsZBase"});
+}
+
+// When the copy of the edited class cannot be made, the old class stays as it was.
+TEST_F(EditClass, AFailedCopyKeepsTheOldClass) {
+  CldSetClassCopier([](HOUTLINE, HITEM, HITEM, HITEM) -> HITEM { return 0; });
+  EditScript script = {{}, "", "clsNew", "new text", ""};
+  Run(script);
+  CldSetClassCopier(nullptr);
+  EXPECT_EQ(script.boxes, "Not enough memory to create outline item.");
+  std::vector<HITEM> classes = Classes();
+  ASSERT_EQ(classes.size(), 2u);
+  EXPECT_EQ(Value(classes[0]), "clsOld");
+  EXPECT_EQ(Value(OutlFindChild(classes[0], ITYP_Description, FALSE)), "old text");
+  EXPECT_EQ(ClsFindClassByName("clsNew"), 0);
+}
+
+// The attribute chooser hands an attribute to the open dialog: the class is made and its item
+// of that attribute is selected in place of the class.
+TEST_F(NewClass, AnAttributeFromTheChooserIsShownAfterTheClassIsMade) {
+  Steps steps{{[&](HWND dlg) {
+    HWND palette = GetDlgItem(dlg, kPalette);
+    RECT r = FxToolboxButtonRect(palette, 8);
+    POINT p = TstClientToScreen(palette, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    TstClick(p.x, p.y);
+    SetDlgItemText(dlg, 2501, "clsOk");
+    SetDlgItemText(dlg, 2506, "OK");
+    EdcNotifyNewClassDialog(IDOK, ITYP_Description);
+  }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  HITEM cls = ClsFindClassByName("clsOk");
+  ASSERT_NE(cls, 0);
+  EXPECT_FALSE(CldDialogOpen());
+  EXPECT_EQ(OutlNextSelected(OutlDocRoot()), OutlFindChild(cls, ITYP_Description, FALSE));
+}
+
+// A push-button class made with New Class is offered by the Options box in a form's contents.
+TEST_F(NewClass, TheOptionsBoxOffersTheNewClass) {
+  ClassScript script({{8, "clsOk", "", IDOK}});
+  Run(script);
+  HITEM form = FindByValue(ITYP_FormWindow, "frmCustomer");
+  HITEM text = OutlFindChild(OutlFindChild(form, ITYP_FormContents, FALSE), ITYP_BkgdText, FALSE);
+  ASSERT_NE(text, 0);
+  SetActiveWindow(OedFrameWindow());
+  OedSelectAndShow(text, TRUE, 0, FALSE);
+  if (HWND view = OedActiveView()) SetFocus(view);
+  Key(VK_F2);
+  ASSERT_NE(OedOptionsBox(), 0);
+  TstPump();
+  std::vector<std::string> same = ListEntries(OedOptionsBox(), kOptLeftList);
+  EXPECT_NE(std::find(same.begin(), same.end(), "clsOk"), same.end());
+}
+
+// The design window laid over the class dialog's canvas, 0 when none.
+HWND PreviewCanvas(HWND dlg) {
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (CldIsPreviewCanvas(c)) return c;
+  return 0;
+}
+// The item of a design window, read in the window's own outline.
+HITEM ItemIn(HWND hwnd, WORD* type = nullptr, std::string* className = nullptr) {
+  HOUTLINE prev = DocSetCurrent(WobWindowOutline(hwnd));
+  HITEM item = WobWindowItem(hwnd);
+  if (type) *type = OutlItemType(item);
+  if (className) *className = AttrGetItemValueText(item, ITYP_ClassName, FALSE, nullptr);
+  DocSetCurrent(prev);
+  return item;
+}
+void ClickPalette(HWND dlg, int button) {
+  HWND palette = GetDlgItem(dlg, kPalette);
+  RECT r = FxToolboxButtonRect(palette, button);
+  POINT p = TstClientToScreen(palette, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  TstClick(p.x, p.y);
+}
+
+// The object of the chosen kind is made in the preview's Dialog Box, of the working class; a
+// column inside a child table. Only the object maps to its class. (The table windows' library is
+// not loaded beside the test program: only the push button's window is looked at.)
+TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
+  struct Case {
+    int button;
+    WORD shown, instance;
+  };
+  for (const Case& c : {Case{8, ITYP_PushButton, ITYP_PushButton}, Case{6, ITYP_ChildTable, ITYP_TableColumn}}) {
+    SCOPED_TRACE(c.button);
+    WORD shownType = 0, instanceType = 0, windowType = 0;
+    std::string className, mappedName;
+    BOOL mapsShown = TRUE, mapsAppItem = TRUE, previewBits = FALSE, canvasIsWindow = FALSE;
+    Steps steps{{[&](HWND dlg) {
+      ClickPalette(dlg, c.button);
+      HWND canvas = PreviewCanvas(dlg);
+      ASSERT_NE(canvas, 0);
+      HOUTLINE preview = WobWindowOutline(canvas);
+      canvasIsWindow = CldPreviewWindow(preview) == canvas && CldPreviewWindow(DocGetCurrent()) == 0;
+      WORD flags = GetWord(DocRecordPtr(preview), drStateFlags);
+      previewBits = (flags & (DOCS_PREVIEW1 | DOCS_PREVIEW2)) == (DOCS_PREVIEW1 | DOCS_PREVIEW2);
+      if (HWND shown = GetWindow(canvas, GW_CHILD)) ItemIn(shown, &windowType);
+      HOUTLINE app = DocSetCurrent(preview);
+      HITEM contents = OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_DialogBox, TRUE), ITYP_FormContents, FALSE);
+      HITEM shown = OutlGetFirstChild(contents);
+      shownType = OutlItemType(shown);
+      HITEM instance =
+          shownType == c.instance ? shown : OutlFindChild(OutlFindChild(shown, ITYP_TableContents, FALSE), c.instance, FALSE);
+      instanceType = OutlItemType(instance);
+      className = AttrGetItemValueText(instance, ITYP_ClassName, FALSE, nullptr);
+      DocSetCurrent(app);
+      HITEM cls = 0;
+      mapsShown = shown != instance && CldMapPreviewItem(preview, shown, &cls);
+      if (CldMapPreviewItem(preview, instance, &cls)) {
+        DocSetCurrent(preview);
+        mappedName = Value(cls);
+        DocSetCurrent(app);
+      }
+      mapsAppItem = CldMapPreviewItem(app, FindByValue(ITYP_PushButton, "pbCut"), &cls);
+      Press(dlg, IDCANCEL);
+    }}};
+    RunCommand(IDM_CLASS_NEW, steps);
+    EXPECT_TRUE(canvasIsWindow);
+    EXPECT_TRUE(previewBits);
+    EXPECT_EQ(shownType, c.shown);
+    EXPECT_EQ(instanceType, c.instance);
+    if (c.shown == ITYP_PushButton) {
+      EXPECT_EQ(windowType, ITYP_PushButton);
+    }
+    EXPECT_EQ(className, "cls_MM11");
+    EXPECT_EQ(mappedName, "cls_MM11");
+    EXPECT_FALSE(mapsShown);
+    EXPECT_FALSE(mapsAppItem);
+    EXPECT_TRUE(Classes().empty());
+  }
+}
+
+// An edit made to the previewed object goes to the class on OK; switching the kind after it
+// asks first, and No keeps the kind and the edit.
+TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
+  std::string kindAfterNo;
+  Steps steps{{[&](HWND dlg) {
+    ClickPalette(dlg, 8);
+    HWND canvas = PreviewCanvas(dlg);
+    ASSERT_NE(canvas, 0);
+    HWND shown = GetWindow(canvas, GW_CHILD);
+    ASSERT_NE(shown, 0);
+    HITEM button = ItemIn(shown);
+    HOUTLINE prev = DocSetCurrent(WobWindowOutline(canvas));
+    ASSERT_TRUE(AttrSetValueText(button, ITYP_WindowTitle, "Go", 0, FALSE));
+    OutlNoteItemChange(ITYP_WindowTitle, button, ITYP_PushButton, FALSE);
+    DocSetCurrent(prev);
+    size_t before = Shown().size();
+    ClickPalette(dlg, 4);   // a data field: the question, answered No
+    ASSERT_EQ(Shown().size(), before + 1);
+    kindAfterNo = Shown().back();
+    EXPECT_EQ(SendDlgItemMessage(dlg, kPalette, TBX_GETSEL, 0, 0), 8);
+    EXPECT_EQ(GetWindow(PreviewCanvas(dlg), GW_CHILD), shown);
+    SetDlgItemText(dlg, 2501, "clsGo");
+    Press(dlg, IDOK);
+  }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_EQ(kindAfterNo,
+            "By choosing a new class type you will be discarding edits made to the current class. Switch to new "
+            "class type?");
+  HITEM cls = ClsFindClassByName("clsGo");
+  ASSERT_NE(cls, 0);
+  EXPECT_EQ(OutlItemType(cls), ClsObjectTypeToClassType(ITYP_PushButton));
+  EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowTitle, FALSE, nullptr), std::string("Go"));
+}
+
+// While a class dialog runs the designer has the pointer and the Tools box is closed; both come
+// back afterwards.
+TEST_F(NewClass, TheToolAndTheToolsBoxComeBack) {
+  ASSERT_TRUE(OedOpenToolsBox());
+  FedSelectTool(kObjPush, kObjPush, FALSE);
+  WORD during = 0;
+  BOOL boxDuring = TRUE;
+  Steps steps{{[&](HWND dlg) {
+    during = FedCurrentTool();
+    boxDuring = OedToolsBox() != 0;
+    Press(dlg, IDCANCEL);
+  }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_EQ(during, (WORD)kObjToolPointer);
+  EXPECT_FALSE(boxDuring);
+  EXPECT_EQ(FedCurrentTool(), (WORD)kObjPush);
+  EXPECT_NE(OedToolsBox(), 0);
+}
+
+// Choosing another class after editing the previewed one asks first; No keeps the class.
+TEST_F(EditClass, SwitchingClassesAfterAnEditAsksFirst) {
+  ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), ClsObjectTypeToClassType(ITYP_Field), "clsZed", ""), 0);
+  std::string asked, kept;
+  Steps steps{{[&](HWND dlg) {
+    HWND canvas = PreviewCanvas(dlg);
+    ASSERT_NE(canvas, 0);
+    HOUTLINE prev = DocSetCurrent(WobWindowOutline(canvas));
+    BYTE* rec = DocCurRecord();
+    HITEM dialogBox = OutlFindChild(OutlDocRoot(), ITYP_DialogBox, TRUE);
+    HITEM field = OutlGetFirstChild(OutlFindChild(dialogBox, ITYP_FormContents, FALSE));
+    ASSERT_EQ(OutlItemType(field), ITYP_Field);
+    OutlNoteItemChange(ITYP_WindowTitle, field, ITYP_Field, FALSE);   // as the designer notes an edit
+    EXPECT_TRUE(GetWord(rec, drOutlineFlags) & DOCF_MODIFIED);
+    DocSetCurrent(prev);
+    HWND combo = GetDlgItem(dlg, 6008);
+    size_t before = Shown().size();
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    SendMessage(dlg, WM_COMMAND, 6008, MAKELONG((WORD)(uintptr_t)combo, CBN_SELCHANGE));
+    if (Shown().size() > before) asked = Shown().back();
+    kept = TstWindowText(combo);
+    Press(dlg, IDCANCEL);
+  }}};
+  RunCommand(IDM_CLASS_EDIT, steps);
+  EXPECT_EQ(asked, "Class clsOld has been edited. Do you wish to discard your edits by switching to a new class?");
+  EXPECT_EQ(kept, "clsOld");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ std::unordered_map<HWND, DlgState*> g_states;
 DlgState* g_pending;           // the state of the dialog being created, until it has its handle
 bool g_classDone;
 int g_idleWaits;
+bool g_awaitInput;   // DlgSetAwaitInput
 
 // A bounded reader over template bytes: every read checks the end, so that a damaged template
 // fails instead of reading past it.
@@ -465,6 +466,8 @@ HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hwndOwner, DLGPRO
   return CreateDialogParam(hInstance, lpTemplate, hwndOwner, proc, 0);
 }
 
+void DlgSetAwaitInput(BOOL on) { g_awaitInput = on != FALSE; }
+
 bool DlgWaitForInput() {
   const UserDisplayDriver* d = UserGetDisplayDriver();
   bool live = d && strcmp(d->name, "headless") != 0;
@@ -475,6 +478,8 @@ bool DlgWaitForInput() {
   }
   // Headless: timers may still run for a while, but without input the loop cannot end by
   // itself, so it gives up after a bounded number of idle turns.
+  // Awaiting, any timer keeps the loop (the clock runs on to it, however long no input comes).
+  if (g_awaitInput && UserNextTimerDue() != 0xFFFFFFFF) return true;
   if (UserQueueHasWork() && ++g_idleWaits < 500) return true;
   g_idleWaits = 0;
   return false;

@@ -55,6 +55,10 @@ int DialogBoxIndirectParam(HINSTANCE hInstance, HGLOBAL hTemplate, HWND hwndOwne
 // The same from template bytes in memory (the stand-in's own form of the Indirect calls).
 int DlgBoxFromBytes(HINSTANCE hInstance, const void* lpTemplate, HWND hwndOwner, DLGPROC proc,
                     LPARAM lParamInit);
+// On the headless screen a modal loop that sees no input gives up (as Escape) after a bounded
+// number of idle turns. While awaiting is on it keeps waiting as long as timers remain: an
+// unattended run whose own timer ends the program turns it on until then.
+void DlgSetAwaitInput(BOOL on);
 void EndDialog(HWND hDlg, int nResult);
 LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL IsDialogMessage(HWND hDlg, MSG* lpMsg);
