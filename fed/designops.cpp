@@ -14,6 +14,7 @@
 #include "fed/picture.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
+#include "fed/lumora.h"
 #include "fed/tableglue.h"
 #include "fed/wspec.h"
 #include "outline/classstore.h"
@@ -200,6 +201,7 @@ BOOL FedRebuildTableWindow(HOUTLINE outline, HITEM tableItem) {
     void* block = GlobalLock(spec);
     ok = block && SendMessage(table, TGM_RECREATE, (WPARAM)FedInstance(), (LPARAM)block) != 0;
     GlobalUnlock(spec);
+    WobFreeLumoraColumnData(spec);
     GlobalFree(spec);
   }
   if (!ok) return FALSE;

@@ -10,6 +10,7 @@
 
 #include "fed/custctl.h"
 #include "fed/wob.h"
+#include "fed/lumora.h"
 #include "fed/wspec.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -83,6 +84,7 @@ BYTE* GrowRecord(HWND hwnd, UINT need, UINT slack, UINT* size) {
 
 BOOL WobInitialize(BOOL) {
   WobInstallRuntimeHooks();
+  WobInstallLumoraHooks();
   // The clipboard formats of table column settings, query definitions and embedded objects.
   for (const char* name : {"Tarvel:ColumnSettings", "Tarvel:QueryDef", "Native"})
     if (!RegisterClipboardFormat(name)) return FALSE;
