@@ -249,6 +249,7 @@ BOOL WobLumoraReadSettings(const BYTE* block, size_t len, std::vector<LumoraColu
     if (len - off < lcrTexts) return FALSE;
     const BYTE* r = block + off;
     LumoraColumn c;
+    c.offset = off;
     c.width = GetDword(r, lcrWidth);
     c.extra1 = GetWord(r, lcrExtra1);
     c.extra2 = GetWord(r, lcrExtra2);

@@ -64,6 +64,7 @@ struct LumoraColumn {
   DWORD flags = 0;
   bool hidden = false;
   std::string title, name, third;
+  size_t offset = 0;        // of the record in the block
   size_t dataOffset = 0;    // of the record's n data bytes in the block
   WORD dataLength = 0;
 };
@@ -126,5 +127,13 @@ void WobApplyLumoraFont(HWND table);
 BOOL WobLumoraSelect(HWND table);
 // Message 0x2037: KorLumoraTblMaybeReset of each detail table of the Object Links.
 BOOL WobLumoraDoDetails(HWND table);
+// The copy from a query-tool server window (message 1564 with the clipboard formats
+// "Tarvel:ColumnSettings" and "Tarvel:QueryDef"): the column settings (without the row
+// identifier's record when the select list begins "SELECT ROWID,", which becomes blanks), the
+// definition with its key columns by name (at most 39; names without a column skipped) and an
+// empty password, and the table's View. Server 0: nothing to copy (TRUE). FALSE when a block was
+// missing or unreadable (its attribute then left empty).
+enum : UINT { kLumoraServerMessage = 1564 };
+BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, HWND server);
 // Installs the Lumora services of the table built-ins (start-up of the engine).
 void WobInstallLumoraHooks();
