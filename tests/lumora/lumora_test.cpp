@@ -8,32 +8,10 @@
 #include "fed/tableglue.h"
 #include "outline/indoc.h"
 #include "shell/msgbox.h"
+#include "tests/lumora/blocks.h"
 #include "tests/tablert/tablert_fixture.h"
 
 namespace {
-
-struct Col {
-  const char* title;
-  const char* name;
-  DWORD width = 1000;
-  bool hidden = false;
-};
-
-// A column-settings block as the query tool writes it.
-std::vector<BYTE> Settings(const std::vector<Col>& cols) {
-  std::vector<BYTE> b(lcsRecords, 0);
-  SetWord(b.data(), lcsCount, (WORD)cols.size());
-  for (const Col& c : cols) {
-    std::vector<BYTE> r(lcrTexts, 0);
-    SetDword(r.data(), lcrWidth, c.width);
-    SetWord(r.data(), lcrExtra1, 0xFFFF);
-    SetWord(r.data(), lcrExtra2, 0xFFFF);
-    SetWord(r.data(), lcrHidden, c.hidden ? 1 : 0);
-    for (const char* t : {c.title, c.name, ""}) r.insert(r.end(), t, t + strlen(t) + 1);
-    b.insert(b.end(), r.begin(), r.end());
-  }
-  return b;
-}
 
 LumoraTable OrdersDef(DWORD keysMask = 0, bool queryObject = false) {
   LumoraTable t;

@@ -8,6 +8,7 @@
 #include "appfile/appfile.h"
 #include "fed/lumora.h"
 #include "outline/indoc.h"
+#include "tests/lumora/blocks.h"
 #include "tests/textoutline/textoutline_fixture.h"
 
 namespace {
@@ -22,11 +23,6 @@ class LumoraSample : public TextOutline {
       if (OutlItemType(i) == ITYP_LumoraTableWindow && std::string(text) == name) return i;
     }
     return 0;
-  }
-  std::vector<BYTE> Tag(HITEM item, BYTE tag) {
-    WORD n = 0;
-    const BYTE* p = AttrFindInDoc(DocGetCurrent(), item, tag, &n);
-    return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
   }
 };
 
@@ -46,7 +42,7 @@ TEST_F(LumoraSample, DefinitionsGoRoundUnchangedAndReadAsDescribed) {
   HITEM orders = Window("tblOrders"), lines = Window("tblLines");
   ASSERT_NE(orders, 0u);
   ASSERT_NE(lines, 0u);
-  std::vector<BYTE> def = Tag(lines, ATAG_LUMORAQUERYDEF), settings = Tag(lines, ATAG_LUMORACOLUMNINFO);
+  std::vector<BYTE> def = ItemTag(lines, ATAG_LUMORAQUERYDEF), settings = ItemTag(lines, ATAG_LUMORACOLUMNINFO);
   LumoraDef d;
   ASSERT_TRUE(WobLumoraReadDef(def.data(), def.size(), &d));
   EXPECT_EQ(d.select, "SELECT order_id, line, item, qty");
@@ -71,8 +67,8 @@ TEST_F(LumoraSample, DefinitionsGoRoundUnchangedAndReadAsDescribed) {
   DocSetCurrent(back);
   HITEM again = Window("tblLines");
   ASSERT_NE(again, 0u);
-  EXPECT_EQ(Tag(again, ATAG_LUMORAQUERYDEF), def);
-  EXPECT_EQ(Tag(again, ATAG_LUMORACOLUMNINFO), settings);
+  EXPECT_EQ(ItemTag(again, ATAG_LUMORAQUERYDEF), def);
+  EXPECT_EQ(ItemTag(again, ATAG_LUMORACOLUMNINFO), settings);
   remove(path.c_str());
 }
 

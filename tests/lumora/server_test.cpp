@@ -7,6 +7,7 @@
 #include "fed/lumora.h"
 #include "outline/indoc.h"
 #include "platform/win/dialogs/dialogs.h"
+#include "tests/lumora/blocks.h"
 #include "tests/tablert/tablert_fixture.h"
 
 namespace {
@@ -50,21 +51,10 @@ LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return Block(q.data(), q.size());
 }
 
-std::vector<BYTE> Record(const char* name) {
-  std::vector<BYTE> r(lcrTexts, 0);
-  SetWord(r.data(), lcrExtra1, 0xFFFF);
-  SetWord(r.data(), lcrExtra2, 0xFFFF);
-  for (const char* t : {"T", name, ""}) r.insert(r.end(), t, t + strlen(t) + 1);
-  return r;
-}
-std::vector<BYTE> Settings(const std::vector<const char*>& names) {
-  std::vector<BYTE> b(lcsRecords, 0);
-  SetWord(b.data(), lcsCount, (WORD)names.size());
-  for (const char* n : names) {
-    std::vector<BYTE> r = Record(n);
-    b.insert(b.end(), r.begin(), r.end());
-  }
-  return b;
+std::vector<BYTE> Named(const std::vector<const char*>& names) {
+  std::vector<Col> cols;
+  for (const char* n : names) cols.push_back({"T", n, 0});
+  return Settings(cols);
 }
 
 class LumoraServerTest : public TableRunTest {
@@ -84,11 +74,6 @@ class LumoraServerTest : public TableRunTest {
     DestroyWindow(server);
     TableRunTest::TearDown();
   }
-  std::vector<BYTE> Tag(HITEM item, BYTE tag) {
-    WORD n = 0;
-    const BYTE* p = AttrFindInDoc(DocGetCurrent(), item, tag, &n);
-    return p ? std::vector<BYTE>(p, p + n) : std::vector<BYTE>();
-  }
   HWND server = 0;
 };
 
@@ -96,15 +81,15 @@ TEST_F(LumoraServerTest, TheRowIdColumnGoesAndKeysAreNumberedByName) {
   HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
   std::vector<BYTE> table = WobLumoraNewDef(FALSE);
   ASSERT_TRUE(AttrSet(w, ATAG_LUMORAQUERYDEF, table.data(), (WORD)table.size()));
-  g_server.settings = Settings({"ROWID", "id", "customer"});
+  g_server.settings = Named({"ROWID", "id", "customer"});
   g_server.select = "SELECT ROWID, id, customer";
   g_server.from = "FROM orders";
   g_server.condition = "WHERE id > 2";
   g_server.keyNames = {"customer", "nowhere", "id"};
   ASSERT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, server));
 
-  std::vector<BYTE> s = Tag(w, ATAG_LUMORACOLUMNINFO), d = Tag(w, ATAG_LUMORAQUERYDEF);
-  EXPECT_EQ(s, Settings({"id", "customer"}));
+  std::vector<BYTE> s = ItemTag(w, ATAG_LUMORACOLUMNINFO), d = ItemTag(w, ATAG_LUMORAQUERYDEF);
+  EXPECT_EQ(s, Named({"id", "customer"}));
   LumoraDef def;
   ASSERT_TRUE(WobLumoraReadDef(d.data(), d.size(), &def));
   EXPECT_EQ(def.select, "SELECT        id, customer");
@@ -120,12 +105,12 @@ TEST_F(LumoraServerTest, TheRowIdColumnGoesAndKeysAreNumberedByName) {
 
 TEST_F(LumoraServerTest, KeysStopAtThirtyNineAndAMissingBlockLeavesTheItemEmpty) {
   HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
-  g_server.settings = Settings({"id"});
+  g_server.settings = Named({"id"});
   g_server.select = "SELECT id";
   g_server.from = "FROM orders";
   g_server.keyNames.assign(45, "id");
   ASSERT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, server));
-  std::vector<BYTE> d = Tag(w, ATAG_LUMORAQUERYDEF);
+  std::vector<BYTE> d = ItemTag(w, ATAG_LUMORAQUERYDEF);
   LumoraDef def;
   ASSERT_TRUE(WobLumoraReadDef(d.data(), d.size(), &def));
   EXPECT_EQ(def.keys, std::vector<BYTE>(39, 1));
@@ -133,7 +118,7 @@ TEST_F(LumoraServerTest, KeysStopAtThirtyNineAndAMissingBlockLeavesTheItemEmpty)
 
   g_server.noDefinition = true;
   EXPECT_FALSE(OleLumoraLoadData(DocGetCurrent(), w, server));
-  EXPECT_TRUE(Tag(w, ATAG_LUMORAQUERYDEF).empty());
+  EXPECT_TRUE(ItemTag(w, ATAG_LUMORAQUERYDEF).empty());
   EXPECT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, 0));   // no object: nothing to copy
   for (HGLOBAL h : g_server.made) EXPECT_EQ(GlobalSize(h), 0u);
 }
