@@ -46,6 +46,7 @@ struct Handed {
   }
   std::string Text(HGLOBAL h) {
     std::vector<BYTE> b = Bytes(h);
+    if (b.empty()) return std::string();
     return std::string((const char*)b.data(), strnlen((const char*)b.data(), b.size()));
   }
 };
