@@ -737,6 +737,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   }
   if (fRunMode && lumora && AttrCacheGetWord(outline, item, ITYP_AutoExecute) == kYes)
     PostMessage(hwnd, kLumoraAutoExecute, 0, 0);
+  if (!fRunMode && lumora) WobLumoraCreatePanel(hwnd);   // the design panel
   if (frame) {
     ShowWindow(hwnd, SW_SHOW);
     WobResendSize(frame);

@@ -135,5 +135,14 @@ BOOL WobLumoraDoDetails(HWND table);
 // missing or unreadable (its attribute then left empty).
 enum : UINT { kLumoraServerMessage = 1564 };
 BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, HWND server);
+// The design-mode panel "Fdx:LumoraPanel" (child 0x7000 of a Lumora table): registration, the
+// panel made and centred in the table's data area, its window procedure and its buttons'
+// actions (3 and 4 insert a query or table server object, 1 and 2 open the table's object).
+BOOL WobLumoraRegisterPanel(HINSTANCE hInstance);
+BOOL WobLumoraCreatePanel(HWND table);   // FALSE only when the window cannot be made
+BOOL WobLumoraPlacePanel(HWND table);
+void WobLumoraRefreshPanel(HWND table);
+LRESULT WobLumoraPanelProc(HWND panel, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL WobLumoraButtonAction(HWND panel, int button);
 // Installs the Lumora services of the table built-ins (start-up of the engine).
 void WobInstallLumoraHooks();
