@@ -334,4 +334,34 @@ TEST_F(LumoraRunTest, TheTableBlockHasTheSettingsColumnsAndOneMore) {
   EXPECT_EQ(WobMakeTableSpec(DocGetCurrent(), w, TRUE), 0);
 }
 
+// "Discard edits?": No keeps the edits and answers FALSE; Yes fills the table again from the
+// database.
+int g_discardAnswer = IDNO;
+int DiscardBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  CompilerTest::g_boxes.push_back(text ? text : "");
+  return g_discardAnswer;
+}
+
+TEST_F(LumoraRunTest, DiscardEditsAsksFirst) {
+  Orders(3);
+  HITEM t = LumoraOrders(OrdersDef());
+  HITEM discarded = Var(ITYP_NumberVar, "nDiscarded");
+  OnWindow(t, "KOM_User", {{0, CALL, "KorTblSetContext(hWndForm, 0)"},
+                           {0, CALL, "KorTblSetColumnText(hWndForm, 2, 'CHANGED')"},
+                           {0, SET, "nDiscarded = KorLumoraTblDiscardEdits(hWndForm)"}});
+  Startup({{0, SET, "nOk = nOk + KorLumoraTblPopulate(hTbl)"}});
+  Run();
+  ASSERT_EQ(Number(ok), "2");
+  MsgSetBoxProc(DiscardBox);
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    g_boxes.clear();
+    g_discardAnswer = answer;
+    RunAppMessageDispatcher(Tbl(), KOM_User, 0, 0);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"Discard edits?"});
+    EXPECT_EQ(Number(discarded), answer == IDYES ? "1" : "0");
+    EXPECT_EQ(TstTableCellText(Tbl(), 0, 1), answer == IDYES ? "C999" : "CHANGED");
+  }
+}
+
 }  // namespace
