@@ -588,7 +588,10 @@ BOOL WobLumoraSelect(HWND table) {
   }
   std::string text = WobLumoraSelectText(t, brand, links);
   RunContextFrame frame;
-  if (!TableContext(table, &frame)) return FALSE;
+  if (!TableContext(table, &frame)) {
+    SqlDisconnectHandle(h);
+    return FALSE;
+  }
   BOOL ok = FALSE;
   RunPushContext();
   int failure = RunCatch([&] {
