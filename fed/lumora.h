@@ -135,6 +135,10 @@ BOOL WobLumoraDoDetails(HWND table);
 // missing or unreadable (its attribute then left empty).
 enum : UINT { kLumoraServerMessage = 1564 };
 BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, HWND server);
+// After the server object changed: the panel placed again, the data copied from the server
+// window (none: no copy), the table's columns rebuilt from the settings and the definition's
+// font and colours applied. FALSE when the copy or the rebuild failed.
+BOOL OleLumoraRefresh(HWND table, HWND server);
 // The design-mode panel "Fdx:LumoraPanel" (child 0x7000 of a Lumora table): registration, the
 // panel made and centred in the table's data area, its window procedure and its buttons'
 // actions (3 and 4 insert a query or table server object, 1 and 2 open the table's object).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "fed/designops.h"
 #include "fed/lumora.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -130,4 +131,20 @@ BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, HWND server) {
   }
   if (!defRead) AttrRemoveTagInDoc(outline, item, ATAG_LUMORAQUERYDEF);
   return columnsRead && defRead;
+}
+
+BOOL OleLumoraRefresh(HWND table, HWND server) {
+  HOUTLINE outline = WobWindowOutline(table);
+  HITEM item = WobWindowItem(table);
+  if (!item || !WobIsLumoraWindow(table)) return FALSE;
+  WobLumoraPlacePanel(table);
+  BOOL loaded = !server || OleLumoraLoadData(outline, item, server);
+  BOOL rebuilt = FedRebuildTableWindow(outline, item);
+  // The rebuilt table may be another window of the same item.
+  HWND live = WobIsLumoraWindow(table) ? table : 0;
+  if (live) {
+    WobApplyLumoraFont(live);
+    WobLumoraRefreshPanel(live);
+  }
+  return loaded && rebuilt;
 }

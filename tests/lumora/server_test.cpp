@@ -123,4 +123,19 @@ TEST_F(LumoraServerTest, KeysStopAtThirtyNineAndAMissingBlockLeavesTheItemEmpty)
   for (HGLOBAL h : g_server.made) EXPECT_EQ(GlobalSize(h), 0u);
 }
 
+// A refresh after the server changed: the design table's columns follow the new settings.
+TEST_F(LumoraServerTest, ARefreshRebuildsTheDesignTablesColumns) {
+  HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
+  HWND t = WobCreateItemWindow(DocGetCurrent(), w, 0, FALSE, nullptr);
+  ASSERT_NE(t, 0);
+  EXPECT_EQ(SendMessage(t, TBL_GetColumnCount, 0, 0), 1);   // only the row identifier's
+  g_server.settings = Named({"id", "customer", "total"});
+  g_server.select = "SELECT id, customer, total";
+  g_server.from = "FROM orders";
+  ASSERT_TRUE(OleLumoraRefresh(t, server));
+  EXPECT_EQ(SendMessage(t, TBL_GetColumnCount, 0, 0), 4);
+  EXPECT_NE(GetDlgItem(t, 0x7000), 0);
+  DestroyWindow(t);
+}
+
 }  // namespace
