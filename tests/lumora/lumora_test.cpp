@@ -364,4 +364,41 @@ TEST_F(LumoraRunTest, DiscardEditsAsksFirst) {
   }
 }
 
+// The form views: a column's placed position (view 2 moves it down 52), its flags and its data
+// bytes copied into a block of its own, which WobFreeLumoraColumnData gives back.
+TEST_F(LumoraRunTest, FormViewColumnsCarryTheirPlaceAndData) {
+  HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
+  std::vector<BYTE> s = Settings({{"Id", "id"}});
+  SetWord(s.data(), (size_t)lcsRecords + lcrExtra1, 5);
+  SetWord(s.data(), (size_t)lcsRecords + lcrExtra2, 7);
+  SetWord(s.data(), (size_t)lcsRecords + lcrExtra3, 9);
+  SetDword(s.data(), (size_t)lcsRecords + lcrFlags, 0x100000);
+  SetWord(s.data(), (size_t)lcsRecords + lcrDataLength, 3);
+  for (BYTE b : {0xA1, 0xB2, 0xC3}) s.push_back(b);
+  ASSERT_TRUE(AttrSet(w, ATAG_LUMORACOLUMNINFO, s.data(), (WORD)s.size()));
+  for (WORD view : {2, 3}) {
+    SCOPED_TRACE(view);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, WobTableSpecSize(2));
+    BYTE* b = (BYTE*)GlobalLock(h);
+    SetWord(b, wtsColumns, 2);
+    SetWord(b, wtsViewKind, view);
+    ASSERT_TRUE(WobLumoraColumnDefs(DocGetCurrent(), w, b, WobTableSpecSize(2)));
+    const BYTE* rec = b + wtsColumnRecords;
+    EXPECT_EQ(GetDword(rec, wtcFlags), 0x1u | 0x10000u | 0x20000u | 0x100000u);   // no table object: not editable
+    EXPECT_EQ(GetWord(rec, 13), 5);
+    EXPECT_EQ(GetWord(rec, 15), view == 2 ? 59 : 7);
+    EXPECT_EQ(GetWord(rec, 17), 3);
+    EXPECT_EQ(GetWord(rec, 23), 9);
+    ASSERT_NE(GetDword(rec, 19), 0u);
+    const BYTE* data = (const BYTE*)FarToNative(GetDword(rec, 19));
+    EXPECT_EQ(std::vector<BYTE>(data, data + 3), (std::vector<BYTE>{0xA1, 0xB2, 0xC3}));
+    GlobalUnlock(h);
+    WobFreeLumoraColumnData(h);
+    b = (BYTE*)GlobalLock(h);
+    EXPECT_EQ(GetDword(b + wtsColumnRecords, 19), 0u);
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
+}
+
 }  // namespace
