@@ -1,41 +1,17 @@
 // Lumora tables on PostgreSQL, which has no row identifiers: the client reports another brand,
 // the query fetches only the table's columns, and edits are written back by the key columns.
 // The rows are read back with libpq. Without a PostgreSQL server to start the case is skipped.
-#include <libpq-fe.h>
-
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/dorvel/pgcluster.h"
+#include "tests/dorvel/pgscratch.h"
 #include "tests/lumora/blocks.h"
 #include "tests/tablert/tablert_fixture.h"
 
 namespace {
 
-struct LumoraPgEnvironment : ::testing::Environment {
-  PgCluster cluster{LUMORA_PG_STATE, LUMORA_PG_SCRIPT};
-  std::string tmp;
-  bool Ensure() {
-    if (!cluster.tried) {
-      cluster.Ensure();
-      std::string t = "/tmp/fdx-lumora-pg.XXXXXX";
-      tmp = mkdtemp(&t[0]) ? t : "";
-      std::ofstream ini(tmp + "/win.ini");
-      ini << "[Databases]\n";
-      if (!cluster.dir.empty()) ini << "PGDB=postgresql:///fdxtest?host=" << cluster.dir << "&port=5432\n";
-    }
-    return !cluster.dir.empty();
-  }
-  void TearDown() override {
-    cluster.StopIfStarted();
-    if (!tmp.empty()) {
-      EXPECT_EQ(system(("rm -rf '" + tmp + "'").c_str()), 0);
-    }
-  }
-};
-LumoraPgEnvironment* const g_lumoraPg =
-    static_cast<LumoraPgEnvironment*>(::testing::AddGlobalTestEnvironment(new LumoraPgEnvironment));
+PgScratchEnvironment* const g_lumoraPg = static_cast<PgScratchEnvironment*>(::testing::AddGlobalTestEnvironment(
+    new PgScratchEnvironment(LUMORA_PG_STATE, LUMORA_PG_SCRIPT, "/tmp/fdx-lumora-pg.XXXXXX")));
 
 class LumoraPostgresTest : public TableRunTest {
  protected:
@@ -52,24 +28,7 @@ class LumoraPostgresTest : public TableRunTest {
     TableRunTest::TearDown();
     unsetenv("FORMIDEX_WININI");
   }
-  std::vector<std::string> Query(const char* sql) {
-    std::vector<std::string> rows;
-    std::string info = "host=" + g_lumoraPg->cluster.dir + " port=5432 dbname=fdxtest user=fdxuser password=fdxsecret";
-    PGconn* c = PQconnectdb(info.c_str());
-    PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, sql) : nullptr;
-    if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-      for (int i = 0; i < PQntuples(r); i++) {
-        std::string row;
-        for (int j = 0; j < PQnfields(r); j++) row += std::string(j ? "|" : "") + PQgetvalue(r, i, j);
-        rows.push_back(row);
-      }
-    } else {
-      rows.push_back(std::string("(") + PQerrorMessage(c) + ")");
-    }
-    if (r) PQclear(r);
-    PQfinish(c);
-    return rows;
-  }
+  std::vector<std::string> Query(const char* sql) { return g_lumoraPg->Query(sql); }
   bool skipped = false;
 };
 
