@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtins/args.h"
+#include "builtins/lumora.h"
 #include "builtins/strings.h"
 #include "builtins/tblint.h"
 #include "builtins/window.h"
@@ -524,6 +525,19 @@ BOOL KtbSetFlagsAnyRows(HWND t, WORD flags, BOOL set, WORD on, WORD off) {
   return any;
 }
 
+WORD KtbDoDeletes(HWND t, WORD hSql, WORD flags) {
+  BYTE on[NUM_SIZE];
+  NumFromLong(on, flags);
+  return KorTblDoDeletes(t, hSql, on);
+}
+WORD KtbDoInserts(HWND t, WORD hSql) { return KorTblDoInserts(t, hSql, TRUE); }
+WORD KtbDoUpdates(HWND t, WORD hSql) { return KorTblDoUpdates(t, hSql, TRUE); }
+LONG KtbSetRow(HWND t, LONG which) {
+  BYTE w[NUM_SIZE], r[NUM_SIZE];
+  NumFromLong(w, which);
+  return KtbLong(KorTblSetRow(t, w, r));
+}
+
 void KorFillTableBuiltins(FARPROC* t) {
   t[36 - 1] = KrnProc(&KorTblResetBuiltin);
   t[71 - 1] = KrnProc(&KorTblClearSelection);
@@ -583,4 +597,5 @@ void KorFillTableBuiltins(FARPROC* t) {
   t[577 - 1] = KrnProc(&KorTblQueryView);
   KorFillPopulationBuiltins(t);
   KorFillTableEditBuiltins(t);
+  KorFillLumoraBuiltins(t);
 }

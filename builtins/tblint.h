@@ -67,6 +67,12 @@ LONG KtbCreateColumn(HWND table, LONG position, int pixels, int maxChars, const 
 LONG KtbAddColumn(HWND table, LONG position, int pixels, int maxChars, const std::string& title);
 BOOL KtbDestroyColumns(HWND table);
 BOOL KtbReset(HWND table);
+// The edit writers with the row flags they take, and KorTblSetRow's move (TBL_SetFirstRow 3 ...),
+// for the Lumora built-ins: the writers clear the flags of the rows they wrote.
+WORD KtbDoDeletes(HWND table, WORD hSql, WORD flags);
+WORD KtbDoInserts(HWND table, WORD hSql);
+WORD KtbDoUpdates(HWND table, WORD hSql);
+LONG KtbSetRow(HWND table, LONG which);
 
 // A zero-filled global block, locked, for the texts the table reaches by far pointers.
 struct KtbFarBuffer {

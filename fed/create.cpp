@@ -19,6 +19,7 @@
 #include "fed/menus.h"
 #include "fed/paint.h"
 #include "fed/picture.h"
+#include "fed/lumora.h"
 #include "fed/tableglue.h"
 #include "fed/wspec.h"
 #include "platform/win/kernel/resource.h"
@@ -479,6 +480,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   }
   if (tableSpec) {
     GlobalUnlock(tableSpec);
+    WobFreeLumoraColumnData(tableSpec);
     GlobalFree(tableSpec);
     // The table becomes an engine object with its columns bound to their items.
     if (hwnd && (!FedHookTableWindow(hwnd, TRUE, (params.flags & WCP_SELECT) != 0, kind) ||
@@ -742,6 +744,7 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   }
   if (fRunMode && lumora && AttrCacheGetWord(outline, item, ITYP_AutoExecute) == kYes)
     PostMessage(hwnd, kLumoraAutoExecute, 0, 0);
+  if (!fRunMode && lumora) WobLumoraCreatePanel(hwnd);   // the design panel
   if (frame) {
     ShowWindow(hwnd, SW_SHOW);
     WobResendSize(frame);

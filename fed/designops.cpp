@@ -14,6 +14,7 @@
 #include "fed/picture.h"
 #include "fed/menus.h"
 #include "fed/paint.h"
+#include "fed/lumora.h"
 #include "fed/tableglue.h"
 #include "fed/taborder.h"
 #include "fed/wob.h"
@@ -202,6 +203,7 @@ BOOL FedRebuildTableWindow(HOUTLINE outline, HITEM tableItem) {
     void* block = GlobalLock(spec);
     ok = block && SendMessage(table, TGM_RECREATE, (WPARAM)FedInstance(), (LPARAM)block) != 0;
     GlobalUnlock(spec);
+    WobFreeLumoraColumnData(spec);
     GlobalFree(spec);
   }
   if (!ok) return FALSE;

@@ -13,6 +13,7 @@
 #include "fed/colors.h"
 #include "fed/designer.h"
 #include "fed/input.h"
+#include "fed/lumora.h"
 #include "fed/paint.h"
 #include "fed/print.h"
 #include "fed/realize.h"
@@ -39,7 +40,7 @@ enum : WORD { kViewField = 1 };   // TableView choice "Field"
 enum : LONG { kNotHandled = 0x7FFFFFFF };
 enum : UINT {
   KOM_FetchRow = 0x2007, KOM_CountRows = 0x2011, KOM_EndCellTab = 0x2018, KOM_FetchRowDone = 0x202D,
-  KOM_LumoraDoDetails = 0x2037,
+  KOM_LumoraSelect = 0x2036, KOM_LumoraDoDetails = 0x2037,
 };
 // Column flags of the block.
 enum : DWORD {
@@ -152,9 +153,17 @@ void WobFreeTableMarks() {
 
 HGLOBAL WobMakeTableSpec(HOUTLINE outline, HITEM tableItem, BOOL fRunMode) {
   WobOutlineScope in(outline);
-  std::vector<HITEM> items = ColumnItems(tableItem);
-  WORD n = (WORD)std::min<size_t>(items.size(), (0xFFFF - 67) / 280);
-  items.resize(n);
+  // A Lumora table takes its columns from its column settings, and one more for the row
+  // identifier.
+  BOOL lumora = OutlIsLumoraItem(tableItem);
+  std::vector<HITEM> items = lumora ? std::vector<HITEM>() : ColumnItems(tableItem);
+  size_t wanted = lumora ? WobLumoraColumnCount(outline, tableItem) + 1u : items.size();
+  if (wanted > (0xFFFF - 67) / 280) {
+    if (lumora) return 0;
+    wanted = (0xFFFF - 67) / 280;
+  }
+  WORD n = (WORD)wanted;
+  if (!lumora) items.resize(n);
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, WobTableSpecSize(n));
   if (!h) return 0;
   BYTE* b = (BYTE*)GlobalLock(h);
@@ -168,19 +177,21 @@ HGLOBAL WobMakeTableSpec(HOUTLINE outline, HITEM tableItem, BOOL fRunMode) {
       SetWord(b, wtsRowsInMemory, (WORD)std::clamp(rows, 78, 0xFFFF));
   }
   WORD view = 1;
-  if (AttrCacheGetWord(outline, tableItem, ITYP_TableView) == kViewField) view = 2;
+  if (AttrCacheGetWord(outline, tableItem, ITYP_TableView) == kViewField)
+    view = lumora && !OutlFindChild(tableItem, ITYP_BrowseBar, FALSE) ? 3 : 2;
   SetWord(b, wtsViewKind, view);
 
   BOOL included = IsIncluded(tableItem);
   WORD f1 = 0x0100 | 0x2000 | 0x4000 | 0x8000;
-  if (fRunMode || !included) f1 |= 0x02 | 0x04;
+  if (fRunMode || (!included && !lumora)) f1 |= 0x02 | 0x04;
   if (fRunMode) {
     f1 |= 0x08;
     HITEM mem = OutlFindChild(tableItem, ITYP_TableMemSettings, TRUE);
     if (mem && AttrCacheGetWord(outline, mem, ITYP_TableMemDiscard) == kYes) f1 |= 0x10;
   } else {
-    f1 |= 0x10 | 0x20 | 0x80;
-    if (!included) f1 |= 0x40;
+    f1 |= 0x10 | 0x80;
+    if (!lumora) f1 |= 0x20;
+    if (!included && !lumora) f1 |= 0x40;
   }
   SetWord(b, wtsFlags1, f1);
   SetWord(b, wtsFlags2, 0x18);
@@ -188,6 +199,15 @@ HGLOBAL WobMakeTableSpec(HOUTLINE outline, HITEM tableItem, BOOL fRunMode) {
   SetWord(b, wtsRowHdrWidth, (WORD)GetSystemMetrics(SM_CXHTHUMB));
   SetWord(b, wtsRowHdrColumn, 0xFFFF);
 
+  if (lumora) {
+    BOOL filled = WobLumoraColumnDefs(outline, tableItem, b, WobTableSpecSize(n));
+    AttrCacheLoad(outline, tableItem);
+    GlobalUnlock(h);
+    if (filled) return h;
+    WobFreeLumoraColumnData(h);
+    GlobalFree(h);
+    return 0;
+  }
   SIZE cs = FedScreenCharSize();
   std::vector<int> slot = ColumnSlots(items);
   DWORD titles = wtsColumnRecords + (DWORD)wtsColumnBytes * n + 25;
@@ -543,6 +563,12 @@ BOOL FedCommonWndHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARA
       FedDragTrack(result, hwnd, msg, wParam, lParam))
     return TRUE;
   switch (msg) {
+    case KOM_LumoraSelect:
+    case KOM_LumoraDoDetails:
+      // A running Lumora table's query, and its detail tables following its focus row.
+      if (!isTable || !WobIsRunMode(hwnd) || !WobIsLumoraWindow(hwnd)) break;
+      *result = msg == KOM_LumoraSelect ? WobLumoraSelect(hwnd) : WobLumoraDoDetails(hwnd);
+      return TRUE;
     case WM_DESTROY:
       FedRunMouse(result, hwnd, hwnd, msg, wParam, lParam);
       break;
@@ -690,3 +716,4 @@ void FedTableNotify(HWND table, WORD code, int id) {
   if (toColumn && column) FedPostEvent(column, event, flags, row);
   FedPostEvent(table, event, flags, row);
 }
+

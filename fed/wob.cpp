@@ -10,6 +10,8 @@
 
 #include "fed/custctl.h"
 #include "fed/wob.h"
+#include "fed/fed.h"
+#include "fed/lumora.h"
 #include "fed/wspec.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/gdi/gdi.h"
@@ -81,8 +83,10 @@ BYTE* GrowRecord(HWND hwnd, UINT need, UINT slack, UINT* size) {
 
 // ---- layer start-up ----------------------------------------------------------------------
 
-BOOL WobInitialize(BOOL) {
+BOOL WobInitialize(BOOL fNoPanelClass) {
   WobInstallRuntimeHooks();
+  WobInstallLumoraHooks();
+  if (!fNoPanelClass && !WobLumoraRegisterPanel(FedInstance())) return FALSE;
   // The clipboard formats of table column settings, query definitions and embedded objects.
   for (const char* name : {"Tarvel:ColumnSettings", "Tarvel:QueryDef", "Native"})
     if (!RegisterClipboardFormat(name)) return FALSE;

@@ -559,6 +559,54 @@ def palette_bitmap(kind):
     return cv
 
 
+# --- the Lumora panel ---------------------------------------------------------------------------
+# The design-mode panel of a Lumora table: 117 its background without a server object, 118 with
+# one (124 x 68 each); 119 the button images, 46 x 26, the query object's at x 70 and the table
+# object's at x 16, raised at y 7 and pressed at y 40.
+LUMORA_BUTTON = (46, 26)
+
+
+def lumora_background(with_object):
+    face = (192, 208, 224) if with_object else (192, 192, 192)
+    cv = Canvas(124, 68, face)
+    cv.frame(0, 0, 124, 68, (128, 128, 128))
+    cv.rect(1, 1, 123, 2, (255, 255, 255))
+    cv.rect(1, 1, 2, 67, (255, 255, 255))
+    return cv
+
+
+def lumora_glyph(cv, x, y, query):
+    ink = (0, 0, 128)
+    if query:   # a lens over a page: the query object
+        cv.rect(x + 14, y + 5, x + 26, y + 20, (255, 255, 255))
+        cv.frame(x + 14, y + 5, x + 26, y + 20, ink)
+        cv.frame(x + 22, y + 9, x + 31, y + 18, (128, 0, 0))
+        cv.rect(x + 30, y + 17, x + 34, y + 21, (128, 0, 0))
+    else:       # a grid: the table object
+        cv.rect(x + 11, y + 5, x + 35, y + 21, (255, 255, 255))
+        cv.frame(x + 11, y + 5, x + 35, y + 21, ink)
+        for gx in (19, 27):
+            cv.rect(x + gx, y + 5, x + gx + 1, y + 21, ink)
+        for gy in (10, 15):
+            cv.rect(x + 11, y + gy, x + 35, y + gy + 1, ink)
+
+
+def lumora_buttons():
+    cv = Canvas(120, 70, (192, 192, 192))
+    w, h = LUMORA_BUTTON
+    for x, query in ((70, True), (16, False)):
+        for y, pressed in ((7, False), (40, True)):
+            light, dark = ((128, 128, 128), (255, 255, 255)) if pressed else ((255, 255, 255), (128, 128, 128))
+            cv.rect(x, y, x + w, y + h, (192, 192, 192))
+            cv.frame(x, y, x + w, y + h, (0, 0, 0))
+            cv.rect(x + 1, y + 1, x + w - 1, y + 2, light)
+            cv.rect(x + 1, y + 1, x + 2, y + h - 1, light)
+            cv.rect(x + 1, y + h - 2, x + w - 1, y + h - 1, dark)
+            cv.rect(x + w - 2, y + 1, x + w - 1, y + h - 1, dark)
+            lumora_glyph(cv, x + (1 if pressed else 0), y + (1 if pressed else 0), query)
+    return cv
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -608,6 +656,9 @@ def main():
     for n, kind in enumerate(PALETTE_TOOLS):
         write_bmp('fdx_tool%d.bmp' % (PALETTE_FIRST_BITMAP + n), palette_bitmap(kind))
     write_table_images(write)
+    write_bmp('fed_bmp117.bmp', lumora_background(False))
+    write_bmp('fed_bmp118.bmp', lumora_background(True))
+    write_bmp('fed_bmp119.bmp', lumora_buttons())
 
 
 # The row-header marks of table windows, 12 x 12, black on white: black takes the text colour

@@ -916,7 +916,7 @@ int DorGetParameter(WORD cursor, WORD parameter, void* buffer, WORD* pLength) {
   DorConnection* c = k->conn;
   if (!buffer) return Fail(k, dorErrBadLength);
   switch (parameter) {
-    case dorParmBrand: PutNumber(buffer, pLength, 1); return 0;
+    case dorParmBrand: PutNumber(buffer, pLength, (LONG)c->ops->brand); return 0;
     case dorParmVersion: PutText(buffer, pLength, c->version); return 0;
     case dorParmIsolation: PutText(buffer, pLength, c->isolation); return 0;
     case dorParmLockTimeout: PutNumber(buffer, pLength, c->lockTimeout); return 0;

@@ -107,6 +107,9 @@ struct DorBackend {
   const char* catalogTables;
   const char* catalogColumns;
   void (*describeType)(const std::string& type, const std::string& modifier, DorColumn* col);
+  // The database brand the client reports: 1 for SQLite, whose tables have ROWID; PostgreSQL
+  // has no row identifiers and reports 10, so that callers use key columns.
+  DWORD brand;
 };
 
 extern const DorBackend kDorSqlite;

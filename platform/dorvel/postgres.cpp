@@ -399,5 +399,5 @@ void DescribeType(const std::string& type, const std::string& modifier, DorColum
 const DorBackend kDorPostgres = {
     Open, Close, Run, Prepare, Finish, Execute, Step, Column, Seek, Count,
     ListDatabases, SetIsolation, SetLockTimeout, "EXPLAIN ", 0,
-    kCatalogTables, kCatalogColumns, DescribeType,
+    kCatalogTables, kCatalogColumns, DescribeType, 10,
 };

@@ -281,5 +281,5 @@ void DescribeType(const std::string& type, const std::string&, DorColumn* col) {
 const DorBackend kDorSqlite = {
     Open, Close, Run, Prepare, Finish, Execute, Step, Column, nullptr, nullptr,
     ListDatabases, SetIsolation, SetLockTimeout, "EXPLAIN QUERY PLAN ", 3,
-    kCatalogTables, kCatalogColumns, DescribeType,
+    kCatalogTables, kCatalogColumns, DescribeType, 1,
 };

@@ -596,7 +596,7 @@ TEST_P(Contract, Parameters) {
   BYTE buf[64];
   WORD len = 0;
   ASSERT_TRUE(DbcGetParameter(main, dorParmBrand, buf, &len));
-  EXPECT_EQ(GetDword(buf, 0), 1u);
+  EXPECT_EQ(GetDword(buf, 0), isPg ? 10u : 1u);   // only SQLite has ROWID
   ASSERT_TRUE(DbcGetParameter(main, dorParmVersion, buf, &len));
   EXPECT_EQ(std::string((char*)buf).rfind(isPg ? "PostgreSQL " : "SQLite ", 0), 0u);
   ASSERT_TRUE(DbcGetParameter(main, dorParmIsolation, buf, &len));

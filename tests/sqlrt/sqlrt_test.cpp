@@ -29,7 +29,7 @@
 #include "runtime/usermode.h"
 #include "shell/msgbox.h"
 #include "sql/dbc.h"
-#include "tests/dorvel/pgcluster.h"
+#include "tests/dorvel/pgscratch.h"
 #include "tests/runtime/run_fixture.h"
 #include "tests/sqlrt/sqlite_rows.h"
 
@@ -867,28 +867,8 @@ TEST_F(SqlRunTest, DirectoryFillOfAStringArray) {
 // ---- on each database ---------------------------------------------------------------------------
 
 // The throw-away PostgreSQL cluster, and a win.ini whose [Databases] names it PGDB once it runs.
-struct PgEnvironment : ::testing::Environment {
-  PgCluster cluster{SQLRT_PG_STATE, SQLRT_PG_SCRIPT};
-  std::string tmp;
-  bool Ensure() {
-    if (!cluster.tried) {
-      cluster.Ensure();
-      std::string t = "/tmp/fdx-sqlrt-pg.XXXXXX";
-      tmp = mkdtemp(&t[0]) ? t : "";
-      std::ofstream ini(tmp + "/win.ini");
-      ini << "[Databases]\n";
-      if (!cluster.dir.empty()) ini << "PGDB=postgresql:///fdxtest?host=" << cluster.dir << "&port=5432\n";
-    }
-    return !cluster.dir.empty();
-  }
-  void TearDown() override {
-    cluster.StopIfStarted();
-    if (!tmp.empty()) {
-      EXPECT_EQ(system(("rm -rf '" + tmp + "'").c_str()), 0);
-    }
-  }
-};
-PgEnvironment* const g_pg = static_cast<PgEnvironment*>(::testing::AddGlobalTestEnvironment(new PgEnvironment));
+PgScratchEnvironment* const g_pg = static_cast<PgScratchEnvironment*>(::testing::AddGlobalTestEnvironment(
+    new PgScratchEnvironment(SQLRT_PG_STATE, SQLRT_PG_SCRIPT, "/tmp/fdx-sqlrt-pg.XXXXXX")));
 
 struct Backend {
   const char* name;
@@ -936,23 +916,7 @@ class SqlBackendTest : public SqlRunTest, public ::testing::WithParamInterface<B
   }
   std::vector<std::string> Query(const char* sql) {
     if (!pg) return Rows(dbName.c_str(), sql);
-    std::vector<std::string> rows;
-    std::string info = "host=" + g_pg->cluster.dir + " port=5432 dbname=fdxtest user=fdxuser password=fdxsecret";
-    PGconn* c = PQconnectdb(info.c_str());
-    PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, sql) : nullptr;
-    if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-      for (int i = 0; i < PQntuples(r); i++) {
-        std::string row;
-        for (int j = 0; j < PQnfields(r); j++)
-          row += std::string(j ? "|" : "") + (PQgetisnull(r, i, j) ? "NULL" : PQgetvalue(r, i, j));
-        rows.push_back(row);
-      }
-    } else {
-      rows.push_back(std::string("(") + PQerrorMessage(c) + ")");
-    }
-    if (r) PQclear(r);
-    PQfinish(c);
-    return rows;
+    return g_pg->Query(sql);
   }
   static std::vector<Line> Join(std::vector<Line> a, const std::vector<Line>& b) {
     a.insert(a.end(), b.begin(), b.end());

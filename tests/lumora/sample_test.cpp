@@ -1,0 +1,75 @@
+// The Lumora sample's definitions: written by the generator from the readable description, read
+// back by the text reader byte for byte, kept byte for byte through a saved application, and
+// read by the Lumora layer as the description says.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "appfile/appfile.h"
+#include "fed/lumora.h"
+#include "outline/indoc.h"
+#include "tests/lumora/blocks.h"
+#include "tests/textoutline/textoutline_fixture.h"
+
+namespace {
+
+class LumoraSample : public TextOutline {
+ protected:
+  std::string Sample() { return TstReadFile(std::string(FDX_SOURCE_DIR) + "/samples/lumora.apt"); }
+  HITEM Window(const char* name) {
+    for (HITEM i = OutlGetFirstChild(OutlGetFirstChild(OutlDocRoot())); i; i = OutlGetNextSibling(i)) {
+      char text[64] = "";
+      AttrCopyValueText(i, ATTR_OWN, text, sizeof text);
+      if (OutlItemType(i) == ITYP_LumoraTableWindow && std::string(text) == name) return i;
+    }
+    return 0;
+  }
+};
+
+TEST_F(LumoraSample, TheGeneratorWroteTheSample) {
+  std::string out = std::string(FDX_BINARY_DIR) + "/lumora_sample_check.apt";
+  std::string cmd = "python3 '" FDX_SOURCE_DIR "/tools/lumora/gen_lumora.py' '" FDX_SOURCE_DIR
+                    "/samples/lumora.queries' '" FDX_SOURCE_DIR "/samples/lumora.apt.in' '" + out + "'";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  EXPECT_EQ(TstReadFile(out), Sample());
+}
+
+TEST_F(LumoraSample, DefinitionsGoRoundUnchangedAndReadAsDescribed) {
+  std::string text = Sample();
+  ASSERT_NE(Read(text), 0);
+  EXPECT_TRUE(Boxes().ids.empty());
+  EXPECT_EQ(Write(TRUE), text);
+  HITEM orders = Window("tblOrders"), lines = Window("tblLines");
+  ASSERT_NE(orders, 0u);
+  ASSERT_NE(lines, 0u);
+  std::vector<BYTE> def = ItemTag(lines, ATAG_LUMORAQUERYDEF), settings = ItemTag(lines, ATAG_LUMORACOLUMNINFO);
+  LumoraDef d;
+  ASSERT_TRUE(WobLumoraReadDef(def.data(), def.size(), &d));
+  EXPECT_EQ(d.select, "SELECT order_id, line, item, qty");
+  EXPECT_EQ(d.from, "FROM order_lines");
+  EXPECT_EQ(d.keys, (std::vector<BYTE>{1, 2}));
+  EXPECT_FALSE(d.QueryObject());
+  EXPECT_TRUE(d.password.empty());
+  std::vector<LumoraColumn> cols;
+  ASSERT_TRUE(WobLumoraReadSettings(settings.data(), settings.size(), &cols));
+  ASSERT_EQ(cols.size(), 4u);
+  EXPECT_EQ(cols[3].name, "qty");
+  EXPECT_EQ(cols[3].title, "Quantity");
+  EXPECT_EQ(cols[2].width, 2000u);
+  EXPECT_EQ(WobLumoraColumnCount(DocGetCurrent(), lines), 4);
+
+  // Through a saved application and back: both blocks byte for byte.
+  std::string path = std::string(FDX_BINARY_DIR) + "/lumora_sample_check.app";
+  ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+  HOUTLINE back = AppFileOpenAsOutline(0, path.c_str(), TRUE);
+  ASSERT_NE(back, 0);
+  outlines.push_back(back);
+  DocSetCurrent(back);
+  HITEM again = Window("tblLines");
+  ASSERT_NE(again, 0u);
+  EXPECT_EQ(ItemTag(again, ATAG_LUMORAQUERYDEF), def);
+  EXPECT_EQ(ItemTag(again, ATAG_LUMORACOLUMNINFO), settings);
+  remove(path.c_str());
+}
+
+}  // namespace
