@@ -192,6 +192,22 @@ bool CheckTree() {
   return ok && code == 0;
 }
 
+// Earlier builds saved "Checked when:" as a Yes/No choice: each such item gets its condition
+// text now. Reading an old file this way does not count as a change to it.
+bool UpgradeOldValues() {
+  BYTE* rec = DocCurRecord();
+  WORD flags = GetWord(rec, drOutlineFlags);
+  bool ok = true;
+  MemErrorBoxFn prevBox = MemSetErrorBoxHandler(QuietBox);
+  int code = MaiCatch([&] {
+    for (HITEM i = OutlDocRoot(); i && ok; i = OutlNextInTreeRaw(i)) ok = AttrUpgradeCheckedWhen(i) != FALSE;
+  });
+  MemSetErrorBoxHandler(prevBox);
+  rec = DocCurRecord();
+  SetWord(rec, drOutlineFlags, (WORD)((GetWord(rec, drOutlineFlags) & ~DOCF_MODIFIED) | (flags & DOCF_MODIFIED)));
+  return ok && code == 0;
+}
+
 bool TableFull() {
   for (WORD off = dtFirst; off < dtBytes; off += dtEntryBytes)
     if (!DocRecordPtr(off)) return false;
@@ -273,7 +289,7 @@ FARPTR ReadImpl(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly, b
     }
     // A compressed image does not record its stored length: it is expanded now, so that a cut
     // or damaged one refuses the file instead of failing later. Plain images load on demand.
-    if (!LoadCompressedSegments() || !CheckTree()) {
+    if (!LoadCompressedSegments() || !CheckTree() || !UpgradeOldValues()) {
       DocFree(doc);
       DocSetCurrent(prev);
       AppFileErrorBox(owner, IDS_AF_READ);
