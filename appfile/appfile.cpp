@@ -165,31 +165,49 @@ bool CheckRecordImage(const BYTE* rec, WORD R, DWORD fileSize) {
 
 void QuietBox(HWND, WORD) {}
 
+// A step of reading that must neither show a memory box nor unwind past the reader: false when
+// it failed or a heap could not be read on the way.
+bool Quietly(const std::function<bool()>& step) {
+  bool ok = false;
+  MemErrorBoxFn prevBox = MemSetErrorBoxHandler(QuietBox);
+  int code = MaiCatch([&] { ok = step(); });
+  MemSetErrorBoxHandler(prevBox);
+  return ok && code == 0;
+}
+
 bool LoadCompressedSegments() {
   BYTE* rec = DocCurRecord();
   WORD end = GetWord(rec, drSegTableEnd);
-  bool ok = true;
-  MemErrorBoxFn prevBox = MemSetErrorBoxHandler(QuietBox);
-  int code = MaiCatch([&] {
-    for (WORD seg = drSegTable; ok && seg + seBytes <= end; seg += seBytes) {
+  return Quietly([&] {
+    for (WORD seg = drSegTable; seg + seBytes <= end; seg += seBytes) {
       BYTE* e = DocSegEntryPtr(seg);
       if (!e || !(e[seFlags] & SEG_IN_USE)) continue;
       if (!(e[seFlags] & SEG_METHOD_MASK) && !(e[seFlags2] & SEG2_OLD_LAYOUT)) continue;
-      if (!DocSegLoad(seg)) ok = false;
+      if (!DocSegLoad(seg)) return false;
     }
+    return true;
   });
-  MemSetErrorBoxHandler(prevBox);
-  return ok && code == 0;
 }
 
 // The tree's links are proven before anything walks them; a heap that cannot be read on the way
 // refuses the file as well.
 bool CheckTree() {
-  bool ok = false;
-  MemErrorBoxFn prevBox = MemSetErrorBoxHandler(QuietBox);
-  int code = MaiCatch([&] { ok = OutlCheckTree() != FALSE; });
-  MemSetErrorBoxHandler(prevBox);
-  return ok && code == 0;
+  return Quietly([] { return OutlCheckTree() != FALSE; });
+}
+
+// Earlier builds saved "Checked when:" as a Yes/No choice: each such item gets its condition
+// text now. Reading an old file this way does not count as a change to it.
+bool UpgradeOldValues() {
+  BYTE* rec = DocCurRecord();
+  WORD flags = GetWord(rec, drOutlineFlags);
+  bool ok = Quietly([] {
+    for (HITEM i = OutlDocRoot(); i; i = OutlNextInTreeRaw(i))
+      if (!AttrUpgradeCheckedWhen(i)) return false;
+    return true;
+  });
+  rec = DocCurRecord();
+  SetWord(rec, drOutlineFlags, (WORD)((GetWord(rec, drOutlineFlags) & ~DOCF_MODIFIED) | (flags & DOCF_MODIFIED)));
+  return ok;
 }
 
 bool TableFull() {
@@ -273,7 +291,7 @@ FARPTR ReadImpl(HWND owner, AppFileRef* ref, BOOL allowRunOnly, BOOL editOnly, b
     }
     // A compressed image does not record its stored length: it is expanded now, so that a cut
     // or damaged one refuses the file instead of failing later. Plain images load on demand.
-    if (!LoadCompressedSegments() || !CheckTree()) {
+    if (!LoadCompressedSegments() || !CheckTree() || !UpgradeOldValues()) {
       DocFree(doc);
       DocSetCurrent(prev);
       AppFileErrorBox(owner, IDS_AF_READ);

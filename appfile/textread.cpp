@@ -673,6 +673,8 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
   if ((type == ITYP_Remark || type == ITYP_TextItem)) e.named = NamedWindowType(parent, value.c_str());
   if (type == ITYP_BaseClassRef && value.find_first_not_of(" \t") != std::string::npos)
     OutlSetClassFlag(item, TRUE);
+  if (type == ITYP_CheckWhen)
+    if (const char* condition = AttrCheckedWhenFromChoiceText(value.c_str())) value = condition;
   if (!value.empty() && !AttrSetValueTextCustom(item, ATTR_OWN, value.c_str(), rows, FALSE))
     return Fail(r, APPTEXT_ERR_BAD_VALUE, line);
   if (rows > 1 && rows <= 255 && OutlGetOwnRows(item) != rows) OutlSetOwnRows(item, rows);

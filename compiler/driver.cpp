@@ -384,8 +384,8 @@ BOOL CompileStatement(HITEM item, HITEM list) {
       break;
     }
     case ITYP_CheckWhen: case ITYP_EnableWhen:
-      // Empty, or a Yes/No choice where the item type holds one: nothing to compile.
-      if (text.find_first_not_of(" \t") == std::string::npos || ItypOwnValueTag(type) != ATAG_TEXT) {
+      // An empty condition compiles to nothing: the entry keeps its default.
+      if (text.find_first_not_of(" \t") == std::string::npos) {
         AttrRemoveTagInDoc(DocGetCurrent(), item, ATAG_CODE);
         SetWordAttr(item, ATAG_INT, 0);
         OutlSetCompiled(item, TRUE);

@@ -18,6 +18,7 @@
 #include "editor/status.h"
 #include "editor/view.h"
 #include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
@@ -598,6 +599,7 @@ BOOL ITEMBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       FillCategoryCombo(GetDlgItem(dlg, kOptRightCombo), kRightCategories, 6, g_flags & OPT_RIGHT_MASK);
       if (g_addModeless) g_addModeless(dlg);
       OedSetOptionsBox(dlg);
+      if (!WobIsUserMode()) FedSetToolWindowVisible(ITYP_OptionsPosition, TRUE);
       g_previousChangeHook = OutlSetItemChangeHook(OedRefreshOptionsBox);
       OedOptRefresh();
       for (int id : {kOptLeftList, kOptRightList})
@@ -619,6 +621,8 @@ BOOL ITEMBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         ShowWindow(dlg, SW_SHOWNOACTIVATE);
       return FALSE;
     case WM_CLOSE:
+      // Closed by the user: the outline remembers the box as closed.
+      if (!WobIsUserMode()) FedSetToolWindowVisible(ITYP_OptionsPosition, FALSE);
       DestroyWindow(dlg);
       return TRUE;
     case WM_DESTROY:

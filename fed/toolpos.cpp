@@ -69,6 +69,17 @@ BOOL FedSaveToolWindowPosition(HWND hwnd, WORD attrType) {
   return TRUE;
 }
 
+BOOL FedSetToolWindowVisible(WORD attrType, BOOL visible) {
+  HITEM item = DesignItem(attrType);
+  if (!item) return FALSE;
+  // Outlines of earlier builds have no Visible? there: it is added.
+  if (!OutlFindChild(item, ITYP_Visible, FALSE) &&
+      !OutlInsertItem(item, OutlGetLastChildRaw(item), ITYP_Visible, nullptr, TRUE, TRUE, FALSE))
+    return FALSE;
+  if (AttrGetChoiceOrDefault(item, ITYP_Visible) == (visible ? 1 : 0)) return TRUE;
+  return AttrSetValueText(item, ITYP_Visible, visible ? "Yes" : "No", 0, TRUE);
+}
+
 void FedApplyToolWindowPosition(HWND hwnd, WORD attrType) {
   if (!hwnd || !DocCurRecord()) return;
   BOOL was = g_frozen;

@@ -282,6 +282,7 @@ BOOL CALLBACK DLGFNTOOLSBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       g_box = dlg;
       SetProp(dlg, kProp, (HANDLE)1);
+      FedSetToolWindowVisible(ITYP_ToolsPosition, TRUE);
       ApplyFont(dlg);
       FedToolsLayout();
       SetFocus(List());
@@ -313,6 +314,8 @@ BOOL CALLBACK DLGFNTOOLSBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
     case WM_CLOSE:
+      // Closed by the user: the outline remembers the palette as closed.
+      FedSetToolWindowVisible(ITYP_ToolsPosition, FALSE);
       DestroyWindow(dlg);
       return TRUE;
     case WM_DESTROY:

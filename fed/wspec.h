@@ -364,11 +364,14 @@ BOOL WobMdiMenuIconDblClick(HWND frame, HWND client, int hitCode, POINT screen);
 // the frame's item 177, its size) under that item type: FALSE when the outline has none.
 // FedApplyOutlinePosition shows the frame at the stored place and in the stored state;
 // FedApplyToolWindowPosition moves a box to the place stored under its item type.
+// FedSetToolWindowVisible stores whether the box is open in the item's Visible?, adding the
+// child where an older outline lacks it (FALSE when the outline has no such item).
 BOOL FedPositionsFrozen();
 void FedSetPositionsFrozen(BOOL frozen);
 BOOL FedSaveToolWindowPosition(HWND hwnd, WORD attrType);
 void FedApplyOutlinePosition(HWND frame);
 void FedApplyToolWindowPosition(HWND hwnd, WORD attrType);
+BOOL FedSetToolWindowVisible(WORD attrType, BOOL visible);
 BOOL WobFlushMessages(HWND hwnd, UINT first, UINT last);
 HWND WobFirstTabStop(HWND container);
 BOOL WobSetButtonCheck(HWND button, int state);

@@ -779,6 +779,28 @@ BOOL AttrSetValueTextCustom(HITEM item, WORD type, const char* text, int rows, B
   return SetValueText(item, type, text, rows, updateRows, ParseMode::custom);
 }
 
+const char* AttrCheckedWhenFromChoiceText(const char* text) {
+  std::string t = text ? text : "";
+  size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
+  t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+  BOOL typed = FALSE;
+  int index = t.empty() ? -1 : ItypLookupChoice(1, t.c_str(), &typed);
+  const ItypChoice* e = index >= 0 && !typed ? ItypEnumEntry(1, index) : nullptr;
+  if (!e) return nullptr;
+  return e->value ? "TRUE" : "";
+}
+
+BOOL AttrUpgradeCheckedWhen(HITEM item) {
+  if (OutlItemType(item) != ITYP_CheckWhen) return TRUE;
+  BYTE b[2];
+  if (!AttrGet(item, ATAG_LIST, b, 2)) return TRUE;
+  AttrRemoveTagInDoc(DocGetCurrent(), item, ATAG_LIST);
+  WORD len = 0;
+  const BYTE* text = AttrFind(item, ATAG_TEXT, &len);
+  if ((text && len && *text) || GetWord(b, 0) == 0) return TRUE;   // a condition written wins
+  return AttrSetValueTextRaw(item, ATTR_OWN, "TRUE", 0, FALSE);
+}
+
 // ---- choices and styles -----------------------------------------------------------------------
 
 DWORD AttrColorToRgb(WORD value) {

@@ -86,6 +86,12 @@ WORD OutlCopyItemLabel(HITEM item, char* buffer, int size);
 BOOL AttrSetValueText(HITEM item, WORD type, const char* text, int rows, BOOL updateRows);
 BOOL AttrSetValueTextRaw(HITEM item, WORD type, const char* text, int rows, BOOL updateRows);
 BOOL AttrSetValueTextCustom(HITEM item, WORD type, const char* text, int rows, BOOL updateRows);
+// "Checked when:" held a Yes/No choice in earlier files and holds a condition now. The old
+// choice keeps its meaning: Yes reads as the condition "TRUE", No as none. The text form (the
+// choice's name, case-blind) gives the condition, or nullptr for any other text; the item form
+// turns an item's stored choice into its condition text (FALSE only when storing fails).
+const char* AttrCheckedWhenFromChoiceText(const char* text);
+BOOL AttrUpgradeCheckedWhen(HITEM item);
 // Number: pictures under Formats are shown (display texts) and entered (AttrSetValueText and
 // its custom form; not the raw form) in the current country's notation and stored in the
 // internal one. The numbers layer's two conversions are installed here (out holds size bytes;

@@ -665,3 +665,63 @@ TEST_F(AppFile, SwapFileAndReopen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "Checked when:" items of the current outline in tree order.
+std::vector<HITEM> CheckedWhenItems() {
+  std::vector<HITEM> items;
+  for (HITEM i = OutlDocRoot(); i; i = OutlNextInTreeRaw(i))
+    if (OutlItemType(i) == ITYP_CheckWhen) items.push_back(i);
+  return items;
+}
+
+// "Checked when:" holds a condition text through a save and a read. Earlier builds stored a
+// Yes/No choice there: Yes reads as the condition TRUE, No as none, a text beside a choice
+// wins, and reading the old file does not mark it changed.
+TEST_F(AppFile, CheckedWhenOldChoicesReadAsConditions) {
+  NewOutline(true);
+  HITEM app = GenInsert(OutlDocRoot(), ITYP_Application);
+  HITEM form = GenInsert(app, ITYP_FormWindow);
+  ASSERT_NE(form, 0);
+  HITEM menu = OutlFindChild(form, ITYP_Menu, FALSE);
+  if (!menu) menu = GenInsert(form, ITYP_Menu);
+  struct Case {
+    int choice;   // the old stored choice, -1 for none
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {{1, nullptr, "TRUE"}, {0, nullptr, ""}, {-1, "bGrid", "bGrid"}, {1, "nZoom > 1", "nZoom > 1"}, {-1, nullptr, ""}};
+  for (size_t k = 0; k < std::size(cases); k++) ASSERT_NE(GenInsert(menu, ITYP_MenuItem), 0);
+  std::vector<HITEM> items = CheckedWhenItems();
+  ASSERT_EQ(items.size(), std::size(cases));
+  for (size_t k = 0; k < items.size(); k++) {
+    if (cases[k].text) {
+      ASSERT_TRUE(AttrSetValueText(items[k], ATTR_OWN, cases[k].text, 0, FALSE));
+    }
+    BYTE b[2] = {(BYTE)cases[k].choice, 0};
+    if (cases[k].choice >= 0) {
+      ASSERT_TRUE(AttrSet(items[k], ATAG_LIST, b, 2));
+    }
+  }
+  std::string path = Path("checked.app");
+  for (WORD packing : {0, 1}) {
+    SCOPED_TRACE(packing);
+    AppFileSetCompressSegments(packing);
+    ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
+    HOUTLINE written = DocGetCurrent();
+    ASSERT_NE(Read(path), 0u);
+    EXPECT_EQ(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED, 0);
+    std::vector<HITEM> read = CheckedWhenItems();
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (size_t k = 0; k < read.size(); k++) {
+      WORD len = 0;
+      const char* t = AttrGetItemValueText(read[k], ATTR_OWN, FALSE, &len);
+      EXPECT_EQ(std::string(t ? t : "", t ? len : 0), cases[k].want) << k;
+      EXPECT_FALSE(AttrHasTag(read[k], ATAG_LIST)) << k;
+    }
+    DocSetCurrent(written);
+  }
+}
+
+}  // namespace

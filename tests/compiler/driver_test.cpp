@@ -199,8 +199,8 @@ TEST_F(DriverTest, CompiledSamplesKeepTheirHeapBytes) {
     DWORD hash;
   };
   const Case kCases[] = {
-      {"mdi.apt", 14666, 0xC2F176ECu},
-      {"gallery.apt", 32537, 0x2D5F9014u},
+      {"mdi.apt", 14666, 0xAF3F1C2Bu},
+      {"gallery.apt", 32537, 0xB921A085u},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -631,11 +631,17 @@ TEST_F(OptionsBox, TheSwitchesTheirKeysAndThePlaceOfTheBox) {
   SendMessage(list, LB_GETTEXT, (WPARAM)sel, (LPARAM)text);
   EXPECT_STREQ(text, "KorMessageBox");
   EXPECT_EQ(LOWORD((DWORD)SendMessage(box, DM_GETDEFID, 0, 0)), kOptLeftAdd);
-  // Moved, the box keeps its place in the outline and opens there again.
+  // Moved, the box keeps its place in the outline and opens there again; the outline also
+  // keeps whether it is open.
   EdcCommitPendingEdit(TRUE);
   SetWindowPos(box, 0, 400, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  HITEM place = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_OptionsPosition, 0});
+  ASSERT_NE(place, 0);
+  EXPECT_EQ(AttrGetChoiceOrDefault(place, ITYP_Visible), 1);
   SendMessage(box, WM_CLOSE, 0, 0);
+  EXPECT_EQ(AttrGetChoiceOrDefault(place, ITYP_Visible), 0);
   OpenBox();
+  EXPECT_EQ(AttrGetChoiceOrDefault(place, ITYP_Visible), 1);
   RECT r = TstWindowRect(OedOptionsBox());
   EXPECT_NEAR(r.left, 400, 1);
   EXPECT_NEAR(r.top, 200, 1);

@@ -79,6 +79,11 @@ class ToolsPalette : public StartedOnForms {
     HITEM left = tools ? OutlFindChild(tools, ITYP_WindowLeft, FALSE) : 0;
     return left ? Value(left) : "";
   }
+  std::string StoredVisible() {
+    HITEM tools = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_ToolsPosition, 0});
+    HITEM visible = tools ? OutlFindChild(tools, ITYP_Visible, FALSE) : 0;
+    return visible ? Value(visible) : "(none)";
+  }
   void Press(int id) {
     BringWindowToTop(FedToolsBox());
     HWND b = GetDlgItem(FedToolsBox(), id);
@@ -196,7 +201,7 @@ TEST_F(ToolsPalette, TheNewWindowButtonsMakeWindowsAndAClassMenuCanBeDismissed) 
   EXPECT_EQ(OutlNextSelected(OutlDocRoot()), classed) << "selected in the outline";
 }
 
-TEST_F(ToolsPalette, MovingStoresThePlaceAndOpeningAgainTakesIt) {
+TEST_F(ToolsPalette, MovingAndClosingAreStoredAndOpeningAgainTakesThePlace) {
   HWND box = Open();
   ASSERT_TRUE(box);
   EXPECT_EQ(StoredLeft(), "Default") << "opening writes nothing";
@@ -209,9 +214,14 @@ TEST_F(ToolsPalette, MovingStoresThePlaceAndOpeningAgainTakesIt) {
   MoveWindow(box, 300, 150, 50, 50, TRUE);
   FedSetPositionsFrozen(FALSE);
   EXPECT_EQ(StoredLeft(), stored);
+  // Closing stores the palette as closed, so that the outline opens without it; opening again
+  // stores it as open.
+  EXPECT_EQ(StoredVisible(), "Yes");
   SendMessage(box, WM_CLOSE, 0, 0);
+  EXPECT_EQ(StoredVisible(), "No");
   box = Open();
   ASSERT_TRUE(box);
+  EXPECT_EQ(StoredVisible(), "Yes");
   EXPECT_EQ(TstWindowRect(box).left, 200);
   EXPECT_EQ(TstWindowRect(box).top, 150);
 }

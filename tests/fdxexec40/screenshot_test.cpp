@@ -190,10 +190,11 @@ TEST_F(Exec40Screenshot, BrowserCopiesAColumnAndSavesTheOutlineUnderANewName) {
   EXPECT_EQ(customers[1].flags, 2);   // the copy carries the flags its original had
 }
 
-// The gallery's Save enabled while bGrid is set, and Grid's action toggling it: the File popup
-// opened by Alt+F shows Save gray until Grid ran, chosen in the View popup by its mnemonic or by
-// its accelerator F5.
+// The gallery's Save enabled and checked while bGrid is set, and Grid's action toggling it: the
+// File popup opened by Alt+F shows Save gray and unchecked until Grid ran, chosen in the View
+// popup by its mnemonic or by its accelerator F5.
 TEST_F(Exec40Screenshot, GalleryMenuActionsRunByKeysAndGrayByTheirCondition) {
+  const int kCheckLeft = 14;
   std::string text;
   {
     std::ifstream in(kSamples + "gallery.apt", std::ios::binary);
@@ -211,6 +212,10 @@ TEST_F(Exec40Screenshot, GalleryMenuActionsRunByKeysAndGrayByTheirCondition) {
   at = text.find(save);
   ASSERT_NE(at, std::string::npos);
   text.insert(at + save.size(), " bGrid");
+  const std::string checked = "\t\t\t\t\t\tChecked when:";
+  at = text.find(checked, at);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + checked.size(), " bGrid");
   at = text.find(actions, text.find("\t\t\t\tMenu Item: &Grid\r\n"));
   ASSERT_NE(at, std::string::npos);
   text.insert(at + actions.size(), "\t\t\t\t\t\tSet bGrid = NOT bGrid\r\n");
@@ -257,7 +262,61 @@ TEST_F(Exec40Screenshot, GalleryMenuActionsRunByKeysAndGrayByTheirCondition) {
       }
     EXPECT_EQ(black > 20, c.enabled) << black;
     EXPECT_EQ(gray > 20, !c.enabled) << gray;
+    // The check mark left of the text follows the same condition.
+    int mark = 0;
+    for (int x = kCheckLeft; x < 28; x++)
+      for (int y = 74; y < 87; y++) mark += png.At(x, y) == RGB(0, 0, 0) || png.At(x, y) == RGB(128, 128, 128);
+    EXPECT_EQ(mark > 5, c.enabled) << mark;
   }
+}
+
+// With its status bar on, the gallery's form shows the Status Text of the entry highlighted in an
+// open popup: Open's when Alt+F opens File, Save's after Down, nothing once the popup is closed.
+TEST_F(Exec40Screenshot, GalleryStatusBarShowsTheHighlightedEntrysStatusText) {
+  std::string text;
+  {
+    std::ifstream in(kSamples + "gallery.apt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    text = s.str();
+  }
+  const std::string off = "Accesories Enabled? No";
+  size_t at = text.find(off, text.find("\tForm Window: frmGallery\r\n"));
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, off.size(), "Accesories Enabled? Yes");
+  std::ofstream(dir + "/gallery.apt", std::ios::binary) << text;
+  // The caption clicked (the keys go to the form), then Alt+F.
+  const std::string open = "M 512 400 22 800\nM 513 400 22 850\nM 514 400 22 900\n"
+                           "K 18 1 0 1500\nK 70 1 102 1520\nK 70 0 0 1540\nK 18 0 0 1560\n";
+  struct Case {
+    const char* what;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"Open highlighted", open},
+      {"Save highlighted", open + "K 40 1 0 1700\nK 40 0 0 1720\n"},
+      {"popup closed", open + "K 27 1 0 1700\nK 27 0 0 1720\nK 27 1 0 1800\nK 27 0 0 1820\n"},
+  };
+  std::vector<int> rightmost;   // the last column of ink in the status bar's text
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir + "/keys.input", std::ios::binary) << c.input;
+    std::string shot = dir + "/shot.png";
+    ASSERT_EQ(Run({"--replay", dir + "/keys.input", "--screenshot", shot, "--exit-after", "2500", dir + "/gallery.apt"}), 0)
+        << err;
+    Png png;
+    ASSERT_TRUE(ReadPng(shot, &png));
+    int last = -1;
+    for (int x = 14; x < 490; x++)
+      for (int y = 433; y < 447; y++)
+        if (png.At(x, y) == RGB(0, 0, 0)) last = x;
+    rightmost.push_back(last);
+  }
+  ASSERT_EQ(rightmost.size(), 3u);
+  EXPECT_GT(rightmost[0], 100);                  // "Opens a gallery file"
+  EXPECT_GT(rightmost[1], 100);                  // "Saves the gallery", a shorter text
+  EXPECT_LT(rightmost[1], rightmost[0]);
+  EXPECT_EQ(rightmost[2], -1);
 }
 
 // What goes wrong with the options: the status and the program's words for it. A screenshot or

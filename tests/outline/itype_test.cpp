@@ -130,9 +130,9 @@ TEST(ItypFlags, OwnValueTagsAndCoordinates) {
   int counts[32] = {0};
   for (WORD t = 1; t <= ITYP_MAX_TYPE; t++) counts[ItypOwnValueTag(t)]++;
   EXPECT_EQ(counts[0], 119);
-  EXPECT_EQ(counts[ITAG_TEXT], 180);
+  EXPECT_EQ(counts[ITAG_TEXT], 181);   // "Checked when:" holds a condition text
   EXPECT_EQ(counts[ITAG_INT], 1);
-  EXPECT_EQ(counts[ITAG_LIST], 126);
+  EXPECT_EQ(counts[ITAG_LIST], 125);
   EXPECT_EQ(ItypOwnValueTag(ITYP_ExportOrdinal), ITAG_INT);
   EXPECT_EQ(ItypOwnValueTag(0), 0);
   for (WORD t : {31, 32, 75, 76, 50, 119, 235, 115, 229, 230, 233, 269}) {

@@ -350,3 +350,35 @@ TEST_F(TextOutline, FontsThatAreNotInstalledSurviveASave) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Checked when:" holds a condition. Earlier files held a Yes/No choice there: Yes reads as the
+// condition TRUE and No as none, and a condition text comes back as written.
+TEST_F(TextOutline, CheckedWhenReadsOldChoicesAsConditions) {
+  const char* cases[][2] = {{"Yes", "TRUE"}, {"no", ""}, {"bGrid", "bGrid"}, {"nZoom > 1", "nZoom > 1"}, {"", ""}};
+  std::string text = std::string(kHead) + "\tForm Window: frm\r\n\t\tMenu\r\n";
+  for (auto& c : cases)
+    text += std::string("\t\t\tMenu Item: ") + c[0] + "\r\n\t\t\t\tMenu Settings\r\n\t\t\t\t\tChecked when:" +
+            (*c[0] ? " " : "") + c[0] + "\r\n";
+  ASSERT_NE(Read(text), 0);
+  EXPECT_TRUE(Boxes().ids.empty());
+  std::string written = Write(TRUE);
+  HITEM form = OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_Application, FALSE), ITYP_FormWindow, FALSE);
+  ASSERT_NE(form, 0);
+  HITEM entry = OutlGetFirstChildRaw(OutlFindChild(form, ITYP_Menu, FALSE));
+  for (auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    ASSERT_NE(entry, 0);
+    HITEM check = OutlFindChild(entry, ITYP_CheckWhen, TRUE);
+    ASSERT_NE(check, 0);
+    EXPECT_EQ(Value(check), c[1]);
+    EXPECT_FALSE(AttrHasTag(check, ATAG_LIST));
+    entry = OutlGetNextSiblingRaw(entry);
+  }
+  EXPECT_NE(written.find("\t\t\t\t\tChecked when: TRUE\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\t\t\t\t\tChecked when: nZoom > 1\r\n"), std::string::npos) << written;
+  EXPECT_EQ(RoundTrip(written, TRUE), written);
+}
+
+}  // namespace

@@ -224,8 +224,10 @@ def check(types, choices):
     counts = {None: 0, 'TEXT': 0, 'INT': 0, 'LIST': 0}
     for r in types.values():
         counts[r['value']] += 1
-    if (counts[None], counts['TEXT'], counts['INT'], counts['LIST']) != (119, 180, 1, 126):
-        raise Fail('own value tags: %d none, %d TEXT, %d INT, %d LIST; 119, 180, 1, 126 expected'
+    # "Checked when:" (45) holds a condition text as "Enabled when:" does, not a Yes/No
+    # choice: the compiler and the menus evaluate it, so it counts with the TEXT types.
+    if (counts[None], counts['TEXT'], counts['INT'], counts['LIST']) != (119, 181, 1, 125):
+        raise Fail('own value tags: %d none, %d TEXT, %d INT, %d LIST; 119, 181, 1, 125 expected'
                    % (counts[None], counts['TEXT'], counts['INT'], counts['LIST']))
     if types[77]['value'] != 'INT':
         raise Fail('Export Ordinal: 77 is the INT-valued type')
