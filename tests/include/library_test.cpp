@@ -23,9 +23,11 @@
 #include "sql/dbc.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/designops.h"
 #include "resources/fdxids.h"
 #include "shell/prefs.h"
 #include "outline/attr.h"
+#include "outline/doc.h"
 #include "outline/include.h"
 #include "outline/itype.h"
 #include "outline/select.h"
@@ -449,12 +451,47 @@ TEST_F(Library, ARefreshDestroysTheWindowsOfTheObjectsItDrops) {
   ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
   HITEM copy = FindByValue(ITYP_FormWindow, "frmLib");
   ASSERT_NE(copy, 0u);
+  HWND made = FedFindItemWindow(DocGetCurrent(), nullptr, copy);
+  ASSERT_TRUE(IsWindow(made)) << "the included form gets its design window when the refresh ends";
   HWND window = CreateWindow("Fdx:Hack", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  DestroyWindow(made);
   ASSERT_TRUE(OutlSetItemHwnd(copy, window));
   ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(Count(ITYP_FormWindow, "frmLib"), 1);
-  EXPECT_EQ(OutlGetItemHwnd(FindByValue(ITYP_FormWindow, "frmLib")), 0u);
+  HWND again = FedFindItemWindow(DocGetCurrent(), nullptr, FindByValue(ITYP_FormWindow, "frmLib"));
+  EXPECT_TRUE(IsWindow(again) && again != window) << "the new copy has a window of its own";
+  EXPECT_EQ(Boxes().size(), 0u);
+}
+
+// Included objects of each window kind get design windows, and a refresh that drops them takes
+// the whole of each window with it, through the designer's delete.
+TEST_F(Library, DroppedObjectsTakeTheirWholeWindowsWithThem) {
+  HITEM top = OutlFindPath(0, {ITYP_Application, 0});
+  const WORD kinds[] = {ITYP_FormWindow, ITYP_DialogBox, ITYP_MDIWindow};
+  std::vector<HITEM> made;
+  for (WORD k : kinds) made.push_back(Add(top, k, "obj" + std::to_string(k)));
+  std::string lib = MakeLibrary("lib.apl", {});
+  for (HITEM i : made) OutlDeleteItem(i);
+  HITEM file = Add(libs, ITYP_IncludeFile, lib);
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  std::vector<HWND> outer;
+  for (WORD k : kinds) {
+    HITEM copy = FindByValue(k, ("obj" + std::to_string(k)).c_str());
+    ASSERT_NE(copy, 0u) << k;
+    HWND w = FedFindItemWindow(DocGetCurrent(), nullptr, copy);
+    ASSERT_TRUE(IsWindow(w)) << k;
+    while (GetParent(w)) w = GetParent(w);
+    outer.push_back(w);
+  }
+  // The library loses its objects: the refresh drops them and includes nothing.
+  std::string empty = MakeLibrary("lib.apl", {});
+  IncRefreshAll();
+  for (size_t i = 0; i < outer.size(); i++) {
+    EXPECT_FALSE(IsWindow(outer[i])) << kinds[i];
+    EXPECT_EQ(FindByValue(kinds[i], ("obj" + std::to_string(kinds[i])).c_str()), 0u) << kinds[i];
+  }
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 TEST_F(Library, AnOpenSectionStaysOpen) {
