@@ -25,6 +25,7 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "shell/msgbox.h"
+#include "tests/fdxexec40/runprogram.h"
 
 namespace {
 
@@ -247,6 +248,12 @@ TEST_F(Exec40Test, ApplicationFromADatabaseRow) {
   EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
   EXPECT_EQ(getenv("FORMIDEX_DB_PASSWORD"), nullptr);
   EXPECT_EQ(leftInTmp(), 0) << "the fetched copy is removed";
+  // The program as a user starts it.
+  std::string err;
+  std::string program = std::string(FDX_BINARY_DIR) + "/apps/fdxexec40/fdxexec40";
+  EXPECT_EQ(RunProgram(dir, program, {"-d", "FXLIB/compute/INCLIB/sysadm/pw"}, "/usr/bin:/bin", &err), 0) << err;
+  EXPECT_EQ(leftInTmp(), 0);
+  EXPECT_EQ(RunProgram(dir, program, {"-d"}, "/usr/bin:/bin", &err), 2);
   testing::internal::CaptureStderr();
   EXPECT_EQ(Exec40RunDatabase("FXLIB/nobody/INCLIB/sysadm/pw", {}), 2);
   testing::internal::GetCapturedStderr();

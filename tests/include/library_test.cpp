@@ -494,6 +494,32 @@ TEST_F(Library, DroppedObjectsTakeTheirWholeWindowsWithThem) {
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
+// A class that comes in from a library reaches the application's own classes derived from it
+// and their objects once the refresh ends.
+TEST_F(Library, AnIncludedClassReachesTheClassesDerivedFromIt) {
+  HITEM defs = OutlFindPath(0, {ITYP_Application, ITYP_Globals, ITYP_ClassDefines, 0});
+  HITEM top = OutlFindPath(0, {ITYP_Application, 0});
+  ASSERT_NE(defs, 0u);
+  HITEM base = Add(defs, ITYP_ClassFormWindow, "clsBase");
+  ASSERT_TRUE(AttrSetValueText(base, ITYP_BkgdColor, "Red", 0, FALSE));
+  std::string lib = MakeLibrary("lib.apl", {});
+  OutlDeleteItem(base);
+  HITEM derived = Add(defs, ITYP_ClassFormWindow, "clsDerived");
+  Add(OutlFindChild(derived, ITYP_DerivedFrom, FALSE), ITYP_BaseClassRef, "clsBase");
+  HITEM form = Add(top, ITYP_FormWindow, "frmPlain");
+  ASSERT_TRUE(OutlSetItemClass(form, "clsDerived"));
+  auto color = [](HITEM item) {
+    WORD len = 0;
+    const char* t = AttrGetItemValueText(item, ITYP_BkgdColor, FALSE, &len);
+    return std::string(t, len);
+  };
+  ASSERT_NE(color(derived), "Red");
+  HITEM file = Add(libs, ITYP_IncludeFile, lib);
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  EXPECT_EQ(color(derived), "Red");
+  EXPECT_EQ(color(form), "Red");
+}
+
 TEST_F(Library, AnOpenSectionStaysOpen) {
   std::string lib = MakeLibrary("lib.apl", {"Twice"});
   Add(functions, ITYP_IntFunName, "Mine");
