@@ -465,12 +465,14 @@ TEST_F(Library, ARefreshDestroysTheWindowsOfTheObjectsItDrops) {
 }
 
 // Included objects of each window kind get design windows, and a refresh that drops them takes
-// the whole of each window with it, through the designer's delete.
+// the whole of each window with it (a pane's frame too), through the designer's delete.
 TEST_F(Library, DroppedObjectsTakeTheirWholeWindowsWithThem) {
   HITEM top = OutlFindPath(0, {ITYP_Application, 0});
   const WORD kinds[] = {ITYP_FormWindow, ITYP_DialogBox, ITYP_MDIWindow};
   std::vector<HITEM> made;
   for (WORD k : kinds) made.push_back(Add(top, k, "obj" + std::to_string(k)));
+  // The form shows in a frame with its accessories, around a pane.
+  ASSERT_TRUE(AttrSetValueText(made[0], ITYP_AccesoriesEnabledNo, "Yes", 0, FALSE));
   std::string lib = MakeLibrary("lib.apl", {});
   for (HITEM i : made) OutlDeleteItem(i);
   HITEM file = Add(libs, ITYP_IncludeFile, lib);
