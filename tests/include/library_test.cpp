@@ -497,7 +497,7 @@ TEST_F(Library, DroppedObjectsTakeTheirWholeWindowsWithThem) {
 }
 
 // A class that comes in from a library reaches the application's own classes derived from it
-// and their objects once the refresh ends.
+// and their objects once the refresh ends; one that goes takes its values with it.
 TEST_F(Library, AnIncludedClassReachesTheClassesDerivedFromIt) {
   HITEM defs = OutlFindPath(0, {ITYP_Application, ITYP_Globals, ITYP_ClassDefines, 0});
   HITEM top = OutlFindPath(0, {ITYP_Application, 0});
@@ -506,6 +506,7 @@ TEST_F(Library, AnIncludedClassReachesTheClassesDerivedFromIt) {
   ASSERT_TRUE(AttrSetValueText(base, ITYP_BkgdColor, "Red", 0, FALSE));
   std::string lib = MakeLibrary("lib.apl", {});
   OutlDeleteItem(base);
+  std::string without = MakeLibrary("without.apl", {});
   HITEM derived = Add(defs, ITYP_ClassFormWindow, "clsDerived");
   Add(OutlFindChild(derived, ITYP_DerivedFrom, FALSE), ITYP_BaseClassRef, "clsBase");
   HITEM form = Add(top, ITYP_FormWindow, "frmPlain");
@@ -520,6 +521,11 @@ TEST_F(Library, AnIncludedClassReachesTheClassesDerivedFromIt) {
   ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
   EXPECT_EQ(color(derived), "Red");
   EXPECT_EQ(color(form), "Red");
+  // The library without the class: the refresh drops it and its values go with it.
+  ASSERT_TRUE(AttrSetValueText(file, ATTR_OWN, without.c_str(), 1, TRUE));
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  EXPECT_NE(color(derived), "Red");
+  EXPECT_NE(color(form), "Red");
 }
 
 TEST_F(Library, AnOpenSectionStaysOpen) {
