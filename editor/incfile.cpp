@@ -25,12 +25,12 @@
 #include "fed/designops.h"
 #include "fed/tools.h"
 #include "fed/wob.h"
-#include "outline/inherit.h"
 #include "outline/attr.h"
 #include "outline/copy.h"
 #include "outline/doc.h"
 #include "outline/include.h"
 #include "outline/indoc.h"
+#include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -266,19 +266,18 @@ void BracketBegin() {
   if (g_bracket.depth++ == 0) g_bracket.classesChanged = g_bracket.windowsToCreate = false;
 }
 
-// The included window objects without a design window get one; FALSE (after 2104) at the
-// first that cannot be made.
-bool CreateIncludedWindows() {
-  if (EdcBatchMode()) return true;
+// The included window objects without a design window get one; 2104 and no more at the first
+// that cannot be made.
+void CreateIncludedWindows() {
+  if (EdcBatchMode()) return;
   HOUTLINE outline = DocGetCurrent();
   for (HITEM c = OutlGetFirstChildRaw(OutlFindPath(0, {ITYP_Application, 0})); c; c = OutlGetNextSiblingRaw(c)) {
     if (!OutlIsIncludedItem(c) || !OutlIsWindowObjectItem(c) || FedFindItemWindow(outline, nullptr, c)) continue;
     if (!FedItemInserted(outline, c)) {
       MsgBoxId(OedFrameWindow(), IDS_NORESWINDOW, MB_OK | MB_ICONEXCLAMATION);
-      return false;
+      return;
     }
   }
-  return true;
 }
 
 void BracketEnd() {
