@@ -42,6 +42,8 @@ BOOL OedCreateDesignWindows() {
   g_creating = TRUE;
   BOOL ok = TRUE;
   for (HITEM item = OutlGetFirstDisplayedChild(app); item && ok; item = OutlGetNextDisplayedSibling(item)) {
+    // The check at load may have made the windows of included objects already.
+    if (FedFindItemWindow(outline, nullptr, item)) continue;
     if (!FedItemInserted(outline, item)) {
       MsgBoxId(OedFrameWindow(), IDS_NORESWINDOW, MB_OK | MB_ICONEXCLAMATION);
       ok = FALSE;

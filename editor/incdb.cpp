@@ -2,14 +2,18 @@
 // Every operation connects, runs one statement and disconnects, also on failure.
 #include "editor/incdb.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "editor/include.h"
 #include "platform/dorvel/dorvel.h"
 #include "platform/win/kernel/kernel.h"
 #include "shell/msgbox.h"
@@ -273,4 +277,57 @@ BOOL IncTestDbConnect(LPCSTR database, LPCSTR user, LPCSTR password) {
   if (DbcConnect(&cursor, database, user, password, 0) != 0) return FALSE;
   DbcDisconnect(cursor);
   return TRUE;
+}
+
+BOOL IncNextSlashField(LPSTR dest, LPCSTR* cursor) {
+  constexpr int kFieldMax = 39;
+  LPCSTR p = *cursor;
+  int n = 0;
+  while (p[n] && p[n] != '/') n++;
+  int keep = n < kFieldMax ? n : kFieldMax;
+  memcpy(dest, p, keep);
+  dest[keep] = 0;
+  if (!p[n]) {
+    *cursor = p + n;
+    return FALSE;
+  }
+  *cursor = p + n + 1;
+  return TRUE;
+}
+
+BOOL IncFetchDbApplication(LPCSTR source, IncDbCopy* copy) {
+  constexpr size_t kSourceMax = 165;
+  *copy = IncDbCopy();
+  // The password leaves the environment whatever comes of the fetch.
+  std::string fromEnv;
+  if (const char* pw = getenv(kIncPasswordVariable)) fromEnv = pw;
+  unsetenv(kIncPasswordVariable);
+  if (!source || strlen(source) > kSourceMax) return FALSE;
+  char field[5][40] = {};
+  LPCSTR cursor = source;
+  for (int i = 0; i < 5; i++) {
+    BOOL more = IncNextSlashField(field[i], &cursor);
+    if (!strcmp(field[i], "*")) field[i][0] = 0;
+    if (!more) break;
+  }
+  if (!field[4][0]) lstrcpyn(field[4], fromEnv.c_str(), sizeof field[4]);
+  const char* tmp = getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/fdxdbXXXXXX";
+  if (!mkdtemp(dir.data())) return FALSE;
+  copy->folder = dir;
+  copy->file = dir + "/dbtmp3.app";
+  if (!IncFetchDbLibrary(field[0], field[1], field[2], field[3], field[4], copy->file.c_str(), FALSE, 0, nullptr)) {
+    IncRemoveDbCopy(copy);
+    return FALSE;
+  }
+  copy->source = std::string(field[0]) + "/" + field[1] + "/" + field[2] + "/" + field[3] + "/" + field[4];
+  return TRUE;
+}
+
+void IncRemoveDbCopy(IncDbCopy* copy) {
+  if (!copy->folder.empty()) {
+    unlink(copy->file.c_str());
+    rmdir(copy->folder.c_str());
+  }
+  *copy = IncDbCopy();
 }

@@ -6,6 +6,8 @@
 // always a bind value.
 #pragma once
 
+#include <string>
+
 #include "outline/heap.h"
 #include "platform/win/wintypes.h"
 
@@ -29,3 +31,21 @@ BOOL IncQueryDbLibraryTime(HITEM item, LPVOID value, WORD* length, LPCSTR table,
                            LPCSTR database, LPCSTR user, LPCSTR password);
 // Connects and disconnects; no box.
 BOOL IncTestDbConnect(LPCSTR database, LPCSTR user, LPCSTR password);
+
+// Copies the text at *cursor up to the next '/' (or its end) into dest, cut at 39 characters,
+// and moves *cursor past the '/'; TRUE when a '/' was found. dest holds 40 bytes.
+BOOL IncNextSlashField(LPSTR dest, LPCSTR* cursor);
+
+// An application kept in a database row, named by a source "table/name/database/user/password"
+// (at most 165 characters; '*' or a missing part is empty), fetched into "dbtmp3.app" in a
+// private temporary folder of its own (the current folder may hold a user's file of that name).
+// A password the source does not give comes from the environment variable FORMIDEX_DB_PASSWORD,
+// which is taken out of this process's environment at once. source receives the five parts as
+// they were used, the password included: keep it in memory only. FALSE after the fetch's own
+// box, or for a source that is too long; nothing is left behind then.
+struct IncDbCopy {
+  std::string folder, file, source;
+};
+BOOL IncFetchDbApplication(LPCSTR source, IncDbCopy* copy);
+// Removes the fetched file and its folder.
+void IncRemoveDbCopy(IncDbCopy* copy);

@@ -19,12 +19,18 @@
 #include "editor/include.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
+#include "editor/status.h"
+#include "editor/toolsbox.h"
 #include "editor/view.h"
+#include "fed/designops.h"
+#include "fed/tools.h"
+#include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/copy.h"
 #include "outline/doc.h"
 #include "outline/include.h"
 #include "outline/indoc.h"
+#include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -49,8 +55,16 @@ void Status(UINT id, const std::string& name = "") {
 struct Bracket {
   int depth = 0;
   BOOL refreshing = FALSE;
-  int suppressed = 0;   // callers holding the activation check back
+  int suppressed = 0;            // callers holding the activation check back
+  bool classesChanged = false;   // a class (not a functional one) came in or went
+  bool windowsToCreate = false;  // an included window object came in
 } g_bracket;
+
+// A class definition whose coming or going changes what the classes give the objects.
+void NoteClass(HITEM item) {
+  WORD type = OutlItemType(item);
+  if (ItypIsClassDef(type) && type != ITYP_ClassFunction) g_bracket.classesChanged = true;
+}
 
 // The places an include copies into and drops from, under Global Declarations.
 constexpr WORD kDropSections[] = {ITYP_IntFunctions, ITYP_ExtFunctions, ITYP_SystemConstants,
@@ -143,6 +157,12 @@ struct Include {
     }
     OutlSelectFrom(copy, FALSE, 0);
     MarkIncluded(copy, include);
+    NoteClass(copy);
+    // A window object shows in a design window of its own, made when the bracket ends.
+    if (OutlGetParent(copy) == OutlFindPath(0, {ITYP_Application, 0}) && OutlIsWindowObjectItem(copy)) {
+      OutlSetItemHwnd(copy, 0);
+      g_bracket.windowsToCreate = true;
+    }
   }
   void CopyChildren(HITEM libParent, HITEM appParent) {
     for (HITEM c = OutlGetFirstChildRawInDoc(lib, libParent); c && !failed; c = OutlGetNextSiblingRawInDoc(lib, c))
@@ -201,18 +221,25 @@ struct Include {
 };
 
 // An item's design window goes before the item: a window must not outlive the item it shows.
+// A client pane goes with the frame around it, whose floating boxes are handed on first.
 void DestroyItemWindow(HITEM item) {
   HWND window = OutlGetItemHwnd(item);
   if (!window) return;
-  if (IsWindow(window)) DestroyWindow(window);
+  if (IsWindow(window)) {
+    HWND top = WobIsClientPane(window) ? GetParent(window) : window;
+    OedReleaseBoxes(top);
+    DestroyWindow(top);
+  }
   OutlSetItemHwnd(item, 0);
 }
 
+// Dropped through the designer's delete, which also tells the views and drops the item's
+// waiting embedded objects.
 void RemoveItem(HITEM item) {
+  NoteClass(item);
   DestroyItemWindow(item);
   OutlSelectFrom(item, FALSE, 0);
-  OedNotifyViewsOfItem(item, 1);
-  OutlDeleteItem(item);
+  FedDeleteItem(DocGetCurrent(), item);
 }
 
 // Drops under parent the included children that came from include (all when include is 0; for
@@ -235,10 +262,41 @@ bool DropUnder(HITEM parent, HITEM include, HITEM selector) {
   return any;
 }
 
-void BracketBegin() { g_bracket.depth++; }
+void BracketBegin() {
+  if (g_bracket.depth++ == 0) g_bracket.classesChanged = g_bracket.windowsToCreate = false;
+}
+
+// The included window objects without a design window get one; 2104 and no more at the first
+// that cannot be made.
+void CreateIncludedWindows() {
+  if (EdcBatchMode()) return;
+  HOUTLINE outline = DocGetCurrent();
+  for (HITEM c = OutlGetFirstChildRaw(OutlFindPath(0, {ITYP_Application, 0})); c; c = OutlGetNextSiblingRaw(c)) {
+    if (!OutlIsIncludedItem(c) || !OutlIsWindowObjectItem(c) || FedFindItemWindow(outline, nullptr, c)) continue;
+    if (!FedItemInserted(outline, c)) {
+      MsgBoxId(OedFrameWindow(), IDS_NORESWINDOW, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+  }
+}
+
 void BracketEnd() {
   if (--g_bracket.depth > 0) return;
   g_bracket.depth = 0;
+  if (g_bracket.classesChanged) {
+    Status(5053);
+    HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
+    // The classes first, then the objects of each (a class's derived classes have their
+    // values by then), then their design windows.
+    AttrInheritAllClasses(0);
+    for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c; c = OutlGetNextSibling(c))
+      if (ItypIsClassDef(OutlItemType(c))) AttrInheritToDerived(c, 0, 0);
+    FedRefreshWindowsOfKind(0, 0, 0);
+    FedToolsRefreshList();
+    SetCursor(before);
+  }
+  if (g_bracket.windowsToCreate) CreateIncludedWindows();
+  g_bracket.classesChanged = g_bracket.windowsToCreate = false;
   OedSyncViewScrollBars(0);
   Status(IDS_HELPPROMPT);
 }

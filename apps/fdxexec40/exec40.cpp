@@ -18,6 +18,7 @@
 #include "compiler/driver.h"
 #include "compiler/symtab.h"
 #include "compiler/syscat.h"
+#include "editor/incdb.h"
 #include "fed/fed.h"
 #include "fed/menus.h"
 #include "fed/picture.h"
@@ -259,5 +260,23 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args, lon
   RunSetErrorHooks(previous);
   if (HOUTLINE doc = DocGetCurrent()) DocFree(doc);
   DocSetCurrent(0);
+  return status;
+}
+
+int Exec40RunDatabase(const std::string& source, const std::vector<std::string>& args) {
+  if (!Exec40Startup()) {
+    fprintf(stderr, "fdxexec40: the program's tables cannot be loaded\n");
+    return 2;
+  }
+  IncDbCopy copy;
+  BOOL client = SqlStartup();
+  BOOL fetched = IncFetchDbApplication(source.c_str(), &copy);
+  if (client) SqlShutdown();
+  if (!fetched) {
+    fprintf(stderr, "fdxexec40: cannot fetch the application of the database row\n");
+    return 2;
+  }
+  int status = Exec40Run(copy.file, args);
+  IncRemoveDbCopy(&copy);
   return status;
 }

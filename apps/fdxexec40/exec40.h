@@ -15,3 +15,8 @@ bool Exec40Startup();
 // holds it behind the launcher stub). 0 when the run ended normally, 1 after a run-time error,
 // 2 when the application could not be opened, compiled or started.
 int Exec40Run(const std::string& file, const std::vector<std::string>& args, long baseOffset = 0);
+// The same for an application kept in a database row, named "table/name/database/user/password"
+// as the IDE's -d takes it (a password not given comes from FORMIDEX_DB_PASSWORD, which is taken
+// out of the environment at once). The row is fetched into a private temporary file, removed
+// after the run; a row that cannot be fetched is status 2 after the fetch's own box.
+int Exec40RunDatabase(const std::string& source, const std::vector<std::string>& args);

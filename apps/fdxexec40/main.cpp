@@ -1,6 +1,7 @@
 // fdxexec40: the run-time engine program.
 //   fdxexec40 [--screenshot FILE] [--exit-after MS] [--input-log FILE] [--replay FILE]
 //             [-@OFFSET] FILE [ARGUMENTS...]
+//   fdxexec40 [--OPTION ...] -d TABLE/NAME/DATABASE/USER[/PASSWORD] [ARGUMENTS...]
 // The unattended-run options (platform/display/unattended.h) come before FILE: what follows FILE
 // is the application's.
 #include <cstdio>
@@ -19,6 +20,7 @@ namespace {
 const char kUsage[] =
     "usage: fdxexec40 [--screenshot FILE] [--exit-after MS] [--input-log FILE] [--replay FILE]\n"
     "                 [-@OFFSET] FILE [ARGUMENTS...]\n"
+    "       fdxexec40 [--OPTION ...] -d SOURCE [ARGUMENTS...]\n"
     "Runs the Formidex application FILE (a compiled, run-only or text outline, or an\n"
     "executable built from one) without the IDE; -@OFFSET names where the application\n"
     "starts inside FILE. The ARGUMENTS are the application's. The exit status is 0 at the\n"
@@ -29,6 +31,10 @@ const char kUsage[] =
     "                     headless screen)\n"
     "  --input-log FILE   write the mouse and key input to FILE as it comes\n"
     "  --replay FILE      play such an input log once the application is up\n"
+    "  -d SOURCE          TABLE/NAME/DATABASE/USER[/PASSWORD]: run the application stored in\n"
+    "                     the row NAME of TABLE (\"*\" for an empty part); a password not\n"
+    "                     given is taken from FORMIDEX_DB_PASSWORD (a command line can be\n"
+    "                     read by other users of the machine)\n"
     "FORMIDEX_DISPLAY=headless|sdl2 chooses the screen, FORMIDEX_SCREEN=WxH its size.\n";
 
 // The usage text on standard error, and the status of a command line that cannot be run.
@@ -60,11 +66,14 @@ int main(int argc, char** argv) {
     }
     base = (long)v;
   }
+  bool database = first < argc && !strcmp(argv[first], "-d");
+  if (database) first++;
   if (first >= argc) return Refuse();
   if (!UnattendedStart(run, DisplayOpen())) return 2;
   // Other Formidex programs of this user can hold DDE conversations with this one.
   UserDdeBridgeStart();
-  int status = Exec40Run(argv[first], std::vector<std::string>(argv + first + 1, argv + argc), base);
+  std::vector<std::string> args(argv + first + 1, argv + argc);
+  int status = database ? Exec40RunDatabase(argv[first], args) : Exec40Run(argv[first], args, base);
   UserDdeBridgeStop();
   DisplayClose();
   // A screenshot or replay that failed makes a clean run fail; the run's own failure stays.

@@ -19,7 +19,6 @@
 #include "compiler/driver.h"
 #include "editor/edc.h"
 #include "editor/incdb.h"
-#include "editor/include.h"
 #include "editor/oed.h"
 #include "outline/doc.h"
 #include "platform/win/kernel/kernel.h"
@@ -30,12 +29,10 @@ namespace {
 
 MaiSwitches g_switches;
 int g_batchOutcome = -1;
-std::string g_dbFolder;   // the private folder of a fetched database application
-std::string g_named;      // the application's name as the command line gave it
+IncDbCopy g_dbCopy;     // the fetched copy of a database application
+std::string g_named;    // the application's name as the command line gave it
 
 constexpr size_t kGroupMax = 255;   // a switch group keeps this much (the -v texts of Edit Item)
-constexpr size_t kDbSourceMax = 165;
-constexpr int kFieldMax = 39;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDelimiter(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -147,20 +144,7 @@ void MaiParseCommandLine(LPSTR* cmdLine, BOOL* runRequested) {
   AppFileSetAllowRunOnly(g_switches.designRunOnly);
 }
 
-BOOL MaiNextSlashField(LPSTR dest, LPCSTR* cursor) {
-  LPCSTR p = *cursor;
-  int n = 0;
-  while (p[n] && p[n] != '/') n++;
-  int keep = n < kFieldMax ? n : kFieldMax;
-  memcpy(dest, p, keep);
-  dest[keep] = 0;
-  if (!p[n]) {
-    *cursor = p + n;
-    return FALSE;
-  }
-  *cursor = p + n + 1;
-  return TRUE;
-}
+BOOL MaiNextSlashField(LPSTR dest, LPCSTR* cursor) { return IncNextSlashField(dest, cursor); }
 
 void MaiOutputName(LPCSTR name, LPCSTR extension, char* out, int size) {
   std::string s = name ? name : "";
@@ -218,40 +202,14 @@ BOOL MaiOpenInitialFile(LPSTR cmdLine, int) {
 }
 
 // The source is kept whole (in memory only) so that Save stores the row back; the title shows it
-// masked. A "*" or missing field is empty. A password not on the command line comes from the
-// environment variable the include editor's caller sets (never a command line, which other
-// processes can read); it is taken out of this process's environment at once.
+// masked.
 BOOL MaiOpenDatabaseApp(LPCSTR cmdLine, int) {
-  LPCSTR source = cmdLine ? cmdLine : "";
-  if (strlen(source) > kDbSourceMax) return FALSE;
-  char field[5][kFieldMax + 1] = {};
-  LPCSTR cursor = source;
-  for (int i = 0; i < 5; i++) {
-    BOOL more = MaiNextSlashField(field[i], &cursor);
-    if (!strcmp(field[i], "*")) field[i][0] = 0;
-    if (!more) break;
-  }
-  if (!field[4][0])
-    if (const char* pw = getenv(kIncPasswordVariable)) lstrcpyn(field[4], pw, sizeof field[4]);
-  unsetenv(kIncPasswordVariable);
-  const char* tmp = getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/fdxdbXXXXXX";
-  if (!mkdtemp(dir.data())) return FALSE;
-  g_dbFolder = dir;
-  std::string file = dir + "/dbtmp3.app";
-  if (!IncFetchDbLibrary(field[0], field[1], field[2], field[3], field[4], file.c_str(), FALSE, 0, nullptr))
-    return FALSE;
-  EdcSetDatabaseSource((std::string(field[0]) + "/" + field[1] + "/" + field[2] + "/" + field[3] + "/" +
-                        field[4]).c_str());
-  return OedFileOpen(file.c_str(), 0, 0) == 1;
+  if (!IncFetchDbApplication(cmdLine ? cmdLine : "", &g_dbCopy)) return FALSE;
+  EdcSetDatabaseSource(g_dbCopy.source.c_str());
+  return OedFileOpen(g_dbCopy.file.c_str(), 0, 0) == 1;
 }
 
-void MaiRemoveDatabaseCopy() {
-  if (g_dbFolder.empty()) return;
-  unlink((g_dbFolder + "/dbtmp3.app").c_str());
-  rmdir(g_dbFolder.c_str());
-  g_dbFolder.clear();
-}
+void MaiRemoveDatabaseCopy() { IncRemoveDbCopy(&g_dbCopy); }
 
 int MaiRunBatchJob() {
   char name[OFS_MAXPATHNAME];

@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "appfile/appfile.h"
@@ -22,6 +25,7 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "shell/msgbox.h"
+#include "tests/fdxexec40/runprogram.h"
 
 namespace {
 
@@ -205,6 +209,59 @@ TEST_F(Exec40Test, SqlSampleRunsWithItsErrorHandled) {
   sqlite3_finalize(st);
   sqlite3_close(db);
   EXPECT_EQ(report, "bolt nut error handled rows 2 total 3");
+  EXPECT_EQ(system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
+}
+
+// An application kept in a database row runs as the IDE's -d names it: the password comes from
+// the environment, which does not keep it, and the fetched copy is gone after the run. A row that
+// does not exist is status 2 after the fetch's box, and leaves nothing behind either.
+TEST_F(Exec40Test, ApplicationFromADatabaseRow) {
+  char dir[] = "/tmp/fdxexec40-db.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string data = std::string(dir) + "/formidex", tmp = std::string(dir) + "/tmp";
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  setenv("XDG_DATA_HOME", dir, 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data + "/INCLIB.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE FXLIB (FXNAME VARCHAR(40), FXAPP BLOB, FXLASTMOD DATETIME)",
+                         nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO FXLIB (FXNAME, FXAPP) VALUES ('compute', ?)", -1, &st, nullptr),
+            SQLITE_OK);
+  std::string app = Sample();
+  sqlite3_bind_blob(st, 1, app.data(), (int)app.size(), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  auto leftInTmp = [&] {
+    int n = 0;
+    if (DIR* d = opendir(tmp.c_str())) {
+      while (dirent* e = readdir(d)) n += strcmp(e->d_name, ".") && strcmp(e->d_name, "..");
+      closedir(d);
+    }
+    return n;
+  };
+  setenv("FORMIDEX_DB_PASSWORD", "pw", 1);
+  EXPECT_EQ(Exec40RunDatabase("FXLIB/compute/INCLIB/sysadm/*", {}), 0);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes[0];
+  EXPECT_EQ(getenv("FORMIDEX_DB_PASSWORD"), nullptr);
+  EXPECT_EQ(leftInTmp(), 0) << "the fetched copy is removed";
+  // The program as a user starts it.
+  std::string err;
+  std::string program = std::string(FDX_BINARY_DIR) + "/apps/fdxexec40/fdxexec40";
+  EXPECT_EQ(RunProgram(dir, program, {"-d", "FXLIB/compute/INCLIB/sysadm/pw"}, "/usr/bin:/bin", &err), 0) << err;
+  EXPECT_EQ(leftInTmp(), 0);
+  EXPECT_EQ(RunProgram(dir, program, {"-d"}, "/usr/bin:/bin", &err), 2);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Exec40RunDatabase("FXLIB/nobody/INCLIB/sysadm/pw", {}), 2);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Named include app does not exist: nobody");
+  EXPECT_EQ(leftInTmp(), 0);
+  unsetenv("TMPDIR");
+  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
 }
 

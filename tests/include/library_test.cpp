@@ -23,9 +23,11 @@
 #include "sql/dbc.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/designops.h"
 #include "resources/fdxids.h"
 #include "shell/prefs.h"
 #include "outline/attr.h"
+#include "outline/doc.h"
 #include "outline/include.h"
 #include "outline/itype.h"
 #include "outline/select.h"
@@ -449,12 +451,81 @@ TEST_F(Library, ARefreshDestroysTheWindowsOfTheObjectsItDrops) {
   ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
   HITEM copy = FindByValue(ITYP_FormWindow, "frmLib");
   ASSERT_NE(copy, 0u);
+  HWND made = FedFindItemWindow(DocGetCurrent(), nullptr, copy);
+  ASSERT_TRUE(IsWindow(made)) << "the included form gets its design window when the refresh ends";
   HWND window = CreateWindow("Fdx:Hack", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  DestroyWindow(made);
   ASSERT_TRUE(OutlSetItemHwnd(copy, window));
   ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(Count(ITYP_FormWindow, "frmLib"), 1);
-  EXPECT_EQ(OutlGetItemHwnd(FindByValue(ITYP_FormWindow, "frmLib")), 0u);
+  HWND again = FedFindItemWindow(DocGetCurrent(), nullptr, FindByValue(ITYP_FormWindow, "frmLib"));
+  EXPECT_TRUE(IsWindow(again) && again != window) << "the new copy has a window of its own";
+  EXPECT_EQ(Boxes().size(), 0u);
+}
+
+// Included objects of each window kind get design windows, and a refresh that drops them takes
+// the whole of each window with it (a pane's frame too), through the designer's delete.
+TEST_F(Library, DroppedObjectsTakeTheirWholeWindowsWithThem) {
+  HITEM top = OutlFindPath(0, {ITYP_Application, 0});
+  const WORD kinds[] = {ITYP_FormWindow, ITYP_DialogBox, ITYP_MDIWindow};
+  std::vector<HITEM> made;
+  for (WORD k : kinds) made.push_back(Add(top, k, "obj" + std::to_string(k)));
+  // The form shows in a frame with its accessories, around a pane.
+  ASSERT_TRUE(AttrSetValueText(made[0], ITYP_AccesoriesEnabledNo, "Yes", 0, FALSE));
+  std::string lib = MakeLibrary("lib.apl", {});
+  for (HITEM i : made) OutlDeleteItem(i);
+  HITEM file = Add(libs, ITYP_IncludeFile, lib);
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  std::vector<HWND> outer;
+  for (WORD k : kinds) {
+    HITEM copy = FindByValue(k, ("obj" + std::to_string(k)).c_str());
+    ASSERT_NE(copy, 0u) << k;
+    HWND w = FedFindItemWindow(DocGetCurrent(), nullptr, copy);
+    ASSERT_TRUE(IsWindow(w)) << k;
+    while (GetParent(w)) w = GetParent(w);
+    outer.push_back(w);
+  }
+  // The library loses its objects: the refresh drops them and includes nothing.
+  std::string empty = MakeLibrary("lib.apl", {});
+  IncRefreshAll();
+  for (size_t i = 0; i < outer.size(); i++) {
+    EXPECT_FALSE(IsWindow(outer[i])) << kinds[i];
+    EXPECT_EQ(FindByValue(kinds[i], ("obj" + std::to_string(kinds[i])).c_str()), 0u) << kinds[i];
+  }
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// A class that comes in from a library reaches the application's own classes derived from it
+// and their objects once the refresh ends; one that goes takes its values with it.
+TEST_F(Library, AnIncludedClassReachesTheClassesDerivedFromIt) {
+  HITEM defs = OutlFindPath(0, {ITYP_Application, ITYP_Globals, ITYP_ClassDefines, 0});
+  HITEM top = OutlFindPath(0, {ITYP_Application, 0});
+  ASSERT_NE(defs, 0u);
+  HITEM base = Add(defs, ITYP_ClassFormWindow, "clsBase");
+  ASSERT_TRUE(AttrSetValueText(base, ITYP_BkgdColor, "Red", 0, FALSE));
+  std::string lib = MakeLibrary("lib.apl", {});
+  OutlDeleteItem(base);
+  std::string without = MakeLibrary("without.apl", {});
+  HITEM derived = Add(defs, ITYP_ClassFormWindow, "clsDerived");
+  Add(OutlFindChild(derived, ITYP_DerivedFrom, FALSE), ITYP_BaseClassRef, "clsBase");
+  HITEM form = Add(top, ITYP_FormWindow, "frmPlain");
+  ASSERT_TRUE(OutlSetItemClass(form, "clsDerived"));
+  auto color = [](HITEM item) {
+    WORD len = 0;
+    const char* t = AttrGetItemValueText(item, ITYP_BkgdColor, FALSE, &len);
+    return std::string(t, len);
+  };
+  ASSERT_NE(color(derived), "Red");
+  HITEM file = Add(libs, ITYP_IncludeFile, lib);
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  EXPECT_EQ(color(derived), "Red");
+  EXPECT_EQ(color(form), "Red");
+  // The library without the class: the refresh drops it and its values go with it.
+  ASSERT_TRUE(AttrSetValueText(file, ATTR_OWN, without.c_str(), 1, TRUE));
+  ASSERT_TRUE(IncRefreshLibraryItem(file, TRUE, TRUE));
+  EXPECT_NE(color(derived), "Red");
+  EXPECT_NE(color(form), "Red");
 }
 
 TEST_F(Library, AnOpenSectionStaysOpen) {
