@@ -286,12 +286,8 @@ void BracketEnd() {
   if (g_bracket.classesChanged) {
     Status(5053);
     HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
-    // The classes first, then the objects of each (a class's derived classes have their
-    // values by then), then their design windows.
-    AttrInheritAllClasses(0);
-    for (HITEM c = OutlGetFirstChild(ClsClassDefinitions()); c; c = OutlGetNextSibling(c))
-      if (ItypIsClassDef(OutlItemType(c))) AttrInheritToDerived(c, 0, 0);
-    FedRefreshWindowsOfKind(0, 0, 0);
+    // Every class, the objects of each, then their design windows.
+    FedRefreshAllClasses(DocGetCurrent(), 0, TRUE);
     FedToolsRefreshList();
     SetCursor(before);
   }
