@@ -284,6 +284,15 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
     }
     return TRUE;
   }
+  // A class's list of base classes changed: its inheritance is computed again and reaches the
+  // design windows of its kind.
+  if (attrType == ITYP_BaseClassRef)
+    if (HITEM cls = OutlFindClassDefAncestor(item)) {
+      HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
+      FedRefreshClass(outline, cls);
+      SetCursor(before);
+      return TRUE;
+    }
   // A class definition's change reaches the design windows of its kind that inherit it (the
   // outline store has already passed it on to the derived classes and the items).
   if (step3 || !hwnd) {

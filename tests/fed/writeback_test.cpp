@@ -738,3 +738,25 @@ TEST_F(DesignUpdateTest, AWindowDefaultsColourRepaintsTheDesignWindowsOfItsType)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, ANewBaseClassReachesTheWindowsOfTheDerivedClass) {
+  HITEM base = ClassDef(ITYP_ClassFormWindow, "clsBase");
+  HITEM derived = ClassDef(ITYP_ClassFormWindow, "clsDerived");
+  ASSERT_TRUE(AttrSetValueText(base, ITYP_BkgdColor, "Red", 0, FALSE));
+  HITEM form = FormItem();
+  ASSERT_TRUE(OutlSetItemClass(form, "clsDerived"));
+  HWND w = Open(form);
+  ASSERT_NE(Background(w), RGB(255, 0, 0));
+  HITEM from = OutlFindChild(derived, ITYP_DerivedFrom, FALSE);
+  ASSERT_NE(from, 0u);
+  HITEM line = Insert(from, ITYP_BaseClassRef, "clsBase");
+  EXPECT_TRUE(FedApplyAttribute(outline_, line, ATTR_OWN));
+  w = FedFindItemWindow(outline_, nullptr, form);   // the form may have been made again
+  ASSERT_TRUE(w);
+  EXPECT_EQ(Background(w), RGB(255, 0, 0));
+  DestroyWindow(w);
+}
+
+}  // namespace
