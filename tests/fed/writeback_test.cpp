@@ -760,3 +760,26 @@ TEST_F(DesignUpdateTest, ANewBaseClassReachesTheWindowsOfTheDerivedClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, TheToolBarDefaultsDisplayStyleReachesTheDesignToolBars) {
+  HITEM form = FormItem();
+  Set(form, ITYP_AccesoriesEnabledNo, "Yes");
+  HWND w = Open(form);
+  ASSERT_TRUE(WobIsClientPane(w));
+  HWND bar = GetDlgItem(GetParent(w), kIdToolBar);
+  ASSERT_TRUE(bar);
+  BOOL child = FALSE;
+  HITEM defs = FedFindWindowDefaults(outline_, kObjToolBar, &child);
+  ASSERT_NE(defs, 0u);
+  HITEM style = OutlFindChild(defs, ITYP_FormDispStyleDefs, FALSE);
+  ASSERT_NE(style, 0u);
+  BOOL before = WobTestFormFlags(bar, WFF_3D);
+  Set(style, ATTR_OWN, before ? "#0" : "#1");   // Standard, Etched
+  EXPECT_TRUE(FedApplyAttribute(outline_, style, ATTR_OWN));
+  EXPECT_NE(WobTestFormFlags(bar, WFF_3D) != 0, before != 0);
+  DestroyWindow(GetParent(w));
+}
+
+}  // namespace
