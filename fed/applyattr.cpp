@@ -10,6 +10,7 @@
 
 #include "compiler/clsname.h"
 #include "fed/accframe.h"
+#include "fed/colors.h"
 #include "fed/custctl.h"
 #include "fed/designer.h"
 #include "fed/designops.h"
@@ -283,6 +284,15 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
     }
     return TRUE;
   }
+  // A class's list of base classes changed: its inheritance is computed again and reaches the
+  // design windows of its kind.
+  if (attrType == ITYP_BaseClassRef)
+    if (HITEM cls = OutlFindClassDefAncestor(item)) {
+      HCURSOR before = SetCursor(LoadCursor(0, IDC_WAIT));
+      FedRefreshClass(outline, cls);
+      SetCursor(before);
+      return TRUE;
+    }
   // A class definition's change reaches the design windows of its kind that inherit it (the
   // outline store has already passed it on to the derived classes and the items).
   if (step3 || !hwnd) {
@@ -297,6 +307,19 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
   if (IsMenuType(attrType)) {
     FedRefreshMenuOwner(outline, item);
     return TRUE;
+  }
+  // A Window Defaults entry sets its type's colours and font again and repaints the live windows
+  // of that type; a Display Style? there reaches every design window of its kind.
+  // The entry is the item itself or the parent of the changed attribute item.
+  if (!hwnd) {
+    HITEM entry = FedIsWindowDefaultsEntry(OutlItemType(item)) ? item : 0;
+    if (!entry && OutlGetParent(item) && FedIsWindowDefaultsEntry(OutlItemType(OutlGetParent(item))))
+      entry = OutlGetParent(item);
+    if (entry && attrType == ITYP_FormDispStyleDefs) {
+      FedApplyDisplayStyleDefaults(outline, entry);
+      return TRUE;
+    }
+    if (entry) return FedApplyWindowDefaults(outline, entry, FALSE, TRUE);
   }
   switch (attrType) {
     case ITYP_DesignVisible:

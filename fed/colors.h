@@ -137,6 +137,8 @@ WORD WobFontKeyHook(HWND hwnd);
 // Sets the entry's colours and font as its type's defaults (and, unless fNoRefresh, re-applies
 // them to the live windows of the type).
 BOOL FedApplyWindowDefaults(HOUTLINE outline, HITEM entry, BOOL fNoRefresh, BOOL fApply);
+// TRUE for the item types of the Window Defaults entries (Data Field, Form Window, ...).
+BOOL FedIsWindowDefaultsEntry(WORD itemType);
 // After an item was inserted under Window Defaults: every entry of the current outline's
 // Window Defaults applied again.
 void WobReapplyWindowDefaults(HWND hwnd);

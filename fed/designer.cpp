@@ -76,6 +76,16 @@ BOOL FedToolDefaultSize(WORD type, WORD param, WORD kind, SIZE cs, LONG* size) {
   return TRUE;
 }
 
+void FedToolSizeEditable(WORD type, WORD param, BOOL* width, BOOL* height) {
+  *width = *height = TRUE;
+  auto fn = FedHook<FH_CLASSDEFAULTS>();
+  if (!fn) return;
+  WORD answer = 1;
+  if (fn(type, param, 3, 0, &answer)) *width = answer != 0;
+  answer = 1;
+  if (fn(type, param, 4, 0, &answer)) *height = answer != 0;
+}
+
 void FedSelectTool(WORD tool, WORD param, BOOL fSetCursor) {
   WORD oldTool = FedCurrentTool(), oldParam = FedCurrentToolParam();
   FedNotify(0, FNC_TOOLCHANGING, tool, oldTool, 0, 0);

@@ -37,6 +37,9 @@ HCURSOR FedToolCursor(WORD kind, WORD param, WORD type);
 // Kinds 2 and 5: the type's default size in pixels (low word width, high word height); with
 // kind 5 slot 39 (question 4, form units) may replace it. FALSE for other kinds.
 BOOL FedToolDefaultSize(WORD type, WORD param, WORD kind, SIZE cs, LONG* size);
+// Whether drawing an object of the type may choose its width and its height: slot 39 asked 3
+// (width) and 4 (height) answers a word, 0 for a class that keeps its size; both without a hook.
+void FedToolSizeEditable(WORD type, WORD param, BOOL* width, BOOL* height);
 void FedCycleTool(HWND container);
 void FedSetStateFlags(WORD bits, BOOL fSet);
 BOOL FedTestStateFlags(WORD mask);

@@ -151,6 +151,24 @@ void BeginCreate(HWND form, POINT pt, BOOL shift) {
   t.left = t.top = FALSE;
   t.right = t.bottom = TRUE;
   t.grab = {0, 0};
+  // A class that keeps its width (height) leaves that edge where the default size puts it.
+  if (FedIsCreatingTool(tool)) FedToolSizeEditable(tool, FedCurrentToolParam(), &t.right, &t.bottom);
+  if (!t.right && !t.bottom) {
+    // Nothing to choose: the object is made at once at its default size.
+    DrawOutline();
+    FedTrackMove(form, pt, TRUE);
+    return;
+  }
+  if (t.right != t.bottom) {
+    // One edge moves: its cursor, and the pointer at the middle of that edge.
+    SetCursor(FedCursor(t.right ? FHC_RIGHT : FHC_BOTTOM));
+    POINT at = t.right ? POINT{t.rect.right, (t.rect.top + t.rect.bottom) / 2}
+                       : POINT{(t.rect.left + t.rect.right) / 2, t.rect.bottom};
+    ClientToScreen(form, &at);
+    SetCursorPos(at.x, at.y);
+    MSG drop;
+    while (PeekMessage(&drop, form, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {}
+  }
   DrawOutline();
 }
 

@@ -521,7 +521,8 @@ void FedApplyDisplayStyle(HWND hwnd) {
 }
 
 void FedApplyDisplayStyleDefaults(HOUTLINE, HITEM item) {
-  HITEM defaults = OutlGetParent(item);
+  // The Window Defaults entry, or its Display Style? item.
+  HITEM defaults = OutlItemType(item) == ITYP_FormDispStyleDefs ? OutlGetParent(item) : item;
   WORD kind = 0;
   switch (defaults ? OutlItemType(defaults) : 0) {
     case ITYP_DialogBoxDefs: kind = kObjDialog; break;

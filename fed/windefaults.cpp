@@ -69,6 +69,8 @@ WORD WobFontKeyHook(HWND hwnd) {
   return (WORD)WobWindowOutline(top ? top : hwnd);
 }
 
+BOOL FedIsWindowDefaultsEntry(WORD itemType) { return itemType && ObjTypeOf(itemType) != 0; }
+
 BOOL FedApplyWindowDefaults(HOUTLINE outline, HITEM entry, BOOL fNoRefresh, BOOL fApply) {
   WobOutlineScope in(outline);
   WORD type = ObjTypeOf(OutlItemType(entry));

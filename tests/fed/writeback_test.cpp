@@ -653,3 +653,133 @@ TEST_F(DesignUpdateTest, AnInsertedControlGetsItsDesignWindowAndAListBoxItsDefau
 }
 
 }  // namespace
+
+namespace {
+
+// A class that keeps the width and/or the height of the data fields drawn (slot 39, asked 3 for
+// the width and 4 for the height).
+BOOL g_keepWidth, g_keepHeight;
+BOOL KeepSizeHook(WORD objType, WORD, WORD query, WORD, void* out) {
+  if (objType != kObjField || (query != 3 && query != 4) || !out) return 0;
+  *(WORD*)out = query == 3 ? !g_keepWidth : !g_keepHeight;
+  return 2;
+}
+
+TEST_F(WritebackTest, DrawingLeavesTheSizeAClassKeepsAtTheDefault) {
+  struct Case {
+    BOOL keepWidth, keepHeight;
+    const char* form;
+  };
+  for (const Case& c : {Case{TRUE, FALSE, "frmW"}, Case{FALSE, TRUE, "frmH"}, Case{TRUE, TRUE, "frmWH"},
+                        Case{FALSE, FALSE, "frmFree"}}) {
+    SCOPED_TRACE(c.form);
+    HITEM form = FormItem(c.form);
+    HWND w = Open(form);
+    g_keepWidth = c.keepWidth;
+    g_keepHeight = c.keepHeight;
+    FedSetHookT<FH_CLASSDEFAULTS>(KeepSizeHook);
+    FedSelectTool(kObjField, ITYP_Field, FALSE);
+    LONG def = 0;
+    ASSERT_TRUE(FedToolDefaultSize(kObjField, ITYP_Field, 5, WobFormCharSize(w), &def));
+    POINT from = TstClientToScreen(w, 16, 24), to = TstClientToScreen(w, 260, 110);
+    TstMouseDown(from.x, from.y);
+    TstRunClock(400);
+    // With nothing to choose the field is there on the press.
+    EXPECT_EQ(OutlGetFirstChild(Contents(form)) != 0, c.keepWidth && c.keepHeight);
+    TstMouseMove(to.x, to.y);
+    TstRunClock(400);
+    TstMouseUp(to.x, to.y);
+    TstPump();
+    HITEM df = OutlGetFirstChild(Contents(form));
+    ASSERT_NE(df, 0u);
+    EXPECT_EQ(OutlGetNextSibling(df), 0u);   // one field only
+    ASSERT_TRUE(WindowOf(df));
+    RECT r;
+    WobGetRectInParent(WindowOf(df), &r);
+    EXPECT_EQ(r.left, 16);
+    EXPECT_EQ(r.top, 24);
+    if (c.keepWidth) EXPECT_EQ(r.right - r.left, LOWORD(def));
+    else EXPECT_GE(r.right, 250);
+    if (c.keepHeight) EXPECT_EQ(r.bottom - r.top, HIWORD(def));
+    else EXPECT_GE(r.bottom, 100);
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(DesignUpdateTest, AWindowDefaultsColourRepaintsTheDesignWindowsOfItsType) {
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.5\"", "0.5\"");
+  HITEM pb = Placed(form, ITYP_PushButton, "pb1", "0.5\"", "1.5\"");
+  HWND w = Open(form);
+  HWND field = WindowOf(df);
+  ASSERT_TRUE(field);
+  RECT r;
+  WobGetRectInParent(field, &r);
+  POINT mid = TstClientToScreen(w, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  COLORREF buttonBefore = Background(WindowOf(pb));
+  BOOL child = FALSE;
+  HITEM defs = FedFindWindowDefaults(outline_, kObjField, &child);
+  ASSERT_NE(defs, 0u);
+  // Called for the entry with the attribute's type, and for the attribute item itself.
+  Set(defs, ITYP_BkgdColorCDefs, "Yellow");
+  EXPECT_TRUE(FedApplyAttribute(outline_, defs, ITYP_BkgdColorCDefs));
+  UpdateWindow(field);
+  TstPump();
+  EXPECT_EQ(TstScreenPixel(mid.x, mid.y), RGB(255, 255, 0));
+  EXPECT_EQ(Background(WindowOf(pb)), buttonBefore);
+  Set(defs, ITYP_BkgdColorCDefs, "Red");
+  HITEM bg = OutlFindChild(defs, ITYP_BkgdColorCDefs, FALSE);
+  ASSERT_NE(bg, 0u);
+  EXPECT_TRUE(FedApplyAttribute(outline_, bg, ATTR_OWN));
+  UpdateWindow(field);
+  TstPump();
+  EXPECT_EQ(TstScreenPixel(mid.x, mid.y), RGB(255, 0, 0));
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, ANewBaseClassReachesTheWindowsOfTheDerivedClass) {
+  HITEM base = ClassDef(ITYP_ClassFormWindow, "clsBase");
+  HITEM derived = ClassDef(ITYP_ClassFormWindow, "clsDerived");
+  ASSERT_TRUE(AttrSetValueText(base, ITYP_BkgdColor, "Red", 0, FALSE));
+  HITEM form = FormItem();
+  ASSERT_TRUE(OutlSetItemClass(form, "clsDerived"));
+  HWND w = Open(form);
+  ASSERT_NE(Background(w), RGB(255, 0, 0));
+  HITEM from = OutlFindChild(derived, ITYP_DerivedFrom, FALSE);
+  ASSERT_NE(from, 0u);
+  HITEM line = Insert(from, ITYP_BaseClassRef, "clsBase");
+  EXPECT_TRUE(FedApplyAttribute(outline_, line, ATTR_OWN));
+  w = FedFindItemWindow(outline_, nullptr, form);   // the form may have been made again
+  ASSERT_TRUE(w);
+  EXPECT_EQ(Background(w), RGB(255, 0, 0));
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignUpdateTest, TheToolBarDefaultsDisplayStyleReachesTheDesignToolBars) {
+  HITEM form = FormItem();
+  Set(form, ITYP_AccesoriesEnabledNo, "Yes");
+  HWND w = Open(form);
+  ASSERT_TRUE(WobIsClientPane(w));
+  HWND bar = GetDlgItem(GetParent(w), kIdToolBar);
+  ASSERT_TRUE(bar);
+  BOOL child = FALSE;
+  HITEM defs = FedFindWindowDefaults(outline_, kObjToolBar, &child);
+  ASSERT_NE(defs, 0u);
+  HITEM style = OutlFindChild(defs, ITYP_FormDispStyleDefs, FALSE);
+  ASSERT_NE(style, 0u);
+  BOOL before = WobTestFormFlags(bar, WFF_3D);
+  Set(style, ATTR_OWN, before ? "#0" : "#1");   // Standard, Etched
+  EXPECT_TRUE(FedApplyAttribute(outline_, style, ATTR_OWN));
+  EXPECT_NE(WobTestFormFlags(bar, WFF_3D) != 0, before != 0);
+  DestroyWindow(GetParent(w));
+}
+
+}  // namespace
