@@ -303,10 +303,6 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // Refused while the running application is stopped in the debugger.
       if (OedCheckStopped()) return 0;
       if (DocCurRecord() && !OedQuerySave()) return 0;
-      if (g_optionsBox && IsWindow(g_optionsBox)) DestroyWindow(g_optionsBox);
-      g_optionsBox = 0;
-      if (HWND tab = OedTabOrderBox()) DestroyWindow(tab);
-      if (HWND tools = FedToolsBox()) DestroyWindow(tools);
       char help[32];
       if (!LoadString(KrnProgramInstance(), IDS_HELPFILE, help, sizeof help)) lstrcpy(help, "fdxide.hlp");
       WinHelp(hwnd, help, HELP_QUIT, 0);
@@ -314,6 +310,12 @@ LRESULT OEDFRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DESTROY:
+      // The floating boxes may be owned by no window (or by a design window that went): they go
+      // with the frame however it is destroyed.
+      if (g_optionsBox && IsWindow(g_optionsBox)) DestroyWindow(g_optionsBox);
+      g_optionsBox = 0;
+      if (HWND tab = OedTabOrderBox()) DestroyWindow(tab);
+      if (HWND tools = FedToolsBox()) DestroyWindow(tools);
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
