@@ -6,12 +6,14 @@
 #include "editor/status.h"
 #include "editor/toolsbox.h"
 #include "fed/designops.h"
+#include "fed/tools.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/win/controls/controls.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
 #include "shell/msgbox.h"
@@ -54,7 +56,17 @@ BOOL OedCreateDesignWindows() {
   WORD grid = OedDesignGridFlags();
   FedSetDesignWindowsFlag(WFF_SNAP, (grid & WFF_SNAP) != 0);
   FedSetDesignWindowsFlag(WFF_GRID, (grid & WFF_GRID) != 0);
+  // An open Tools box goes to the place this outline keeps for it.
+  if (HWND tools = FedToolsBox()) FedApplyToolWindowPosition(tools, ITYP_ToolsPosition);
   return ok;
+}
+
+BOOL OedGetChildRect(HWND window, BOOL droppedList, RECT* rc) {
+  if (!window || !rc) return FALSE;
+  if (droppedList) SendMessage(window, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)rc);
+  else GetWindowRect(window, rc);
+  if (HWND parent = GetParent(window)) MapWindowPoints(0, parent, (POINT*)rc, 2);
+  return TRUE;
 }
 
 WORD OedDesignGridFlags() {
@@ -84,5 +96,7 @@ HWND OedSelectedTopWindow() {
   HITEM top = first;
   while (top && !IsTopWindowType(OutlItemType(top))) top = OutlGetParent(top);
   if (!top) return 0;
-  return OuterWindow(FedFindItemWindow(DocGetCurrent(), nullptr, top));
+  HWND w = OuterWindow(FedFindItemWindow(DocGetCurrent(), nullptr, top));
+  // A window inside an MDI window stands for its MDI window.
+  return w && WobIsMdiChild(w) ? WobGetFrame(w) : w;
 }

@@ -7,13 +7,17 @@
 // The design windows of the top-level window items under the Application Description: made
 // (not in batch mode; FALSE after the first that could not be, with 2104) and destroyed (the
 // design-window ids start again). OedSelectedTopWindow: the design window of the top-level or
-// MDI window the first selected item lies in (an accessory frame for its pane), or 0.
+// MDI window the first selected item lies in (an accessory frame for its pane; the MDI window
+// for a window inside one), or 0.
 BOOL OedCreateDesignWindows();
 // The grid flags (WFF_GRID shown, WFF_SNAP) the settings give design forms.
 WORD OedDesignGridFlags();
 void OedDestroyDesignWindows();
 BOOL OedCreatingDesignWindows();
 HWND OedSelectedTopWindow();
+// A child's rectangle in its parent's client coordinates; with droppedList, a combo box's
+// dropped-down list rectangle instead of the window's.
+BOOL OedGetChildRect(HWND window, BOOL droppedList, RECT* rc);
 // Makes or refreshes the design window of an item of the current outline.
 BOOL EdcUpdateDesignWindow(HITEM item);
 

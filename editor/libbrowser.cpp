@@ -16,6 +16,7 @@
 #include "editor/itemlist.h"
 #include "editor/oed.h"
 #include "editor/options.h"
+#include "editor/toolsbox.h"
 #include "editor/view.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
@@ -620,6 +621,7 @@ BOOL DLGFNBROWSEINC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: {
       SetProp(dlg, kBrowseProperty, (HANDLE)1);
+      OedHideOtherInstanceBoxes(dlg, kBrowseProperty);
       g.box = dlg;
       OedAddModeless(dlg);
       g.settings = IncReadBrowseSettings();

@@ -16,6 +16,7 @@
 #include "editor/oed.h"
 #include "editor/optint.h"
 #include "editor/status.h"
+#include "editor/toolsbox.h"
 #include "editor/view.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -589,6 +590,7 @@ BOOL ITEMBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: {
       SetProp(dlg, kBoxProperty, (HANDLE)1);
+      OedHideOtherInstanceBoxes(dlg, kBoxProperty);
       g_descriptions[0] = WobKeyListCreate(0);
       g_descriptions[1] = WobKeyListCreate(0);
       HGDIOBJ font = GetStockObject(ANSI_VAR_FONT);

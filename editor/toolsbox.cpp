@@ -142,7 +142,27 @@ BOOL OedOpenToolsBox() {
     return FALSE;
   }
   ShowWindow(box, SW_SHOW);
+  OedHideOtherInstanceBoxes(box, "FX:Toolsbox");
   return TRUE;
+}
+
+namespace {
+struct ForeignBoxes {
+  HWND own;
+  LPCSTR property;
+};
+BOOL CALLBACK HideForeignBox(HWND hwnd, LPARAM lParam) {
+  const ForeignBoxes* f = (const ForeignBoxes*)lParam;
+  if (hwnd != f->own && GetProp(hwnd, f->property) &&
+      (HINSTANCE)GetWindowWord(hwnd, GWW_HINSTANCE) != KrnProgramInstance())
+    ShowWindow(hwnd, SW_HIDE);
+  return TRUE;
+}
+}  // namespace
+
+void OedHideOtherInstanceBoxes(HWND own, LPCSTR property) {
+  ForeignBoxes f = {own, property};
+  EnumWindows(HideForeignBox, (LPARAM)&f);
 }
 
 HWND OedTabOrderBox() { return g_tabOrderBox && IsWindow(g_tabOrderBox) ? g_tabOrderBox : 0; }
@@ -164,6 +184,7 @@ HWND OedOpenTabOrderBox() {
     g_toolsClosedForTabOrder = TRUE;
   }
   SetProp(box, "FX:TabOrderBox", (HANDLE)1);
+  OedHideOtherInstanceBoxes(box, "FX:TabOrderBox");
   FedSetStateFlags(FDS_TABORDER, TRUE);
   return box;
 }

@@ -22,6 +22,9 @@ HWND OedNewTopWindow(WORD type);
 // can be opened.
 HWND OedOpenTabOrderBox();
 HWND OedTabOrderBox();   // 0 when closed
+// Hides the floating boxes of other program instances that carry the property (the kind of
+// box own is); own and this program's windows stay.
+void OedHideOtherInstanceBoxes(HWND own, LPCSTR property);
 // A design window or the frame was activated (active) or deactivated: the Tab Order box (else
 // the Tools box) takes it as owner, the Tab Order box applying its order first and then showing
 // the new owner's numbers (none for a window that is not a form of the designer).

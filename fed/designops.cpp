@@ -583,15 +583,17 @@ BOOL FedDesignTopLevelMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wPara
       if (!HIWORD((DWORD)lParam) && FedIsCurrentOutline(WobWindowOutline(hwnd)) && link && link->updateDesignMenu)
         link->updateDesignMenu(hwnd, (HMENU)wParam, lParam);
       break;
-    case WM_MDIACTIVATE:
-      // Coming back to a form whose Tab Order box is open: the order shown is applied and read
-      // again from the form.
-      if (wParam && FedHasTabOrderBox(hwnd)) {
-        HWND box = FedGetTabOrderBox(hwnd);
+    case WM_MDIACTIVATE: {
+      // A child of an MDI window whose Tab Order box is open becomes active: the order shown
+      // (the child active before) is applied and the box reads the new child's.
+      HWND frame = WobIsMdiChild(hwnd) ? WobGetFrame(hwnd) : hwnd;
+      if (wParam && frame && FedHasTabOrderBox(frame)) {
+        HWND box = FedGetTabOrderBox(frame);
         FedTabOrderApply(box);
         FedTabOrderRefresh(box);
       }
       break;
+    }
     case WM_MOVE:
       if (quiet) break;
       if (kind == kObjAccFrame) {

@@ -741,6 +741,9 @@ static void MaiFatalBox(LPCSTR text) {
 }
 
 BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
+  // Started without WinMain (a test's start-up): the program's own module is the instance, so
+  // that the classes and resources asked for by instance (the table window's cursors) are found.
+  if (!g_instance) g_instance = KrnProgramInstance();
   SetSwapAreaSize(8192);
   KrnSetFatalHook(MaiFatalBox);
   GetDesktopWindow();

@@ -65,7 +65,8 @@ TEST_F(DesignMenu, SystemMenusCarryTheEditorsEntries) {
     const char* name;
     bool table;
   };
-  for (const Case& c : {Case{"forms.apt", ITYP_FormWindow, "frmCustomer", false}}) {
+  for (const Case& c : {Case{"forms.apt", ITYP_FormWindow, "frmCustomer", false},
+                        Case{"table.apt", ITYP_TableWindow, "tblOrders", true}}) {
     SCOPED_TRACE(c.name);
     Start(c.sample);
     HWND w = Outer(FindByValue(c.type, c.name));

@@ -26,6 +26,7 @@
 #include "outline/transfer.h"
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
+#include "platform/win/controls/controls.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/kernel/resource.h"
 #include "platform/win/menu/menu.h"
@@ -105,6 +106,27 @@ TEST_F(DesignWindows, OpeningMakesThemAndAnotherOutlineTakesThemAway) {
   TstPump();
   EXPECT_TRUE(!IsWindow(w) || TstWindowText(w) != "Customer");
   EXPECT_EQ(FindByValue(ITYP_FormWindow, "frmCustomer"), 0u);
+}
+
+// A child's rectangle in its parent's client coordinates, and a drop-down's list rectangle.
+TEST_F(DesignWindows, ChildRectanglesAreInTheParentsClientCoordinates) {
+  HWND parent = CreateWindowEx(0, "static", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 50, 300, 200, 0, 0,
+                               KrnProgramInstance(), nullptr);
+  HWND combo = CreateWindowEx(0, "combobox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 12, 20, 100, 90, parent,
+                              (HMENU)5, KrnProgramInstance(), nullptr);
+  ASSERT_TRUE(parent && combo);
+  RECT face = {}, dropped = {};
+  ASSERT_TRUE(OedGetChildRect(combo, FALSE, &face));
+  ASSERT_TRUE(OedGetChildRect(combo, TRUE, &dropped));
+  RECT screen = TstWindowRect(combo);
+  EXPECT_EQ(face.left, 12);
+  EXPECT_EQ(face.top, 20);
+  EXPECT_EQ(face.right - face.left, screen.right - screen.left);
+  EXPECT_EQ(face.bottom - face.top, screen.bottom - screen.top);
+  EXPECT_EQ(dropped.left, 12);
+  EXPECT_EQ(dropped.top, 20);
+  EXPECT_GT(dropped.bottom, face.bottom) << "the list hangs below the face";
+  DestroyWindow(parent);
 }
 
 TEST_F(DesignWindows, ArrangeCommandsWorkOnTheDesignersSelectionAndGrayWithoutOne) {

@@ -265,3 +265,28 @@ TEST_F(HideShow, MenuStatesFollowTheDefinedAndOpenWindows) {
   EXPECT_FALSE(grayed(IDM_SHOWWINDOW));
   EXPECT_TRUE(grayed(IDM_HIDEWINDOW));
 }
+
+// A top-level table window is listed, hides and comes back like a form.
+TEST_F(HideShow, ATableWindowHidesAndShows) {
+  Start("table.apt");
+  HITEM table = FindByValue(ITYP_TableWindow, "tblOrders");
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(WindowOf(table));
+  EdcSelectItem(table, TRUE, TRUE, TRUE, 0);
+  Script hide;
+  RunDialog(IDM_HIDEWINDOW, &hide);
+  EXPECT_EQ(hide.name, "tblOrders");
+  EXPECT_EQ(hide.entries, (std::vector<std::string>{"tblOrders", "frmActions"}));
+  EXPECT_FALSE(WindowOf(table));
+  WORD value = 1;
+  ASSERT_TRUE(AttrGetDesignVisible(table, &value));
+  EXPECT_EQ(value, 0);
+
+  Script show;
+  show.type = "tbl";
+  RunDialog(IDM_SHOWWINDOW, &show);
+  HWND w = WindowOf(table);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(IsWindowVisible(WobIsClientPane(w) ? GetParent(w) : w));
+  EXPECT_EQ(OutlGetItemHwnd(table), w);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/designwin.h"
 #include "editor/edc.h"
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
@@ -19,6 +20,7 @@
 #include "fed/toolbox.h"
 #include "fed/tools.h"
 #include "fed/wob.h"
+#include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
@@ -273,3 +275,88 @@ TEST_F(TabOrderBox, WhileOpenTheEditingAndRunningEntriesAreGray) {
 }
 
 }  // namespace
+
+namespace {
+
+// mdi.apt with two push buttons put into each of its child forms.
+class MdiTabOrder : public StartedIde {
+ protected:
+  void SetUp() override {
+    StartedIde::SetUp();
+    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/mdi.apt";
+    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+    TstPump();
+    for (const char* form : {"frmNotes", "frmTasks"}) {
+      HITEM item = FindByValue(ITYP_FormWindow, form);
+      ASSERT_TRUE(item);
+      HITEM contents = OutlFindChild(item, ITYP_FormContents, FALSE);
+      ASSERT_TRUE(contents);
+      int top = 10;
+      for (const char* name : {"pbFirst", "pbSecond"}) {
+        HITEM b = OutlInsertItem(contents, OutlGetLastChildRaw(contents), ITYP_PushButton, nullptr, TRUE, TRUE, FALSE);
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(AttrSetValueText(b, ATTR_OWN, (std::string(name) + (form + 3)).c_str(), 0, FALSE));
+        ASSERT_TRUE(EdcUpdateDesignWindow(b));
+        HWND w = OutlGetItemHwnd(b);
+        ASSERT_TRUE(w);
+        MoveWindow(w, 10, top, 80, 24, TRUE);
+        top += 40;
+      }
+    }
+    notes_ = FedFindItemWindow(DocGetCurrent(), nullptr, FindByValue(ITYP_FormWindow, "frmNotes"));
+    tasks_ = FedFindItemWindow(DocGetCurrent(), nullptr, FindByValue(ITYP_FormWindow, "frmTasks"));
+    ASSERT_TRUE(notes_ && tasks_);
+    ASSERT_TRUE(WobIsMdiChild(notes_));
+    client_ = GetParent(notes_);
+  }
+  void Activate(HWND child) {
+    SendMessage(client_, WM_MDIACTIVATE, (WPARAM)child, 0);
+    TstPump();
+  }
+  std::vector<std::string> Contents(const char* form) {
+    std::vector<std::string> out;
+    HITEM contents = OutlFindChild(FindByValue(ITYP_FormWindow, form), ITYP_FormContents, FALSE);
+    for (HITEM c = contents ? OutlGetFirstChild(contents) : 0; c; c = OutlGetNextSibling(c)) out.push_back(Value(c));
+    return out;
+  }
+  std::string Number() {
+    char text[32] = "";
+    GetDlgItemText(OedTabOrderBox(), IDC_TABORDER_NUMBER, text, sizeof text);
+    return text;
+  }
+  HWND notes_ = 0, tasks_ = 0, client_ = 0;
+};
+
+}  // namespace
+
+// The box of an MDI window serves its active child: activating another child applies the
+// order shown to the child it was shown for and reads the new child's; that one's stays.
+TEST_F(MdiTabOrder, ActivatingAnotherChildAppliesTheShownOrderAndReloads) {
+  Activate(notes_);
+  HWND mdi = GetParent(client_);
+  // Chosen in the outline with a control of the child selected: the MDI window gets the box.
+  SetActiveWindow(OedFrameWindow());
+  EdcSelectItem(FindByValue(ITYP_PushButton, "pbFirstNotes"), TRUE, TRUE, TRUE, 0);
+  EXPECT_EQ(OedSelectedTopWindow(), mdi);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_TABORDER, 0);
+  TstPump();
+  HWND box = OedTabOrderBox();
+  ASSERT_TRUE(box);
+  ASSERT_EQ(FedGetTabOrderBox(mdi), box);
+  HWND second = OutlGetItemHwnd(FindByValue(ITYP_PushButton, "pbSecondNotes"));
+  ASSERT_TRUE(second);
+  SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  BringWindowToTop(mdi);
+  TstPump();
+  RECT r = TstWindowRect(second);
+  TstClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  TstPump();
+  ASSERT_EQ(Number(), "2");
+  EXPECT_EQ(Contents("frmNotes"), (std::vector<std::string>{"pbFirstNotes", "pbSecondNotes"}));
+
+  Activate(tasks_);
+  EXPECT_EQ(Contents("frmNotes"), (std::vector<std::string>{"pbSecondNotes", "pbFirstNotes"}));
+  EXPECT_EQ(Contents("frmTasks"), (std::vector<std::string>{"pbFirstTasks", "pbSecondTasks"}));
+  EXPECT_EQ(FedGetTabOrderBox(mdi), box);
+  EXPECT_EQ(Number(), "1") << "read again from the new child";
+}

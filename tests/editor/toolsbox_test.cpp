@@ -24,6 +24,7 @@
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/controls/controls.h"
+#include "platform/win/kernel/kernel.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
@@ -224,6 +225,41 @@ TEST_F(ToolsPalette, MovingAndClosingAreStoredAndOpeningAgainTakesThePlace) {
   EXPECT_EQ(StoredVisible(), "Yes");
   EXPECT_EQ(TstWindowRect(box).left, 200);
   EXPECT_EQ(TstWindowRect(box).top, 150);
+}
+
+
+TEST_F(ToolsPalette, RemadeDesignWindowsPutAnOpenBoxAtItsStoredPlace) {
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  RECT r = TstWindowRect(box);
+  MoveWindow(box, 210, 160, r.right - r.left, r.bottom - r.top, TRUE);
+  FedSetPositionsFrozen(TRUE);
+  MoveWindow(box, 20, 30, r.right - r.left, r.bottom - r.top, TRUE);
+  FedSetPositionsFrozen(FALSE);
+  OedDestroyDesignWindows();
+  ASSERT_TRUE(OedCreateDesignWindows());
+  EXPECT_EQ(TstWindowRect(box).left, 210);
+  EXPECT_EQ(TstWindowRect(box).top, 160);
+}
+
+// Another program's box of the same kind hides when ours opens; this program's windows and
+// another kind of box stay.
+TEST_F(ToolsPalette, OpeningHidesAnotherProgramsBoxOfTheSameKind) {
+  auto popup = [](LPCSTR property, bool foreign) {
+    HWND w = CreateWindowEx(0, "static", "", WS_POPUP | WS_VISIBLE, 5, 5, 40, 40, 0, 0, KrnProgramInstance(), nullptr);
+    SetProp(w, property, (HANDLE)1);
+    if (foreign) SetWindowWord(w, GWW_HINSTANCE, (WORD)(KrnProgramInstance() + 7));
+    return w;
+  };
+  HWND foreignTools = popup("FX:Toolsbox", true), ownTools = popup("FX:Toolsbox", false);
+  HWND foreignOptions = popup("FX:OptionsBox", true);
+  ASSERT_TRUE(foreignTools && ownTools && foreignOptions);
+  HWND box = Open();
+  ASSERT_TRUE(box && IsWindowVisible(box));
+  EXPECT_FALSE(IsWindowVisible(foreignTools));
+  EXPECT_TRUE(IsWindowVisible(ownTools));
+  EXPECT_TRUE(IsWindowVisible(foreignOptions));
+  for (HWND w : {foreignTools, ownTools, foreignOptions}) DestroyWindow(w);
 }
 
 
