@@ -1,8 +1,7 @@
 // The command dispatcher and the menu state: OedCommand carries out the frame's menu, accelerator
 // and tool-bar commands; OedInitFrameMenu sets which entries are enabled, grayed and checked each
-// time the menu opens. Commands whose work is not part of the program yet stay grayed through one
-// list (kNotBuilt), which shrinks as they come. Owns the menu flags (the auto-tiling mode lives
-// with the views in layout.cpp).
+// time the menu opens. Owns the menu flags (the auto-tiling mode lives with the views in
+// layout.cpp).
 #include <algorithm>
 #include <cstring>
 
@@ -49,11 +48,6 @@ namespace {
 
 constexpr int kFramePopups = 9;
 constexpr UINT kFirstMdiChild = 950;
-
-// Menu commands whose work comes with later parts of the editor: grayed whatever else holds.
-const UINT kNotBuilt[] = {
-    841, 842,
-};
 
 BOOL g_tempPositioning;
 HBITMAP (*g_arrangeBitmap)(UINT command);
@@ -134,10 +128,6 @@ static BOOL IsDrawCommand(UINT id) {
 
 BOOL OedTemporaryPositioning() { return g_tempPositioning; }
 
-BOOL OedIsCommandBuilt(UINT command) {
-  return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), command) == std::end(kNotBuilt);
-}
-
 void OedCheckDrawTool(WORD oldTool, WORD newTool, WORD defaultTool) {
   HMENU menu = OedFrameWindow() ? GetMenu(OedFrameWindow()) : 0;
   if (!menu) return;
@@ -210,6 +200,11 @@ LRESULT OedCommand(HWND hwnd, UINT command, LPARAM lParam) {
   HWND frame = OedFrameWindow(), client = OedMdiClient();
   char file[32];
   switch (command) {
+    case 841:  // the tool bar's report writer
+    case 842:  // the tool bar's query tool
+      if (WinExec(command == 841 ? "pagin20" : "lumora20", SW_SHOWNORMAL) <= 32)
+        MsgBoxId(hwnd ? hwnd : frame, IDS_NOAPPLICATION, MB_OK | MB_ICONEXCLAMATION);
+      return 1;
     case IDM_PREFERENCES:
       OedPreferences(frame);
       return 1;
@@ -527,7 +522,6 @@ void OedInitFrameMenu(HWND, HMENU menu) {
   for (UINT id = 200; id <= 225; id++)
     if (IsDrawCommand(id)) Gray(menu, id, X);
   Gray(menu, 473, X);
-  for (UINT id : kNotBuilt) Gray(menu, id, TRUE);
   // While the Tab Order box is open the outline and the windows hold still.
   if (T)
     for (UINT id : {IDM_USERMODE, IDM_COMPILE, IDM_FIND, IDM_REPEATFIND, IDM_CHANGE, IDM_UNDO, IDM_CUT,

@@ -108,7 +108,7 @@ void ToolBarNotify(HWND frame, HWND bar, WORD code) {
     HMENU menu = GetMenu(frame);
     if (command != 841 && command != 842) OedInitFrameMenu(frame, menu);
     UINT state = menu ? GetMenuState(menu, (UINT)command, MF_BYCOMMAND) : 0;
-    if (!OedIsCommandBuilt((UINT)command) || state == (UINT)-1 || (state & (MF_GRAYED | MF_DISABLED))) {
+    if (state == (UINT)-1 || (state & (MF_GRAYED | MF_DISABLED))) {
       MessageBeep(0);
       return;
     }

@@ -61,7 +61,6 @@ enum : UINT { OED_QUERY_SELECTED_TYPE = 890, OED_QUERY_SELECTED_VALUE = 891, OED
 // WM_INITMENU of the frame: enabled, grayed and checked entries.
 void OedInitFrameMenu(HWND frame, HMENU menu);
 // Whether a command's work is part of the program (the others stay grayed).
-BOOL OedIsCommandBuilt(UINT command);
 // position + 1 when a maximised view put its system menu in front of the nine popups.
 int OedMenuPos(HMENU menu, int position);
 // The Align, Even Spacing and Equal Sizing popups the frame appends to its Arrange menu when it

@@ -154,7 +154,6 @@ TEST_F(DesignWindows, ArrangeCommandsWorkOnTheDesignersSelectionAndGrayWithoutOn
   FedClickSelect(city, TRUE);
   SendMessage(OedFrameWindow(), WM_INITMENU, (WPARAM)menu, 0);
   EXPECT_FALSE(Grayed(menu, IDM_ALIGNGRID));
-  EXPECT_TRUE(OedIsCommandBuilt(IDM_ALIGNLEFT));
   RECT anchor;
   FedObjectRect(name, &anchor);
   ASSERT_NE(anchor.top, before.top);
@@ -423,7 +422,6 @@ std::string BoxText(UINT id) {
 // contents, the form draws them so, and they stay selected in the outline and the designer.
 TEST_F(FrontBack, CommandsRestackTheSelectedGraphicsAndKeepThemSelected) {
   Draw();
-  EXPECT_TRUE(OedIsCommandBuilt(IDM_BRINGFRONT));
   EXPECT_EQ(Stacking(), "CBA");
   struct Step {
     std::vector<char> selected;

@@ -3,6 +3,7 @@
 // moves and sizes written as inches, and the exit clean-up run by WM_ENDSESSION.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -126,6 +127,30 @@ TEST_F(Frame, ADoubleClickOnAMaximisedViewsMenuIconClosesIt) {
   TstPump();
   EXPECT_EQ(OedCountViews(), 1);
   EXPECT_FALSE(IsWindow(view));
+}
+
+// The tool bar's report writer and query tool are programs of their own: started when the path
+// finds them, else box 2750.
+TEST_F(Frame, TheToolBarStartsTheReportWriterAndQueryToolOrSaysTheyAreMissing) {
+  std::string dir = std::string(testing::TempDir()) + "fdxide_tools_" + std::to_string(getpid());
+  ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+  std::string ran = dir + "/ran";
+  FILE* f = fopen((dir + "/pagin20").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fprintf(f, "#!/bin/sh\necho pagin20 > %s\n", ran.c_str());
+  fclose(f);
+  chmod((dir + "/pagin20").c_str(), 0755);
+  std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+  Boxes().clear();
+  OedCommand(OedFrameWindow(), 841, 0);
+  OedCommand(OedFrameWindow(), 842, 0);
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_EQ(Boxes().size(), 1u);  // only the query tool is missing
+  EXPECT_NE(Boxes()[0].find("Unable to locate the requested application."), std::string::npos) << Boxes()[0];
+  for (int i = 0; i < 200 && access(ran.c_str(), F_OK) != 0; i++) usleep(10000);
+  EXPECT_EQ(access(ran.c_str(), F_OK), 0);
+  system(("rm -rf " + dir).c_str());
 }
 
 int g_cleanups;
