@@ -125,6 +125,11 @@ struct PreviewState {
   HITEM cls, object;   // the working class and the object shown (a column's child table)
   HITEM instance;      // the object of the class (the column itself)
   HWND objectWindow;
+  HITEM appItem;       // the preview's Application Description, where top-level objects go
+  HWND dialog;         // the class dialog
+  int customizeId;     // its "Customize..." button
+  BOOL topLevel;       // the object is a top-level window, shown beside the dialog
+  HWND customizeWindow;   // that window, 0 while it is not open
 };
 PreviewState g_preview;
 
@@ -179,6 +184,10 @@ void ClearPreviewModified() {
 void DestroyPreviewObject() {
   if (g_preview.objectWindow && IsWindow(g_preview.objectWindow)) DestroyWindow(g_preview.objectWindow);
   g_preview.objectWindow = 0;
+  HWND customized = g_preview.customizeWindow;
+  g_preview.customizeWindow = 0;
+  if (customized && IsWindow(customized)) DestroyWindow(customized);
+  g_preview.topLevel = FALSE;
   if (g_preview.outline) {
     InOutline in(g_preview.outline);
     if (g_preview.object) OutlDeleteTree(g_preview.object, FALSE);
@@ -186,6 +195,7 @@ void DestroyPreviewObject() {
       OutlDeleteTree(g_preview.cls, FALSE);
   }
   g_preview.object = g_preview.cls = g_preview.instance = 0;
+  ClearPreviewModified();   // nothing is shown, so no edit is left to ask about
 }
 
 // The edits the developer made to the previewed object, onto the class made from it.
@@ -213,9 +223,11 @@ HWND PreviewWindowOf(HITEM item, HWND parent) {
 
 // The preview outline: an Application Description with the application's Formats, Window
 // Defaults and class definitions, and a Dialog Box shown over the canvas control.
-void OpenPreview(HWND dlg, int canvasId) {
+void OpenPreview(HWND dlg, int canvasId, int customizeId) {
   g_preview = {};
   g_preview.canvasId = canvasId;
+  g_preview.customizeId = customizeId;
+  g_preview.dialog = dlg;
   HOUTLINE app = DocGetCurrent();
   HITEM appGlobals = app ? OutlFindPath(0, {ITYP_Application, ITYP_Globals}) : 0;
   HOUTLINE p = DocNew(0, TRUE, FALSE);
@@ -227,6 +239,7 @@ void OpenPreview(HWND dlg, int canvasId) {
     InOutline in(p);
     SetStateFlags(p, DOCS_PREVIEW2, TRUE);
     HITEM appItem = OutlInsertItem(OutlDocRoot(), 0, ITYP_Application, nullptr, TRUE, TRUE, FALSE);
+    g_preview.appItem = appItem;
     HITEM globals = appItem ? OutlFindChild(appItem, ITYP_Globals, FALSE) : 0;
     if (globals && appGlobals) {
       // The sections are copied over the preview's own (empty) ones.
@@ -276,10 +289,32 @@ void ClosePreview() {
 // The object of the class in the canvas: a working class of the class type (or, for Edit
 // Class, the class itself by name) and an object of it; a column goes into a new Child Table.
 // Top-level kinds are not shown in the canvas.
-void MakePreviewObject(WORD classType, WORD objectType, const char* className, const ValueTexts* classValues = nullptr) {
+// "Customize...": the top-level object's design window beside the dialog, made when it is not
+// open; the button is off while it is.
+void CustomizePreview() {
+  if (!g_preview.topLevel || !g_preview.object || g_preview.customizeWindow) return;
+  // Making the window is not an edit of the object.
+  BOOL modified = PreviewModified();
+  HWND w = PreviewWindowOf(g_preview.object, 0);
+  if (!modified) ClearPreviewModified();
+  if (!w) return;
+  g_preview.customizeWindow = w;
+  RECT r;
+  GetWindowRect(g_preview.dialog, &r);
+  SetWindowPos(w, HWND_TOP, r.right + 4, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(w, SW_SHOWNA);
+  EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), FALSE);
+}
+
+void MakePreviewObject(WORD classType, WORD objectType, const char* className, const ValueTexts* classValues = nullptr,
+                       BOOL newClass = FALSE) {
   DestroyPreviewObject();
   if (!g_preview.outline || !g_preview.contents || !classType || !objectType) return;
-  if (ItypIsTopLevelKind(objectType) || objectType == ITYP_MDIWindow) return;
+  BOOL topLevel = ItypIsTopLevelKind(objectType) || objectType == ITYP_MDIWindow;
+  HWND customize = GetDlgItem(g_preview.dialog, g_preview.customizeId);
+  if (g_preview.canvas) ShowWindow(g_preview.canvas, topLevel ? SW_HIDE : SW_SHOWNA);
+  ShowWindow(customize, topLevel ? SW_SHOW : SW_HIDE);
+  EnableWindow(customize, topLevel);
   HITEM object = 0;
   {
     InOutline in(g_preview.outline);
@@ -294,7 +329,7 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
     }
     if (cls && classValues) PutValues(cls, *classValues);
     g_preview.cls = cls;
-    HITEM parent = g_preview.contents;
+    HITEM parent = topLevel ? g_preview.appItem : g_preview.contents;
     if (cls && objectType == ITYP_TableColumn) {
       HITEM table = OutlInsertLastChild(parent, ITYP_ChildTable, nullptr);
       parent = table ? OutlFindChild(table, ITYP_TableContents, FALSE) : 0;
@@ -303,13 +338,22 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
     object = cls && parent ? OutlInsertLastChild(parent, objectType, nullptr) : 0;
     if (object) {
       OutlSetItemClass(object, ItemName(cls).c_str());
-      SetChoice(object, ITYP_ChildVisible, 0);
+      SetChoice(object, topLevel ? ITYP_DesignVisible : ITYP_ChildVisible, 0);
+      // A new top-level class starts as a window 2.5 inches square.
+      if (topLevel && newClass)
+        for (WORD a : {(WORD)ITYP_WindowWidth, (WORD)ITYP_WindowHeight}) AttrSetValueText(object, a, "2.5\"", 0, FALSE);
       g_preview.instance = object;
       if (!g_preview.object) g_preview.object = object;
     }
     OutlRecountRows(TRUE);
   }
   if (!g_preview.object) return;
+  if (topLevel) {
+    g_preview.topLevel = TRUE;
+    ClearPreviewModified();
+    PostMessage(g_preview.dialog, WM_COMMAND, (WPARAM)g_preview.customizeId, 0);
+    return;
+  }
   g_preview.objectWindow = PreviewWindowOf(g_preview.object, g_preview.canvas);
   if (g_preview.objectWindow) ShowWindow(g_preview.objectWindow, SW_SHOWNA);
   ClearPreviewModified();
@@ -462,6 +506,15 @@ HWND CldPreviewWindow(HOUTLINE outline) {
 BOOL CldIsPreviewCanvas(HWND hwnd) {
   return hwnd && hwnd == g_preview.canvas && WobIsEngineWindow(hwnd);
 }
+
+void CldEnableCustomize(HOUTLINE outline, HITEM item) {
+  if (!outline || outline != g_preview.outline || WobIsUserMode() || !g_preview.topLevel) return;
+  if (item != g_preview.instance || !g_preview.customizeWindow) return;
+  g_preview.customizeWindow = 0;
+  EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), TRUE);
+}
+
+HWND CldCustomizeWindow() { return g_preview.customizeWindow; }
 
 BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls) {
   if (!outline || outline != g_preview.outline || !item || item != g_preview.instance) return FALSE;
@@ -912,8 +965,13 @@ void CloseClassDialog() {
 
 // The messages the three class dialogs answer alike (Help, the canvas placed on every paint,
 // the closing); FALSE for any other.
-BOOL CommonClassMessage(HWND dlg, UINT msg, DWORD help, BOOL* answer) {
+BOOL CommonClassMessage(HWND dlg, UINT msg, WPARAM wParam, DWORD help, BOOL* answer) {
   switch (msg) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) != g_preview.customizeId || !g_preview.customizeId) return FALSE;
+      CustomizePreview();
+      *answer = TRUE;
+      return TRUE;
     case kHelpMessage: HelpContext(dlg, help); *answer = TRUE; return TRUE;
     case WM_PAINT: PlaceCanvas(dlg); *answer = FALSE; return TRUE;
     case WM_DESTROY: CloseClassDialog(); *answer = FALSE; return TRUE;
@@ -925,13 +983,13 @@ BOOL CommonClassMessage(HWND dlg, UINT msg, DWORD help, BOOL* answer) {
 
 BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   BOOL answer;
-  if (CommonClassMessage(dlg, msg, kEditClassHelp, &answer)) return answer;
+  if (CommonClassMessage(dlg, msg, wParam, kEditClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG:
       OpenClassDialog(dlg, {kEditBaseList, kEditDerivedGroup, kEditSelect}, kEditCustomize);
       g_editName.clear();
       SendDlgItemMessage(dlg, kEditClasses, CB_LIMITTEXT, kMaxClassName, 0);
-      OpenPreview(dlg, kEditCanvas);
+      OpenPreview(dlg, kEditCanvas, kEditCustomize);
       FillEditClasses(dlg);
       SendDlgItemMessage(dlg, kEditClasses, CB_SETCURSEL, 0, 0);
       EditSelectionChanged(dlg);
@@ -961,13 +1019,13 @@ void OedEditClassCommand(HWND owner) {
 
 BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   BOOL answer;
-  if (CommonClassMessage(dlg, msg, kNewClassHelp, &answer)) return answer;
+  if (CommonClassMessage(dlg, msg, wParam, kNewClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG:
       OpenClassDialog(dlg, {kBaseList, kDerivedGroup, kSelect}, kCustomize);
       FillPalette(dlg);
       SendDlgItemMessage(dlg, kName, EM_LIMITTEXT, kMaxClassName, 0);
-      OpenPreview(dlg, kCanvas);
+      OpenPreview(dlg, kCanvas, kCustomize);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -984,7 +1042,7 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             PaletteChanged(dlg);
             EnableWindow(GetDlgItem(dlg, kBaseList), FALSE);
             EnableBaseChoice(dlg, kSelect, kDerivedGroup, g_cld.classType, DlgText(dlg, kName));
-            MakePreviewObject(g_cld.classType, g_cld.objectType, nullptr);
+            MakePreviewObject(g_cld.classType, g_cld.objectType, nullptr, nullptr, TRUE);
           }
           return TRUE;
         case kSelect:
@@ -994,6 +1052,8 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
           ClearDialog(dlg);
           g_cld.paletteSel = -1;
           DestroyPreviewObject();
+          ShowWindow(GetDlgItem(dlg, kCustomize), SW_HIDE);
+          if (g_preview.canvas) ShowWindow(g_preview.canvas, SW_SHOWNA);
           for (int id : {kBaseList, kDerivedGroup, kSelect}) EnableWindow(GetDlgItem(dlg, id), FALSE);
           return TRUE;
         case kApply:
@@ -1043,7 +1103,7 @@ BOOL MakeFromDialog(HWND dlg) {
 
 BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
   BOOL answer;
-  if (CommonClassMessage(dlg, msg, kMakeClassHelp, &answer)) return answer;
+  if (CommonClassMessage(dlg, msg, wParam, kMakeClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG: {
       OpenClassDialog(dlg, {kMakeBaseList, kMakeDerivedGroup, kMakeSelect}, kMakeCustomize);
@@ -1062,7 +1122,7 @@ BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
       SetDlgItemText(dlg, kMakeName, name.c_str());
       EnableBaseChoice(dlg, kMakeSelect, kMakeDerivedGroup, g_cld.classType, name);
       // The working class carries the object's values, and the object shown inherits them.
-      OpenPreview(dlg, kMakeCanvas);
+      OpenPreview(dlg, kMakeCanvas, kMakeCustomize);
       if (object) {
         ValueTexts values = TakeValues(object, FALSE);
         MakePreviewObject(g_cld.classType, g_cld.objectType, nullptr, &values);

@@ -19,6 +19,11 @@ HWND CldDialog();       // the open class dialog, 0 when none
 HWND CldPreviewWindow(HOUTLINE outline);
 BOOL CldIsPreviewCanvas(HWND hwnd);
 BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls);
+// A top-level object of the class is designed in a window of its own beside the dialog
+// ("Customize..."). CldEnableCustomize: that window of item went, the button is offered again.
+// CldCustomizeWindow: the window, 0 while it is not open.
+void CldEnableCustomize(HOUTLINE outline, HITEM item);
+HWND CldCustomizeWindow();
 // Exactly one item selected, of a kind the Create From command can make a class of (1-20, 22, 66).
 BOOL CldCanMakeClass();
 // Class Definitions holds a class that is not included and is neither a Spin Field Class nor a

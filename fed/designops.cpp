@@ -629,8 +629,12 @@ BOOL FedDesignControlMessage(LRESULT*, HWND hwnd, UINT msg, WPARAM, LPARAM) {
     HITEM item = WobWindowItem(hwnd);
     HOUTLINE outline = WobWindowOutline(hwnd);
     if (item && outline) {
-      WobOutlineScope in(outline);
-      if (OutlGetItemHwnd(item) == hwnd) OutlSetItemHwnd(item, 0);
+      {
+        WobOutlineScope in(outline);
+        if (OutlGetItemHwnd(item) == hwnd) OutlSetItemHwnd(item, 0);
+      }
+      const FedEditorLink* link = FedGetEditorLink();
+      if (link && link->designWindowDestroyed && !WobIsRunMode(hwnd)) link->designWindowDestroyed(outline, item);
     }
   }
   return FALSE;

@@ -30,6 +30,7 @@
 #include "compiler/driver.h"
 #include "compiler/syscat.h"
 #include "compiler/symtab.h"
+#include "editor/classdlg.h"
 #include "editor/dbbrowser.h"
 #include "editor/debug.h"
 #include "editor/chooser.h"
@@ -619,6 +620,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedDesignWindowFilter,
       OedAddDesignSysMenu,
       OedUpdateDesignMenu,
+      CldEnableCustomize,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

@@ -245,6 +245,25 @@ TEST_F(DialogTest, ModalLoopAwaitingInputOutlastsTheIdleTurns) {
   KillTimer(0, tick);
 }
 
+// A scripted user that does its step at once leaves no input queued; the loop still waits for
+// its next step instead of taking the empty queue for the end of input.
+TEST_F(DialogTest, ModalLoopWaitsForAScriptThatLeftNothingQueued) {
+  static int calls;
+  calls = 0;
+  TstSetModalScript(
+      [](void*) -> BOOL {
+        if (++calls == 1) return TRUE;   // a step that needs no input
+        HWND dlg = TstFindWindow(nullptr, "Navigation");
+        if (!dlg) return FALSE;
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        return TRUE;
+      },
+      nullptr);
+  EXPECT_EQ(DialogBox(0, "NAV", 0, OkOnCommand), 42);
+  EXPECT_EQ(calls, 2);
+  TstSetModalScript(nullptr, nullptr);
+}
+
 TEST_F(DialogTest, BadTemplatesFail) {
   EXPECT_EQ(DialogBox(0, "NOSUCH", 0, OkOnCommand), -1);
   EXPECT_EQ(DialogBox(0, "BROKEN", 0, OkOnCommand), -1);   // a control class that is not there

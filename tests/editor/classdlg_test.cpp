@@ -693,4 +693,40 @@ TEST_F(EditClass, SwitchingClassesAfterAnEditAsksFirst) {
   EXPECT_EQ(kept, "clsOld");
 }
 
+// A form class is designed in a window of its own, 2.5 inches square, while the canvas is
+// hidden; closing that window offers "Customize..." again.
+TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
+  BOOL canvasShown = TRUE, customizeOn = TRUE, onAgain = FALSE, reopenedShown = FALSE;
+  std::string width, height;
+  HWND window = 0, reopened = 0;
+  Steps steps{
+      {[&](HWND dlg) { ClickPalette(dlg, 20); },   // Form Window; "Customize..." is posted
+       [&](HWND dlg) {
+         canvasShown = IsWindowVisible(PreviewCanvas(dlg));
+         customizeOn = IsWindowEnabled(GetDlgItem(dlg, 2509));
+         window = CldCustomizeWindow();
+         ASSERT_NE(window, 0);
+         HOUTLINE prev = DocSetCurrent(WobWindowOutline(window));
+         HITEM form = WobWindowItem(window);
+         width = AttrGetItemValueText(form, ITYP_WindowWidth, FALSE, nullptr);
+         height = AttrGetItemValueText(form, ITYP_WindowHeight, FALSE, nullptr);
+         DocSetCurrent(prev);
+         DestroyWindow(window);
+         onAgain = IsWindowEnabled(GetDlgItem(dlg, 2509)) && !CldCustomizeWindow();
+         Press(dlg, 2509);   // "Customize..." opens it again
+         reopened = CldCustomizeWindow();
+         reopenedShown = reopened && IsWindowVisible(reopened) && !IsWindowEnabled(GetDlgItem(dlg, 2509));
+         Press(dlg, IDCANCEL);
+       }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_FALSE(canvasShown);
+  EXPECT_FALSE(customizeOn);
+  EXPECT_EQ(width, "2.5\"");
+  EXPECT_EQ(height, "2.5\"");
+  EXPECT_TRUE(onAgain);
+  EXPECT_TRUE(reopenedShown);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(IsWindow(reopened));   // it goes with the dialog
+}
+
 }  // namespace

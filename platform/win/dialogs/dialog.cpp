@@ -471,8 +471,8 @@ void DlgSetAwaitInput(BOOL on) { g_awaitInput = on != FALSE; }
 bool DlgWaitForInput() {
   const UserDisplayDriver* d = UserGetDisplayDriver();
   bool live = d && strcmp(d->name, "headless") != 0;
-  WaitMessage();
-  if (live || UserInputPending()) {
+  // A scripted user that acted counts as input, even when it left nothing queued.
+  if (UserWaitMessageScripted() || live || UserInputPending()) {
     g_idleWaits = 0;
     return true;
   }

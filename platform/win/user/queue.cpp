@@ -22,6 +22,7 @@ std::vector<UsrTimer> g_timers;
 UINT g_nextTimerId = 1;
 const UserDisplayDriver* g_driver;
 USERIDLEPROC g_idleProc;
+bool g_idleActed;   // the idle proc answered TRUE in the wait in progress
 int g_paintDispatch;  // set while a WM_PAINT is dispatched: BeginPaint clears it
 HWND g_paintHwnd;
 
@@ -228,19 +229,26 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
   }
 }
 
-void WaitMessage() {
+void WaitMessage() { UserWaitMessageScripted(); }
+
+BOOL UserWaitMessageScripted() {
   UsrDesktop();
   Poll();
-  if (UserQueueHasWork()) return;
+  if (UserQueueHasWork()) return FALSE;
   DWORD due = UserNextTimerDue();
   DWORD now = UsrNow();
+  g_idleActed = false;
   UsrWaitForInput(due == 0xFFFFFFFF ? 0xFFFFFFFF : ((int32_t)(due - now) > 0 ? due - now : 0));
+  return g_idleActed;
 }
 
 BOOL UsrWaitForInput(DWORD ms) {
   Flush();
   if (UserDdeBridgePoll() || UserQueueHasWork()) return TRUE;
-  if (g_idleProc && g_idleProc()) return TRUE;
+  if (g_idleProc && g_idleProc()) {
+    g_idleActed = true;
+    return TRUE;
+  }
   if (KrnIsVirtualClock() && UsrDdeBridgeTalking()) {
     // Another program answers in its own time: the clock moves as the host's does meanwhile.
     return UsrDdeBridgeWait(ms);

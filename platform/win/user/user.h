@@ -1073,6 +1073,10 @@ void UserReset();
 // gets no more input ends as if the mouse button were released.
 typedef BOOL (*USERIDLEPROC)();
 void UserSetModalIdleProc(USERIDLEPROC proc);
+// Waits as WaitMessage does; answers TRUE when the idle proc acted meanwhile. A script may do
+// its work at once (send messages, pump), leaving no input queued: a modal loop that asks this
+// goes on waiting instead of taking the empty queue for the end of input.
+BOOL UserWaitMessageScripted();
 
 // Cursor shapes known to USER (for the back ends): the id of the standard cursor behind a
 // handle (32512 ...), 0 when it is not a standard one.
