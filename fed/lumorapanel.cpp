@@ -26,7 +26,6 @@ namespace {
 constexpr char kPanelClass[] = "Fdx:LumoraPanel";
 constexpr int kPanelId = 0x7000;
 constexpr int kPanelExtraBytes = 6;
-constexpr int kExtServerObject = 42;   // the table's object record: its server object
 enum : UINT { kIdsAlreadyInserted = 3411, kIdsDisabled = 2027 };
 enum : UINT { TGM_HEADERHEIGHT = 1078, TGM_ROWHEADERWIDTH = 1102 };
 enum : WORD { kBmpNoObject = 117, kBmpObject = 118, kBmpButtons = 119 };
@@ -49,7 +48,7 @@ struct PanelState {
 } g_state;
 
 HWND TableOf(HWND panel) { return GetParent(panel); }
-DWORD ServerObject(HWND table) { return (DWORD)WobGetExtLong(table, kExtServerObject); }
+DWORD ServerObject(HWND table) { return OleGetWindowObject(table); }
 
 // The item's definition says a query object (bit 0), or it has none.
 bool QueryObject(HWND table, bool* hasDef) {
@@ -130,7 +129,9 @@ BOOL WobLumoraButtonAction(HWND panel, int button) {
     // class has no server, and the table keeps no object.
     DWORD object = doc ? MRVNINSERTOBJECT(WobGetTopLevelObject(table), doc, cls, 0, 0) : 0;
     if (!object) return FALSE;
-    WobSetExtLong(table, kExtServerObject, (LONG)object);
+    OleSetWindowObject(table, object);
+    OleSetObjectFlags(object, OBJ_DESIGN, TRUE);
+    OleBindObject(WobWindowOutline(table), object, WobWindowItem(table));
     WobLumoraRefreshPanel(table);
     return TRUE;
   }
