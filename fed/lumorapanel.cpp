@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fed/designops.h"
 #include "fed/fed.h"
 #include "fed/lumora.h"
 #include "fed/picture.h"
@@ -19,6 +20,7 @@
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
+#include "shell/lowmem.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -121,7 +123,13 @@ void InvalidateButton(HWND panel, int button) {
 
 BOOL WobLumoraButtonAction(HWND panel, int button) {
   HWND table = TableOf(panel);
+  FedSelectItemAlone(WobWindowOutline(table), WobWindowItem(table));
   if (DWORD object = ServerObject(table)) return MRVNDOOBJECTVERB(object, 0, TRUE, TRUE, 0, 0, 0);
+  if (OleFindWindowObject(table, 0)) {
+    // Another object of the document already shows in this window.
+    MsgBoxId(MaiFrameWindow(), kIdsAlreadyInserted, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
   if (button == 3 || button == 4) {
     DWORD doc = PicObjectDocument(table);
     const char* cls = button == 3 ? "LumoraQueryServer" : "LumoraTableServer";
