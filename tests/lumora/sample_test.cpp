@@ -24,6 +24,12 @@ class LumoraSample : public TextOutline {
     }
     return 0;
   }
+  // The table's definition and the link text of its Object Links.
+  bool Links(HITEM item, LumoraTable* t, std::string* links) {
+    BOOL present = FALSE;
+    std::string bad;
+    return WobLumoraLoad(DocGetCurrent(), item, t, &present) && WobLumoraLinkText(*t, item, links, &bad);
+  }
 };
 
 TEST_F(LumoraSample, TheGeneratorWroteTheSample) {
@@ -61,10 +67,8 @@ TEST_F(LumoraSample, DefinitionsGoRoundUnchangedAndReadAsDescribed) {
   // The detail's link: its Object Links entries read into an Object Links item of the window,
   // which the SELECT joins to its own text.
   LumoraTable t;
-  BOOL present = FALSE;
-  ASSERT_TRUE(WobLumoraLoad(DocGetCurrent(), lines, &t, &present));
-  std::string links, bad;
-  ASSERT_TRUE(WobLumoraLinkText(t, lines, &links, &bad));
+  std::string links;
+  ASSERT_TRUE(Links(lines, &t, &links));
   EXPECT_EQ(links, " order_id = :tblOrders#1 ");
   EXPECT_EQ(WobLumoraSelectText(t, 10, links),
             "SELECT order_id, line, item, qty   INTO :tblLines#1, :tblLines#2, :tblLines#3, :tblLines#4 "
@@ -104,10 +108,8 @@ TEST_F(LumoraSample, ObjectLinksEntriesGoRoundInBothForms) {
   HITEM lines = Window("tblLines");
   ASSERT_NE(lines, 0u);
   LumoraTable t;
-  BOOL present = FALSE;
-  ASSERT_TRUE(WobLumoraLoad(DocGetCurrent(), lines, &t, &present));
-  std::string links, bad;
-  ASSERT_TRUE(WobLumoraLinkText(t, lines, &links, &bad));
+  std::string links;
+  ASSERT_TRUE(Links(lines, &t, &links));
   EXPECT_EQ(links, "   order_id = :tblOrders#1  AND order_id > 0  AND qty < 10 ");
   std::string plain = Write(FALSE);
   EXPECT_NE(plain.find(".head 3 -  Column: 4"), std::string::npos);
