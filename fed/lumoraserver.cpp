@@ -175,8 +175,9 @@ BOOL OleLumoraCreateObject(HWND table) {
     WobOutlineScope in(outline);
     WORD res = AttrGetResourceInDoc(outline, item, OutlItemType(item));
     DWORD size = 0;
-    const BYTE* p = res && ResGetLong(outline, res) == PIC_OBJECT ? ResGetData(outline, res, &size) : nullptr;
+    BYTE* p = res && ResGetLong(outline, res) == PIC_OBJECT ? ResGetData(outline, res, &size) : nullptr;
     if (p && size) data.assign(p, p + size);
+    MemFreeHeadered(p);
   }
   DWORD doc = data.empty() ? 0 : PicObjectDocument(table);
   if (DWORD object = doc ? MRVNCREATEOBJECT(doc, data.data(), (DWORD)data.size(), 1) : 0) {
