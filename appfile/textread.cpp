@@ -466,6 +466,23 @@ WORD MatchOldName(Reader& r, HITEM parent, const char* text, const char** rest, 
   return 0;
 }
 
+constexpr HITEM kNoLinks = (HITEM)-1;
+
+// The window's Object Links item for a line below its Object Links attribute line that names an
+// entry type of Object Links the attribute store does not hold (made on first use, as the
+// window's last child); 0 when the line names none, kNoLinks when the item cannot be made.
+HITEM ObjectLinksItem(HITEM window, const char* text) {
+  bool names = false;
+  for (WORD t : {ITYP_ObjectLinksColumn, ITYP_ObjectLinksConstraint})
+    for (BOOL exact : {TRUE, FALSE})
+      if (ItypMatchName(exact, t, text)) names = true;
+  if (!names) return 0;
+  HITEM links = OutlFindChild(window, ITYP_ObjectLinks, FALSE);
+  if (links && OutlItemType(links) == ITYP_ObjectLinks) return links;
+  links = OutlInsertItem(window, OutlGetLastChildRaw(window), ITYP_ObjectLinks, nullptr, FALSE, TRUE, FALSE);
+  return links ? links : kNoLinks;
+}
+
 // Completes the fixed children of an item and, below it, of every child but the action lists.
 void FixChildren(HITEM item, int depth) {
   if (!item || depth > 64) return;
@@ -621,6 +638,19 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
 
   // The item type named by the line.
   HITEM parent = e.parent;
+  HITEM after = 0;
+  bool linkEntry = false;
+  if (up && up->attr && up->attrType == ITYP_ObjectLinks && up->store != r.blockItem) {
+    // Column and Condition entries below a window's Object Links line: the attribute store holds
+    // only the one Detail Table, so they go into an Object Links item of the window.
+    HITEM links = ObjectLinksItem(up->store, text);
+    if (links == kNoLinks) return AbortId(r, APPTEXT_ERR_NO_ITEM);
+    if (links) {
+      parent = links;
+      after = e.last && OutlGetParent(e.last) == links ? e.last : OutlGetLastChildRaw(links);
+      linkEntry = true;
+    }
+  }
   WORD type = MatchType(parent, text, &rest);
   // A tool bar's size belongs to its display settings; as a line of its own under a Tool Bar
   // that takes no such child it names nothing.
@@ -659,7 +689,7 @@ Step ReadItemLine(Reader& r, const std::string& line, int level, size_t textAt) 
     return Fail(r, APPTEXT_ERR_BAD_VALUE, line);
   }
 
-  HITEM item = OutlInsertItem(parent, InsertAfter(e, type), type, nullptr, FALSE, TRUE, FALSE);
+  HITEM item = OutlInsertItem(parent, linkEntry ? after : InsertAfter(e, type), type, nullptr, FALSE, TRUE, FALSE);
   if (!item) return AbortId(r, APPTEXT_ERR_NO_ITEM);
   e.item = item;
   e.last = item;

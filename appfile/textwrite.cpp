@@ -138,6 +138,31 @@ void WriteClassData(Writer& w, HITEM item, WORD attrType) {
   }
 }
 
+// A window's Object Links item: its entries are written below the Object Links attribute line
+// (the attribute store holds the one Detail Table), not as a subtree of their own.
+HITEM LinksItemOf(HITEM window) {
+  if (!window || !ItypIsClassCapable(OutlItemType(window)) ||
+      !ItypHasAttrType(OutlItemType(window), ITYP_ObjectLinks))
+    return 0;
+  HITEM links = OutlFindChild(window, ITYP_ObjectLinks, FALSE);
+  return links && OutlItemType(links) == ITYP_ObjectLinks ? links : 0;
+}
+
+bool IsMergedLinks(HITEM item) {
+  return OutlItemType(item) == ITYP_ObjectLinks && LinksItemOf(OutlGetParent(item)) == item;
+}
+
+void WriteItem(Writer& w, HITEM item, int level);
+HITEM NextAfterSubtree(HITEM item);
+
+// The items below item, in tree order, first at level.
+void WriteSubtree(Writer& w, HITEM item, int level) {
+  HITEM stop = NextAfterSubtree(item);
+  int depth = OutlGetDepth(item);
+  for (HITEM i = OutlGetFirstChildRaw(item); i && i != stop; i = OutlNextInTreeRaw(i))
+    WriteItem(w, i, level + OutlGetDepth(i) - depth - 1);
+}
+
 // One attribute line and, one level deeper, the lines of the attribute type's own child and
 // attribute types. depth guards against a type table whose lists form a cycle.
 void WriteAttrTree(Writer& w, HITEM item, WORD attrType, int level, int depth) {
@@ -147,6 +172,8 @@ void WriteAttrTree(Writer& w, HITEM item, WORD attrType, int level, int depth) {
   WriteClassData(w, item, attrType);
   for (const ItypChild& c : ItypFixedChildren(attrType)) WriteAttrTree(w, item, c.type, level + 1, depth + 1);
   for (WORD t : ItypAttrTypes(attrType)) WriteAttrTree(w, item, t, level + 1, depth + 1);
+  if (attrType == ITYP_ObjectLinks && depth == 0)
+    if (HITEM links = LinksItemOf(item)) WriteSubtree(w, links, level + 1);
 }
 
 void WriteAttrLines(Writer& w, HITEM item, WORD type, int level) {
@@ -218,7 +245,7 @@ void WriteOutline(Writer& w) {
   int rootDepth = OutlGetDepth(root);
   HITEM item = OutlGetFirstChildRaw(root);
   while (item) {
-    if (OutlIsIncludedItem(item)) {
+    if (OutlIsIncludedItem(item) || IsMergedLinks(item)) {
       item = NextAfterSubtree(item);
       continue;
     }

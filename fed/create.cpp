@@ -744,7 +744,10 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   }
   if (fRunMode && lumora && AttrCacheGetWord(outline, item, ITYP_AutoExecute) == kYes)
     PostMessage(hwnd, kLumoraAutoExecute, 0, 0);
-  if (!fRunMode && lumora) WobLumoraCreatePanel(hwnd);   // the design panel
+  if (!fRunMode && lumora) {
+    WobLumoraCreatePanel(hwnd);   // the design panel
+    OleLumoraCreateObject(hwnd);  // and the server object stored with the item
+  }
   if (frame) {
     ShowWindow(hwnd, SW_SHOW);
     WobResendSize(frame);

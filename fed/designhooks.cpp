@@ -142,6 +142,13 @@ void EmptyHook(HWND) {}
 
 }  // namespace
 
+BOOL FedSelectItemAlone(HOUTLINE outline, HITEM item) {
+  if (!outline || !item || !CommitOutlineEditHook()) return FALSE;
+  UnselectAll(outline);
+  WobOutlineScope in(outline);
+  return ToggleItem(outline, item);
+}
+
 BOOL FedColumnMultiSelectHook(HWND column) {
   HITEM item = WobWindowItem(column);
   HOUTLINE outline = WobWindowOutline(column);

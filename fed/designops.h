@@ -138,6 +138,9 @@ void FedSyncColumnSelection(HWND column);
 // Slot 9: may a column join the selection (Shift+click)? Not while items under another parent
 // are marked.
 BOOL FedColumnMultiSelectHook(HWND column);
+// The item becomes the only selected one of its outline (through the editor's views for the
+// editor's own outline). FALSE when a pending edit could not be committed.
+BOOL FedSelectItemAlone(HOUTLINE outline, HITEM item);
 
 // ---- designer hook fillers -------------------------------------------------------------------
 void FedInstallDesignerHooks();

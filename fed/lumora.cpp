@@ -617,16 +617,16 @@ BOOL WobLumoraDoDetails(HWND table) {
   std::vector<std::string> details;
   {
     WobOutlineScope in(outline);
-    // The detail tables: the Detail Table entries of an Object Links item, or the one its
-    // attribute store holds.
+    // The detail tables: the one the window's attribute store holds, then the Detail Table
+    // entries of its Object Links item.
+    char text[256] = "";
+    AttrCopyValueText(item, ITYP_ObjectLinksDetailTable, text, sizeof text);
+    details.push_back(text);
     HITEM links = ObjectLinks(item);
     for (HITEM e = links ? OutlGetFirstChild(links) : 0; e; e = OutlGetNextSibling(e))
-      if (OutlItemType(e) == ITYP_ObjectLinksDetailTable) details.push_back(ItemText(e));
-    if (!links) {
-      char text[256] = "";
-      AttrCopyValueText(item, ITYP_ObjectLinksDetailTable, text, sizeof text);
-      details.push_back(text);
-    }
+      if (OutlItemType(e) == ITYP_ObjectLinksDetailTable &&
+          std::find(details.begin(), details.end(), ItemText(e)) == details.end())
+        details.push_back(ItemText(e));
     details.erase(std::remove(details.begin(), details.end(), std::string()), details.end());
   }
   RunContextFrame frame;

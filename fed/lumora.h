@@ -132,13 +132,22 @@ BOOL WobLumoraDoDetails(HWND table);
 // identifier's record when the select list begins "SELECT ROWID,", which becomes blanks), the
 // definition with its key columns by name (at most 39; names without a column skipped) and an
 // empty password, and the table's View. Server 0: nothing to copy (TRUE). FALSE when a block was
-// missing or unreadable (its attribute then left empty).
+// missing or unreadable (its attribute then left empty). The server window is the first word of
+// the object's "Native" data; object 0: nothing to copy (TRUE); an object whose data names no
+// window: FALSE, the item unchanged.
 enum : UINT { kLumoraServerMessage = 1564 };
-BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, HWND server);
-// After the server object changed: the panel placed again, the data copied from the server
-// window (none: no copy), the table's columns rebuilt from the settings and the definition's
-// font and colours applied. FALSE when the copy or the rebuild failed.
-BOOL OleLumoraRefresh(HWND table, HWND server);
+HWND OleLumoraServerWindow(DWORD object);
+BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, DWORD object);
+// After the server object changed: the panel placed again, the data copied from the table's
+// object when fLoad, the table's columns rebuilt from the settings and the definition's font and
+// colours applied. FALSE when the copy or the rebuild failed. WobLumoraObjectChanged is the
+// table's side of it.
+BOOL OleLumoraRefresh(HWND table, BOOL fLoad);
+BOOL WobLumoraObjectChanged(HWND table, BOOL fReload);
+// At design time: the object stored with the item (its resource, kind 32) made again in the
+// program's object document, kept as the table's object and bound to the item. TRUE when the
+// table has an object.
+BOOL OleLumoraCreateObject(HWND table);
 // The design-mode panel "Fdx:LumoraPanel" (child 0x7000 of a Lumora table): registration, the
 // panel made and centred in the table's data area, its window procedure and its buttons'
 // actions (3 and 4 insert a query or table server object, 1 and 2 open the table's object).

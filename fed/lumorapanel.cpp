@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fed/designops.h"
 #include "fed/fed.h"
 #include "fed/lumora.h"
 #include "fed/picture.h"
@@ -19,6 +20,7 @@
 #include "platform/win/gdi/gdi.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
+#include "shell/lowmem.h"
 #include "shell/msgbox.h"
 
 namespace {
@@ -26,7 +28,6 @@ namespace {
 constexpr char kPanelClass[] = "Fdx:LumoraPanel";
 constexpr int kPanelId = 0x7000;
 constexpr int kPanelExtraBytes = 6;
-constexpr int kExtServerObject = 42;   // the table's object record: its server object
 enum : UINT { kIdsAlreadyInserted = 3411, kIdsDisabled = 2027 };
 enum : UINT { TGM_HEADERHEIGHT = 1078, TGM_ROWHEADERWIDTH = 1102 };
 enum : WORD { kBmpNoObject = 117, kBmpObject = 118, kBmpButtons = 119 };
@@ -49,7 +50,7 @@ struct PanelState {
 } g_state;
 
 HWND TableOf(HWND panel) { return GetParent(panel); }
-DWORD ServerObject(HWND table) { return (DWORD)WobGetExtLong(table, kExtServerObject); }
+DWORD ServerObject(HWND table) { return OleGetWindowObject(table); }
 
 // The item's definition says a query object (bit 0), or it has none.
 bool QueryObject(HWND table, bool* hasDef) {
@@ -122,7 +123,13 @@ void InvalidateButton(HWND panel, int button) {
 
 BOOL WobLumoraButtonAction(HWND panel, int button) {
   HWND table = TableOf(panel);
+  FedSelectItemAlone(WobWindowOutline(table), WobWindowItem(table));
   if (DWORD object = ServerObject(table)) return MRVNDOOBJECTVERB(object, 0, TRUE, TRUE, 0, 0, 0);
+  if (OleFindWindowObject(table, 0)) {
+    // Another object of the document already shows in this window.
+    MsgBoxId(MaiFrameWindow(), kIdsAlreadyInserted, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
   if (button == 3 || button == 4) {
     DWORD doc = PicObjectDocument(table);
     const char* cls = button == 3 ? "LumoraQueryServer" : "LumoraTableServer";
@@ -130,7 +137,9 @@ BOOL WobLumoraButtonAction(HWND panel, int button) {
     // class has no server, and the table keeps no object.
     DWORD object = doc ? MRVNINSERTOBJECT(WobGetTopLevelObject(table), doc, cls, 0, 0) : 0;
     if (!object) return FALSE;
-    WobSetExtLong(table, kExtServerObject, (LONG)object);
+    OleSetWindowObject(table, object);
+    OleSetObjectFlags(object, OBJ_DESIGN, TRUE);
+    OleBindObject(WobWindowOutline(table), object, WobWindowItem(table));
     WobLumoraRefreshPanel(table);
     return TRUE;
   }

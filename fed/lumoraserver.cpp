@@ -8,11 +8,14 @@
 
 #include "fed/designops.h"
 #include "fed/lumora.h"
+#include "fed/picture.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/indoc.h"
 #include "outline/itype.h"
+#include "outline/restable.h"
 #include "outline/tree.h"
+#include "platform/morven/morven.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "platform/win/kernel/kernel.h"
 #include "platform/win/user/user.h"
@@ -68,13 +71,25 @@ std::vector<BYTE> WithoutFirstRecord(const std::vector<BYTE>& s, const std::vect
 
 }  // namespace
 
-BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, HWND server) {
-  if (!server) return TRUE;
+HWND OleLumoraServerWindow(DWORD object) {
+  DWORD n = object ? MrvnGetNativeData(object, nullptr, 0) : 0;
+  if (n < 2) return 0;
+  std::vector<BYTE> native(n);
+  if (MrvnGetNativeData(object, native.data(), n) != n) return 0;
+  HWND server = (HWND)GetWord(native.data(), 0);
+  return IsWindow(server) ? server : 0;
+}
+
+BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, DWORD object) {
+  if (!object) return TRUE;
+  // A server that cannot be reached leaves the item's definition as it is.
+  HWND server = OleLumoraServerWindow(object);
+  if (!server) return FALSE;
   WobOutlineScope in(outline);
   Handed handed;
   UINT columnsFormat = RegisterClipboardFormat("Tarvel:ColumnSettings");
   UINT defFormat = RegisterClipboardFormat("Tarvel:QueryDef");
-  HGLOBAL hColumns = IsWindow(server) ? (HGLOBAL)SendMessage(server, kLumoraServerMessage, columnsFormat, 0) : 0;
+  HGLOBAL hColumns = (HGLOBAL)SendMessage(server, kLumoraServerMessage, columnsFormat, 0);
   HGLOBAL hDef = IsWindow(server) ? (HGLOBAL)SendMessage(server, kLumoraServerMessage, defFormat, 0) : 0;
   std::vector<BYTE> settings = handed.Bytes(hColumns), q = handed.Bytes(hDef);
   std::vector<LumoraColumn> cols;
@@ -133,12 +148,12 @@ BOOL OleLumoraLoadData(HOUTLINE outline, HITEM item, HWND server) {
   return columnsRead && defRead;
 }
 
-BOOL OleLumoraRefresh(HWND table, HWND server) {
+BOOL OleLumoraRefresh(HWND table, BOOL fLoad) {
   HOUTLINE outline = WobWindowOutline(table);
   HITEM item = WobWindowItem(table);
   if (!item || !WobIsLumoraWindow(table)) return FALSE;
   WobLumoraPlacePanel(table);
-  BOOL loaded = !server || OleLumoraLoadData(outline, item, server);
+  BOOL loaded = !fLoad || OleLumoraLoadData(outline, item, OleGetWindowObject(table));
   BOOL rebuilt = FedRebuildTableWindow(outline, item);
   // The rebuilt table may be another window of the same item.
   HWND live = WobIsLumoraWindow(table) ? table : 0;
@@ -147,4 +162,30 @@ BOOL OleLumoraRefresh(HWND table, HWND server) {
     WobLumoraRefreshPanel(live);
   }
   return loaded && rebuilt;
+}
+
+BOOL WobLumoraObjectChanged(HWND table, BOOL fReload) { return OleLumoraRefresh(table, fReload); }
+
+BOOL OleLumoraCreateObject(HWND table) {
+  HOUTLINE outline = WobWindowOutline(table);
+  HITEM item = WobWindowItem(table);
+  if (!item || !WobIsLumoraWindow(table) || WobIsRunMode(table)) return FALSE;
+  std::vector<BYTE> data;
+  {
+    WobOutlineScope in(outline);
+    WORD res = AttrGetResourceInDoc(outline, item, OutlItemType(item));
+    DWORD size = 0;
+    BYTE* p = res && ResGetLong(outline, res) == PIC_OBJECT ? ResGetData(outline, res, &size) : nullptr;
+    if (p && size) data.assign(p, p + size);
+    MemFreeHeadered(p);
+  }
+  DWORD doc = data.empty() ? 0 : PicObjectDocument(table);
+  if (DWORD object = doc ? MRVNCREATEOBJECT(doc, data.data(), (DWORD)data.size(), 1) : 0) {
+    OleSetWindowObject(table, object);
+    OleSetObjectFlags(object, OBJ_DESIGN, TRUE);
+    OleBindObject(outline, object, item);
+    // The item already holds what the object was saved with: nothing to copy.
+    WobLumoraObjectChanged(table, FALSE);
+  }
+  return OleGetWindowObject(table) != 0;
 }

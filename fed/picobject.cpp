@@ -121,6 +121,15 @@ void OleBindObject(HOUTLINE outline, DWORD object, HITEM item) {
   if (HWND hwnd = OutlGetItemHwnd(item)) OleSetObjectWindow(object, hwnd);
 }
 
+DWORD OleGetWindowObject(HWND hwnd) { return (DWORD)WobGetExtLong(hwnd, kExtWindowObject); }
+
+void OleSetWindowObject(HWND hwnd, DWORD object) {
+  OleDeleteWindowObjects(hwnd);
+  DWORD previous = OleGetWindowObject(hwnd);
+  if (previous && previous != object) MRVNDELETEOBJECT(previous);
+  WobSetExtLong(hwnd, kExtWindowObject, (LONG)object);
+}
+
 BOOL OleDeleteItemObject(DWORD object) {
   if (!OleGetObjectItem(object)) return FALSE;
   return MRVNDELETEOBJECT(object);

@@ -193,6 +193,11 @@ void OleSetObjectItem(HOUTLINE outline, DWORD object, HITEM item);   // 8 and 12
 void OleBindObject(HOUTLINE outline, DWORD object, HITEM item);      // and 0 when the item has a window
 HITEM OleGetObjectItem(DWORD object);
 HOUTLINE OleGetObjectOutline(DWORD object);
+// A window's own object (a Lumora table's server object), kept in its object record. Setting
+// one first deletes the window's objects still waiting for data and the previous object.
+enum : int { kExtWindowObject = 42 };
+DWORD OleGetWindowObject(HWND hwnd);
+void OleSetWindowObject(HWND hwnd, DWORD object);
 BOOL OleDeleteItemObject(DWORD object);        // only an object that names an item
 DWORD OleFindWindowObject(HWND hwnd, WORD bits);
 BOOL OleDeleteWindowObjects(HWND hwnd);        // its objects still waiting for data

@@ -107,6 +107,9 @@ DWORD MRVNENUMOBJECTS(DWORD doc, DWORD previous);
 BOOL MRVNDELETEOBJECT(DWORD object);
 DWORD MRVNGETOBJECTSIZE(DWORD object);
 DWORD MRVNGETOBJECTBYTES(DWORD object, BYTE* buffer, DWORD size);   // bytes written, 0 when short
+// The object's own data, as its server keeps it (the "Native" format): its length, and the bytes
+// into buffer when buffer is not 0 and holds them all. 0 for an unknown object.
+DWORD MrvnGetNativeData(DWORD object, BYTE* buffer, DWORD size);
 // The description ("Formidex Note", "Package: notes.txt", "Linked Formidex Note: name"), cut to
 // the buffer; answers its length.
 int MRVNGETOBJECTDESCRIPTION(DWORD object, char* buffer, int size);

@@ -398,6 +398,13 @@ DWORD MRVNGETOBJECTSIZE(DWORD object) {
   return o ? (DWORD)(mobHeaderSize + o->className.size() + o->name.size() + o->data.size()) : 0;
 }
 
+DWORD MrvnGetNativeData(DWORD object, BYTE* buffer, DWORD size) {
+  Object* o = Find(object);
+  if (!o) return 0;
+  if (buffer && size >= o->data.size() && !o->data.empty()) memcpy(buffer, o->data.data(), o->data.size());
+  return (DWORD)o->data.size();
+}
+
 DWORD MRVNGETOBJECTBYTES(DWORD object, BYTE* buffer, DWORD size) {
   Object* o = Find(object);
   if (!o || !buffer) return 0;

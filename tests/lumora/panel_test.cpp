@@ -1,11 +1,17 @@
 // The design panel of a Lumora table: made on the design window, sized by its background
 // bitmap, its insert buttons pressed and released as a user does; a release inside a button
 // gives an item without a definition an empty one of the button's kind, one outside does nothing.
+// A button selects the table's item alone; a window another object already shows in refuses a
+// new one.
 #include <stdlib.h>
 
 #include <vector>
 
 #include "fed/lumora.h"
+#include "fed/picture.h"
+#include "outline/indoc.h"
+#include "platform/morven/morven.h"
+#include "shell/msgbox.h"
 #include "tests/lumora/blocks.h"
 #include "tests/tablert/tablert_fixture.h"
 
@@ -68,6 +74,36 @@ TEST_F(LumoraPanelTest, TheInsertButtonsGiveANewItemItsKindOfDefinition) {
     }
     DestroyWindow(t);
   }
+}
+
+std::vector<std::string> g_panelBoxes;
+int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  g_panelBoxes.push_back(text ? text : "");
+  return IDOK;
+}
+
+TEST_F(LumoraPanelTest, AWindowShowingAnotherObjectRefusesANewOne) {
+  HITEM table = Window(ITYP_LumoraTableWindow, "tblTable");
+  HITEM other = Window(ITYP_LumoraTableWindow, "tblOther");
+  DWORD doc = WobRegisterObjectClient("(untitled)", "TEST", "Formidex");
+  ASSERT_NE(doc, 0u);
+  HWND t = Design(table);
+  HWND panel = GetDlgItem(t, 0x7000);
+  ASSERT_NE(panel, 0);
+  DWORD shown = MRVNINSERTOBJECT(0, doc, "FormidexNote", 0, 0);
+  OleSetObjectWindow(shown, t);
+  ASSERT_TRUE(OutlToggleSelectionInDoc(DocGetCurrent(), other));
+  g_panelBoxes.clear();
+  MsgBoxProc previous = MsgSetBoxProc(RecordBox);
+  EXPECT_FALSE(WobLumoraButtonAction(panel, 3));
+  MsgSetBoxProc(previous);
+  EXPECT_EQ(g_panelBoxes, std::vector<std::string>{"A Lumora object has already been inserted."});
+  EXPECT_EQ(OleGetWindowObject(t), 0u);
+  EXPECT_TRUE(OutlIsSelectedInDoc(DocGetCurrent(), table));
+  EXPECT_FALSE(OutlIsSelectedInDoc(DocGetCurrent(), other));
+  DestroyWindow(t);
+  MRVNUNREGISTERCLIENT(doc);
+  WobSetObjectDocument(0);
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ class LumoraSample : public TextOutline {
     }
     return 0;
   }
+  // The table's definition and the link text of its Object Links.
+  bool Links(HITEM item, LumoraTable* t, std::string* links) {
+    BOOL present = FALSE;
+    std::string bad;
+    return WobLumoraLoad(DocGetCurrent(), item, t, &present) && WobLumoraLinkText(*t, item, links, &bad);
+  }
 };
 
 TEST_F(LumoraSample, TheGeneratorWroteTheSample) {
@@ -58,6 +64,19 @@ TEST_F(LumoraSample, DefinitionsGoRoundUnchangedAndReadAsDescribed) {
   EXPECT_EQ(cols[2].width, 2000u);
   EXPECT_EQ(WobLumoraColumnCount(DocGetCurrent(), lines), 4);
 
+  // The detail's link: its Object Links entries read into an Object Links item of the window,
+  // which the SELECT joins to its own text.
+  LumoraTable t;
+  std::string links;
+  ASSERT_TRUE(Links(lines, &t, &links));
+  EXPECT_EQ(links, " order_id = :tblOrders#1 ");
+  EXPECT_EQ(WobLumoraSelectText(t, 10, links),
+            "SELECT order_id, line, item, qty   INTO :tblLines#1, :tblLines#2, :tblLines#3, :tblLines#4 "
+            "FROM order_lines  WHERE   order_id = :tblOrders#1  ORDER BY line");
+  char detail[32] = "";
+  AttrCopyValueText(orders, ITYP_ObjectLinksDetailTable, detail, sizeof detail);
+  EXPECT_STREQ(detail, "tblLines");
+
   // Through a saved application and back: both blocks byte for byte.
   std::string path = std::string(FDX_BINARY_DIR) + "/lumora_sample_check.app";
   ASSERT_TRUE(AppFileSaveFile(path.c_str(), FALSE));
@@ -69,7 +88,33 @@ TEST_F(LumoraSample, DefinitionsGoRoundUnchangedAndReadAsDescribed) {
   ASSERT_NE(again, 0u);
   EXPECT_EQ(ItemTag(again, ATAG_LUMORAQUERYDEF), def);
   EXPECT_EQ(ItemTag(again, ATAG_LUMORACOLUMNINFO), settings);
+  EXPECT_EQ(Write(TRUE), text);
   remove(path.c_str());
+}
+
+// Object Links entries in both text forms: several columns with their conditions, on a window
+// whose Object Links also holds a Detail Table, go round unchanged and stay below that line.
+TEST_F(LumoraSample, ObjectLinksEntriesGoRoundInBothForms) {
+  std::string text = Sample();
+  const std::string at = "\t\t\tColumn: 1\r\n\t\t\tCondition: = :tblOrders#1\r\n";
+  size_t p = text.find(at);
+  ASSERT_NE(p, std::string::npos);
+  text.replace(p, at.size(),
+               "\t\t\tColumn: 1\r\n\t\t\tCondition: = :tblOrders#1\r\n\t\t\tCondition: > 0\r\n"
+               "\t\t\tColumn: 4\r\n\t\t\tCondition: < 10\r\n");
+  ASSERT_NE(Read(text), 0);
+  EXPECT_TRUE(Boxes().ids.empty());
+  EXPECT_EQ(Write(TRUE), text);
+  HITEM lines = Window("tblLines");
+  ASSERT_NE(lines, 0u);
+  LumoraTable t;
+  std::string links;
+  ASSERT_TRUE(Links(lines, &t, &links));
+  EXPECT_EQ(links, "   order_id = :tblOrders#1  AND order_id > 0  AND qty < 10 ");
+  std::string plain = Write(FALSE);
+  EXPECT_NE(plain.find(".head 3 -  Column: 4"), std::string::npos);
+  EXPECT_EQ(RoundTrip(plain, FALSE), plain);
+  EXPECT_EQ(RoundTrip(text, TRUE), text);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// The copy of a definition from a query-tool server: a stand-in server window of the test answers
-// message 1564 with the column settings and the query definition in the server's formats; the
-// item then holds them as the Lumora layer reads them, and every block handed over is freed.
+// The copy of a definition from a query-tool server: the table's server object names a stand-in
+// server window of the test in its own data; that window answers message 1564 with the column
+// settings and the query definition in the server's formats; the item then holds them as the
+// Lumora layer reads them, and every block handed over is freed. A design window makes the
+// object stored with its item again.
 #include <string>
 #include <vector>
 
 #include "fed/lumora.h"
+#include "fed/picture.h"
+#include "platform/morven/morven.h"
 #include "outline/indoc.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "tests/lumora/blocks.h"
@@ -69,12 +73,27 @@ class LumoraServerTest : public TableRunTest {
     RegisterClass(&wc);
     server = CreateWindow("LumoraTestServer", "", 0, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
     ASSERT_NE(server, 0);
+    doc = WobRegisterObjectClient("(untitled)", "TEST", "Formidex");
+    ASSERT_NE(doc, 0u);
+    object = Object(server);
+    ASSERT_NE(object, 0u);
   }
   void TearDown() override {
+    MRVNUNREGISTERCLIENT(doc);
+    WobSetObjectDocument(0);
     DestroyWindow(server);
     TableRunTest::TearDown();
   }
+  // A server object whose own data begins with the window's handle.
+  DWORD Object(HWND window) {
+    DWORD o = MRVNINSERTOBJECT(0, doc, "FormidexNote", 0, 0);
+    BYTE native[6] = {0, 0, 'T', 'Q', 'D', 0};
+    SetWord(native, 0, window);
+    if (o) MrvnTestServerEvent(o, MRVN_CHANGED, native, sizeof native, nullptr);
+    return o;
+  }
   HWND server = 0;
+  DWORD doc = 0, object = 0;
 };
 
 TEST_F(LumoraServerTest, TheRowIdColumnGoesAndKeysAreNumberedByName) {
@@ -86,7 +105,7 @@ TEST_F(LumoraServerTest, TheRowIdColumnGoesAndKeysAreNumberedByName) {
   g_server.from = "FROM orders";
   g_server.condition = "WHERE id > 2";
   g_server.keyNames = {"customer", "nowhere", "id"};
-  ASSERT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, server));
+  ASSERT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, object));
 
   std::vector<BYTE> s = ItemTag(w, ATAG_LUMORACOLUMNINFO), d = ItemTag(w, ATAG_LUMORAQUERYDEF);
   EXPECT_EQ(s, Named({"id", "customer"}));
@@ -109,7 +128,7 @@ TEST_F(LumoraServerTest, KeysStopAtThirtyNineAndAMissingBlockLeavesTheItemEmpty)
   g_server.select = "SELECT id";
   g_server.from = "FROM orders";
   g_server.keyNames.assign(45, "id");
-  ASSERT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, server));
+  ASSERT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, object));
   std::vector<BYTE> d = ItemTag(w, ATAG_LUMORAQUERYDEF);
   LumoraDef def;
   ASSERT_TRUE(WobLumoraReadDef(d.data(), d.size(), &def));
@@ -117,10 +136,29 @@ TEST_F(LumoraServerTest, KeysStopAtThirtyNineAndAMissingBlockLeavesTheItemEmpty)
   EXPECT_TRUE(def.QueryObject());   // a new item's kind
 
   g_server.noDefinition = true;
-  EXPECT_FALSE(OleLumoraLoadData(DocGetCurrent(), w, server));
+  EXPECT_FALSE(OleLumoraLoadData(DocGetCurrent(), w, object));
   EXPECT_TRUE(ItemTag(w, ATAG_LUMORAQUERYDEF).empty());
   EXPECT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, 0));   // no object: nothing to copy
   for (HGLOBAL h : g_server.made) EXPECT_EQ(GlobalSize(h), 0u);
+}
+
+// An object whose data names no window (none, or one that is gone) copies nothing and leaves
+// the item's definition as it was.
+TEST_F(LumoraServerTest, AServerThatCannotBeReachedLeavesTheDefinition) {
+  HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
+  std::vector<BYTE> def = WobLumoraNewDef(FALSE);
+  ASSERT_TRUE(AttrSet(w, ATAG_LUMORAQUERYDEF, def.data(), (WORD)def.size()));
+  HWND gone = CreateWindow("LumoraTestServer", "", 0, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  DWORD stale = Object(gone);
+  DestroyWindow(gone);
+  DWORD empty = MRVNINSERTOBJECT(0, doc, "FormidexNote", 0, 0);
+  for (DWORD o : {stale, empty}) {
+    ASSERT_NE(o, 0u);
+    EXPECT_EQ(OleLumoraServerWindow(o), 0);
+    EXPECT_FALSE(OleLumoraLoadData(DocGetCurrent(), w, o));
+    EXPECT_EQ(ItemTag(w, ATAG_LUMORAQUERYDEF), def);
+  }
+  EXPECT_EQ(OleLumoraServerWindow(object), server);
 }
 
 // A refresh after the server changed: the design table's columns follow the new settings.
@@ -132,10 +170,45 @@ TEST_F(LumoraServerTest, ARefreshRebuildsTheDesignTablesColumns) {
   g_server.settings = Named({"id", "customer", "total"});
   g_server.select = "SELECT id, customer, total";
   g_server.from = "FROM orders";
-  ASSERT_TRUE(OleLumoraRefresh(t, server));
+  OleSetWindowObject(t, object);
+  ASSERT_TRUE(OleLumoraRefresh(t, TRUE));
   EXPECT_EQ(SendMessage(t, TBL_GetColumnCount, 0, 0), 4);
   EXPECT_NE(GetDlgItem(t, 0x7000), 0);
   DestroyWindow(t);
+}
+
+// The object saved with the item comes back on the next design window: made again from its
+// stored bytes, kept as the table's object, bound to the item, at design time only. Another
+// object in its place deletes the first.
+TEST_F(LumoraServerTest, ADesignWindowMakesTheStoredObjectAgain) {
+  HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
+  HWND first = WobCreateItemWindow(DocGetCurrent(), w, 0, FALSE, nullptr);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(OleGetWindowObject(first), 0u);   // nothing stored yet
+  DestroyWindow(first);
+  ASSERT_TRUE(OleSaveObjectToOutline(w, object));
+  int before = MrvnObjectCount();
+
+  HWND t = WobCreateItemWindow(DocGetCurrent(), w, 0, FALSE, nullptr);
+  ASSERT_NE(t, 0);
+  DWORD made = OleGetWindowObject(t);
+  ASSERT_NE(made, 0u);
+  EXPECT_NE(made, object);
+  EXPECT_EQ(MrvnObjectCount(), before + 1);
+  EXPECT_EQ(OleLumoraServerWindow(made), server);   // its data came back with it
+  EXPECT_EQ(OleGetObjectItem(made), w);
+  EXPECT_EQ(OleGetObjectWindow(made), t);
+  EXPECT_TRUE(OleTestObjectFlags(made, OBJ_DESIGN));
+  OleSetWindowObject(t, object);
+  EXPECT_EQ(MrvnObjectCount(), before);            // the made one is gone
+  EXPECT_EQ(OleGetWindowObject(t), object);
+  DestroyWindow(t);
+
+  HWND run = WobCreateItemWindow(DocGetCurrent(), w, 0, TRUE, nullptr);
+  ASSERT_NE(run, 0);
+  EXPECT_EQ(OleGetWindowObject(run), 0u);
+  EXPECT_FALSE(OleLumoraCreateObject(run));
+  DestroyWindow(run);
 }
 
 }  // namespace
