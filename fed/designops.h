@@ -42,6 +42,7 @@ struct FedEditorLink {
   LRESULT (*designFilter)(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   void (*addDesignSysMenu)(HWND window, HMENU systemMenu);   // as the window is made
   void (*updateDesignMenu)(HWND window, HMENU popup, LPARAM lParam);   // a popup of its menu opens
+  BOOL (*openChooser)(HWND window, UINT trackFlags);   // the attribute chooser of a design window
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).

@@ -619,6 +619,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedDesignWindowFilter,
       OedAddDesignSysMenu,
       OedUpdateDesignMenu,
+      OedOpenWindowChooser,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();
