@@ -391,7 +391,7 @@ HITEM FindAttribute(const OedChooserEntry& e, HITEM item, BOOL classDef) {
 BOOL Excluded(const OedChooserEntry& e, HITEM item, BOOL classDef, BOOL readOnly) {
   WORD own = OutlItemType(item);
   if (e.kind == OCK_CUSTOM && !WobIsUserMode()) return TRUE;
-  if (e.kind == OCK_GOTO && WobIsUserMode() && g_chooser.host) return TRUE;
+  if (e.kind == OCK_GOTO && WobIsUserMode() && g_chooser.hosted) return TRUE;
   if ((e.flags & OCF_NOT_CLASS) && classDef) return TRUE;
   if ((e.flags & OCF_CLASS_ONLY) && !classDef) return TRUE;
   if ((e.flags & OCF_COLUMN_ONLY) && own != ITYP_TableColumn) return TRUE;
@@ -699,8 +699,14 @@ void OedChooserNoteStored(int entry, BOOL ownValue) {
   OutlNoteItemChange(type, changed, OutlItemType(changed), FALSE);
   // A live design window of the item takes the new value at once.
   FedApplyAttributeCur(changed, type);
-  if (g_chooser.host)
-    SendMessage(g_chooser.host, OED_HOST_CHANGED, ownValue ? 0 : e.attrType, (LPARAM)item);
+  OedChooserHostMessage(OED_HOST_CHANGED, ownValue ? 0 : e.attrType, (LPARAM)item);
+}
+
+LRESULT OedChooserHostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!g_chooser.hosted) return TRUE;
+  if (g_chooser.host) return SendMessage(g_chooser.host, msg, wParam, lParam);
+  HWND window = FedFindItemWindow(g_chooser.outline, nullptr, g_chooser.item);
+  return window ? RunSendTableMessage(window, msg, wParam, lParam, 0) : TRUE;
 }
 
 namespace {
@@ -926,7 +932,7 @@ void OedChooserCommand(UINT id) {
     case OCK_GOTO: GotoCommand(i); break;
     case OCK_DONE: OedCloseChooser(); break;
     case OCK_CUSTOM:
-      if (g_chooser.host) SendMessage(g_chooser.host, OED_HOST_CUSTOM, id - e.base, (LPARAM)g_chooser.item);
+      OedChooserHostMessage(OED_HOST_CUSTOM, id - e.base, (LPARAM)g_chooser.item);
       break;
     case OCK_FILE: FileCommand(i); break;
     case OCK_INSERT_OBJECT: case OCK_PASTE_OBJECT: case OCK_PASTE_SPECIAL: case OCK_PASTE_FROM:

@@ -10,6 +10,7 @@
 #include "editor/chooserint.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/designops.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/inherit.h"
@@ -586,15 +587,18 @@ void StoreTyped(HLOCAL h, int entry, HOUTLINE outline) {
 BOOL Track(HOUTLINE outline, HITEM item, HWND host, UINT trackFlags) {
   if (g_chooser.tracking || !g_window || !item) return FALSE;
   if (!EdcCommitPendingEdit(FALSE)) return FALSE;
+  // Asked before the outline becomes the current one.
+  BOOL hosted = host || (outline && !FedIsCurrentOutline(outline));
   HOUTLINE prev = outline ? DocSetCurrent(outline) : 0;
   BOOL opened = FALSE;
   g_chooser.outline = DocGetCurrent();
   g_chooser.item = item;
   g_chooser.host = host;
-  g_chooser.readOnly = host ? FALSE : (WobIsUserMode() || OutlIsIncludedItem(item));
+  g_chooser.hosted = hosted;
+  g_chooser.readOnly = hosted ? FALSE : (WobIsUserMode() || OutlIsIncludedItem(item));
   EdcSelectItem(item, TRUE, TRUE, TRUE, 0);
   OedChooserClearHidden();
-  if (!host || SendMessage(host, OED_HOST_QUERY, (WPARAM)OutlGetItemHwnd(item), (LPARAM)item)) {
+  if (OedChooserHostMessage(OED_HOST_QUERY, (WPARAM)OutlGetItemHwnd(item), (LPARAM)item)) {
     HMENU menu = OedBuildChooserMenu(item, g_chooser.readOnly);
     if (menu && GetMenuItemCount(menu) > 0) {
       POINT pt;
@@ -641,8 +645,13 @@ BOOL OedOpenWindowChooser(HWND designWindow, UINT trackFlags) {
   if (!EdcCommitPendingEdit(FALSE)) return FALSE;
   HITEM item = WobWindowItem(designWindow);
   if (!item) return FALSE;
-  OedShowItem(item, TRUE, TRUE);
-  return OedOpenDialogMenu(0, item, 0, trackFlags);
+  // A window of an outline the editor does not show opens the chooser on its own outline.
+  HOUTLINE outline = WobWindowOutline(designWindow);
+  if (!outline || FedIsCurrentOutline(outline)) {
+    OedShowItem(item, TRUE, TRUE);
+    outline = 0;
+  }
+  return OedOpenDialogMenu(outline, item, 0, trackFlags);
 }
 
 LRESULT OEDDIALOGMENUWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -30,6 +30,7 @@ struct OedChooserState {
   HITEM item = 0;
   HMENU menu = 0;
   HWND host = 0;
+  BOOL hosted = FALSE;         // a host window given, or an outline the editor does not show
   BOOL readOnly = FALSE;
   UINT highlight = 0;          // highlighted command id, 0 none
   UINT selectFlags = 0;        // menu-select flags of the last highlight
@@ -59,6 +60,9 @@ BOOL OedChooserValidEntry(int entry);
 void OedChooserClearHidden();
 // Builds the choices of a choice entry's submenu again (its list may have changed).
 void OedChooserRefillChoices(int entry);
+// A message to the host of a hosted opening: the host window given, else the notify window of
+// the item's top-level design window. TRUE when the opening is not hosted or has no recipient.
+LRESULT OedChooserHostMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 // After a value was stored: repaint, the change note and the host message.
 void OedChooserNoteStored(int entry, BOOL ownValue);
 // A filter list string parsed at commas into at most 18 parts.

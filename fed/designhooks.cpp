@@ -17,6 +17,7 @@
 #include "outline/notify.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/user/user.h"
 #include "shell/msgbox.h"
 
@@ -355,6 +356,11 @@ LONG FedNotifyDispatch(HWND hwnd, WORD code, WORD, WORD, WORD, WORD) {
     }
     case FNC_EDITFAILED: case FNC_EDITNOMEM:
       MsgErrorBox(hwnd, kIdsNoEditMemory);
+      break;
+    case FNC_DESIGNMOUSE:
+      // A double click or right press on an object: its attribute chooser (on the release
+      // when a button is still down).
+      if (g_link && g_link->openChooser) g_link->openChooser(hwnd, TPM_RIGHTBUTTON);
       break;
     case FNC_TOOLCYCLED:
       if (!current) FedSendHostMessage(hwnd, FDN_TOOLTOGGLED, 0, 0);

@@ -43,6 +43,7 @@ struct FedEditorLink {
   void (*addDesignSysMenu)(HWND window, HMENU systemMenu);   // as the window is made
   void (*updateDesignMenu)(HWND window, HMENU popup, LPARAM lParam);   // a popup of its menu opens
   void (*designWindowDestroyed)(HOUTLINE outline, HITEM item);   // the class editor's Customize
+  BOOL (*openChooser)(HWND window, UINT trackFlags);   // the attribute chooser of a design window
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).

@@ -621,6 +621,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedAddDesignSysMenu,
       OedUpdateDesignMenu,
       CldEnableCustomize,
+      OedOpenWindowChooser,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

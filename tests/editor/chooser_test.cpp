@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "apps/fdxide/mai.h"
+#include "appfile/appfile.h"
+#include "appfile/textread.h"
 #include "editor/chooser.h"
 #include "editor/chooserint.h"
 #include "editor/oed.h"
@@ -22,6 +25,7 @@
 #include "fed/wob.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
+#include "outline/indoc.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -93,13 +97,14 @@ struct Host {
   std::vector<WPARAM> changed, custom;
   WORD hide = 0xFFFF;
   int queries = 0;
+  bool refuse = false;   // answers the opening's query with 0
 } g_host;
 
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == OED_HOST_QUERY) {
     g_host.queries++;
     if (g_host.hide != 0xFFFF) OedChooserHideType(g_host.hide);
-    return 1;
+    return g_host.refuse ? 0 : 1;
   }
   if (msg == OED_HOST_CUSTOM) {
     g_host.custom.push_back(wParam);
@@ -812,4 +817,115 @@ TEST_F(Chooser, CustomCommandsOfARunningApplicationGoToTheHostAndLeaveTheMenuOpe
   EXPECT_FALSE(gotoShown);
   EXPECT_TRUE(open);
   EXPECT_EQ(g_host.custom, std::vector<WPARAM>{1});
+}
+
+TEST_F(Chooser, ARightPressOnADesignObjectAndWindowAttributesOpenTheirChoosers) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  HWND pane = FedOwnDesignWindow(DocGetCurrent(), form);
+  ASSERT_TRUE(pane);
+  HWND outer = WobIsClientPane(pane) ? GetParent(pane) : pane;
+  ShowWindow(outer, SW_SHOWNORMAL);
+  TstPump();
+  // A visible object of the form with an item of its own.
+  HWND object = 0;
+  for (HWND c = GetWindow(pane, GW_CHILD); c && !object; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobWindowItem(c) && WobWindowItem(c) != form && IsWindowVisible(c)) object = c;
+  ASSERT_TRUE(object);
+  HITEM field = WobWindowItem(object);
+  HITEM opened = 0;
+  Script s;
+  s.steps = {[&] {
+    if (MenuGetOpenPopupWindow()) opened = g_chooser.item;
+    Key(VK_ESCAPE);
+  }};
+  // A right press on the object: the chooser of its item, on the release.
+  RECT rc;
+  GetWindowRect(object, &rc);
+  int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+  TstSetModalScript(RunScript, &s);
+  TstMouseMove(x, y);
+  TstMouseDown(x, y, 1);
+  TstPump();
+  EXPECT_EQ(opened, 0u);
+  TstMouseUp(x, y, 1);
+  TstPump();
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(opened, field);
+  EXPECT_EQ(MenuGetOpenPopupWindow(), 0);
+  // "Window Attributes..." of the form's system menu: the form's chooser.
+  opened = 0;
+  s.at = 0;
+  TstSetModalScript(RunScript, &s);
+  TstMouseMove(300, 60);
+  SendMessage(outer, WM_SYSCOMMAND, 2, 0);
+  TstPump();
+  TstSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(opened, form);
+  EXPECT_EQ(MenuGetOpenPopupWindow(), 0);
+}
+
+TEST_F(Chooser, AHostedOutlineAsksAndTellsTheNotifyWindowOfItsDesignWindow) {
+  Open("forms.apt");
+  // A copy of the application the editor shows, loaded as a second outline.
+  char dir[] = "/tmp/chooserXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string path = std::string(dir) + "/copy.apt";
+  std::filesystem::copy_file(std::string(FDX_SOURCE_DIR) + "/samples/forms.apt", path);
+  AppFileRef ref;
+  AppFileRefInit(&ref);
+  ref.hFile = (SHORT)OpenFile(path.c_str(), &ref.of, OF_READ);
+  ASSERT_GE(ref.hFile, 0);
+  HOUTLINE current = DocGetCurrent();
+  HOUTLINE other = AppFileLoad(0, &ref);
+  DocSetCurrent(current);
+  if (ref.hFile >= 0) DocCloseFile((BYTE*)&ref.hFile);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(other);
+  HITEM form = DocInOutline(other, [] { return ByValue(ITYP_FormWindow, "frmCustomer"); });
+  ASSERT_TRUE(form);
+  // A running application's design window of the loaded outline, with its notify window.
+  WobAppMessageDispatcher prev = WobSetAppMessageDispatcher([](HWND, UINT, WPARAM, LPARAM) -> LONG { return 0; });
+  HWND host = MakeHost();
+  HWND w = WobCreateItemWindow(other, form, 0, FALSE, nullptr);
+  ASSERT_TRUE(w && w != kWobNoWindow);
+  WobSetObjWord(w, WOW_NOTIFYWINDOW, (WORD)(uintptr_t)host);
+  int bg = Entry(ITYP_BkgdColor, OCK_CHOICE);
+  bool opened = false;
+  Script s;
+  s.steps = {[&] {   // editable in user mode: the first choice of Background Color is stored
+    opened = MenuGetOpenPopupWindow() != 0;
+    HMENU sub = OedChooserSubmenu(bg);
+    for (int k = 0, n = sub ? GetMenuItemCount(sub) : 0; k < n; k++)
+      if (UINT id = GetMenuItemID(sub, k); id && id != (UINT)-1) {
+        OedChooserCommand(id);
+        break;
+      }
+    Key(VK_ESCAPE);
+  }};
+  struct Case {
+    bool refuse;
+    int queries;
+    bool opens;
+  } cases[] = {{true, 1, false}, {false, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refuse ? "refused" : "allowed");
+    g_host = Host();
+    g_host.refuse = c.refuse;
+    opened = false;
+    s.at = 0;
+    TstMouseMove(300, 60);
+    TstSetModalScript(RunScript, &s);
+    OedOpenDialogMenu(other, form, 0, TPM_RIGHTBUTTON);
+    TstPump();
+    TstSetModalScript(nullptr, nullptr);
+    EXPECT_EQ(g_host.queries, c.queries);
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(g_host.changed, c.opens ? std::vector<WPARAM>{ITYP_BkgdColor} : std::vector<WPARAM>{});
+  }
+  WobSetAppMessageDispatcher(prev);
+  DestroyWindow(w);
+  DestroyWindow(host);
+  DocFree(other);
+  DocSetCurrent(current);
 }
