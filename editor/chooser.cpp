@@ -26,6 +26,7 @@
 #include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
+#include "outline/restable.h"
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/morven/morven.h"
@@ -240,7 +241,7 @@ int GroupEnd(int i) {
 }
 
 WORD AppendDraw(WORD kind, DWORD data, WORD attrType, int width, int height, BOOL gray = FALSE) {
-  OedChooserDraw d = {kind, data, attrType, (WORD)width, (WORD)height, gray, FALSE, std::string()};
+  OedChooserDraw d = {kind, data, attrType, (WORD)width, (WORD)height, gray, FALSE, std::string(), -1};
   g_chooser.draws.push_back(d);
   return (WORD)(g_chooser.draws.size() - 1);
 }
@@ -632,11 +633,12 @@ HMENU OedBuildChooserMenu(HITEM item, BOOL readOnly) {
       default:
         if (!e.attrItem) break;
         {
-          // The embedded-object commands are there when their test allows them.
+          // The embedded-object commands are grayed while their test refuses them (asked again
+          // whenever they are drawn: a command may bring or take the object or the clipboard's).
           BOOL object = e.kind >= OCK_INSERT_OBJECT && e.kind <= OCK_CLEAR_OBJECT;
-          BOOL gray = e.kind == OCK_UNDO || (object && !ObjectCommandAllowed(e.kind));
-          WORD d = CaptionDraw(e.caption, gray);
+          WORD d = CaptionDraw(e.caption, e.kind == OCK_UNDO);
           g_chooser.draws[d].attrType = e.attrType;
+          if (object) g_chooser.draws[d].entry = i;
           AppendEntry(lv, i, MF_OWNERDRAW | MF_DISABLED, e.base, d);
         }
         break;
@@ -851,6 +853,13 @@ void FilterIds(const OedChooserEntry& e, HITEM item, UINT* patterns, UINT* descr
   *descriptions = *patterns + 1;
 }
 
+// Whether the picture attribute of an item holds an embedded object made by the object commands.
+BOOL HoldsObject(HITEM item, WORD attrType) {
+  WORD res = attrType == ITYP_PictFile ? AttrGetResourceInDoc(0, item, attrType) : 0;
+  WORD type = 0;
+  return res && ResGetType(0, res, &type) && type == RES_OLE;
+}
+
 void FileCommand(int i) {
   const OedChooserEntry& e = OedChooserTable[i];
   HITEM item = g_chooser.item;
@@ -866,7 +875,9 @@ void FileCommand(int i) {
   std::vector<LPCSTR> filters;
   for (const std::string& s : block) filters.push_back(s.c_str());
   char name[256] = "", path[256] = "";
-  std::string current = ValueText(e.attrItem, e.attrType);
+  // The File Name of a picture that holds an embedded object is the object's description, no
+  // file to start from.
+  std::string current = HoldsObject(item, e.attrType) ? std::string() : ValueText(e.attrItem, e.attrType);
   lstrcpyn(name, current.c_str(), sizeof name);
   BOOL withPath = current.find_first_of("/\\:") != std::string::npos;
   std::string check = Text(IDS_APPENDPATH);
@@ -918,6 +929,11 @@ static void RebuildVerbEntries() {
   }
 }
 
+BOOL OedChooserDrawGray(const OedChooserDraw& d) {
+  if (OedChooserValidEntry(d.entry)) return !ObjectCommandAllowed(OedChooserTable[d.entry].kind);
+  return d.gray;
+}
+
 void OedChooserCommand(UINT id) {
   int i = OedChooserEntryOfCommand(id);
   if (i < 0) return;
@@ -939,6 +955,7 @@ void OedChooserCommand(UINT id) {
     case OCK_PASTE_LINK: case OCK_COPY_OBJECT: case OCK_CUT_OBJECT: case OCK_CLEAR_OBJECT:
       if (!ObjectCommandAllowed(e.kind) || !ObjectCommand(e.kind)) MessageBeep(0);
       RebuildVerbEntries();
+      RepaintMenus();   // the other object commands may be able to act now, or no more
       break;
     case OCK_VERBS:
       if (!OleDoCurObjectVerb(0, e.base + (id & 0xF), e.base)) MessageBeep(0);

@@ -317,7 +317,7 @@ void DrawEntry(DRAWITEMSTRUCT* di) {
   const OedChooserDraw& d = g_chooser.draws[data];
   BOOL selected = (di->itemState & ODS_SELECTED) != 0 && d.kind != OCD_HEADER && d.kind != OCD_SPACER;
   BOOL checked = (di->itemState & ODS_CHECKED) != 0;
-  BOOL gray = d.gray || (di->itemState & ODS_GRAYED);
+  BOOL gray = OedChooserDrawGray(d) || (di->itemState & ODS_GRAYED);
   FillRect(dc, &rc, UserGetSysColorBrush(selected && d.kind != OCD_SWATCH ? COLOR_HIGHLIGHT : COLOR_MENU));
   COLORREF fg = gray ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
   HGDIOBJ oldFont = SelectObject(dc, OedChooserFont());
@@ -584,11 +584,21 @@ void StoreTyped(HLOCAL h, int entry, HOUTLINE outline) {
 
 // ---- opening ----------------------------------------------------------------------------------
 
+// A left press already queued for a form engine window when the menu closes (the press that
+// closed it, or one that came with its closing) is dropped, so that it starts no selection or
+// drag there.
+void DropPendingPress() {
+  MSG m;
+  if (PeekMessage(&m, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) && WobIsEngineWindow(m.hwnd))
+    PeekMessage(&m, m.hwnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
+}
+
 BOOL Track(HOUTLINE outline, HITEM item, HWND host, UINT trackFlags) {
   if (g_chooser.tracking || !g_window || !item) return FALSE;
   if (!EdcCommitPendingEdit(FALSE)) return FALSE;
   // Asked before the outline becomes the current one.
-  BOOL hosted = host || (outline && !FedIsCurrentOutline(outline));
+  BOOL shown = !outline || FedIsCurrentOutline(outline);
+  BOOL hosted = host || !shown;
   HOUTLINE prev = outline ? DocSetCurrent(outline) : 0;
   BOOL opened = FALSE;
   g_chooser.outline = DocGetCurrent();
@@ -605,6 +615,8 @@ BOOL Track(HOUTLINE outline, HITEM item, HWND host, UINT trackFlags) {
       GetCursorPos(&pt);
       pt.x -= OedChooserCharWidth() / 2;
       pt.y -= OedChooserLineHeight() / 2;
+      // The views of the editor's outline draw the item's chooser cell pressed meanwhile.
+      if (shown) OedSetCustomizedItem(item);
       g_chooser.hook = SetWindowsHookEx(WH_MSGFILTER, Filter, 0, 0);
       g_chooser.tracking = TRUE;
       g_chooser.highlight = 0;
@@ -612,6 +624,8 @@ BOOL Track(HOUTLINE outline, HITEM item, HWND host, UINT trackFlags) {
       if (g_chooser.hook) UnhookWindowsHookEx(g_chooser.hook);
       g_chooser.hook = 0;
       g_chooser.tracking = FALSE;
+      if (shown) OedSetCustomizedItem(0);
+      DropPendingPress();
     }
     OedFreeChooserMenu();
   }

@@ -23,6 +23,7 @@ struct OedChooserDraw {
   BOOL gray;          // drawn grayed: cannot act now
   BOOL popup;         // opens a submenu (drawn with the cascade arrow)
   std::string text;   // choice, named colour, header and custom texts
+  int entry = -1;     // the table entry of an embedded-object command, -1 for others
 };
 
 struct OedChooserState {
@@ -53,6 +54,9 @@ HFONT OedChooserFont();
 int OedChooserLineHeight();
 int OedChooserCharWidth();
 void OedChooserCommand(UINT id);
+// Whether an entry is drawn grayed now: an embedded-object command whose test refuses the
+// selected item and the clipboard as they are at drawing time, Undo, the disabled Accessories.
+BOOL OedChooserDrawGray(const OedChooserDraw& d);
 // Whether the attribute is a class slot of the item that takes the class's value now.
 BOOL OedChooserInherited(HITEM item, WORD attrType);
 // Whether a number names an entry of the table (before its end record).

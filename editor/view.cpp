@@ -413,6 +413,26 @@ BOOL OedCanCustomizeItem(HITEM item) {
          t == ITYP_ResIcon || t == ITYP_ResCursor;
 }
 
+namespace {
+struct {
+  HOUTLINE outline;
+  HITEM item;
+} g_customized;
+}  // namespace
+
+void OedSetCustomizedItem(HITEM item) {
+  HOUTLINE outline = DocGetCurrent();
+  if (g_customized.item == item && g_customized.outline == outline) return;
+  HITEM old = g_customized.outline == outline ? g_customized.item : 0;
+  g_customized = {item ? outline : (HOUTLINE)0, item};
+  if (old) OedRepaintItemNow(old);
+  if (item) OedRepaintItemNow(item);
+}
+
+BOOL OedIsCustomizedItem(HITEM item) {
+  return item && item == g_customized.item && g_customized.outline == DocGetCurrent();
+}
+
 HFONT OedItemFont(HITEM item) {
   BYTE* p = item ? IhpHandleToPtr(item) : nullptr;
   BOOL inc = p && (p[oiFlags2] & OIF2_INCLUDED), brk = p && (p[oiFlags2] & OIF2_BREAKPOINT);
@@ -454,7 +474,7 @@ void OedDrawBullet(HWND, HDC hdc, HDC mem, HBITMAP* selected, int x, int y, HITE
   };
   blit(g_display.bullets[index], x, 3 * g_display.charWidth);
   if (OedCanCustomizeItem(item)) {
-    int c = (isSelected != 0) + 4 * ((p[oiFlags2] & OIF2_INCLUDED) != 0);
+    int c = (isSelected != 0) + 2 * (OedIsCustomizedItem(item) != 0) + 4 * ((p[oiFlags2] & OIF2_INCLUDED) != 0);
     blit(g_display.chooser[c], x + 3 * g_display.charWidth, g_display.chooserWidth);
   }
 }

@@ -92,6 +92,10 @@ HFONT OedItemFont(HITEM item);
 COLORREF OedItemTextColor(HITEM item);
 void OedRowXPositions(int hpos, int level, BOOL chooser, int* bulletX, int* textX);
 BOOL OedCanCustomizeItem(HITEM item);
+// The item of the current outline whose attribute chooser is open (0: none, when it closes): its
+// chooser cell is drawn pressed while the chooser is open.
+void OedSetCustomizedItem(HITEM item);
+BOOL OedIsCustomizedItem(HITEM item);
 void OedDrawBullet(HWND view, HDC hdc, HDC mem, HBITMAP* selected, int x, int y, HITEM item,
                    BOOL isSelected);
 BOOL OedItemRects(HWND view, HITEM item, RECT* label, RECT* value, BOOL fullWidth);

@@ -1,7 +1,9 @@
 // The attribute chooser: its menus as data (a form, a table column and a column class), command
 // ids and values, the colour grid, the hidden types and custom commands, and on the test driver
 // a right press on a form line's chooser cell, a swatch chosen, a title typed, a new number
-// picture that becomes a format, and fields that store nothing when nothing changed.
+// picture that becomes a format, and fields that store nothing when nothing changed; a picture's
+// embedded-object entries; the cell drawn pressed while the chooser is open; a press that comes
+// with the closing of the menu.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,10 +19,12 @@
 #include "appfile/textread.h"
 #include "editor/chooser.h"
 #include "editor/chooserint.h"
+#include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/colors.h"
 #include "fed/designops.h"
+#include "fed/picture.h"
 #include "fed/wspec.h"
 #include "fed/wob.h"
 #include "outline/attr.h"
@@ -29,6 +33,7 @@
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
+#include "platform/morven/morven.h"
 #include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
@@ -928,4 +933,159 @@ TEST_F(Chooser, AHostedOutlineAsksAndTellsTheNotifyWindowOfItsDesignWindow) {
   DestroyWindow(host);
   DocFree(other);
   DocSetCurrent(current);
+}
+
+// The embedded-object entries of a picture: grayed while their test refuses them, asked again
+// after each command; Paste (inside Picture Contents) closes that submenu only and brings the
+// object with its verbs; the file entry then starts from no name.
+TEST_F(Chooser, APicturesObjectEntriesFollowItsObjectAndTheClipboard) {
+  Open("gallery.apt");
+  HITEM logo = ByValue(ITYP_Pict, "picLogo");
+  ASSERT_NE(logo, 0);
+  HWND picture = OutlGetItemHwnd(logo);
+  ASSERT_TRUE(picture);
+  // A note on the clipboard: it can be pasted, not linked.
+  DWORD note = MRVNINSERTOBJECT(0, OedObjectClient(), "FormidexNote", 0, 0);
+  ASSERT_TRUE(note);
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  MRVNCOPY(note);
+  CloseClipboard();
+  MRVNDELETEOBJECT(note);
+  auto grayed = [](std::initializer_list<BYTE> kinds) {
+    std::string out;
+    for (BYTE kind : kinds) {
+      int entry = Entry(ITYP_PictFile, kind);
+      bool gray = false, found = false;
+      for (const OedChooserDraw& d : g_chooser.draws)
+        if (d.entry == entry) {
+          found = true;
+          gray = OedChooserDrawGray(d);
+        }
+      out += !found ? '?' : gray ? 'g' : '-';
+    }
+    return out;
+  };
+  auto verbEntry = [] {   // the newest copy of the library's object entry
+    std::string text;
+    for (const OedChooserDraw& d : g_chooser.draws)
+      if (d.kind == OCD_COPIED && d.text.find("&Object") != std::string::npos) text = d.text;
+    return text;
+  };
+  const std::initializer_list<BYTE> kinds = {OCK_PASTE_OBJECT, OCK_PASTE_LINK, OCK_PASTE_SPECIAL, OCK_PASTE_FROM,
+                                             OCK_COPY_OBJECT, OCK_CUT_OBJECT, OCK_CLEAR_OBJECT, OCK_INSERT_OBJECT};
+  int group = Entry(ITYP_PictFile, OCK_GROUP), paste = Entry(ITYP_PictFile, OCK_PASTE_OBJECT);
+  int file = Entry(ITYP_PictFile, OCK_FILE);
+  HWND root = 0;
+  std::string startName = "?";
+  Script s;
+  s.steps = {
+    [&] {
+      root = MenuGetOpenPopupWindow();
+      EXPECT_EQ(grayed(kinds), "-g--ggg-");
+      EXPECT_EQ(verbEntry(), "&Object");
+      ClickItem(OedChooserTable[group].position);
+    },
+    [&] { ClickItem(OedChooserTable[paste].position); },
+    [&] {   // Paste closed Picture Contents only; the picture holds the note now
+      EXPECT_EQ(MenuGetOpenPopupWindow(), root);
+      EXPECT_EQ(SendMessage(picture, PCM_GETKIND, 0, 0), PIC_OBJECT);
+      EXPECT_EQ(grayed(kinds), "-g------");
+      EXPECT_EQ(verbEntry(), "Formidex Note &Object");
+      ClickItem(OedChooserTable[group].position);
+    },
+    [&] { ClickItem(OedChooserTable[file].position); },
+    [&] {   // the open dialog starts from no name (the File Name is the object's description)
+      HWND dlg = GetActiveWindow();
+      ASSERT_NE(dlg, 0);
+      char name[260] = "?";
+      GetDlgItemText(dlg, 1152, name, sizeof name);
+      startName = name;
+      PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    },
+    [&] { Key(VK_ESCAPE); },
+  };
+  RunWithHost(logo, s);
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_EQ(startName, "*.bmp");   // no name: the dialog shows its first pattern
+  char text[300] = "";
+  AttrGetChildText(logo, ITYP_PictFile, text, sizeof text);
+  EXPECT_STREQ(text, "Formidex Note");   // cancelled: the description stays
+}
+
+// While the chooser is open the item's cell in the view is drawn pressed; it looks as before
+// once the chooser has closed.
+TEST_F(Chooser, TheItemsCellIsDrawnPressedWhileItsChooserIsOpen) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  EdcSelectItem(form, TRUE, TRUE, TRUE, 0);   // as the chooser leaves it
+  POINT cell = ChooserCell(form);
+  TstPump();
+  int row = 0;
+  ASSERT_TRUE(OutlGetItemRow(form, &row));
+  RECT rc = {0, 0, 0, 0};
+  OedItemRectsAt(main_, form, row, nullptr, nullptr, &rc, FALSE);
+  // A point of the button's face, clear of its frame and its arrow.
+  auto face = [&] {
+    HDC dc = GetDC(main_);
+    COLORREF c = GetPixel(dc, rc.left + 2, rc.top + 3);
+    ReleaseDC(main_, dc);
+    return c;
+  };
+  COLORREF before = face(), during = before;
+  Script s;
+  s.steps = {[&] {
+    during = face();
+    Key(VK_ESCAPE);
+  }};
+  TstMouseMove(cell.x + 300, cell.y + 200);   // the menu keeps clear of the cell
+  TstSetModalScript(RunScript, &s);
+  OedOpenDialogMenu(0, form, 0, TPM_RIGHTBUTTON);
+  TstSetModalScript(nullptr, nullptr);
+  TstPump();
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_NE(during, before);
+  EXPECT_EQ(face(), before);
+}
+
+// A press on a design object that is queued as the menu closes (here behind the Esc that closes
+// it) is dropped: it neither selects the object nor starts a drag. A press after that selects.
+TEST_F(Chooser, APressThatComesWithTheClosingReachesNoDesignWindow) {
+  Open("forms.apt");
+  HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
+  HWND pane = FedOwnDesignWindow(DocGetCurrent(), form);
+  ASSERT_TRUE(pane);
+  HWND outer = WobIsClientPane(pane) ? GetParent(pane) : pane;
+  ShowWindow(outer, SW_SHOWNORMAL);
+  TstPump();
+  HWND objects[2] = {0, 0};
+  int n = 0;
+  for (HWND c = GetWindow(pane, GW_CHILD); c && n < 2; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobWindowItem(c) && WobWindowItem(c) != form && IsWindowVisible(c)) objects[n++] = c;
+  ASSERT_EQ(n, 2);
+  HITEM first = WobWindowItem(objects[0]), second = WobWindowItem(objects[1]);
+  RECT rc;
+  GetWindowRect(objects[1], &rc);
+  int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+  Script s;
+  s.steps = {[&] {
+    Key(VK_ESCAPE);
+    TstMouseMove(x, y);
+    TstMouseDown(x, y);
+  }};
+  TstMouseMove(20, 20);
+  TstSetModalScript(RunScript, &s);
+  OedOpenDialogMenu(0, first, 0, TPM_RIGHTBUTTON);
+  TstSetModalScript(nullptr, nullptr);
+  TstPump();
+  TstMouseUp(x, y);
+  TstPump();
+  EXPECT_EQ(s.at, s.steps.size());
+  EXPECT_TRUE(OutlIsSelected(first));
+  EXPECT_FALSE(OutlIsSelected(second));
+  // The same press with no menu closing selects the object.
+  TstMouseDown(x, y);
+  TstMouseUp(x, y);
+  TstPump();
+  EXPECT_TRUE(OutlIsSelected(second));
 }
