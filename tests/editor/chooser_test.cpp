@@ -169,6 +169,21 @@ class Chooser : public IdeFixture {
     EXPECT_FALSE(IsRectEmpty(&cell));
     return TstClientToScreen(main_, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
   }
+  // Shows the form's design window (its outer window in *outer) and answers its visible
+  // objects that have items of their own.
+  std::vector<HWND> ShowDesignObjects(HITEM form, HWND* outer) {
+    std::vector<HWND> objects;
+    HWND pane = FedOwnDesignWindow(DocGetCurrent(), form);
+    EXPECT_TRUE(pane);
+    if (!pane) return objects;
+    HWND top = WobIsClientPane(pane) ? GetParent(pane) : pane;
+    if (outer) *outer = top;
+    ShowWindow(top, SW_SHOWNORMAL);
+    TstPump();
+    for (HWND c = GetWindow(pane, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (WobWindowItem(c) && WobWindowItem(c) != form && IsWindowVisible(c)) objects.push_back(c);
+    return objects;
+  }
   MsgBoxProc prev_ = nullptr;
   bool started_ = false;
   HWND main_ = 0;
@@ -827,16 +842,10 @@ TEST_F(Chooser, CustomCommandsOfARunningApplicationGoToTheHostAndLeaveTheMenuOpe
 TEST_F(Chooser, ARightPressOnADesignObjectAndWindowAttributesOpenTheirChoosers) {
   Open("forms.apt");
   HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
-  HWND pane = FedOwnDesignWindow(DocGetCurrent(), form);
-  ASSERT_TRUE(pane);
-  HWND outer = WobIsClientPane(pane) ? GetParent(pane) : pane;
-  ShowWindow(outer, SW_SHOWNORMAL);
-  TstPump();
-  // A visible object of the form with an item of its own.
-  HWND object = 0;
-  for (HWND c = GetWindow(pane, GW_CHILD); c && !object; c = GetWindow(c, GW_HWNDNEXT))
-    if (WobWindowItem(c) && WobWindowItem(c) != form && IsWindowVisible(c)) object = c;
-  ASSERT_TRUE(object);
+  HWND outer = 0;
+  std::vector<HWND> objects = ShowDesignObjects(form, &outer);
+  ASSERT_FALSE(objects.empty());
+  HWND object = objects[0];
   HITEM field = WobWindowItem(object);
   HITEM opened = 0;
   Script s;
@@ -1053,16 +1062,8 @@ TEST_F(Chooser, TheItemsCellIsDrawnPressedWhileItsChooserIsOpen) {
 TEST_F(Chooser, APressThatComesWithTheClosingReachesNoDesignWindow) {
   Open("forms.apt");
   HITEM form = ByValue(ITYP_FormWindow, "frmCustomer");
-  HWND pane = FedOwnDesignWindow(DocGetCurrent(), form);
-  ASSERT_TRUE(pane);
-  HWND outer = WobIsClientPane(pane) ? GetParent(pane) : pane;
-  ShowWindow(outer, SW_SHOWNORMAL);
-  TstPump();
-  HWND objects[2] = {0, 0};
-  int n = 0;
-  for (HWND c = GetWindow(pane, GW_CHILD); c && n < 2; c = GetWindow(c, GW_HWNDNEXT))
-    if (WobWindowItem(c) && WobWindowItem(c) != form && IsWindowVisible(c)) objects[n++] = c;
-  ASSERT_EQ(n, 2);
+  std::vector<HWND> objects = ShowDesignObjects(form, nullptr);
+  ASSERT_GE(objects.size(), 2u);
   HITEM first = WobWindowItem(objects[0]), second = WobWindowItem(objects[1]);
   RECT rc;
   GetWindowRect(objects[1], &rc);
