@@ -12,6 +12,7 @@
 #include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/lumora.h"
 #include "fed/picture.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -259,7 +260,9 @@ BOOL OleObjectNotify(DWORD object, int code) {
           OleSaveObjectToOutline(item, object);
         }
         OleUpdateItemDescription(outline, item, object);
-        OlePictureChanged(hwnd);
+        // A Lumora table copies the server's definition and takes its columns; a picture repaints.
+        if (WobIsLumoraWindow(hwnd)) WobLumoraObjectChanged(hwnd, TRUE);
+        else OlePictureChanged(hwnd);
       }
       break;
     case 2:

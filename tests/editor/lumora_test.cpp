@@ -1,0 +1,84 @@
+// A Lumora table's design window in the development environment (samples/lumora.apt opened):
+// when the server of its object saves, the new column settings and query definition reach the
+// item and the table shows their columns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/oed.h"
+#include "fed/lumora.h"
+#include "fed/picture.h"
+#include "outline/doc.h"
+#include "outline/indoc.h"
+#include "outline/restable.h"
+#include "platform/morven/morven.h"
+#include "platform/win/testing/testing.h"
+#include "table/table.h"
+#include "tests/editor/items.h"
+#include "tests/editor/started.h"
+#include "tests/lumora/blocks.h"
+#include "tests/lumora/server.h"
+
+namespace {
+
+class LumoraDesign : public StartedIde {
+ protected:
+  void SetUp() override {
+    StartedIde::SetUp();
+    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/lumora.apt";
+    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+    TstPump();
+    server = LumoraServerWindow();
+    ASSERT_NE(server, 0);
+    item = FindByValue(ITYP_LumoraTableWindow, "tblOrders");
+    ASSERT_NE(item, 0u);
+    table = OutlGetItemHwnd(item);
+    ASSERT_TRUE(table && IsWindow(table));
+  }
+  void TearDown() override {
+    DestroyWindow(server);
+    StartedIde::TearDown();
+  }
+  // A server object kept by the design table as the one stored with its item would be.
+  DWORD Attach() {
+    DWORD o = LumoraServerObject(OedObjectClient(), server);
+    OleSetWindowObject(table, o);
+    OleSetObjectFlags(o, OBJ_DESIGN, TRUE);
+    OleBindObject(DocGetCurrent(), o, item);
+    return o;
+  }
+  std::string Title(int position) {
+    HWND column = (HWND)SendMessage(table, TBL_GetColumnWindow, (WPARAM)position, 0);
+    return column ? TstWindowText(column) : "(none)";
+  }
+  HWND server = 0, table = 0;
+  HITEM item = 0;
+};
+
+}  // namespace
+
+TEST_F(LumoraDesign, AServersSaveReachesTheTable) {
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 4);   // the sample's three and the row identifier's
+  DWORD object = Attach();
+  LumoraServer().settings = Settings({{"Order", "id"}, {"Total", "total"}});
+  LumoraServer().select = "SELECT id, total";
+  LumoraServer().from = "FROM orders";
+  ASSERT_TRUE(MrvnTestServerEvent(object, MRVN_SAVED, nullptr, 0, nullptr));
+
+  EXPECT_EQ(ItemTag(item, ATAG_LUMORACOLUMNINFO), LumoraServer().settings);
+  std::vector<BYTE> d = ItemTag(item, ATAG_LUMORAQUERYDEF);
+  LumoraDef def;
+  ASSERT_TRUE(WobLumoraReadDef(d.data(), d.size(), &def));
+  EXPECT_EQ(def.select, "SELECT id, total");
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+  EXPECT_EQ(Title(0), "Order");
+  EXPECT_EQ(Title(1), "Total");
+  EXPECT_EQ(OleGetWindowObject(table), object);
+  EXPECT_NE(GetDlgItem(table, 0x7000), 0);   // the panel stays
+  // the object's bytes went into the item with it
+  WORD res = AttrGetResourceInDoc(DocGetCurrent(), item, ITYP_LumoraTableWindow);
+  ASSERT_NE(res, 0);
+  EXPECT_EQ(ResGetLong(DocGetCurrent(), res), (DWORD)PIC_OBJECT);
+  for (HGLOBAL h : LumoraServer().made) EXPECT_EQ(GlobalSize(h), 0u);
+}
