@@ -645,6 +645,8 @@ BOOL FedDesignTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, 
   BOOL column = WobGetObjType(hwnd) == kObjColumn;
   switch (msg) {
     case WM_DESTROY:
+      // The server object a Lumora table kept goes with it, as do its objects still waiting.
+      if (WobIsLumoraWindow(hwnd)) OleSetWindowObject(hwnd, 0);
       return FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
     case WM_SIZE:
       if (column || WobCreatingWindow() || g_relayout || WobIsClientPane(hwnd)) break;

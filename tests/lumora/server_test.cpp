@@ -160,4 +160,25 @@ TEST_F(LumoraServerTest, ADesignWindowMakesTheStoredObjectAgain) {
   DestroyWindow(run);
 }
 
+// Closing a design table deletes the object it kept, and the objects still waiting for its data;
+// another window's object stays.
+TEST_F(LumoraServerTest, ClosingADesignTableDeletesItsObjects) {
+  HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
+  ASSERT_TRUE(OleSaveObjectToOutline(w, object));
+  HWND t = WobCreateItemWindow(DocGetCurrent(), w, 0, FALSE, nullptr);
+  ASSERT_NE(t, 0);
+  DWORD made = OleGetWindowObject(t);
+  ASSERT_NE(made, 0u);
+  DWORD waiting = MRVNINSERTOBJECT(0, doc, "FormidexNote", 0, 0);
+  OleSetObjectWindow(waiting, t);
+  OleSetObjectFlags(waiting, OBJ_WAITING, TRUE);
+  int before = MrvnObjectCount();
+  SendMessage(t, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(t));
+  EXPECT_EQ(MrvnObjectCount(), before - 2);
+  EXPECT_EQ(MrvnObjectClass(made), std::string());
+  EXPECT_EQ(MrvnObjectClass(waiting), std::string());
+  EXPECT_STREQ(MrvnObjectClass(object), "FormidexNote");
+}
+
 }  // namespace
