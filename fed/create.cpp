@@ -483,8 +483,10 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     WobFreeLumoraColumnData(tableSpec);
     GlobalFree(tableSpec);
     // The table becomes an engine object with its columns bound to their items.
-    if (hwnd && (!FedHookTableWindow(hwnd, TRUE, (params.flags & WCP_SELECT) != 0, kind) ||
-                 !WobBindWindowToItem(hwnd, &params) || !WobInstallTableCallbacks(hwnd) ||
+    BOOL hooked = hwnd && FedHookTableWindow(hwnd, TRUE, (params.flags & WCP_SELECT) != 0, kind);
+    // A Lumora table's widths come from its column settings in inches: no font rescales them.
+    if (hooked && ItypIsLumoraKind(itemType)) WobSetTableHook(hwnd, TGH_FONTSCALE, 0);
+    if (hwnd && (!hooked || !WobBindWindowToItem(hwnd, &params) || !WobInstallTableCallbacks(hwnd) ||
                  !WobBindColumnWindows(outline, item, hwnd))) {
       DestroyWindow(hwnd);
       hwnd = 0;

@@ -208,6 +208,8 @@ BOOL FedRebuildTableWindow(HOUTLINE outline, HITEM tableItem) {
   }
   if (!ok) return FALSE;
   FedHookTableWindow(table, FALSE, FALSE, WobGetObjType(table));
+  // As when it was made, a Lumora table keeps its widths whatever the font.
+  if (WobIsLumoraWindow(table)) WobSetTableHook(table, TGH_FONTSCALE, 0);
   WobBindColumnWindows(outline, tableItem, table);
   {
     WobOutlineScope in(outline);

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "fed/designops.h"
 #include "fed/lumora.h"
 #include "fed/picture.h"
-#include "platform/morven/morven.h"
+#include "fed/wob.h"
 #include "outline/indoc.h"
+#include "platform/morven/morven.h"
 #include "platform/win/dialogs/dialogs.h"
 #include "tests/lumora/blocks.h"
 #include "tests/lumora/server.h"
@@ -179,6 +181,42 @@ TEST_F(LumoraServerTest, ClosingADesignTableDeletesItsObjects) {
   EXPECT_EQ(MrvnObjectClass(made), std::string());
   EXPECT_EQ(MrvnObjectClass(waiting), std::string());
   EXPECT_STREQ(MrvnObjectClass(object), "FormidexNote");
+}
+
+// A Lumora table's column widths come from its settings in inches: a new font leaves them, on the
+// new window and after a rebuild. A plain design table's columns follow the font before and after.
+TEST_F(LumoraServerTest, OnlyPlainTablesColumnsFollowTheFont) {
+  HITEM lumora = Window(ITYP_LumoraTableWindow, "tblLines");
+  std::vector<BYTE> def = WobLumoraNewDef(FALSE);
+  std::vector<BYTE> settings = Settings({{"Line", "line", 1000}, {"Item", "item", 2000}});
+  ASSERT_TRUE(AttrSet(lumora, ATAG_LUMORAQUERYDEF, def.data(), (WORD)def.size()));
+  ASSERT_TRUE(AttrSet(lumora, ATAG_LUMORACOLUMNINFO, settings.data(), (WORD)settings.size()));
+  HITEM plain = OrdersTable({"colId", "colName"});
+  HFONT big = CreateFont(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  ASSERT_TRUE(big);
+  for (HITEM item : {lumora, plain}) {
+    BOOL follows = item == plain;
+    HWND t = WobCreateItemWindow(DocGetCurrent(), item, 0, FALSE, nullptr);
+    ASSERT_NE(t, 0);
+    for (BOOL rebuilt : {FALSE, TRUE}) {
+      SCOPED_TRACE(std::string(follows ? "plain" : "Lumora") + (rebuilt ? ", rebuilt" : ", new"));
+      if (rebuilt) {
+        ASSERT_TRUE(FedRebuildTableWindow(DocGetCurrent(), item));
+      }
+      HWND second = (HWND)SendMessage(t, TBL_GetColumnWindow, 1, 0);
+      ASSERT_NE(second, 0);
+      HFONT before = (HFONT)SendMessage(t, WM_GETFONT, 0, 0);
+      LONG width = (LONG)SendMessage(second, TBL_GetColumnWidth, 0, 0);
+      LONG from = WobGetFontCharSize(before).cx, to = WobGetFontCharSize(big).cx;
+      ASSERT_NE(from, to);
+      SendMessage(t, WM_SETFONT, (WPARAM)big, FALSE);
+      EXPECT_EQ((LONG)SendMessage(second, TBL_GetColumnWidth, 0, 0), follows ? (width * to * 1000 / from + 500) / 1000 : width);
+      SendMessage(t, WM_SETFONT, (WPARAM)before, FALSE);
+      EXPECT_EQ((LONG)SendMessage(second, TBL_GetColumnWidth, 0, 0), width);
+    }
+    DestroyWindow(t);
+  }
+  DeleteObject(big);
 }
 
 }  // namespace
