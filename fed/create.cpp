@@ -543,6 +543,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
 
   // Colours and font.
   if (kind != kObjMdi) ApplyItemColorsAndFont(outline, item, hwnd, kind, fRunMode);
+  // A Lumora table then takes the font and colours its query definition carries, if any.
+  if (ItypIsLumoraKind(itemType)) WobApplyLumoraFont(hwnd);
   // A one-line label with a window of its own is as high as a line of its font, as a windowless one.
   if (fRunMode && kind == kObjBkText && (style & 0x0F) == SS_LEFTNOWORDWRAP) {
     int line = FontLineHeight(hwnd, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fed/colors.h"
 #include "fed/designops.h"
 #include "fed/lumora.h"
 #include "fed/picture.h"
@@ -13,6 +14,7 @@
 #include "outline/indoc.h"
 #include "platform/morven/morven.h"
 #include "platform/win/dialogs/dialogs.h"
+#include "platform/win/gdi/gdi.h"
 #include "tests/lumora/blocks.h"
 #include "tests/lumora/server.h"
 #include "tests/tablert/tablert_fixture.h"
@@ -217,6 +219,49 @@ TEST_F(LumoraServerTest, OnlyPlainTablesColumnsFollowTheFont) {
     DestroyWindow(t);
   }
   DeleteObject(big);
+}
+
+// The font and colours of the query definition are the table's from its creation, at design and
+// at run time; a definition without them leaves the item's.
+TEST_F(LumoraServerTest, ANewTableTakesItsDefinitionsFontAndColours) {
+  HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
+  std::vector<BYTE> settings = Settings({{"Id", "id", 1000}});
+  ASSERT_TRUE(AttrSet(w, ATAG_LUMORACOLUMNINFO, settings.data(), (WORD)settings.size()));
+  BYTE look[lqdFlags - lqdSettings] = {};
+  LOGFONT lf = {};
+  lf.lfHeight = -20;
+  lf.lfWeight = FW_BOLD;
+  strcpy(lf.lfFaceName, "Arial");
+  GdiPackLogFont(&lf, look);
+  SetDword(look, lqdLong1 - lqdSettings, RGB(0, 0, 128));
+  SetDword(look, lqdLong2 - lqdSettings, RGB(255, 255, 192));
+  LumoraDef d;
+  d.select = "SELECT id";
+  d.from = "FROM orders";
+  for (BOOL withLook : {TRUE, FALSE}) {
+    std::vector<BYTE> def = WobLumoraBuildDef(d, withLook ? look : nullptr);
+    ASSERT_TRUE(AttrSet(w, ATAG_LUMORAQUERYDEF, def.data(), (WORD)def.size()));
+    for (BOOL run : {FALSE, TRUE}) {
+      SCOPED_TRACE(std::string(withLook ? "with a look" : "without") + (run ? ", run" : ", design"));
+      HWND t = WobCreateItemWindow(DocGetCurrent(), w, 0, run, nullptr);
+      ASSERT_NE(t, 0);
+      char face[64] = "";
+      int points = 0;
+      WORD style = 0;
+      ClrGetWindowFontInfo(t, face, &points, &style);
+      COLORREF text = 0, background = 0;
+      ClrGetWindowColors(t, &text, &background);
+      if (withLook) {
+        EXPECT_STREQ(face, "Arial");
+        EXPECT_EQ(text, RGB(0, 0, 128));
+        EXPECT_EQ(background, RGB(255, 255, 192));
+      } else {
+        EXPECT_STRNE(face, "Arial");
+        EXPECT_NE(background, RGB(255, 255, 192));
+      }
+      DestroyWindow(t);
+    }
+  }
 }
 
 }  // namespace
