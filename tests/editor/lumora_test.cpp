@@ -1,12 +1,15 @@
 // A Lumora table's design window in the development environment (samples/lumora.apt opened):
 // when the server of its object saves, the new column settings and query definition reach the
-// item and the table shows their columns.
+// item and the table shows their columns; the Edit menu's object commands act on the table's
+// server object.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "editor/objects.h"
 #include "editor/oed.h"
+#include "editor/view.h"
 #include "fed/lumora.h"
 #include "fed/picture.h"
 #include "outline/doc.h"
@@ -81,4 +84,43 @@ TEST_F(LumoraDesign, AServersSaveReachesTheTable) {
   ASSERT_NE(res, 0);
   EXPECT_EQ(ResGetLong(DocGetCurrent(), res), (DWORD)PIC_OBJECT);
   for (HGLOBAL h : LumoraServer().made) EXPECT_EQ(GlobalSize(h), 0u);
+}
+
+// Edit > Insert Object on the selected Lumora item: the table keeps the new object (an earlier
+// one goes), the item stores it, and the server's first change, while the object waits for it,
+// reaches the table as well. Clear drops the object and its stored bytes.
+TEST_F(LumoraDesign, InsertObjectAndClearWorkOnTheTablesServerObject) {
+  EdcSelectItem(item, TRUE, TRUE, TRUE, 0);
+  ASSERT_TRUE(OleCurItemIsObjectItem(0));
+  EXPECT_FALSE(OleCurItemHasObject(0));
+  ASSERT_TRUE(OleInsertObject(0, OedFrameWindow(), "FormidexNote"));
+  DWORD first = OleCurItemObject(0);
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(OleInsertObject(0, OedFrameWindow(), "FormidexNote"));
+  DWORD object = OleCurItemObject(0);
+  ASSERT_NE(object, 0u);
+  EXPECT_NE(object, first);
+  EXPECT_EQ(MrvnObjectClass(first), std::string());
+  EXPECT_EQ(OleGetWindowObject(table), object);
+  EXPECT_EQ(OleGetObjectWindow(object), table);
+  EXPECT_TRUE(OleTestObjectFlags(object, OBJ_WAITING));
+  EXPECT_NE(AttrGetResourceInDoc(DocGetCurrent(), item, ITYP_LumoraTableWindow), 0);
+
+  LumoraServer().settings = Settings({{"Order", "id"}, {"Total", "total"}});
+  LumoraServer().select = "SELECT id, total";
+  LumoraServer().from = "FROM orders";
+  BYTE native[2];
+  SetWord(native, 0, server);
+  ASSERT_TRUE(MrvnTestServerEvent(object, MRVN_CHANGED, native, sizeof native, nullptr));
+  EXPECT_FALSE(OleTestObjectFlags(object, OBJ_WAITING));
+  EXPECT_EQ(OleGetWindowObject(table), object);
+  EXPECT_EQ(ItemTag(item, ATAG_LUMORACOLUMNINFO), LumoraServer().settings);
+  EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+
+  ASSERT_TRUE(OleClearCurObject(0));
+  EXPECT_EQ(OleGetWindowObject(table), 0u);
+  EXPECT_EQ(MrvnObjectClass(object), std::string());
+  EXPECT_EQ(AttrGetResourceInDoc(DocGetCurrent(), item, ITYP_LumoraTableWindow), 0);
+  EXPECT_FALSE(OleCurItemHasObject(0));
+  EXPECT_FALSE(OleClearCurObject(0));
 }
