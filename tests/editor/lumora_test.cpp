@@ -17,6 +17,7 @@
 #include "outline/restable.h"
 #include "platform/morven/morven.h"
 #include "platform/win/testing/testing.h"
+#include "resources/fdxids.h"
 #include "table/table.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
@@ -116,6 +117,18 @@ TEST_F(LumoraDesign, InsertObjectAndClearWorkOnTheTablesServerObject) {
   EXPECT_EQ(OleGetWindowObject(table), object);
   EXPECT_EQ(ItemTag(item, ATAG_LUMORACOLUMNINFO), LumoraServer().settings);
   EXPECT_EQ(SendMessage(table, TBL_GetColumnCount, 0, 0), 3);
+
+  // the Edit menu's verbs run on the table's object
+  std::vector<std::string> shown;
+  TstSetMessageBoxScript(
+      [](HWND, LPCSTR text, LPCSTR, UINT, void* ctx) -> int {
+        ((std::vector<std::string>*)ctx)->push_back(text);
+        return IDOK;
+      },
+      &shown);
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_FIRSTVERB + 1, 0);
+  TstSetMessageBoxScript(nullptr, nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"No program to Open Formidex Note objects is available here."}));
 
   ASSERT_TRUE(OleClearCurObject(0));
   EXPECT_EQ(OleGetWindowObject(table), 0u);
