@@ -12,6 +12,7 @@
 #include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/view.h"
+#include "fed/lumora.h"
 #include "fed/picture.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
@@ -44,6 +45,7 @@ HWND ItemWindow(HOUTLINE outline, HITEM item) {
 }
 
 BOOL IsPictureWindow(HWND hwnd) { return hwnd && IsWindow(hwnd) && WobGetObjType(hwnd) == kObjPicture; }
+BOOL IsLumoraTable(HWND hwnd) { return hwnd && IsWindow(hwnd) && WobIsLumoraWindow(hwnd); }
 
 void NoteChanged(HOUTLINE outline, HITEM item) {
   WobOutlineScope in(Outline(outline));
@@ -70,6 +72,7 @@ BOOL OleCurItemIsObjectItem(HOUTLINE outline) { return OleCurObjectItem(outline)
 DWORD OleCurItemObject(HOUTLINE outline) {
   HITEM item = OleCurObjectItem(outline);
   HWND hwnd = item ? ItemWindow(outline, item) : 0;
+  if (IsLumoraTable(hwnd)) return OleGetWindowObject(hwnd);   // its server object
   if (!IsPictureWindow(hwnd) || SendMessage(hwnd, PCM_GETKIND, 0, 0) != PIC_OBJECT) return 0;
   return (DWORD)SendMessage(hwnd, PCM_GETHANDLE, 0, 0);
 }
@@ -99,6 +102,7 @@ BOOL OleDoCurObjectVerb(HOUTLINE outline, UINT commandId, UINT firstVerbId) {
   DWORD object = OleCurItemObject(outline);
   if (!object || !hwnd || commandId < firstVerbId) return FALSE;
   NoteChanged(outline, item);
+  if (!IsPictureWindow(hwnd)) return MRVNDOOBJECTVERB(object, (int)(commandId - firstVerbId), TRUE, TRUE, 0, 0, 0);
   return SendMessage(hwnd, PCM_VERB, commandId - firstVerbId, 0) != 0;
 }
 
@@ -161,6 +165,12 @@ BOOL OleAttachToSelected(HOUTLINE outline, DWORD object, BOOL* accepted) {
     OleSetObjectWindow(object, hwnd);
     PicLoadRecord load = {PIC_OBJECT | PIC_EXISTING, (const void*)(uintptr_t)object, 0};
     SendMessage(hwnd, PCM_SETCONTENTS, 0, (LPARAM)&load);
+  } else if (IsLumoraTable(hwnd)) {
+    // The table keeps it as its server object (a different one it kept goes) and its panel
+    // shows the object's button.
+    OleSetWindowObject(hwnd, object);
+    OleSetObjectWindow(object, hwnd);
+    WobLumoraRefreshPanel(hwnd);
   }
   *accepted = TRUE;
   OleUpdateItemDescription(outline, item, object);
@@ -230,9 +240,16 @@ BOOL OleClearCurObject(HOUTLINE outline) {
   HITEM item = OleCurObjectItem(outline);
   if (!item || !OleCurItemHasObject(outline)) return FALSE;
   HWND hwnd = ItemWindow(outline, item);
-  PicLoadRecord load = {PIC_NONE, nullptr, 0};
-  SendMessage(hwnd, PCM_SETCONTENTS, 0, (LPARAM)&load);
-  AttrClearResourceInDoc(Outline(outline), item, ITYP_PictFile);
+  BOOL lumora = IsLumoraTable(hwnd);
+  if (lumora) {
+    OleSetWindowObject(hwnd, 0);   // the table's server object goes; its panel offers to insert one
+    WobLumoraRefreshPanel(hwnd);
+  } else {
+    PicLoadRecord load = {PIC_NONE, nullptr, 0};
+    SendMessage(hwnd, PCM_SETCONTENTS, 0, (LPARAM)&load);
+  }
+  // the stored bytes: a picture's in its File Name, a Lumora item's in its own resource
+  AttrClearResourceInDoc(Outline(outline), item, lumora ? OutlItemType(item) : (WORD)ITYP_PictFile);
   NoteChanged(outline, item);
   OleUpdateItemDescription(outline, item, 0);
   return TRUE;
@@ -253,13 +270,17 @@ BOOL OleObjectNotify(DWORD object, int code) {
           EdcSelectItem(item, TRUE, TRUE, TRUE, 0);
         BOOL accepted = FALSE;
         OleAttachToSelected(outline, object, &accepted);
+        if (HWND hwnd = item ? ItemWindow(outline, item) : 0; accepted && IsLumoraTable(hwnd))
+          WobLumoraObjectChanged(hwnd, TRUE);
       } else if (HWND hwnd = OleGetObjectWindow(object); hwnd && IsWindow(hwnd) && item) {
         {
           WobOutlineScope in(outline);
           OleSaveObjectToOutline(item, object);
         }
         OleUpdateItemDescription(outline, item, object);
-        OlePictureChanged(hwnd);
+        // A Lumora table copies the server's definition and takes its columns; a picture repaints.
+        if (IsLumoraTable(hwnd)) WobLumoraObjectChanged(hwnd, TRUE);
+        else OlePictureChanged(hwnd);
       }
       break;
     case 2:

@@ -483,8 +483,10 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     WobFreeLumoraColumnData(tableSpec);
     GlobalFree(tableSpec);
     // The table becomes an engine object with its columns bound to their items.
-    if (hwnd && (!FedHookTableWindow(hwnd, TRUE, (params.flags & WCP_SELECT) != 0, kind) ||
-                 !WobBindWindowToItem(hwnd, &params) || !WobInstallTableCallbacks(hwnd) ||
+    BOOL hooked = hwnd && FedHookTableWindow(hwnd, TRUE, (params.flags & WCP_SELECT) != 0, kind);
+    // A Lumora table's widths come from its column settings in inches: no font rescales them.
+    if (hooked && ItypIsLumoraKind(itemType)) WobSetTableHook(hwnd, TGH_FONTSCALE, 0);
+    if (hwnd && (!hooked || !WobBindWindowToItem(hwnd, &params) || !WobInstallTableCallbacks(hwnd) ||
                  !WobBindColumnWindows(outline, item, hwnd))) {
       DestroyWindow(hwnd);
       hwnd = 0;
@@ -541,6 +543,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
 
   // Colours and font.
   if (kind != kObjMdi) ApplyItemColorsAndFont(outline, item, hwnd, kind, fRunMode);
+  // A Lumora table then takes the font and colours its query definition carries, if any.
+  if (ItypIsLumoraKind(itemType)) WobApplyLumoraFont(hwnd);
   // A one-line label with a window of its own is as high as a line of its font, as a windowless one.
   if (fRunMode && kind == kObjBkText && (style & 0x0F) == SS_LEFTNOWORDWRAP) {
     int line = FontLineHeight(hwnd, 0);

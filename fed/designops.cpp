@@ -208,6 +208,8 @@ BOOL FedRebuildTableWindow(HOUTLINE outline, HITEM tableItem) {
   }
   if (!ok) return FALSE;
   FedHookTableWindow(table, FALSE, FALSE, WobGetObjType(table));
+  // As when it was made, a Lumora table keeps its widths whatever the font.
+  if (WobIsLumoraWindow(table)) WobSetTableHook(table, TGH_FONTSCALE, 0);
   WobBindColumnWindows(outline, tableItem, table);
   {
     WobOutlineScope in(outline);
@@ -645,6 +647,8 @@ BOOL FedDesignTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, 
   BOOL column = WobGetObjType(hwnd) == kObjColumn;
   switch (msg) {
     case WM_DESTROY:
+      // The server object a Lumora table kept goes with it, as do its objects still waiting.
+      if (WobIsLumoraWindow(hwnd)) OleSetWindowObject(hwnd, 0);
       return FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
     case WM_SIZE:
       if (column || WobCreatingWindow() || g_relayout || WobIsClientPane(hwnd)) break;

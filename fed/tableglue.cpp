@@ -294,7 +294,7 @@ BOOL FedHookTableWindow(HWND table, BOOL fMakeRecord, BOOL fSelect, WORD objType
   WobSetTableHook(table, TGH_ACTIVEMESSAGE, KrnProc(FedCommonWndHook));
   WobSetTableHook(table, TGH_VALIDATE, KrnProc(WobRowChangeHook));
   WobSetTableHook(table, TGH_COLOURS, KrnProc(ClrTableColors));
-  if (!ItypIsLumoraKind(objType)) WobSetTableHook(table, TGH_FONTSCALE, KrnProc(WobTableFontScaleHook));
+  WobSetTableHook(table, TGH_FONTSCALE, KrnProc(WobTableFontScaleHook));
   if (active) WobSetTableHook(table, TGH_EDITORMESSAGE, KrnProc(FedTableEditHook));
   for (int i = 0;; i++) {
     HWND column = ColumnWindow(table, i);

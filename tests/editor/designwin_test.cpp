@@ -108,6 +108,40 @@ TEST_F(DesignWindows, OpeningMakesThemAndAnotherOutlineTakesThemAway) {
   EXPECT_EQ(FindByValue(ITYP_FormWindow, "frmCustomer"), 0u);
 }
 
+// The top-level design windows of the samples come up behind the frame, each still reaching
+// past it: some point of the screen shows the window itself (or a child of it).
+TEST_F(DesignWindows, TheSamplesTopLevelWindowsShowBesideTheFrame) {
+  const struct {
+    const char* sample;
+    WORD type;
+    const char* name;
+  } kCases[] = {
+      {"table.apt", ITYP_TableWindow, "tblOrders"},
+      {"lumora.apt", ITYP_LumoraTableWindow, "tblOrders"},
+      {"lumora.apt", ITYP_LumoraTableWindow, "tblLines"},
+  };
+  RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.sample) + " " + c.name);
+    Start(c.sample);
+    HITEM item = FindByValue(c.type, c.name);
+    ASSERT_NE(item, 0u);
+    HWND w = WindowOf(item);
+    ASSERT_TRUE(w && IsWindow(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    RECT rc;
+    GetWindowRect(w, &rc);
+    IntersectRect(&rc, &rc, &screen);
+    bool shows = false;
+    for (int y = rc.top; y < rc.bottom && !shows; y += 4)
+      for (int x = rc.left; x < rc.right && !shows; x += 4) {
+        HWND at = WindowFromPoint(POINT{x, y});
+        shows = at == w || IsChild(w, at);
+      }
+    EXPECT_TRUE(shows) << "the frame covers the whole window";
+  }
+}
+
 // A child's rectangle in its parent's client coordinates, and a drop-down's list rectangle.
 TEST_F(DesignWindows, ChildRectanglesAreInTheParentsClientCoordinates) {
   HWND parent = CreateWindowEx(0, "static", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 50, 300, 200, 0, 0,

@@ -6,54 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "fed/colors.h"
+#include "fed/designops.h"
 #include "fed/lumora.h"
 #include "fed/picture.h"
-#include "platform/morven/morven.h"
+#include "fed/wob.h"
 #include "outline/indoc.h"
+#include "platform/morven/morven.h"
 #include "platform/win/dialogs/dialogs.h"
+#include "platform/win/gdi/gdi.h"
 #include "tests/lumora/blocks.h"
+#include "tests/lumora/server.h"
 #include "tests/tablert/tablert_fixture.h"
 
 namespace {
-
-// What the stand-in server hands over; the handles it made, to see that they were freed.
-struct ServerData {
-  std::vector<BYTE> settings;
-  std::string select, from, condition, order;
-  std::vector<std::string> keyNames;
-  bool noDefinition = false;
-  std::vector<HGLOBAL> made;
-} g_server;
-
-HGLOBAL Block(const void* data, size_t n) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)std::max<size_t>(n, 1));
-  memcpy(GlobalLock(h), data, n);
-  GlobalUnlock(h);
-  g_server.made.push_back(h);
-  return h;
-}
-HGLOBAL TextBlock(const std::string& s) { return s.empty() ? 0 : Block(s.c_str(), s.size() + 1); }
-
-LRESULT ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg != kLumoraServerMessage) return DefWindowProc(hwnd, msg, wParam, lParam);
-  if (wParam == RegisterClipboardFormat("Tarvel:ColumnSettings"))
-    return Block(g_server.settings.data(), g_server.settings.size());
-  if (wParam != RegisterClipboardFormat("Tarvel:QueryDef") || g_server.noDefinition) return 0;
-  std::vector<BYTE> q(110, 0);
-  memcpy(&q[0], "ORDERS", 6);
-  memcpy(&q[9], "sysadm", 6);
-  memcpy(&q[18], "secret", 6);
-  const std::pair<WORD, const std::string*> kTexts[] = {
-      {37, &g_server.select}, {39, &g_server.from}, {41, &g_server.condition}, {43, &g_server.order}};
-  for (auto& t : kTexts) SetWord(q.data(), t.first, TextBlock(*t.second));
-  for (int i = 49; i < 107; i++) q[(size_t)i] = (BYTE)i;   // settings and longs, kept as received
-  std::string names;
-  for (const std::string& n : g_server.keyNames) names += n + '\0';
-  names += '\0';
-  SetWord(q.data(), 107, Block(names.data(), names.size()));
-  q[109] = 1;   // the form view
-  return Block(q.data(), q.size());
-}
 
 std::vector<BYTE> Named(const std::vector<const char*>& names) {
   std::vector<Col> cols;
@@ -65,13 +31,7 @@ class LumoraServerTest : public TableRunTest {
  protected:
   void SetUp() override {
     TableRunTest::SetUp();
-    g_server = ServerData{};
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = ServerProc;
-    wc.hInstance = KrnProgramInstance();
-    wc.lpszClassName = "LumoraTestServer";
-    RegisterClass(&wc);
-    server = CreateWindow("LumoraTestServer", "", 0, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+    server = LumoraServerWindow();
     ASSERT_NE(server, 0);
     doc = WobRegisterObjectClient("(untitled)", "TEST", "Formidex");
     ASSERT_NE(doc, 0u);
@@ -84,14 +44,7 @@ class LumoraServerTest : public TableRunTest {
     DestroyWindow(server);
     TableRunTest::TearDown();
   }
-  // A server object whose own data begins with the window's handle.
-  DWORD Object(HWND window) {
-    DWORD o = MRVNINSERTOBJECT(0, doc, "FormidexNote", 0, 0);
-    BYTE native[6] = {0, 0, 'T', 'Q', 'D', 0};
-    SetWord(native, 0, window);
-    if (o) MrvnTestServerEvent(o, MRVN_CHANGED, native, sizeof native, nullptr);
-    return o;
-  }
+  DWORD Object(HWND window) { return LumoraServerObject(doc, window); }
   HWND server = 0;
   DWORD doc = 0, object = 0;
 };
@@ -100,11 +53,11 @@ TEST_F(LumoraServerTest, TheRowIdColumnGoesAndKeysAreNumberedByName) {
   HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
   std::vector<BYTE> table = WobLumoraNewDef(FALSE);
   ASSERT_TRUE(AttrSet(w, ATAG_LUMORAQUERYDEF, table.data(), (WORD)table.size()));
-  g_server.settings = Named({"ROWID", "id", "customer"});
-  g_server.select = "SELECT ROWID, id, customer";
-  g_server.from = "FROM orders";
-  g_server.condition = "WHERE id > 2";
-  g_server.keyNames = {"customer", "nowhere", "id"};
+  LumoraServer().settings = Named({"ROWID", "id", "customer"});
+  LumoraServer().select = "SELECT ROWID, id, customer";
+  LumoraServer().from = "FROM orders";
+  LumoraServer().condition = "WHERE id > 2";
+  LumoraServer().keyNames = {"customer", "nowhere", "id"};
   ASSERT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, object));
 
   std::vector<BYTE> s = ItemTag(w, ATAG_LUMORACOLUMNINFO), d = ItemTag(w, ATAG_LUMORAQUERYDEF);
@@ -119,15 +72,15 @@ TEST_F(LumoraServerTest, TheRowIdColumnGoesAndKeysAreNumberedByName) {
   EXPECT_EQ(def.user, "sysadm");
   EXPECT_EQ(def.password, "");                     // never copied into the outline
   for (int i = lqdSettings; i < lqdFlags; i++) EXPECT_EQ(d[(size_t)i], (BYTE)(i - lqdSettings + 49)) << i;
-  for (HGLOBAL h : g_server.made) EXPECT_EQ(GlobalSize(h), 0u);
+  for (HGLOBAL h : LumoraServer().made) EXPECT_EQ(GlobalSize(h), 0u);
 }
 
 TEST_F(LumoraServerTest, KeysStopAtThirtyNineAndAMissingBlockLeavesTheItemEmpty) {
   HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
-  g_server.settings = Named({"id"});
-  g_server.select = "SELECT id";
-  g_server.from = "FROM orders";
-  g_server.keyNames.assign(45, "id");
+  LumoraServer().settings = Named({"id"});
+  LumoraServer().select = "SELECT id";
+  LumoraServer().from = "FROM orders";
+  LumoraServer().keyNames.assign(45, "id");
   ASSERT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, object));
   std::vector<BYTE> d = ItemTag(w, ATAG_LUMORAQUERYDEF);
   LumoraDef def;
@@ -135,11 +88,11 @@ TEST_F(LumoraServerTest, KeysStopAtThirtyNineAndAMissingBlockLeavesTheItemEmpty)
   EXPECT_EQ(def.keys, std::vector<BYTE>(39, 1));
   EXPECT_TRUE(def.QueryObject());   // a new item's kind
 
-  g_server.noDefinition = true;
+  LumoraServer().noDefinition = true;
   EXPECT_FALSE(OleLumoraLoadData(DocGetCurrent(), w, object));
   EXPECT_TRUE(ItemTag(w, ATAG_LUMORAQUERYDEF).empty());
   EXPECT_TRUE(OleLumoraLoadData(DocGetCurrent(), w, 0));   // no object: nothing to copy
-  for (HGLOBAL h : g_server.made) EXPECT_EQ(GlobalSize(h), 0u);
+  for (HGLOBAL h : LumoraServer().made) EXPECT_EQ(GlobalSize(h), 0u);
 }
 
 // An object whose data names no window (none, or one that is gone) copies nothing and leaves
@@ -167,9 +120,9 @@ TEST_F(LumoraServerTest, ARefreshRebuildsTheDesignTablesColumns) {
   HWND t = WobCreateItemWindow(DocGetCurrent(), w, 0, FALSE, nullptr);
   ASSERT_NE(t, 0);
   EXPECT_EQ(SendMessage(t, TBL_GetColumnCount, 0, 0), 1);   // only the row identifier's
-  g_server.settings = Named({"id", "customer", "total"});
-  g_server.select = "SELECT id, customer, total";
-  g_server.from = "FROM orders";
+  LumoraServer().settings = Named({"id", "customer", "total"});
+  LumoraServer().select = "SELECT id, customer, total";
+  LumoraServer().from = "FROM orders";
   OleSetWindowObject(t, object);
   ASSERT_TRUE(OleLumoraRefresh(t, TRUE));
   EXPECT_EQ(SendMessage(t, TBL_GetColumnCount, 0, 0), 4);
@@ -209,6 +162,106 @@ TEST_F(LumoraServerTest, ADesignWindowMakesTheStoredObjectAgain) {
   EXPECT_EQ(OleGetWindowObject(run), 0u);
   EXPECT_FALSE(OleLumoraCreateObject(run));
   DestroyWindow(run);
+}
+
+// Closing a design table deletes the object it kept, and the objects still waiting for its data;
+// another window's object stays.
+TEST_F(LumoraServerTest, ClosingADesignTableDeletesItsObjects) {
+  HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
+  ASSERT_TRUE(OleSaveObjectToOutline(w, object));
+  HWND t = WobCreateItemWindow(DocGetCurrent(), w, 0, FALSE, nullptr);
+  ASSERT_NE(t, 0);
+  DWORD made = OleGetWindowObject(t);
+  ASSERT_NE(made, 0u);
+  DWORD waiting = MRVNINSERTOBJECT(0, doc, "FormidexNote", 0, 0);
+  OleSetObjectWindow(waiting, t);
+  OleSetObjectFlags(waiting, OBJ_WAITING, TRUE);
+  int before = MrvnObjectCount();
+  SendMessage(t, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(t));
+  EXPECT_EQ(MrvnObjectCount(), before - 2);
+  EXPECT_EQ(MrvnObjectClass(made), std::string());
+  EXPECT_EQ(MrvnObjectClass(waiting), std::string());
+  EXPECT_STREQ(MrvnObjectClass(object), "FormidexNote");
+}
+
+// A Lumora table's column widths come from its settings in inches: a new font leaves them, on the
+// new window and after a rebuild. A plain design table's columns follow the font before and after.
+TEST_F(LumoraServerTest, OnlyPlainTablesColumnsFollowTheFont) {
+  HITEM lumora = Window(ITYP_LumoraTableWindow, "tblLines");
+  std::vector<BYTE> def = WobLumoraNewDef(FALSE);
+  std::vector<BYTE> settings = Settings({{"Line", "line", 1000}, {"Item", "item", 2000}});
+  ASSERT_TRUE(AttrSet(lumora, ATAG_LUMORAQUERYDEF, def.data(), (WORD)def.size()));
+  ASSERT_TRUE(AttrSet(lumora, ATAG_LUMORACOLUMNINFO, settings.data(), (WORD)settings.size()));
+  HITEM plain = OrdersTable({"colId", "colName"});
+  HFONT big = CreateFont(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  ASSERT_TRUE(big);
+  for (HITEM item : {lumora, plain}) {
+    BOOL follows = item == plain;
+    HWND t = WobCreateItemWindow(DocGetCurrent(), item, 0, FALSE, nullptr);
+    ASSERT_NE(t, 0);
+    for (BOOL rebuilt : {FALSE, TRUE}) {
+      SCOPED_TRACE(std::string(follows ? "plain" : "Lumora") + (rebuilt ? ", rebuilt" : ", new"));
+      if (rebuilt) {
+        ASSERT_TRUE(FedRebuildTableWindow(DocGetCurrent(), item));
+      }
+      HWND second = (HWND)SendMessage(t, TBL_GetColumnWindow, 1, 0);
+      ASSERT_NE(second, 0);
+      HFONT before = (HFONT)SendMessage(t, WM_GETFONT, 0, 0);
+      LONG width = (LONG)SendMessage(second, TBL_GetColumnWidth, 0, 0);
+      LONG from = WobGetFontCharSize(before).cx, to = WobGetFontCharSize(big).cx;
+      ASSERT_NE(from, to);
+      SendMessage(t, WM_SETFONT, (WPARAM)big, FALSE);
+      EXPECT_EQ((LONG)SendMessage(second, TBL_GetColumnWidth, 0, 0), follows ? (width * to * 1000 / from + 500) / 1000 : width);
+      SendMessage(t, WM_SETFONT, (WPARAM)before, FALSE);
+      EXPECT_EQ((LONG)SendMessage(second, TBL_GetColumnWidth, 0, 0), width);
+    }
+    DestroyWindow(t);
+  }
+  DeleteObject(big);
+}
+
+// The font and colours of the query definition are the table's from its creation, at design and
+// at run time; a definition without them leaves the item's.
+TEST_F(LumoraServerTest, ANewTableTakesItsDefinitionsFontAndColours) {
+  HITEM w = Window(ITYP_LumoraTableWindow, "tblOrders");
+  std::vector<BYTE> settings = Settings({{"Id", "id", 1000}});
+  ASSERT_TRUE(AttrSet(w, ATAG_LUMORACOLUMNINFO, settings.data(), (WORD)settings.size()));
+  BYTE look[lqdFlags - lqdSettings] = {};
+  LOGFONT lf = {};
+  lf.lfHeight = -20;
+  lf.lfWeight = FW_BOLD;
+  strcpy(lf.lfFaceName, "Arial");
+  GdiPackLogFont(&lf, look);
+  SetDword(look, lqdLong1 - lqdSettings, RGB(0, 0, 128));
+  SetDword(look, lqdLong2 - lqdSettings, RGB(255, 255, 192));
+  LumoraDef d;
+  d.select = "SELECT id";
+  d.from = "FROM orders";
+  for (BOOL withLook : {TRUE, FALSE}) {
+    std::vector<BYTE> def = WobLumoraBuildDef(d, withLook ? look : nullptr);
+    ASSERT_TRUE(AttrSet(w, ATAG_LUMORAQUERYDEF, def.data(), (WORD)def.size()));
+    for (BOOL run : {FALSE, TRUE}) {
+      SCOPED_TRACE(std::string(withLook ? "with a look" : "without") + (run ? ", run" : ", design"));
+      HWND t = WobCreateItemWindow(DocGetCurrent(), w, 0, run, nullptr);
+      ASSERT_NE(t, 0);
+      char face[64] = "";
+      int points = 0;
+      WORD style = 0;
+      ClrGetWindowFontInfo(t, face, &points, &style);
+      COLORREF text = 0, background = 0;
+      ClrGetWindowColors(t, &text, &background);
+      if (withLook) {
+        EXPECT_STREQ(face, "Arial");
+        EXPECT_EQ(text, RGB(0, 0, 128));
+        EXPECT_EQ(background, RGB(255, 255, 192));
+      } else {
+        EXPECT_STRNE(face, "Arial");
+        EXPECT_NE(background, RGB(255, 255, 192));
+      }
+      DestroyWindow(t);
+    }
+  }
 }
 
 }  // namespace
