@@ -1906,16 +1906,18 @@ alignas(16) const uint16_t kHundred[8] = {100, 100, 100, 100, 100, 100, 100, 100
 // point is no tie.
 // The digits D (16 or 17; with one more for an odd k, eight or nine base-100 digits, the first,
 // top, may be 0, the next is not) are written as PackSearched writes them.
-// On x86-64 this is machine code that keeps every value in the caller's scratch registers (the
-// compiler's own spilled and saved six registers, a fifth of the work); the C below is the same
-// steps.
+// On x86-64 the steps are machine code that keeps every value in scratch registers (the
+// compiler's code for the same C saved and spilled up to six registers, about 25 instructions
+// more a conversion); the C below, for other machines, is the same steps.
 __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   const uint64_t kFraction = (1ULL << 52) - 1;
   uint64_t frac = bits & kFraction;
   uint64_t slot = ((bits >> 52) & 0x7FF) - (1023 - 431);
   if (__builtin_expect(slot >= 431 + 418 || frac == 0, 0)) return FromDoubleSearchSlow(r, bits);
   const SearchTable::Entry* p = &kSearch.e[slot];
-  uint64_t x = (frac | (1ULL << 52)) << 4;             // 4c x 2^j over 16
+  // 16c: with g stored over 2^(6 - j), x g / 2^128 is 4c x 2^j / 16 times the whole g / 2^128,
+  // a's point, with its integer part in the top word and 64 bits of its fraction below it
+  uint64_t x = (frac | (1ULL << 52)) << 4;
 #if defined(__x86_64__) && defined(__SSE2__)
   uint64_t t1, t2, t3;
   asm volatile goto(
