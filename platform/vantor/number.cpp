@@ -1880,7 +1880,7 @@ __attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
   return FromDoubleSlow(r, d);
 }
 
-#if defined(__x86_64__) && defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
 // DigitBytesHalves' factors, for the machine code below.
 alignas(16) const uint64_t kBy10000[2] = {3518437209ULL, 3518437209ULL};
 alignas(16) const uint64_t kTenThousand[2] = {10000, 10000};
@@ -1908,7 +1908,8 @@ alignas(16) const uint16_t kHundred[8] = {100, 100, 100, 100, 100, 100, 100, 100
 // top, may be 0, the next is not) are written as PackSearched writes them.
 // On x86-64 the steps are machine code that keeps every value in scratch registers (the
 // compiler's code for the same C saved and spilled up to six registers, about 25 instructions
-// more a conversion); the C below, for other machines, is the same steps.
+// more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
+// sanitizer tree), is the same steps.
 __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   const uint64_t kFraction = (1ULL << 52) - 1;
   uint64_t frac = bits & kFraction;
@@ -1918,7 +1919,7 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   // 16c: with g stored over 2^(6 - j), x g / 2^128 is 4c x 2^j / 16 times the whole g / 2^128,
   // a's point, with its integer part in the top word and 64 bits of its fraction below it
   uint64_t x = (frac | (1ULL << 52)) << 4;
-#if defined(__x86_64__) && defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
   uint64_t t1, t2, t3;
   asm volatile goto(
       // a's point m = x g / 2^128: the integer part in rdx, the fraction's 64 bits in rax
