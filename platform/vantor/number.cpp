@@ -7,6 +7,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__)
@@ -1827,35 +1828,65 @@ BOOL FromDoubleSlow(BYTE* r, double d) {
 namespace {
 
 // For each binary exponent from -431 to 417, for the search below: g of 10^-k for k =
-// floor(q log10 2), q the exponent of a double's last bit; the shift j - 2 that lines up a's
-// point; the reach of the interval's ends, g's top word x 2^(j - 3); the factor that makes the
-// exponent even (1 or 10); and the exponent byte of a positive value of eight base-100 digits.
+// floor(q log10 2), q the exponent of a double's last bit, over 2^(6 - j) (rounded up), so that
+// a's point lines up with one fixed shift; the reach of the interval's ends, g's top word x
+// 2^(j - 3); the factor that makes the exponent even (1 or 10); and the exponent byte of a
+// positive value of eight base-100 digits. The layout is read by the search's machine code too.
 struct SearchTable {
   struct Entry {
-    uint64_t g0, g1, reachLow;
-    uint8_t shift, reachHigh, ten;
-    uint16_t head;
+    uint64_t g0, g1, reachLow, reachHigh;                // offsets 0, 8, 16, 24
+    uint8_t ten;                                         // 32
+    uint16_t head;                                       // 34
   } e[849];
+  static constexpr int Shift(int i, int b) { return 128 + (i - 431 - 52) + b; }   // j - 2
   constexpr SearchTable() : e() {
     for (int i = 0; i < 849; i++) {
       int q = i - 431 - 52;
       int k = (q * 1262611) >> 22;
       const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
-      int shift = 128 + q + p.b;                      // j - 2, j from 3 to 6
+      int shift = Shift(i, p.b);
       u128 reach = (p.g >> 64) << (shift - 1);
-      e[i] = {(uint64_t)p.g, (uint64_t)(p.g >> 64), (uint64_t)reach, (uint8_t)shift,
-              (uint8_t)(reach >> 64), (uint8_t)(1 + 9 * (k & 1)),
-              (uint16_t)((0x80 + (k >> 1) + 72) << 8)};
+      // ceil(ceil(y) / 2^n) = ceil(y / 2^n): g stays rounded up, or exact
+      int down = 4 - shift;
+      u128 g = (p.g >> down) + ((p.g & (((u128)1 << down) - 1)) != 0);
+      e[i] = {(uint64_t)g, (uint64_t)(g >> 64), (uint64_t)reach, (uint64_t)(reach >> 64),
+              (uint8_t)(1 + 9 * (k & 1)), (uint16_t)((0x80 + (k >> 1) + 72) << 8)};
     }
   }
 };
 constexpr SearchTable kSearch;
 constexpr bool SearchShiftsFit() {
-  for (const SearchTable::Entry& e : kSearch.e)
-    if (e.shift < 1 || e.shift > 4 || e.reachHigh > 7) return false;
+  for (int i = 0; i < 849; i++) {
+    int q = i - 431 - 52;
+    int k = (q * 1262611) >> 22;
+    const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
+    int shift = SearchTable::Shift(i, p.b);
+    // the reach (from g's top word) must not exceed the true half width, so g's low word is
+    // not 0 where g is rounded up (10^-k is exact in 128 bits only for 0 <= -k <= 55)
+    bool rounded = k > 0 || -k > 55;
+    if (shift < 1 || shift > 4 || kSearch.e[i].reachHigh > 7 || (rounded && (uint64_t)p.g == 0))
+      return false;
+  }
   return true;
 }
 static_assert(SearchShiftsFit(), "a's point must line up with a shift of 1 to 4");
+static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::Entry, head) == 34 &&
+                  sizeof(SearchTable::Entry) == 40,
+              "the search's machine code reads the entries at these offsets");
+
+__attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
+  double d;
+  memcpy(&d, &bits, 8);
+  return FromDoubleSlow(r, d);
+}
+
+#if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
+// DigitBytesHalves' factors, for the machine code below.
+alignas(16) const uint64_t kBy10000[2] = {3518437209ULL, 3518437209ULL};
+alignas(16) const uint64_t kTenThousand[2] = {10000, 10000};
+alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243, 5243};
+alignas(16) const uint16_t kHundred[8] = {100, 100, 100, 100, 100, 100, 100, 100};
+#endif
 
 // NumFromDouble's way for a double of more than 15 significant digits, out of line so that the
 // 15-digit way keeps to a few registers: the search for the shortest decimal of a = c x 2^q, for
@@ -1873,50 +1904,158 @@ static_assert(SearchShiftsFit(), "a's point must line up with a shift of 1 to 4"
 // one), else a rounded to the nearest unit. That lies inside: the half width 2^(q-1) x 10^-k is
 // above half a unit (it is half a unit only at q = 0, where a's point is an integer), and a's
 // point is no tie.
+// The digits D (16 or 17; with one more for an odd k, eight or nine base-100 digits, the first,
+// top, may be 0, the next is not) are written as PackSearched writes them.
+// On x86-64 the steps are machine code that keeps every value in scratch registers (the
+// compiler's code for the same C saved and spilled up to six registers, about 25 instructions
+// more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
+// sanitizer tree), is the same steps.
 __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   const uint64_t kFraction = (1ULL << 52) - 1;
   uint64_t frac = bits & kFraction;
   uint64_t slot = ((bits >> 52) & 0x7FF) - (1023 - 431);
-  if (slot < 431 + 418 && frac != 0) {
-    uint64_t c = frac | (1ULL << 52);
-    const SearchTable::Entry& p = kSearch.e[slot];
-    // a's point, 4c x 2^j, over 16 (exactly): then its product with g / 2^128 has the integer
-    // part in the top word and the fraction's 64 bits below it
-    uint64_t x = c << p.shift;
-    u128 lo = (u128)x * p.g0;
-    u128 m = (u128)x * p.g1 + (uint64_t)(lo >> 64);
-    u128 reach = (u128)p.reachHigh << 64 | p.reachLow;   // 2 units, less than 8 / 2^64 over
-    u128 l = m - reach, u = m + reach;
-    uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
-    uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
-    const uint64_t kHalf = 1ULL << 63;
-    if (__builtin_expect((lf >= 9) & ((mf << 1) != 0) & (uf + 9 >= 10), 1)) {
-      uint64_t t = uw / 10 * 10;                     // the multiple of 10 units at most u
-      // t or the rounded point, by a mask: which one it is follows the digits of each value, so
-      // on a column of distinct values a branch here would often be mispredicted
-      uint64_t pick = 0 - (uint64_t)(t > lw);
-      uint64_t D = (t & pick) | ((mw + (mf > kHalf)) & ~pick);
-      // D has 16 or 17 digits (a x 10^-k is at least 2^52); with one more for an odd k, eight
-      // or nine base-100 digits: the first, top, may be 0, the next is not
-      D *= p.ten;
-      uint64_t top = D / 10000000000000000ULL, q8 = D / 100000000;
-      uint64_t w = DigitBytesHalves(q8 - top * 100000000, D - q8 * 100000000);
-      int nine = top != 0;
-      Store8(r + 5, 0);
-      r[2] = (BYTE)top;                  // overwritten by w when it is 0
-      Store8(r + 2 + nine, w);
-      int zeros = w ? __builtin_clzll(w) >> 3 : 8;   // trailing zero digits (w is 0 only after top)
-      // a negative value clears the sign bit of the exponent byte
-      unsigned head = ((p.head + (nine << 8)) ^ ((unsigned)(bits >> 48) & 0x8000)) +
-                      (9 + nine - zeros);
-      uint16_t h = (uint16_t)head;
-      memcpy(r, &h, 2);
-      return TRUE;
-    }
+  if (__builtin_expect(slot >= 431 + 418 || frac == 0, 0)) return FromDoubleSearchSlow(r, bits);
+  const SearchTable::Entry* p = &kSearch.e[slot];
+  // 16c: with g stored over 2^(6 - j), x g / 2^128 is 4c x 2^j / 16 times the whole g / 2^128,
+  // a's point, with its integer part in the top word and 64 bits of its fraction below it
+  uint64_t x = (frac | (1ULL << 52)) << 4;
+#if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
+  uint64_t t1, t2, t3;
+  asm volatile goto(
+      // a's point m = x g / 2^128: the integer part in rdx, the fraction's 64 bits in rax
+      "movq %[x], %%rax\n\t"
+      "mulq 0(%[p])\n\t"
+      "movq %%rdx, %[t1]\n\t"
+      "movq %[x], %%rax\n\t"
+      "mulq 8(%[p])\n\t"
+      "addq %[t1], %%rax\n\t"
+      "adcq $0, %%rdx\n\t"
+      // the upper end u = m + reach (its integer part in t2); its fraction not within 9 of 0
+      "movq %%rax, %[t1]\n\t"
+      "movq %%rdx, %[t2]\n\t"
+      "addq 16(%[p]), %[t1]\n\t"
+      "adcq 24(%[p]), %[t2]\n\t"
+      "addq $9, %[t1]\n\t"
+      "cmpq $9, %[t1]\n\t"
+      "jbe %l[slow]\n\t"
+      // the lower end l = m - reach (its integer part in t3); its fraction at least 9
+      "movq %%rax, %[t1]\n\t"
+      "movq %%rdx, %[t3]\n\t"
+      "subq 16(%[p]), %[t1]\n\t"
+      "sbbq 24(%[p]), %[t3]\n\t"
+      "cmpq $8, %[t1]\n\t"
+      "jbe %l[slow]\n\t"
+      // m's fraction neither 0 nor a half
+      "movq %%rax, %[t1]\n\t"
+      "addq %[t1], %[t1]\n\t"
+      "jz %l[slow]\n\t"
+      // D: the multiple of 10 at most u when it is above l, else m rounded (in x)
+      "movabsq $0x8000000000000000, %[x]\n\t"
+      "cmpq %%rax, %[x]\n\t"
+      "adcq $0, %%rdx\n\t"
+      "movq %%rdx, %[x]\n\t"
+      "movabsq $0xCCCCCCCCCCCCCCCD, %%rax\n\t"
+      "mulq %[t2]\n\t"
+      "shrq $3, %%rdx\n\t"
+      "leaq (%%rdx,%%rdx,4), %%rdx\n\t"
+      "addq %%rdx, %%rdx\n\t"
+      "cmpq %[t3], %%rdx\n\t"
+      "cmovaq %%rdx, %[x]\n\t"
+      // D x ten; top = D / 10^16 (in t2), then the two halves of the rest
+      "movzbl 32(%[p]), %k[t1]\n\t"
+      "imulq %[t1], %[x]\n\t"
+      "movabsq $0x39A5652FB1137857, %%rax\n\t"
+      "mulq %[x]\n\t"
+      "shrq $51, %%rdx\n\t"
+      "movq %%rdx, %[t2]\n\t"
+      "movabsq $0xABCC77118461CEFD, %%rax\n\t"
+      "mulq %[x]\n\t"
+      "shrq $26, %%rdx\n\t"
+      "imulq $100000000, %%rdx, %%rax\n\t"
+      "subq %%rax, %[x]\n\t"
+      "imulq $100000000, %[t2], %%rax\n\t"
+      "subq %%rax, %%rdx\n\t"
+      // their eight base-100 digits, as DigitBytesHalves splits them
+      "movq %%rdx, %%xmm0\n\t"
+      "movq %[x], %%xmm1\n\t"
+      "punpcklqdq %%xmm1, %%xmm0\n\t"
+      "movdqa %%xmm0, %%xmm1\n\t"
+      "pmuludq %[by10000], %%xmm1\n\t"
+      "psrlq $45, %%xmm1\n\t"
+      "movdqa %%xmm1, %%xmm2\n\t"
+      "pmuludq %[tenThousand], %%xmm2\n\t"
+      "psubd %%xmm2, %%xmm0\n\t"
+      "psllq $32, %%xmm0\n\t"
+      "por %%xmm0, %%xmm1\n\t"
+      "movdqa %%xmm1, %%xmm0\n\t"
+      "pmulhuw %[by100], %%xmm0\n\t"
+      "psrlw $3, %%xmm0\n\t"
+      "movdqa %[hundred], %%xmm2\n\t"
+      "pmullw %%xmm0, %%xmm2\n\t"
+      "psubw %%xmm2, %%xmm1\n\t"
+      "pslld $16, %%xmm1\n\t"
+      "por %%xmm1, %%xmm0\n\t"
+      "packuswb %%xmm0, %%xmm0\n\t"
+      // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0)
+      "movq $0, 5(%[r])\n\t"
+      "movb %b[t2], 2(%[r])\n\t"
+      "xorl %k[t1], %k[t1]\n\t"
+      "testq %[t2], %[t2]\n\t"
+      "setnz %b[t1]\n\t"
+      "movq %%xmm0, 2(%[r],%[t1])\n\t"
+      // the count, 2 + nine + the index of the last digit byte that is not 0 (-1 for none),
+      // plus the exponent byte (one more for nine digits) and the sign
+      "movq %%xmm0, %%rax\n\t"
+      "bsrq %%rax, %%rdx\n\t"
+      "movq $-8, %%rax\n\t"
+      "cmovnzq %%rdx, %%rax\n\t"
+      "sarq $3, %%rax\n\t"
+      "leal 2(%%rax,%[t1]), %%eax\n\t"
+      "shll $8, %k[t1]\n\t"
+      "addl %k[t1], %%eax\n\t"
+      "movzwl 34(%[p]), %k[t1]\n\t"
+      "addl %k[t1], %%eax\n\t"
+      "movq %[bits], %[t2]\n\t"
+      "shrq $48, %[t2]\n\t"
+      "andl $0x8000, %k[t2]\n\t"
+      "addl %k[t2], %%eax\n\t"
+      "movw %%ax, (%[r])\n\t"
+      : [x] "+r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3)
+      : [r] "r"(r), [bits] "r"(bits), [p] "r"(p), [by10000] "m"(kBy10000),
+        [tenThousand] "m"(kTenThousand), [by100] "m"(kBy100), [hundred] "m"(kHundred)
+      : "rax", "rdx", "xmm0", "xmm1", "xmm2", "cc", "memory"
+      : slow);
+  return TRUE;
+#else
+  u128 lo = (u128)x * p->g0;
+  u128 m = (u128)x * p->g1 + (uint64_t)(lo >> 64);
+  u128 reach = (u128)p->reachHigh << 64 | p->reachLow;
+  u128 l = m - reach, u = m + reach;
+  uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
+  uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
+  const uint64_t kHalf = 1ULL << 63;
+  if (uf + 9 < 10 || lf < 9 || (mf << 1) == 0) goto slow;
+  {
+    uint64_t t = uw / 10 * 10;
+    uint64_t D = t > lw ? t : mw + (mf > kHalf);
+    D *= p->ten;
+    uint64_t top = D / 10000000000000000ULL, q8 = D / 100000000;
+    uint64_t w = DigitBytesHalves(q8 - top * 100000000, D - q8 * 100000000);
+    int nine = top != 0;
+    Store8(r + 5, 0);
+    r[2] = (BYTE)top;
+    Store8(r + 2 + nine, w);
+    int zeros = w ? __builtin_clzll(w) >> 3 : 8;
+    // a negative value clears the sign bit of the exponent byte
+    unsigned head = ((p->head + (nine << 8)) ^ ((unsigned)(bits >> 48) & 0x8000)) +
+                    (9 + nine - zeros);
+    uint16_t h = (uint16_t)head;
+    memcpy(r, &h, 2);
+    return TRUE;
   }
-  double d;
-  memcpy(&d, &bits, 8);
-  return FromDoubleSlow(r, d);
+#endif
+slow:
+  return FromDoubleSearchSlow(r, bits);
 }
 
 }  // namespace
