@@ -289,6 +289,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   AttrCacheLoad(outline, item);
   WORD itemType = OutlItemType(item);
   WORD kind = ItypWindowKind(itemType);
+  // A child object of the class editor's preview is made in the preview's window.
+  if (!parent && !fRunMode && WobIsChildType(kind)) parent = FedPreviewWindow(outline);
   BOOL formChild = g.creatingChildren;
   EndOfCall end{!formChild, g.inCreation, g.hiddenInCreation};
   HINSTANCE inst = FedInstance();

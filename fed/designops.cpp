@@ -542,8 +542,8 @@ void FedApplyDisplayStyleDefaults(HOUTLINE, HITEM item) {
 
 void FedSaveWindowState(HWND hwnd, WPARAM sizeType) {
   if (g_relayout || !hwnd || WobIsRunMode(hwnd)) return;
-  HITEM item = WobWindowItem(hwnd);
   HOUTLINE outline = WobWindowOutline(hwnd);
+  HITEM item = WobWindowItem(hwnd) ? FedWriteTarget(outline, WobWindowItem(hwnd)) : 0;
   if (!item || !outline) return;
   {
     WobOutlineScope in(outline);

@@ -622,6 +622,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedUpdateDesignMenu,
       CldEnableCustomize,
       OedOpenWindowChooser,
+      CldPreviewWindow,
+      CldMapPreviewItem,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

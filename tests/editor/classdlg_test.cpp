@@ -12,10 +12,13 @@
 
 #include "apps/fdxide/mai.h"
 #include "compiler/clsname.h"
+#include "editor/chooser.h"
+#include "editor/chooserint.h"
 #include "editor/classdlg.h"
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
 #include "fed/designer.h"
+#include "fed/designops.h"
 #include "fed/fed.h"
 #include "editor/options.h"
 #include "editor/view.h"
@@ -30,6 +33,7 @@
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/dialogs/dialogs.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
@@ -485,7 +489,7 @@ TEST_F(EditClass, DeriveClassesCancelKeepsTheBases) {
 
 // When the copy of the edited class cannot be made, the old class stays as it was.
 TEST_F(EditClass, AFailedCopyKeepsTheOldClass) {
-  CldSetClassCopier([](HOUTLINE, HITEM, HITEM, HITEM) -> HITEM { return 0; });
+  CldSetClassCopier([](HOUTLINE, HITEM, HITEM, HOUTLINE, HITEM) -> HITEM { return 0; });
   EditScript script = {{}, "", "clsNew", "new text", ""};
   Run(script);
   CldSetClassCopier(nullptr);
@@ -653,14 +657,25 @@ TEST_F(NewClass, TheToolAndTheToolsBoxComeBack) {
   FedSelectTool(kObjPush, kObjPush, FALSE);
   WORD during = 0;
   BOOL boxDuring = TRUE;
+  HWND dialog = 0;
+  auto modeless = [](HWND w) {
+    for (int i = 0; i < MaiModelessCount(); i++)
+      if (MaiModelessAt(i) == w) return true;
+    return false;
+  };
+  bool listedDuring = false;
   Steps steps{{[&](HWND dlg) {
     during = FedCurrentTool();
     boxDuring = OedToolsBox() != 0;
+    dialog = dlg;
+    listedDuring = modeless(dlg);   // the program's loop serves it as a modeless dialog
     Press(dlg, IDCANCEL);
   }}};
   RunCommand(IDM_CLASS_NEW, steps);
   EXPECT_EQ(during, (WORD)kObjToolPointer);
   EXPECT_FALSE(boxDuring);
+  EXPECT_TRUE(listedDuring);
+  EXPECT_FALSE(modeless(dialog));
   EXPECT_EQ(FedCurrentTool(), (WORD)kObjPush);
   EXPECT_NE(OedToolsBox(), 0);
 }
@@ -696,7 +711,8 @@ TEST_F(EditClass, SwitchingClassesAfterAnEditAsksFirst) {
 // A form class is designed in a window of its own, 2.5 inches square, while the canvas is
 // hidden; closing that window offers "Customize..." again.
 TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
-  BOOL canvasShown = TRUE, customizeOn = TRUE, onAgain = FALSE, reopenedShown = FALSE;
+  BOOL canvasShown = TRUE, customizeOn = TRUE, onAgain = FALSE, reopenedShown = FALSE, hiddenAtDesignTime = FALSE;
+  WORD designVisible = 1;
   std::string width, height;
   HWND window = 0, reopened = 0;
   Steps steps{
@@ -710,6 +726,7 @@ TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
          HITEM form = WobWindowItem(window);
          width = AttrGetItemValueText(form, ITYP_WindowWidth, FALSE, nullptr);
          height = AttrGetItemValueText(form, ITYP_WindowHeight, FALSE, nullptr);
+         hiddenAtDesignTime = AttrGetDesignVisible(form, &designVisible) && designVisible == 0;
          DocSetCurrent(prev);
          DestroyWindow(window);
          onAgain = IsWindowEnabled(GetDlgItem(dlg, 2509)) && !CldCustomizeWindow();
@@ -723,10 +740,129 @@ TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
   EXPECT_FALSE(customizeOn);
   EXPECT_EQ(width, "2.5\"");
   EXPECT_EQ(height, "2.5\"");
+  EXPECT_TRUE(hiddenAtDesignTime);   // where the engine reads it: the preview shows the window itself
   EXPECT_TRUE(onAgain);
   EXPECT_TRUE(reopenedShown);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(IsWindow(reopened));   // it goes with the dialog
+}
+
+// Edit Class puts the class as designed in the preview in the old one's place.
+TEST_F(EditClass, TheClassComesFromThePreview) {
+  std::string leftInPreview;
+  Steps steps{{[&](HWND dlg) {
+    HWND canvas = PreviewCanvas(dlg);
+    ASSERT_NE(canvas, 0);
+    HWND shown = GetWindow(canvas, GW_CHILD);
+    ASSERT_NE(shown, 0);
+    RECT r;
+    GetWindowRect(shown, &r);
+    POINT at = {r.left, r.top};
+    ScreenToClient(canvas, &at);
+    MoveWindow(shown, at.x + 40, at.y + 20, r.right - r.left, r.bottom - r.top, TRUE);
+    FedSaveWindowPosition(shown);   // as the designer writes a move back
+    HOUTLINE app = DocSetCurrent(WobWindowOutline(canvas));
+    HITEM cls = ClsFindClassByName("clsOld");
+    if (cls) leftInPreview = AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr);
+    DocSetCurrent(app);
+    SetWindowText(GetDlgItem(dlg, 6008), "clsMoved");
+    Press(dlg, IDOK);
+  }}};
+  RunCommand(IDM_CLASS_EDIT, steps);
+  ASSERT_NE(leftInPreview.find('"'), std::string::npos) << leftInPreview;   // the move was written in inches
+  HITEM cls = ClsFindClassByName("clsMoved");
+  ASSERT_NE(cls, 0);
+  EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr), leftInPreview);
+  EXPECT_EQ(Value(OutlFindChild(cls, ITYP_Description, FALSE)), "old text");
+  EXPECT_EQ(ClsFindClassByName("clsOld"), 0);
+}
+
+// A host window that counts the chooser's opening queries.
+int g_hostQueries;
+LRESULT CountingHost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == OED_HOST_QUERY) g_hostQueries++;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The previewed object stands for its class: the designer's move and a colour chosen in the
+// object's chooser are written to the preview's class (the object keeps inheriting them), and
+// the class made on OK is copied from it. Other items of the preview get no chooser, and the
+// preview's chooser asks no host.
+TEST_F(NewClass, EditsOfThePreviewedObjectGoToItsClass) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = CountingHost;
+  wc.hInstance = KrnProgramInstance();
+  wc.lpszClassName = "ClassTestHost";
+  RegisterClass(&wc);
+  g_hostQueries = 0;
+  int colourEntry = -1;
+  for (int i = 0; OedChooserTable[i].kind != OCK_END; i++)
+    if (OedChooserTable[i].attrType == ITYP_BkgdColor && OedChooserTable[i].kind == OCK_CHOICE) colourEntry = i;
+  ASSERT_GE(colourEntry, 0);
+  const ItypChoice* colour = nullptr;
+  for (const ItypChoice* c = ItypEnumList(ItypValueKind(ITYP_BkgdColor)); c; c = ItypEnumNext(c))
+    if (c->name && c->value != ATTR_CLASS_DEFAULT && c->value > 2 && !colour) colour = c;
+  ASSERT_NE(colour, nullptr);
+  std::string leftOnClass, colourOnClass;
+  BOOL leftInherited = FALSE, colourInherited = FALSE, canvasRefused = FALSE, noChooserElsewhere = FALSE;
+  BOOL menuOpened = FALSE, previewItemShown = FALSE, appItemAsIs = FALSE;
+  Steps steps{{
+      [&](HWND dlg) {
+        ClickPalette(dlg, 8);
+        HWND canvas = PreviewCanvas(dlg);
+        ASSERT_NE(canvas, 0);
+        HWND shown = GetWindow(canvas, GW_CHILD);
+        ASSERT_NE(shown, 0);
+        HOUTLINE preview = WobWindowOutline(canvas);
+        HITEM instance = ItemIn(shown), cls = 0, dialogBox = ItemIn(canvas);
+        ASSERT_TRUE(CldMapPreviewItem(preview, instance, &cls));
+        // The designer moves the object.
+        RECT r;
+        GetWindowRect(shown, &r);
+        POINT at = {r.left, r.top};
+        ScreenToClient(canvas, &at);
+        MoveWindow(shown, at.x + 30, at.y + 15, r.right - r.left, r.bottom - r.top, TRUE);
+        FedSaveWindowPosition(shown);
+        canvasRefused = !FedSaveWindowPosition(canvas);   // the canvas stands for no class
+        HWND host = CreateWindow("ClassTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+        noChooserElsewhere = !OedOpenDialogMenu(preview, dialogBox, host, TPM_RIGHTBUTTON);
+        TstMouseMove(300, 60);
+        OedOpenDialogMenu(preview, instance, host, TPM_RIGHTBUTTON);   // the next step runs in its menu
+        DestroyWindow(host);
+        HOUTLINE app = DocSetCurrent(preview);
+        leftOnClass = AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr);
+        colourOnClass = AttrGetItemValueText(cls, ITYP_BkgdColor, FALSE, nullptr);
+        leftInherited = AttrIsInheritedForItem(HIWORD(instance), LOWORD(instance), ITYP_WindowLeft);
+        colourInherited = AttrIsInheritedForItem(HIWORD(instance), LOWORD(instance), ITYP_BkgdColor);
+        DocSetCurrent(app);
+        previewItemShown = EdcPreviewItem(preview, cls) == instance;
+        HITEM cut = FindByValue(ITYP_PushButton, "pbCut");
+        appItemAsIs = EdcPreviewItem(app, cut) == cut;
+        SetDlgItemText(dlg, 2501, "clsMoved");
+        Press(dlg, IDOK);
+      },
+      [&](HWND) {   // the object's chooser
+        menuOpened = TRUE;
+        OedChooserCommand(OedChooserTable[colourEntry].base + 1 + colour->value);
+        TstKeyDown(VK_ESCAPE, 0);
+        TstKeyUp(VK_ESCAPE);
+      },
+  }};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_TRUE(canvasRefused);
+  EXPECT_TRUE(noChooserElsewhere);
+  EXPECT_TRUE(menuOpened);
+  EXPECT_EQ(g_hostQueries, 0);
+  EXPECT_NE(leftOnClass.find('"'), std::string::npos) << leftOnClass;   // inches written, not the class default
+  EXPECT_TRUE(leftInherited);
+  EXPECT_EQ(colourOnClass, colour->name);
+  EXPECT_TRUE(colourInherited);
+  EXPECT_TRUE(previewItemShown);
+  EXPECT_TRUE(appItemAsIs);
+  HITEM made = ClsFindClassByName("clsMoved");
+  ASSERT_NE(made, 0);
+  EXPECT_EQ(AttrGetItemValueText(made, ITYP_WindowLeft, FALSE, nullptr), leftOnClass);
+  EXPECT_EQ(AttrGetItemValueText(made, ITYP_BkgdColor, FALSE, nullptr), std::string(colour->name));
 }
 
 }  // namespace
