@@ -200,10 +200,8 @@ void PlaceCanvas(HWND dlg) {
   HWND frame = GetDlgItem(dlg, g_preview.canvasId);
   if (!g_preview.canvas || !frame || !IsWindow(g_preview.canvas)) return;
   RECT r;
-  GetWindowRect(frame, &r);
-  POINT tl = {r.left, r.top};
-  ScreenToClient(dlg, &tl);
-  SetWindowPos(g_preview.canvas, HWND_TOP, tl.x + 1, tl.y + 1, r.right - r.left - 2, r.bottom - r.top - 2,
+  if (!OedGetChildRect(frame, FALSE, &r)) return;
+  SetWindowPos(g_preview.canvas, HWND_TOP, r.left + 1, r.top + 1, r.right - r.left - 2, r.bottom - r.top - 2,
                SWP_NOACTIVATE);
 }
 
@@ -244,7 +242,34 @@ BOOL ApplyPreviewEdits(HITEM cls) {
   values.erase(std::remove_if(values.begin(), values.end(),
                               [](const auto& v) { return v.first == ITYP_ChildVisible || v.first == ITYP_DesignVisible; }),
                values.end());
-  return PutValues(cls, values);
+  if (!PutValues(cls, values)) return FALSE;
+  // Items put under the object's own sections (its message actions, say) go under the class's
+  // sections of the same types; a kind of item the class's section holds already is its own.
+  struct Carried {
+    HITEM item;
+    WORD sectionType, type;
+  };
+  std::vector<Carried> carried;
+  {
+    InOutline in(g_preview.outline);
+    for (HITEM section = OutlGetFirstChild(g_preview.instance); section; section = OutlGetNextSibling(section))
+      for (HITEM c = OutlGetFirstChild(section); c; c = OutlGetNextSibling(c))
+        carried.push_back({c, OutlItemType(section), OutlItemType(c)});
+  }
+  std::vector<std::pair<WORD, WORD>> held;   // section type, item type the class had
+  for (const Carried& c : carried)
+    if (HITEM to = OutlFindChild(cls, c.sectionType, FALSE))
+      for (HITEM k = OutlGetFirstChild(to); k; k = OutlGetNextSibling(k)) held.push_back({c.sectionType, OutlItemType(k)});
+  BOOL any = FALSE;
+  for (const Carried& c : carried) {
+    HITEM to = OutlFindChild(cls, c.sectionType, FALSE);
+    if (!to || std::find(held.begin(), held.end(), std::make_pair(c.sectionType, c.type)) != held.end()) continue;
+    if (!OutlCopyTree(DocGetCurrent(), to, OutlGetLastChildRaw(to), g_preview.outline, c.item, FALSE, FALSE, FALSE))
+      return FALSE;
+    any = TRUE;
+  }
+  if (any) OutlUpdateRowCounts(1, cls);
+  return TRUE;
 }
 
 // The design window of a preview item under parent, 0 when none; the application stays the

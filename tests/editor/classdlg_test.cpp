@@ -15,6 +15,7 @@
 #include "editor/chooser.h"
 #include "editor/chooserint.h"
 #include "editor/classdlg.h"
+#include "editor/designwin.h"
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
 #include "fed/designer.h"
@@ -571,13 +572,18 @@ TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
     SCOPED_TRACE(c.button);
     WORD shownType = 0, instanceType = 0, windowType = 0;
     std::string className, mappedName;
-    BOOL mapsShown = TRUE, mapsAppItem = TRUE, previewBits = FALSE, canvasIsWindow = FALSE;
+    BOOL mapsShown = TRUE, mapsAppItem = TRUE, previewBits = FALSE, canvasIsWindow = FALSE, canvasOverControl = FALSE;
     Steps steps{{[&](HWND dlg) {
       ClickPalette(dlg, c.button);
       HWND canvas = PreviewCanvas(dlg);
       ASSERT_NE(canvas, 0);
       HOUTLINE preview = WobWindowOutline(canvas);
       canvasIsWindow = CldPreviewWindow(preview) == canvas && CldPreviewWindow(DocGetCurrent()) == 0;
+      RECT frame, placed;
+      ASSERT_TRUE(OedGetChildRect(GetDlgItem(dlg, 2504), FALSE, &frame));
+      ASSERT_TRUE(OedGetChildRect(canvas, FALSE, &placed));
+      InflateRect(&frame, -1, -1);
+      canvasOverControl = EqualRect(&frame, &placed);
       WORD flags = GetWord(DocRecordPtr(preview), drStateFlags);
       previewBits = (flags & (DOCS_PREVIEW1 | DOCS_PREVIEW2)) == (DOCS_PREVIEW1 | DOCS_PREVIEW2);
       if (HWND shown = GetWindow(canvas, GW_CHILD)) ItemIn(shown, &windowType);
@@ -602,6 +608,7 @@ TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
     }}};
     RunCommand(IDM_CLASS_NEW, steps);
     EXPECT_TRUE(canvasIsWindow);
+    EXPECT_TRUE(canvasOverControl);   // just inside the canvas control's frame
     EXPECT_TRUE(previewBits);
     EXPECT_EQ(shownType, c.shown);
     EXPECT_EQ(instanceType, c.instance);
@@ -616,8 +623,8 @@ TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
   }
 }
 
-// An edit made to the previewed object goes to the class on OK; switching the kind after it
-// asks first, and No keeps the kind and the edit.
+// Edits made to the previewed object itself (its title, an item under its message actions) go to
+// the class on OK; switching the kind after them asks first, and No keeps the kind and the edits.
 TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
   std::string kindAfterNo;
   Steps steps{{[&](HWND dlg) {
@@ -630,6 +637,9 @@ TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
     HOUTLINE prev = DocSetCurrent(WobWindowOutline(canvas));
     ASSERT_TRUE(AttrSetValueText(button, ITYP_WindowTitle, "Go", 0, FALSE));
     OutlNoteItemChange(ITYP_WindowTitle, button, ITYP_PushButton, FALSE);
+    HITEM on = OutlInsertLastChild(OutlFindChild(button, ITYP_OnActions, FALSE), ITYP_OnMessage, nullptr);
+    ASSERT_NE(on, 0);
+    ASSERT_TRUE(AttrSetValueText(on, ATTR_OWN, "SAM_Click", 1, TRUE));
     DocSetCurrent(prev);
     size_t before = Shown().size();
     ClickPalette(dlg, 4);   // a data field: the question, answered No
@@ -648,6 +658,11 @@ TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
   ASSERT_NE(cls, 0);
   EXPECT_EQ(OutlItemType(cls), ClsObjectTypeToClassType(ITYP_PushButton));
   EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowTitle, FALSE, nullptr), std::string("Go"));
+  // A message action given to the object is the class's.
+  HITEM on = OutlGetFirstChild(OutlFindChild(cls, ITYP_OnActions, FALSE));
+  ASSERT_NE(on, 0);
+  EXPECT_EQ(OutlItemType(on), ITYP_OnMessage);
+  EXPECT_EQ(Value(on), "SAM_Click");
 }
 
 // While a class dialog runs the designer has the pointer and the Tools box is closed; both come
@@ -756,10 +771,8 @@ TEST_F(EditClass, TheClassComesFromThePreview) {
     HWND shown = GetWindow(canvas, GW_CHILD);
     ASSERT_NE(shown, 0);
     RECT r;
-    GetWindowRect(shown, &r);
-    POINT at = {r.left, r.top};
-    ScreenToClient(canvas, &at);
-    MoveWindow(shown, at.x + 40, at.y + 20, r.right - r.left, r.bottom - r.top, TRUE);
+    ASSERT_TRUE(OedGetChildRect(shown, FALSE, &r));
+    MoveWindow(shown, r.left + 40, r.top + 20, r.right - r.left, r.bottom - r.top, TRUE);
     FedSaveWindowPosition(shown);   // as the designer writes a move back
     HOUTLINE app = DocSetCurrent(WobWindowOutline(canvas));
     HITEM cls = ClsFindClassByName("clsOld");
@@ -818,10 +831,8 @@ TEST_F(NewClass, EditsOfThePreviewedObjectGoToItsClass) {
         ASSERT_TRUE(CldMapPreviewItem(preview, instance, &cls));
         // The designer moves the object.
         RECT r;
-        GetWindowRect(shown, &r);
-        POINT at = {r.left, r.top};
-        ScreenToClient(canvas, &at);
-        MoveWindow(shown, at.x + 30, at.y + 15, r.right - r.left, r.bottom - r.top, TRUE);
+        ASSERT_TRUE(OedGetChildRect(shown, FALSE, &r));
+        MoveWindow(shown, r.left + 30, r.top + 15, r.right - r.left, r.bottom - r.top, TRUE);
         FedSaveWindowPosition(shown);
         canvasRefused = !FedSaveWindowPosition(canvas);   // the canvas stands for no class
         HWND host = CreateWindow("ClassTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
