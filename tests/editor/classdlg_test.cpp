@@ -553,6 +553,18 @@ HITEM ItemIn(HWND hwnd, WORD* type = nullptr, std::string* className = nullptr) 
   DocSetCurrent(prev);
   return item;
 }
+// The previewed object's window in the canvas, 0 when none.
+HWND PreviewedWindow(HWND dlg) {
+  HWND canvas = PreviewCanvas(dlg);
+  return canvas ? GetWindow(canvas, GW_CHILD) : 0;
+}
+// The object's window moved by (dx, dy) and the move written back, as the designer does.
+void MoveAsTheDesigner(HWND shown, int dx, int dy) {
+  RECT r;
+  ASSERT_TRUE(OedGetChildRect(shown, FALSE, &r));
+  MoveWindow(shown, r.left + dx, r.top + dy, r.right - r.left, r.bottom - r.top, TRUE);
+  FedSaveWindowPosition(shown);
+}
 void ClickPalette(HWND dlg, int button) {
   HWND palette = GetDlgItem(dlg, kPalette);
   RECT r = FxToolboxButtonRect(palette, button);
@@ -629,12 +641,10 @@ TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
   std::string kindAfterNo;
   Steps steps{{[&](HWND dlg) {
     ClickPalette(dlg, 8);
-    HWND canvas = PreviewCanvas(dlg);
-    ASSERT_NE(canvas, 0);
-    HWND shown = GetWindow(canvas, GW_CHILD);
+    HWND shown = PreviewedWindow(dlg);
     ASSERT_NE(shown, 0);
     HITEM button = ItemIn(shown);
-    HOUTLINE prev = DocSetCurrent(WobWindowOutline(canvas));
+    HOUTLINE prev = DocSetCurrent(WobWindowOutline(shown));
     ASSERT_TRUE(AttrSetValueText(button, ITYP_WindowTitle, "Go", 0, FALSE));
     OutlNoteItemChange(ITYP_WindowTitle, button, ITYP_PushButton, FALSE);
     HITEM on = OutlInsertLastChild(OutlFindChild(button, ITYP_OnActions, FALSE), ITYP_OnMessage, nullptr);
@@ -646,7 +656,7 @@ TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
     ASSERT_EQ(Shown().size(), before + 1);
     kindAfterNo = Shown().back();
     EXPECT_EQ(SendDlgItemMessage(dlg, kPalette, TBX_GETSEL, 0, 0), 8);
-    EXPECT_EQ(GetWindow(PreviewCanvas(dlg), GW_CHILD), shown);
+    EXPECT_EQ(PreviewedWindow(dlg), shown);
     SetDlgItemText(dlg, 2501, "clsGo");
     Press(dlg, IDOK);
   }}};
@@ -766,15 +776,10 @@ TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
 TEST_F(EditClass, TheClassComesFromThePreview) {
   std::string leftInPreview;
   Steps steps{{[&](HWND dlg) {
-    HWND canvas = PreviewCanvas(dlg);
-    ASSERT_NE(canvas, 0);
-    HWND shown = GetWindow(canvas, GW_CHILD);
+    HWND shown = PreviewedWindow(dlg);
     ASSERT_NE(shown, 0);
-    RECT r;
-    ASSERT_TRUE(OedGetChildRect(shown, FALSE, &r));
-    MoveWindow(shown, r.left + 40, r.top + 20, r.right - r.left, r.bottom - r.top, TRUE);
-    FedSaveWindowPosition(shown);   // as the designer writes a move back
-    HOUTLINE app = DocSetCurrent(WobWindowOutline(canvas));
+    MoveAsTheDesigner(shown, 40, 20);
+    HOUTLINE app = DocSetCurrent(WobWindowOutline(shown));
     HITEM cls = ClsFindClassByName("clsOld");
     if (cls) leftInPreview = AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr);
     DocSetCurrent(app);
@@ -822,18 +827,12 @@ TEST_F(NewClass, EditsOfThePreviewedObjectGoToItsClass) {
   Steps steps{{
       [&](HWND dlg) {
         ClickPalette(dlg, 8);
-        HWND canvas = PreviewCanvas(dlg);
-        ASSERT_NE(canvas, 0);
-        HWND shown = GetWindow(canvas, GW_CHILD);
+        HWND shown = PreviewedWindow(dlg), canvas = GetParent(shown);
         ASSERT_NE(shown, 0);
         HOUTLINE preview = WobWindowOutline(canvas);
         HITEM instance = ItemIn(shown), cls = 0, dialogBox = ItemIn(canvas);
         ASSERT_TRUE(CldMapPreviewItem(preview, instance, &cls));
-        // The designer moves the object.
-        RECT r;
-        ASSERT_TRUE(OedGetChildRect(shown, FALSE, &r));
-        MoveWindow(shown, r.left + 30, r.top + 15, r.right - r.left, r.bottom - r.top, TRUE);
-        FedSaveWindowPosition(shown);
+        MoveAsTheDesigner(shown, 30, 15);
         canvasRefused = !FedSaveWindowPosition(canvas);   // the canvas stands for no class
         HWND host = CreateWindow("ClassTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
         noChooserElsewhere = !OedOpenDialogMenu(preview, dialogBox, host, TPM_RIGHTBUTTON);
