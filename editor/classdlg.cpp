@@ -238,9 +238,14 @@ BOOL ApplyPreviewEdits(HITEM cls) {
     InOutline in(g_preview.outline);
     values = TakeValues(g_preview.instance, TRUE);
   }
-  // The preview's own hiding of its object is not the developer's edit.
+  // The preview's own hiding of its object is not the developer's edit, nor the size a top-level
+  // object starts with: sizing its window writes the class's size.
+  BOOL topLevel = g_preview.topLevel;
   values.erase(std::remove_if(values.begin(), values.end(),
-                              [](const auto& v) { return v.first == ITYP_ChildVisible || v.first == ITYP_DesignVisible; }),
+                              [topLevel](const auto& v) {
+                                return v.first == ITYP_ChildVisible || v.first == ITYP_DesignVisible ||
+                                       (topLevel && (v.first == ITYP_WindowWidth || v.first == ITYP_WindowHeight));
+                              }),
                values.end());
   if (!PutValues(cls, values)) return FALSE;
   // Items put under the object's own sections (its message actions, say) go under the class's

@@ -795,6 +795,34 @@ TEST_F(EditClass, TheClassComesFromThePreview) {
   EXPECT_EQ(ClsFindClassByName("clsOld"), 0);
 }
 
+// The size given to a form class's window is the class's, not the size the window started with.
+TEST_F(NewClass, AFormClassTakesTheSizeGivenToItsWindow) {
+  std::string widthInPreview;
+  Steps steps{
+      {[&](HWND dlg) { ClickPalette(dlg, 20); },   // Form Window; "Customize..." is posted
+       [&](HWND dlg) {
+         HWND window = CldCustomizeWindow();
+         ASSERT_NE(window, 0);
+         RECT r;
+         GetWindowRect(window, &r);
+         MoveWindow(window, r.left, r.top, r.right - r.left + 60, r.bottom - r.top + 30, TRUE);
+         FedSaveWindowPosition(window);   // as the designer writes a sizing back
+         HOUTLINE app = DocSetCurrent(WobWindowOutline(window));
+         HITEM cls = 0;
+         if (CldMapPreviewItem(WobWindowOutline(window), WobWindowItem(window), &cls))
+           widthInPreview = AttrGetItemValueText(cls, ITYP_WindowWidth, FALSE, nullptr);
+         DocSetCurrent(app);
+         SetDlgItemText(dlg, 2501, "clsWide");
+         Press(dlg, IDOK);
+       }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  ASSERT_NE(widthInPreview.find('"'), std::string::npos) << widthInPreview;
+  EXPECT_NE(widthInPreview, "2.5\"");
+  HITEM cls = ClsFindClassByName("clsWide");
+  ASSERT_NE(cls, 0);
+  EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowWidth, FALSE, nullptr), widthInPreview);
+}
+
 // A host window that counts the chooser's opening queries.
 int g_hostQueries;
 LRESULT CountingHost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
