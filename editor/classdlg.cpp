@@ -359,15 +359,16 @@ void CustomizePreview() {
   if (!g_preview.topLevel || !g_preview.object || g_preview.customizeWindow) return;
   // Making the window is not an edit of the object.
   BOOL modified = PreviewModified();
-  HWND w = PreviewWindowOf(g_preview.object, 0);
+  PreviewWindowOf(g_preview.object, 0);   // the engine tells CldShowPreviewWindow
+  if (HWND w = g_preview.customizeWindow) {
+    // Beside the dialog: a place the preview picks is not the class's position.
+    RECT r;
+    GetWindowRect(g_preview.dialog, &r);
+    WobSetRelayout(TRUE);
+    SetWindowPos(w, HWND_TOP, r.right + 4, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    WobSetRelayout(FALSE);
+  }
   if (!modified) ClearPreviewModified();
-  if (!w) return;
-  g_preview.customizeWindow = w;
-  RECT r;
-  GetWindowRect(g_preview.dialog, &r);
-  SetWindowPos(w, HWND_TOP, r.right + 4, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-  ShowWindow(w, SW_SHOWNA);
-  EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), FALSE);
 }
 
 void MakePreviewObject(WORD classType, WORD objectType, const char* className, const ObjectValues* classValues = nullptr,
@@ -582,6 +583,18 @@ void CldEnableCustomize(HOUTLINE outline, HITEM item) {
 }
 
 HWND CldCustomizeWindow() { return g_preview.customizeWindow; }
+
+void CldShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window) {
+  if (!outline || outline != g_preview.outline || WobIsUserMode() || !window || !IsWindow(window)) return;
+  // Child kinds are shown in the canvas by the class editor itself.
+  if (!g_preview.topLevel || item != g_preview.object) return;
+  if (WobIsClientPane(window)) window = GetParent(window);
+  // Up, but the developer stays in the dialog.
+  if (!IsIconic(window)) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(window, SW_SHOWNA);
+  g_preview.customizeWindow = window;
+  EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), FALSE);
+}
 
 BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls) {
   if (!outline || outline != g_preview.outline || !item || item != g_preview.instance) return FALSE;

@@ -23,6 +23,9 @@ BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls);
 // ("Customize..."). CldEnableCustomize: that window of item went, the button is offered again.
 // CldCustomizeWindow: the window, 0 while it is not open.
 void CldEnableCustomize(HOUTLINE outline, HITEM item);
+// The engine made window for item: the top-level object's window is brought up and remembered
+// (also when it was made again), and "Customize..." is off while it is open.
+void CldShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window);
 HWND CldCustomizeWindow();
 // Exactly one item selected, of a kind the Create From command can make a class of (1-20, 22, 66).
 BOOL CldCanMakeClass();

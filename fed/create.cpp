@@ -800,5 +800,6 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     WobSendAppMessage(hwnd, KOM_CreateComplete, 0, 0);
     if (!IsWindow(hwnd)) return 0;
   }
+  if (!fRunMode) FedShowPreviewWindow(outline, item, hwnd);
   return hwnd;
 }

@@ -185,6 +185,11 @@ HWND FedPreviewWindow(HOUTLINE outline) {
 
 BOOL FedIsPreviewOutline(HOUTLINE outline) { return outline && (OutlineFlags(outline) & DOCS_PREVIEW1); }
 
+void FedShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window) {
+  if (window && g_link && g_link->showPreviewWindow && FedIsPreviewOutline(outline))
+    g_link->showPreviewWindow(outline, item, window);
+}
+
 HITEM FedWriteTarget(HOUTLINE outline, HITEM item) {
   if (!item || !FedIsPreviewOutline(outline)) return item;
   HITEM cls = 0;

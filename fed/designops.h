@@ -48,6 +48,7 @@ struct FedEditorLink {
   // outline), and the class definition that an object of it stands for (FALSE for any other).
   HWND (*previewWindow)(HOUTLINE outline);
   BOOL (*mapPreviewItem)(HOUTLINE outline, HITEM item, HITEM* cls);
+  void (*showPreviewWindow)(HOUTLINE outline, HITEM item, HWND window);   // a design window was made
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).
@@ -60,6 +61,8 @@ const FedEditorLink* FedGetEditorLink();
 HWND FedPreviewWindow(HOUTLINE outline);
 BOOL FedIsPreviewOutline(HOUTLINE outline);
 HITEM FedWriteTarget(HOUTLINE outline, HITEM item);
+// A design window of an item of the preview outline was made: the class editor is told.
+void FedShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window);
 
 // ---- finding windows -------------------------------------------------------------------------
 // The window of the nearest item from item up that owns one; that item in *owner. 0 when none

@@ -624,6 +624,7 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedOpenWindowChooser,
       CldPreviewWindow,
       CldMapPreviewItem,
+      CldShowPreviewWindow,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

@@ -737,6 +737,8 @@ TEST_F(EditClass, SwitchingClassesAfterAnEditAsksFirst) {
 // hidden; closing that window offers "Customize..." again.
 TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
   BOOL canvasShown = TRUE, customizeOn = TRUE, onAgain = FALSE, reopenedShown = FALSE, hiddenAtDesignTime = FALSE;
+  BOOL recreatedKept = FALSE;
+  std::string placedLeft = "unread";
   WORD designVisible = 1;
   std::string width, height;
   HWND window = 0, reopened = 0;
@@ -747,8 +749,15 @@ TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
          customizeOn = IsWindowEnabled(GetDlgItem(dlg, 2509));
          window = CldCustomizeWindow();
          ASSERT_NE(window, 0);
+         // Made again (as a display-style change does), it is still the one remembered.
+         HWND again = FedRecreateWindow(window);
+         recreatedKept = again && CldCustomizeWindow() == again && !IsWindowEnabled(GetDlgItem(dlg, 2509));
+         window = again;
+         ASSERT_NE(window, 0);
          HOUTLINE prev = DocSetCurrent(WobWindowOutline(window));
-         HITEM form = WobWindowItem(window);
+         HITEM form = WobWindowItem(window), cls = 0;
+         if (CldMapPreviewItem(WobWindowOutline(window), form, &cls))
+           placedLeft = AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr);
          width = AttrGetItemValueText(form, ITYP_WindowWidth, FALSE, nullptr);
          height = AttrGetItemValueText(form, ITYP_WindowHeight, FALSE, nullptr);
          hiddenAtDesignTime = AttrGetDesignVisible(form, &designVisible) && designVisible == 0;
@@ -766,6 +775,9 @@ TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
   EXPECT_EQ(width, "2.5\"");
   EXPECT_EQ(height, "2.5\"");
   EXPECT_TRUE(hiddenAtDesignTime);   // where the engine reads it: the preview shows the window itself
+  EXPECT_TRUE(recreatedKept);
+  EXPECT_NE(placedLeft, "unread");
+  EXPECT_EQ(placedLeft.find('"'), std::string::npos) << placedLeft;   // its place beside the dialog is not the class's
   EXPECT_TRUE(onAgain);
   EXPECT_TRUE(reopenedShown);
   EXPECT_FALSE(IsWindow(window));
