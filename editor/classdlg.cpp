@@ -238,14 +238,9 @@ BOOL ApplyPreviewEdits(HITEM cls) {
     InOutline in(g_preview.outline);
     values = TakeValues(g_preview.instance, TRUE);
   }
-  // The preview's own hiding of its object is not the developer's edit, nor the size a top-level
-  // object starts with: sizing its window writes the class's size.
-  BOOL topLevel = g_preview.topLevel;
+  // The preview's own hiding of its object is not the developer's edit.
   values.erase(std::remove_if(values.begin(), values.end(),
-                              [topLevel](const auto& v) {
-                                return v.first == ITYP_ChildVisible || v.first == ITYP_DesignVisible ||
-                                       (topLevel && (v.first == ITYP_WindowWidth || v.first == ITYP_WindowHeight));
-                              }),
+                              [](const auto& v) { return v.first == ITYP_ChildVisible || v.first == ITYP_DesignVisible; }),
                values.end());
   if (!PutValues(cls, values)) return FALSE;
   // Items put under the object's own sections (its message actions, say) go under the class's
@@ -394,6 +389,11 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
     }
     if (cls && classValues && PutValues(cls, classValues->attrs) && PutChildValues(cls, classValues->children))
       OutlUpdateRowCounts(1, cls);
+    // A new top-level class starts as a window 2.5 inches square. The size is the class's, which
+    // the object inherits: sizing the window writes the class, and the window keeps that size
+    // when it is laid out or made again.
+    if (cls && topLevel && newClass)
+      for (WORD a : {(WORD)ITYP_WindowWidth, (WORD)ITYP_WindowHeight}) AttrSetValueText(cls, a, "2.5\"", 0, FALSE);
     g_preview.cls = cls;
     HITEM parent = topLevel ? g_preview.appItem : g_preview.contents;
     if (cls && objectType == ITYP_TableColumn) {
@@ -407,9 +407,6 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
       // Hidden where the engine would show it: the preview shows it itself.
       if (topLevel) OedSetDesignVisible(object, FALSE);
       else SetChoice(object, ITYP_ChildVisible, 0);
-      // A new top-level class starts as a window 2.5 inches square.
-      if (topLevel && newClass)
-        for (WORD a : {(WORD)ITYP_WindowWidth, (WORD)ITYP_WindowHeight}) AttrSetValueText(object, a, "2.5\"", 0, FALSE);
       g_preview.instance = object;
       if (!g_preview.object) g_preview.object = object;
     }

@@ -403,6 +403,7 @@ BOOL FedApplyItemGeometry(HOUTLINE outline, HITEM item, HWND hwnd) {
   }
   HWND target = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
   WobSetWindowPos(target, 0, x, y, cx, cy, flags);
+  FedShowPreviewWindow(outline, item, hwnd);
   return TRUE;
 }
 

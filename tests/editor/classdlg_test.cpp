@@ -810,6 +810,7 @@ TEST_F(EditClass, TheClassComesFromThePreview) {
 // The size given to a form class's window is the class's, not the size the window started with.
 TEST_F(NewClass, AFormClassTakesTheSizeGivenToItsWindow) {
   std::string widthInPreview;
+  BOOL shownAgain = FALSE;
   Steps steps{
       {[&](HWND dlg) { ClickPalette(dlg, 20); },   // Form Window; "Customize..." is posted
        [&](HWND dlg) {
@@ -819,6 +820,10 @@ TEST_F(NewClass, AFormClassTakesTheSizeGivenToItsWindow) {
          GetWindowRect(window, &r);
          MoveWindow(window, r.left, r.top, r.right - r.left + 60, r.bottom - r.top + 30, TRUE);
          FedSaveWindowPosition(window);   // as the designer writes a sizing back
+         // Placed again from its item, the window is shown again for the class editor.
+         ShowWindow(window, SW_HIDE);
+         FedApplyItemGeometry(WobWindowOutline(window), WobWindowItem(window), window);
+         shownAgain = IsWindowVisible(window);
          HOUTLINE app = DocSetCurrent(WobWindowOutline(window));
          HITEM cls = 0;
          if (CldMapPreviewItem(WobWindowOutline(window), WobWindowItem(window), &cls))
@@ -830,6 +835,7 @@ TEST_F(NewClass, AFormClassTakesTheSizeGivenToItsWindow) {
   RunCommand(IDM_CLASS_NEW, steps);
   ASSERT_NE(widthInPreview.find('"'), std::string::npos) << widthInPreview;
   EXPECT_NE(widthInPreview, "2.5\"");
+  EXPECT_TRUE(shownAgain);
   HITEM cls = ClsFindClassByName("clsWide");
   ASSERT_NE(cls, 0);
   EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowWidth, FALSE, nullptr), widthInPreview);
