@@ -701,11 +701,12 @@ void OedChooserNoteStored(int entry, BOOL ownValue) {
   OutlNoteItemChange(type, changed, OutlItemType(changed), FALSE);
   // A live design window of the item takes the new value at once.
   FedApplyAttributeCur(changed, type);
+  if (g_chooser.previewObject) FedApplyAttributeCur(g_chooser.previewObject, type);   // it shows its class
   OedChooserHostMessage(OED_HOST_CHANGED, ownValue ? 0 : e.attrType, (LPARAM)item);
 }
 
 LRESULT OedChooserHostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!g_chooser.hosted) return TRUE;
+  if (!g_chooser.hosted || g_chooser.previewObject) return TRUE;   // the class editor hosts the preview itself
   if (g_chooser.host) return SendMessage(g_chooser.host, msg, wParam, lParam);
   HWND window = FedFindItemWindow(g_chooser.outline, nullptr, g_chooser.item);
   return window ? RunSendTableMessage(window, msg, wParam, lParam, 0) : TRUE;

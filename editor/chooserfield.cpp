@@ -8,6 +8,7 @@
 
 #include "editor/chooser.h"
 #include "editor/chooserint.h"
+#include "editor/classdlg.h"
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/designops.h"
@@ -563,7 +564,7 @@ void StoreTyped(HLOCAL h, int entry, HOUTLINE outline) {
   if (target) {
     OedBeginRowUpdate();
     int rowsBefore = OutlItemRowSpan(target);
-    WORD dataType = e.attrType == ITYP_Format ? OedChooserFieldDataType(target) : 0;
+    WORD dataType = e.attrType == ITYP_Format ? OedChooserFieldDataType(EdcPreviewItem(DocGetCurrent(), target)) : 0;
     if (AttrSetValueText(target, ValueType(e), text.c_str(), lines, TRUE)) {
       int row = OutlGetVisibleRow(target);
       if (OutlItemRowSpan(target) != rowsBefore && row != 0x7FFF) {
@@ -607,6 +608,18 @@ BOOL Track(HOUTLINE outline, HITEM item, HWND host, UINT trackFlags) {
   g_chooser.hosted = hosted;
   g_chooser.readOnly = hosted ? FALSE : (WobIsUserMode() || OutlIsIncludedItem(item));
   EdcSelectItem(item, TRUE, TRUE, TRUE, 0);
+  // In the class editor's preview the object shown stands for its class, which the chooser
+  // edits; anything else there has no chooser.
+  g_chooser.previewObject = 0;
+  if (FedIsPreviewOutline(g_chooser.outline)) {
+    HITEM cls = 0;
+    if (!CldMapPreviewItem(g_chooser.outline, item, &cls)) {
+      if (outline) DocSetCurrent(prev);
+      return FALSE;
+    }
+    g_chooser.previewObject = item;
+    g_chooser.item = item = cls;
+  }
   OedChooserClearHidden();
   if (OedChooserHostMessage(OED_HOST_QUERY, (WPARAM)OutlGetItemHwnd(item), (LPARAM)item)) {
     HMENU menu = OedBuildChooserMenu(item, g_chooser.readOnly);

@@ -32,6 +32,7 @@ struct OedChooserState {
   HMENU menu = 0;
   HWND host = 0;
   BOOL hosted = FALSE;         // a host window given, or an outline the editor does not show
+  HITEM previewObject = 0;     // in the class editor's preview: the object shown (item is its class)
   BOOL readOnly = FALSE;
   UINT highlight = 0;          // highlighted command id, 0 none
   UINT selectFlags = 0;        // menu-select flags of the last highlight

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "compiler/clsname.h"
+#include "editor/designwin.h"
 #include "editor/oed.h"
+#include "editor/options.h"
 #include "editor/toolsbox.h"
 #include "editor/view.h"
 #include "fed/designer.h"
@@ -67,8 +69,8 @@ struct ClassDialogState {
 ClassDialogState g_cld;
 
 // The copy Edit Class puts in the old class's place (tests put one in that refuses memory).
-HITEM CopyClassTree(HOUTLINE outline, HITEM parent, HITEM after, HITEM source) {
-  return OutlCopyTree(outline, parent, after, outline, source, FALSE, FALSE, FALSE);
+HITEM CopyClassTree(HOUTLINE outline, HITEM parent, HITEM after, HOUTLINE from, HITEM source) {
+  return OutlCopyTree(outline, parent, after, from, source, FALSE, FALSE, FALSE);
 }
 CldCopyFn g_copyClass = CopyClassTree;
 
@@ -116,6 +118,38 @@ BOOL PutValues(HITEM item, const ValueTexts& values) {
       return FALSE;
   return TRUE;
 }
+
+// The own values of an item's children as texts, level by level.
+struct ChildValues {
+  WORD type;
+  std::string text;
+  std::vector<ChildValues> children;
+};
+std::vector<ChildValues> TakeChildValues(HITEM item) {
+  std::vector<ChildValues> out;
+  for (HITEM c = OutlGetFirstChild(item); c; c = OutlGetNextSibling(c)) {
+    WORD len = 0;
+    const char* text = AttrGetItemValueText(c, ATTR_OWN, FALSE, &len);
+    out.push_back({OutlItemType(c), text && len ? std::string(text, len) : std::string(), TakeChildValues(c)});
+  }
+  return out;
+}
+// The values set on the item's children of the same types; values without a counterpart are
+// left out.
+BOOL PutChildValues(HITEM to, const std::vector<ChildValues>& values) {
+  for (const ChildValues& v : values) {
+    HITEM d = OutlFindChild(to, v.type, FALSE);
+    if (!d) continue;
+    if (!v.text.empty() && !AttrSetValueText(d, ATTR_OWN, v.text.c_str(), 0, FALSE)) return FALSE;
+    if (!PutChildValues(d, v.children)) return FALSE;
+  }
+  return TRUE;
+}
+// An object's values as a class made from it takes them.
+struct ObjectValues {
+  ValueTexts attrs;
+  std::vector<ChildValues> children;
+};
 
 struct PreviewState {
   HOUTLINE outline;
@@ -166,10 +200,8 @@ void PlaceCanvas(HWND dlg) {
   HWND frame = GetDlgItem(dlg, g_preview.canvasId);
   if (!g_preview.canvas || !frame || !IsWindow(g_preview.canvas)) return;
   RECT r;
-  GetWindowRect(frame, &r);
-  POINT tl = {r.left, r.top};
-  ScreenToClient(dlg, &tl);
-  SetWindowPos(g_preview.canvas, HWND_TOP, tl.x + 1, tl.y + 1, r.right - r.left - 2, r.bottom - r.top - 2,
+  if (!OedGetChildRect(frame, FALSE, &r)) return;
+  SetWindowPos(g_preview.canvas, HWND_TOP, r.left + 1, r.top + 1, r.right - r.left - 2, r.bottom - r.top - 2,
                SWP_NOACTIVATE);
 }
 
@@ -210,7 +242,34 @@ BOOL ApplyPreviewEdits(HITEM cls) {
   values.erase(std::remove_if(values.begin(), values.end(),
                               [](const auto& v) { return v.first == ITYP_ChildVisible || v.first == ITYP_DesignVisible; }),
                values.end());
-  return PutValues(cls, values);
+  if (!PutValues(cls, values)) return FALSE;
+  // Items put under the object's own sections (its message actions, say) go under the class's
+  // sections of the same types; a kind of item the class's section holds already is its own.
+  struct Carried {
+    HITEM item;
+    WORD sectionType, type;
+  };
+  std::vector<Carried> carried;
+  {
+    InOutline in(g_preview.outline);
+    for (HITEM section = OutlGetFirstChild(g_preview.instance); section; section = OutlGetNextSibling(section))
+      for (HITEM c = OutlGetFirstChild(section); c; c = OutlGetNextSibling(c))
+        carried.push_back({c, OutlItemType(section), OutlItemType(c)});
+  }
+  std::vector<std::pair<WORD, WORD>> held;   // section type, item type the class had
+  for (const Carried& c : carried)
+    if (HITEM to = OutlFindChild(cls, c.sectionType, FALSE))
+      for (HITEM k = OutlGetFirstChild(to); k; k = OutlGetNextSibling(k)) held.push_back({c.sectionType, OutlItemType(k)});
+  BOOL any = FALSE;
+  for (const Carried& c : carried) {
+    HITEM to = OutlFindChild(cls, c.sectionType, FALSE);
+    if (!to || std::find(held.begin(), held.end(), std::make_pair(c.sectionType, c.type)) != held.end()) continue;
+    if (!OutlCopyTree(DocGetCurrent(), to, OutlGetLastChildRaw(to), g_preview.outline, c.item, FALSE, FALSE, FALSE))
+      return FALSE;
+    any = TRUE;
+  }
+  if (any) OutlUpdateRowCounts(1, cls);
+  return TRUE;
 }
 
 // The design window of a preview item under parent, 0 when none; the application stays the
@@ -295,18 +354,19 @@ void CustomizePreview() {
   if (!g_preview.topLevel || !g_preview.object || g_preview.customizeWindow) return;
   // Making the window is not an edit of the object.
   BOOL modified = PreviewModified();
-  HWND w = PreviewWindowOf(g_preview.object, 0);
+  PreviewWindowOf(g_preview.object, 0);   // the engine tells CldShowPreviewWindow
+  if (HWND w = g_preview.customizeWindow) {
+    // Beside the dialog: a place the preview picks is not the class's position.
+    RECT r;
+    GetWindowRect(g_preview.dialog, &r);
+    WobSetRelayout(TRUE);
+    SetWindowPos(w, HWND_TOP, r.right + 4, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    WobSetRelayout(FALSE);
+  }
   if (!modified) ClearPreviewModified();
-  if (!w) return;
-  g_preview.customizeWindow = w;
-  RECT r;
-  GetWindowRect(g_preview.dialog, &r);
-  SetWindowPos(w, HWND_TOP, r.right + 4, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-  ShowWindow(w, SW_SHOWNA);
-  EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), FALSE);
 }
 
-void MakePreviewObject(WORD classType, WORD objectType, const char* className, const ValueTexts* classValues = nullptr,
+void MakePreviewObject(WORD classType, WORD objectType, const char* className, const ObjectValues* classValues = nullptr,
                        BOOL newClass = FALSE) {
   DestroyPreviewObject();
   if (!g_preview.outline || !g_preview.contents || !classType || !objectType) return;
@@ -327,7 +387,13 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
         cls = 0;
       }
     }
-    if (cls && classValues) PutValues(cls, *classValues);
+    if (cls && classValues && PutValues(cls, classValues->attrs) && PutChildValues(cls, classValues->children))
+      OutlUpdateRowCounts(1, cls);
+    // A new top-level class starts as a window 2.5 inches square. The size is the class's, which
+    // the object inherits: sizing the window writes the class, and the window keeps that size
+    // when it is laid out or made again.
+    if (cls && topLevel && newClass)
+      for (WORD a : {(WORD)ITYP_WindowWidth, (WORD)ITYP_WindowHeight}) AttrSetValueText(cls, a, "2.5\"", 0, FALSE);
     g_preview.cls = cls;
     HITEM parent = topLevel ? g_preview.appItem : g_preview.contents;
     if (cls && objectType == ITYP_TableColumn) {
@@ -338,10 +404,9 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
     object = cls && parent ? OutlInsertLastChild(parent, objectType, nullptr) : 0;
     if (object) {
       OutlSetItemClass(object, ItemName(cls).c_str());
-      SetChoice(object, topLevel ? ITYP_DesignVisible : ITYP_ChildVisible, 0);
-      // A new top-level class starts as a window 2.5 inches square.
-      if (topLevel && newClass)
-        for (WORD a : {(WORD)ITYP_WindowWidth, (WORD)ITYP_WindowHeight}) AttrSetValueText(object, a, "2.5\"", 0, FALSE);
+      // Hidden where the engine would show it: the preview shows it itself.
+      if (topLevel) OedSetDesignVisible(object, FALSE);
+      else SetChoice(object, ITYP_ChildVisible, 0);
       g_preview.instance = object;
       if (!g_preview.object) g_preview.object = object;
     }
@@ -354,7 +419,7 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
     PostMessage(g_preview.dialog, WM_COMMAND, (WPARAM)g_preview.customizeId, 0);
     return;
   }
-  g_preview.objectWindow = PreviewWindowOf(g_preview.object, g_preview.canvas);
+  g_preview.objectWindow = PreviewWindowOf(g_preview.object, 0);   // the engine puts it in the canvas
   if (g_preview.objectWindow) ShowWindow(g_preview.objectWindow, SW_SHOWNA);
   ClearPreviewModified();
 }
@@ -444,7 +509,7 @@ BOOL CreateFromDialog(HWND dlg) {
     return FALSE;
   }
   HITEM cls = CldCreateClassInApp(dlg, g_cld.classType, name.c_str(), DlgText(dlg, kDescription).c_str(), 0,
-                                  GetDlgItem(dlg, kBaseList));
+                                  GetDlgItem(dlg, kBaseList), g_preview.outline, g_preview.cls);
   if (!cls) return FALSE;
   if (!ApplyPreviewEdits(cls)) MsgBoxId(dlg, 2103, MB_OK | MB_ICONEXCLAMATION);
   g_cld.createdClass = cls;
@@ -516,6 +581,18 @@ void CldEnableCustomize(HOUTLINE outline, HITEM item) {
 
 HWND CldCustomizeWindow() { return g_preview.customizeWindow; }
 
+void CldShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window) {
+  if (!outline || outline != g_preview.outline || WobIsUserMode() || !window || !IsWindow(window)) return;
+  // Child kinds are shown in the canvas by the class editor itself.
+  if (!g_preview.topLevel || item != g_preview.object) return;
+  if (WobIsClientPane(window)) window = GetParent(window);
+  // Up, but the developer stays in the dialog.
+  if (!IsIconic(window)) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(window, SW_SHOWNA);
+  g_preview.customizeWindow = window;
+  EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), FALSE);
+}
+
 BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls) {
   if (!outline || outline != g_preview.outline || !item || item != g_preview.instance) return FALSE;
   InOutline in(outline);
@@ -524,6 +601,12 @@ BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls) {
   return found != 0;
 }
 HWND CldDialog() { return g_cld.dialog; }
+
+HITEM EdcPreviewItem(HOUTLINE outline, HITEM item) {
+  if (!outline || outline != g_preview.outline || !(OutlineFlagsOf(outline, drStateFlags) & DOCS_PREVIEW2))
+    return item;
+  return g_preview.instance ? g_preview.instance : item;
+}
 
 BOOL CldCanMakeClass() {
   if (!DocGetCurrent()) return FALSE;
@@ -601,21 +684,6 @@ BOOL SetBaseNames(HITEM cls, const std::vector<std::string>& names) {
   return TRUE;
 }
 
-// The values of an object's items copied onto the class's items of the same types, level by
-// level; items the class has no counterpart for are left out.
-BOOL CopyValues(HITEM from, HITEM to) {
-  for (HITEM c = OutlGetFirstChild(from); c; c = OutlGetNextSibling(c)) {
-    WORD t = OutlItemType(c);
-    HITEM d = OutlFindChild(to, t, FALSE);
-    if (!d) continue;
-    WORD len = 0;
-    const char* text = AttrGetItemValueText(c, ATTR_OWN, FALSE, &len);
-    if (text && len && !AttrSetValueText(d, ATTR_OWN, std::string(text, len).c_str(), 0, FALSE)) return FALSE;
-    if (!CopyValues(c, d)) return FALSE;
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 BOOL CldCopyObjectValues(HITEM object, HITEM cls) {
@@ -629,7 +697,7 @@ BOOL CldCopyObjectValues(HITEM object, HITEM cls) {
     if (!text || !len) continue;
     if (!AttrSetValueText(cls, a, std::string(text, len).c_str(), 0, FALSE)) return FALSE;
   }
-  if (!CopyValues(object, cls)) return FALSE;
+  if (!PutChildValues(cls, TakeChildValues(object))) return FALSE;
   OutlUpdateRowCounts(1, cls);
   return TRUE;
 }
@@ -654,12 +722,18 @@ BOOL CldMakeObjectInstance(HITEM object, HITEM cls) {
 }
 
 HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const char* description, HITEM valuesFrom,
-                          HWND bases) {
+                          HWND bases, HOUTLINE from, HITEM source) {
   HITEM defs = ClsClassDefinitions();
   HITEM globals = OutlFindPath(0, {ITYP_Application, ITYP_Globals});
   HITEM made = 0;   // a Class Definitions section made here goes again on failure
   if (!defs && globals) defs = made = OutlInsertLastChild(globals, ITYP_ClassDefines, nullptr);
-  HITEM cls = defs ? OutlInsertLastChild(defs, classType, nullptr) : 0;
+  HITEM cls = !defs       ? 0
+              : source ? g_copyClass(DocGetCurrent(), defs, OutlGetLastChildRaw(defs), from, source)
+                       : OutlInsertLastChild(defs, classType, nullptr);
+  if (cls && OutlItemType(cls) != classType) {   // a source of another kind is refused
+    OutlDeleteTree(cls, FALSE);
+    cls = 0;
+  }
   BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE) && SetClassDescription(cls, description) &&
             (!valuesFrom || CldCopyObjectValues(valuesFrom, cls)) && SetBaseNames(cls, ListTexts(bases));
   if (!ok) {
@@ -676,7 +750,8 @@ HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const ch
   return cls;
 }
 
-HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, const char* description, HWND bases) {
+HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, const char* description, HWND bases,
+                           HOUTLINE from, HITEM source) {
   HITEM old = FindClassNoCase(oldName);
   HITEM defs = ClsClassDefinitions();
   if (!old || !defs) {
@@ -686,7 +761,7 @@ HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, co
   // The copy is made and named first: the old definition goes only once its successor exists.
   HOUTLINE outline = DocGetCurrent();
   OedBeginRowUpdate();
-  HITEM cls = g_copyClass(outline, defs, old, old);
+  HITEM cls = source ? g_copyClass(outline, defs, old, from, source) : g_copyClass(outline, defs, old, outline, old);
   BOOL ok = cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE) && SetClassDescription(cls, description) &&
             (!bases || SetBaseNames(cls, ListTexts(bases)));
   if (!ok) {
@@ -927,7 +1002,7 @@ BOOL ReplaceFromDialog(HWND dlg) {
     return FALSE;
   }
   HITEM cls = CldReplaceClassInApp(dlg, g_editName.c_str(), name.c_str(), DlgText(dlg, kEditDescription).c_str(),
-                                   GetDlgItem(dlg, kEditBaseList));
+                                   GetDlgItem(dlg, kEditBaseList), g_preview.outline, g_preview.cls);
   if (!cls) return FALSE;
   if (!ApplyPreviewEdits(cls)) MsgBoxId(dlg, 2103, MB_OK | MB_ICONEXCLAMATION);
   g_cld.createdClass = cls;
@@ -951,12 +1026,14 @@ void OpenClassDialog(HWND dlg, std::initializer_list<int> disabled, int customiz
     DestroyWindow(box);
   }
   FedSelectTool(kObjToolPointer, kObjToolPointer, FALSE);
+  OedAddModeless(dlg);   // the program's loop gives it its keys as a modeless dialog's
 }
 
 // WM_DESTROY of the three dialogs: the preview goes, the designer's tool and the Tools box
 // come back.
 void CloseClassDialog() {
   ClosePreview();
+  OedRemoveModeless(g_cld.dialog);
   g_cld.dialog = 0;
   FedSelectTool(g_cld.savedTool, g_cld.savedToolParam, FALSE);
   OedInvalidateAllViews();
@@ -1090,8 +1167,10 @@ BOOL MakeFromDialog(HWND dlg) {
     MsgBoxId(dlg, 2079, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
+  // The preview's class carries the object's values and the edits made to it.
   HITEM cls = CldCreateClassInApp(dlg, g_cld.classType, name.c_str(), DlgText(dlg, kMakeDescription).c_str(),
-                                  g_cld.object, GetDlgItem(dlg, kMakeBaseList));
+                                  g_preview.cls ? 0 : g_cld.object, GetDlgItem(dlg, kMakeBaseList), g_preview.outline,
+                                  g_preview.cls);
   if (!cls) return FALSE;
   if (!ApplyPreviewEdits(cls)) MsgBoxId(dlg, 2103, MB_OK | MB_ICONEXCLAMATION);
   g_cld.createdClass = cls;
@@ -1124,7 +1203,7 @@ BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
       // The working class carries the object's values, and the object shown inherits them.
       OpenPreview(dlg, kMakeCanvas, kMakeCustomize);
       if (object) {
-        ValueTexts values = TakeValues(object, FALSE);
+        ObjectValues values = {TakeValues(object, FALSE), TakeChildValues(object)};
         MakePreviewObject(g_cld.classType, g_cld.objectType, nullptr, &values);
       }
       return TRUE;

@@ -23,6 +23,9 @@ BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls);
 // ("Customize..."). CldEnableCustomize: that window of item went, the button is offered again.
 // CldCustomizeWindow: the window, 0 while it is not open.
 void CldEnableCustomize(HOUTLINE outline, HITEM item);
+// The engine made window for item: the top-level object's window is brought up and remembered
+// (also when it was made again), and "Customize..." is off while it is open.
+void CldShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window);
 HWND CldCustomizeWindow();
 // Exactly one item selected, of a kind the Create From command can make a class of (1-20, 22, 66).
 BOOL CldCanMakeClass();
@@ -38,18 +41,22 @@ int CldCountClassesOfType(WORD objectType);
 // application's Class Definitions (made when missing), with its Description when one is given,
 // the values of valuesFrom's items when given (CldCopyObjectValues) and one Class: base per
 // entry of the list box bases, in order; the new item, or 0 after 2103 with nothing left behind.
+// With a source (a class definition of the outline from, the class editor's preview) the class
+// is a copy of it, its subtree included, instead of a new item.
 HITEM CldCreateClassInApp(HWND owner, WORD classType, const char* name, const char* description,
-                          HITEM valuesFrom = 0, HWND bases = 0);
+                          HITEM valuesFrom = 0, HWND bases = 0, HOUTLINE from = 0, HITEM source = 0);
 
 // Puts a copy of the class definition named oldName (any case) in its place, named name, with
-// that description and (when bases is given) the bases listed there; the old definition is
-// deleted only once the copy is complete. Then every class and its design windows are brought
-// up to date. The copy, or 0 after 2079 (no such class) or 2103 with the old class kept.
+// that description and (when bases is given) the bases listed there; the copy is made of source
+// in the outline from when given (the class as edited in the preview), else of the old class.
+// The old definition is deleted only once the copy is complete. Then every class and its design
+// windows are brought up to date. The copy, or 0 after 2079 (no such class) or 2103 with the
+// old class kept.
 HITEM CldReplaceClassInApp(HWND owner, const char* oldName, const char* name, const char* description,
-                           HWND bases = 0);
-// The copy CldReplaceClassInApp makes (source after itself under parent); 0 restores the
-// outline's own copy. Tests install one that refuses memory.
-typedef HITEM (*CldCopyFn)(HOUTLINE outline, HITEM parent, HITEM after, HITEM source);
+                           HWND bases = 0, HOUTLINE from = 0, HITEM source = 0);
+// The copy the two make (source of the outline from, after after under parent in outline); 0
+// restores the outline's own copy. Tests install one that refuses memory.
+typedef HITEM (*CldCopyFn)(HOUTLINE outline, HITEM parent, HITEM after, HOUTLINE from, HITEM source);
 void CldSetClassCopier(CldCopyFn fn);
 
 // The object's values on the class: every attribute the class keeps that the object has, and
@@ -68,6 +75,9 @@ BOOL CldMakeObjectInstance(HITEM object, HITEM cls);
 // (code IDOK) or Cancel (IDCANCEL); the made class's child of that type is then shown instead
 // of the class.
 void EdcNotifyNewClassDialog(int code, WORD value);
+// In the class editor's preview outline the object the class editor shows (a Format's data type
+// is read there); any other item, or any item of another outline, as it is.
+HITEM EdcPreviewItem(HOUTLINE outline, HITEM item);
 
 // Derive Classes over the calling dialog's base list box: the classes of classType and the
 // functional ones, self left out; OK refills bases. 1 on OK, else 0.

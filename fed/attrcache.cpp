@@ -175,7 +175,8 @@ BOOL AttrGetWindowRectInDoc(HOUTLINE outline, HITEM item, AttrWindowRect* r, SIZ
   WobOutlineScope in(outline);
   WORD type = OutlItemType(item);
   bool line = type == ITYP_Line;
-  if (!line && !ItypIsWindowObject(type) && !OutlIsClassItem(item)) return FALSE;
+  // A class definition keeps the geometry its objects inherit.
+  if (!line && !ItypIsWindowObject(type) && !OutlIsClassItem(item) && !ItypIsClassDef(type)) return FALSE;
   WORD types[4] = {ITYP_WindowLeft, ITYP_WindowTop, ITYP_WindowWidth, ITYP_WindowHeight};
   if (line) types[0] = ITYP_BeginX, types[1] = ITYP_BeginY, types[2] = ITYP_EndX, types[3] = ITYP_EndY;
   WORD list[4];

@@ -289,6 +289,8 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
   AttrCacheLoad(outline, item);
   WORD itemType = OutlItemType(item);
   WORD kind = ItypWindowKind(itemType);
+  // A child object of the class editor's preview is made in the preview's window.
+  if (!parent && !fRunMode && WobIsChildType(kind)) parent = FedPreviewWindow(outline);
   BOOL formChild = g.creatingChildren;
   EndOfCall end{!formChild, g.inCreation, g.hiddenInCreation};
   HINSTANCE inst = FedInstance();
@@ -802,5 +804,6 @@ HWND WobCreateItemWindow(HOUTLINE outline, HITEM item, HWND parent, BOOL fRunMod
     WobSendAppMessage(hwnd, KOM_CreateComplete, 0, 0);
     if (!IsWindow(hwnd)) return 0;
   }
+  if (!fRunMode) FedShowPreviewWindow(outline, item, hwnd);
   return hwnd;
 }

@@ -179,6 +179,23 @@ void FedCheckDrawTool(WORD oldTool, WORD newTool) {
 }
 const FedEditorLink* FedGetEditorLink() { return g_link; }
 
+HWND FedPreviewWindow(HOUTLINE outline) {
+  return outline && g_link && g_link->previewWindow ? g_link->previewWindow(outline) : 0;
+}
+
+BOOL FedIsPreviewOutline(HOUTLINE outline) { return outline && (OutlineFlags(outline) & DOCS_PREVIEW1); }
+
+void FedShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window) {
+  if (window && g_link && g_link->showPreviewWindow && FedIsPreviewOutline(outline))
+    g_link->showPreviewWindow(outline, item, window);
+}
+
+HITEM FedWriteTarget(HOUTLINE outline, HITEM item) {
+  if (!item || !FedIsPreviewOutline(outline)) return item;
+  HITEM cls = 0;
+  return g_link && g_link->mapPreviewItem && g_link->mapPreviewItem(outline, item, &cls) ? cls : 0;
+}
+
 BOOL FedIsCurrentOutline(HOUTLINE outline) {
   if (g_link && g_link->editorOutline) return outline == g_link->editorOutline();
   // Without the editor every design window outside user mode is the developer's own.

@@ -405,6 +405,7 @@ BOOL FedApplyItemGeometry(HOUTLINE outline, HITEM item, HWND hwnd) {
   }
   HWND target = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
   WobSetWindowPos(target, 0, x, y, cx, cy, flags);
+  FedShowPreviewWindow(outline, item, hwnd);
   return TRUE;
 }
 
@@ -544,8 +545,8 @@ void FedApplyDisplayStyleDefaults(HOUTLINE, HITEM item) {
 
 void FedSaveWindowState(HWND hwnd, WPARAM sizeType) {
   if (g_relayout || !hwnd || WobIsRunMode(hwnd)) return;
-  HITEM item = WobWindowItem(hwnd);
   HOUTLINE outline = WobWindowOutline(hwnd);
+  HITEM item = WobWindowItem(hwnd) ? FedWriteTarget(outline, WobWindowItem(hwnd)) : 0;
   if (!item || !outline) return;
   {
     WobOutlineScope in(outline);

@@ -44,11 +44,25 @@ struct FedEditorLink {
   void (*updateDesignMenu)(HWND window, HMENU popup, LPARAM lParam);   // a popup of its menu opens
   void (*designWindowDestroyed)(HOUTLINE outline, HITEM item);   // the class editor's Customize
   BOOL (*openChooser)(HWND window, UINT trackFlags);   // the attribute chooser of a design window
+  // The class editor's preview: the window its child objects are made in (0 for any other
+  // outline), and the class definition that an object of it stands for (FALSE for any other).
+  HWND (*previewWindow)(HOUTLINE outline);
+  BOOL (*mapPreviewItem)(HOUTLINE outline, HITEM item, HITEM* cls);
+  void (*showPreviewWindow)(HOUTLINE outline, HITEM item, HWND window);   // a design window was made
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).
 void FedCheckDrawTool(WORD oldTool, WORD newTool);
 const FedEditorLink* FedGetEditorLink();
+// Through the link: the class editor's preview window for an outline (0 when it is not the
+// preview or no link answers); whether the outline is the class editor's preview outline; and
+// the item a designer change of item is written to: in the preview outline the class the
+// previewed object stands for (0 for any other item there), elsewhere the item itself.
+HWND FedPreviewWindow(HOUTLINE outline);
+BOOL FedIsPreviewOutline(HOUTLINE outline);
+HITEM FedWriteTarget(HOUTLINE outline, HITEM item);
+// A design window of an item of the preview outline was made: the class editor is told.
+void FedShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window);
 
 // ---- finding windows -------------------------------------------------------------------------
 // The window of the nearest item from item up that owns one; that item in *owner. 0 when none

@@ -152,9 +152,11 @@ BOOL FedSaveWindowPosition(HWND hwnd) {
     if (IsIconic(win) || IsZoomed(win)) return TRUE;
     if (FedPositionsFrozen() && (!(GetWindowLong(win, GWL_STYLE) & WS_CHILD) || WobIsMdiChild(win))) return TRUE;
   }
-  HITEM item = WobWindowItem(win);
   HOUTLINE outline = WobWindowOutline(win);
-  if (!item || !outline) return TRUE;
+  if (!WobWindowItem(win) || !outline) return TRUE;
+  // An object of the class editor's preview stands for its class: the class takes the geometry.
+  HITEM item = FedWriteTarget(outline, WobWindowItem(win));
+  if (!item) return FALSE;
   if (OutlIsIncludedItemInDoc(outline, item)) return TRUE;
   if (const FedEditorLink* link = FedGetEditorLink())
     if (link->clearScrollTarget && FedIsCurrentOutline(outline)) link->clearScrollTarget();

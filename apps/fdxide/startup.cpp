@@ -622,6 +622,9 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       OedUpdateDesignMenu,
       CldEnableCustomize,
       OedOpenWindowChooser,
+      CldPreviewWindow,
+      CldMapPreviewItem,
+      CldShowPreviewWindow,
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

@@ -12,10 +12,14 @@
 
 #include "apps/fdxide/mai.h"
 #include "compiler/clsname.h"
+#include "editor/chooser.h"
+#include "editor/chooserint.h"
 #include "editor/classdlg.h"
+#include "editor/designwin.h"
 #include "editor/oed.h"
 #include "editor/toolsbox.h"
 #include "fed/designer.h"
+#include "fed/designops.h"
 #include "fed/fed.h"
 #include "editor/options.h"
 #include "editor/view.h"
@@ -30,6 +34,7 @@
 #include "outline/select.h"
 #include "outline/tree.h"
 #include "platform/win/dialogs/dialogs.h"
+#include "platform/win/menu/menu.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
@@ -485,7 +490,7 @@ TEST_F(EditClass, DeriveClassesCancelKeepsTheBases) {
 
 // When the copy of the edited class cannot be made, the old class stays as it was.
 TEST_F(EditClass, AFailedCopyKeepsTheOldClass) {
-  CldSetClassCopier([](HOUTLINE, HITEM, HITEM, HITEM) -> HITEM { return 0; });
+  CldSetClassCopier([](HOUTLINE, HITEM, HITEM, HOUTLINE, HITEM) -> HITEM { return 0; });
   EditScript script = {{}, "", "clsNew", "new text", ""};
   Run(script);
   CldSetClassCopier(nullptr);
@@ -548,6 +553,18 @@ HITEM ItemIn(HWND hwnd, WORD* type = nullptr, std::string* className = nullptr) 
   DocSetCurrent(prev);
   return item;
 }
+// The previewed object's window in the canvas, 0 when none.
+HWND PreviewedWindow(HWND dlg) {
+  HWND canvas = PreviewCanvas(dlg);
+  return canvas ? GetWindow(canvas, GW_CHILD) : 0;
+}
+// The object's window moved by (dx, dy) and the move written back, as the designer does.
+void MoveAsTheDesigner(HWND shown, int dx, int dy) {
+  RECT r;
+  ASSERT_TRUE(OedGetChildRect(shown, FALSE, &r));
+  MoveWindow(shown, r.left + dx, r.top + dy, r.right - r.left, r.bottom - r.top, TRUE);
+  FedSaveWindowPosition(shown);
+}
 void ClickPalette(HWND dlg, int button) {
   HWND palette = GetDlgItem(dlg, kPalette);
   RECT r = FxToolboxButtonRect(palette, button);
@@ -567,13 +584,18 @@ TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
     SCOPED_TRACE(c.button);
     WORD shownType = 0, instanceType = 0, windowType = 0;
     std::string className, mappedName;
-    BOOL mapsShown = TRUE, mapsAppItem = TRUE, previewBits = FALSE, canvasIsWindow = FALSE;
+    BOOL mapsShown = TRUE, mapsAppItem = TRUE, previewBits = FALSE, canvasIsWindow = FALSE, canvasOverControl = FALSE;
     Steps steps{{[&](HWND dlg) {
       ClickPalette(dlg, c.button);
       HWND canvas = PreviewCanvas(dlg);
       ASSERT_NE(canvas, 0);
       HOUTLINE preview = WobWindowOutline(canvas);
       canvasIsWindow = CldPreviewWindow(preview) == canvas && CldPreviewWindow(DocGetCurrent()) == 0;
+      RECT frame, placed;
+      ASSERT_TRUE(OedGetChildRect(GetDlgItem(dlg, 2504), FALSE, &frame));
+      ASSERT_TRUE(OedGetChildRect(canvas, FALSE, &placed));
+      InflateRect(&frame, -1, -1);
+      canvasOverControl = EqualRect(&frame, &placed);
       WORD flags = GetWord(DocRecordPtr(preview), drStateFlags);
       previewBits = (flags & (DOCS_PREVIEW1 | DOCS_PREVIEW2)) == (DOCS_PREVIEW1 | DOCS_PREVIEW2);
       if (HWND shown = GetWindow(canvas, GW_CHILD)) ItemIn(shown, &windowType);
@@ -598,6 +620,7 @@ TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
     }}};
     RunCommand(IDM_CLASS_NEW, steps);
     EXPECT_TRUE(canvasIsWindow);
+    EXPECT_TRUE(canvasOverControl);   // just inside the canvas control's frame
     EXPECT_TRUE(previewBits);
     EXPECT_EQ(shownType, c.shown);
     EXPECT_EQ(instanceType, c.instance);
@@ -612,27 +635,28 @@ TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
   }
 }
 
-// An edit made to the previewed object goes to the class on OK; switching the kind after it
-// asks first, and No keeps the kind and the edit.
+// Edits made to the previewed object itself (its title, an item under its message actions) go to
+// the class on OK; switching the kind after them asks first, and No keeps the kind and the edits.
 TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
   std::string kindAfterNo;
   Steps steps{{[&](HWND dlg) {
     ClickPalette(dlg, 8);
-    HWND canvas = PreviewCanvas(dlg);
-    ASSERT_NE(canvas, 0);
-    HWND shown = GetWindow(canvas, GW_CHILD);
+    HWND shown = PreviewedWindow(dlg);
     ASSERT_NE(shown, 0);
     HITEM button = ItemIn(shown);
-    HOUTLINE prev = DocSetCurrent(WobWindowOutline(canvas));
+    HOUTLINE prev = DocSetCurrent(WobWindowOutline(shown));
     ASSERT_TRUE(AttrSetValueText(button, ITYP_WindowTitle, "Go", 0, FALSE));
     OutlNoteItemChange(ITYP_WindowTitle, button, ITYP_PushButton, FALSE);
+    HITEM on = OutlInsertLastChild(OutlFindChild(button, ITYP_OnActions, FALSE), ITYP_OnMessage, nullptr);
+    ASSERT_NE(on, 0);
+    ASSERT_TRUE(AttrSetValueText(on, ATTR_OWN, "SAM_Click", 1, TRUE));
     DocSetCurrent(prev);
     size_t before = Shown().size();
     ClickPalette(dlg, 4);   // a data field: the question, answered No
     ASSERT_EQ(Shown().size(), before + 1);
     kindAfterNo = Shown().back();
     EXPECT_EQ(SendDlgItemMessage(dlg, kPalette, TBX_GETSEL, 0, 0), 8);
-    EXPECT_EQ(GetWindow(PreviewCanvas(dlg), GW_CHILD), shown);
+    EXPECT_EQ(PreviewedWindow(dlg), shown);
     SetDlgItemText(dlg, 2501, "clsGo");
     Press(dlg, IDOK);
   }}};
@@ -644,6 +668,11 @@ TEST_F(NewClass, EditsInThePreviewGoToTheClassAndAreNotDroppedUnasked) {
   ASSERT_NE(cls, 0);
   EXPECT_EQ(OutlItemType(cls), ClsObjectTypeToClassType(ITYP_PushButton));
   EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowTitle, FALSE, nullptr), std::string("Go"));
+  // A message action given to the object is the class's.
+  HITEM on = OutlGetFirstChild(OutlFindChild(cls, ITYP_OnActions, FALSE));
+  ASSERT_NE(on, 0);
+  EXPECT_EQ(OutlItemType(on), ITYP_OnMessage);
+  EXPECT_EQ(Value(on), "SAM_Click");
 }
 
 // While a class dialog runs the designer has the pointer and the Tools box is closed; both come
@@ -653,14 +682,25 @@ TEST_F(NewClass, TheToolAndTheToolsBoxComeBack) {
   FedSelectTool(kObjPush, kObjPush, FALSE);
   WORD during = 0;
   BOOL boxDuring = TRUE;
+  HWND dialog = 0;
+  auto modeless = [](HWND w) {
+    for (int i = 0; i < MaiModelessCount(); i++)
+      if (MaiModelessAt(i) == w) return true;
+    return false;
+  };
+  bool listedDuring = false;
   Steps steps{{[&](HWND dlg) {
     during = FedCurrentTool();
     boxDuring = OedToolsBox() != 0;
+    dialog = dlg;
+    listedDuring = modeless(dlg);   // the program's loop serves it as a modeless dialog
     Press(dlg, IDCANCEL);
   }}};
   RunCommand(IDM_CLASS_NEW, steps);
   EXPECT_EQ(during, (WORD)kObjToolPointer);
   EXPECT_FALSE(boxDuring);
+  EXPECT_TRUE(listedDuring);
+  EXPECT_FALSE(modeless(dialog));
   EXPECT_EQ(FedCurrentTool(), (WORD)kObjPush);
   EXPECT_NE(OedToolsBox(), 0);
 }
@@ -696,7 +736,10 @@ TEST_F(EditClass, SwitchingClassesAfterAnEditAsksFirst) {
 // A form class is designed in a window of its own, 2.5 inches square, while the canvas is
 // hidden; closing that window offers "Customize..." again.
 TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
-  BOOL canvasShown = TRUE, customizeOn = TRUE, onAgain = FALSE, reopenedShown = FALSE;
+  BOOL canvasShown = TRUE, customizeOn = TRUE, onAgain = FALSE, reopenedShown = FALSE, hiddenAtDesignTime = FALSE;
+  BOOL recreatedKept = FALSE;
+  std::string placedLeft = "unread";
+  WORD designVisible = 1;
   std::string width, height;
   HWND window = 0, reopened = 0;
   Steps steps{
@@ -706,10 +749,18 @@ TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
          customizeOn = IsWindowEnabled(GetDlgItem(dlg, 2509));
          window = CldCustomizeWindow();
          ASSERT_NE(window, 0);
+         // Made again (as a display-style change does), it is still the one remembered.
+         HWND again = FedRecreateWindow(window);
+         recreatedKept = again && CldCustomizeWindow() == again && !IsWindowEnabled(GetDlgItem(dlg, 2509));
+         window = again;
+         ASSERT_NE(window, 0);
          HOUTLINE prev = DocSetCurrent(WobWindowOutline(window));
-         HITEM form = WobWindowItem(window);
+         HITEM form = WobWindowItem(window), cls = 0;
+         if (CldMapPreviewItem(WobWindowOutline(window), form, &cls))
+           placedLeft = AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr);
          width = AttrGetItemValueText(form, ITYP_WindowWidth, FALSE, nullptr);
          height = AttrGetItemValueText(form, ITYP_WindowHeight, FALSE, nullptr);
+         hiddenAtDesignTime = AttrGetDesignVisible(form, &designVisible) && designVisible == 0;
          DocSetCurrent(prev);
          DestroyWindow(window);
          onAgain = IsWindowEnabled(GetDlgItem(dlg, 2509)) && !CldCustomizeWindow();
@@ -723,10 +774,151 @@ TEST_F(NewClass, AFormClassGetsAWindowBesideTheDialog) {
   EXPECT_FALSE(customizeOn);
   EXPECT_EQ(width, "2.5\"");
   EXPECT_EQ(height, "2.5\"");
+  EXPECT_TRUE(hiddenAtDesignTime);   // where the engine reads it: the preview shows the window itself
+  EXPECT_TRUE(recreatedKept);
+  EXPECT_NE(placedLeft, "unread");
+  EXPECT_EQ(placedLeft.find('"'), std::string::npos) << placedLeft;   // its place beside the dialog is not the class's
   EXPECT_TRUE(onAgain);
   EXPECT_TRUE(reopenedShown);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(IsWindow(reopened));   // it goes with the dialog
+}
+
+// Edit Class puts the class as designed in the preview in the old one's place.
+TEST_F(EditClass, TheClassComesFromThePreview) {
+  std::string leftInPreview;
+  Steps steps{{[&](HWND dlg) {
+    HWND shown = PreviewedWindow(dlg);
+    ASSERT_NE(shown, 0);
+    MoveAsTheDesigner(shown, 40, 20);
+    HOUTLINE app = DocSetCurrent(WobWindowOutline(shown));
+    HITEM cls = ClsFindClassByName("clsOld");
+    if (cls) leftInPreview = AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr);
+    DocSetCurrent(app);
+    SetWindowText(GetDlgItem(dlg, 6008), "clsMoved");
+    Press(dlg, IDOK);
+  }}};
+  RunCommand(IDM_CLASS_EDIT, steps);
+  ASSERT_NE(leftInPreview.find('"'), std::string::npos) << leftInPreview;   // the move was written in inches
+  HITEM cls = ClsFindClassByName("clsMoved");
+  ASSERT_NE(cls, 0);
+  EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr), leftInPreview);
+  EXPECT_EQ(Value(OutlFindChild(cls, ITYP_Description, FALSE)), "old text");
+  EXPECT_EQ(ClsFindClassByName("clsOld"), 0);
+}
+
+// The size given to a form class's window is the class's, not the size the window started with.
+TEST_F(NewClass, AFormClassTakesTheSizeGivenToItsWindow) {
+  std::string widthInPreview;
+  BOOL shownAgain = FALSE;
+  Steps steps{
+      {[&](HWND dlg) { ClickPalette(dlg, 20); },   // Form Window; "Customize..." is posted
+       [&](HWND dlg) {
+         HWND window = CldCustomizeWindow();
+         ASSERT_NE(window, 0);
+         RECT r;
+         GetWindowRect(window, &r);
+         MoveWindow(window, r.left, r.top, r.right - r.left + 60, r.bottom - r.top + 30, TRUE);
+         FedSaveWindowPosition(window);   // as the designer writes a sizing back
+         // Placed again from its item, the window is shown again for the class editor.
+         ShowWindow(window, SW_HIDE);
+         FedApplyItemGeometry(WobWindowOutline(window), WobWindowItem(window), window);
+         shownAgain = IsWindowVisible(window);
+         HOUTLINE app = DocSetCurrent(WobWindowOutline(window));
+         HITEM cls = 0;
+         if (CldMapPreviewItem(WobWindowOutline(window), WobWindowItem(window), &cls))
+           widthInPreview = AttrGetItemValueText(cls, ITYP_WindowWidth, FALSE, nullptr);
+         DocSetCurrent(app);
+         SetDlgItemText(dlg, 2501, "clsWide");
+         Press(dlg, IDOK);
+       }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  ASSERT_NE(widthInPreview.find('"'), std::string::npos) << widthInPreview;
+  EXPECT_NE(widthInPreview, "2.5\"");
+  EXPECT_TRUE(shownAgain);
+  HITEM cls = ClsFindClassByName("clsWide");
+  ASSERT_NE(cls, 0);
+  EXPECT_EQ(AttrGetItemValueText(cls, ITYP_WindowWidth, FALSE, nullptr), widthInPreview);
+}
+
+// A host window that counts the chooser's opening queries.
+int g_hostQueries;
+LRESULT CountingHost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == OED_HOST_QUERY) g_hostQueries++;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The previewed object stands for its class: the designer's move and a colour chosen in the
+// object's chooser are written to the preview's class (the object keeps inheriting them), and
+// the class made on OK is copied from it. Other items of the preview get no chooser, and the
+// preview's chooser asks no host.
+TEST_F(NewClass, EditsOfThePreviewedObjectGoToItsClass) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = CountingHost;
+  wc.hInstance = KrnProgramInstance();
+  wc.lpszClassName = "ClassTestHost";
+  RegisterClass(&wc);
+  g_hostQueries = 0;
+  int colourEntry = -1;
+  for (int i = 0; OedChooserTable[i].kind != OCK_END; i++)
+    if (OedChooserTable[i].attrType == ITYP_BkgdColor && OedChooserTable[i].kind == OCK_CHOICE) colourEntry = i;
+  ASSERT_GE(colourEntry, 0);
+  const ItypChoice* colour = nullptr;
+  for (const ItypChoice* c = ItypEnumList(ItypValueKind(ITYP_BkgdColor)); c; c = ItypEnumNext(c))
+    if (c->name && c->value != ATTR_CLASS_DEFAULT && c->value > 2 && !colour) colour = c;
+  ASSERT_NE(colour, nullptr);
+  std::string leftOnClass, colourOnClass;
+  BOOL leftInherited = FALSE, colourInherited = FALSE, canvasRefused = FALSE, noChooserElsewhere = FALSE;
+  BOOL menuOpened = FALSE, previewItemShown = FALSE, appItemAsIs = FALSE;
+  Steps steps{{
+      [&](HWND dlg) {
+        ClickPalette(dlg, 8);
+        HWND shown = PreviewedWindow(dlg), canvas = GetParent(shown);
+        ASSERT_NE(shown, 0);
+        HOUTLINE preview = WobWindowOutline(canvas);
+        HITEM instance = ItemIn(shown), cls = 0, dialogBox = ItemIn(canvas);
+        ASSERT_TRUE(CldMapPreviewItem(preview, instance, &cls));
+        MoveAsTheDesigner(shown, 30, 15);
+        canvasRefused = !FedSaveWindowPosition(canvas);   // the canvas stands for no class
+        HWND host = CreateWindow("ClassTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+        noChooserElsewhere = !OedOpenDialogMenu(preview, dialogBox, host, TPM_RIGHTBUTTON);
+        TstMouseMove(300, 60);
+        OedOpenDialogMenu(preview, instance, host, TPM_RIGHTBUTTON);   // the next step runs in its menu
+        DestroyWindow(host);
+        HOUTLINE app = DocSetCurrent(preview);
+        leftOnClass = AttrGetItemValueText(cls, ITYP_WindowLeft, FALSE, nullptr);
+        colourOnClass = AttrGetItemValueText(cls, ITYP_BkgdColor, FALSE, nullptr);
+        leftInherited = AttrIsInheritedForItem(HIWORD(instance), LOWORD(instance), ITYP_WindowLeft);
+        colourInherited = AttrIsInheritedForItem(HIWORD(instance), LOWORD(instance), ITYP_BkgdColor);
+        DocSetCurrent(app);
+        previewItemShown = EdcPreviewItem(preview, cls) == instance;
+        HITEM cut = FindByValue(ITYP_PushButton, "pbCut");
+        appItemAsIs = EdcPreviewItem(app, cut) == cut;
+        SetDlgItemText(dlg, 2501, "clsMoved");
+        Press(dlg, IDOK);
+      },
+      [&](HWND) {   // the object's chooser
+        menuOpened = TRUE;
+        OedChooserCommand(OedChooserTable[colourEntry].base + 1 + colour->value);
+        TstKeyDown(VK_ESCAPE, 0);
+        TstKeyUp(VK_ESCAPE);
+      },
+  }};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_TRUE(canvasRefused);
+  EXPECT_TRUE(noChooserElsewhere);
+  EXPECT_TRUE(menuOpened);
+  EXPECT_EQ(g_hostQueries, 0);
+  EXPECT_NE(leftOnClass.find('"'), std::string::npos) << leftOnClass;   // inches written, not the class default
+  EXPECT_TRUE(leftInherited);
+  EXPECT_EQ(colourOnClass, colour->name);
+  EXPECT_TRUE(colourInherited);
+  EXPECT_TRUE(previewItemShown);
+  EXPECT_TRUE(appItemAsIs);
+  HITEM made = ClsFindClassByName("clsMoved");
+  ASSERT_NE(made, 0);
+  EXPECT_EQ(AttrGetItemValueText(made, ITYP_WindowLeft, FALSE, nullptr), leftOnClass);
+  EXPECT_EQ(AttrGetItemValueText(made, ITYP_BkgdColor, FALSE, nullptr), std::string(colour->name));
 }
 
 }  // namespace
