@@ -105,6 +105,12 @@ TEST_F(TabOrderBox, OpensAtTheFormWithBadgesAndTakesThePalettesPlace) {
   ASSERT_TRUE(box);
   EXPECT_EQ(TstWindowText(box), "Formidex - Tab Order");
   EXPECT_EQ(FedToolsBox(), (HWND)0) << "the palette made room";
+  // Making room is not the user's closing: the outline keeps the palette as open, unchanged.
+  HITEM tools = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_ToolsPosition, 0});
+  HITEM visible = tools ? OutlFindChild(tools, ITYP_Visible, FALSE) : 0;
+  ASSERT_TRUE(visible);
+  EXPECT_EQ(Value(visible), "Yes");
+  EXPECT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED);
   EXPECT_TRUE(GetProp(box, "FX:TabOrderBox"));
   EXPECT_TRUE(FedTestStateFlags(FDS_TABORDER));
   EXPECT_EQ(FedGetTabOrderBox(form_), box);
