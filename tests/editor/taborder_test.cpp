@@ -366,3 +366,53 @@ TEST_F(MdiTabOrder, ActivatingAnotherChildAppliesTheShownOrderAndReloads) {
   EXPECT_EQ(FedGetTabOrderBox(mdi), box);
   EXPECT_EQ(Number(), "1") << "read again from the new child";
 }
+
+namespace {
+
+// A child table on the form takes part as the other controls do: it shows its badge, a click
+// on it (on a column heading too) gives it the number, closing moves its item; a column asking
+// for its badge has its table's drawn.
+TEST_F(TabOrderBox, AChildTableIsNumberedByAClickAndMovesWithTheOthers) {
+  HITEM contents = OutlFindChild(formItem_, ITYP_FormContents, FALSE);
+  ASSERT_TRUE(contents);
+  HITEM tableItem = OutlInsertItem(contents, OutlGetLastChildRaw(contents), ITYP_ChildTable, nullptr, TRUE, TRUE, FALSE);
+  ASSERT_TRUE(tableItem);
+  ASSERT_TRUE(AttrSetValueText(tableItem, ATTR_OWN, "tblLines", 0, FALSE));
+  HITEM columns = OutlFindChild(tableItem, ITYP_TableContents, FALSE);
+  ASSERT_TRUE(columns);
+  for (const char* name : {"colA", "colB"}) {
+    HITEM c = OutlInsertItem(columns, OutlGetLastChildRaw(columns), ITYP_TableColumn, nullptr, TRUE, TRUE, FALSE);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(AttrSetValueText(c, ATTR_OWN, name, 0, FALSE));
+    ASSERT_TRUE(AttrSetValueText(c, ITYP_ColumnTitle, name, 0, FALSE));
+  }
+  ASSERT_TRUE(EdcUpdateDesignWindow(tableItem));
+  HWND table = OutlGetItemHwnd(tableItem);
+  ASSERT_TRUE(table);
+  MoveWindow(table, 300, 150, 300, 150, TRUE);
+  HWND column = OutlGetItemHwnd(FindByValue(ITYP_TableColumn, "colB"));
+  ASSERT_TRUE(column && GetParent(column) == table);
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(HasBadge(table));
+
+  HDC dc = GetDC(table);
+  RECT corner = {0, 0, 40, 30};
+  FillRect(dc, &corner, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  ReleaseDC(table, dc);
+  ASSERT_FALSE(HasBadge(table));
+  SendMessage(box, FTM_DRAWBADGE, (WPARAM)column, 0);
+  EXPECT_TRUE(HasBadge(table)) << "a column's request draws its table's badge";
+
+  // The table (number 5) is clicked on colB's heading with 1 shown: it takes 1, dfName 5.
+  POINT heading = TstClientToScreen(table, 150, 8);
+  TstClick(heading.x, heading.y);
+  TstPump();
+  EXPECT_EQ(Number(), "2");
+  SendMessage(box, WM_CLOSE, 0, 0);
+  TstPump();
+  EXPECT_EQ(Contents(),
+            (std::vector<std::string>{"tblLines", "&City:", "dfCity", "pbSave", "pbClose", "&Name:", "dfName"}));
+}
+
+}  // namespace
