@@ -20,6 +20,7 @@
 #include "fed/toolbox.h"
 #include "fed/tools.h"
 #include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -413,6 +414,42 @@ TEST_F(TabOrderBox, AChildTableIsNumberedByAClickAndMovesWithTheOthers) {
   TstPump();
   EXPECT_EQ(Contents(),
             (std::vector<std::string>{"tblLines", "&City:", "dfCity", "pbSave", "pbClose", "&Name:", "dfName"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A window activated while minimised takes the box hidden; opened again (restored or sized) it
+// shows the box again. A table window takes it as a form does, with nothing to number.
+TEST_F(TabOrderBox, AWindowActivatedMinimisedShowsTheBoxAgainWhenRestored) {
+  HWND orders = FedFindItemWindow(DocGetCurrent(), nullptr, FindByValue(ITYP_FormWindow, "frmOrders"));
+  ASSERT_TRUE(orders);
+  if (WobIsClientPane(orders)) orders = GetParent(orders);
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  HWND table = OedNewTopWindow(ITYP_TableWindow);
+  ASSERT_TRUE(table && table != kWobNoWindow);
+  ASSERT_TRUE(WobIsTopLevelObject(table));
+  for (HWND w : {orders, table}) {
+    SCOPED_TRACE(w == table ? "table window" : "form");
+    ShowWindow(w, SW_MINIMIZE);
+    TstPump();
+    SetActiveWindow(w);
+    TstPump();
+    EXPECT_EQ(GetWindow(box, GW_OWNER), w);
+    EXPECT_FALSE(IsWindowVisible(box));
+    ShowWindow(w, SW_RESTORE);
+    TstPump();
+    EXPECT_TRUE(IsWindowVisible(box));
+    // Hidden otherwise, sizing the window brings it back too.
+    ShowWindow(box, SW_HIDE);
+    RECT r = TstWindowRect(w);
+    MoveWindow(w, r.left, r.top, r.right - r.left + 20, r.bottom - r.top, TRUE);
+    TstPump();
+    EXPECT_TRUE(IsWindowVisible(box));
+  }
+  EXPECT_EQ(Number(), "0") << "a table window has no controls to number";
 }
 
 }  // namespace
