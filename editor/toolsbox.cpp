@@ -154,6 +154,8 @@ BOOL OpenToolsBox(int show) {
 BOOL OedOpenToolsBox() { return OpenToolsBox(SW_SHOW); }
 
 void OedApplyStoredBoxes() {
+  // The boxes' dialogs take the focus as they are made: the window that had it keeps it.
+  HWND active = GetActiveWindow();
   int stored = FedToolWindowStoredVisible(ITYP_ToolsPosition);
   if (OedTabOrderBox()) {
     // The palette stays away while the Tab Order box is open, coming back with it as kept.
@@ -164,6 +166,7 @@ void OedApplyStoredBoxes() {
     OpenToolsBox(SW_SHOWNA);
   }
   OedApplyStoredOptionsBox();
+  if (active && IsWindow(active) && GetActiveWindow() != active) SetActiveWindow(active);
 }
 
 namespace {

@@ -276,8 +276,10 @@ TEST_F(ToolsPalette, OpeningAnApplicationOpensAndClosesItsBoxesAsItKeepsThem) {
     if (c.optionsBefore && !OedOptionsBox()) OedOpenOptionsBox();
     if (!c.optionsBefore && OedOptionsBox()) DestroyWindow(OedOptionsBox());
     TstPump();
+    SetActiveWindow(OedFrameWindow());
     ASSERT_EQ(OedFileOpen(c.file.c_str(), 0, 0), 1);
     TstPump();
+    EXPECT_EQ(GetActiveWindow(), OedFrameWindow()) << "the boxes take no activation";
     EXPECT_EQ(FedToolsBox() != 0, c.tools);
     EXPECT_EQ(OedOptionsBox() != 0, c.options);
     if (HWND box = FedToolsBox()) {
