@@ -30,6 +30,7 @@
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
+#include "shell/msgbox.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
 
@@ -450,6 +451,35 @@ TEST_F(TabOrderBox, AWindowActivatedMinimisedShowsTheBoxAgainWhenRestored) {
     EXPECT_TRUE(IsWindowVisible(box));
   }
   EXPECT_EQ(Number(), "0") << "a table window has no controls to number";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_asked;
+
+// Opening another application: the numbers given in the box are applied first, so the save
+// query sees the outline changed; the box then closes with the application it served.
+TEST_F(TabOrderBox, OpeningAnotherApplicationAppliesTheNumbersBeforeAskingAndClosesTheBox) {
+  ASSERT_TRUE(Open());
+  ClickOn(Button("pbClose"));
+  ASSERT_EQ(Number(), "2");
+  ASSERT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED);
+  g_asked.clear();
+  MsgBoxProc before = MsgSetBoxProc([](HWND, LPCSTR text, LPCSTR, UINT) -> int {
+    g_asked.push_back(text ? text : "");
+    return IDNO;
+  });
+  std::string app = std::string(FDX_SOURCE_DIR) + "/samples/newapp.apt";
+  EXPECT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+  TstPump();
+  MsgSetBoxProc(before);
+  ASSERT_EQ(g_asked.size(), 1u);
+  EXPECT_NE(g_asked[0].find("has changed"), std::string::npos) << g_asked[0];
+  EXPECT_EQ(OedTabOrderBox(), (HWND)0);
+  EXPECT_FALSE(FedTestStateFlags(FDS_TABORDER));
+  EXPECT_FALSE(FindByValue(ITYP_FormWindow, "frmCustomer")) << "the other application is open";
 }
 
 }  // namespace
