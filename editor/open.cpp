@@ -18,6 +18,7 @@
 #include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/status.h"
+#include "editor/toolsbox.h"
 #include "editor/view.h"
 #include "fed/picture.h"
 #include "fed/wspec.h"
@@ -449,6 +450,10 @@ BOOL OedLoadApplication(AppFileRef* opened, LPCSTR name, BOOL untitled, BOOL fro
     }
   FedSetPositionsFrozen(frozen);
   OedCreateDesignWindows();
+  // The Tools palette and the Options box open or close as the application keeps them (start-up
+  // applies them once it shows the frame).
+  if (HWND frame = OedFrameWindow())
+    if (IsWindowVisible(frame) && !EdcBatchMode()) OedApplyStoredBoxes();
   return TRUE;
 }
 

@@ -736,10 +736,12 @@ BOOL ITEMBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-BOOL OedOpenOptionsBox() {
+namespace {
+
+BOOL OpenBox(int show) {
   if (HWND box = OedOptionsBox()) {
-    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ShowWindow(box, SW_SHOW);
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | (show == SW_SHOWNA ? SWP_NOACTIVATE : 0));
+    ShowWindow(box, show);
     return TRUE;
   }
   HWND frame = OedFrameWindow();
@@ -750,8 +752,28 @@ BOOL OedOpenOptionsBox() {
   }
   PlaceFromPosition(box);
   g_placed = TRUE;
-  ShowWindow(box, SW_SHOW);
+  ShowWindow(box, show);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL OedOpenOptionsBox() { return OpenBox(SW_SHOW); }
+
+void OedApplyStoredOptionsBox() {
+  if (WobIsUserMode()) return;
+  int stored = FedToolWindowStoredVisible(ITYP_OptionsPosition);
+  HWND box = OedOptionsBox();
+  if (!box) {
+    if (stored == 1) OpenBox(SW_SHOWNA);
+  } else if (stored == 0) {
+    DestroyWindow(box);   // the outline keeps it closed already
+  } else {
+    // Placing it is no move of the user's.
+    g_placed = FALSE;
+    PlaceFromPosition(box);
+    g_placed = TRUE;
+  }
 }
 
 BOOL OedShowOptionsBox() { return OedOpenOptionsBox(); }

@@ -57,6 +57,10 @@ void OedSetItemInsertedHook(BOOL (*fn)(HITEM item));
 // Opens the box (brings an open one to the top): dialog 6 owned by the frame, placed from the
 // outline's "Options Box Location". FALSE when it cannot be made (2107 was shown).
 BOOL OedOpenOptionsBox();
+// The box as the current outline keeps it (an outline that says nothing changes nothing): kept
+// open, it opens (without taking the activation) or moves to its stored place; kept closed, an
+// open box goes. Nothing in user mode.
+void OedApplyStoredOptionsBox();
 BOOL OedShowOptionsBox();
 // After every selection and outline change and when in-place editing starts or ends: the open
 // box is refilled once the current message is done.

@@ -17,7 +17,9 @@
 #include "editor/include.h"
 #include "editor/objects.h"
 #include "editor/oed.h"
+#include "editor/toolsbox.h"
 #include "editor/view.h"
+#include "fed/taborder.h"
 #include "fed/wob.h"
 #include "outline/doc.h"
 #include "platform/win/kernel/kernel.h"
@@ -172,6 +174,8 @@ BOOL OedFileSaveAs(int withDialog) {
 BOOL OedQuerySave() {
   BYTE* rec = DocCurRecord();
   if (!rec || !EdcCommitPendingEdit(TRUE)) return FALSE;
+  // The numbers given in an open Tab Order box are the outline's before it is asked about.
+  if (HWND tab = OedTabOrderBox()) FedTabOrderApply(tab);
   EndUserMode();
   if (!(GetWord(rec, drOutlineFlags) & DOCF_MODIFIED)) return TRUE;
   std::string name = EdcFileName()[0] ? EdcFileName() : Text(IDS_UNTITLED, "(untitled)");

@@ -9,6 +9,7 @@
 
 #include "editor/designwin.h"
 #include "editor/oed.h"
+#include "editor/options.h"
 #include "editor/view.h"
 #include "fed/designer.h"
 #include "fed/designops.h"
@@ -121,7 +122,9 @@ HWND OedNewTopWindow(WORD type) {
   return window;
 }
 
-BOOL OedOpenToolsBox() {
+namespace {
+
+BOOL OpenToolsBox(int show) {
   if (HWND box = FedToolsBox()) {
     SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(box, SW_SHOWNA);
@@ -141,9 +144,29 @@ BOOL OedOpenToolsBox() {
     MsgBoxId(OedFrameWindow(), 2107, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  ShowWindow(box, SW_SHOW);
+  ShowWindow(box, show);
   OedHideOtherInstanceBoxes(box, "FX:Toolsbox");
   return TRUE;
+}
+
+}  // namespace
+
+BOOL OedOpenToolsBox() { return OpenToolsBox(SW_SHOW); }
+
+void OedApplyStoredBoxes() {
+  // The boxes' dialogs take the focus as they are made: the window that had it keeps it.
+  HWND active = GetActiveWindow();
+  int stored = FedToolWindowStoredVisible(ITYP_ToolsPosition);
+  if (OedTabOrderBox()) {
+    // The palette stays away while the Tab Order box is open, coming back with it as kept.
+    if (stored >= 0) g_toolsClosedForTabOrder = stored == 1;
+  } else if (HWND tools = FedToolsBox()) {
+    if (stored == 0) DestroyWindow(tools);   // the outline keeps it closed already
+  } else if (stored == 1) {
+    OpenToolsBox(SW_SHOWNA);
+  }
+  OedApplyStoredOptionsBox();
+  if (active && IsWindow(active) && GetActiveWindow() != active) SetActiveWindow(active);
 }
 
 namespace {
@@ -177,10 +200,9 @@ HWND OedOpenTabOrderBox() {
   HWND box = window ? FedOpenTabOrder(window, window, nullptr) : 0;
   if (!box) return 0;
   g_tabOrderBox = box;
-  if (HWND tools = FedToolsBox()) {
-    // The palette may be the one that asked: it is hidden now and closed once its click is done.
-    ShowWindow(tools, SW_HIDE);
-    PostMessage(tools, WM_CLOSE, 0, 0);
+  if (FedToolsBox()) {
+    // The palette makes room (the outline keeps it as open: it comes back with the box's closing).
+    FedToolsDismiss();
     g_toolsClosedForTabOrder = TRUE;
   }
   SetProp(box, "FX:TabOrderBox", (HANDLE)1);

@@ -6,6 +6,11 @@
 // Opens the palette (or brings the open one to the top) at the place stored in the outline;
 // FALSE with 2107 when it cannot be made.
 BOOL OedOpenToolsBox();
+// The Tools palette and the Options box as the current outline keeps them in its Design-time
+// Settings (each Visible?; an outline that says nothing changes nothing): a box kept open opens
+// at its stored place without taking the activation, an open box kept closed goes. With the Tab
+// Order box open the palette comes back with its closing as kept.
+void OedApplyStoredBoxes();
 // The bitmap (normal and selected halves) of a button of box 0 (selection tools) or 1 (object
 // tools), loaded anew; 0 for an empty button.
 HBITMAP OedToolBitmap(int box, int index);

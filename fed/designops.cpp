@@ -652,11 +652,20 @@ BOOL FedDesignTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, 
       if (WobIsLumoraWindow(hwnd)) OleSetWindowObject(hwnd, 0);
       return FedDesignControlMessage(result, hwnd, msg, wParam, lParam);
     case WM_SIZE:
-      if (column || WobCreatingWindow() || g_relayout || WobIsClientPane(hwnd)) break;
-      FedSaveWindowState(hwnd, wParam);
+      if (column || WobCreatingWindow() || g_relayout) break;
+      if (!WobIsClientPane(hwnd)) FedSaveWindowState(hwnd, wParam);
+      // The editor's filter shows again a box this window owns that it hid while minimised.
+      if (const FedEditorLink* link = FedGetEditorLink(); link && link->designFilter)
+        link->designFilter(hwnd, msg, wParam, lParam);
       break;
     case WM_MOVE:
       if (!column && !WobCreatingWindow() && !g_relayout) FedSaveWindowPosition(hwnd);
+      break;
+    case WM_ACTIVATE:
+      // The Tab Order box or the Tools box follows a table window activated, as a form's.
+      if (!column && !WobIsClientPane(hwnd))
+        if (const FedEditorLink* link = FedGetEditorLink(); link && link->reownBoxes)
+          link->reownBoxes(hwnd, LOWORD(wParam) != WA_INACTIVE);
       break;
     case WM_CLOSE:
       if (column) break;

@@ -72,6 +72,12 @@ int Number(HWND dlg) {
   return ok ? n : 0;
 }
 
+// The window that takes part for a control: a child table's column stands for its table.
+HWND TakingPart(HWND control) {
+  HWND parent = control ? GetParent(control) : 0;
+  return parent && WobIsTableClass(parent) && WobIsFormChild(parent) ? parent : control;
+}
+
 FedTabEntry* Entries(const TabState* st) { return st->entries ? (FedTabEntry*)GlobalLock(st->entries) : nullptr; }
 
 const FedTabEntry* EntryOf(const TabState* st, HWND control) {
@@ -231,12 +237,14 @@ BOOL CALLBACK FEDDLGFNTABORDER(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case FTM_RESET:
       if (st) Load(dlg, st, st->asked);
       return TRUE;
-    case FTM_DRAWBADGE:
+    case FTM_DRAWBADGE: {
+      HWND control = TakingPart((HWND)wParam);
       if (st)
-        if (const FedTabEntry* e = EntryOf(st, (HWND)wParam)) FedTabOrderDrawBadge(st->shown, (HWND)wParam, e->position);
+        if (const FedTabEntry* e = EntryOf(st, control)) FedTabOrderDrawBadge(st->shown, control, e->position);
       return TRUE;
+    }
     case FTM_CLICKED:
-      if (st) Clicked(dlg, st, (HWND)wParam);
+      if (st) Clicked(dlg, st, TakingPart((HWND)wParam));
       return TRUE;
     case FTM_APPLY: {
       WORD answer = st ? Apply(st) : 0;
@@ -304,6 +312,7 @@ LONG FedTabOrderApply(HWND dlg) {
 void FedTabOrderRefresh(HWND dlg) { SendMessage(dlg, FTM_RESET, 0, 0); }
 
 void FedTabOrderClick(HWND control) {
+  control = TakingPart(control);
   HWND form = control ? GetParent(control) : 0;
   if (HWND box = form ? FedFindTabOrderBox(form) : 0) SendMessage(box, FTM_CLICKED, (WPARAM)control, 0);
 }

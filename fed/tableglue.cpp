@@ -355,11 +355,12 @@ void DesignPress(HWND hwnd, BOOL formChild, WPARAM keys, LPARAM lParam) {
   POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
   if (!FedCommitDesignEdits() || !FedCommitInPlaceEdit()) return;
   WORD code = FedHitTest(hwnd, keys, pt);
-  if (code == FHC_TABORDER) return;
+  // A child table takes the press as the form's other controls do (numbered in tab-order mode).
   if (formChild) {
     FedDesignControlProc(hwnd, DefWindowProc, hwnd, WM_LBUTTONDOWN, keys, lParam);
     return;
   }
+  if (code == FHC_TABORDER) return;
   if (code == FHC_MOVE) {
     if (FedAllowed(hwnd, FPM_SELECT)) {
       if (keys & MK_SHIFT) FedClickSelect(hwnd, TRUE);

@@ -80,6 +80,12 @@ BOOL FedSetToolWindowVisible(WORD attrType, BOOL visible) {
   return AttrSetValueText(item, ITYP_Visible, visible ? "Yes" : "No", 0, TRUE);
 }
 
+int FedToolWindowStoredVisible(WORD attrType) {
+  HITEM item = DesignItem(attrType);
+  if (!item || !OutlFindChild(item, ITYP_Visible, FALSE)) return -1;
+  return AttrGetChoiceOrDefault(item, ITYP_Visible) == 1 ? 1 : 0;
+}
+
 void FedApplyToolWindowPosition(HWND hwnd, WORD attrType) {
   if (!hwnd || !DocCurRecord()) return;
   BOOL was = g_frozen;

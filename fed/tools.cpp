@@ -27,6 +27,7 @@
 namespace {
 
 constexpr UINT kHelpMessage = 0x83FF;
+constexpr UINT kDismissMessage = WM_USER + 0x300;
 constexpr UINT kHelpContextBase = 2300;
 constexpr UINT kFirstClassMenuId = 100;
 constexpr UINT kNewClassCommand = 401;
@@ -150,6 +151,14 @@ void ToolClicked(HWND toolbox, int box) {
 void FedSetToolsLink(const FedToolsLink* link) { g_link = link; }
 const FedToolsLink* FedGetToolsLink() { return g_link; }
 HWND FedToolsBox() { return Box(); }
+
+void FedToolsDismiss() {
+  HWND box = Box();
+  if (!box) return;
+  ShowWindow(box, SW_HIDE);
+  PostMessage(box, kDismissMessage, 0, 0);
+}
+
 BOOL FedToolsIsSpecialTool(WORD tool) { return tool == kToolTabOrder || tool == kToolNewClass; }
 
 WORD FedToolsToolOf(int box, int index) {
@@ -317,6 +326,9 @@ BOOL CALLBACK DLGFNTOOLSBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       // Closed by the user: the outline remembers the palette as closed.
       FedSetToolWindowVisible(ITYP_ToolsPosition, FALSE);
       DestroyWindow(dlg);
+      return TRUE;
+    case kDismissMessage:
+      if (!IsWindowVisible(dlg)) DestroyWindow(dlg);
       return TRUE;
     case WM_DESTROY:
       RemoveProp(dlg, kProp);

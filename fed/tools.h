@@ -28,6 +28,10 @@ const FedToolsLink* FedGetToolsLink();
 BOOL CALLBACK DLGFNTOOLSBOX(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // The open palette of this program, 0 when none.
 HWND FedToolsBox();
+// Hides the palette and destroys it once the message in hand is done (the palette may be the
+// window that asked), leaving its Visible? as stored: it makes room for another box and was not
+// closed by the user. Shown again before that, it stays.
+void FedToolsDismiss();
 void FedToolsLayout();
 // Shows a tool as current in the boxes and refills the class list (nothing without a palette).
 void FedToolsSelectTool(WORD tool);

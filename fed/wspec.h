@@ -365,13 +365,15 @@ BOOL WobMdiMenuIconDblClick(HWND frame, HWND client, int hitCode, POINT screen);
 // FedApplyOutlinePosition shows the frame at the stored place and in the stored state;
 // FedApplyToolWindowPosition moves a box to the place stored under its item type.
 // FedSetToolWindowVisible stores whether the box is open in the item's Visible?, adding the
-// child where an older outline lacks it (FALSE when the outline has no such item).
+// child where an older outline lacks it (FALSE when the outline has no such item);
+// FedToolWindowStoredVisible reads it back: 1 open, 0 closed, -1 when the outline stores none.
 BOOL FedPositionsFrozen();
 void FedSetPositionsFrozen(BOOL frozen);
 BOOL FedSaveToolWindowPosition(HWND hwnd, WORD attrType);
 void FedApplyOutlinePosition(HWND frame);
 void FedApplyToolWindowPosition(HWND hwnd, WORD attrType);
 BOOL FedSetToolWindowVisible(WORD attrType, BOOL visible);
+int FedToolWindowStoredVisible(WORD attrType);
 BOOL WobFlushMessages(HWND hwnd, UINT first, UINT last);
 HWND WobFirstTabStop(HWND container);
 BOOL WobSetButtonCheck(HWND button, int state);

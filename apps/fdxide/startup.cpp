@@ -952,6 +952,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   if (nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW) FedApplyOutlinePosition(g_frame);
   FedSetPositionsFrozen(FALSE);
   UpdateWindow(g_frame);
+  if (!IsIconic(g_frame)) OedApplyStoredBoxes();
   MaiShowLogo(0);
   // The library editor shows the item it was started for.
   if (sw.libraryEditor && sw.value[0]) OedShowItemByName(g_frame, sw.value);

@@ -20,6 +20,7 @@
 #include "fed/toolbox.h"
 #include "fed/tools.h"
 #include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/itype.h"
@@ -29,6 +30,7 @@
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 #include "resources/fdxids.h"
+#include "shell/msgbox.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
 
@@ -105,6 +107,12 @@ TEST_F(TabOrderBox, OpensAtTheFormWithBadgesAndTakesThePalettesPlace) {
   ASSERT_TRUE(box);
   EXPECT_EQ(TstWindowText(box), "Formidex - Tab Order");
   EXPECT_EQ(FedToolsBox(), (HWND)0) << "the palette made room";
+  // Making room is not the user's closing: the outline keeps the palette as open, unchanged.
+  HITEM tools = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_ToolsPosition, 0});
+  HITEM visible = tools ? OutlFindChild(tools, ITYP_Visible, FALSE) : 0;
+  ASSERT_TRUE(visible);
+  EXPECT_EQ(Value(visible), "Yes");
+  EXPECT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED);
   EXPECT_TRUE(GetProp(box, "FX:TabOrderBox"));
   EXPECT_TRUE(FedTestStateFlags(FDS_TABORDER));
   EXPECT_EQ(FedGetTabOrderBox(form_), box);
@@ -360,3 +368,118 @@ TEST_F(MdiTabOrder, ActivatingAnotherChildAppliesTheShownOrderAndReloads) {
   EXPECT_EQ(FedGetTabOrderBox(mdi), box);
   EXPECT_EQ(Number(), "1") << "read again from the new child";
 }
+
+namespace {
+
+// A child table on the form takes part as the other controls do: it shows its badge, a click
+// on it (on a column heading too) gives it the number, closing moves its item; a column asking
+// for its badge has its table's drawn.
+TEST_F(TabOrderBox, AChildTableIsNumberedByAClickAndMovesWithTheOthers) {
+  HITEM contents = OutlFindChild(formItem_, ITYP_FormContents, FALSE);
+  ASSERT_TRUE(contents);
+  HITEM tableItem = OutlInsertItem(contents, OutlGetLastChildRaw(contents), ITYP_ChildTable, nullptr, TRUE, TRUE, FALSE);
+  ASSERT_TRUE(tableItem);
+  ASSERT_TRUE(AttrSetValueText(tableItem, ATTR_OWN, "tblLines", 0, FALSE));
+  HITEM columns = OutlFindChild(tableItem, ITYP_TableContents, FALSE);
+  ASSERT_TRUE(columns);
+  for (const char* name : {"colA", "colB"}) {
+    HITEM c = OutlInsertItem(columns, OutlGetLastChildRaw(columns), ITYP_TableColumn, nullptr, TRUE, TRUE, FALSE);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(AttrSetValueText(c, ATTR_OWN, name, 0, FALSE));
+    ASSERT_TRUE(AttrSetValueText(c, ITYP_ColumnTitle, name, 0, FALSE));
+  }
+  ASSERT_TRUE(EdcUpdateDesignWindow(tableItem));
+  HWND table = OutlGetItemHwnd(tableItem);
+  ASSERT_TRUE(table);
+  MoveWindow(table, 300, 150, 300, 150, TRUE);
+  HWND column = OutlGetItemHwnd(FindByValue(ITYP_TableColumn, "colB"));
+  ASSERT_TRUE(column && GetParent(column) == table);
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(HasBadge(table));
+
+  HDC dc = GetDC(table);
+  RECT corner = {0, 0, 40, 30};
+  FillRect(dc, &corner, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  ReleaseDC(table, dc);
+  ASSERT_FALSE(HasBadge(table));
+  SendMessage(box, FTM_DRAWBADGE, (WPARAM)column, 0);
+  EXPECT_TRUE(HasBadge(table)) << "a column's request draws its table's badge";
+
+  // The table (number 5) is clicked on colB's heading with 1 shown: it takes 1, dfName 5.
+  POINT heading = TstClientToScreen(table, 150, 8);
+  TstClick(heading.x, heading.y);
+  TstPump();
+  EXPECT_EQ(Number(), "2");
+  SendMessage(box, WM_CLOSE, 0, 0);
+  TstPump();
+  EXPECT_EQ(Contents(),
+            (std::vector<std::string>{"tblLines", "&City:", "dfCity", "pbSave", "pbClose", "&Name:", "dfName"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A window activated while minimised takes the box hidden; opened again (restored or sized) it
+// shows the box again. A table window takes it as a form does, with nothing to number.
+TEST_F(TabOrderBox, AWindowActivatedMinimisedShowsTheBoxAgainWhenRestored) {
+  HWND orders = FedFindItemWindow(DocGetCurrent(), nullptr, FindByValue(ITYP_FormWindow, "frmOrders"));
+  ASSERT_TRUE(orders);
+  if (WobIsClientPane(orders)) orders = GetParent(orders);
+  HWND box = Open();
+  ASSERT_TRUE(box);
+  HWND table = OedNewTopWindow(ITYP_TableWindow);
+  ASSERT_TRUE(table && table != kWobNoWindow);
+  ASSERT_TRUE(WobIsTopLevelObject(table));
+  for (HWND w : {orders, table}) {
+    SCOPED_TRACE(w == table ? "table window" : "form");
+    ShowWindow(w, SW_MINIMIZE);
+    TstPump();
+    SetActiveWindow(w);
+    TstPump();
+    EXPECT_EQ(GetWindow(box, GW_OWNER), w);
+    EXPECT_FALSE(IsWindowVisible(box));
+    ShowWindow(w, SW_RESTORE);
+    TstPump();
+    EXPECT_TRUE(IsWindowVisible(box));
+    // Hidden otherwise, sizing the window brings it back too.
+    ShowWindow(box, SW_HIDE);
+    RECT r = TstWindowRect(w);
+    MoveWindow(w, r.left, r.top, r.right - r.left + 20, r.bottom - r.top, TRUE);
+    TstPump();
+    EXPECT_TRUE(IsWindowVisible(box));
+  }
+  EXPECT_EQ(Number(), "0") << "a table window has no controls to number";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_asked;
+
+// Opening another application: the numbers given in the box are applied first, so the save
+// query sees the outline changed; the box then closes with the application it served.
+TEST_F(TabOrderBox, OpeningAnotherApplicationAppliesTheNumbersBeforeAskingAndClosesTheBox) {
+  ASSERT_TRUE(Open());
+  ClickOn(Button("pbClose"));
+  ASSERT_EQ(Number(), "2");
+  ASSERT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED);
+  g_asked.clear();
+  MsgBoxProc before = MsgSetBoxProc([](HWND, LPCSTR text, LPCSTR, UINT) -> int {
+    g_asked.push_back(text ? text : "");
+    return IDNO;
+  });
+  std::string app = std::string(FDX_SOURCE_DIR) + "/samples/newapp.apt";
+  EXPECT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+  TstPump();
+  MsgSetBoxProc(before);
+  ASSERT_EQ(g_asked.size(), 1u);
+  EXPECT_NE(g_asked[0].find("has changed"), std::string::npos) << g_asked[0];
+  EXPECT_EQ(OedTabOrderBox(), (HWND)0);
+  EXPECT_FALSE(FedTestStateFlags(FDS_TABORDER));
+  EXPECT_FALSE(FindByValue(ITYP_FormWindow, "frmCustomer")) << "the other application is open";
+}
+
+}  // namespace

@@ -4,11 +4,15 @@
 // class menu when the kind has classes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/designwin.h"
 #include "editor/oed.h"
+#include "editor/options.h"
 #include "editor/toolsbox.h"
 #include "fed/designer.h"
 #include "fed/designops.h"
@@ -225,6 +229,73 @@ TEST_F(ToolsPalette, MovingAndClosingAreStoredAndOpeningAgainTakesThePlace) {
   EXPECT_EQ(StoredVisible(), "Yes");
   EXPECT_EQ(TstWindowRect(box).left, 200);
   EXPECT_EQ(TstWindowRect(box).top, 150);
+}
+
+
+// An application keeps its palette and Options box open or closed: opening it opens a box kept
+// open (the palette at its stored place, without marking the outline changed) and closes an open
+// one kept closed.
+TEST_F(ToolsPalette, OpeningAnApplicationOpensAndClosesItsBoxesAsItKeepsThem) {
+  std::ifstream in(std::string(FDX_SOURCE_DIR) + "/samples/newapp.apt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string kDefaults = "\t\t\tLeft:   Default\n\t\t\tTop:    Default\n";
+  // The newapp outline with Options Box Location and Tool Palette Location given.
+  auto write = [&](const char* name, const char* options, const char* tools) {
+    std::string s = text.str();
+    s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+    for (auto [head, place] : {std::pair<std::string, std::string>{"Options Box Location\n", options},
+                               {"Tool Palette Location\n", tools}}) {
+      size_t at = s.find(head + kDefaults);
+      EXPECT_NE(at, std::string::npos) << head;
+      if (at != std::string::npos) s.replace(at + head.size(), kDefaults.size(), place);
+    }
+    std::string path = std::string(testing::TempDir()) + name;
+    std::ofstream(path, std::ios::binary) << s;
+    return path;
+  };
+  std::string kept = write("fdx_boxes_kept.apt", "\t\t\tLeft:   Default\n\t\t\tTop:    Default\n\t\t\tVisible? No\n",
+                           "\t\t\tLeft:   2.5\"\n\t\t\tTop:    1.5\"\n\t\t\tVisible? Yes\n");
+  std::string swapped = write("fdx_boxes_swapped.apt", "\t\t\tLeft:   Default\n\t\t\tTop:    Default\n\t\t\tVisible? Yes\n",
+                              "\t\t\tLeft:   2.5\"\n\t\t\tTop:    1.5\"\n\t\t\tVisible? No\n");
+  struct Case {
+    const char* name;
+    const std::string& file;
+    bool toolsBefore, optionsBefore;   // open before the outline is
+    bool tools, options;               // open after
+  };
+  const Case kCases[] = {
+      {"palette kept open, both closed before", kept, false, false, true, false},
+      {"palette kept open, both open before", kept, true, true, true, false},
+      {"Options box kept open", swapped, true, false, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.toolsBefore && !FedToolsBox()) Open();
+    if (!c.toolsBefore && FedToolsBox()) DestroyWindow(FedToolsBox());
+    if (c.optionsBefore && !OedOptionsBox()) OedOpenOptionsBox();
+    if (!c.optionsBefore && OedOptionsBox()) DestroyWindow(OedOptionsBox());
+    TstPump();
+    SetActiveWindow(OedFrameWindow());
+    ASSERT_EQ(OedFileOpen(c.file.c_str(), 0, 0), 1);
+    TstPump();
+    EXPECT_EQ(GetActiveWindow(), OedFrameWindow()) << "the boxes take no activation";
+    EXPECT_EQ(FedToolsBox() != 0, c.tools);
+    EXPECT_EQ(OedOptionsBox() != 0, c.options);
+    if (HWND box = FedToolsBox()) {
+      EXPECT_TRUE(IsWindowVisible(box));
+      AttrWindowRect r;
+      HITEM place = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_ToolsPosition, 0});
+      ASSERT_TRUE(place && AttrGetWindowRect(place, &r, AttrDesignCharSize()));
+      EXPECT_EQ(TstWindowRect(box).left, r.left);
+      EXPECT_EQ(TstWindowRect(box).top, r.top);
+      EXPECT_GT(r.left, 0);
+    }
+    if (HWND box = OedOptionsBox()) {
+      EXPECT_TRUE(IsWindowVisible(box));
+    }
+    EXPECT_FALSE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_MODIFIED);
+  }
 }
 
 

@@ -15,6 +15,7 @@
 #include "editor/oed.h"
 #include "fed/fed.h"
 #include "fed/menus.h"
+#include "fed/tools.h"
 #include "fed/wob.h"
 #include "platform/fdxrun/fdxrun.h"
 #include "platform/morven/morven.h"
@@ -348,6 +349,31 @@ std::string EditedSample(const char* sample, const std::string& statement, const
   fwrite(text.data(), 1, text.size(), out);
   fclose(out);
   return path;
+}
+
+// Started on an application that keeps its Tools palette open, the IDE shows the palette with
+// the frame, the frame keeping the activation.
+struct PaletteAtStart {
+  bool open = false, visible = false, frameActive = false;
+} g_paletteAtStart;
+void NotePalette(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  HWND box = FedToolsBox();
+  g_paletteAtStart = {box != 0, box && IsWindowVisible(box), GetActiveWindow() == OedFrameWindow()};
+  if (HWND frame = OedFrameWindow()) PostMessage(frame, WM_CLOSE, 0, 0);
+  else PostQuitMessage(0);
+}
+TEST_F(IdeTest, AnApplicationKeepingItsPaletteOpenShowsItAtStartUp) {
+  const std::string kPlace = "Tool Palette Location\r\n\t\t\tLeft:   Default\r\n\t\t\tTop:    Default\r\n";
+  std::string path = EditedSample("newapp.apt", kPlace, kPlace + "\t\t\tVisible? Yes\r\n");
+  ASSERT_FALSE(path.empty());
+  g_paletteAtStart = PaletteAtStart();
+  SetTimer(0, 0, 300, NotePalette);
+  WinMain(KrnProgramInstance(), 0, path.data(), SW_SHOWNORMAL);
+  unlink(path.c_str());
+  EXPECT_TRUE(g_paletteAtStart.open);
+  EXPECT_TRUE(g_paletteAtStart.visible);
+  EXPECT_TRUE(g_paletteAtStart.frameActive);
 }
 
 // -r runs the application at once: its start-up action runs (a division by zero asks its
