@@ -740,7 +740,7 @@ namespace {
 
 BOOL OpenBox(int show) {
   if (HWND box = OedOptionsBox()) {
-    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | (show == SW_SHOWNA ? SWP_NOACTIVATE : 0));
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | (show == SW_SHOWNA ? (UINT)SWP_NOACTIVATE : 0u));
     ShowWindow(box, show);
     return TRUE;
   }
