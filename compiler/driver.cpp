@@ -684,6 +684,7 @@ void SetFlags(WORD set, WORD clear) {
 }
 
 BOOL Fail(bool memory) {
+  SymCacheLookups(FALSE);
   if (memory && !g_cancelled) MsgErrorBox(0, IDS_NOMEM_CODE);
   SymFreeTables();
   ClearConstants();
@@ -779,7 +780,12 @@ BOOL CmpCompileApplication(WORD* statementsOnly) {
   Status(ST_CLASS_MESSAGES);
   if (!ClsBuildAllMessageTables()) return Fail(true);
   Status(ST_CODE);
-  if (!CompileActions() || !ClsMergeAllLateBound()) return Fail(false);
+  // The statements change neither the symbol table nor the classes: each name is looked up
+  // once for the scopes of a statement list.
+  SymCacheLookups(TRUE);
+  BOOL compiled = CompileActions();
+  SymCacheLookups(FALSE);
+  if (!compiled || !ClsMergeAllLateBound()) return Fail(false);
   if (g_hooks && g_hooks->bindMessageVariables && !g_hooks->bindMessageVariables()) return Fail(true);
   if (g_hooks && g_hooks->saveHeaps && !g_hooks->saveHeaps()) return Fail(true);
   Status(ST_FINISHED);
