@@ -25,6 +25,17 @@ const TypeClass kTypeClasses[] = {
     {98, RDC_TEMPLATE}, {261, RDC_OBJECT},
 };
 
+// The same by type, for a look-up without a search.
+struct ClassByType {
+  static constexpr WORD kTypes = 262;
+  BYTE cls[kTypes] = {};
+  constexpr ClassByType() {
+    for (const TypeClass& t : kTypeClasses) cls[t.type] = t.dataClass;
+  }
+};
+constexpr ClassByType kClassByType;
+static_assert(RDC_NONE == 0);
+
 // The values of the Data Type and String Type choices.
 enum : WORD { kChoiceDateTime = 1, kChoiceNumber = 2, kChoiceString = 4, kChoiceLongString = 6 };
 
@@ -32,9 +43,7 @@ enum : WORD { kChoiceDateTime = 1, kChoiceNumber = 2, kChoiceString = 4, kChoice
 
 BYTE CmpTypeDataClass(WORD type, BOOL* longString) {
   if (longString) *longString = (type == 83 || type == 154 || type == 194);
-  for (const TypeClass& t : kTypeClasses)
-    if (t.type == type) return t.dataClass;
-  return RDC_NONE;
+  return type < ClassByType::kTypes ? kClassByType.cls[type] : (BYTE)RDC_NONE;
 }
 
 BYTE CmpItemDataClass(HITEM item, BOOL* longString) {
