@@ -438,8 +438,11 @@ BOOL CompileStatement(HITEM item, HITEM list) {
 }
 
 BOOL CompileStatements(HITEM list) {
-  bool incremental = DocCurRecord() && (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_COMPILED);
-  for (HITEM c = OutlGetFirstChild(list); c; c = OutlGetNextSibling(c)) {
+  HITEM c = OutlGetFirstChild(list);
+  if (!c) return TRUE;
+  const BYTE* record = DocCurRecord();
+  bool incremental = record && (GetWord(record, drOutlineFlags) & DOCF_COMPILED);
+  for (; c; c = OutlGetNextSibling(c)) {
     if (!(incremental && OutlIsCompiled(c) && IsStatementKind(OutlItemType(c))))
       if (!CompileStatement(c, list)) return FALSE;
     if (!Pump() || !CompileStatements(c)) return FALSE;

@@ -192,8 +192,9 @@ struct LookupCache {
   Slot& SlotFor(const char* name, size_t length) {
     const HOUTLINE current = DocGetCurrent();
     const DWORD tableVersion = SymTableVersion();
-    if (outline != current || version != tableVersion || base != g_ctx.base || top != g_ctx.top ||
-        memcmp(stack + base + 1, g_ctx.stack + base + 1, sizeof(HITEM) * (top - base)) != 0) {
+    bool same = outline == current && version == tableVersion && base == g_ctx.base && top == g_ctx.top;
+    for (int i = base + 1; same && i <= top; i++) same = stack[i] == g_ctx.stack[i];
+    if (!same) {
       stamp++;
       outline = current;
       version = tableVersion;
@@ -228,7 +229,9 @@ BOOL SymLookupInScopes(const char* name, BYTE* entry) {
   // The name as the table holds it: its first 32 characters.
   const size_t length = strnlen(name, LEX_NAME_MAX);
   LookupCache::Slot& slot = g_cache.SlotFor(name, length);
-  if (slot.stamp != g_cache.stamp || slot.length != length || memcmp(slot.name, name, length) != 0) {
+  bool hit = slot.stamp == g_cache.stamp && slot.length == length;
+  for (size_t i = 0; hit && i < length; i++) hit = slot.name[i] == name[i];
+  if (!hit) {
     BYTE e[SYM_ENTRY_COPY];
     if (!LookupInScopes(name, e)) return FALSE;
     slot.stamp = g_cache.stamp;
