@@ -12,7 +12,7 @@ struct TypeClass {
   WORD type;
   BYTE dataClass;
 };
-const TypeClass kTypeClasses[] = {
+constexpr TypeClass kTypeClasses[] = {
     {6, RDC_NUMBER},   {7, RDC_NUMBER},   {8, RDC_NUMBER},   {10, RDC_NUMBER},  {11, RDC_NUMBER},
     {20, RDC_NUMBER},  {37, RDC_NUMBER},  {78, RDC_NUMBER},  {85, RDC_NUMBER},  {88, RDC_NUMBER},
     {92, RDC_NUMBER},  {172, RDC_NUMBER}, {191, RDC_NUMBER}, {195, RDC_NUMBER},
