@@ -12,7 +12,7 @@ struct TypeClass {
   WORD type;
   BYTE dataClass;
 };
-const TypeClass kTypeClasses[] = {
+constexpr TypeClass kTypeClasses[] = {
     {6, RDC_NUMBER},   {7, RDC_NUMBER},   {8, RDC_NUMBER},   {10, RDC_NUMBER},  {11, RDC_NUMBER},
     {20, RDC_NUMBER},  {37, RDC_NUMBER},  {78, RDC_NUMBER},  {85, RDC_NUMBER},  {88, RDC_NUMBER},
     {92, RDC_NUMBER},  {172, RDC_NUMBER}, {191, RDC_NUMBER}, {195, RDC_NUMBER},
@@ -25,6 +25,17 @@ const TypeClass kTypeClasses[] = {
     {98, RDC_TEMPLATE}, {261, RDC_OBJECT},
 };
 
+// The same by type, for a look-up without a search.
+struct ClassByType {
+  static constexpr WORD kTypes = 262;
+  BYTE cls[kTypes] = {};
+  constexpr ClassByType() {
+    for (const TypeClass& t : kTypeClasses) cls[t.type] = t.dataClass;
+  }
+};
+constexpr ClassByType kClassByType;
+static_assert(RDC_NONE == 0);
+
 // The values of the Data Type and String Type choices.
 enum : WORD { kChoiceDateTime = 1, kChoiceNumber = 2, kChoiceString = 4, kChoiceLongString = 6 };
 
@@ -32,9 +43,7 @@ enum : WORD { kChoiceDateTime = 1, kChoiceNumber = 2, kChoiceString = 4, kChoice
 
 BYTE CmpTypeDataClass(WORD type, BOOL* longString) {
   if (longString) *longString = (type == 83 || type == 154 || type == 194);
-  for (const TypeClass& t : kTypeClasses)
-    if (t.type == type) return t.dataClass;
-  return RDC_NONE;
+  return type < ClassByType::kTypes ? kClassByType.cls[type] : (BYTE)RDC_NONE;
 }
 
 BYTE CmpItemDataClass(HITEM item, BOOL* longString) {

@@ -59,6 +59,17 @@ std::string Text(HITEM item) {
   return t ? std::string(t, len) : std::string();
 }
 
+// The text of a statement of the type, in a buffer kept from one statement to the next: a text
+// value is read from its entry (as the value-text call reads it), no text value through that call.
+const std::string& StatementText(HITEM item, WORD type) {
+  static std::string text;
+  WORD len = 0;
+  const BYTE* p = ItypOwnValueTag(type) == ATAG_TEXT ? AttrFind(item, ATAG_TEXT, &len) : nullptr;
+  if (p) text.assign((const char*)p, strnlen((const char*)p, len));
+  else text = Text(item);
+  return text;
+}
+
 BOOL SetWordAttr(HITEM item, BYTE tag, WORD value) {
   BYTE b[2];
   SetWord(b, 0, value);
@@ -325,19 +336,27 @@ HITEM g_contextList;
 
 const BYTE* CompileText(HITEM item, const std::string& text, int start, bool truth, BYTE* dataClass,
                         HITEM list = 0) {
-  const BYTE* block = nullptr;
   if (!list || list != g_contextList) SymSetContextItem(item);
   g_contextList = list;
   CmpNoteCurrentItem(item);
   OutlNoteCompiledItem(item);
-  int code = CmpCatch([&] {
-    HGLOBAL tree = PrsParseTextForItem(text.c_str(), start, item);
+  // One reference for the catch's function, which then needs no allocation.
+  struct {
+    HITEM item;
+    const char* text;
+    int start;
+    bool truth;
+    BYTE* dataClass;
+    const BYTE* block;
+  } job = {item, text.c_str(), start, truth, dataClass, nullptr};
+  int code = CmpCatch([&job] {
+    HGLOBAL tree = PrsParseTextForItem(job.text, job.start, job.item);
     BYTE cls = 0;
-    tree = CmpBindParseTree(tree, &cls, truth);
-    if (dataClass) *dataClass = cls;
-    if (EmitGenerateCode(tree)) block = CmpTreeArea();
+    tree = CmpBindParseTree(tree, &cls, job.truth);
+    if (job.dataClass) *job.dataClass = cls;
+    if (EmitGenerateCode(tree)) job.block = CmpTreeArea();
   });
-  return code ? nullptr : block;
+  return code ? nullptr : job.block;
 }
 
 // The value of a code block that is a Number constant, as a long.
@@ -351,7 +370,8 @@ bool ConstantToLong(const BYTE* block, BYTE dataClass, LONG* value) {
 
 BOOL StoreCode(HITEM item, const BYTE* block) {
   WORD size = GetWord(block, 3);
-  std::vector<BYTE> code(block, block + size);
+  static std::vector<BYTE> code;
+  code.assign(block, block + size);
   BYTE* root = code.data() + GetWord(block, 1);
   if (root[RN_OPCODE] == OP_CNVHSTRINGHSTRING) root[RN_OPCODE] = OP_CNVUNREF;
   if (!AttrSet(item, ATAG_CODE, code.data(), size) || !SetWordAttr(item, ATAG_INT, size))
@@ -363,7 +383,7 @@ BOOL CompileStatements(HITEM list);
 
 BOOL CompileStatement(HITEM item, HITEM list) {
   WORD type = OutlItemType(item);
-  std::string text = Text(item);
+  const std::string& text = StatementText(item, type);
   int start = 0;
   bool truth = false;
   switch (type) {
@@ -418,8 +438,11 @@ BOOL CompileStatement(HITEM item, HITEM list) {
 }
 
 BOOL CompileStatements(HITEM list) {
-  bool incremental = DocCurRecord() && (GetWord(DocCurRecord(), drOutlineFlags) & DOCF_COMPILED);
-  for (HITEM c = OutlGetFirstChild(list); c; c = OutlGetNextSibling(c)) {
+  HITEM c = OutlGetFirstChild(list);
+  if (!c) return TRUE;
+  const BYTE* record = DocCurRecord();
+  bool incremental = record && (GetWord(record, drOutlineFlags) & DOCF_COMPILED);
+  for (; c; c = OutlGetNextSibling(c)) {
     if (!(incremental && OutlIsCompiled(c) && IsStatementKind(OutlItemType(c))))
       if (!CompileStatement(c, list)) return FALSE;
     if (!Pump() || !CompileStatements(c)) return FALSE;
@@ -684,6 +707,7 @@ void SetFlags(WORD set, WORD clear) {
 }
 
 BOOL Fail(bool memory) {
+  SymCacheLookups(FALSE);
   if (memory && !g_cancelled) MsgErrorBox(0, IDS_NOMEM_CODE);
   SymFreeTables();
   ClearConstants();
@@ -779,7 +803,12 @@ BOOL CmpCompileApplication(WORD* statementsOnly) {
   Status(ST_CLASS_MESSAGES);
   if (!ClsBuildAllMessageTables()) return Fail(true);
   Status(ST_CODE);
-  if (!CompileActions() || !ClsMergeAllLateBound()) return Fail(false);
+  // The statements change neither the symbol table nor the classes: each name is looked up
+  // once for the scopes of a statement list.
+  SymCacheLookups(TRUE);
+  BOOL compiled = CompileActions();
+  SymCacheLookups(FALSE);
+  if (!compiled || !ClsMergeAllLateBound()) return Fail(false);
   if (g_hooks && g_hooks->bindMessageVariables && !g_hooks->bindMessageVariables()) return Fail(true);
   if (g_hooks && g_hooks->saveHeaps && !g_hooks->saveHeaps()) return Fail(true);
   Status(ST_FINISHED);

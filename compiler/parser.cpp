@@ -30,6 +30,14 @@ WORD g_root;
 BOOL g_accepted;
 
 BYTE* Node(WORD offset) { return CmpTreeArea() + offset; }
+
+// The text a name or string token's value points to: mostly the token buffer, which stays
+// locked in place, so its far address needs no translation.
+const char* TokenText(const BYTE* value) {
+  FARPTR p = GetDword(value, 0);
+  return p == CmpTokenBufferFar() ? (const char*)CmpTokenBuffer() : (const char*)FarToNative(p);
+}
+
 WORD NodeOf(const BYTE* value) { return GetWord(value, 0); }
 
 void SetNodeValue(BYTE* value, WORD node) {
@@ -152,7 +160,7 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
       SetNodeValue(result, NewConstant(v[0], NUM_SIZE, 4));
       break;
     case act_string: {
-      const char* text = (const char*)FarToNative(GetDword(v[0], 0));
+      const char* text = TokenText(v[0]);
       DWORD handle = CmpNewStringConstant(text);
       if (!handle) PrsError(kErrStringSpace);
       BYTE slot[4];
@@ -195,7 +203,7 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
       break;
     }
     case act_name: {
-      const char* text = (const char*)FarToNative(GetDword(v[0], 0));
+      const char* text = TokenText(v[0]);
       size_t len = text ? strnlen(text, LEX_NAME_MAX) : 0;
       WORD node = PrsNewNode(pnNameSize, PNK_NAME);
       WORD copy = CmpTreeAlloc((UINT)len + 1);

@@ -110,5 +110,5 @@ inline WORD CmpTreeAlloc(UINT size) {
   g_cmpTreeUsed = (WORD)(offset + size);
   return offset;
 }
-WORD CmpTreeUsed();
+inline WORD CmpTreeUsed() { return g_cmpTreeUsed; }
 HGLOBAL EmitFinishBlock(WORD root, WORD temporaries);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "compiler/clsmodel.h"
+#include "compiler/lexer.h"
 #include "compiler/symtab.h"
+#include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/kernel.h"
@@ -166,10 +168,90 @@ static BOOL FindInScope(const char* name, const SymMatches& matches, HITEM scope
   return FALSE;
 }
 
+namespace {
+
+// The names found in the scopes open when they were looked up. A slot of an earlier context has
+// an older stamp.
+struct LookupCache {
+  bool on = false;
+  DWORD stamp = 0;
+  HOUTLINE outline = 0;
+  DWORD version = 0;
+  int base = 0, top = -1;
+  HITEM stack[SYM_SCOPE_DEPTH] = {};
+  struct Slot {
+    DWORD stamp;
+    DWORD cursor;
+    BYTE length;
+    char name[LEX_NAME_MAX];
+    BYTE entry[SYM_ENTRY_COPY];
+  };
+  Slot slots[256] = {};
+
+  // The slot of a name of length bytes for the scopes open now.
+  Slot& SlotFor(const char* name, size_t length) {
+    const HOUTLINE current = DocGetCurrent();
+    const DWORD tableVersion = SymTableVersion();
+    bool same = outline == current && version == tableVersion && base == g_ctx.base && top == g_ctx.top;
+    for (int i = base + 1; same && i <= top; i++) same = stack[i] == g_ctx.stack[i];
+    if (!same) {
+      stamp++;
+      outline = current;
+      version = tableVersion;
+      base = g_ctx.base;
+      top = g_ctx.top;
+      memcpy(stack, g_ctx.stack, sizeof stack);
+    }
+    unsigned h = 2166136261u;
+    for (size_t i = 0; i < length; i++) h = (h ^ (BYTE)name[i]) * 16777619u;
+    return slots[(h ^ (h >> 8)) & 255];
+  }
+};
+LookupCache g_cache;
+
+BOOL LookupInScopes(const char* name, BYTE* e);
+
+}  // namespace
+
+void SymCacheLookups(BOOL on) {
+  g_cache.on = on != FALSE;
+  g_cache.stamp++;
+}
+
 BOOL SymLookupInScopes(const char* name, BYTE* entry) {
+  if (!name) return FALSE;
+  if (!g_cache.on) {
+    BYTE e[SYM_ENTRY_COPY];
+    if (!LookupInScopes(name, e)) return FALSE;
+    if (entry) memcpy(entry, e, SYM_ENTRY_COPY);
+    return TRUE;
+  }
+  // The name as the table holds it: its first 32 characters.
+  const size_t length = strnlen(name, LEX_NAME_MAX);
+  LookupCache::Slot& slot = g_cache.SlotFor(name, length);
+  bool hit = slot.stamp == g_cache.stamp && slot.length == length;
+  for (size_t i = 0; hit && i < length; i++) hit = slot.name[i] == name[i];
+  if (!hit) {
+    BYTE e[SYM_ENTRY_COPY];
+    if (!LookupInScopes(name, e)) return FALSE;
+    slot.stamp = g_cache.stamp;
+    slot.cursor = SymCursorState();
+    slot.length = (BYTE)length;
+    memcpy(slot.name, name, length);
+    memcpy(slot.entry, e, SYM_ENTRY_COPY);
+  } else {
+    SymRestoreCursorState(slot.cursor);
+  }
+  if (entry) memcpy(entry, slot.entry, SYM_ENTRY_COPY);
+  return TRUE;
+}
+
+namespace {
+
+BOOL LookupInScopes(const char* name, BYTE* entry) {
   BYTE e[SYM_ENTRY_COPY];
   SymMatches matches;
-  if (!name || !SymCollectMatches(name, &matches)) return FALSE;
+  if (!SymCollectMatches(name, &matches)) return FALSE;
   for (int i = g_ctx.top; i > g_ctx.base; i--) {
     HITEM scope = g_ctx.stack[i];
     if (FindInScope(name, matches, scope, e)) {
@@ -188,12 +270,14 @@ BOOL SymLookupInScopes(const char* name, BYTE* entry) {
     }
     if (r < 0) return FALSE;
     if (r > 0) {
-      if (entry) memcpy(entry, e, SYM_ENTRY_COPY);
+      memcpy(entry, e, SYM_ENTRY_COPY);
       return TRUE;
     }
   }
   return FALSE;
 }
+
+}  // namespace
 
 BOOL SymLookupName(const char* name, BYTE* entry) {
   if (!SymPushScopeFrame()) return FALSE;

@@ -40,6 +40,11 @@ void SymSetContextItem(HITEM item);
 // SymLookupName finds global symbols only.
 BOOL SymLookupInScopes(const char* name, BYTE* entry);
 BOOL SymLookupName(const char* name, BYTE* entry);
+// While on, SymLookupInScopes keeps what it found for each name in the open scopes (the entry and
+// the cursor it left) and answers the same name in the same scopes from there, until the scopes,
+// the current outline or the symbol table change. The outline's classes must stay as they are
+// while it is on: the compiler turns it on for its statement pass only.
+void SymCacheLookups(BOOL on);
 
 // For the run time: the statement item it executes, through the hook it installs. (A global
 // variable's slot by name is the run time's own service, RunGlobalVariableSlot, next to the

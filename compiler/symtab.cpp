@@ -37,6 +37,7 @@ HITEM g_scope;
 BYTE g_storageClass = 4;
 HITEM (*g_itemOfWindow)(HWND window);
 BOOL g_constantPass;
+DWORD g_tableVersion;
 
 // The lookup cursor.
 struct Cursor {
@@ -253,6 +254,7 @@ WORD SymHash(const char* name) {
 }
 
 WORD SymInsert(const char* name, const BYTE* record, const BYTE* extension) {
+  g_tableVersion++;
   char key[LEX_NAME_MAX + 1];
   CutName(name, key);
   int b = SymHash(key);
@@ -378,6 +380,7 @@ int SymDeclareOutlineItem(HITEM item) {
 }
 
 void SymFreeBuildHeaps() {
+  g_tableVersion++;
   for (int b = 0; b < SYM_BUCKETS; b++) {
     if (g_heap[b]) MemSubHeapDestroy(g_heap[b]);
     g_heap[b] = 0;
@@ -391,6 +394,7 @@ void SymFreeBuildHeaps() {
 
 BOOL SymFreezeTable() {
   if (!g_building) return TRUE;
+  g_tableVersion++;
   // The chains stay as they are until every bucket has its segment: a failure on the way (or an
   // allocation failure that unwinds) leaves a table that SymFreeBuildHeaps takes apart whole.
   for (int b = 0; b < SYM_BUCKETS; b++) {
@@ -451,6 +455,7 @@ BOOL SymFreezeTable() {
 }
 
 void SymFreeTables() {
+  g_tableVersion++;
   if (g_building) {
     SymFreeBuildHeaps();
     return;
@@ -543,6 +548,15 @@ WORD SymCurrentNumber() {
   return (WORD)(g_cursor.index * SYM_BUCKETS + g_cursor.bucket);
 }
 
+DWORD SymCursorState() { return g_cursor.bucket < 0 ? 0 : MAKELONG(g_cursor.bucket + 1, g_cursor.index); }
+
+void SymRestoreCursorState(DWORD state) {
+  g_cursor.bucket = (int)LOWORD(state) - 1;
+  g_cursor.index = LOWORD(state) ? (int)HIWORD(state) : -1;
+}
+
+DWORD SymTableVersion() { return g_tableVersion; }
+
 // The frozen entry of a symbol number, with its bucket open; 0 when there is none.
 static const BYTE* EntryOfNumber(WORD number, Bucket* bucket) {
   int b = number % SYM_BUCKETS, i = number / SYM_BUCKETS;
@@ -601,6 +615,7 @@ BOOL SymUpdateEntry(WORD number, const BYTE* entry) {
   const BYTE* e = EntryOfNumber(number, &bucket);
   if (!e || !entry) return FALSE;
   memcpy((BYTE*)e, entry, entName);   // the name stays as it is
+  g_tableVersion++;
   DocSegSetDirty(BucketWord(number % SYM_BUCKETS), TRUE);
   return TRUE;
 }

@@ -99,6 +99,11 @@ struct SymMatches {
 BOOL SymCollectMatches(const char* name, SymMatches* matches);   // FALSE when the name has none
 void SymSelectMatch(const SymMatches* matches, int k);
 WORD SymCurrentNumber();
+// The lookup cursor as one value, and back; and a count that moves on whenever the table changes
+// (an insertion, freezing, freeing, an entry updated). A cache of lookups keys on them.
+DWORD SymCursorState();
+void SymRestoreCursorState(DWORD state);
+DWORD SymTableVersion();
 BOOL SymNameOfNumber(WORD number, char* buffer, int size);
 FARPTR SymNameText(WORD number);
 FARPTR SymExtensionOf(WORD number);

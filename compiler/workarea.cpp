@@ -65,7 +65,6 @@ BYTE* CmpValueStack() { return g_areas[waValues]; }
 WORD g_cmpTreeUsed = thSize;
 
 void CmpTreeReset() { g_cmpTreeUsed = thSize; }
-WORD CmpTreeUsed() { return g_cmpTreeUsed; }
 
 void CmpTreeFull() {
   CmpReportError(CmpCurrentItem(), CmpTreeArea() ? LexPosition() : 0, 3019);

@@ -87,16 +87,32 @@ static BYTE* Rec(HITEM item) {
   return p && !(p[oiFlags] & (OIF_FREE | OIF_CLONE)) ? p : nullptr;
 }
 
+// An item's record, its heap and its list (bytes and length), found once for a read or a write.
+struct ItemList {
+  BYTE* heap;
+  BYTE* rec;
+  BYTE* data;
+  WORD len;
+};
+
+// FALSE for a free slot or a clone.
+static bool ListFor(HITEM item, ItemList* l) {
+  *l = ItemList{nullptr, nullptr, nullptr, 0};
+  if (LOWORD(item) < IHP_FIRST_ITEM) return false;
+  BYTE* p = IhpItemPtrInHeap(item, &l->heap);
+  if (!p || (p[oiFlags] & (OIF_FREE | OIF_CLONE))) return false;
+  l->rec = p;
+  l->data = OutlItemData(l->heap, p);
+  l->len = l->data ? AttrItemListLength(l->heap, p) : 0;
+  return true;
+}
+
 // The item's list: its bytes in the heap and their length.
 static BYTE* ListOf(HITEM item, WORD* len) {
-  *len = 0;
-  BYTE* p = Rec(item);
-  if (!p) return nullptr;
-  BYTE* heap = DocSegLockPtr(HIWORD(item));
-  p = Rec(item);
-  BYTE* data = OutlItemData(heap, p);
-  *len = data ? AttrItemListLength(heap, p) : 0;
-  return data;
+  ItemList l;
+  ListFor(item, &l);
+  *len = l.len;
+  return l.data;
 }
 
 const BYTE* AttrFind(HITEM item, BYTE tag, WORD* len) {
@@ -125,65 +141,87 @@ BOOL AttrGet(HITEM item, BYTE tag, void* buffer, WORD size) {
 }
 
 // Stores a whole list as the item's value: inline when it fits in 3 bytes, else in a block that
-// is reallocated (or allocated) first, so that a failure leaves the old value as it was.
-static BOOL WriteList(HITEM item, const std::vector<BYTE>& v) {
+// is reallocated (or allocated) first, so that a failure leaves the old value as it was. l is
+// the item's list as ListFor found it, with no write since.
+static BOOL WriteList(HITEM item, ItemList& l, const BYTE* bytes, size_t size) {
   WORD heapNo = HIWORD(item), unit = LOWORD(item);
-  BYTE* heap = DocSegLockPtr(heapNo);
-  BYTE* p = Rec(item);
+  BYTE* heap = l.heap;
+  BYTE* p = l.rec;
   if (!heap || !p) return FALSE;
-  if (v.size() > 0xFFF0) {
+  if (size > 0xFFF0) {
     MemErrorBox(0, IDS_NOMEM_ITEMDATA);
     return FALSE;
   }
   WORD old = (p[oiFlags] & OIF_INLINE) ? 0 : GetWord(p, oiDataIndex);
   bool hasBlock = old != 0 && old != IHP_NO_BLOCK && IhpBlockDataBytes(heap, old) != 0;
-  if (v.size() <= 3) {
+  if (size <= 3) {
     if (hasBlock) IhpFreeBlock(heap, old);
     p[oiFlags] |= OIF_INLINE;
     memset(p + oiValue, 0, 4);
-    p[oiValue] = (BYTE)v.size();
-    if (!v.empty()) memcpy(p + oiInlineData, v.data(), v.size());
+    p[oiValue] = (BYTE)size;
+    if (size) memcpy(p + oiInlineData, bytes, size);
   } else {
-    WORD index = hasBlock ? IhpReAllocBlock(heap, old, (DWORD)v.size(), heapNo)
-                          : IhpAllocBlock(heap, (DWORD)v.size(), heapNo);
+    WORD index = hasBlock ? IhpReAllocBlock(heap, old, (DWORD)size, heapNo)
+                          : IhpAllocBlock(heap, (DWORD)size, heapNo);
     if (index == 0 || index == IHP_NO_BLOCK) {
       MemErrorBox(0, IDS_NOMEM_ITEMDATA);
       return FALSE;
     }
     p = heap + (DWORD)unit * 4;
-    memcpy(IhpUnitPtr(heap, index), v.data(), v.size());
+    memcpy(IhpUnitPtr(heap, index), bytes, size);
     p[oiFlags] &= ~OIF_INLINE;
     SetWord(p, oiDataIndex, index);
-    SetWord(p, oiDataLength, (WORD)v.size());
+    SetWord(p, oiDataLength, (WORD)size);
   }
   DocSegSetDirty(heapNo, TRUE);
   return TRUE;
 }
 
+static BOOL WriteList(HITEM item, const BYTE* bytes, size_t size) {
+  ItemList l;
+  return ListFor(item, &l) && WriteList(item, l, bytes, size);
+}
+
 BOOL AttrSet(HITEM item, BYTE tag, const void* data, WORD len) {
-  if (tag >= ATAG_COUNT || !Rec(item)) return FALSE;
+  if (tag >= ATAG_COUNT) return FALSE;
+  ItemList l;
+  if (!ListFor(item, &l)) return FALSE;
   const BYTE* src = (const BYTE*)data;
-  if (tag == ATAG_NULL) return WriteList(item, std::vector<BYTE>(src, src + (src ? len : 0)));
+  if (tag == ATAG_NULL) {
+    // A copy: the bytes may lie in the heap that the write moves.
+    std::vector<BYTE> copy(src, src + (src ? len : 0));
+    return WriteList(item, l, copy.data(), copy.size());
+  }
   bool variable = AttrIsVariableTag(tag) != FALSE;
   if (!variable && len != AttrTagSize(tag)) return FALSE;
   if (len && !src) return FALSE;
-  WORD n = 0, off = 0, dlen = 0;
-  BYTE* list = ListOf(item, &n);
-  // The new list is built in one allocation: the old list with the entry (tag, length when
-  // variable, data) in place of the old one or at the end.
-  const BYTE head[3] = {tag, (BYTE)len, (BYTE)(len >> 8)};
+  // The new list: the old one with the entry (tag, length when variable, data) in place of the
+  // old entry or at the end, built in a buffer kept from one write to the next (a write that
+  // comes in while one is being stored, from a heap's move, builds its own).
+  WORD off = 0, dlen = 0;
   const size_t headLen = variable ? 3 : 1;
-  std::vector<BYTE> v;
-  v.reserve((size_t)n + headLen + len);
-  v.assign(list, list + n);
-  size_t at = v.size();
-  if (AttrListFindEntry(v.data(), (WORD)v.size(), tag, &off, &dlen)) {
-    at = (WORD)(off - headLen);
-    v.erase(v.begin() + at, v.begin() + off + dlen);
+  size_t at = l.len, after = l.len;
+  if (AttrListFindEntry(l.data, l.len, tag, &off, &dlen)) {
+    at = off - headLen;
+    after = (size_t)off + dlen;
   }
-  v.insert(v.begin() + at, src, src + len);
-  v.insert(v.begin() + at, head, head + headLen);
-  if (!WriteList(item, v)) return FALSE;
+  thread_local std::vector<BYTE> t_kept;
+  thread_local bool t_busy = false;
+  std::vector<BYTE> own;
+  std::vector<BYTE>& v = t_busy ? own : t_kept;
+  const size_t size = at + headLen + len + (l.len - after);
+  if (v.size() < size) v.resize(size);
+  BYTE* out = v.data();
+  if (at) memcpy(out, l.data, at);
+  out[at] = tag;
+  if (variable) SetWord(out, at + 1, len);
+  if (len) memcpy(out + at + headLen, src, len);
+  if (after < l.len) memcpy(out + at + headLen + len, l.data + after, l.len - after);
+  const bool outer = !t_busy;
+  t_busy = true;
+  BOOL ok = WriteList(item, l, out, size);
+  if (outer) t_busy = false;
+  if (!ok) return FALSE;
   if (tag == ATAG_COORD) {
     BYTE px[2];
     BOOL vertical = (ItypFlags(OutlItemType(item), 10) & ITF_VERTICAL) != 0;
@@ -230,7 +268,7 @@ BOOL AttrRemoveTagInDoc(HOUTLINE outline, HITEM item, BYTE tag) {
     if (t != tag) out.insert(out.end(), list + at, list + at + size);
     at += size;
   }
-  if (ok) ok = WriteList(item, out);
+  if (ok) ok = WriteList(item, out.data(), out.size());
   DocSetCurrent(prev);
   return ok;
 }

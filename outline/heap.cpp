@@ -344,7 +344,8 @@ __attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE 
   return heap;
 }
 
-BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
+// The item's record and its heap's base.
+__attribute__((always_inline)) static inline BYTE* ItemAndHeap(WORD heapNumber, WORD index, BYTE** base) {
   if (index < IHP_FIRST_ITEM) return nullptr;
   const DWORD generation = KrnMemoryGeneration();
   const HOUTLINE outline = DocGetCurrent();
@@ -362,10 +363,21 @@ BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   }
   DWORD end = (DWORD)index + IHP_SLOT_UNITS;
   if (end > HW(heap, ihSlotTop) || end > units) return nullptr;
+  *base = heap;
   return heap + (DWORD)index * 4;
 }
 
+BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
+  BYTE* heap;
+  return ItemAndHeap(heapNumber, index, &heap);
+}
+
 BYTE* IhpHandleToPtr(HITEM item) { return IhpItemPtr(HIWORD(item), LOWORD(item)); }
+
+BYTE* IhpItemPtrInHeap(HITEM item, BYTE** heap) {
+  *heap = nullptr;
+  return ItemAndHeap(HIWORD(item), LOWORD(item), heap);
+}
 
 WORD OutlItemType(HITEM item) {
   if (LOWORD(item) == 0) return 0;

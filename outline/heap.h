@@ -100,6 +100,8 @@ BYTE* IhpUnitPtr(BYTE* heap, WORD unit);      // a slot, or a block's data
 BYTE* IhpHugePtr(BYTE* heap, WORD unit);      // the unit itself
 BYTE* IhpItemPtr(WORD heapNumber, WORD index); // item of the current outline, heap loaded
 BYTE* IhpHandleToPtr(HITEM item);
+// The same, with the base of the item's heap (what DocSegLockPtr gives for it) in *heap.
+BYTE* IhpItemPtrInHeap(HITEM item, BYTE** heap);
 WORD OutlItemType(HITEM item);
 DWORD IhpHeapBytes(const BYTE* heap);         // size of the heap block, at most 0x40000
 WORD IhpGetHandle(const BYTE* heap);

@@ -104,10 +104,16 @@ static HITEM CloneOf(HITEM item) {
 
 // The record that takes the item's place in its parent's child chain; 0 when a heap root or
 // clone target has lost its clone.
+// Whether a used record holds its own place (it is no heap root and no clone target).
+static bool HoldsOwnPlace(HITEM item, const BYTE* p) {
+  bool heapRoot = LOWORD(item) == IHP_FIRST_ITEM && !(p[oiFlags] & OIF_ROOT);
+  return !heapRoot && !(p[oiFlags2] & OIF2_CLONE_TARGET);
+}
+
 static HITEM Place(HITEM item) {
   BYTE* p = Rec(item);
   if (!p) return 0;
-  if (OutlIsHeapRoot(item) || (p[oiFlags2] & OIF2_CLONE_TARGET)) {
+  if (!HoldsOwnPlace(item, p)) {
     HITEM c = CloneOf(item);
     if (OutlIsHeapRoot(item)) return c;
     return c ? c : ((p[oiFlags2] & OIF2_CLONE_TARGET) ? 0 : item);
@@ -129,16 +135,29 @@ HITEM OutlResolveHandle(HITEM item) { return OutlResolvePtr(item); }
 
 static HITEM Real(HITEM item) { return item ? OutlCloneTarget(item) : 0; }
 
+// The real item of the record a link word of p names in item's heap.
+static HITEM RealOfLink(HITEM item, const BYTE* p, WORD field) {
+  WORD u = GetWord(p, field);
+  return u ? Real(MAKELONG(u, HIWORD(item))) : 0;
+}
+
 // ---- navigation -------------------------------------------------------------------------------
 
 HITEM OutlGetFirstChildRaw(HITEM item) {
   BYTE* p = Rec(item);
   if (!p || IsClone(p)) return 0;
-  return Real(Link(item, oiFirstChild));
+  return RealOfLink(item, p, oiFirstChild);
 }
-HITEM OutlGetNextSiblingRaw(HITEM item) { return Real(Link(Place(item), oiNext)); }
-HITEM OutlGetPrevSiblingRaw(HITEM item) { return Real(Link(Place(item), oiPrev)); }
-HITEM OutlGetParent(HITEM item) { return Real(Link(Place(item), oiParent)); }
+// The real item that a link of the item's place names. Most records hold their own place: the
+// link is then read from the record found once.
+static HITEM PlaceLink(HITEM item, WORD field) {
+  BYTE* p = Rec(item);
+  if (p && HoldsOwnPlace(item, p)) return RealOfLink(item, p, field);
+  return Real(Link(Place(item), field));
+}
+HITEM OutlGetNextSiblingRaw(HITEM item) { return PlaceLink(item, oiNext); }
+HITEM OutlGetPrevSiblingRaw(HITEM item) { return PlaceLink(item, oiPrev); }
+HITEM OutlGetParent(HITEM item) { return PlaceLink(item, oiParent); }
 HITEM OutlGetGrandparent(HITEM item) { return OutlGetParent(OutlGetParent(item)); }
 
 HITEM OutlGetLastChildRaw(HITEM item) {

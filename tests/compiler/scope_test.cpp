@@ -182,6 +182,82 @@ TEST_F(ScopeTest, ClassHierarchies) {
   ASSERT_NE(c, 0u);
 }
 
+// Lookups kept for the open scopes answer as the lookup itself does: the entry, the cursor left
+// on it (its symbol number) and the report of a redundant inheritance, when the scopes change
+// and after the table is built again.
+TEST_F(ScopeTest, KeptLookupsAnswerAsTheLookup) {
+  HITEM a = ClassDef(ITYP_ClassFormWindow, "clsA");
+  HITEM b = ClassDef(ITYP_ClassFormWindow, "clsB");
+  HITEM c = ClassDef(ITYP_ClassFormWindow, "clsC", {"clsA", "clsB"});
+  HITEM aVars = OutlFindChild(a, ITYP_InstanceVars, FALSE);
+  Declare(aVars, ITYP_NumberVar, "nShared", a, 5);
+  Declare(OutlFindChild(b, ITYP_InstanceVars, FALSE), ITYP_NumberVar, "nShared", b, 5);
+  Declare(aVars, ITYP_NumberVar, "nX", a, 5);
+  HITEM form = Insert(app, ITYP_FormWindow, "frmMain");
+  ASSERT_TRUE(ClsSetItemClassName(form, "clsC"));
+  HITEM fn = Insert(OutlFindChild(form, ITYP_WindowFunctions, FALSE), ITYP_IntFunName, "fnGo");
+  HITEM global = Declare(variables, ITYP_NumberVar, "nX", 0, 4);
+  Declare(variables, ITYP_StringVar, "sName", 0, 4);
+  Declare(OutlFindChild(form, ITYP_FormVariables, FALSE), ITYP_NumberVar, "nW", form, 3);
+  Declare(OutlFindChild(fn, ITYP_IntLocals, FALSE), ITYP_NumberVar, "nX", fn, 1);
+  ASSERT_TRUE(SymFreezeTable());
+
+  // The scopes of each step: global, the form, its function, the class, the form in a frame.
+  auto open = [&](int scopes) {
+    SymResetScopes();
+    if (scopes == 4) SymPushScopeFrame();
+    if (scopes == 1 || scopes == 2 || scopes == 4) SymPushScope(form);
+    if (scopes == 2) SymPushScope(fn);
+    if (scopes == 3) SymPushScope(c);
+  };
+  const std::pair<int, const char*> kSteps[] = {
+      {2, "nX"}, {2, "nW"}, {1, "nX"}, {0, "nX"}, {2, "nX"}, {1, "nW"}, {0, "nW"}, {3, "nX"},
+      {3, "nShared"}, {4, "nX"}, {4, "sName"}, {2, "sName"}, {0, "nNone"}, {3, "nShared"},
+  };
+  struct Answer {
+    HITEM item;
+    WORD number;
+    size_t boxes;
+    bool operator==(const Answer&) const = default;
+  };
+  // Each step twice, with the cursor moved in between.
+  auto run = [&] {
+    std::vector<Answer> out;
+    for (auto [scopes, name] : kSteps) {
+      open(scopes);
+      for (int twice = 0; twice < 2; twice++) {
+        g_boxes.clear();
+        HITEM item = Found(name);
+        out.push_back({item, item ? SymCurrentNumber() : (WORD)0, g_boxes.size()});
+        BYTE e[SYM_ENTRY_COPY];
+        SymFindInScope("sName", 0, e);
+      }
+    }
+    return out;
+  };
+  const std::vector<Answer> walked = run();
+  EXPECT_EQ(walked[0].item, walked[8].item);   // the function's nX, also after other scopes
+  EXPECT_EQ(walked[6].item, global);
+  EXPECT_EQ(walked[17].boxes, 1u);             // nShared in clsC: reported each time
+  SymCacheLookups(TRUE);
+  EXPECT_EQ(run(), walked);
+  // The table built again without the function's local, the scopes left open: its nX is now
+  // the form's class's.
+  open(2);
+  EXPECT_EQ(Found("nX"), walked[0].item);
+  SymFreeTables();
+  SymSetDeclareContext(0, 4, FALSE);
+  ASSERT_EQ(SymDeclareOutlineItem(global), SYM_DECLARED);
+  SymSetDeclareContext(a, 5, FALSE);
+  HITEM aX = OutlGetFirstChild(aVars);
+  while (aX && std::string(AttrGetItemValueText(aX, ATTR_OWN, FALSE, nullptr)) != "nX") aX = OutlGetNextSibling(aX);
+  ASSERT_EQ(SymDeclareOutlineItem(aX), SYM_DECLARED);
+  ASSERT_TRUE(SymFreezeTable());
+  EXPECT_EQ(Found("nX"), aX);
+  SymCacheLookups(FALSE);
+  EXPECT_EQ(Found("nX"), aX);
+}
+
 TEST_F(ScopeTest, CircularBasesEndTheSearch) {
   HITEM a = ClassDef(ITYP_ClassFunction, "clsA", {"clsB"});
   ClassDef(ITYP_ClassFunction, "clsB", {"clsA"});
