@@ -27,7 +27,7 @@ struct Track {
   POINT snapOffset = {};
   POINT start = {}, last = {};
   SIZE minimum = {};                    // 0: none
-  std::vector<RECT> outline;            // the moving selection's frames
+  HRGN outline = 0;                     // the moving selection's outline, at the drag's offset
   DWORD time = 0;
   BOOL shift = FALSE, rightButton = FALSE;
   WORD tool = 0;
@@ -60,7 +60,12 @@ RECT Normalised(const RECT& r) {
 void DrawOutline() {
   if (!t.dc) return;
   if (t.kind == kMove) {
-    for (const RECT& r : t.outline) FedDrawThickRect(t.dc, &r, 1);
+    if (!t.outline) return;
+    RECT box;
+    GetRgnBox(t.outline, &box);
+    SelectClipRgn(t.dc, t.outline);
+    PatBlt(t.dc, box.left, box.top, box.right - box.left, box.bottom - box.top, PATINVERT);
+    SelectClipRgn(t.dc, 0);
     return;
   }
   RECT r = Normalised(t.rect);
@@ -90,6 +95,8 @@ void Begin(Kind kind, HWND form, POINT pt) {
 void End() {
   if (t.dc) ReleaseDC(t.form, t.dc);
   t.dc = 0;
+  if (t.outline) DeleteObject(t.outline);
+  t.outline = 0;
   t.kind = kNone;
   if (GetCapture() == t.form) ReleaseCapture();
 }
@@ -109,6 +116,34 @@ BOOL Intersects(HWND child, const RECT& band) {
   if (WobIsHollowObject(child) && band.left > r.left && band.right < r.right && band.top > r.top && band.bottom < r.bottom)
     return FALSE;
   return TRUE;
+}
+
+// The part of a selected child's outline while the selection moves, in form coordinates: a
+// frame, line or picture gives its own shape (the line itself, the border ring), any other
+// child (and a frame without a border) a one-pixel frame around its rectangle.
+HRGN MoveOutline(HWND form, HWND child) {
+  if (WobIsGraphicType(WobGetObjType(child))) {
+    if (HRGN own = (HRGN)SendMessage(child, FGM_REGION, 1, 0)) {
+      RECT box;
+      if (GetRgnBox(own, &box) != NULLREGION) {
+        POINT o = {0, 0};
+        MapWindowPoints(child, form, &o, 1);
+        OffsetRgn(own, o.x, o.y);
+        return own;
+      }
+      DeleteObject(own);   // a frame without a border: its rectangle's frame below
+    }
+  }
+  RECT r;
+  if (!WobGetObjectRect(child, &r)) return 0;
+  r = Normalised(r);
+  HRGN ring = CreateRectRgnIndirect(&r);
+  if (r.right - r.left > 2 && r.bottom - r.top > 2) {
+    HRGN inside = CreateRectRgn(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    CombineRgn(ring, ring, inside, RGN_DIFF);
+    DeleteObject(inside);
+  }
+  return ring;
 }
 
 void RubberBandSelect(HWND form, const RECT& band, BOOL fAdd) {
@@ -286,11 +321,14 @@ BOOL FedEdgeDragInProgress() { return t.kind == kSize || t.kind == kBand || t.ki
 void FedBeginMoveSelection(HWND form, POINT pt) {
   if (t.kind != kNone) return;
   Begin(kMove, form, {FedSnapX(pt.x, form, 0, FALSE), FedSnapY(pt.y, form, 0, FALSE)});
-  t.outline.clear();
+  t.outline = CreateRectRgn(0, 0, 0, 0);
   for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (!WobIsEngineWindow(c) || !WobIsSelected(c) || !IsWindowVisible(c)) continue;
-    RECT r;
-    if (WobGetObjectRect(c, &r)) t.outline.push_back(Normalised(r));
+    HRGN own = MoveOutline(form, c);
+    if (own) {
+      CombineRgn(t.outline, t.outline, own, RGN_OR);
+      DeleteObject(own);
+    }
   }
   SetCursor(FedCursor(FedCurrentTool() == kObjToolCopy ? FHC_COPY : FHC_OWN));
   DrawOutline();
@@ -301,7 +339,7 @@ void FedTrackMoveDrag(POINT pt) {
   POINT p = {FedSnapX(pt.x, t.form, 0, FALSE), FedSnapY(pt.y, t.form, 0, FALSE)};
   if (p.x == t.last.x && p.y == t.last.y) return;
   DrawOutline();
-  for (RECT& r : t.outline) OffsetRect(&r, p.x - t.last.x, p.y - t.last.y);
+  if (t.outline) OffsetRgn(t.outline, p.x - t.last.x, p.y - t.last.y);
   t.last = p;
   DrawOutline();
 }

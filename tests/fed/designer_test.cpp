@@ -567,6 +567,22 @@ TEST_F(DesignerOutlineTest, TheDragOutlineFollowsTheShapeOfWhatIsDrawnOrSized) {
   DestroyWindow(form);
 }
 
+TEST_F(DesignerOutlineTest, AMovingLineShowsItsOwnShapeAndAButtonItsFrame) {
+  HWND form = Form();
+  HWND line = PutControl(form, kObjLine, {0, 0, 0, 0}, 101);
+  RECT ends = {40, 40, 160, 100};
+  SendMessage(line, FGM_SETPOINTS, FALSE, (LPARAM)&ends);
+  HWND button = PutControl(form, kObjPush, {200, 40, 260, 70}, 102);
+  FedClickSelect(line, FALSE);
+  FedClickSelect(button, TRUE);
+  TstPump();
+  // Pressed on the button and moved 5 pixels right, 30 down: the outlines follow.
+  POINT p = TstClientToScreen(button, 10, 10);
+  Expect(form, p, {p.x + 5, p.y + 30},
+         {{105, 100, TRUE}, {164, 70, FALSE}, {45, 129, FALSE}, {205, 70, TRUE}, {230, 85, FALSE}, {264, 85, TRUE}});
+  DestroyWindow(form);
+}
+
 int g_pages = 1;
 LONG g_pageWidth, g_pageHeight;
 HWND g_widthFrom;   // when set, the page ends some 20 pixels right of this control
