@@ -182,6 +182,7 @@ BOOL FedArrangeSelection(HWND form, int code) {
       return FALSE;
   }
   FedUpdateScrollRange(form, FALSE);
+  FedUpdatePageMarks(form);
   UpdateWindow(form);
   return ok;
 }

@@ -199,6 +199,49 @@ void FedDrawGrid(HWND form, HDC hdc, POINT bottomRight, POINT topLeft) {
     }
 }
 
+namespace {
+// The text tops of bordered and borderless data fields for the font last asked about.
+struct TextTops {
+  BOOL known = FALSE;
+  HFONT font = 0;
+  int bordered = 0, borderless = 0;
+};
+TextTops g_tops;
+
+// How far below its top edge an edit control of the style shows its first line of text: its
+// formatting rectangle's top plus the border above its client area.
+int EditTextTop(HWND form, DWORD style, HFONT font, SIZE size) {
+  HWND e = CreateWindow("Edit", "", (style | WS_CHILD) & ~WS_VISIBLE, 0, 0, size.cx, size.cy, form, 0, FedInstance(),
+                        nullptr);
+  if (!e) return 0;
+  if (font) SendMessage(e, WM_SETFONT, (WPARAM)font, 0);
+  RECT rc = {0, 0, 0, 0};
+  SendMessage(e, EM_GETRECT, 0, (LPARAM)&rc);
+  POINT client = {0, 0};
+  MapWindowPoints(e, form, &client, 1);   // the control lies at the form's origin
+  DestroyWindow(e);
+  return rc.top + client.y;
+}
+}  // namespace
+
+POINT FedTextSnapOffset(HWND form, WORD type, HWND object) {
+  const FedObjTypeInfo* field = FedTypeInfo(kObjField);
+  if (!form || !field || (type != kObjBkText && type != kObjField)) return {0, 0};
+  if (type == kObjField && ((object ? (DWORD)GetWindowLong(object, GWL_STYLE) : field->defStyle) & WS_BORDER))
+    return {0, 0};
+  HFONT font = (HFONT)SendMessage(form, WM_GETFONT, 0, 0);
+  if (!g_tops.known || g_tops.font != font) {
+    SIZE cs = WobFormCharSize(form);
+    if (cs.cx <= 0 || cs.cy <= 0) cs = FedScreenCharSize();
+    SIZE size = {WobUnitsToPixels(field->defWidth, cs, FALSE), WobUnitsToPixels(field->defHeight, cs, TRUE)};
+    g_tops.bordered = EditTextTop(form, field->defStyle | WS_BORDER, font, size);
+    g_tops.borderless = EditTextTop(form, field->defStyle & ~WS_BORDER, font, size);
+    g_tops.font = font;
+    g_tops.known = TRUE;
+  }
+  return {0, type == kObjBkText ? g_tops.bordered : g_tops.bordered - g_tops.borderless};
+}
+
 static void GridPainter(HWND form, HDC hdc, const RECT* update) {
   RECT r;
   if (update) r = *update;
@@ -483,7 +526,8 @@ void FedSnapToGrid(HWND hwnd, BOOL fForce) {
   RECT r;
   if (!WobGetObjectRect(hwnd, &r)) return;
   HWND form = GetParent(hwnd);
-  int x = FedSnapX(r.left, form, 0, fForce), y = FedSnapY(r.top, form, 0, fForce);
+  POINT text = FedTextSnapOffset(form, WobGetObjType(hwnd), hwnd);
+  int x = FedSnapX(r.left, form, text.x, fForce), y = FedSnapY(r.top, form, text.y, fForce);
   if (x != r.left || y != r.top) FedOffsetObject(hwnd, y - r.top, x - r.left, TRUE);
   if (FedGetHandleOwner(form) == hwnd) FedPlaceHandles(form, hwnd, FPH_MOVE, 0x10001);
 }

@@ -55,6 +55,19 @@ int FedSnapX(int x, HWND form, int offset, BOOL fForce);
 int FedSnapY(int y, HWND form, int offset, BOOL fForce);
 // The dots of the area from topLeft to bottomRight (client coordinates).
 void FedDrawGrid(HWND form, HDC hdc, POINT bottomRight, POINT topLeft);
+// The snap offsets that line an object's text up with the text of a bordered data field on the
+// form: a background text and a borderless data field move down by the difference of their
+// text tops (x is always 0). object 0: a new object of the type with its default style.
+POINT FedTextSnapOffset(HWND form, WORD type, HWND object);
+
+// ---- page marks --------------------------------------------------------------------------------
+// After the page size or count of a design form may have changed: the marks that moved are
+// repainted; a form other than the remembered one repaints whole and becomes the remembered one.
+void FedUpdatePageMarks(HWND hwnd);
+// The marks of a form for a page count and page size in pixels are repainted.
+void FedErasePageMarks(HWND form, int pages, SIZE page);
+// The form's current page marks become the remembered ones (it became active).
+void FedRememberPageMarks(HWND form);
 
 // ---- handles and selection -------------------------------------------------------------------
 BOOL FedAllocHandleBlock(HWND container);
@@ -124,6 +137,14 @@ void FedTrackMove(HWND form, POINT pt, BOOL fEnd);
 BOOL FedDragInProgress();
 // A handle, a rubber band or a new object is being dragged (edges follow the pointer freely).
 BOOL FedEdgeDragInProgress();
+// Outline drawers of the drags (PATINVERT in the DC's brush): a ring of a thickness inside a
+// rectangle, the same with round corners, the outline of a frame or picture of a style, and the
+// rectangle a type's outline is drawn at (a group box's starts half a character lower; a rubber
+// band's and a line's include their right and bottom edges).
+void FedDrawThickRect(HDC hdc, const RECT* rect, int thickness);
+void FedDrawRoundOutline(HDC hdc, const RECT* rect, int thickness);
+void FedDrawFrameOutline(HDC hdc, const RECT* rect, DWORD style);
+void FedAdjustTrackRect(HWND form, WORD type, RECT* rect);
 // The designer's frame hit code for a point (screen coordinates) of a window.
 UINT FedDesignNcHitTest(HWND hwnd, POINT pt);
 

@@ -27,22 +27,30 @@ struct Track {
   POINT snapOffset = {};
   POINT start = {}, last = {};
   SIZE minimum = {};                    // 0: none
-  std::vector<RECT> outline;            // the moving selection's frames
+  HRGN outline = 0;                     // the moving selection's outline, at the drag's offset
   DWORD time = 0;
   BOOL shift = FALSE, rightButton = FALSE;
   WORD tool = 0;
+  WORD type = 0;                        // the type drawn or sized (0: a move or a rubber band)
+  DWORD frameStyle = 0;                 // a frame's or picture's border style
 };
 Track t;
 
-void Frame(HDC dc, const RECT& r) {
-  int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return;
-  PatBlt(dc, r.left, r.top, w, 1, PATINVERT);
-  if (h > 1) PatBlt(dc, r.left, r.bottom - 1, w, 1, PATINVERT);
-  if (h > 2) {
-    PatBlt(dc, r.left, r.top + 1, 1, h - 2, PATINVERT);
-    if (w > 1) PatBlt(dc, r.right - 1, r.top + 1, 1, h - 2, PATINVERT);
-  }
+// The remembered form of the page marks and the values its marks were painted with.
+struct PageMarks {
+  HWND form = 0;
+  int pages = 0;
+  SIZE page = {0, 0};
+};
+PageMarks g_marks;
+
+// A design form's page count and page size in pixels, as its marks are painted.
+void PageGeometry(HWND form, int* pages, SIZE* page) {
+  LONG width = 0, height = 0;
+  *pages = 1;
+  WobGetFormExtent(form, pages, &width, &height);
+  SIZE cs = WobFormCharSize(form);
+  *page = {WobUnitsToPixels(width, cs, FALSE), WobUnitsToPixels(height, cs, TRUE)};
 }
 
 RECT Normalised(const RECT& r) {
@@ -52,15 +60,19 @@ RECT Normalised(const RECT& r) {
 void DrawOutline() {
   if (!t.dc) return;
   if (t.kind == kMove) {
-    for (const RECT& r : t.outline) Frame(t.dc, r);
-  } else {
-    RECT r = Normalised(t.rect);
-    if (t.line) {
-      r.right++;
-      r.bottom++;
-    }
-    Frame(t.dc, r);
+    if (!t.outline) return;
+    RECT box;
+    GetRgnBox(t.outline, &box);
+    SelectClipRgn(t.dc, t.outline);
+    PatBlt(t.dc, box.left, box.top, box.right - box.left, box.bottom - box.top, PATINVERT);
+    SelectClipRgn(t.dc, 0);
+    return;
   }
+  RECT r = Normalised(t.rect);
+  WORD type = t.kind == kBand ? (WORD)kObjToolSelect : t.type;
+  FedAdjustTrackRect(t.form, type, &r);
+  if (type == kObjFrame || type == kObjPicture) FedDrawFrameOutline(t.dc, &r, t.frameStyle);
+  else FedDrawThickRect(t.dc, &r, 1);
 }
 
 // The drag begins: a DC over the form and its children with a grey pattern, the mouse captured.
@@ -72,6 +84,9 @@ void Begin(Kind kind, HWND form, POINT pt) {
   t.time = GetMessageTime();
   t.start = t.last = pt;
   t.minimum = {0, 0};
+  t.snapOffset = {0, 0};
+  t.type = 0;
+  t.frameStyle = 0;
   t.tool = FedCurrentTool();
   FedPlaceHandles(form, 0, FPH_HIDE, 0);
   if (GetCapture() != form && kind != kMove) SetCapture(form);
@@ -80,6 +95,8 @@ void Begin(Kind kind, HWND form, POINT pt) {
 void End() {
   if (t.dc) ReleaseDC(t.form, t.dc);
   t.dc = 0;
+  if (t.outline) DeleteObject(t.outline);
+  t.outline = 0;
   t.kind = kNone;
   if (GetCapture() == t.form) ReleaseCapture();
 }
@@ -99,6 +116,34 @@ BOOL Intersects(HWND child, const RECT& band) {
   if (WobIsHollowObject(child) && band.left > r.left && band.right < r.right && band.top > r.top && band.bottom < r.bottom)
     return FALSE;
   return TRUE;
+}
+
+// The part of a selected child's outline while the selection moves, in form coordinates: a
+// frame, line or picture gives its own shape (the line itself, the border ring), any other
+// child (and a frame without a border) a one-pixel frame around its rectangle.
+HRGN MoveOutline(HWND form, HWND child) {
+  if (WobIsGraphicType(WobGetObjType(child))) {
+    if (HRGN own = (HRGN)SendMessage(child, FGM_REGION, 1, 0)) {
+      RECT box;
+      if (GetRgnBox(own, &box) != NULLREGION) {
+        POINT o = {0, 0};
+        MapWindowPoints(child, form, &o, 1);
+        OffsetRgn(own, o.x, o.y);
+        return own;
+      }
+      DeleteObject(own);   // a frame without a border: its rectangle's frame below
+    }
+  }
+  RECT r;
+  if (!WobGetObjectRect(child, &r)) return 0;
+  r = Normalised(r);
+  HRGN ring = CreateRectRgnIndirect(&r);
+  if (r.right - r.left > 2 && r.bottom - r.top > 2) {
+    HRGN inside = CreateRectRgn(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    CombineRgn(ring, ring, inside, RGN_DIFF);
+    DeleteObject(inside);
+  }
+  return ring;
 }
 
 void RubberBandSelect(HWND form, const RECT& band, BOOL fAdd) {
@@ -140,7 +185,11 @@ void BeginCreate(HWND form, POINT pt, BOOL shift) {
   if (!shift && tool != kObjToolSelect) FedClearSelection(form);
   Begin(tool == kObjToolSelect ? kBand : kCreate, form, pt);
   t.shift = shift;
-  POINT p = {FedSnapX(pt.x, form, 0, FALSE), FedSnapY(pt.y, form, 0, FALSE)};
+  t.type = tool == kObjToolSelect ? 0 : tool;
+  t.frameStyle = 0;
+  // Background texts and borderless fields snap so that their text lines up with a field's.
+  t.snapOffset = FedIsCreatingTool(tool) ? FedTextSnapOffset(form, tool, 0) : POINT{0, 0};
+  POINT p = {FedSnapX(pt.x, form, t.snapOffset.x, FALSE), FedSnapY(pt.y, form, t.snapOffset.y, FALSE)};
   SIZE size = {0, 0};
   LONG def = 0;
   if (tool != kObjToolSelect && FedToolDefaultSize(tool, FedCurrentToolParam(), 5, WobFormCharSize(form), &def))
@@ -175,6 +224,96 @@ void BeginCreate(HWND form, POINT pt, BOOL shift) {
 }  // namespace
 
 BOOL FedDragInProgress() { return t.kind != kNone; }
+
+// ---- outline drawers -----------------------------------------------------------------------
+
+void FedDrawThickRect(HDC hdc, const RECT* rect, int thickness) {
+  const RECT& r = *rect;
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  int k = std::max(1, std::min({thickness, (w + 1) / 2, (h + 1) / 2}));
+  // Four bands that never overlap, so each pixel of the ring is inverted once.
+  PatBlt(hdc, r.left, r.top, w, k, PATINVERT);
+  if (h > k) PatBlt(hdc, r.left, std::max(r.bottom - k, r.top + k), w, std::min(k, h - k), PATINVERT);
+  if (h > 2 * k) {
+    PatBlt(hdc, r.left, r.top + k, k, h - 2 * k, PATINVERT);
+    if (w > k) PatBlt(hdc, std::max(r.right - k, r.left + k), r.top + k, std::min(k, w - k), h - 2 * k, PATINVERT);
+  }
+}
+
+void FedDrawRoundOutline(HDC hdc, const RECT* rect, int thickness) {
+  const RECT& r = *rect;
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  int k = std::max(1, thickness), corner = FedCornerSize(&r);
+  // The ring between the rounded rectangle and the one inside it, as the frame is painted.
+  HRGN ring = CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 1, corner, corner);
+  RECT in = r;
+  InflateRect(&in, -k, -k);
+  if (in.right > in.left && in.bottom > in.top) {
+    int c = std::max(0, corner - k);
+    HRGN inner = CreateRoundRectRgn(in.left, in.top, in.right + 1, in.bottom + 1, c, c);
+    CombineRgn(ring, ring, inner, RGN_DIFF);
+    DeleteObject(inner);
+  }
+  SelectClipRgn(hdc, ring);
+  PatBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, PATINVERT);
+  SelectClipRgn(hdc, 0);
+  DeleteObject(ring);
+}
+
+void FedDrawFrameOutline(HDC hdc, const RECT* rect, DWORD style) {
+  int thickness = std::max(1, FedBorderGeometry(style).total);
+  if (style & FBS_ROUND) FedDrawRoundOutline(hdc, rect, thickness);
+  else FedDrawThickRect(hdc, rect, thickness);
+}
+
+void FedAdjustTrackRect(HWND form, WORD type, RECT* rect) {
+  if (type == kObjGroup) {
+    // The group box's frame begins at the middle of its caption line.
+    rect->top = std::min(rect->bottom, rect->top + WobFormCharSize(form).cy / 2);
+  } else if (type == kObjToolSelect || type == kObjLine) {
+    rect->right++;
+    rect->bottom++;
+  }
+}
+
+// ---- page marks ----------------------------------------------------------------------------
+
+void FedErasePageMarks(HWND form, int pages, SIZE page) {
+  if (pages <= 0 || page.cx <= 0 || page.cy <= 0) return;
+  POINT scroll;
+  WobGetScrollOrigin(form, 1, &scroll);
+  RECT v = {page.cx - 1 - scroll.x, -scroll.y, page.cx - scroll.x, pages * (int)page.cy - scroll.y};
+  InvalidateRect(form, &v, TRUE);
+  for (int i = 1; i <= pages; i++) {
+    RECT h = {-scroll.x, i * (int)page.cy - 1 - scroll.y, page.cx - scroll.x, i * (int)page.cy - scroll.y};
+    InvalidateRect(form, &h, TRUE);
+  }
+}
+
+static BOOL HasPageMarks(HWND hwnd) {
+  return IsWindow(hwnd) && WobGetObjType(hwnd) == kObjForm && WobIsFormClass(hwnd) && !WobIsRunMode(hwnd);
+}
+
+void FedRememberPageMarks(HWND form) {
+  if (!HasPageMarks(form)) return;
+  g_marks.form = form;
+  PageGeometry(form, &g_marks.pages, &g_marks.page);
+}
+
+void FedUpdatePageMarks(HWND hwnd) {
+  if (!HasPageMarks(hwnd)) return;
+  int pages;
+  SIZE page;
+  PageGeometry(hwnd, &pages, &page);
+  if (g_marks.form != hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+  } else if (pages != g_marks.pages || page.cx != g_marks.page.cx || page.cy != g_marks.page.cy) {
+    FedErasePageMarks(hwnd, g_marks.pages, g_marks.page);
+    FedErasePageMarks(hwnd, pages, page);
+  }
+  g_marks = {hwnd, pages, page};
+}
 BOOL FedEdgeDragInProgress() { return t.kind == kSize || t.kind == kBand || t.kind == kCreate; }
 
 // ---- moving the selection --------------------------------------------------------------------
@@ -182,11 +321,14 @@ BOOL FedEdgeDragInProgress() { return t.kind == kSize || t.kind == kBand || t.ki
 void FedBeginMoveSelection(HWND form, POINT pt) {
   if (t.kind != kNone) return;
   Begin(kMove, form, {FedSnapX(pt.x, form, 0, FALSE), FedSnapY(pt.y, form, 0, FALSE)});
-  t.outline.clear();
+  t.outline = CreateRectRgn(0, 0, 0, 0);
   for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (!WobIsEngineWindow(c) || !WobIsSelected(c) || !IsWindowVisible(c)) continue;
-    RECT r;
-    if (WobGetObjectRect(c, &r)) t.outline.push_back(Normalised(r));
+    HRGN own = MoveOutline(form, c);
+    if (own) {
+      CombineRgn(t.outline, t.outline, own, RGN_OR);
+      DeleteObject(own);
+    }
   }
   SetCursor(FedCursor(FedCurrentTool() == kObjToolCopy ? FHC_COPY : FHC_OWN));
   DrawOutline();
@@ -197,7 +339,7 @@ void FedTrackMoveDrag(POINT pt) {
   POINT p = {FedSnapX(pt.x, t.form, 0, FALSE), FedSnapY(pt.y, t.form, 0, FALSE)};
   if (p.x == t.last.x && p.y == t.last.y) return;
   DrawOutline();
-  for (RECT& r : t.outline) OffsetRect(&r, p.x - t.last.x, p.y - t.last.y);
+  if (t.outline) OffsetRgn(t.outline, p.x - t.last.x, p.y - t.last.y);
   t.last = p;
   DrawOutline();
 }
@@ -221,6 +363,7 @@ void FedEndMoveSelection(HWND form, POINT pt) {
           if (WobIsEngineWindow(c) && WobIsSelected(c) && IsWindowVisible(c)) moving.push_back(c);
         for (size_t i = 0; i < moving.size(); i++) FedOffsetObject(moving[i], dy, dx, i > 0);
       }
+      FedUpdatePageMarks(form);
     }
   }
   ShowHandlesAgain(form);
@@ -237,6 +380,8 @@ void FedTrackSize(WORD code, POINT pt, HWND object) {
   Begin(kSize, form, pt);
   t.object = object;
   t.rect = r;
+  t.type = WobGetObjType(object);
+  t.frameStyle = t.type == kObjFrame || t.type == kObjPicture ? (DWORD)SendMessage(object, FGM_GETSTYLE, 0, 0) : 0;
   t.line = WobGetObjType(object) == kObjLine;
   t.minimum = t.line ? SIZE{0, 0} : MinimumSize(form, WobGetObjType(object));
   t.left = code == FHC_LEFT || code == FHC_TOPLEFT || code == FHC_BOTTOMLEFT || code == FHC_LINESTART;
@@ -256,8 +401,8 @@ void FedTrackMove(HWND form, POINT pt, BOOL fEnd) {
   DrawOutline();
   int x = pt.x - t.grab.x, y = pt.y - t.grab.y;
   if (t.kind != kBand) {
-    x = FedSnapX(x, form, t.kind == kSize ? t.snapOffset.x : 0, fEnd && WobTestFormFlags(form, WFF_SNAP));
-    y = FedSnapY(y, form, t.kind == kSize ? t.snapOffset.y : 0, fEnd && WobTestFormFlags(form, WFF_SNAP));
+    x = FedSnapX(x, form, t.snapOffset.x, fEnd && WobTestFormFlags(form, WFF_SNAP));
+    y = FedSnapY(y, form, t.snapOffset.y, fEnd && WobTestFormFlags(form, WFF_SNAP));
   }
   if (t.left) t.rect.left = t.minimum.cx > 0 ? std::min<int>(x, t.rect.right - t.minimum.cx) : x;
   if (t.right) t.rect.right = t.minimum.cx > 0 ? std::max<int>(x, t.rect.left + t.minimum.cx) : x;
@@ -289,6 +434,7 @@ void FedTrackMove(HWND form, POINT pt, BOOL fEnd) {
     RECT n = t.line ? rect : Normalised(rect);
     FedMoveObject(object, n.left, n.top, n.right - n.left, n.bottom - n.top, TRUE);
     if (auto fn = FedHook<FH_MOVED>()) fn(object);
+    FedUpdatePageMarks(form);
   } else if (kind == kBand) {
     RubberBandSelect(form, Normalised(rect), shift);
   } else if (kind == kCreate) {
@@ -296,6 +442,7 @@ void FedTrackMove(HWND form, POINT pt, BOOL fEnd) {
     if (auto fn = FedHook<FH_CREATEDRAWN>()) fn(form, tool, &n);
     UpdateWindow(form);
     if (!FedTestStateFlags(FDS_KEEPTOOL)) FedSelectTool(kObjToolPointer, kObjToolPointer, TRUE);
+    FedUpdatePageMarks(form);
   }
   ShowHandlesAgain(form);
 }
@@ -376,6 +523,9 @@ BOOL FedDesignMouse(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       return FALSE;
     case WM_SHOWWINDOW:
       FedSetShownBit(hwnd, (BOOL)wParam);
+      return FALSE;
+    case WM_NCACTIVATE:
+      if (wParam) FedRememberPageMarks(hwnd);
       return FALSE;
     case WM_LBUTTONDOWN: {
       if (frame || FedTestStateFlags(FDS_TABORDER) || WobIsActiveForm(hwnd) || t.kind != kNone) return TRUE;

@@ -461,4 +461,202 @@ TEST_F(DesignerTest, AToolsDefaultSizeComesFromItsTypeOrTheClassDefaults) {
   FedSetHook(FH_CLASSDEFAULTS, nullptr);
 }
 
+// Where a control shows its first text line on the form: an edit control's formatting rectangle
+// below its client area's top; a background text at its own top.
+int TextTopOnForm(HWND c) {
+  RECT w;
+  WobGetRectInParent(c, &w);
+  if (WobGetObjType(c) != kObjField) return w.top;
+  RECT fmt = {0, 0, 0, 0};
+  SendMessage(c, EM_GETRECT, 0, (LPARAM)&fmt);
+  POINT client = {0, 0};
+  MapWindowPoints(c, GetParent(c), &client, 1);
+  return client.y + fmt.top;
+}
+
+TEST_F(DesignerTest, BackgroundTextsAndBorderlessFieldsSnapSoTheirTextLinesUpWithABorderedField) {
+  FedSetHookT<FH_CREATEDRAWN>(Drawn);
+  HWND form = Form();
+  WobSetFormFlags(form, WFF_SNAP, TRUE);
+  HWND bordered = Control(form, kObjField, WS_BORDER, 101);
+  HWND borderless = Control(form, kObjField, 0, 102);
+  HWND label = Control(form, kObjBkText, 0, 103);
+  ASSERT_TRUE(GetWindowLong(bordered, GWL_STYLE) & WS_BORDER);
+  ASSERT_FALSE(GetWindowLong(borderless, GWL_STYLE) & WS_BORDER);
+  int x = 10;
+  for (HWND c : {bordered, borderless, label}) {
+    SetWindowPos(c, 0, x, 13, 60, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    FedSnapToGrid(c, TRUE);
+    x += 80;
+  }
+  SIZE step;
+  FedGridStep(form, &step);
+  EXPECT_EQ(InParent(bordered).top, FedSnap(13, step.cy, 0));   // a bordered field sits on the grid
+  int line = TextTopOnForm(bordered);
+  EXPECT_GT(line, InParent(bordered).top);
+  EXPECT_EQ(TextTopOnForm(borderless), line);
+  EXPECT_EQ(TextTopOnForm(label), line);
+  // A background text drawn with its tool starts at the same offset from the grid.
+  FedSelectTool(kObjBkText, 0, FALSE);
+  SlowDrag(TstClientToScreen(form, 20, 13 + 4 * step.cy), TstClientToScreen(form, 90, 40 + 4 * step.cy));
+  ASSERT_EQ(g_drawn.size(), 1u);
+  EXPECT_EQ(g_drawn[0].second.top - FedSnap(13 + 4 * step.cy, step.cy, 0), line - InParent(bordered).top);
+  DestroyWindow(form);
+}
+
+// Whether a drag's XOR outline changed the screen at a client point of the form.
+class DesignerOutlineTest : public DesignerTest {
+ protected:
+  struct Probe {
+    int x, y;
+    BOOL inverted;
+  };
+  // Presses at a, moves to b holding the button, compares the probes with what was there before,
+  // and releases.
+  void Expect(HWND form, POINT a, POINT b, std::initializer_list<Probe> probes, BOOL right = FALSE) {
+    std::vector<COLORREF> before;
+    for (const Probe& p : probes) before.push_back(At(form, p.x, p.y));
+    if (right) {
+      TstKeyDown(VK_CONTROL);
+      TstMouseDown(a.x, a.y, 1);
+    } else {
+      TstMouseDown(a.x, a.y);
+    }
+    TstRunClock(400);
+    TstMouseMove(b.x, b.y);
+    TstPump();
+    size_t i = 0;
+    for (const Probe& p : probes)
+      EXPECT_EQ(At(form, p.x, p.y) != before[i++], p.inverted) << p.x << "," << p.y;
+    if (right) {
+      TstMouseUp(b.x, b.y, 1);
+      TstKeyUp(VK_CONTROL);
+    } else {
+      TstMouseUp(b.x, b.y);
+    }
+    TstPump();
+  }
+};
+
+TEST_F(DesignerOutlineTest, TheDragOutlineFollowsTheShapeOfWhatIsDrawnOrSized) {
+  FedSetHookT<FH_CREATEDRAWN>(Drawn);
+  HWND form = Form();
+  auto at = [&](int x, int y) { return TstClientToScreen(form, x, y); };
+  // A group box's frame begins half a character height below its rectangle's top.
+  int half = WobFormCharSize(form).cy / 2;
+  ASSERT_GT(half, 1);
+  FedSelectTool(kObjGroup, 0, FALSE);
+  Expect(form, at(20, 20), at(120, 80), {{60, 20, FALSE}, {60, 20 + half, TRUE}, {20, 21, FALSE}, {20, 22 + half, TRUE}});
+  // A frame three pixels thick is sized with an outline as thick; a round one skips its corners.
+  HWND frame = PutControl(form, kObjFrame, {0, 0, 10, 10}, 101);
+  RECT inner = {30, 100, 130, 160};
+  SendMessage(frame, FGM_SETSTYLE, 0, FBS_PLAIN | 3);
+  SendMessage(frame, FGM_REFIT, 0, (LPARAM)&inner);
+  FedClickSelect(frame, FALSE);
+  TstPump();
+  POINT h = TstClientToScreen(FedGetHandleWindow(form, 4), 3, 3);
+  Expect(form, h, {h.x + 20, h.y + 10}, {{32, 130, TRUE}, {34, 130, FALSE}, {33, 100, TRUE}, {80, 102, TRUE}});
+  SendMessage(frame, FGM_SETSTYLE, 0, FBS_PLAIN | FBS_ROUND | 1);
+  RECT r;
+  WobGetObjectRect(frame, &r);
+  h = TstClientToScreen(FedGetHandleWindow(form, 4), 3, 3);
+  Expect(form, h, {h.x + 1, h.y + 1}, {{(int)r.left + 3, (int)r.top, FALSE}, {(int)(r.left + r.right) / 2, (int)r.top, TRUE}});
+  // A rubber band includes its right and bottom edges.
+  FedClickSelect(frame, TRUE);
+  Expect(form, at(150, 20), at(200, 60), {{200, 40, TRUE}, {175, 60, TRUE}, {201, 40, FALSE}}, TRUE);
+  DestroyWindow(form);
+}
+
+TEST_F(DesignerOutlineTest, AMovingLineShowsItsOwnShapeAndAButtonItsFrame) {
+  HWND form = Form();
+  HWND line = PutControl(form, kObjLine, {0, 0, 0, 0}, 101);
+  RECT ends = {40, 40, 160, 100};
+  SendMessage(line, FGM_SETPOINTS, FALSE, (LPARAM)&ends);
+  HWND button = PutControl(form, kObjPush, {200, 40, 260, 70}, 102);
+  FedClickSelect(line, FALSE);
+  FedClickSelect(button, TRUE);
+  TstPump();
+  // Pressed on the button and moved 5 pixels right, 30 down: the outlines follow.
+  POINT p = TstClientToScreen(button, 10, 10);
+  Expect(form, p, {p.x + 5, p.y + 30},
+         {{105, 100, TRUE}, {164, 70, FALSE}, {45, 129, FALSE}, {205, 70, TRUE}, {230, 85, FALSE}, {264, 85, TRUE}});
+  DestroyWindow(form);
+}
+
+int g_pages = 1;
+LONG g_pageWidth, g_pageHeight;
+HWND g_widthFrom;   // when set, the page ends some 20 pixels right of this control
+
+// The page width in units nearest above the pixels whose mark column shows the dotted pattern
+// (it has dots in even columns only).
+LONG MarkedWidth(HWND form, int pixels) {
+  SIZE cs = WobFormCharSize(form);
+  LONG units = WobPixelsToUnits(pixels, cs, FALSE);
+  while (WobUnitsToPixels(units, cs, FALSE) < pixels || (WobUnitsToPixels(units, cs, FALSE) - 1) % 2) units++;
+  return units;
+}
+
+void Extent(HWND form, int* pages, LONG* width, LONG* height) {
+  *pages = g_pages;
+  *width = g_pageWidth;
+  if (g_widthFrom) {
+    RECT r;
+    WobGetRectInParent(g_widthFrom, &r);
+    *width = MarkedWidth(form, r.right + 20);
+  }
+  *height = g_pageHeight;
+}
+
+class DesignerPageMarksTest : public DesignerTest {
+ protected:
+  void TearDown() override {
+    FedSetHook(FH_FORMEXTENT, nullptr);
+    g_widthFrom = 0;
+    DesignerTest::TearDown();
+  }
+  // The form's column shows a page mark (pixels unlike the bare form) in its rows from y.
+  BOOL MarkAt(HWND form, int x, int y) {
+    COLORREF bare = At(form, 5, 5);
+    for (int i = 0; i < 8; i++)
+      if (At(form, x, y + i) != bare) return TRUE;
+    return FALSE;
+  }
+  int Column(HWND form, LONG units) { return WobUnitsToPixels(units, WobFormCharSize(form), FALSE) - 1; }
+};
+
+TEST_F(DesignerPageMarksTest, AChangedPageSizeMovesTheMarksAndAMoveBeyondThePageEdgeToo) {
+  FedSetHookT<FH_FORMEXTENT>(Extent);
+  HWND form = Form();
+  SIZE cs = WobFormCharSize(form);
+  g_pages = 1;
+  g_pageWidth = MarkedWidth(form, 150);
+  g_pageHeight = WobPixelsToUnits(140, cs, TRUE);
+  FedUpdatePageMarks(form);   // a form not yet remembered paints whole
+  TstPump();
+  int old = Column(form, g_pageWidth);
+  ASSERT_TRUE(MarkAt(form, old, 20));
+  g_pageWidth = MarkedWidth(form, 200);
+  FedUpdatePageMarks(form);
+  TstPump();
+  EXPECT_FALSE(MarkAt(form, old, 20));
+  EXPECT_TRUE(MarkAt(form, Column(form, g_pageWidth), 20));
+
+  // Moving a control beyond the page's computed edge: the mark follows, also far below it.
+  HWND a = PutControl(form, kObjPush, {15, 15, 63, 39}, 101);
+  g_widthFrom = a;
+  Show(form);
+  FedUpdatePageMarks(form);
+  TstPump();
+  int was = Column(form, MarkedWidth(form, InParent(a).right + 20));
+  ASSERT_TRUE(MarkAt(form, was, 100));
+  POINT p = TstClientToScreen(a, 10, 10);
+  FedClickSelect(a, FALSE);
+  SlowDrag(p, {p.x + 40, p.y});
+  int now = Column(form, MarkedWidth(form, InParent(a).right + 20));
+  ASSERT_GT(now, was + 8);
+  EXPECT_FALSE(MarkAt(form, was, 100));
+  EXPECT_TRUE(MarkAt(form, now, 100));
+  DestroyWindow(form);
+}
+
 }  // namespace

@@ -3,13 +3,13 @@
 # sdl2 back end on a virtual X display and logs each selection and each object moved or sized.
 # With xdotool: a click selects the OK button, a drag moves it by whole grid steps, a drag on
 # its bottom-right handle sizes it (each written back into the item), a Shift+click adds the
-# Cancel button.
+# Cancel button, a Ctrl+right drag draws the rubber band's outline up to its right edge.
 # Usage: formdemo_design_test.sh PATH-TO-FORMDEMO SAMPLES-DIR
 set -u
 demo=${1:?usage: formdemo_design_test.sh PATH-TO-FORMDEMO SAMPLES-DIR}
 samples=${2:?usage: formdemo_design_test.sh PATH-TO-FORMDEMO SAMPLES-DIR}
 source "$(dirname "$0")/../display/xvfb.sh"
-xvfb_start xdotool
+xvfb_start xdotool import convert
 
 cd "$samples" || fail "no samples folder"
 FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$demo" gallery.apt --design --log "$work/live.log" \
@@ -69,6 +69,26 @@ sleep 0.8
 xdotool keydown shift mousemove --window "$wid" 155 $((166 + bar)) click 1 keyup shift
 wait_re "$work/live.log" "^selection \(pbOk pbCancel\|pbCancel pbOk\)$" ||
   fail "the Shift+click did not add the Cancel button"
+
+# pixel X Y: the host window's pixel at a point, as ImageMagick names it.
+pixel() {
+  import -window "$wid" "$work/band.png" 2>/dev/null || fail "the host window could not be captured"
+  convert "$work/band.png" -format "%[pixel:p{$1,$2}]" info:
+}
+# A Ctrl+right drag on the empty part of the three-dimensional form draws the rubber band's
+# inverted outline; it includes the band's right edge, the column under the pointer.
+sleep 0.8
+xdotool mousemove --window "$wid" 921 130
+sleep 0.3
+edge0=$(pixel 920 130) out0=$(pixel 922 130)
+xdotool keydown ctrl mousemove --window "$wid" 870 110 mousedown 3 sleep 0.3 mousemove --window "$wid" 900 140 \
+  sleep 0.3 mousemove --window "$wid" 920 150
+sleep 0.5
+edge1=$(pixel 920 130) out1=$(pixel 922 130)
+xdotool mouseup 3 keyup ctrl
+[ "$edge1" != "$edge0" ] || fail "the rubber band's outline left its right edge untouched ($edge0)"
+[ "$out1" = "$out0" ] || fail "the rubber band's outline reached past its right edge ($out0 -> $out1)"
+
 xdotool mousemove --window "$wid" 500 600
 sleep 0.3
 import -window root "$work/design.png" 2>/dev/null && cp "$work/design.png" /tmp/formdemo_design.png
