@@ -29,6 +29,8 @@
 #include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/krnint.h"
 
+DWORD g_krnLocalMoves[8192];
+
 namespace {
 
 enum : WORD {
@@ -55,6 +57,8 @@ struct Heap {
 };
 
 bool Aligned(DWORD off, DWORD mod) { return (off & 3) == mod; }
+
+void Moved(const Heap& h) { g_krnLocalMoves[h.wSel >> 3]++; }
 
 // Reads the heap of segment wSel and checks its header.
 bool OpenHeap(WORD wSel, Heap* h) {
@@ -201,6 +205,7 @@ void Compact(Heap& h) {
     } else if (inFree && Movable(h, owner)) {
       memmove(h.p + freeStart, h.p + b, cb);
       SetWord(h.p, owner + heEntryData, (WORD)(freeStart + blkHeader));
+      Moved(h);
       freeStart += cb;
       DWORD gap = b + cb - freeStart;
       SetBlock(h, freeStart, gap, kOwnerFree);   // gap >= 4: there was free space before
@@ -227,6 +232,7 @@ bool DiscardAll(Heap& h) {
       SetByte(h.p, owner + heEntryFlags, GetByte(h.p, owner + heEntryFlags) | kHeDiscarded);
       SetWord(h.p, b + blkOwner, kOwnerFree);
       any = true;
+      Moved(h);
     }
     b += cb;
   }
@@ -382,6 +388,7 @@ static DWORD ResizeBlock(Heap& h, DWORD b, UINT cbNew, WORD owner, bool fMayMove
   if (!nb)
     return 0;
   Carve(h, nb, need, owner);
+  Moved(h);
   memcpy(h.p + nb + blkHeader, h.p + b + blkHeader, cur - blkHeader);
   SetWord(h.p, b + blkOwner, kOwnerFree);
   MergeFree(h, b);
@@ -406,10 +413,16 @@ static WORD DefaultHeap() {
 // The current heap, with its segment's storage reserved to 64 KB so that growth never moves it
 // (pointers from LocalLock stay valid while the heap grows).
 // A segment reserved at a generation of the global blocks stays reserved while no block changes:
-// the reservation (two trips through the global lock) is made again only after a change.
+// the reservation (two trips through the global lock) is made again only after a change. The
+// heap opened then is kept too: while the generation stands the segment's address and size do,
+// so the header is checked again by comparing its words with those it had when it was opened.
 struct Reserved {
   WORD wSel = 0;
   DWORD gen = 0;
+  Heap heap;              // heap.p is null when the header was not valid
+  WORD hh = 0;            // header offset, lhFirst and lhArena as found
+  WORD first = 0;
+  WORD arena = 0;
 };
 __attribute__((tls_model("initial-exec"))) thread_local Reserved t_reserved[32];
 
@@ -419,11 +432,28 @@ static bool Current(Heap* h) {
     return false;
   Reserved& r = t_reserved[(wSel >> 3) & 31];
   DWORD gen = KrnMemoryGeneration();
+  if (r.wSel == wSel && r.gen == gen && r.heap.p) {
+    const BYTE* p = r.heap.p;
+    if (GetWord(p, segHeapHeader) == r.hh && GetWord(p, r.hh + lhMagic) == kMagic &&
+        GetWord(p, r.hh + lhFirst) == r.first && GetWord(p, r.hh + lhArena) == r.arena) {
+      *h = r.heap;
+      return true;
+    }
+  }
   if (r.wSel != wSel || r.gen != gen) {
     KrnGlobalReserve(KrnSelectorToHandle(wSel), kSegMax);
-    r = Reserved{wSel, KrnMemoryGeneration()};
+    r.wSel = wSel;
+    r.gen = KrnMemoryGeneration();
   }
-  return OpenHeap(wSel, h);
+  if (!OpenHeap(wSel, h)) {
+    r.heap = Heap{};
+    return false;
+  }
+  r.heap = *h;
+  r.hh = HeaderOff(*h);
+  r.first = GetWord(h->p, r.hh + lhFirst);
+  r.arena = GetWord(h->p, r.hh + lhArena);
+  return true;
 }
 
 static bool IsMoveableHandle(HLOCAL h) { return (h & 3) == 2; }
@@ -458,6 +488,7 @@ BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd) {
   SetWord(p, start + lhHandles, 0);
   SetWord(p, start + lhSize + blkSize, (WORD)(end - start - lhSize));
   SetWord(p, start + lhSize + blkOwner, kOwnerFree);
+  g_krnLocalMoves[wSeg >> 3]++;
   return TRUE;
 }
 
@@ -516,6 +547,7 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
       if (d) {
         SetWord(h.p, d - blkHeader + blkOwner, kOwnerFree);
         MergeFree(h, d - blkHeader);
+        Moved(h);
       }
       SetWord(h.p, e + heEntryData, 0);
       SetByte(h.p, e + heEntryFlags, bFlags | kHeDiscarded);
@@ -560,6 +592,7 @@ HLOCAL LocalFree(HLOCAL hMem) {
       SetWord(h.p, d - blkHeader + blkOwner, kOwnerFree);
       MergeFree(h, d - blkHeader);
     }
+    Moved(h);
     SetWord(h.p, hMem + heEntryData, 0);
     SetByte(h.p, hMem + heEntryFlags, kHeFree);
     SetByte(h.p, hMem + heEntryLock, 0);
@@ -569,6 +602,7 @@ HLOCAL LocalFree(HLOCAL hMem) {
     return hMem;
   SetWord(h.p, hMem - blkHeader + blkOwner, kOwnerFree);
   MergeFree(h, hMem - blkHeader);
+  Moved(h);
   return 0;
 }
 
