@@ -101,19 +101,36 @@ bool DropHeldLock(HSTRING h) {
   return false;
 }
 
+// A heap segment's address, kept while the memory generation stands.
+BYTE* SegmentBase(WORD seg) {
+  struct Base {
+    WORD seg;
+    DWORD generation;
+    BYTE* p;
+  };
+  static Base bases[32];
+  Base& b = bases[(seg >> 3) & 31];
+  DWORD generation = KrnMemoryGeneration();
+  if (b.seg != seg || b.generation != generation || !b.p)
+    b = Base{seg, generation, (BYTE*)FarToNative(MAKELP(seg, 0))};
+  return b.p;
+}
+
 // The record without locking it (valid until the heap next allocates).
 BYTE* Record(HSTRING h) {
   if (!Valid(h)) return nullptr;
   int heap = HeapOf(h);
-  WORD seg = Segment(heap);
-  if (!seg) return nullptr;
   // Handles are 4 apart within a heap, and the heaps' handle tables alike.
-  FoundRecord& f = g_found[((h >> 2) + HeapOf(h) * 13) & 63];
-  if (f.h == h && f.seg == seg && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(seg) &&
+  FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
+  // A record is found only in a heap that has a segment: f.seg is never 0.
+  if (f.h == h && f.seg == g_heaps[heap] && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
       f.generation == KrnMemoryGeneration())
     return f.rec;
+  WORD seg = Segment(heap);
+  if (!seg) return nullptr;
   FARPTR fp = MemSubHeapDeref(seg, HandleOf(h));
-  BYTE* rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
+  BYTE* base = fp ? SegmentBase(seg) : nullptr;
+  BYTE* rec = base ? base + LOWORD(fp) : nullptr;
   if (rec) f = FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), rec};
   return rec;
 }
