@@ -18,8 +18,9 @@ struct KrnThrowSignal {
   int nCode;
 };
 
-thread_local std::vector<DWORD> t_active;   // identities of the active recovery points
-thread_local DWORD t_nextId = 0;
+// Initial-exec: reached without a lookup on every Catch (the executor's yields make many).
+__attribute__((tls_model("initial-exec"))) thread_local std::vector<DWORD> t_active;   // identities of the active recovery points
+__attribute__((tls_model("initial-exec"))) thread_local DWORD t_nextId = 0;
 KRNFATALHOOK g_fatalHook = nullptr;
 bool g_fInFatal = false;
 
