@@ -135,6 +135,14 @@ BYTE* Record(HSTRING h) {
   return rec;
 }
 
+// A record just allocated at offset in seg: found without asking the heap again.
+void FoundAt(HSTRING h, WORD seg, WORD offset) {
+  BYTE* base = offset ? SegmentBase(seg) : nullptr;
+  if (!base) return;
+  g_found[((h >> 2) + HeapOf(h) * 13) & 63] =
+      FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), base + offset};
+}
+
 bool IsConstantHeap(int heap) { return heap < HS_CONST_HEAPS && g_compiled; }
 // A heap whose image a compile saves into the outline: its records cannot point at global blocks.
 bool IsCompilingHeap(int heap) { return heap < HS_CONST_HEAPS && !g_compiled; }
@@ -180,9 +188,12 @@ HSTRING Allocate(DWORD n) {
     if (!seg) continue;
     if (n < HS_BIG_RECORD) {
       HeapChanges(heap);
-      DWORD far = MemSubHeapAlloc(seg, kRecordFlags, n);
-      if (far) return MAKELONG(LOWORD(far), (WORD)heap);
-      continue;
+      WORD offset = 0;
+      DWORD far = MemSubHeapAllocAt(seg, kRecordFlags, n, &offset);
+      if (!far) continue;
+      HSTRING h = MAKELONG(LOWORD(far), (WORD)heap);
+      FoundAt(h, seg, offset);
+      return h;
     }
     HeapChanges(heap);
     DWORD far = MemSubHeapAlloc(seg, kRecordFlags, hsHeader);

@@ -492,7 +492,13 @@ BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd) {
   return TRUE;
 }
 
-HLOCAL LocalAlloc(UINT fuFlags, UINT cb) {
+HLOCAL LocalAlloc(UINT fuFlags, UINT cb) { return KrnLocalAllocAt(fuFlags, cb, nullptr); }
+
+HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
+  WORD wOffset = 0;
+  if (!pwOffset)
+    pwOffset = &wOffset;
+  *pwOffset = 0;
   if (KrnTakeAllocationFailure())
     return 0;
   Heap h;
@@ -516,12 +522,14 @@ HLOCAL LocalAlloc(UINT fuFlags, UINT cb) {
     SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
     SetByte(h.p, e + heEntryFlags, bFlags);
     SetByte(h.p, e + heEntryLock, 0);
+    *pwOffset = (WORD)(b + blkHeader);
     return (HLOCAL)e;
   }
   DWORD b = Place(h, Need(cb), fuFlags);
   if (!b)
     return 0;
   Carve(h, b, Need(cb), kOwnerFixed);
+  *pwOffset = (WORD)(b + blkHeader);
   return (HLOCAL)(b + blkHeader);
 }
 
