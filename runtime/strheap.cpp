@@ -116,23 +116,32 @@ BYTE* SegmentBase(WORD seg) {
   return b.p;
 }
 
-// The record without locking it (valid until the heap next allocates).
-BYTE* Record(HSTRING h) {
-  if (!Valid(h)) return nullptr;
+// The record of h looked up in its heap (Record found none kept), and kept.
+__attribute__((noinline)) BYTE* RecordMissed(HSTRING h) {
   int heap = HeapOf(h);
-  // Handles are 4 apart within a heap, and the heaps' handle tables alike.
-  FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
-  // A record is found only in a heap that has a segment: f.seg is never 0.
-  if (f.h == h && f.seg == g_heaps[heap] && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
-      f.generation == KrnMemoryGeneration())
-    return f.rec;
   WORD seg = Segment(heap);
   if (!seg) return nullptr;
   FARPTR fp = MemSubHeapDeref(seg, HandleOf(h));
   BYTE* base = fp ? SegmentBase(seg) : nullptr;
   BYTE* rec = base ? base + LOWORD(fp) : nullptr;
-  if (rec) f = FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), rec};
+  if (rec)
+    g_found[((h >> 2) + heap * 13) & 63] =
+        FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), rec};
   return rec;
+}
+
+// The record without locking it (valid until the heap next allocates). The look-up of a kept
+// record is inlined; the rest is out of line, so that a hit saves no registers.
+inline BYTE* Record(HSTRING h) {
+  if (!Valid(h)) return nullptr;
+  int heap = HeapOf(h);
+  // Handles are 4 apart within a heap, and the heaps' handle tables alike.
+  const FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
+  // A record is found only in a heap that has a segment: f.seg is never 0.
+  if (f.h == h && f.seg == g_heaps[heap] && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
+      f.generation == KrnMemoryGeneration())
+    return f.rec;
+  return RecordMissed(h);
 }
 
 // A record just allocated at offset in seg: found without asking the heap again.
