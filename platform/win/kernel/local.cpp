@@ -426,20 +426,9 @@ struct Reserved {
 };
 __attribute__((tls_model("initial-exec"))) thread_local Reserved t_reserved[32];
 
-static bool Current(Heap* h) {
-  WORD wSel = g_wCurrent ? g_wCurrent : DefaultHeap();
-  if (!wSel)
-    return false;
-  Reserved& r = t_reserved[(wSel >> 3) & 31];
-  DWORD gen = KrnMemoryGeneration();
-  if (r.wSel == wSel && r.gen == gen && r.heap.p) {
-    const BYTE* p = r.heap.p;
-    if (GetWord(p, segHeapHeader) == r.hh && GetWord(p, r.hh + lhMagic) == kMagic &&
-        GetWord(p, r.hh + lhFirst) == r.first && GetWord(p, r.hh + lhArena) == r.arena) {
-      *h = r.heap;
-      return true;
-    }
-  }
+// Current's way when the kept heap does not answer: reserves again after a change, opens the
+// heap and keeps it.
+__attribute__((noinline)) static bool OpenCurrent(WORD wSel, Reserved& r, DWORD gen, Heap* h) {
   if (r.wSel != wSel || r.gen != gen) {
     KrnGlobalReserve(KrnSelectorToHandle(wSel), kSegMax);
     r.wSel = wSel;
@@ -454,6 +443,23 @@ static bool Current(Heap* h) {
   r.first = GetWord(h->p, r.hh + lhFirst);
   r.arena = GetWord(h->p, r.hh + lhArena);
   return true;
+}
+
+static inline bool Current(Heap* h) {
+  WORD wSel = g_wCurrent ? g_wCurrent : DefaultHeap();
+  if (!wSel)
+    return false;
+  Reserved& r = t_reserved[(wSel >> 3) & 31];
+  DWORD gen = KrnMemoryGeneration();
+  if (r.wSel == wSel && r.gen == gen && r.heap.p) {
+    const BYTE* p = r.heap.p;
+    if (GetWord(p, segHeapHeader) == r.hh && GetWord(p, r.hh + lhMagic) == kMagic &&
+        GetWord(p, r.hh + lhFirst) == r.first && GetWord(p, r.hh + lhArena) == r.arena) {
+      *h = r.heap;
+      return true;
+    }
+  }
+  return OpenCurrent(wSel, r, gen, h);
 }
 
 static bool IsMoveableHandle(HLOCAL h) { return (h & 3) == 2; }
