@@ -86,8 +86,9 @@ bool OpenHeap(WORD wSel, Heap* h) {
 
 WORD HeaderOff(const Heap& h) { return GetWord(h.p, segHeapHeader); }
 
-// The size of the block at b, 0 when it is malformed.
-DWORD BlockSize(const Heap& h, DWORD b) {
+// The size of the block at b, 0 when it is malformed. These checked reads are inlined: every walk
+// makes one per block.
+__attribute__((always_inline)) inline DWORD BlockSize(const Heap& h, DWORD b) {
   if (b < h.first || b + blkHeader > h.end || !Aligned(b, 0))
     return 0;
   DWORD cb = GetWord(h.p, b + blkSize);
@@ -111,7 +112,7 @@ bool ValidEntry(const Heap& h, DWORD e) {
 }
 
 // A moveable handle's data offset, checked against the block header that owns it.
-DWORD EntryData(const Heap& h, DWORD e) {
+__attribute__((always_inline)) inline DWORD EntryData(const Heap& h, DWORD e) {
   DWORD d = GetWord(h.p, e + heEntryData);
   if (d == 0)
     return 0;
@@ -295,7 +296,7 @@ DWORD Place(Heap& h, DWORD cbNeed, UINT fuFlags) {
 DWORD Need(UINT cb) { return ((cb + 3) & ~3u) + blkHeader; }
 
 // A handle table is a block owned by kOwnerTable whose data starts at t.
-bool ValidTable(const Heap& h, DWORD t) {
+__attribute__((always_inline)) inline bool ValidTable(const Heap& h, DWORD t) {
   if (!Aligned(t, 0) || t < h.first + blkHeader)
     return false;
   DWORD b = t - blkHeader;
