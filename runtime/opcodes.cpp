@@ -239,8 +239,17 @@ FDX_HOT void Put(const BYTE* node, Cls c, Scope s) {
   const BYTE* valueNode = Child(node, node[RN_COUNT] - 1);
   BYTE* value = Value(valueNode, SlotSize(c));
   if (c == C_STR) {
-    SetStringAt(var, GetDword(value, 0));
-    ReleaseOperand(valueNode);
+    HSTRING h = GetDword(value, 0);
+    if (valueNode[RN_OPCODE] == 0) {
+      SetStringAt(var, h);
+    } else {
+      // The reference the value's slot holds passes to the variable: the counts end as after an
+      // AddRef for the variable and a Release for the slot.
+      HSTRING old = GetDword(var, 0);
+      SetDword(value, 0, 0);
+      SetDword(var, 0, h);
+      Release(old);
+    }
   } else {
     memcpy(var, value, (size_t)SlotSize(c));
   }

@@ -34,19 +34,20 @@ WORD Segment(int heap) {
   return g_heaps[heap];
 }
 
-// The records found in the run-time heaps, which only this file allocates in. A record moves
-// only when its heap allocates, resizes or frees (compaction), or when a global block changes: a
-// found address stays true while its heap's count of those changes and the kernel's memory
-// generation both stand.
+// The records found, of every heap. A record's address stays true while the kernel's memory
+// generation and its heap's move count both stand (the kernel moves the count on when a block
+// of the heap moves, is discarded or freed), and while this file puts no other segment or image
+// in place of a heap (g_heapsChanged).
 struct FoundRecord {
   HSTRING h;
   WORD seg;
   DWORD changes;
+  DWORD moves;
   DWORD generation;
   BYTE* rec;
 };
 FoundRecord g_found[64];
-DWORD g_heapChanges[HS_HEAPS];   // each moves on before every allocation, resize or free in its heap
+DWORD g_heapsChanged = 0;   // moves on whenever a heap is made, destroyed, loaded or replaced
 
 // The locks of run-time records, held here while no heap changes: a record cannot move between
 // two changes, so its kernel lock is taken only when a change comes (and then for every lock
@@ -66,11 +67,16 @@ void LockHeldInKernel() {
   g_heldCount = 0;
 }
 
-// A heap is about to allocate, resize or free (or to come or go): every record found in it may
-// move (each heap is a segment of its own: the others' records stay).
-void HeapChanges(int heap) {
+// A heap is about to allocate, resize or free: the records whose locks are held here must not
+// move while it compacts.
+void HeapChanges(int) {
   if (g_heldCount) LockHeldInKernel();
-  g_heapChanges[heap]++;
+}
+
+// A heap comes, goes or gets another segment or image: no record found before stays true.
+void HeapReplaced(int heap) {
+  HeapChanges(heap);
+  g_heapsChanged++;
 }
 
 // Takes a lock on a run-time record here; FALSE when the table is full (the kernel takes it).
@@ -95,21 +101,55 @@ bool DropHeldLock(HSTRING h) {
   return false;
 }
 
-// The record without locking it (valid until the heap next allocates).
-BYTE* Record(HSTRING h) {
-  if (!Valid(h)) return nullptr;
+// A heap segment's address, kept while the memory generation stands.
+BYTE* SegmentBase(WORD seg) {
+  struct Base {
+    WORD seg;
+    DWORD generation;
+    BYTE* p;
+  };
+  static Base bases[32];
+  Base& b = bases[(seg >> 3) & 31];
+  DWORD generation = KrnMemoryGeneration();
+  if (b.seg != seg || b.generation != generation || !b.p)
+    b = Base{seg, generation, (BYTE*)FarToNative(MAKELP(seg, 0))};
+  return b.p;
+}
+
+// The record of h looked up in its heap (Record found none kept), and kept.
+__attribute__((noinline)) BYTE* RecordMissed(HSTRING h) {
   int heap = HeapOf(h);
   WORD seg = Segment(heap);
   if (!seg) return nullptr;
-  bool keep = heap >= HS_RUN_FIRST;
-  // Handles are 4 apart within a heap, and the heaps' handle tables alike.
-  FoundRecord& f = g_found[((h >> 2) + HeapOf(h) * 13) & 63];
-  DWORD generation = keep ? KrnMemoryGeneration() : 0;
-  if (keep && f.h == h && f.seg == seg && f.changes == g_heapChanges[heap] && f.generation == generation) return f.rec;
   FARPTR fp = MemSubHeapDeref(seg, HandleOf(h));
-  BYTE* rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
-  if (keep && rec) f = FoundRecord{h, seg, g_heapChanges[heap], generation, rec};
+  BYTE* base = fp ? SegmentBase(seg) : nullptr;
+  BYTE* rec = base ? base + LOWORD(fp) : nullptr;
+  if (rec)
+    g_found[((h >> 2) + heap * 13) & 63] =
+        FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), rec};
   return rec;
+}
+
+// The record without locking it (valid until the heap next allocates). The look-up of a kept
+// record is inlined; the rest is out of line, so that a hit saves no registers.
+inline BYTE* Record(HSTRING h) {
+  if (!Valid(h)) return nullptr;
+  int heap = HeapOf(h);
+  // Handles are 4 apart within a heap, and the heaps' handle tables alike.
+  const FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
+  // A record is found only in a heap that has a segment: f.seg is never 0.
+  if (f.h == h && f.seg == g_heaps[heap] && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
+      f.generation == KrnMemoryGeneration())
+    return f.rec;
+  return RecordMissed(h);
+}
+
+// A record just allocated at offset in seg: found without asking the heap again.
+void FoundAt(HSTRING h, WORD seg, WORD offset) {
+  BYTE* base = offset ? SegmentBase(seg) : nullptr;
+  if (!base) return;
+  g_found[((h >> 2) + HeapOf(h) * 13) & 63] =
+      FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), base + offset};
 }
 
 bool IsConstantHeap(int heap) { return heap < HS_CONST_HEAPS && g_compiled; }
@@ -157,9 +197,12 @@ HSTRING Allocate(DWORD n) {
     if (!seg) continue;
     if (n < HS_BIG_RECORD) {
       HeapChanges(heap);
-      DWORD far = MemSubHeapAlloc(seg, kRecordFlags, n);
-      if (far) return MAKELONG(LOWORD(far), (WORD)heap);
-      continue;
+      WORD offset = 0;
+      DWORD far = MemSubHeapAllocAt(seg, kRecordFlags, n, &offset);
+      if (!far) continue;
+      HSTRING h = MAKELONG(LOWORD(far), (WORD)heap);
+      FoundAt(h, seg, offset);
+      return h;
     }
     HeapChanges(heap);
     DWORD far = MemSubHeapAlloc(seg, kRecordFlags, hsHeader);
@@ -189,7 +232,7 @@ DWORD Allocated(HSTRING h, const BYTE* rec) {
 }
 
 void DestroyHeap(int n) {
-  HeapChanges(n);
+  HeapReplaced(n);
   if (g_heaps[n] && g_private[n]) MemSubHeapDestroy(g_heaps[n]);
   g_heaps[n] = 0;
   g_private[n] = false;
@@ -197,7 +240,7 @@ void DestroyHeap(int n) {
 
 bool MakeHeap(int n) {
   DestroyHeap(n);
-  HeapChanges(n);
+  HeapReplaced(n);
   WORD seg = MemSubHeapCreate(HS_HEAP_RESERVE, HS_HEAP_SIZE);
   if (!seg) return false;
   g_heaps[n] = seg;
@@ -281,10 +324,10 @@ char* HSLock(HSTRING h, LONG* length) {
   // held here until a heap changes.
   BYTE* rec = nullptr;
   bool held = false;
-  if (heap >= HS_RUN_FIRST && (rec = Record(h)) && !(held = HoldLock(h, seg))) rec = nullptr;
-  if (!rec) {
-    FARPTR fp = IsConstantHeap(heap) ? MemSubHeapDeref(seg, HandleOf(h))
-                                     : MemSubHeapLock(seg, HandleOf(h));
+  if (IsConstantHeap(heap)) rec = Record(h);
+  else if (heap >= HS_RUN_FIRST && (rec = Record(h)) && !(held = HoldLock(h, seg))) rec = nullptr;
+  if (!rec && !IsConstantHeap(heap)) {
+    FARPTR fp = MemSubHeapLock(seg, HandleOf(h));
     rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
   }
   if (!rec) return nullptr;
@@ -451,6 +494,7 @@ BOOL HSResetAllHeaps() {
   for (int n = 0; n < HS_CONST_HEAPS; n++) {
     if (g_outline.freeSegment) g_outline.freeSegment(n);
     if (!g_private[n]) g_heaps[n] = 0;
+    g_heapsChanged++;
   }
   g_compiled = false;
   bool ok = HSCreateRunHeaps();
@@ -477,6 +521,7 @@ BOOL HSHeapsFromOutline() {
     CopyHeapImage(dst, (const BYTE*)FarToNative(MAKELP(seg, 0)), size);
     if (g_outline.freeSegment) g_outline.freeSegment(n);
     g_heaps[n] = KrnGlobalSelector(hg);
+    g_heapsChanged++;
     g_private[n] = true;
   }
   g_compiled = false;
@@ -495,6 +540,7 @@ BOOL HSHeapsToOutline() {
     CopyHeapImage(dst, (const BYTE*)FarToNative(MAKELP(g_heaps[n], 0)), size);
     DestroyHeap(n);
     g_heaps[n] = seg;
+    g_heapsChanged++;
     g_private[n] = false;
   }
   g_compiled = true;
@@ -512,6 +558,7 @@ BOOL HSSelectOutlineHeaps() {
   for (int n = 0; n < HS_CONST_HEAPS; n++) {
     if (g_private[n]) DestroyHeap(n);
     g_heaps[n] = g_outline.loadSegment ? g_outline.loadSegment(n) : 0;
+    g_heapsChanged++;
   }
   g_compiled = true;
   return HSCreateRunHeaps();
@@ -521,8 +568,10 @@ BOOL HSStartRunHeaps() { return HSSelectOutlineHeaps(); }
 
 WORD HSHeapSelector(int n) {
   if (n < 0 || n >= HS_HEAPS) return 0;
-  if (n < HS_CONST_HEAPS && g_compiled && !g_heaps[n] && g_outline.loadSegment)
+  if (n < HS_CONST_HEAPS && g_compiled && !g_heaps[n] && g_outline.loadSegment) {
     g_heaps[n] = g_outline.loadSegment(n);
+    g_heapsChanged++;
+  }
   return g_heaps[n];
 }
 

@@ -31,9 +31,15 @@ BOOL MemSubHeapDestroy(WORD segment) {
 }
 
 DWORD MemSubHeapAlloc(WORD segment, UINT flags, UINT bytes) {
+  WORD offset = 0;
+  return MemSubHeapAllocAt(segment, flags, bytes, &offset);
+}
+
+DWORD MemSubHeapAllocAt(WORD segment, UINT flags, UINT bytes, WORD* offset) {
+  *offset = 0;
   if (!segment) return 0;
   KrnLocalHeapScope scope(segment);
-  HLOCAL h = LocalAlloc(flags, bytes);
+  HLOCAL h = KrnLocalAllocAt(flags, bytes, offset);
   return h ? MAKELONG(h, segment) : 0;
 }
 

@@ -13,6 +13,8 @@ WORD MemSubHeapCreate(UINT reserve, UINT size);
 BOOL MemSubHeapDestroy(WORD segment);
 // LocalAlloc inside the segment; the far handle, or 0.
 DWORD MemSubHeapAlloc(WORD segment, UINT flags, UINT bytes);
+// The same, with the new block's offset in the segment (0 when none).
+DWORD MemSubHeapAllocAt(WORD segment, UINT flags, UINT bytes, WORD* offset);
 // LocalReAlloc inside the segment; the far handle (which names another handle when the block
 // moved and the flags allowed it), or 0. handle may be the local or the far handle.
 DWORD MemSubHeapReAlloc(WORD segment, WORD handle, UINT bytes, UINT flags);

@@ -1444,7 +1444,16 @@ BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
   uint64_t x1, x0, y1, y0;
   if (SmallCoefficient(a, &x1, &x0) && SmallCoefficient(b, &y1, &y0)) {
     int e = (a[1] & 0x7F) - 64 - ((a[0] & 0x0F) - 1) + (b[1] & 0x7F) - 64 - ((b[0] & 0x0F) - 1);
-    return MulSmall(x1, x0, y1, y0, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
+    bool neg = ((a[1] ^ b[1]) & 0x80) != 0;
+    // A product below 10^16 is exact: written as it is when even its eight digits stay inside
+    // the range (the last digit's exponent e from -64 to 55).
+    const uint64_t k8 = 100000000ULL, k16 = 10000000000000000ULL;
+    u128 p = (u128)(x1 * k8 + x0) * (y1 * k8 + y0);
+    if (p < k16 && e >= -64 && e <= 55) {
+      PackBelow16((uint64_t)p, e, neg, r);
+      return TRUE;
+    }
+    return MulSmall(x1, x0, y1, y0, e, neg, r);
   }
   return MulGeneral(r, a, b);
 }

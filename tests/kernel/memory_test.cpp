@@ -1,6 +1,7 @@
 // Global memory (flags, lock counts, discarding, reallocation, the failure hook), far pointers
 // over huge blocks, and local heaps (allocation, compaction, reallocation, heap images).
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "ktest.h"
@@ -366,6 +367,31 @@ TEST_F(LocalHeap, CompactDiscardsDiscardableBlocksWhenShort) {
   EXPECT_EQ(LocalFlags(hKeep) & LMEM_DISCARDED, 0u);
 }
 
+// A discarded block's offset is gone: the move count must say so even when nothing slides.
+TEST_F(LocalHeap, DiscardingMovesTheCountOn) {
+  HLOCAL hKeep = LocalAlloc(LMEM_MOVEABLE, 100);
+  HLOCAL hByCompact = LocalAlloc(LMEM_MOVEABLE | LMEM_DISCARDABLE, 1000);
+  HLOCAL hByRealloc = LocalAlloc(LMEM_MOVEABLE | LMEM_DISCARDABLE, 100);
+  struct Case {
+    const char* name;
+    HLOCAL h;
+    void (*discard)(HLOCAL);
+  };
+  const Case kCases[] = {
+      {"reallocated to nothing", hByRealloc, [](HLOCAL h) { LocalReAlloc(h, 0, LMEM_MOVEABLE); }},
+      {"discarded by a compaction that is short", hByCompact, [](HLOCAL) { LocalCompact(0xFFFF); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(KrnLocalOffset(c.h), 0);
+    DWORD moves = KrnLocalMoves(wSel);
+    c.discard(c.h);
+    EXPECT_EQ(KrnLocalOffset(c.h), 0);
+    EXPECT_NE(KrnLocalMoves(wSel), moves);
+  }
+  EXPECT_NE(KrnLocalOffset(hKeep), 0);
+}
+
 TEST_F(LocalHeap, ImageCopiedToAnotherBlockKeepsWorking) {
   HLOCAL hA = LocalAlloc(LMEM_MOVEABLE, 20);
   HLOCAL hB = LocalAlloc(LMEM_FIXED, 20);
@@ -411,14 +437,15 @@ TEST_F(LocalHeap, MalformedImagesFailWithoutReadingOutside) {
     const char* name;
     size_t at;
     WORD value;
+    bool headerBroken;   // the heap is refused as a whole
   };
   const Case kCases[] = {
-      {"header offset past the end", 6, 0xFFF0},
-      {"bad magic", GetWord(base, 6), 0x1234},
-      {"arena past the segment", (size_t)GetWord(base, 6) + 6, 0xFFFC},
-      {"block size of zero", (size_t)off - 4, 0},
-      {"block size past the arena", (size_t)off - 4, 0xFFF0},
-      {"handle entry pointing outside", h, 0xFFFE},
+      {"header offset past the end", 6, 0xFFF0, true},
+      {"bad magic", GetWord(base, 6), 0x1234, true},
+      {"arena past the segment", (size_t)GetWord(base, 6) + 6, 0xFFFC, true},
+      {"block size of zero", (size_t)off - 4, 0, false},
+      {"block size past the arena", (size_t)off - 4, 0xFFF0, false},
+      {"handle entry pointing outside", h, 0xFFFE, false},
   };
   std::vector<BYTE> good(base, base + cb);
   for (const Case& c : kCases) {
@@ -428,6 +455,10 @@ TEST_F(LocalHeap, MalformedImagesFailWithoutReadingOutside) {
     BYTE* p = (BYTE*)LocalLock(h);
     EXPECT_TRUE(p == nullptr || (p >= base && p + LocalSize(h) <= base + cb));
     HLOCAL hNew = LocalAlloc(LMEM_FIXED, 16);
+    if (c.headerBroken) {
+      EXPECT_EQ(p, nullptr);
+      EXPECT_EQ(hNew, 0);
+    }
     BYTE* q = (BYTE*)LocalLock(hNew);
     EXPECT_TRUE(q == nullptr || (q >= base && q + 16 <= base + GlobalSize(hSeg)));
     LocalCompact(0xFFFF);
@@ -461,8 +492,26 @@ TEST_F(LocalHeap, ReallocOfABlockInsideAnotherIsRefused) {
 
 // Random allocations, reallocations, frees, locks and compactions against a record of what each
 // block must hold: contents survive every move, locked blocks never move, and the heap's own
-// accounting stays consistent.
+// accounting stays consistent. A data offset found for a handle (even one freed and taken again)
+// stays true while the heap's move count and the memory generation stand.
 TEST_F(LocalHeap, RandomOperationsKeepContents) {
+  struct Seen {
+    WORD off;
+    DWORD moves;
+    DWORD generation;
+  };
+  std::map<HLOCAL, Seen> seen;   // kept after a handle is freed
+  auto checkSeen = [&](HLOCAL h) {
+    if ((h & 3) != 2)
+      return;
+    WORD off = KrnLocalOffset(h);
+    auto it = seen.find(h);
+    if (it != seen.end() && it->second.moves == KrnLocalMoves(wSel) &&
+        it->second.generation == KrnMemoryGeneration()) {
+      ASSERT_EQ(off, it->second.off) << h;
+    }
+    seen[h] = Seen{off, KrnLocalMoves(wSel), KrnMemoryGeneration()};
+  };
   struct Live {
     HLOCAL h;
     std::vector<BYTE> bytes;
@@ -531,6 +580,8 @@ TEST_F(LocalHeap, RandomOperationsKeepContents) {
         LocalCompact(rnd(2) ? 0 : 0xFFFF);
       }
     }
+    for (const Live& l : live)
+      checkSeen(l.h);
     if (step % 50 == 0)
       for (const Live& l : live)
         check(l);

@@ -688,6 +688,34 @@ TEST_F(ExecTest, VariablesReadByName) {
   EXPECT_FALSE(RunReadVariableByName("sNone", buffer, sizeof buffer, &number));
 }
 
+// A statement of fast steps alone in a function reached deep inside an evaluation (the bottom
+// of nine calls, each under 212 concatenations), after it ran near the top: the inline way keeps
+// the 2000-level bound of the walk. One sum fits under the bound and runs; 80 go past it and
+// are 3203.
+TEST_F(ExecTest, NodeNestingBoundHoldsForFastStatementsInsideDeepEvaluations) {
+  struct Case {
+    int sums;
+    UINT report;   // 0: none
+  };
+  for (const Case& c : {Case{1, 0}, Case{80, RUNERR_VARIABLE}}) {
+    SCOPED_TRACE(c.sums);
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    Var(ITYP_StringVar, "s");
+    std::string inner = "n = n", outer = "fnDeep(k - 1)";
+    for (int i = 0; i < c.sums; i++) inner += " + 1";
+    for (int i = 0; i < 212; i++) outer += " || 'a'";
+    Function("fnDeep", ITYP_StringVar, {{ITYP_NumberVar, "k"}},
+             {{0, IF, "k > 0"}, {1, RETURN, outer.c_str()}, {0, SET, inner.c_str()}, {0, RETURN, "''"}});
+    // The first call runs the statement near the top (so that it is kept as fast steps).
+    On("KOM_AppStartup", {{0, SET, "s = fnDeep(0)"}, {0, SET, "n = 0"}, {0, SET, "s = fnDeep(9)"}});
+    Run();
+    EXPECT_EQ(g_reports, c.report ? std::vector<UINT>{c.report} : std::vector<UINT>{});
+    EXPECT_EQ(Number(n), c.report ? "0" : std::to_string(c.sums));
+  }
+}
+
 // The 39th nesting level runs; the 40th ends the run with 3629, and so does the 101st context
 // frame.
 TEST_F(ExecTest, NestingAndContextLimits) {

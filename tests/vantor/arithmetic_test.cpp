@@ -3,6 +3,7 @@
 // scientific pictures), plus the byte form, null rules and conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -608,5 +609,35 @@ TEST(NumberArith, ComparisonsFollowTheExactOrder) {
     int want = (a > b) - (a < b);
     ASSERT_EQ(NumCompare(x, y), want);
     ASSERT_EQ(NumCompare(y, x), -want);
+  }
+}
+
+// Products of short values (one to eight digits, every exponent of the range, both signs)
+// against the same products of the same values written with trailing zero digits up to eleven,
+// which the short ways do not take: the bytes must be the same, overflow and underflow included.
+TEST(NumberArith, ShortProductsMatchTheGeneralWay) {
+  std::mt19937_64 random(30);
+  auto operand = [&](BYTE* v, BYTE* padded, int exponent) {
+    int digits = random() % 4 ? 1 + (int)(random() % 8) : 1;
+    memset(v, 0, NUM_SIZE);
+    for (int i = 0; i < digits; i++) v[2 + i] = (BYTE)(random() % 100);
+    if (v[2] == 0) v[2] = 1 + (BYTE)(random() % 99);
+    while (digits > 1 && v[1 + digits] == 0) digits--;
+    v[0] = (BYTE)(digits + 1);
+    v[1] = (BYTE)((random() % 2 ? 0x80 : 0) | exponent);
+    memcpy(padded, v, NUM_SIZE);
+    padded[0] = 12;
+  };
+  for (int k = 0; k < 200000; k++) {
+    NUMBER a, b, pa, pb, r, want;
+    int ea = (int)(random() % 128), eb = (int)(random() % 128);
+    // half of the pairs have products near one end of the range or the other
+    if (random() % 2) eb = std::clamp((random() % 2 ? 56 : 182) + (int)(random() % 17) - ea, 0, 127);
+    operand(a, pa, ea);
+    operand(b, pb, eb);
+    BOOL ok = NumMul(r, a, b);
+    BOOL wantOk = NumMul(want, pa, pb);
+    ASSERT_EQ(ok, wantOk) << Bytes(a) << " x " << Bytes(b);
+    ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << " x " << Bytes(b);
   }
 }

@@ -18,7 +18,8 @@ struct KrnThrowSignal {
   int nCode;
 };
 
-// Initial-exec, like the kernel's other per-thread state: every recovery point reads both.
+// Initial-exec, like the kernel's other per-thread state: reached without a lookup on every
+// Catch (every recovery point reads both, and the executor's yields make many).
 __attribute__((tls_model("initial-exec"))) thread_local std::vector<DWORD> t_active;   // identities of the active recovery points
 __attribute__((tls_model("initial-exec"))) thread_local DWORD t_nextId = 0;
 KRNFATALHOOK g_fatalHook = nullptr;

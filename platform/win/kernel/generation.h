@@ -12,3 +12,11 @@
 extern std::atomic<DWORD> g_krnMemoryGeneration;
 
 inline DWORD KrnMemoryGeneration() { return g_krnMemoryGeneration.load(std::memory_order_acquire); }
+
+// Each local heap's move count, by its segment's selector index: it moves on whenever a block of
+// the heap changes place, is discarded or is freed (and when the heap is made). A data offset
+// found for a handle of the heap stays true while this count and the memory generation both
+// stand. Only local.cpp writes the counts; a local heap is used by one thread at a time.
+extern DWORD g_krnLocalMoves[8192];
+
+inline DWORD KrnLocalMoves(WORD wSel) { return g_krnLocalMoves[wSel >> 3]; }

@@ -49,8 +49,10 @@ struct GlobalState {
   int rotor = 1;
   int64_t lruNewest = 0;
   int64_t lruOldest = 0;
-  int nFail = 0;
 };
+
+// Failures still to give (KrnFailAllocations): read without the lock on every allocation.
+std::atomic<int> g_nFail{0};
 
 GlobalState& G() {
   static GlobalState* g = new GlobalState;   // never destroyed: blocks outlive static objects
@@ -198,14 +200,16 @@ std::recursive_mutex& KrnGlobalMutex() {
 
 void KrnFailAllocations(int n) {
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
-  G().nFail = std::max(0, n);
+  g_nFail.store(std::max(0, n), std::memory_order_relaxed);
 }
 
 BOOL KrnTakeAllocationFailure() {
-  std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
-  if (G().nFail <= 0)
+  if (g_nFail.load(std::memory_order_relaxed) <= 0)
     return FALSE;
-  G().nFail--;
+  std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
+  if (g_nFail.load(std::memory_order_relaxed) <= 0)
+    return FALSE;
+  g_nFail.fetch_sub(1, std::memory_order_relaxed);
   return TRUE;
 }
 

@@ -110,6 +110,8 @@ constexpr UINT LMEM_INVALID_HANDLE = 0x8000;
 // lies beyond it. The heap grows its segment up to 64 KB when an allocation does not fit.
 BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd);
 HLOCAL LocalAlloc(UINT fuFlags, UINT cb);   // LMEM_MOVEABLE with cb 0: a discarded handle
+// LocalAlloc that also gives the new block's offset in the segment (0 for a discarded handle).
+HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset);
 // Resizes in place when it can. Otherwise a moveable block moves (when locked, only with
 // LMEM_MOVEABLE) and keeps its handle; a fixed block moves only with LMEM_MOVEABLE and then
 // returns its new handle (its new offset). cb 0 with LMEM_MOVEABLE discards an unlocked

@@ -29,6 +29,8 @@
 #include "platform/win/kernel/generation.h"
 #include "platform/win/kernel/krnint.h"
 
+DWORD g_krnLocalMoves[8192];
+
 namespace {
 
 enum : WORD {
@@ -56,6 +58,8 @@ struct Heap {
 
 bool Aligned(DWORD off, DWORD mod) { return (off & 3) == mod; }
 
+void Moved(const Heap& h) { g_krnLocalMoves[h.wSel >> 3]++; }
+
 // Reads the heap of segment wSel and checks its header.
 bool OpenHeap(WORD wSel, Heap* h) {
   WORD wPart = 0;
@@ -82,8 +86,9 @@ bool OpenHeap(WORD wSel, Heap* h) {
 
 WORD HeaderOff(const Heap& h) { return GetWord(h.p, segHeapHeader); }
 
-// The size of the block at b, 0 when it is malformed.
-DWORD BlockSize(const Heap& h, DWORD b) {
+// The size of the block at b, 0 when it is malformed. These checked reads are inlined: every walk
+// makes one per block.
+__attribute__((always_inline)) inline DWORD BlockSize(const Heap& h, DWORD b) {
   if (b < h.first || b + blkHeader > h.end || !Aligned(b, 0))
     return 0;
   DWORD cb = GetWord(h.p, b + blkSize);
@@ -107,7 +112,7 @@ bool ValidEntry(const Heap& h, DWORD e) {
 }
 
 // A moveable handle's data offset, checked against the block header that owns it.
-DWORD EntryData(const Heap& h, DWORD e) {
+__attribute__((always_inline)) inline DWORD EntryData(const Heap& h, DWORD e) {
   DWORD d = GetWord(h.p, e + heEntryData);
   if (d == 0)
     return 0;
@@ -201,6 +206,7 @@ void Compact(Heap& h) {
     } else if (inFree && Movable(h, owner)) {
       memmove(h.p + freeStart, h.p + b, cb);
       SetWord(h.p, owner + heEntryData, (WORD)(freeStart + blkHeader));
+      Moved(h);
       freeStart += cb;
       DWORD gap = b + cb - freeStart;
       SetBlock(h, freeStart, gap, kOwnerFree);   // gap >= 4: there was free space before
@@ -227,6 +233,7 @@ bool DiscardAll(Heap& h) {
       SetByte(h.p, owner + heEntryFlags, GetByte(h.p, owner + heEntryFlags) | kHeDiscarded);
       SetWord(h.p, b + blkOwner, kOwnerFree);
       any = true;
+      Moved(h);
     }
     b += cb;
   }
@@ -289,7 +296,7 @@ DWORD Place(Heap& h, DWORD cbNeed, UINT fuFlags) {
 DWORD Need(UINT cb) { return ((cb + 3) & ~3u) + blkHeader; }
 
 // A handle table is a block owned by kOwnerTable whose data starts at t.
-bool ValidTable(const Heap& h, DWORD t) {
+__attribute__((always_inline)) inline bool ValidTable(const Heap& h, DWORD t) {
   if (!Aligned(t, 0) || t < h.first + blkHeader)
     return false;
   DWORD b = t - blkHeader;
@@ -382,6 +389,7 @@ static DWORD ResizeBlock(Heap& h, DWORD b, UINT cbNew, WORD owner, bool fMayMove
   if (!nb)
     return 0;
   Carve(h, nb, need, owner);
+  Moved(h);
   memcpy(h.p + nb + blkHeader, h.p + b + blkHeader, cur - blkHeader);
   SetWord(h.p, b + blkOwner, kOwnerFree);
   MergeFree(h, b);
@@ -406,24 +414,53 @@ static WORD DefaultHeap() {
 // The current heap, with its segment's storage reserved to 64 KB so that growth never moves it
 // (pointers from LocalLock stay valid while the heap grows).
 // A segment reserved at a generation of the global blocks stays reserved while no block changes:
-// the reservation (two trips through the global lock) is made again only after a change.
+// the reservation (two trips through the global lock) is made again only after a change. The
+// heap opened then is kept too: while the generation stands the segment's address and size do,
+// so the header is checked again by comparing its words with those it had when it was opened.
 struct Reserved {
   WORD wSel = 0;
   DWORD gen = 0;
+  Heap heap;              // heap.p is null when the header was not valid
+  WORD hh = 0;            // header offset, lhFirst and lhArena as found
+  WORD first = 0;
+  WORD arena = 0;
 };
 __attribute__((tls_model("initial-exec"))) thread_local Reserved t_reserved[32];
 
-static bool Current(Heap* h) {
+// Current's way when the kept heap does not answer: reserves again after a change, opens the
+// heap and keeps it.
+__attribute__((noinline)) static bool OpenCurrent(WORD wSel, Reserved& r, DWORD gen, Heap* h) {
+  if (r.wSel != wSel || r.gen != gen) {
+    KrnGlobalReserve(KrnSelectorToHandle(wSel), kSegMax);
+    r.wSel = wSel;
+    r.gen = KrnMemoryGeneration();
+  }
+  if (!OpenHeap(wSel, h)) {
+    r.heap = Heap{};
+    return false;
+  }
+  r.heap = *h;
+  r.hh = HeaderOff(*h);
+  r.first = GetWord(h->p, r.hh + lhFirst);
+  r.arena = GetWord(h->p, r.hh + lhArena);
+  return true;
+}
+
+static inline bool Current(Heap* h) {
   WORD wSel = g_wCurrent ? g_wCurrent : DefaultHeap();
   if (!wSel)
     return false;
   Reserved& r = t_reserved[(wSel >> 3) & 31];
   DWORD gen = KrnMemoryGeneration();
-  if (r.wSel != wSel || r.gen != gen) {
-    KrnGlobalReserve(KrnSelectorToHandle(wSel), kSegMax);
-    r = Reserved{wSel, KrnMemoryGeneration()};
+  if (r.wSel == wSel && r.gen == gen && r.heap.p) {
+    const BYTE* p = r.heap.p;
+    if (GetWord(p, segHeapHeader) == r.hh && GetWord(p, r.hh + lhMagic) == kMagic &&
+        GetWord(p, r.hh + lhFirst) == r.first && GetWord(p, r.hh + lhArena) == r.arena) {
+      *h = r.heap;
+      return true;
+    }
   }
-  return OpenHeap(wSel, h);
+  return OpenCurrent(wSel, r, gen, h);
 }
 
 static bool IsMoveableHandle(HLOCAL h) { return (h & 3) == 2; }
@@ -458,10 +495,17 @@ BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd) {
   SetWord(p, start + lhHandles, 0);
   SetWord(p, start + lhSize + blkSize, (WORD)(end - start - lhSize));
   SetWord(p, start + lhSize + blkOwner, kOwnerFree);
+  g_krnLocalMoves[wSeg >> 3]++;
   return TRUE;
 }
 
-HLOCAL LocalAlloc(UINT fuFlags, UINT cb) {
+HLOCAL LocalAlloc(UINT fuFlags, UINT cb) { return KrnLocalAllocAt(fuFlags, cb, nullptr); }
+
+HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
+  WORD wOffset = 0;
+  if (!pwOffset)
+    pwOffset = &wOffset;
+  *pwOffset = 0;
   if (KrnTakeAllocationFailure())
     return 0;
   Heap h;
@@ -485,12 +529,14 @@ HLOCAL LocalAlloc(UINT fuFlags, UINT cb) {
     SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
     SetByte(h.p, e + heEntryFlags, bFlags);
     SetByte(h.p, e + heEntryLock, 0);
+    *pwOffset = (WORD)(b + blkHeader);
     return (HLOCAL)e;
   }
   DWORD b = Place(h, Need(cb), fuFlags);
   if (!b)
     return 0;
   Carve(h, b, Need(cb), kOwnerFixed);
+  *pwOffset = (WORD)(b + blkHeader);
   return (HLOCAL)(b + blkHeader);
 }
 
@@ -516,6 +562,7 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
       if (d) {
         SetWord(h.p, d - blkHeader + blkOwner, kOwnerFree);
         MergeFree(h, d - blkHeader);
+        Moved(h);
       }
       SetWord(h.p, e + heEntryData, 0);
       SetByte(h.p, e + heEntryFlags, bFlags | kHeDiscarded);
@@ -560,6 +607,7 @@ HLOCAL LocalFree(HLOCAL hMem) {
       SetWord(h.p, d - blkHeader + blkOwner, kOwnerFree);
       MergeFree(h, d - blkHeader);
     }
+    Moved(h);
     SetWord(h.p, hMem + heEntryData, 0);
     SetByte(h.p, hMem + heEntryFlags, kHeFree);
     SetByte(h.p, hMem + heEntryLock, 0);
@@ -569,6 +617,7 @@ HLOCAL LocalFree(HLOCAL hMem) {
     return hMem;
   SetWord(h.p, hMem - blkHeader + blkOwner, kOwnerFree);
   MergeFree(h, hMem - blkHeader);
+  Moved(h);
   return 0;
 }
 
