@@ -44,6 +44,13 @@ struct FedEditorLink {
   void (*updateDesignMenu)(HWND window, HMENU popup, LPARAM lParam);   // a popup of its menu opens
   void (*designWindowDestroyed)(HOUTLINE outline, HITEM item);   // the class editor's Customize
   BOOL (*openChooser)(HWND window, UINT trackFlags);   // the attribute chooser of a design window
+  // The library include that item belongs to dropped and included again, with its reports; the
+  // outline views left empty closed. FALSE when it could not be included.
+  BOOL (*refreshInclude)(HITEM item);
+  // The Outline Options box (Options Box Location) or Tools palette (Tool Palette Location)
+  // while it is open, else 0; and opening it.
+  HWND (*toolWindow)(WORD placeType);
+  BOOL (*openToolWindow)(WORD placeType);
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).
