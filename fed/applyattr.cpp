@@ -597,18 +597,10 @@ BOOL FedItemInserted(HOUTLINE outline, HITEM item) {
     return tableItem ? FedRebuildTableWindow(outline, tableItem) : TRUE;
   }
   if (type == ITYP_ListValue) return FedRefreshListInit(outline, item);
+  // Settings of an application loaded or pasted: the program-wide flags take their values (the
+  // frame and the boxes are placed by the load itself).
   if (type == ITYP_DesignOptions) {
-    // New settings: the frame and the boxes take their places and states (not written back as
-    // they move), and the program-wide flags their values.
-    if (!FedIsCurrentOutline(outline)) return TRUE;
-    BOOL was = FedPositionsFrozen();
-    FedSetPositionsFrozen(TRUE);
-    if (const FedEditorLink* link = FedGetEditorLink(); link && link->frameWindow)
-      if (HWND frame = link->frameWindow()) FedApplyOutlinePosition(frame);
-    for (WORD placeType : {ITYP_OptionsPosition, ITYP_ToolsPosition})
-      ApplyToolWindowPlace(OutlFindChild(item, placeType, FALSE), placeType);
-    TakeProgramFlags(outline, 0);
-    FedSetPositionsFrozen(was);
+    if (FedIsCurrentOutline(outline)) TakeProgramFlags(outline, 0);
     return TRUE;
   }
   if (!ItypIsLabelType(type)) FedApplyAttribute(outline, item, ATTR_OWN);

@@ -1027,25 +1027,16 @@ TEST_F(DesignSettingsTest, ANewResourceFileNameIsTheReferenceLoadedNow) {
 
 namespace {
 
-TEST_F(DesignSettingsTest, NewDesignTimeSettingsPlaceTheFrameAndOpenTheBoxesTheyShow) {
-  HITEM settings = OutlFindChild(app_, ITYP_DesignOptions, FALSE);
-  if (settings) OutlDeleteTree(settings, FALSE);
-  settings = Insert(app_, ITYP_DesignOptions);
-  HITEM frame = Setting(ITYP_OutlinePosition);
-  for (auto [type, text] : {std::pair<WORD, const char*>{ITYP_WindowLeft, "2\""}, {ITYP_WindowTop, "1\""},
-                            {ITYP_WindowWidth, "4\""}, {ITYP_WindowHeight, "3\""}})
-    Set(frame, type, text);
-  Set(Setting(ITYP_ToolsPosition), ITYP_Visible, "Yes");
-  Set(Setting(ITYP_OptionsPosition), ITYP_Visible, "No");
-  ShowWindow(g_frame, SW_SHOWMAXIMIZED);
-  EXPECT_TRUE(FedItemInserted(outline_, settings));
-  EXPECT_FALSE(IsZoomed(g_frame));   // no Outline Window State: normal
-  RECT r;
-  GetWindowRect(g_frame, &r);
-  EXPECT_EQ(r.left, WobUnitsToPixels(2000, AttrDesignCharSize(), FALSE));
-  EXPECT_TRUE(TestToolWindow(ITYP_ToolsPosition));
-  EXPECT_FALSE(TestToolWindow(ITYP_OptionsPosition));
-  EXPECT_FALSE(FedPositionsFrozen());
+TEST_F(DesignSettingsTest, NewDesignTimeSettingsGiveTheProgramWideFlagsTheirValues) {
+  for (WORD type : {ITYP_QualifyExtReferences, ITYP_NoMultipleInstances, ITYP_DoRuntimeExtVarChecks})
+    Set(Setting(type), ATTR_OWN, "No");
+  ASSERT_TRUE(FedItemInserted(outline_, OutlFindChild(app_, ITYP_DesignOptions, FALSE)));
+  BYTE* rec = DocCurRecord();
+  SetWord(rec, drOutlineFlags, GetWord(rec, drOutlineFlags) | DOCF_CURRENT);
+  // The values the settings came with are no change.
+  for (WORD type : {ITYP_QualifyExtReferences, ITYP_NoMultipleInstances, ITYP_DoRuntimeExtVarChecks})
+    FedApplyAttribute(outline_, Setting(type), ATTR_OWN);
+  EXPECT_TRUE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_CURRENT);
 }
 
 }  // namespace
