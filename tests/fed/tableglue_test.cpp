@@ -1272,12 +1272,7 @@ LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 HWND g_view;
 
 TEST_F(DesignTable, KeysGoToTheOutlineViewAndCommandsToTheFilterAndSystemMenuDecidesSCClose) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = ViewProc;
-  wc.hInstance = KrnProgramInstance();
-  wc.lpszClassName = "FedTestView";
-  RegisterClass(&wc);
-  g_view = CreateWindow("FedTestView", "", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, KrnProgramInstance(), nullptr);
+  g_view = FedTestWindow("FedTestView", ViewProc, 50, 50);
   FedEditorLink link = {};
   link.showItem = [](HITEM item) {
     g_shownItem = item;

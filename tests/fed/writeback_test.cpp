@@ -268,12 +268,7 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LONG AnyDispatcher(HWND, UINT, WPARAM, LPARAM) { return 0x7FFFFFFF; }
 
 TEST_F(WritebackTest, AHostedDesignersReplyMovesTheNewItemOnlyAfterASiblingOfTheSameList) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = HostProc;
-  wc.hInstance = KrnProgramInstance();
-  wc.lpszClassName = "FedTestHost";
-  RegisterClass(&wc);
-  HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  HWND host = FedTestWindow("FedTestHost", HostProc, 10, 10);
   HITEM form = FormItem();
   HITEM first = Placed(form, ITYP_PushButton, "pb1", "0.2\"", "0.2\"");
   Placed(form, ITYP_PushButton, "pb2", "2\"", "0.2\"");
@@ -554,12 +549,7 @@ TEST_F(DesignUpdateTest, AFontChangeLaysTheFormOutAgainWithoutWritingItBack) {
 }
 
 TEST_F(DesignUpdateTest, HostedDesignKeysReachTheNotifyWindowAsEditCommands) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = HostProc;
-  wc.hInstance = KrnProgramInstance();
-  wc.lpszClassName = "FedTestHost";
-  RegisterClass(&wc);
-  HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  HWND host = FedTestWindow("FedTestHost", HostProc, 10, 10);
   HWND w = Open(FormItem());
   WobSetObjWord(w, WOW_NOTIFYWINDOW, host);
   g_hostMessages.clear();
