@@ -133,7 +133,6 @@ BOOL IsMenuType(WORD t) {
   return FALSE;
 }
 
-
 // The variable declarations: a change drops the array bounds the compiler recorded on them.
 BOOL IsVariableType(WORD t) {
   switch (t) {
