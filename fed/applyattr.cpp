@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/clsname.h"
+#include "compiler/compiler.h"
 #include "fed/accframe.h"
 #include "fed/colors.h"
 #include "fed/custctl.h"
@@ -22,7 +23,9 @@
 #include "outline/indoc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
+#include "outline/include.h"
 #include "outline/notify.h"
+#include "outline/restable.h"
 #include "outline/tree.h"
 #include "platform/win/kernel/resource.h"
 #include "platform/win/user/user.h"
@@ -130,6 +133,130 @@ BOOL IsMenuType(WORD t) {
   return FALSE;
 }
 
+// The variable declarations: a change drops the array bounds the compiler recorded on them.
+BOOL IsVariableType(WORD t) {
+  switch (t) {
+    case ITYP_BooleanVar: case ITYP_DateTimeVar: case ITYP_FileVar: case ITYP_LongStringVar:
+    case ITYP_NumberVar: case ITYP_SqlHandleVar: case ITYP_StringVar: case ITYP_WindowVar:
+    case ITYP_ClsObjFunction:
+      return TRUE;
+  }
+  return t >= ITYP_RetBooleanVar && t <= ITYP_RetWindowVar;
+}
+
+// The item of the changed attribute: the item itself when it is of that type, else its child of
+// that type (0 when it has none).
+HITEM AttrItemOf(HITEM item, WORD attrType) {
+  if (OutlItemType(item) == attrType) return item;
+  return OutlFindChild(item, attrType, FALSE);
+}
+
+// Library includes: the include lines themselves and the selectors under Select From.
+BOOL IsIncludeType(WORD t) {
+  return IncIsIncludeType(t) || ItypAllowsChild(ITYP_SelectInclude, t);
+}
+
+// Database or User of a database include: the text last connected with (tag 7) follows the
+// value, and the include is made again when it changed. The password is never written into the
+// outline a second time: a change to it always makes the include again.
+BOOL ApplyDbConnectPart(HITEM item, WORD attrType) {
+  HITEM part = AttrItemOf(item, attrType);
+  if (!part) return TRUE;
+  if (attrType != ITYP_DBConnectPassword) {
+    enum { kMaxStored = 100 };
+    char value[kMaxStored + 1] = "";
+    AttrCopyValueText(part, ATTR_OWN, value, sizeof value);
+    WORD len = 0;
+    const BYTE* stored = AttrFind(part, ATAG_STRUCT, &len);
+    if (stored && strnlen((const char*)stored, len) == strlen(value) && !memcmp(stored, value, strlen(value)))
+      return TRUE;
+    if (!AttrSet(part, ATAG_STRUCT, value, (WORD)(strlen(value) + 1))) return FALSE;
+  }
+  const FedEditorLink* link = FedGetEditorLink();
+  return link && link->refreshInclude ? link->refreshInclude(part) : TRUE;
+}
+
+// Options Box Location or Tool Palette Location: its Visible? opens the box when it is closed and
+// closes it when it is open and No; an open box that stays takes the stored place.
+void ApplyToolWindowPlace(HITEM place, WORD placeType) {
+  const FedEditorLink* link = FedGetEditorLink();
+  if (!place || !link || !link->toolWindow) return;
+  BOOL visible = AttrGetChoiceOrDefault(place, ITYP_Visible) == kYes;
+  HWND box = link->toolWindow(placeType);
+  if (!box) {
+    if (visible && link->openToolWindow) link->openToolWindow(placeType);
+  } else if (!visible) {
+    SendMessage(box, WM_CLOSE, 0, 0);
+  } else {
+    FedApplyToolWindowPosition(box, placeType);
+  }
+}
+
+// Shows a window maximized (0), minimized (1) or normal (2) unless it is so already.
+void ShowInState(HWND hwnd, WORD state) {
+  int cmd = state == 0 ? SW_SHOWMAXIMIZED : state == 1 ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+  BOOL already = (state == 0 && IsZoomed(hwnd)) || (state == 1 && IsIconic(hwnd)) ||
+                 (state != 0 && state != 1 && !IsZoomed(hwnd) && !IsIconic(hwnd));
+  if (!already) ShowWindow(hwnd, cmd);
+}
+
+// The development environment's frame shown in the state Outline Window State stores.
+void ApplyOutlineState(HITEM stateItem) {
+  const FedEditorLink* link = FedGetEditorLink();
+  HWND frame = link && link->frameWindow ? link->frameWindow() : 0;
+  if (!frame) return;
+  WORD state = stateItem ? AttrGetChoiceOrDefault(stateItem, ATTR_OWN) : 2;
+  BOOL was = FedPositionsFrozen();
+  FedSetPositionsFrozen(TRUE);
+  ShowInState(frame, state);
+  UpdateWindow(frame);
+  FedSetPositionsFrozen(was);
+}
+
+// The program-wide settings of Design-time Settings, as last taken from the application they
+// were read in (-1: not taken). A value that changed drops the compiled state, since the
+// compiler binds by them.
+const WORD kProgramFlagTypes[] = {ITYP_QualifyExtReferences, ITYP_NoMultipleInstances, ITYP_DoRuntimeExtVarChecks};
+struct ProgramFlags {
+  HOUTLINE outline = 0;
+  int value[3] = {-1, -1, -1};
+} g_programFlags;
+
+// Takes the application's value of one flag (of all for 0); TRUE when one changed.
+BOOL TakeProgramFlags(HOUTLINE outline, WORD type) {
+  if (g_programFlags.outline != outline) g_programFlags = ProgramFlags{outline, {-1, -1, -1}};
+  HITEM settings = OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, 0});
+  BOOL changed = FALSE;
+  for (int i = 0; i < 3; i++) {
+    if (type && kProgramFlagTypes[i] != type) continue;
+    HITEM flag = settings ? OutlFindChild(settings, kProgramFlagTypes[i], FALSE) : 0;
+    int value = flag && AttrGetChoiceOrDefault(flag, ATTR_OWN) == kYes;
+    if (value != g_programFlags.value[i]) changed = TRUE;
+    g_programFlags.value[i] = value;
+  }
+  return changed;
+}
+
+// A Bitmap, Icon or Cursor resource's reference made again from its File Name: the entry of the
+// new file, loaded now (a file that cannot be read leaves the reference for the compile to
+// report), or none for an empty name.
+BOOL ApplyResourceFile(HOUTLINE outline, HITEM item) {
+  HITEM res = OutlItemType(item) == ITYP_ResFile ? OutlGetParent(item) : item;
+  WORD t = res ? OutlItemType(res) : 0;
+  if (t != ITYP_ResBitmap && t != ITYP_ResIcon && t != ITYP_ResCursor) return TRUE;
+  char file[RES_MAX_NAME + 1] = "";
+  if (HITEM name = AttrItemOf(res, ITYP_ResFile)) AttrCopyValueText(name, ATTR_OWN, file, sizeof file);
+  OutlSetCompiled(res, FALSE);
+  if (!file[0]) return AttrClearResourceInDoc(outline, res, ATTR_OWN);
+  WORD kind = t == ITYP_ResBitmap ? RES_BITMAP : t == ITYP_ResIcon ? RES_ICON : RES_CURSOR;
+  WORD entry = AttrSetResourceInDoc(outline, res, ATTR_OWN, file, kind, nullptr, 0);
+  if (!entry) return FALSE;
+  ResErrorHandler previous = ResSetErrorHandler([](const char*) {});
+  ResRefresh(outline, entry);
+  ResSetErrorHandler(previous);
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL FedWindowRecreated() { return g_recreated; }
@@ -211,11 +338,7 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
         return TRUE;
       case ITYP_InitState: {
         HWND outer = WobIsClientPane(hwnd) ? GetParent(hwnd) : hwnd;
-        WORD state = AttrGetChoiceInDoc(outline, owner, ITYP_InitState, nullptr);
-        int cmd = state == 0 ? SW_SHOWMAXIMIZED : state == 1 ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
-        BOOL already = (state == 0 && IsZoomed(outer)) || (state == 1 && IsIconic(outer)) ||
-                       (state == 2 && !IsZoomed(outer) && !IsIconic(outer));
-        if (!already) ShowWindow(outer, cmd);
+        ShowInState(outer, AttrGetChoiceInDoc(outline, owner, ITYP_InitState, nullptr));
         return TRUE;
       }
       case ITYP_FormDispStyle:
@@ -273,6 +396,12 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
         break;
     }
   }
+  // A declaration's array bounds are the compiler's: they go with any change of it. No design
+  // window shows a variable, so the change goes no further.
+  if (IsVariableType(attrType)) {
+    AttrRemoveTagInDoc(outline, item, ATAG_ARRAYBOUNDS);
+    return TRUE;
+  }
   // A custom control whose library or class changed loads them, with error reports, and is made
   // again when it is open.
   if ((attrType == ITYP_DLLName || attrType == ITYP_MSWinClass) && owner &&
@@ -321,7 +450,29 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
     }
     if (entry) return FedApplyWindowDefaults(outline, entry, FALSE, TRUE);
   }
+  BOOL current = FedIsCurrentOutline(outline);
   switch (attrType) {
+    case ITYP_DBConnectDB: case ITYP_DBConnectUser: case ITYP_DBConnectPassword:
+      return current ? ApplyDbConnectPart(item, attrType) : TRUE;
+    case ITYP_OptionsPosition: case ITYP_ToolsPosition:
+      if (current && !(attrType == ITYP_ToolsPosition && FedPositionsFrozen()))
+        ApplyToolWindowPlace(AttrItemOf(item, attrType), attrType);
+      return TRUE;
+    case ITYP_OutlinePosition:
+      if (const FedEditorLink* link = FedGetEditorLink(); current && link && link->frameWindow)
+        if (HWND frame = link->frameWindow()) FedApplyOutlinePosition(frame);
+      return TRUE;
+    case ITYP_OutlineState:
+      if (current) ApplyOutlineState(AttrItemOf(item, attrType));
+      return TRUE;
+    case ITYP_QualifyExtReferences: case ITYP_NoMultipleInstances: case ITYP_DoRuntimeExtVarChecks:
+      if (current && TakeProgramFlags(outline, attrType)) {
+        CmpUncompile();
+        OedSetCompiledFlag(FALSE);
+      }
+      return TRUE;
+    case ITYP_ResFile:
+      return ApplyResourceFile(outline, item);
     case ITYP_DesignVisible:
       return owner ? ApplyDesignVisible(outline, owner) : TRUE;
     case ITYP_Visible:
@@ -330,6 +481,12 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
       break;
     case ITYP_ListInitialization:
       return FedRefreshListInit(outline, item);
+  }
+  // An include line or a selector under Select From (not an Insert line in their place): the
+  // library is included again.
+  if (IsIncludeType(attrType) && OutlItemType(item) != ITYP_Insert) {
+    const FedEditorLink* link = FedGetEditorLink();
+    return current && link && link->refreshInclude ? link->refreshInclude(item) : TRUE;
   }
   // Any other attribute: a change of the item it belongs to, up to the window item.
   if (!hwnd && !OutlIsWindowObjectItem(item) && !OutlIsClassDefItem(item) && !OutlIsTopLevelItem(item)) {
@@ -439,6 +596,12 @@ BOOL FedItemInserted(HOUTLINE outline, HITEM item) {
     return tableItem ? FedRebuildTableWindow(outline, tableItem) : TRUE;
   }
   if (type == ITYP_ListValue) return FedRefreshListInit(outline, item);
+  // Settings of an application loaded or pasted: the program-wide flags take their values (the
+  // frame and the boxes are placed by the load itself).
+  if (type == ITYP_DesignOptions) {
+    if (FedIsCurrentOutline(outline)) TakeProgramFlags(outline, 0);
+    return TRUE;
+  }
   if (!ItypIsLabelType(type)) FedApplyAttribute(outline, item, ATTR_OWN);
   return TRUE;
 }

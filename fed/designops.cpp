@@ -646,6 +646,12 @@ BOOL FedDesignControlMessage(LRESULT*, HWND hwnd, UINT msg, WPARAM, LPARAM) {
 BOOL FedDesignTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!WobIsEngineWindow(hwnd) || WobIsRunMode(hwnd)) return FALSE;
   BOOL column = WobGetObjType(hwnd) == kObjColumn;
+  BOOL top = !column && !WobIsFormChild(hwnd);
+  HOUTLINE outline = WobWindowOutline(hwnd);
+  const FedEditorLink* link = FedGetEditorLink();
+  auto filter = [&]() -> BOOL {
+    return link && link->designFilter && link->designFilter(hwnd, msg, wParam, lParam);
+  };
   switch (msg) {
     case WM_DESTROY:
       // The server object a Lumora table kept goes with it, as do its objects still waiting.
@@ -655,23 +661,64 @@ BOOL FedDesignTableMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, 
       if (column || WobCreatingWindow() || g_relayout) break;
       if (!WobIsClientPane(hwnd)) FedSaveWindowState(hwnd, wParam);
       // The editor's filter shows again a box this window owns that it hid while minimised.
-      if (const FedEditorLink* link = FedGetEditorLink(); link && link->designFilter)
-        link->designFilter(hwnd, msg, wParam, lParam);
+      filter();
       break;
     case WM_MOVE:
       if (!column && !WobCreatingWindow() && !g_relayout) FedSaveWindowPosition(hwnd);
       break;
     case WM_ACTIVATE:
       // The Tab Order box or the Tools box follows a table window activated, as a form's.
-      if (!column && !WobIsClientPane(hwnd))
-        if (const FedEditorLink* link = FedGetEditorLink(); link && link->reownBoxes)
-          link->reownBoxes(hwnd, LOWORD(wParam) != WA_INACTIVE);
+      if (top && !WobIsClientPane(hwnd) && link && link->reownBoxes)
+        link->reownBoxes(hwnd, LOWORD(wParam) != WA_INACTIVE);
       break;
     case WM_CLOSE:
       if (column) break;
       DestroyWindow(hwnd);
+      *result = TRUE;
+      return TRUE;
+    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR:
+      // Keys are the outline's, not the table's: they show the item and go to the view that has
+      // the keyboard; in another outline's designer a top-level table passes its edit keys on.
+      if (FedIsCurrentOutline(outline)) {
+        HITEM item = WobWindowItem(hwnd);
+        HWND view = msg != WM_CHAR && item && link && link->showItem ? link->showItem(item) : 0;
+        if (view) SendMessage(view, msg, wParam, lParam);
+      } else if (msg == WM_KEYDOWN && top) {
+        FedDesignKey(hwnd, wParam, lParam);
+      }
       *result = 0;
       return TRUE;
+    case WM_COMMAND:
+      // A menu command, not a control's notification.
+      if (lParam) break;
+      filter();
+      *result = TRUE;
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if (filter()) {
+        *result = 0;
+        return TRUE;
+      }
+      // A table without a system menu is not closed through one.
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        HITEM item = WobWindowItem(hwnd);
+        if (!item || !outline || AttrGetChoiceInDoc(outline, item, ITYP_SystemMenu, nullptr) != 1) {
+          *result = 0;
+          return TRUE;
+        }
+      }
+      break;
+    case WM_INITMENUPOPUP:
+      if (!HIWORD((DWORD)lParam) && FedIsCurrentOutline(outline) && link && link->updateDesignMenu)
+        link->updateDesignMenu(hwnd, (HMENU)wParam, lParam);
+      break;
+    case WM_MENUSELECT:
+      filter();
+      break;
+    case WM_MDIACTIVATE:
+      // The MDI window shows the menu of the table that becomes active.
+      if (wParam && WobIsMdiChild(hwnd)) MnuSetWindowMenu(GetParent(GetParent(hwnd)), FALSE);
+      break;
   }
   return FALSE;
 }

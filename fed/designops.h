@@ -49,6 +49,13 @@ struct FedEditorLink {
   HWND (*previewWindow)(HOUTLINE outline);
   BOOL (*mapPreviewItem)(HOUTLINE outline, HITEM item, HITEM* cls);
   void (*showPreviewWindow)(HOUTLINE outline, HITEM item, HWND window);   // a design window was made
+  // The library include that item belongs to dropped and included again, with its reports; the
+  // outline views left empty closed. FALSE when it could not be included.
+  BOOL (*refreshInclude)(HITEM item);
+  // The Outline Options box (Options Box Location) or Tools palette (Tool Palette Location)
+  // while it is open, else 0; and opening it.
+  HWND (*toolWindow)(WORD placeType);
+  BOOL (*openToolWindow)(WORD placeType);
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).

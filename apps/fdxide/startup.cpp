@@ -42,6 +42,7 @@
 #include "editor/inc.h"
 #include "editor/incdb.h"
 #include "editor/include.h"
+#include "editor/incfile.h"
 #include "editor/objects.h"
 #include "editor/oed.h"
 #include "editor/options.h"
@@ -54,6 +55,7 @@
 #include "fed/menus.h"
 #include "fed/picture.h"
 #include "fed/taborder.h"
+#include "fed/tools.h"
 #include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/attr.h"
@@ -625,6 +627,13 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       CldPreviewWindow,
       CldMapPreviewItem,
       CldShowPreviewWindow,
+      [](HITEM item) -> BOOL {
+        BOOL ok = IncRefreshLibraryItem(item, TRUE, TRUE);
+        OedCloseEmptyViews();
+        return ok;
+      },
+      [](WORD placeType) { return placeType == ITYP_OptionsPosition ? OedOptionsBox() : FedToolsBox(); },
+      [](WORD placeType) { return placeType == ITYP_OptionsPosition ? OedOpenOptionsBox() : OedOpenToolsBox(); },
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

@@ -24,6 +24,16 @@
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
 
+// A plain window of a class of the test's own (registered on first use) with its procedure.
+inline HWND FedTestWindow(const char* className, decltype(WNDCLASS::lpfnWndProc) proc, int width, int height) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = KrnProgramInstance();
+  wc.lpszClassName = className;
+  RegisterClass(&wc);
+  return CreateWindow(className, "", WS_OVERLAPPED, 0, 0, width, height, 0, 0, KrnProgramInstance(), nullptr);
+}
+
 class FedTest : public ::testing::Test {
  protected:
   void SetUp() override {

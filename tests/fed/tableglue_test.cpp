@@ -1257,3 +1257,68 @@ TEST_F(DesignTable, AMinimizedDesignTableShowsItsIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a design table hands to the editor: its keys to the outline view that shows its item, its
+// menu and system commands to the design-window filter.
+std::vector<UINT> g_viewKeys, g_filtered;
+HITEM g_shownItem;
+BOOL g_filterTakes;
+LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR) g_viewKeys.push_back(msg);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+HWND g_view;
+
+TEST_F(DesignTable, KeysGoToTheOutlineViewAndCommandsToTheFilterAndSystemMenuDecidesSCClose) {
+  g_view = FedTestWindow("FedTestView", ViewProc, 50, 50);
+  FedEditorLink link = {};
+  link.showItem = [](HITEM item) {
+    g_shownItem = item;
+    return g_view;
+  };
+  link.designFilter = [](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    g_filtered.push_back(msg);
+    return g_filterTakes;
+  };
+  FedSetEditorLink(&link);
+  struct Case {
+    const char* name;
+    const char* systemMenu;
+    BOOL filterTakes, closes;
+  };
+  const Case cases[] = {
+      {"no system menu: kept", "No", FALSE, FALSE},
+      {"a system menu: closed", "Yes", FALSE, TRUE},
+      {"the filter took it", "Yes", TRUE, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HITEM t = Table({"A", "B"});
+    Set(t, ITYP_SystemMenu, c.systemMenu);
+    HWND table = MakeDesign(t);
+    g_viewKeys.clear();
+    g_filtered.clear();
+    g_shownItem = 0;
+    g_filterTakes = c.filterTakes;
+    SendMessage(table, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessage(table, WM_CHAR, 'x', 0);
+    SendMessage(table, WM_KEYUP, VK_DOWN, 0);
+    EXPECT_EQ(g_viewKeys, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_EQ(g_shownItem, t);
+    // A menu command reaches the filter; a control's notification does not.
+    SendMessage(table, WM_COMMAND, 1234, 0);
+    SendMessage(table, WM_COMMAND, 1, (LPARAM)g_view);
+    SendMessage(table, WM_SYSCOMMAND, SC_CLOSE, 0);
+    TstPump();
+    EXPECT_EQ(g_filtered, (std::vector<UINT>{WM_COMMAND, WM_SYSCOMMAND}));
+    EXPECT_EQ(!IsWindow(table), c.closes);
+    if (IsWindow(table)) DestroyWindow(table);
+    table_ = 0;
+  }
+  FedSetEditorLink(nullptr);
+  DestroyWindow(g_view);
+}
+
+}  // namespace

@@ -12,7 +12,9 @@
 #include "fed/changetype.h"
 #include "fed/colors.h"
 #include "fed/paint.h"
+#include "outline/doc.h"
 #include "outline/inherit.h"
+#include "outline/restable.h"
 #include "outline/select.h"
 #include "shell/geometry.h"
 
@@ -266,12 +268,7 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LONG AnyDispatcher(HWND, UINT, WPARAM, LPARAM) { return 0x7FFFFFFF; }
 
 TEST_F(WritebackTest, AHostedDesignersReplyMovesTheNewItemOnlyAfterASiblingOfTheSameList) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = HostProc;
-  wc.hInstance = KrnProgramInstance();
-  wc.lpszClassName = "FedTestHost";
-  RegisterClass(&wc);
-  HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  HWND host = FedTestWindow("FedTestHost", HostProc, 10, 10);
   HITEM form = FormItem();
   HITEM first = Placed(form, ITYP_PushButton, "pb1", "0.2\"", "0.2\"");
   Placed(form, ITYP_PushButton, "pb2", "2\"", "0.2\"");
@@ -552,12 +549,7 @@ TEST_F(DesignUpdateTest, AFontChangeLaysTheFormOutAgainWithoutWritingItBack) {
 }
 
 TEST_F(DesignUpdateTest, HostedDesignKeysReachTheNotifyWindowAsEditCommands) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = HostProc;
-  wc.hInstance = KrnProgramInstance();
-  wc.lpszClassName = "FedTestHost";
-  RegisterClass(&wc);
-  HWND host = CreateWindow("FedTestHost", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, KrnProgramInstance(), nullptr);
+  HWND host = FedTestWindow("FedTestHost", HostProc, 10, 10);
   HWND w = Open(FormItem());
   WobSetObjWord(w, WOW_NOTIFYWINDOW, host);
   g_hostMessages.clear();
@@ -780,6 +772,261 @@ TEST_F(DesignUpdateTest, TheToolBarDefaultsDisplayStyleReachesTheDesignToolBars)
   EXPECT_TRUE(FedApplyAttribute(outline_, style, ATTR_OWN));
   EXPECT_NE(WobTestFormFlags(bar, WFF_3D) != 0, before != 0);
   DestroyWindow(GetParent(w));
+}
+
+}  // namespace
+
+namespace {
+
+// What the editor does for the designer, recorded: includes made again, and the Options box and
+// Tools palette as plain windows of the test.
+std::vector<HITEM> g_refreshed;
+HWND g_boxes[2];
+HWND g_frame;
+int BoxIndex(WORD placeType) { return placeType == ITYP_OptionsPosition ? 0 : 1; }
+HWND TestToolWindow(WORD placeType) {
+  HWND box = g_boxes[BoxIndex(placeType)];
+  return box && IsWindow(box) ? box : 0;
+}
+BOOL TestOpenToolWindow(WORD placeType) {
+  g_boxes[BoxIndex(placeType)] = CreateWindow("static", "box", WS_POPUP | WS_VISIBLE, 300, 300, 60, 40, 0, 0,
+                                              KrnProgramInstance(), nullptr);
+  return g_boxes[BoxIndex(placeType)] != 0;
+}
+
+class DesignSettingsTest : public DesignUpdateTest {
+ protected:
+  void SetUp() override {
+    DesignUpdateTest::SetUp();
+    g_refreshed.clear();
+    g_boxes[0] = g_boxes[1] = 0;
+    g_frame = CreateWindow("static", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150, 0, 0,
+                           KrnProgramInstance(), nullptr);
+    link_.frameWindow = [] { return g_frame; };
+    link_.refreshInclude = [](HITEM item) -> BOOL {
+      g_refreshed.push_back(item);
+      return TRUE;
+    };
+    link_.toolWindow = TestToolWindow;
+    link_.openToolWindow = TestOpenToolWindow;
+    FedSetEditorLink(&link_);
+  }
+  void TearDown() override {
+    FedSetEditorLink(nullptr);
+    for (HWND w : {g_boxes[0], g_boxes[1], g_frame})
+      if (w && IsWindow(w)) DestroyWindow(w);
+    DesignUpdateTest::TearDown();
+  }
+  // A child of the application's Design-time Settings (made when missing).
+  HITEM Setting(WORD type) {
+    HITEM settings = OutlFindChild(app_, ITYP_DesignOptions, FALSE);
+    if (!settings) settings = Insert(app_, ITYP_DesignOptions);
+    HITEM item = OutlFindChild(settings, type, FALSE);
+    return item ? item : Insert(settings, type);
+  }
+  HITEM Section(HITEM parent, WORD type) {
+    HITEM s = OutlFindChild(parent, type, FALSE);
+    return s ? s : Insert(parent, type);
+  }
+  POINT Place(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return {r.left, r.top};
+  }
+  FedEditorLink link_ = {};
+};
+
+TEST_F(DesignSettingsTest, AChangedDeclarationLosesItsArrayBoundsAndLeavesTheWindowAlone) {
+  HITEM form = FormItem();
+  HITEM formVar = Insert(Section(form, ITYP_FormVariables), ITYP_NumberVar, "nRows[10]");
+  HITEM globals = Section(app_, ITYP_Globals);
+  HITEM globalVar = Insert(Section(globals, ITYP_Variables), ITYP_StringVar, "sNames[5]");
+  HWND w = Open(form);
+  for (HITEM var : {formVar, globalVar}) {
+    SCOPED_TRACE(OutlItemType(var));
+    BYTE bounds[8] = {0, 0, 10, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(AttrSet(var, ATAG_ARRAYBOUNDS, bounds, sizeof bounds));
+    AttrSetValueText(var, ATTR_OWN, "nRows", 0, FALSE);
+    EXPECT_TRUE(FedApplyAttribute(outline_, var, ATTR_OWN));
+    EXPECT_FALSE(AttrHasTag(var, ATAG_ARRAYBOUNDS));
+    EXPECT_FALSE(FedWindowRecreated());
+    EXPECT_EQ(FedFindItemWindow(outline_, nullptr, form), w);
+  }
+  DestroyWindow(w);
+}
+
+TEST_F(DesignSettingsTest, IncludesAreMadeAgainWhenTheirLinesOrTheirConnectionChange) {
+  HITEM libraries = Section(app_, ITYP_Libraries);
+  HITEM file = Insert(libraries, ITYP_IncludeFile, "lib.app");
+  HITEM select = Insert(libraries, ITYP_SelectInclude, "other.app");
+  HITEM selector = Insert(select, ITYP_IncFormWindow, "frmShared");
+  HITEM db = Insert(libraries, ITYP_DBInclude, "LIBS/shared");
+  HITEM database = Insert(db, ITYP_DBConnectDB, "island");
+  HITEM password = Insert(db, ITYP_DBConnectPassword, "secret");
+  struct Case {
+    const char* name;
+    HITEM item;
+    BOOL refreshed;
+  };
+  const Case cases[] = {
+      {"a File Include line", file, TRUE},
+      {"a selector under Select From", selector, TRUE},
+      {"a new database name", database, TRUE},
+      {"the same database name again", database, FALSE},
+      {"a password", password, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_refreshed.clear();
+    EXPECT_TRUE(FedApplyAttribute(outline_, c.item, ATTR_OWN));
+    EXPECT_EQ(g_refreshed.size(), c.refreshed ? 1u : 0u);
+    if (c.refreshed && !g_refreshed.empty()) {
+      EXPECT_EQ(g_refreshed[0], c.item);
+    }
+  }
+  // The database connected with is kept beside the value; the password is not written again.
+  WORD len = 0;
+  const BYTE* stored = AttrFind(database, ATAG_STRUCT, &len);
+  ASSERT_TRUE(stored);
+  EXPECT_STREQ((const char*)stored, "island");
+  EXPECT_FALSE(AttrFind(password, ATAG_STRUCT, &len));
+  Set(database, ATTR_OWN, "harbour");
+  g_refreshed.clear();
+  FedApplyAttribute(outline_, database, ATTR_OWN);
+  EXPECT_EQ(g_refreshed.size(), 1u);
+  EXPECT_STREQ((const char*)AttrFind(database, ATAG_STRUCT, &len), "harbour");
+}
+
+TEST_F(DesignSettingsTest, ToolWindowPlacesOpenCloseAndMoveTheirBoxes) {
+  SIZE cs = AttrDesignCharSize();
+  for (WORD placeType : {ITYP_OptionsPosition, ITYP_ToolsPosition}) {
+    SCOPED_TRACE(placeType);
+    HITEM place = Setting(placeType);
+    Set(place, ITYP_WindowLeft, "1\"");
+    Set(place, ITYP_WindowTop, "0.5\"");
+    Set(place, ITYP_Visible, "Yes");
+    // Closed and Yes: opened.
+    EXPECT_TRUE(FedApplyAttribute(outline_, place, ATTR_OWN));
+    HWND box = TestToolWindow(placeType);
+    ASSERT_TRUE(box);
+    // Open and Yes: a new Left (reaching the place through its own line) moves it there.
+    Set(place, ITYP_WindowLeft, "2\"");
+    FedApplyAttribute(outline_, OutlFindChild(place, ITYP_WindowLeft, FALSE), ITYP_WindowLeft);
+    EXPECT_EQ(TestToolWindow(placeType), box);
+    EXPECT_EQ(Place(box).x, WobUnitsToPixels(2000, cs, FALSE));
+    EXPECT_EQ(Place(box).y, WobUnitsToPixels(500, cs, TRUE));
+    // Open and No: closed.
+    Set(place, ITYP_Visible, "No");
+    FedApplyAttribute(outline_, OutlFindChild(place, ITYP_Visible, FALSE), ATTR_OWN);
+    EXPECT_FALSE(IsWindow(box));
+    // While positions are frozen the palette's place is left to whoever froze them.
+    Set(place, ITYP_Visible, "Yes");
+    FedSetPositionsFrozen(TRUE);
+    FedApplyAttribute(outline_, place, ATTR_OWN);
+    FedSetPositionsFrozen(FALSE);
+    EXPECT_EQ(TestToolWindow(placeType) != 0, placeType == ITYP_OptionsPosition);
+  }
+}
+
+TEST_F(DesignSettingsTest, TheOutlineWindowTakesItsStoredPlaceAndState) {
+  SIZE cs = AttrDesignCharSize();
+  HITEM place = Setting(ITYP_OutlinePosition);
+  for (auto [type, text] : {std::pair<WORD, const char*>{ITYP_WindowLeft, "1\""}, {ITYP_WindowTop, "1\""},
+                            {ITYP_WindowWidth, "5\""}, {ITYP_WindowHeight, "3\""}})
+    Set(place, type, text);
+  EXPECT_TRUE(FedApplyAttribute(outline_, place, ATTR_OWN));
+  RECT r;
+  GetWindowRect(g_frame, &r);
+  EXPECT_EQ(r.left, WobUnitsToPixels(1000, cs, FALSE));
+  EXPECT_EQ(r.right - r.left, WobUnitsToPixels(5000, cs, FALSE));
+  EXPECT_EQ(r.bottom - r.top, WobUnitsToPixels(3000, cs, TRUE));
+  HITEM state = Setting(ITYP_OutlineState);
+  struct Case {
+    const char* value;
+    BOOL zoomed, iconic;
+  };
+  for (const Case& c : {Case{"#0", TRUE, FALSE}, Case{"#1", FALSE, TRUE}, Case{"#2", FALSE, FALSE}}) {
+    SCOPED_TRACE(c.value);
+    Set(state, ATTR_OWN, c.value);
+    EXPECT_TRUE(FedApplyAttribute(outline_, state, ATTR_OWN));
+    TstPump();
+    EXPECT_EQ(IsZoomed(g_frame) != 0, c.zoomed);
+    EXPECT_EQ(IsIconic(g_frame) != 0, c.iconic);
+  }
+}
+
+TEST_F(DesignSettingsTest, AChangedBindingSettingDropsTheCompiledState) {
+  auto compiled = [] { return (GetWord(DocCurRecord(), drOutlineFlags) & (DOCF_COMPILED | DOCF_CURRENT)) != 0; };
+  auto markCompiled = [] {
+    BYTE* rec = DocCurRecord();
+    SetWord(rec, drOutlineFlags, GetWord(rec, drOutlineFlags) | DOCF_CURRENT);
+  };
+  for (WORD type : {ITYP_QualifyExtReferences, ITYP_NoMultipleInstances, ITYP_DoRuntimeExtVarChecks}) {
+    SCOPED_TRACE(type);
+    HITEM flag = Setting(type);
+    Set(flag, ATTR_OWN, "No");
+    FedApplyAttribute(outline_, flag, ATTR_OWN);
+    markCompiled();
+    // The same value again keeps the code; another drops it.
+    FedApplyAttribute(outline_, flag, ATTR_OWN);
+    EXPECT_TRUE(compiled());
+    Set(flag, ATTR_OWN, "Yes");
+    EXPECT_TRUE(FedApplyAttribute(outline_, flag, ATTR_OWN));
+    EXPECT_FALSE(compiled());
+  }
+}
+
+TEST_F(DesignSettingsTest, ANewResourceFileNameIsTheReferenceLoadedNow) {
+  std::string dir = ::testing::TempDir();
+  std::string first = dir + "fed_res_a.bmp", second = dir + "fed_res_b.bmp";
+  for (auto [path, bytes] : {std::pair<const std::string*, int>{&first, 40}, {&second, 90}}) {
+    FILE* f = fopen(path->c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::string data = "BM" + std::string(bytes - 2, 'x');
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+  }
+  HITEM resources = Section(Section(app_, ITYP_Globals), ITYP_Resources);
+  HITEM bitmap = Insert(resources, ITYP_ResBitmap, "bmpLogo");
+  HITEM name = Section(bitmap, ITYP_ResFile);
+  Set(name, ATTR_OWN, first.c_str());
+  auto loaded = [&](std::string* file) {
+    WORD entry = AttrGetResourceInDoc(outline_, bitmap, ATTR_OWN);
+    char text[RES_MAX_NAME + 1] = "";
+    if (entry) ResGetName(outline_, entry, text, sizeof text);
+    *file = text;
+    for (char& ch : *file) ch = (char)tolower((unsigned char)ch);
+    return entry ? ResGetDataLength(outline_, entry) : 0;
+  };
+  std::string file;
+  EXPECT_TRUE(FedApplyAttribute(outline_, name, ATTR_OWN));
+  EXPECT_EQ(loaded(&file), 40u);
+  Set(name, ATTR_OWN, second.c_str());
+  EXPECT_TRUE(FedApplyAttribute(outline_, name, ATTR_OWN));
+  EXPECT_EQ(loaded(&file), 90u);
+  EXPECT_NE(file.find("fed_res_b"), std::string::npos);
+  // No file: no reference.
+  Set(name, ATTR_OWN, "");
+  EXPECT_TRUE(FedApplyAttribute(outline_, name, ATTR_OWN));
+  EXPECT_EQ(AttrGetResourceInDoc(outline_, bitmap, ATTR_OWN), 0);
+  remove(first.c_str());
+  remove(second.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignSettingsTest, NewDesignTimeSettingsGiveTheProgramWideFlagsTheirValues) {
+  for (WORD type : {ITYP_QualifyExtReferences, ITYP_NoMultipleInstances, ITYP_DoRuntimeExtVarChecks})
+    Set(Setting(type), ATTR_OWN, "No");
+  ASSERT_TRUE(FedItemInserted(outline_, OutlFindChild(app_, ITYP_DesignOptions, FALSE)));
+  BYTE* rec = DocCurRecord();
+  SetWord(rec, drOutlineFlags, GetWord(rec, drOutlineFlags) | DOCF_CURRENT);
+  // The values the settings came with are no change.
+  for (WORD type : {ITYP_QualifyExtReferences, ITYP_NoMultipleInstances, ITYP_DoRuntimeExtVarChecks})
+    FedApplyAttribute(outline_, Setting(type), ATTR_OWN);
+  EXPECT_TRUE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_CURRENT);
 }
 
 }  // namespace
