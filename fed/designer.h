@@ -147,6 +147,7 @@ void FedDrawFrameOutline(HDC hdc, const RECT* rect, DWORD style);
 void FedAdjustTrackRect(HWND form, WORD type, RECT* rect);
 // The designer's frame hit code for a point (screen coordinates) of a window.
 UINT FedDesignNcHitTest(HWND hwnd, POINT pt);
+BOOL FedDesignNcMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- MDI windows in design mode ---------------------------------------------------------------
 LRESULT FedMdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

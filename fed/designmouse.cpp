@@ -463,6 +463,29 @@ UINT FedDesignNcHitTest(HWND hwnd, POINT pt) {
   return hit;
 }
 
+// The designer's own sizing edges, for a design window the window system gives no sizing frame.
+// The second press of a double click on an edge sizes as the first one does.
+BOOL FedDesignNcMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  *result = 0;
+  WORD type = WobGetObjType(hwnd);
+  if (type == kObjMdi || type == kObjAccFrame || WobIsClientPane(hwnd) || (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME))
+    return FALSE;
+  switch (msg) {
+    case WM_NCHITTEST: {
+      LRESULT def = DefWindowProc(hwnd, msg, wParam, lParam);
+      POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
+      *result = def == HTCLIENT || def == HTNOWHERE || def == HTBORDER ? FedDesignNcHitTest(hwnd, pt) : def;
+      return TRUE;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam < HTLEFT || wParam > HTBOTTOMRIGHT) return FALSE;
+      if (FedCommitDesignEdits() && FedCommitInPlaceEdit()) SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - 9), lParam);
+      return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL FedDesignMouse(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WORD type = WobGetObjType(hwnd);
   BOOL frame = type == kObjMdi || type == kObjAccFrame;
@@ -496,17 +519,8 @@ BOOL FedDesignMouse(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       }
       *result = 1;
       return TRUE;
-    case WM_NCHITTEST: {
-      if (frame || (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME)) return FALSE;
-      LRESULT def = DefWindowProc(hwnd, msg, wParam, lParam);
-      *result = def == HTCLIENT || def == HTNOWHERE || def == HTBORDER ? FedDesignNcHitTest(hwnd, pt) : def;
-      return TRUE;
-    }
-    case WM_NCLBUTTONDOWN:
-      if (frame || (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME) || wParam < HTLEFT || wParam > HTBOTTOMRIGHT)
-        return FALSE;
-      if (FedCommitDesignEdits() && FedCommitInPlaceEdit()) SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - 9), lParam);
-      return TRUE;
+    case WM_NCHITTEST:
+    case WM_NCLBUTTONDOWN: return FedDesignNcMessage(result, hwnd, msg, wParam, lParam);
     case WM_PAINT:
       if (frame || IsIconic(hwnd) || !WobIsFormClass(hwnd)) return FALSE;
       {

@@ -419,6 +419,11 @@ BOOL FedTableMessageHook(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LP
     case WM_NCDESTROY:
       FedDestroyWindowRecord(hwnd);
       return FALSE;
+    case WM_NCHITTEST:
+    case WM_NCLBUTTONDBLCLK:
+      // A table without a sizing frame takes the designer's edges.
+      if (isTable && FedDesignNcMessage(result, hwnd, msg, wParam, lParam)) return TRUE;
+      break;
     case WM_MOUSEMOVE:
       if (FedTableWantsMouse(table, pt)) break;
       if (formChild) *result = FedDesignControlProc(hwnd, DefWindowProc, hwnd, msg, wParam, lParam);

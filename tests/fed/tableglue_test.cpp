@@ -10,6 +10,7 @@
 #include "builtins/edit.h"
 #include "compiler/ctlids.h"
 #include "fed/colors.h"
+#include "fed/designer.h"
 #include "fed/designops.h"
 #include "fed/printform.h"
 #include "fed/tableglue.h"
@@ -1319,6 +1320,60 @@ TEST_F(DesignTable, KeysGoToTheOutlineViewAndCommandsToTheFilterAndSystemMenuDec
   }
   FedSetEditorLink(nullptr);
   DestroyWindow(g_view);
+}
+
+LONG Inches(HITEM item, WORD type) {
+  char text[32] = "";
+  AttrCopyValueText(item, type, text, sizeof text);
+  LONG units = 0;
+  EXPECT_TRUE(WobParseInches(text, &units)) << text;
+  return units;
+}
+
+// A design table without a sizing frame is sized from its edges by the designer and writes its
+// new size back; the second press of a double click on an edge sizes it as a first one does; an
+// edge whose size the designer refuses is no edge.
+TEST_F(DesignTable, ATableWithoutASizingFrameIsSizedByItsEdgesAndWritesItsSize) {
+  HITEM t = Table({"A", "B"});
+  Set(t, ITYP_Resizable, "No");
+  HWND table = MakeDesign(t);
+  ASSERT_FALSE(GetWindowLong(table, GWL_STYLE) & WS_THICKFRAME);
+  SetWindowPos(table, HWND_TOP, 40, 40, 300, 200, SWP_SHOWWINDOW);
+  UpdateWindow(table);
+  TstPump();
+  SIZE cs = FedScreenCharSize();
+  auto size = [&]() {
+    RECT r = TstWindowRect(table);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  // The right edge.
+  TstRunClock(1000);
+  RECT r = TstWindowRect(table);
+  int y = (r.top + r.bottom) / 2;
+  TstDrag(r.right - 1, y, r.right + 39, y);
+  EXPECT_EQ(size().cx, 340);
+  EXPECT_EQ(Inches(t, ITYP_WindowWidth), WobPixelsToUnits(340, cs, FALSE));
+  // A click on the edge, then at once a second press there that drags: a double click.
+  TstRunClock(1000);
+  r = TstWindowRect(table);
+  TstClick(r.right - 1, y);
+  EXPECT_EQ(size().cx, 340);
+  TstDrag(r.right - 1, y, r.right + 19, y);
+  EXPECT_EQ(size().cx, 360);
+  // The bottom-right corner: both.
+  TstRunClock(1000);
+  r = TstWindowRect(table);
+  TstDrag(r.right - 1, r.bottom - 1, r.right - 41, r.bottom + 23);
+  EXPECT_EQ(size().cx, 320);
+  EXPECT_EQ(size().cy, 224);
+  EXPECT_EQ(Inches(t, ITYP_WindowWidth), WobPixelsToUnits(320, cs, FALSE));
+  EXPECT_EQ(Inches(t, ITYP_WindowHeight), WobPixelsToUnits(224, cs, TRUE));
+  // With the width refused, the right edge is the table's client.
+  FedSetHookT<FH_PERMISSION>([](HWND, WORD query) -> BOOL { return query != FPM_WIDTH; });
+  r = TstWindowRect(table);
+  EXPECT_EQ(SendMessage(table, WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, y)), HTCLIENT);
+  EXPECT_EQ(SendMessage(table, WM_NCHITTEST, 0, MAKELPARAM(r.left + 100, r.bottom - 1)), HTBOTTOM);
+  FedSetHook(FH_PERMISSION, nullptr);
 }
 
 }  // namespace

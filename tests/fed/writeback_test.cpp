@@ -171,6 +171,26 @@ TEST_F(WritebackTest, MovingAChildByOneCharacterWidthWrites100AndTopLevelMovesFo
   DestroyWindow(w);
 }
 
+// A form without a sizing frame is sized by the designer from its edges; the window system's
+// size loop takes the edge the form's own hit test answers, and the new height is written back.
+TEST_F(WritebackTest, AFormWithoutASizingFrameIsSizedByItsBottomEdge) {
+  HITEM form = FormItem();
+  Set(form, ITYP_Resizable, "No");
+  HWND w = Open(form);
+  ASSERT_FALSE(GetWindowLong(w, GWL_STYLE) & WS_THICKFRAME);
+  RECT r = TstWindowRect(w);
+  int x = (r.left + r.right) / 2;
+  EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(x, r.bottom - 1)), HTBOTTOM);
+  LONG before = Units(form, ITYP_WindowHeight);
+  TstDrag(x, r.bottom - 1, x, r.bottom + 23);
+  RECT now = TstWindowRect(w);
+  EXPECT_EQ(now.bottom - now.top, r.bottom - r.top + 24);
+  EXPECT_EQ(now.right - now.left, r.right - r.left);
+  EXPECT_EQ(Units(form, ITYP_WindowHeight), before + WobPixelsToUnits(24, FedScreenCharSize(), TRUE));
+  EXPECT_EQ(Units(form, ITYP_WindowWidth), 4000);
+  DestroyWindow(w);
+}
+
 TEST_F(WritebackTest, DefaultNamesTakeTheNextNumberOfTheirKind) {
   struct Case {
     const char* name;

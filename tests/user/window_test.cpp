@@ -347,6 +347,54 @@ TEST_F(Windows, KeyboardMoveLoopTakesScriptedKeys) {
   TstSetModalScript(nullptr, nullptr);
 }
 
+// Without a sizing frame a window is sized only from an edge its own hit test offers: a size
+// asked for from anywhere else, or from the keyboard, leaves it as it is.
+TEST_F(Windows, AFramelessWindowSizesOnlyFromAnEdgeItsHitTestOffers) {
+  HWND a = Make("A", WS_POPUP | WS_VISIBLE | WS_BORDER, 100, 100, 200, 100);
+  bool offer = false, sizeOnPress = false;
+  g_recHook = [&](HWND h, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+    if (m == WM_NCHITTEST && offer && (short)LOWORD(l) >= 296) {
+      *r = HTRIGHT;
+      return true;
+    }
+    if (m == WM_LBUTTONDOWN && sizeOnPress) {
+      SendMessage(h, WM_SYSCOMMAND, SC_SIZE + (HTRIGHT - HTLEFT + 1), 0);
+      *r = 0;
+      return true;
+    }
+    return false;
+  };
+  TstPump();
+  struct Case {
+    const char* name;
+    bool offer, sizeOnPress;
+    int width;
+  };
+  const Case kCases[] = {
+      {"the edge offered", true, false, 240},
+      {"a press in the client asking for the right edge", false, true, 240},
+      {"the edge offered again", true, false, 280},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    offer = c.offer;
+    sizeOnPress = c.sizeOnPress;
+    TstRunClock(1000);  // each press a first click
+    RECT before = TstWindowRect(a);
+    TstDrag(before.right - 2, 150, before.right + 38, 150);
+    RECT rc = TstWindowRect(a);
+    EXPECT_EQ(rc.right - rc.left, c.width);
+    EXPECT_EQ(rc.left, 100);
+  }
+  int step = 0;
+  TstSetModalScript(KeysForMove, &step);
+  SendMessage(a, WM_SYSCOMMAND, SC_SIZE, 0);
+  TstSetModalScript(nullptr, nullptr);
+  RECT rc = TstWindowRect(a);
+  EXPECT_EQ(rc.right - rc.left, 280);
+  EXPECT_EQ(rc.bottom - rc.top, 100);
+}
+
 TEST_F(Windows, ClientDragThroughSysCommandF012) {
   HWND a = Make("A", WS_POPUP | WS_VISIBLE | WS_BORDER, 100, 100, 200, 100);
   g_recHook = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {

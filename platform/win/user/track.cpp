@@ -76,17 +76,10 @@ void TrackMoveSize(HWND hwnd, WPARAM cmd, LPARAM lParam) {
   UsrWnd* w = UsrGetWnd(hwnd);
   if (!w || (w->style & WS_MAXIMIZE)) return;
   bool sizing = (cmd & 0xFFF0) == SC_SIZE;
-  if (sizing && (!(w->style & WS_THICKFRAME) || (w->style & WS_MINIMIZE))) return;
+  if (sizing && (w->style & WS_MINIMIZE)) return;
   int low = cmd & 0x000F;
   bool mouse = low != 0;
   int ht = sizing ? (low ? low - 1 + HTLEFT : 0) : HTCAPTION;
-
-  MINMAXINFO mmi;
-  UsrGetMinMaxInfo(w, &mmi);
-  SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
-  if (!(w = UsrGetWnd(hwnd))) return;
-  HWND hwndParent = (w->style & WS_CHILD) ? w->hwndParent : 0;
-  RECT start = w->rcWindow, rc = start;
   // A mouse loop starts where the button went down: the point given, else that of the message
   // being answered (the pointer may be further on already).
   POINT ptStart;
@@ -98,6 +91,19 @@ void TrackMoveSize(HWND hwnd, WPARAM cmd, LPARAM lParam) {
   } else {
     GetCursorPos(&ptStart);
   }
+  // A window without a sizing frame is sized only from an edge it offers itself: its own hit
+  // test must answer, at the point the press began, the edge or corner the command names.
+  if (sizing && !(w->style & WS_THICKFRAME)) {
+    if (!mouse || SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(ptStart.x, ptStart.y)) != ht) return;
+    if (!(w = UsrGetWnd(hwnd))) return;
+  }
+
+  MINMAXINFO mmi;
+  UsrGetMinMaxInfo(w, &mmi);
+  SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  if (!(w = UsrGetWnd(hwnd))) return;
+  HWND hwndParent = (w->style & WS_CHILD) ? w->hwndParent : 0;
+  RECT start = w->rcWindow, rc = start;
   int thick = (w->style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : 2;
   if (w->style & WS_MINIMIZE) thick = 1;
 
