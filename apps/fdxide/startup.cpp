@@ -625,6 +625,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       CldPreviewWindow,
       CldMapPreviewItem,
       CldShowPreviewWindow,
+      CldDesignWalkLimit,
+      [](HOUTLINE outline, HITEM item) { return EdcToggleItemSelection(outline, item, 0); },
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

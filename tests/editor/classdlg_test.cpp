@@ -29,6 +29,7 @@
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/notify.h"
+#include "outline/indoc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/select.h"
@@ -553,10 +554,12 @@ HITEM ItemIn(HWND hwnd, WORD* type = nullptr, std::string* className = nullptr) 
   DocSetCurrent(prev);
   return item;
 }
-// The previewed object's window in the canvas, 0 when none.
+// The previewed object's window in the canvas (not the designer's handles), 0 when none.
 HWND PreviewedWindow(HWND dlg) {
   HWND canvas = PreviewCanvas(dlg);
-  return canvas ? GetWindow(canvas, GW_CHILD) : 0;
+  for (HWND c = canvas ? GetWindow(canvas, GW_CHILD) : 0; c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobIsEngineWindow(c) && !WobIsHandleClass(c)) return c;
+  return 0;
 }
 // The object's window moved by (dx, dy) and the move written back, as the designer does.
 void MoveAsTheDesigner(HWND shown, int dx, int dy) {
@@ -598,7 +601,7 @@ TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
       canvasOverControl = EqualRect(&frame, &placed);
       WORD flags = GetWord(DocRecordPtr(preview), drStateFlags);
       previewBits = (flags & (DOCS_PREVIEW1 | DOCS_PREVIEW2)) == (DOCS_PREVIEW1 | DOCS_PREVIEW2);
-      if (HWND shown = GetWindow(canvas, GW_CHILD)) ItemIn(shown, &windowType);
+      if (HWND shown = PreviewedWindow(dlg)) ItemIn(shown, &windowType);
       HOUTLINE app = DocSetCurrent(preview);
       HITEM contents = OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_DialogBox, TRUE), ITYP_FormContents, FALSE);
       HITEM shown = OutlGetFirstChild(contents);
@@ -919,6 +922,130 @@ TEST_F(NewClass, EditsOfThePreviewedObjectGoToItsClass) {
   ASSERT_NE(made, 0);
   EXPECT_EQ(AttrGetItemValueText(made, ITYP_WindowLeft, FALSE, nullptr), leftOnClass);
   EXPECT_EQ(AttrGetItemValueText(made, ITYP_BkgdColor, FALSE, nullptr), std::string(colour->name));
+}
+
+// The windows a walk over the design windows visits.
+std::vector<HWND> WalkDesignWindows() {
+  std::vector<HWND> seen;
+  FedEnumDesignWindows(0, [](HWND w, LPARAM, void* p) -> BOOL {
+    ((std::vector<HWND>*)p)->push_back(w);
+    return TRUE;
+  }, 0, &seen);
+  return seen;
+}
+
+// The object previewed in the canvas comes up selected, in the preview alone, and stays so when
+// the engine places it again or makes it anew; while New Class runs it is the one window a walk
+// over the design windows visits. The canvas's Dialog Box, whose window the class editor places
+// itself, is never selected (not even by a click on it) and cannot be sized.
+TEST_F(NewClass, TheObjectInTheCanvasIsSelectedAndTheCanvasIsNot) {
+  ASSERT_GT(WalkDesignWindows().size(), 1u);   // the application's design windows
+  HITEM appSelected = OutlNextSelected(OutlDocRoot());
+  std::vector<HWND> walkBeforeKind, walkWithObject;
+  HWND shown = 0, remade = 0;
+  BOOL selected = FALSE, remembered = FALSE, keptAfterPlacing = FALSE, keptAfterRemaking = FALSE;
+  BOOL canvasRefused = FALSE, clickLeavesCanvas = FALSE, canvasSizes = TRUE, objectSizes = FALSE, appAsIs = FALSE;
+  Steps steps{{[&](HWND dlg) {
+    walkBeforeKind = WalkDesignWindows();
+    ClickPalette(dlg, 8);
+    shown = PreviewedWindow(dlg);
+    HWND canvas = PreviewCanvas(dlg);
+    ASSERT_NE(shown, 0);
+    HOUTLINE preview = WobWindowOutline(canvas);
+    HITEM instance = ItemIn(shown), dialogBox = ItemIn(canvas);
+    selected = OutlIsSelectedInDoc(preview, instance) && WobIsSelected(shown);
+    remembered = CldCustomizeWindow() == shown;
+    walkWithObject = WalkDesignWindows();
+    FedApplyItemGeometry(preview, instance, shown);   // the engine tells the class editor again
+    keptAfterPlacing = OutlIsSelectedInDoc(preview, instance);
+    remade = FedRecreateWindow(shown);
+    keptAfterRemaking = remade && CldCustomizeWindow() == remade && OutlIsSelectedInDoc(preview, instance);
+    canvasRefused = !EdcToggleItemSelection(preview, dialogBox, 1) && !OutlIsSelectedInDoc(preview, dialogBox);
+    FedClickSelect(canvas, FALSE);   // on the canvas's own background
+    clickLeavesCanvas = !WobIsSelected(canvas) && !OutlIsSelectedInDoc(preview, dialogBox);
+    canvasSizes = FedAllowed(canvas, FPM_WIDTH) || FedAllowed(canvas, FPM_HEIGHT);
+    objectSizes = remade && FedAllowed(remade, FPM_WIDTH) && FedAllowed(remade, FPM_HEIGHT);
+    appAsIs = OutlNextSelected(OutlDocRoot()) == appSelected;
+    Press(dlg, IDCANCEL);
+  }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_TRUE(walkBeforeKind.empty());
+  EXPECT_EQ(walkWithObject, std::vector<HWND>{shown});
+  EXPECT_TRUE(selected);
+  EXPECT_TRUE(remembered);
+  EXPECT_TRUE(keptAfterPlacing);
+  EXPECT_TRUE(keptAfterRemaking);
+  EXPECT_TRUE(canvasRefused);
+  EXPECT_TRUE(clickLeavesCanvas);
+  EXPECT_FALSE(canvasSizes);
+  EXPECT_TRUE(objectSizes);
+  EXPECT_TRUE(appAsIs);
+  EXPECT_EQ(CldCustomizeWindow(), (HWND)0);
+}
+
+// Make Class limits the walk to its previewed object as New Class does; Edit Class, which
+// brings the application's windows up to date after a rename while it is open, walks them all.
+TEST_F(MakeClass, OnlyNewAndMakeClassLimitTheDesignWindowWalk) {
+  ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), ClsObjectTypeToClassType(ITYP_Field), "clsOld", ""), 0);
+  std::vector<HWND> outside = WalkDesignWindows();
+  ASSERT_GT(outside.size(), 1u);
+  for (UINT command : {(UINT)IDM_CLASS_CREATEFROM, (UINT)IDM_CLASS_EDIT}) {
+    SCOPED_TRACE(command);
+    SelectButton();
+    HWND shown = 0;
+    std::vector<HWND> during;
+    Steps steps{{[&](HWND dlg) {
+      shown = PreviewedWindow(dlg);
+      during = WalkDesignWindows();
+      Press(dlg, IDCANCEL);
+    }}};
+    RunCommand(command, steps);
+    ASSERT_NE(shown, 0);
+    EXPECT_EQ(during, command == IDM_CLASS_EDIT ? outside : std::vector<HWND>{shown});
+  }
+  EXPECT_EQ(WalkDesignWindows(), outside);
+}
+
+// Bases chosen in Derive Classes are the preview class's at once: the object shows what it
+// inherits from them, and the class made has them.
+TEST_F(NewClass, ChosenBasesReachThePreviewedObject) {
+  HITEM base = CldCreateClassInApp(OedFrameWindow(), ClsObjectTypeToClassType(ITYP_PushButton), "clsBase", "");
+  ASSERT_NE(base, 0);
+  ASSERT_TRUE(AttrSetValueText(base, ITYP_WindowTitle, "Based", 0, FALSE));
+  std::string before, after;
+  std::vector<std::string> previewBases;
+  Steps steps{{
+      [&](HWND dlg) {
+        ClickPalette(dlg, 8);
+        before = TstWindowText(PreviewedWindow(dlg));
+        Press(dlg, 2508);   // Select...: the next step runs in Derive Classes
+      },
+      [&](HWND dlg) {
+        Choose(dlg, 5001, "clsBase");
+        Press(dlg, 5003);
+        Press(dlg, IDOK);
+      },
+      [&](HWND dlg) {
+        HWND shown = PreviewedWindow(dlg);
+        ASSERT_NE(shown, 0);
+        after = TstWindowText(shown);
+        HOUTLINE preview = WobWindowOutline(shown);
+        HITEM cls = 0;
+        ASSERT_TRUE(CldMapPreviewItem(preview, ItemIn(shown), &cls));
+        HOUTLINE app = DocSetCurrent(preview);
+        previewBases = BaseNames(cls);
+        DocSetCurrent(app);
+        SetDlgItemText(dlg, 2501, "clsDerived");
+        Press(dlg, IDOK);
+      },
+  }};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_NE(before, "Based");
+  EXPECT_EQ(after, "Based");
+  EXPECT_EQ(previewBases, std::vector<std::string>{"clsBase"});
+  HITEM made = ClsFindClassByName("clsDerived");
+  ASSERT_NE(made, 0);
+  EXPECT_EQ(BaseNames(made), std::vector<std::string>{"clsBase"});
 }
 
 }  // namespace
