@@ -956,13 +956,16 @@ TEST_F(NewClass, TheObjectInTheCanvasIsSelectedAndTheCanvasIsNot) {
     selected = OutlIsSelectedInDoc(preview, instance) && WobIsSelected(shown);
     remembered = CldCustomizeWindow() == shown;
     walkWithObject = WalkDesignWindows();
-    FedApplyItemGeometry(preview, instance, shown);   // the engine tells the class editor again
+    CldShowPreviewWindow(preview, instance, shown);   // as the engine tells it again after a placing
     keptAfterPlacing = OutlIsSelectedInDoc(preview, instance);
     remade = FedRecreateWindow(shown);
     keptAfterRemaking = remade && CldCustomizeWindow() == remade && OutlIsSelectedInDoc(preview, instance);
-    canvasRefused = !EdcToggleItemSelection(preview, dialogBox, 1) && !OutlIsSelectedInDoc(preview, dialogBox);
     FedClickSelect(canvas, FALSE);   // on the canvas's own background
     clickLeavesCanvas = !WobIsSelected(canvas) && !OutlIsSelectedInDoc(preview, dialogBox);
+    // Nothing is selected now, so only the class editor's rule can refuse it.
+    HITEM root = DocInOutline(preview, [] { return OutlDocRoot(); });
+    canvasRefused = !OutlNextSelectedInDoc(preview, root) && !EdcToggleItemSelection(preview, dialogBox, 1) &&
+                    !OutlIsSelectedInDoc(preview, dialogBox);
     canvasSizes = FedAllowed(canvas, FPM_WIDTH) || FedAllowed(canvas, FPM_HEIGHT);
     objectSizes = remade && FedAllowed(remade, FPM_WIDTH) && FedAllowed(remade, FPM_HEIGHT);
     appAsIs = OutlNextSelected(OutlDocRoot()) == appSelected;
@@ -1007,45 +1010,56 @@ TEST_F(MakeClass, OnlyNewAndMakeClassLimitTheDesignWindowWalk) {
 }
 
 // Bases chosen in Derive Classes are the preview class's at once: the object shows what it
-// inherits from them, and the class made has them.
+// inherits from them (in New Class and in Edit Class, whose walk does not reach the canvas), and
+// the class made has them.
 TEST_F(NewClass, ChosenBasesReachThePreviewedObject) {
-  HITEM base = CldCreateClassInApp(OedFrameWindow(), ClsObjectTypeToClassType(ITYP_PushButton), "clsBase", "");
+  const WORD pushClass = ClsObjectTypeToClassType(ITYP_PushButton);
+  ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), pushClass, "clsEdited", ""), 0);   // Edit Class's first entry (the combo is sorted)
+  HITEM base = CldCreateClassInApp(OedFrameWindow(), pushClass, "zBase", "");
   ASSERT_NE(base, 0);
   ASSERT_TRUE(AttrSetValueText(base, ITYP_WindowTitle, "Based", 0, FALSE));
-  std::string before, after;
-  std::vector<std::string> previewBases;
-  Steps steps{{
-      [&](HWND dlg) {
-        ClickPalette(dlg, 8);
-        before = TstWindowText(PreviewedWindow(dlg));
-        Press(dlg, 2508);   // Select...: the next step runs in Derive Classes
-      },
-      [&](HWND dlg) {
-        Choose(dlg, 5001, "clsBase");
-        Press(dlg, 5003);
-        Press(dlg, IDOK);
-      },
-      [&](HWND dlg) {
-        HWND shown = PreviewedWindow(dlg);
-        ASSERT_NE(shown, 0);
-        after = TstWindowText(shown);
-        HOUTLINE preview = WobWindowOutline(shown);
-        HITEM cls = 0;
-        ASSERT_TRUE(CldMapPreviewItem(preview, ItemIn(shown), &cls));
-        HOUTLINE app = DocSetCurrent(preview);
-        previewBases = BaseNames(cls);
-        DocSetCurrent(app);
-        SetDlgItemText(dlg, 2501, "clsDerived");
-        Press(dlg, IDOK);
-      },
-  }};
-  RunCommand(IDM_CLASS_NEW, steps);
-  EXPECT_NE(before, "Based");
-  EXPECT_EQ(after, "Based");
-  EXPECT_EQ(previewBases, std::vector<std::string>{"clsBase"});
-  HITEM made = ClsFindClassByName("clsDerived");
-  ASSERT_NE(made, 0);
-  EXPECT_EQ(BaseNames(made), std::vector<std::string>{"clsBase"});
+  struct Case {
+    UINT command;
+    int select;
+    const char* made;
+  };
+  for (const Case& c : {Case{IDM_CLASS_EDIT, 6006, "clsEdited"}, Case{IDM_CLASS_NEW, 2508, "clsDerived"}}) {
+    SCOPED_TRACE(c.command);
+    std::string before, after;
+    std::vector<std::string> previewBases;
+    Steps steps{{
+        [&](HWND dlg) {
+          if (c.command == IDM_CLASS_NEW) ClickPalette(dlg, 8);
+          before = TstWindowText(PreviewedWindow(dlg));
+          Press(dlg, c.select);   // Select...: the next step runs in Derive Classes
+        },
+        [&](HWND dlg) {
+          Choose(dlg, 5001, "zBase");
+          Press(dlg, 5003);
+          Press(dlg, IDOK);
+        },
+        [&](HWND dlg) {
+          HWND shown = PreviewedWindow(dlg);
+          ASSERT_NE(shown, 0);
+          after = TstWindowText(shown);
+          HOUTLINE preview = WobWindowOutline(shown);
+          HITEM cls = 0;
+          ASSERT_TRUE(CldMapPreviewItem(preview, ItemIn(shown), &cls));
+          HOUTLINE app = DocSetCurrent(preview);
+          previewBases = BaseNames(cls);
+          DocSetCurrent(app);
+          if (c.command == IDM_CLASS_NEW) SetDlgItemText(dlg, 2501, c.made);
+          Press(dlg, IDOK);
+        },
+    }};
+    RunCommand(c.command, steps);
+    EXPECT_NE(before, "Based");
+    EXPECT_EQ(after, "Based");
+    EXPECT_EQ(previewBases, std::vector<std::string>{"zBase"});
+    HITEM made = ClsFindClassByName(c.made);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(BaseNames(made), std::vector<std::string>{"zBase"});
+  }
 }
 
 }  // namespace
