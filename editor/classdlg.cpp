@@ -539,7 +539,7 @@ void ShowCreatedClass(HITEM cls, WORD pendingAttr) {
 
 // Runs a class dialog; when it made a class, that class is shown after it closed.
 void RunClassDialog(HWND owner, int id, DLGPROC proc) {
-  DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(id), owner, proc);
+  OedRunDialog(MAKEINTRESOURCE(id), owner, proc);
   ClassDialogState done = g_cld;
   g_cld = {};
   if (done.createdClass) ShowCreatedClass(done.createdClass, done.pendingAttr);

@@ -554,6 +554,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   EdcSetBatchMode(MaiSwitchState().buildExe);
   OedSetOfferTemplates(MaiSwitchState().templates);
   OedSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
+  OedSetDialogRunner(MaiDialogBox);
   WobSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
   EdcInstallReadProgress();
   OedSetFontMaker(CreateFontByFace);

@@ -1062,4 +1062,25 @@ TEST_F(NewClass, ChosenBasesReachThePreviewedObject) {
   }
 }
 
+// The class dialogs run as the program's modal dialogs: the application's own top-level design
+// windows are off while one runs (the form designed beside it is not) and on again afterwards.
+TEST_F(NewClass, TheApplicationsWindowsAreOffWhileADialogRuns) {
+  std::vector<HWND> tops;
+  for (HWND w : WalkDesignWindows())
+    if (!(GetWindowLong(w, GWL_STYLE) & WS_CHILD) && IsWindowEnabled(w)) tops.push_back(w);
+  ASSERT_FALSE(tops.empty());
+  BOOL anyOn = TRUE, customizeOn = FALSE;
+  Steps steps{{[&](HWND dlg) { ClickPalette(dlg, 20); },   // Form Window; "Customize..." is posted
+               [&](HWND dlg) {
+                 anyOn = FALSE;
+                 for (HWND w : tops) anyOn |= IsWindowEnabled(w);
+                 customizeOn = CldCustomizeWindow() && IsWindowEnabled(CldCustomizeWindow());
+                 Press(dlg, IDCANCEL);
+               }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_FALSE(anyOn);
+  EXPECT_TRUE(customizeOn);
+  for (HWND w : tops) EXPECT_TRUE(IsWindow(w) && IsWindowEnabled(w));
+}
+
 }  // namespace
