@@ -388,6 +388,8 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
         OutlDeleteTree(cls, FALSE);
         cls = 0;
       }
+      if (cls) FedItemInserted(g_preview.outline, cls);
+      else MsgBoxId(g_preview.dialog, 2103, MB_OK | MB_ICONEXCLAMATION);
     }
     if (cls && classValues && PutValues(cls, classValues->attrs) && PutChildValues(cls, classValues->children))
       OutlUpdateRowCounts(1, cls);
@@ -535,6 +537,8 @@ void ShowCreatedClass(HITEM cls, WORD pendingAttr) {
   OedSyncViewScrollBars(OutlGetVisibleRow(shown));
   EdcSelectItem(shown, TRUE, FALSE, TRUE, 0);
   OedShowItem(shown, FALSE, FALSE);
+  // A class shown as its one line opens a level, so that its attributes show.
+  if (shown == cls && OutlItemRowSpan(cls) == 1 && OutlGetFirstDisplayedChild(cls)) OedExpandCollapse(1);
 }
 
 // Runs a class dialog; when it made a class, that class is shown after it closed.

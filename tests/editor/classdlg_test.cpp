@@ -142,6 +142,7 @@ TEST_F(NewClass, ChecksTheNameAndTypeThenMakesTheClassAndSelectsIt) {
   // Selected alone, and found as a class of push buttons (what the Options box lists).
   EXPECT_EQ(OutlNextSelected(OutlDocRoot()), cls);
   EXPECT_EQ(OutlNextSelected(cls), 0);
+  EXPECT_GT(OutlItemRowSpan(cls), 1);   // opened a level: its Description shows
   EXPECT_EQ(ClsFindClassByName("clsOk"), cls);
   EXPECT_EQ(CldCountClassesOfType(ITYP_PushButton), 1);
   EXPECT_EQ(CldCountClassesOfType(ITYP_Field), 0);
