@@ -29,6 +29,7 @@
 #include "outline/classstore.h"
 #include "outline/copy.h"
 #include "outline/doc.h"
+#include "outline/indoc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
@@ -45,7 +46,7 @@
 namespace {
 
 enum : int {
-  kNewClassDialog = 25,
+  kNewClassDialog = 25, kMakeClassDialog = 28,
   kName = 2501, kPalette = 2502, kBaseList = 2503, kCanvas = 2504, kDerivedGroup = 2505,
   kDescription = 2506, kSelect = 2508, kCustomize = 2509, kNew = 2510, kApply = 2511,
 };
@@ -57,6 +58,7 @@ constexpr int kPaletteButtons = 24, kPaletteColumns = 2;
 
 struct ClassDialogState {
   HWND dialog;
+  int dialogId;        // which of the three it is (25, 28 or 60)
   WORD classType;      // 0 while no palette button is chosen
   WORD objectType;
   HITEM createdClass;  // the class made by the last OK or Apply
@@ -386,6 +388,8 @@ void MakePreviewObject(WORD classType, WORD objectType, const char* className, c
         OutlDeleteTree(cls, FALSE);
         cls = 0;
       }
+      if (cls) FedItemInserted(g_preview.outline, cls);
+      else MsgBoxId(g_preview.dialog, 2103, MB_OK | MB_ICONEXCLAMATION);
     }
     if (cls && classValues && PutValues(cls, classValues->attrs) && PutChildValues(cls, classValues->children))
       OutlUpdateRowCounts(1, cls);
@@ -533,11 +537,13 @@ void ShowCreatedClass(HITEM cls, WORD pendingAttr) {
   OedSyncViewScrollBars(OutlGetVisibleRow(shown));
   EdcSelectItem(shown, TRUE, FALSE, TRUE, 0);
   OedShowItem(shown, FALSE, FALSE);
+  // A class shown as its one line opens a level, so that its attributes show.
+  if (shown == cls && OutlItemRowSpan(cls) == 1 && OutlGetFirstDisplayedChild(cls)) OedExpandCollapse(1);
 }
 
 // Runs a class dialog; when it made a class, that class is shown after it closed.
 void RunClassDialog(HWND owner, int id, DLGPROC proc) {
-  DialogBox(KrnProgramInstance(), MAKEINTRESOURCE(id), owner, proc);
+  OedRunDialog(MAKEINTRESOURCE(id), owner, proc);
   ClassDialogState done = g_cld;
   g_cld = {};
   if (done.createdClass) ShowCreatedClass(done.createdClass, done.pendingAttr);
@@ -573,24 +579,44 @@ BOOL CldIsPreviewCanvas(HWND hwnd) {
 }
 
 void CldEnableCustomize(HOUTLINE outline, HITEM item) {
-  if (!outline || outline != g_preview.outline || WobIsUserMode() || !g_preview.topLevel) return;
-  if (item != g_preview.instance || !g_preview.customizeWindow) return;
+  if (!outline || outline != g_preview.outline || WobIsUserMode()) return;
+  if (!item || item != g_preview.object || !g_preview.customizeWindow) return;
   g_preview.customizeWindow = 0;
-  EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), TRUE);
+  if (g_preview.topLevel) EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), TRUE);
 }
 
-HWND CldCustomizeWindow() { return g_preview.customizeWindow; }
+HWND CldCustomizeWindow() {
+  return g_preview.customizeWindow && IsWindow(g_preview.customizeWindow) ? g_preview.customizeWindow : 0;
+}
 
 void CldShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window) {
   if (!outline || outline != g_preview.outline || WobIsUserMode() || !window || !IsWindow(window)) return;
-  // Child kinds are shown in the canvas by the class editor itself.
-  if (!g_preview.topLevel || item != g_preview.object) return;
-  if (WobIsClientPane(window)) window = GetParent(window);
+  if (!item || item != g_preview.object) return;
+  if (g_preview.topLevel && WobIsClientPane(window)) window = GetParent(window);
   // Up, but the developer stays in the dialog.
   if (!IsIconic(window)) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ShowWindow(window, SW_SHOWNA);
   g_preview.customizeWindow = window;
-  EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), FALSE);
+  if (g_preview.topLevel) {
+    EnableWindow(GetDlgItem(g_preview.dialog, g_preview.customizeId), FALSE);
+    return;
+  }
+  // In the canvas the object comes up selected. The engine tells this again after every move
+  // and re-creation, which must not take the selection away.
+  if (!OutlIsSelectedInDoc(outline, item)) EdcToggleItemSelection(outline, item, 1);
+}
+
+BOOL CldDesignWalkLimit(HWND* only) {
+  if (only) *only = 0;
+  if (!g_cld.dialog || (g_cld.dialogId != kNewClassDialog && g_cld.dialogId != kMakeClassDialog)) return FALSE;
+  if (only && g_preview.customizeWindow && IsWindow(g_preview.customizeWindow)) *only = g_preview.customizeWindow;
+  return TRUE;
+}
+
+BOOL CldHandlesItemWindow(HOUTLINE outline, HITEM item) {
+  if (!outline || outline != g_preview.outline || !item || !g_preview.canvas) return FALSE;
+  HITEM owner = 0;
+  return FedFindItemWindow(outline, &owner, item) == g_preview.canvas;
 }
 
 BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls) {
@@ -790,6 +816,20 @@ void EdcNotifyNewClassDialog(int code, WORD value) {
 }
 
 namespace {
+
+// Derive Classes for a class dialog's base list; on OK the preview's class takes the bases, its
+// object shows what it now inherits, and a window of its own comes up again.
+void ChooseBases(HWND dlg, int listId, const std::string& self) {
+  HWND bases = GetDlgItem(dlg, listId);
+  if (CldDeriveClasses(dlg, bases, g_cld.classType, self.c_str()) != 1) return;
+  if (g_preview.outline && g_preview.cls) {
+    InOutline in(g_preview.outline);
+    if (CldSetBaseClasses(g_preview.cls, bases) && g_preview.instance)
+      FedRefreshItemClassAttrs(g_preview.outline, g_preview.instance);
+  }
+  if (HWND w = CldCustomizeWindow(); w && g_preview.topLevel)
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 // Derive Classes: the calling dialog's base list, the kind of class and the class's own name
 // (never offered as its own base).
@@ -1011,9 +1051,10 @@ BOOL ReplaceFromDialog(HWND dlg) {
 
 // The common opening of the class dialogs: no class chosen, the base list, "Select..." and the
 // Derived From group off, "Customize..." hidden (the class's object is not designed here).
-void OpenClassDialog(HWND dlg, std::initializer_list<int> disabled, int customize) {
+void OpenClassDialog(HWND dlg, int id, std::initializer_list<int> disabled, int customize) {
   g_cld = {};
   g_cld.dialog = dlg;
+  g_cld.dialogId = id;
   g_cld.paletteSel = -1;
   for (int id : disabled) EnableWindow(GetDlgItem(dlg, id), FALSE);
   ShowWindow(GetDlgItem(dlg, customize), SW_HIDE);
@@ -1063,7 +1104,7 @@ BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
   if (CommonClassMessage(dlg, msg, wParam, kEditClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG:
-      OpenClassDialog(dlg, {kEditBaseList, kEditDerivedGroup, kEditSelect}, kEditCustomize);
+      OpenClassDialog(dlg, kEditClassDialog, {kEditBaseList, kEditDerivedGroup, kEditSelect}, kEditCustomize);
       g_editName.clear();
       SendDlgItemMessage(dlg, kEditClasses, CB_LIMITTEXT, kMaxClassName, 0);
       OpenPreview(dlg, kEditCanvas, kEditCustomize);
@@ -1077,7 +1118,7 @@ BOOL CALLBACK OEDDLGFNEDITCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
           if (HIWORD(lParam) == CBN_SELCHANGE) EditSelectionChanged(dlg);
           return TRUE;
         case kEditSelect:
-          CldDeriveClasses(dlg, GetDlgItem(dlg, kEditBaseList), g_cld.classType, g_editName.c_str());
+          ChooseBases(dlg, kEditBaseList, g_editName);
           return TRUE;
         case IDOK:
           if (ReplaceFromDialog(dlg)) EndDialog(dlg, 1);
@@ -1099,7 +1140,7 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
   if (CommonClassMessage(dlg, msg, wParam, kNewClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG:
-      OpenClassDialog(dlg, {kBaseList, kDerivedGroup, kSelect}, kCustomize);
+      OpenClassDialog(dlg, kNewClassDialog, {kBaseList, kDerivedGroup, kSelect}, kCustomize);
       FillPalette(dlg);
       SendDlgItemMessage(dlg, kName, EM_LIMITTEXT, kMaxClassName, 0);
       OpenPreview(dlg, kCanvas, kCustomize);
@@ -1123,7 +1164,7 @@ BOOL CALLBACK OEDDLGFNNEWCLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
           }
           return TRUE;
         case kSelect:
-          CldDeriveClasses(dlg, GetDlgItem(dlg, kBaseList), g_cld.classType, DlgText(dlg, kName).c_str());
+          ChooseBases(dlg, kBaseList, DlgText(dlg, kName));
           return TRUE;
         case kNew:
           ClearDialog(dlg);
@@ -1151,7 +1192,7 @@ void OedNewClassCommand(HWND owner) { RunClassDialog(owner, kNewClassDialog, OED
 namespace {
 
 enum : int {
-  kMakeClassDialog = 28, kMakeName = 2801, kMakeCanvas = 2803, kMakeBaseList = 2804, kMakeChange = 2805,
+  kMakeName = 2801, kMakeCanvas = 2803, kMakeBaseList = 2804, kMakeChange = 2805,
   kMakeDerivedGroup = 2806, kMakeDescription = 2807, kMakeSelect = 2809, kMakeCustomize = 2812,
 };
 constexpr DWORD kMakeClassHelp = 28;
@@ -1185,7 +1226,7 @@ BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
   if (CommonClassMessage(dlg, msg, wParam, kMakeClassHelp, &answer)) return answer;
   switch (msg) {
     case WM_INITDIALOG: {
-      OpenClassDialog(dlg, {kMakeBaseList, kMakeDerivedGroup, kMakeSelect}, kMakeCustomize);
+      OpenClassDialog(dlg, kMakeClassDialog, {kMakeBaseList, kMakeDerivedGroup, kMakeSelect}, kMakeCustomize);
       HITEM object = DocGetCurrent() ? OutlNextSelected(OutlDocRoot()) : 0;
       WORD type = object ? OutlItemType(object) : 0;
       g_cld.object = object;
@@ -1211,7 +1252,7 @@ BOOL CALLBACK OEDDLGFNMAKECLASS(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kMakeSelect:
-          CldDeriveClasses(dlg, GetDlgItem(dlg, kMakeBaseList), g_cld.classType, DlgText(dlg, kMakeName).c_str());
+          ChooseBases(dlg, kMakeBaseList, DlgText(dlg, kMakeName));
           return TRUE;
         case IDOK:
           if (MakeFromDialog(dlg)) EndDialog(dlg, 1);

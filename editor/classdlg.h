@@ -23,10 +23,17 @@ BOOL CldMapPreviewItem(HOUTLINE outline, HITEM item, HITEM* cls);
 // ("Customize..."). CldEnableCustomize: that window of item went, the button is offered again.
 // CldCustomizeWindow: the window, 0 while it is not open.
 void CldEnableCustomize(HOUTLINE outline, HITEM item);
-// The engine made window for item: the top-level object's window is brought up and remembered
-// (also when it was made again), and "Customize..." is off while it is open.
+// The engine made window for item: the previewed object's window is brought up and remembered
+// (also when it was made again); for a top-level object "Customize..." is off while it is open,
+// an object in the canvas is selected in the preview.
 void CldShowPreviewWindow(HOUTLINE outline, HITEM item, HWND window);
 HWND CldCustomizeWindow();
+// While New Class or Make Class runs, a walk over the design windows visits the previewed
+// object's window alone (in *only; 0 while it has none) and does not descend. FALSE otherwise.
+BOOL CldDesignWalkLimit(HWND* only);
+// The item's design window is one the class editor handles itself (the preview's canvas): such
+// an item is not selected in the preview.
+BOOL CldHandlesItemWindow(HOUTLINE outline, HITEM item);
 // Exactly one item selected, of a kind the Create From command can make a class of (1-20, 22, 66).
 BOOL CldCanMakeClass();
 // Class Definitions holds a class that is not included and is neither a Spin Field Class nor a

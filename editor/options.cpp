@@ -375,6 +375,15 @@ void OedSetModelessHooks(void (*add)(HWND), void (*remove)(HWND)) {
 }
 void OedSetItemInsertedHook(BOOL (*fn)(HITEM)) { g_itemInserted = fn; }
 
+namespace {
+OedDialogRunner g_runDialog;
+}
+void OedSetDialogRunner(OedDialogRunner run) { g_runDialog = run; }
+int OedRunDialog(LPCSTR templateName, HWND owner, DLGPROC proc) {
+  if (g_runDialog) return g_runDialog(templateName, owner, proc);
+  return DialogBox(KrnProgramInstance(), templateName, owner, proc);
+}
+
 WORD OedOptNextDescriptionKey() {
   g_descriptionKey = g_descriptionKey >= kMaxDescriptionKey ? 1 : (WORD)(g_descriptionKey + 1);
   return g_descriptionKey;

@@ -47,6 +47,11 @@ void OedSetOfferTemplates(BOOL on);
 
 // The shell's list of modeless dialogs, whose keys the main loop routes to them.
 void OedSetModelessHooks(void (*add)(HWND), void (*remove)(HWND));
+// The program's way of running a modal dialog of its own (the other top-level windows disabled
+// meanwhile); without one the dialog runs as a plain dialog box.
+typedef int (*OedDialogRunner)(LPCSTR templateName, HWND owner, DLGPROC proc);
+void OedSetDialogRunner(OedDialogRunner run);
+int OedRunDialog(LPCSTR templateName, HWND owner, DLGPROC proc);
 // The main loop's dialog messages of a modeless dialog of the editor.
 void OedAddModeless(HWND dlg);
 void OedRemoveModeless(HWND dlg);

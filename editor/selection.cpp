@@ -4,13 +4,18 @@
 // shows it, the frame's show request, and expand/collapse of the selection.
 // Owns the caret target and the pending show request.
 #include "editor/oed.h"
+#include "editor/classdlg.h"
 #include "editor/clipboard.h"
 #include "editor/options.h"
 #include "editor/view.h"
 #include "editor/edit.h"
+#include "fed/designer.h"
+#include "fed/designops.h"
 #include "fed/paint.h"
+#include "fed/wob.h"
 #include "fed/wspec.h"
 #include "outline/doc.h"
+#include "outline/indoc.h"
 #include "outline/itype.h"
 #include "outline/select.h"
 #include "outline/tree.h"
@@ -31,6 +36,8 @@ struct ShowRequest {
 } g_request;
 
 constexpr UINT kCommitMessage = 0x3002;
+// The class preview's window hears of its item's selection in user mode (wParam: selected).
+constexpr UINT kPreviewSelectionMessage = 0x2028;
 
 BOOL Empty(const RECT& r) { return r.bottom <= r.top || r.right <= r.left; }
 
@@ -59,6 +66,12 @@ BOOL EdcCommitPendingEdit(BOOL reselect) {
 }
 
 BOOL OedToggleItemSelection(HITEM item, int) {
+  // The class editor's preview is no outline the views show: its store alone is toggled, and
+  // outside user mode the items whose window the class editor handles itself are kept out.
+  if (HOUTLINE outline = DocGetCurrent(); FedIsPreviewOutline(outline)) {
+    if (!WobIsUserMode() && CldHandlesItemWindow(outline, item)) return FALSE;
+    return OutlToggleSelection(item);
+  }
   OedRefreshOptionsBox();
   HWND active = OedActiveView();
   if (active) UpdateWindow(active);
@@ -84,6 +97,25 @@ BOOL OedToggleItemSelection(HITEM item, int) {
 
 BOOL EdcToggleItemSelectionCur(HITEM item, int extra, BOOL) {
   return OedToggleItemSelection(item, extra);
+}
+
+BOOL EdcToggleItemSelection(HOUTLINE outline, HITEM item, DWORD flags) {
+  if (!outline || !item) return FALSE;
+  if (!DocInOutline(outline, [&] { return OedToggleItemSelection(item, HIWORD(flags)); })) return FALSE;
+  BOOL preview = FedIsPreviewOutline(outline);
+  if (WobIsUserMode() && !preview) return TRUE;
+  HITEM owner = 0;
+  HWND window = FedFindItemWindow(outline, &owner, item);
+  if (!window) return TRUE;
+  BOOL selected = OutlIsSelectedInDoc(outline, item);
+  if (WobIsUserMode()) {
+    RunSendTableMessage(window, kPreviewSelectionMessage, (WPARAM)selected, (LPARAM)item, 0);
+  } else if (LOWORD(flags)) {
+    FedFollowItemSelection(outline, item);
+  } else if (selected) {
+    FedAddRevealArea(window);
+  }
+  return TRUE;
 }
 
 BOOL EdcSelectItem(HITEM item, BOOL toggle, BOOL design, BOOL clearOthers, int extra) {

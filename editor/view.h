@@ -159,6 +159,10 @@ BOOL EdcCommitPendingEdit(BOOL reselect);
 BOOL EdcSelectItem(HITEM item, BOOL toggle, BOOL design, BOOL clearOthers, int extra);
 BOOL EdcClearSelection();
 BOOL EdcToggleItemSelectionCur(HITEM item, int extra, BOOL design);
+// Toggles the item's selection in outline (FALSE when refused). Low word of flags: the item's own
+// design window follows; high word: passed to the painter. A run-time selection leaves the design
+// windows alone; in user mode the class preview tells the item's window instead.
+BOOL EdcToggleItemSelection(HOUTLINE outline, HITEM item, DWORD flags);
 BOOL OedToggleItemSelection(HITEM item, int extra);
 void OedSelectAndShow(HITEM item, BOOL clearOthers, int extra, BOOL withDesign);
 HWND OedShowItem(HITEM item, BOOL restore, BOOL keepPosition);

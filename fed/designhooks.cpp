@@ -44,7 +44,16 @@ void EndRows(BOOL current) {
 // Toggles an item's outline selection (through the editor's views for its own outline).
 BOOL ToggleItem(HOUTLINE outline, HITEM item) {
   if (FedIsCurrentOutline(outline) && g_link && g_link->toggleSelection) return g_link->toggleSelection(item);
+  if (FedIsPreviewOutline(outline) && g_link && g_link->togglePreviewSelection)
+    return g_link->togglePreviewSelection(outline, item);
   return OutlToggleSelectionInDoc(outline, item);
+}
+
+// The item of a selected design window marked too; in the class editor's preview a window whose
+// item is refused does not stay selected.
+void MarkWindowItem(HOUTLINE outline, HITEM item, HWND hwnd) {
+  if (!ToggleItem(outline, item) && FedIsPreviewOutline(outline) && WobIsSelected(hwnd))
+    FedSelectWindow(hwnd, FALSE, FSW_PLAIN);
 }
 
 void UnselectAll(HOUTLINE outline) {
@@ -62,7 +71,7 @@ void MarkSelectedItems(HOUTLINE outline, HWND hwnd) {
   for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (!WobIsEngineWindow(c) || WobIsHandleClass(c)) continue;
     HITEM item = WobWindowItem(c);
-    if (item && WobIsSelected(c) && !OutlIsSelectedInDoc(outline, item)) ToggleItem(outline, item);
+    if (item && WobIsSelected(c) && !OutlIsSelectedInDoc(outline, item)) MarkWindowItem(outline, item, c);
     if (WobIsContainer(c)) MarkSelectedItems(outline, c);
   }
 }
@@ -125,7 +134,7 @@ void ToggleItemSelectionHook(HWND hwnd) {
   HOUTLINE outline = WobWindowOutline(hwnd);
   if (!item || !outline) return;
   if (FedIsCurrentOutline(outline) && g_link && g_link->showItem) g_link->showItem(item);
-  ToggleItem(outline, item);
+  MarkWindowItem(outline, item, hwnd);
 }
 
 // The outline's marks follow the window selection under a top-level design window.
@@ -135,7 +144,7 @@ void ClearSelectionHook(HWND top) {
   UnselectAll(outline);
   WobOutlineScope in(outline);
   if (HITEM item = WobWindowItem(top))
-    if (WobIsSelected(top)) ToggleItem(outline, item);
+    if (WobIsSelected(top)) MarkWindowItem(outline, item, top);
   MarkSelectedItems(outline, top);
 }
 
@@ -317,6 +326,7 @@ BOOL FedPermissionHook(HWND hwnd, WORD code) {
     case FPM_EDITTEXT: case FPM_MOVE:
       return !included;
     case FPM_WIDTH: case FPM_HEIGHT: {
+      if (hwnd == FedPreviewWindow(outline)) return FALSE;   // the class editor sizes its canvas
       if (built) return TRUE;
       if (included) return FALSE;
       WORD lock = code == FPM_WIDTH ? ITYP_WindowWidthEditable : ITYP_WindowHeightEditable;

@@ -466,6 +466,11 @@ HWND FedRecreateWindow(HWND hwnd) {
 
 BOOL FedEnumDesignWindows(HWND parent, FedDesignWindowFn fn, LPARAM argument, void* pointer) {
   if (!fn) return FALSE;
+  // While a class is made from the class editor's preview, only the previewed object follows.
+  const FedEditorLink* link = FedGetEditorLink();
+  HWND only = 0;
+  if (link && link->designWalkLimit && link->designWalkLimit(&only))
+    return !only || !IsWindow(only) || fn(only, argument, pointer);
   if (parent) return Descend(parent, fn, argument, pointer);
   for (HWND w : Children(0))
     if (!Visit(w, fn, argument, pointer)) return FALSE;

@@ -56,6 +56,11 @@ struct FedEditorLink {
   // while it is open, else 0; and opening it.
   HWND (*toolWindow)(WORD placeType);
   BOOL (*openToolWindow)(WORD placeType);
+  // While the class editor makes a class from its preview: TRUE, with the one window a walk over
+  // the design windows visits (0: none).
+  BOOL (*designWalkLimit)(HWND* only);
+  // The selection of an item of the class editor's preview, under its rules; FALSE when refused.
+  BOOL (*togglePreviewSelection)(HOUTLINE outline, HITEM item);
 };
 void FedSetEditorLink(const FedEditorLink* link);
 // The designer's tool changed: the editor checks the new tool's command (through the link).
@@ -103,7 +108,8 @@ void WobSetRelayout(BOOL on);
 HWND FedRecreateWindow(HWND hwnd);
 // Calls fn for the engine windows under parent (0: every top-level window of this instance) and
 // descends into containers. The sibling lists are copied first, so fn may destroy windows.
-// FALSE when fn stopped the walk.
+// While the class editor limits the walk, fn is called for its one window alone. FALSE when fn
+// stopped the walk.
 typedef BOOL (*FedDesignWindowFn)(HWND hwnd, LPARAM argument, void* pointer);
 BOOL FedEnumDesignWindows(HWND parent, FedDesignWindowFn fn, LPARAM argument, void* pointer);
 void FedSetDesignWindowsFlag(WORD mask, BOOL value);

@@ -556,6 +556,7 @@ BOOL MaiRegisterClasses(HINSTANCE hPrevInstance) {
   EdcSetBatchMode(MaiSwitchState().buildExe);
   OedSetOfferTemplates(MaiSwitchState().templates);
   OedSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
+  OedSetDialogRunner(MaiDialogBox);
   WobSetModelessHooks(MaiAddModeless, MaiRemoveModeless);
   EdcInstallReadProgress();
   OedSetFontMaker(CreateFontByFace);
@@ -634,6 +635,8 @@ BOOL MaiInitInstance(HINSTANCE hPrevInstance) {
       },
       [](WORD placeType) { return placeType == ITYP_OptionsPosition ? OedOptionsBox() : FedToolsBox(); },
       [](WORD placeType) { return placeType == ITYP_OptionsPosition ? OedOpenOptionsBox() : OedOpenToolsBox(); },
+      CldDesignWalkLimit,
+      [](HOUTLINE outline, HITEM item) { return EdcToggleItemSelection(outline, item, 0); },
   };
   FedSetEditorLink(&kEditorLink);
   FedInstallDesignerHooks();

@@ -29,6 +29,7 @@
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/notify.h"
+#include "outline/indoc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/select.h"
@@ -141,6 +142,7 @@ TEST_F(NewClass, ChecksTheNameAndTypeThenMakesTheClassAndSelectsIt) {
   // Selected alone, and found as a class of push buttons (what the Options box lists).
   EXPECT_EQ(OutlNextSelected(OutlDocRoot()), cls);
   EXPECT_EQ(OutlNextSelected(cls), 0);
+  EXPECT_GT(OutlItemRowSpan(cls), 1);   // opened a level: its Description shows
   EXPECT_EQ(ClsFindClassByName("clsOk"), cls);
   EXPECT_EQ(CldCountClassesOfType(ITYP_PushButton), 1);
   EXPECT_EQ(CldCountClassesOfType(ITYP_Field), 0);
@@ -553,10 +555,12 @@ HITEM ItemIn(HWND hwnd, WORD* type = nullptr, std::string* className = nullptr) 
   DocSetCurrent(prev);
   return item;
 }
-// The previewed object's window in the canvas, 0 when none.
+// The previewed object's window in the canvas (not the designer's handles), 0 when none.
 HWND PreviewedWindow(HWND dlg) {
   HWND canvas = PreviewCanvas(dlg);
-  return canvas ? GetWindow(canvas, GW_CHILD) : 0;
+  for (HWND c = canvas ? GetWindow(canvas, GW_CHILD) : 0; c; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobIsEngineWindow(c) && !WobIsHandleClass(c)) return c;
+  return 0;
 }
 // The object's window moved by (dx, dy) and the move written back, as the designer does.
 void MoveAsTheDesigner(HWND shown, int dx, int dy) {
@@ -598,7 +602,7 @@ TEST_F(NewClass, TheChosenKindIsPreviewedInTheCanvas) {
       canvasOverControl = EqualRect(&frame, &placed);
       WORD flags = GetWord(DocRecordPtr(preview), drStateFlags);
       previewBits = (flags & (DOCS_PREVIEW1 | DOCS_PREVIEW2)) == (DOCS_PREVIEW1 | DOCS_PREVIEW2);
-      if (HWND shown = GetWindow(canvas, GW_CHILD)) ItemIn(shown, &windowType);
+      if (HWND shown = PreviewedWindow(dlg)) ItemIn(shown, &windowType);
       HOUTLINE app = DocSetCurrent(preview);
       HITEM contents = OutlFindChild(OutlFindChild(OutlDocRoot(), ITYP_DialogBox, TRUE), ITYP_FormContents, FALSE);
       HITEM shown = OutlGetFirstChild(contents);
@@ -919,6 +923,165 @@ TEST_F(NewClass, EditsOfThePreviewedObjectGoToItsClass) {
   ASSERT_NE(made, 0);
   EXPECT_EQ(AttrGetItemValueText(made, ITYP_WindowLeft, FALSE, nullptr), leftOnClass);
   EXPECT_EQ(AttrGetItemValueText(made, ITYP_BkgdColor, FALSE, nullptr), std::string(colour->name));
+}
+
+// The windows a walk over the design windows visits.
+std::vector<HWND> WalkDesignWindows() {
+  std::vector<HWND> seen;
+  FedEnumDesignWindows(0, [](HWND w, LPARAM, void* p) -> BOOL {
+    ((std::vector<HWND>*)p)->push_back(w);
+    return TRUE;
+  }, 0, &seen);
+  return seen;
+}
+
+// The object previewed in the canvas comes up selected, in the preview alone, and stays so when
+// the engine places it again or makes it anew; while New Class runs it is the one window a walk
+// over the design windows visits. The canvas's Dialog Box, whose window the class editor places
+// itself, is never selected (not even by a click on it) and cannot be sized.
+TEST_F(NewClass, TheObjectInTheCanvasIsSelectedAndTheCanvasIsNot) {
+  ASSERT_GT(WalkDesignWindows().size(), 1u);   // the application's design windows
+  HITEM appSelected = OutlNextSelected(OutlDocRoot());
+  std::vector<HWND> walkBeforeKind, walkWithObject;
+  HWND shown = 0, remade = 0;
+  BOOL selected = FALSE, remembered = FALSE, keptAfterPlacing = FALSE, keptAfterRemaking = FALSE;
+  BOOL canvasRefused = FALSE, clickLeavesCanvas = FALSE, canvasSizes = TRUE, objectSizes = FALSE, appAsIs = FALSE;
+  Steps steps{{[&](HWND dlg) {
+    walkBeforeKind = WalkDesignWindows();
+    ClickPalette(dlg, 8);
+    shown = PreviewedWindow(dlg);
+    HWND canvas = PreviewCanvas(dlg);
+    ASSERT_NE(shown, 0);
+    HOUTLINE preview = WobWindowOutline(canvas);
+    HITEM instance = ItemIn(shown), dialogBox = ItemIn(canvas);
+    selected = OutlIsSelectedInDoc(preview, instance) && WobIsSelected(shown);
+    remembered = CldCustomizeWindow() == shown;
+    walkWithObject = WalkDesignWindows();
+    CldShowPreviewWindow(preview, instance, shown);   // as the engine tells it again after a placing
+    keptAfterPlacing = OutlIsSelectedInDoc(preview, instance);
+    remade = FedRecreateWindow(shown);
+    keptAfterRemaking = remade && CldCustomizeWindow() == remade && OutlIsSelectedInDoc(preview, instance);
+    FedClickSelect(canvas, FALSE);   // on the canvas's own background
+    clickLeavesCanvas = !WobIsSelected(canvas) && !OutlIsSelectedInDoc(preview, dialogBox);
+    // Nothing is selected now, so only the class editor's rule can refuse it.
+    HITEM root = DocInOutline(preview, [] { return OutlDocRoot(); });
+    canvasRefused = !OutlNextSelectedInDoc(preview, root) && !EdcToggleItemSelection(preview, dialogBox, 1) &&
+                    !OutlIsSelectedInDoc(preview, dialogBox);
+    canvasSizes = FedAllowed(canvas, FPM_WIDTH) || FedAllowed(canvas, FPM_HEIGHT);
+    objectSizes = remade && FedAllowed(remade, FPM_WIDTH) && FedAllowed(remade, FPM_HEIGHT);
+    appAsIs = OutlNextSelected(OutlDocRoot()) == appSelected;
+    Press(dlg, IDCANCEL);
+  }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_TRUE(walkBeforeKind.empty());
+  EXPECT_EQ(walkWithObject, std::vector<HWND>{shown});
+  EXPECT_TRUE(selected);
+  EXPECT_TRUE(remembered);
+  EXPECT_TRUE(keptAfterPlacing);
+  EXPECT_TRUE(keptAfterRemaking);
+  EXPECT_TRUE(canvasRefused);
+  EXPECT_TRUE(clickLeavesCanvas);
+  EXPECT_FALSE(canvasSizes);
+  EXPECT_TRUE(objectSizes);
+  EXPECT_TRUE(appAsIs);
+  EXPECT_EQ(CldCustomizeWindow(), (HWND)0);
+}
+
+// Make Class limits the walk to its previewed object as New Class does; Edit Class, which
+// brings the application's windows up to date after a rename while it is open, walks them all.
+TEST_F(MakeClass, OnlyNewAndMakeClassLimitTheDesignWindowWalk) {
+  ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), ClsObjectTypeToClassType(ITYP_Field), "clsOld", ""), 0);
+  std::vector<HWND> outside = WalkDesignWindows();
+  ASSERT_GT(outside.size(), 1u);
+  for (UINT command : {(UINT)IDM_CLASS_CREATEFROM, (UINT)IDM_CLASS_EDIT}) {
+    SCOPED_TRACE(command);
+    SelectButton();
+    HWND shown = 0;
+    std::vector<HWND> during;
+    Steps steps{{[&](HWND dlg) {
+      shown = PreviewedWindow(dlg);
+      during = WalkDesignWindows();
+      Press(dlg, IDCANCEL);
+    }}};
+    RunCommand(command, steps);
+    ASSERT_NE(shown, 0);
+    EXPECT_EQ(during, command == IDM_CLASS_EDIT ? outside : std::vector<HWND>{shown});
+  }
+  EXPECT_EQ(WalkDesignWindows(), outside);
+}
+
+// Bases chosen in Derive Classes are the preview class's at once: the object shows what it
+// inherits from them (in New Class and in Edit Class, whose walk does not reach the canvas), and
+// the class made has them.
+TEST_F(NewClass, ChosenBasesReachThePreviewedObject) {
+  const WORD pushClass = ClsObjectTypeToClassType(ITYP_PushButton);
+  ASSERT_NE(CldCreateClassInApp(OedFrameWindow(), pushClass, "clsEdited", ""), 0);   // Edit Class's first entry (the combo is sorted)
+  HITEM base = CldCreateClassInApp(OedFrameWindow(), pushClass, "zBase", "");
+  ASSERT_NE(base, 0);
+  ASSERT_TRUE(AttrSetValueText(base, ITYP_WindowTitle, "Based", 0, FALSE));
+  struct Case {
+    UINT command;
+    int select;
+    const char* made;
+  };
+  for (const Case& c : {Case{IDM_CLASS_EDIT, 6006, "clsEdited"}, Case{IDM_CLASS_NEW, 2508, "clsDerived"}}) {
+    SCOPED_TRACE(c.command);
+    std::string before, after;
+    std::vector<std::string> previewBases;
+    Steps steps{{
+        [&](HWND dlg) {
+          if (c.command == IDM_CLASS_NEW) ClickPalette(dlg, 8);
+          before = TstWindowText(PreviewedWindow(dlg));
+          Press(dlg, c.select);   // Select...: the next step runs in Derive Classes
+        },
+        [&](HWND dlg) {
+          Choose(dlg, 5001, "zBase");
+          Press(dlg, 5003);
+          Press(dlg, IDOK);
+        },
+        [&](HWND dlg) {
+          HWND shown = PreviewedWindow(dlg);
+          ASSERT_NE(shown, 0);
+          after = TstWindowText(shown);
+          HOUTLINE preview = WobWindowOutline(shown);
+          HITEM cls = 0;
+          ASSERT_TRUE(CldMapPreviewItem(preview, ItemIn(shown), &cls));
+          HOUTLINE app = DocSetCurrent(preview);
+          previewBases = BaseNames(cls);
+          DocSetCurrent(app);
+          if (c.command == IDM_CLASS_NEW) SetDlgItemText(dlg, 2501, c.made);
+          Press(dlg, IDOK);
+        },
+    }};
+    RunCommand(c.command, steps);
+    EXPECT_NE(before, "Based");
+    EXPECT_EQ(after, "Based");
+    EXPECT_EQ(previewBases, std::vector<std::string>{"zBase"});
+    HITEM made = ClsFindClassByName(c.made);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(BaseNames(made), std::vector<std::string>{"zBase"});
+  }
+}
+
+// The class dialogs run as the program's modal dialogs: the application's own top-level design
+// windows are off while one runs (the form designed beside it is not) and on again afterwards.
+TEST_F(NewClass, TheApplicationsWindowsAreOffWhileADialogRuns) {
+  std::vector<HWND> tops;
+  for (HWND w : WalkDesignWindows())
+    if (!(GetWindowLong(w, GWL_STYLE) & WS_CHILD) && IsWindowEnabled(w)) tops.push_back(w);
+  ASSERT_FALSE(tops.empty());
+  BOOL anyOn = TRUE, customizeOn = FALSE;
+  Steps steps{{[&](HWND dlg) { ClickPalette(dlg, 20); },   // Form Window; "Customize..." is posted
+               [&](HWND dlg) {
+                 anyOn = FALSE;
+                 for (HWND w : tops) anyOn |= IsWindowEnabled(w);
+                 customizeOn = CldCustomizeWindow() && IsWindowEnabled(CldCustomizeWindow());
+                 Press(dlg, IDCANCEL);
+               }}};
+  RunCommand(IDM_CLASS_NEW, steps);
+  EXPECT_FALSE(anyOn);
+  EXPECT_TRUE(customizeOn);
+  for (HWND w : tops) EXPECT_TRUE(IsWindow(w) && IsWindowEnabled(w));
 }
 
 }  // namespace
