@@ -14,7 +14,9 @@
 #include "editor/oed.h"
 #include "editor/view.h"
 #include "fed/changetype.h"
+#include "fed/designops.h"
 #include "outline/attr.h"
+#include "outline/doc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
 #include "outline/notify.h"
@@ -57,6 +59,15 @@ UINT PictureError(WORD type, const char* value) {
   }
   if (type == ITYP_DateTimeFormat) return PicIsValidDatePicture(value) ? 0 : 2049;
   return 0;
+}
+
+// Deletes an edited line with its subtree; answers the row it stood in.
+int DeleteLine(HITEM item) {
+  int row = OutlGetVisibleRow(item);
+  OedBeginRowUpdate();
+  OutlDeleteTree(item, FALSE);
+  OedEndRowUpdate(1);
+  return row;
 }
 
 }  // namespace
@@ -145,10 +156,20 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
       if (!interactive) return OED_PARSE_KEEP;
       return Answer(OedEditMessageBox(item, 0, 2720, ParseStyle()));
     }
+    HOUTLINE doc = DocGetCurrent();
+    HWND window = FedOwnDesignWindow(doc, item);
     HITEM changed = FedChangeItemType(item, newType);
     if (!changed) {
       if (!interactive) return OED_PARSE_KEEP;
       return Answer(OedEditMessageBox(item, 0, 2015, ParseStyle()));
+    }
+    // The window of the old kind goes (found while the item has that kind again); a column's
+    // stays until its table is made again.
+    if (window && itemType != ITYP_TableColumn) {
+      WORD now = OutlItemType(changed);
+      OutlSetItemType(changed, itemType);
+      FedCloseDesignWindow(doc, changed);
+      OutlSetItemType(changed, now);
     }
     if (changed != item) EdcForgetRemovedItem(item);   // a new item stands in the line's place
     item = changed;
@@ -198,13 +219,14 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
   return OED_PARSE_OK;
 }
 
-BOOL OedApplyItemEdit(HITEM item, WORD oldType, BOOL apply, BOOL typeChanged, BOOL) {
+BOOL OedApplyItemEdit(HITEM item, WORD oldType, BOOL apply, BOOL typeChanged, BOOL classChanged) {
+  HOUTLINE doc = DocGetCurrent();
+  // A new class: the item and its window take the class's values.
+  if (classChanged && !typeChanged) FedRefreshItemClassAttrs(doc, item);
+  // The typed value reaches the item's live window.
+  if (apply) FedApplyAttributeCur(item, ATTR_OWN);
   if (OutlItemType(item) == ITYP_Insert && AttrGetTextLength(item, ATTR_OWN) == 0) {
-    int row = OutlGetVisibleRow(item);
-    OedBeginRowUpdate();
-    OutlDeleteTree(item, FALSE);
-    OedEndRowUpdate(1);
-    OedInvalidateViewsFromRow(row);
+    OedInvalidateViewsFromRow(DeleteLine(item));
     return TRUE;
   }
   if (apply) OutlNoteItemChange(ATTR_OWN, item, OutlItemType(item), FALSE);
@@ -216,7 +238,14 @@ BOOL OedApplyItemEdit(HITEM item, WORD oldType, BOOL apply, BOOL typeChanged, BO
       AttrGetTextLength(item, ATTR_OWN))
     IncRefreshLibraryItem(item, TRUE, TRUE);
   if (!typeChanged) return TRUE;
-  (void)oldType;
+  if (type == ITYP_TableColumn || oldType == ITYP_TableColumn) {
+    // A column is drawn by its table, which is made again from its items.
+    if (HITEM table = OutlFindTableAncestor(item)) FedRebuildTableWindow(doc, table);
+  } else if (!FedItemInserted(doc, item)) {
+    OedInvalidateViewsFromRow(DeleteLine(item));
+    MsgBoxId(OedFrameWindow(), 2103, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
   int row = OutlGetVisibleRow(item);
   if (row != 0x7FFF) OedInvalidateViewsFromRow(row);
   return TRUE;
@@ -226,13 +255,15 @@ BOOL OedSetItemText(HITEM item, WORD type, const char* text, int lines) {
   std::string buf = text ? text : "";
   HITEM it = item;
   WORD t = type;
+  WORD oldType = OutlItemType(item);
   BOOL typeChanged = FALSE, classChanged = FALSE;
   if (OedParseItemText(&it, &t, buf.data(), lines, &typeChanged, &classChanged, FALSE, FALSE) !=
       OED_PARSE_OK)
     return FALSE;
-  return OedApplyItemEdit(it, OutlItemType(it), TRUE, typeChanged, classChanged);
+  return OedApplyItemEdit(it, oldType, TRUE, typeChanged, classChanged);
 }
 
 void OedNoteAttributeEdit(HITEM item, WORD attrType) {
+  FedApplyAttributeCur(item, attrType);
   OutlNoteItemChange(attrType, item, OutlItemType(item), FALSE);
 }

@@ -317,6 +317,17 @@ TEST_F(DbLibrary, TheLibraryEditorOpensARowAndShowsTheNamedItem) {
 // An edited connect line must connect with the other two parts as they stand; its box names the
 // database and the user, never the password.
 TEST_F(DbLibrary, AnEditedConnectLineMustConnect) {
+  // Each part taken fetches the library again from the database it now names: LIBTWO holds it too.
+  WORD c = 0;
+  ASSERT_EQ(DbcConnect(&c, "LIBTWO", "other", "", 0), 0);
+  ASSERT_TRUE(DbcCompile(c, "CREATE TABLE FXLIB (FXNAME VARCHAR(40), FXAPP LONG BINARY, FXLASTMOD DATETIME)", 0) &&
+              DbcExecute(c));
+  ASSERT_TRUE(DbcCompile(c, "INSERT INTO FXLIB (FXNAME) VALUES ('orders')", 0) && DbcExecute(c));
+  ASSERT_TRUE(DbcCommit(c));
+  DbcDisconnect(c);
+  std::string lib = MakeLibrary("lib.apl", {"FromDb"});
+  ASSERT_TRUE(IncStoreDbLibrary("FXLIB", "orders", "INCLIB", "sysadm", "pw", lib.c_str()));
+  ASSERT_TRUE(IncStoreDbLibrary("FXLIB", "orders", "LIBTWO", "other", "", lib.c_str()));
   HITEM db = AddDbInclude("FXLIB/orders");
   HITEM database = OutlFindChild(db, ITYP_DBConnectDB, FALSE);
   EXPECT_FALSE(OedSetItemText(database, ATTR_OWN, "NO*SUCH", 1));
@@ -326,7 +337,8 @@ TEST_F(DbLibrary, AnEditedConnectLineMustConnect) {
   Boxes().clear();
   EXPECT_TRUE(OedSetItemText(database, ATTR_OWN, "LIBTWO", 1));
   EXPECT_TRUE(OedSetItemText(OutlFindChild(db, ITYP_DBConnectUser, FALSE), ATTR_OWN, "other", 1));
-  EXPECT_TRUE(OedSetItemText(OutlFindChild(db, ITYP_DBConnectPassword, FALSE), ATTR_OWN, "", 1));
+  // (An empty password would ask for the login when the library is fetched again.)
+  EXPECT_TRUE(OedSetItemText(OutlFindChild(db, ITYP_DBConnectPassword, FALSE), ATTR_OWN, "pw2", 1));
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
   EXPECT_EQ(Value(database), "LIBTWO");
 }

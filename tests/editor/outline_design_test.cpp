@@ -1,0 +1,203 @@
+// Lines typed in the outline reach the live design windows: an attribute's new value changes
+// its window (text, colour, visibility), a line whose keyword changes the type gets or loses its
+// window, a column's change makes its table again, a new class gives the window its values.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "editor/edit.h"
+#include "editor/oed.h"
+#include "editor/view.h"
+#include "fed/designops.h"
+#include "fed/fed.h"
+#include "fed/wob.h"
+#include "outline/attr.h"
+#include "outline/doc.h"
+#include "outline/inherit.h"
+#include "outline/itype.h"
+#include "outline/tree.h"
+#include "platform/win/testing/testing.h"
+#include "platform/win/user/user.h"
+#include "tests/editor/items.h"
+#include "tests/editor/started.h"
+
+namespace {
+
+HWND Own(HITEM item) { return FedOwnDesignWindow(DocGetCurrent(), item); }
+
+// The window that carries a design window's caption: a form's frame when it has one.
+HWND Outer(HWND hwnd) {
+  while (WobIsClientPane(hwnd) || (WobIsChildStyle(hwnd) && GetParent(hwnd) && WobGetObjType(GetParent(hwnd))))
+    hwnd = GetParent(hwnd);
+  return hwnd;
+}
+
+std::string ChildText(HITEM item, WORD type) {
+  char text[256] = "";
+  AttrCopyValueText(item, type, text, sizeof text);
+  return text;
+}
+
+// The text typed over the whole line of item and committed, as Enter commits it.
+void Commit(HITEM item, const std::string& typed) {
+  OedSelectAndShow(item, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedEditItemAll(OedMainView(), item));
+  SetWindowText(OedEditControl(), typed.c_str());
+  SendMessage(OedEditControl(), EM_SETMODIFY, TRUE, 0);
+  EdcCommitPendingEdit(FALSE);
+  TstPump();
+  EXPECT_EQ(OedEditControl(), 0);
+}
+
+// An attribute of item edited in its row of the outline, the value typed over it.
+void CommitAttribute(HITEM item, WORD attr, const std::string& typed) {
+  OedSelectAndShow(item, TRUE, 0, FALSE);
+  ASSERT_TRUE(OedEditAttributeRange(OedMainView(), item, attr, 0, 0x7FFF, TRUE));
+  SetWindowText(OedEditControl(), typed.c_str());
+  SendMessage(OedEditControl(), EM_SETMODIFY, TRUE, 0);
+  EdcCommitPendingEdit(FALSE);
+  TstPump();
+  EXPECT_EQ(OedEditControl(), 0);
+}
+
+// The colour near the bottom right of a window's client area, clear of its controls, as the
+// screen shows it.
+COLORREF Corner(HWND hwnd) {
+  HWND top = Outer(hwnd);
+  BringWindowToTop(top);
+  RedrawWindow(top, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  TstPump();
+  RECT r;
+  GetClientRect(hwnd, &r);
+  POINT p = TstClientToScreen(hwnd, r.right - 4, r.bottom - 4);
+  return TstScreenPixel(p.x, p.y);
+}
+
+std::string Comment(const char* line) { return std::string(ItypTypeName(ITYP_Remark)) + " " + line; }
+
+class OutlineToDesign : public StartedOnForms {
+ protected:
+  HITEM Named(WORD type, const char* name) {
+    HITEM item = FindByValue(type, name);
+    EXPECT_NE(item, 0u) << name;
+    return item;
+  }
+};
+
+TEST_F(OutlineToDesign, ATypedAttributeLineChangesItsWindow) {
+  struct Case {
+    WORD ownerType;
+    const char* owner;
+    WORD attr;
+    const char* typed;
+    // What the window shows after the commit.
+    std::function<bool(HWND)> shown;
+  } cases[] = {
+      {ITYP_FormWindow, "frmCustomer", ITYP_WindowTitle, "Clients",
+       [](HWND w) { return TstWindowText(Outer(w)) == "Clients"; }},
+      {ITYP_PushButton, "pbSave", ITYP_WindowTitle, "&Store",
+       [](HWND w) { return TstWindowText(w) == "&Store"; }},
+      {ITYP_Field, "dfName", ITYP_Visible, "No", [](HWND w) { return !IsWindowVisible(w); }},
+      {ITYP_FormWindow, "frmCustomer", ITYP_BkgdColor, "Yellow",
+       [](HWND w) { return Corner(w) == RGB(255, 255, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    HITEM owner = Named(c.ownerType, c.owner);
+    HWND hwnd = Own(owner);
+    ASSERT_TRUE(hwnd && IsWindowVisible(hwnd));
+    EXPECT_FALSE(c.shown(hwnd)) << "already so before the edit";
+    CommitAttribute(owner, c.attr, c.typed);
+    ASSERT_EQ(Own(owner), hwnd);
+    EXPECT_TRUE(c.shown(hwnd));
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(OutlineToDesign, ATypedLineValueChangesItsWindow) {
+  HITEM label = Named(ITYP_BkgdText, "&Name:");
+  HWND hwnd = Own(label);
+  ASSERT_TRUE(hwnd);
+  Commit(label, "Background Text: &Full name:");
+  EXPECT_EQ(Value(label), "&Full name:");
+  EXPECT_EQ(TstWindowText(hwnd), "&Full name:");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(OutlineToDesign, ANewKeywordTakesAwayOrGivesTheWindow) {
+  HITEM button = Named(ITYP_PushButton, "pbClose");
+  HWND old = Own(button);
+  ASSERT_TRUE(old);
+  Commit(button, Comment("Pushbutton: pbClose"));
+  HITEM line = FindByValue(ITYP_Remark, "Pushbutton: pbClose");
+  ASSERT_NE(line, 0u);
+  EXPECT_FALSE(IsWindow(old)) << "a comment has no window";
+  // Uncommented, it is a push button with a window again.
+  Commit(line, "Pushbutton: pbClose");
+  button = FindByValue(ITYP_PushButton, "pbClose");
+  ASSERT_NE(button, 0u);
+  HWND made = Own(button);
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(IsWindowVisible(made));
+  EXPECT_EQ(TstWindowText(made), ChildText(button, ITYP_WindowTitle));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(OutlineToDesign, ANewClassGivesTheWindowItsValues) {
+  HITEM defs = ClsClassDefinitions();
+  ASSERT_NE(defs, 0u);
+  int row = 0;
+  HITEM cls = OutlInsertItem(defs, 0, ITYP_ClassField, &row, TRUE, FALSE, FALSE);
+  ASSERT_NE(cls, 0u);
+  ASSERT_TRUE(AttrSetValueText(cls, ATTR_OWN, "clsHidden", 1, TRUE));
+  ASSERT_TRUE(AttrSetValueText(cls, ITYP_Visible, "No", 1, TRUE));
+  HITEM field = Named(ITYP_Field, "dfCity");
+  HWND hwnd = Own(field);
+  ASSERT_TRUE(hwnd);
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  Commit(field, "clsHidden: dfCity");
+  EXPECT_TRUE(OutlIsClassItem(field));
+  EXPECT_EQ(ChildText(field, ITYP_Visible), "No");
+  ASSERT_EQ(Own(field), hwnd);
+  EXPECT_FALSE(IsWindowVisible(hwnd)) << "the class's Visible? No";
+}
+
+class ColumnToTable : public StartedIde {
+ protected:
+  void SetUp() override {
+    StartedIde::SetUp();
+    std::string app = std::string(FDX_SOURCE_DIR) + "/samples/table.apt";
+    ASSERT_EQ(OedFileOpen(app.c_str(), 0, 0), 1);
+    TstPump();
+  }
+  static int Columns(HWND table) {
+    int n = 0;
+    for (HWND c = GetWindow(table, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      n += WobGetObjType(c) == kObjColumn;
+    return n;
+  }
+};
+
+TEST_F(ColumnToTable, ACommentedColumnLeavesItsTableAndComesBack) {
+  HITEM table = FindByValue(ITYP_TableWindow, "tblOrders");
+  HITEM column = FindByValue(ITYP_TableColumn, "colTotal");
+  ASSERT_TRUE(table && column);
+  HWND hwnd = Own(table);
+  ASSERT_TRUE(hwnd);
+  int before = Columns(hwnd);
+  ASSERT_GE(before, 3);
+  Commit(column, Comment("Column: colTotal"));
+  ASSERT_EQ(Own(table), hwnd) << "the same table takes its new columns";
+  EXPECT_EQ(Columns(hwnd), before - 1);
+  HITEM line = FindByValue(ITYP_Remark, "Column: colTotal");
+  ASSERT_NE(line, 0u);
+  Commit(line, "Column: colTotal");
+  EXPECT_EQ(Columns(hwnd), before);
+  column = FindByValue(ITYP_TableColumn, "colTotal");
+  ASSERT_NE(column, 0u);
+  EXPECT_TRUE(FedFindItemWindow(DocGetCurrent(), nullptr, column));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
