@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fed/designer.h"
+#include "fed/colors.h"
 #include "fed/designops.h"
 #include "fed/paint.h"
 #include "fed/taborder.h"
@@ -187,7 +188,10 @@ void FedDrawGrid(HWND form, HDC hdc, POINT bottomRight, POINT topLeft) {
   SIZE s;
   FedGridStep(form, &s);
   BOOL threeD = WobTestFormFlags(form, WFF_3DGRID);
-  COLORREF dot = threeD ? GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(0, 0, 0);
+  COLORREF text = RGB(0, 0, 0);
+  ClrGetWindowColors(form, &text, nullptr);
+  // A flat grid is drawn in the form's text colour, so that it shows on the form's background.
+  COLORREF dot = threeD ? GetSysColor(COLOR_BTNHIGHLIGHT) : text;
   COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
   int x0 = FedSnap(topLeft.x, s.cx, 0), y0 = FedSnap(topLeft.y, s.cy, 0);
   if (x0 < topLeft.x) x0 += s.cx;

@@ -2,6 +2,7 @@
 // selection marks and the anchor, the hatched ring of a selected form, the tool cycle, and the
 // mouse: a click selects, a drag moves by whole grid steps, a handle drag sizes, Escape in the
 // in-place edit keeps the text.
+#include "fed/colors.h"
 #include "fed/designer.h"
 #include "fed/paint.h"
 #include "fed_fixture.h"
@@ -52,6 +53,19 @@ TEST_F(DesignerTest, AContainerWithoutAMeasuredFontSnapsWithTheScreensCharacterS
   EXPECT_EQ(steps.cx, screen.cx);
   EXPECT_EQ(steps.cy, screen.cy / 2);
   EXPECT_EQ(FedSnapX(13, 0, 0, TRUE), FedSnap(13, screen.cx, 0));
+}
+
+TEST_F(DesignerTest, AShownFlatGridHasTheFormsTextColour) {
+  HWND form = Form();
+  const COLORREF text = RGB(200, 0, 0), background = RGB(0, 0, 128);
+  ClrSetWindowColors(form, text, background, TRUE);
+  SIZE s;
+  FedGridStep(form, &s);
+  WobSetFormFlags(form, WFF_GRID, TRUE);
+  Show(form);
+  EXPECT_EQ(At(form, FedSnap(40, s.cx, 0), FedSnap(40, s.cy, 0)), text);
+  EXPECT_EQ(At(form, FedSnap(40, s.cx, 0) + 1, FedSnap(40, s.cy, 0)), background);
+  DestroyWindow(form);
 }
 
 TEST(DesignerHandlesTest, PositionsAroundARectangleAndALine) {
