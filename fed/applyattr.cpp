@@ -317,7 +317,10 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
         step3 = TRUE;
         break;
       case ITYP_FormSize:
-        if (WobIsFormClass(hwnd)) FedUpdateScrollRange(hwnd, FALSE);
+        if (WobIsFormClass(hwnd)) {
+          FedUpdateScrollRange(hwnd, FALSE);
+          FedUpdatePageMarks(hwnd);
+        }
         return TRUE;
       case ITYP_PictFile: case ITYP_PictFile2: case ITYP_PictStore:
         WobApplyPictureFile(hwnd, TRUE);
@@ -389,7 +392,10 @@ BOOL FedApplyAttribute(HOUTLINE outline, HITEM item, WORD attrType) {
           if (!made) return FALSE;
           // A data field made again with or without its border keeps to the grid.
           if (attrType == ITYP_Border && WobGetObjType(made) == kObjField) FedSnapToGrid(made, FALSE);
-          if (WobIsFormChild(made)) FedUpdateScrollRange(GetParent(made), FALSE);
+          if (WobIsFormChild(made)) {
+            FedUpdateScrollRange(GetParent(made), FALSE);
+            FedUpdatePageMarks(GetParent(made));
+          }
           return TRUE;
         }
         step3 = TRUE;
@@ -588,6 +594,7 @@ BOOL FedItemInserted(HOUTLINE outline, HITEM item) {
     if (made != kWobNoWindow && WobIsFormChild(made)) {
       FedSaveWindowPosition(made);
       FedUpdateScrollRange(GetParent(made), FALSE);
+      FedUpdatePageMarks(GetParent(made));
     }
     return TRUE;
   }

@@ -422,12 +422,17 @@ HBRUSH ClrTableColors(HWND hwnd, HDC hdc) {
   return brush;
 }
 
-BOOL ClrEraseBackground(HWND hwnd, HDC hdc) {
+HBRUSH ClrBackgroundBrush(HWND hwnd) {
   HBRUSH brush = ClrGetWindowColors(hwnd, nullptr, nullptr);
   if (!brush) {
     brush = (HBRUSH)GetClassWord(hwnd, GCW_HBRBACKGROUND);
     if (brush && brush <= COLOR_ENDCOLORS + 1) brush = UserGetSysColorBrush(brush - 1);
   }
+  return brush;
+}
+
+BOOL ClrEraseBackground(HWND hwnd, HDC hdc) {
+  HBRUSH brush = ClrBackgroundBrush(hwnd);
   if (!brush) return FALSE;
   RECT rc;
   GetClientRect(hwnd, &rc);

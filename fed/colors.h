@@ -65,6 +65,8 @@ HBRUSH ClrTableColors(HWND hwnd, HDC hdc);
 // The brush origin at the window's client origin, shifted by a form's scroll position.
 void ClrAlignBrush(HWND hwnd, HDC hdc, HBRUSH brush);
 HGDIOBJ ClrSelectAlignedBrush(HWND hwnd, HDC hdc, HBRUSH brush, BOOL fAlign);
+// The brush a window's background is erased with: its own, else its class's (0: none).
+HBRUSH ClrBackgroundBrush(HWND hwnd);
 // Fills the client area with the window's brush, else its class brush; FALSE when none.
 BOOL ClrEraseBackground(HWND hwnd, HDC hdc);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fed/designer.h"
+#include "fed/colors.h"
 #include "fed/designops.h"
 #include "fed/paint.h"
 #include "fed/taborder.h"
@@ -183,20 +184,57 @@ int FedSnapY(int y, HWND form, int offset, BOOL fForce) {
   return FedSnap(y, s.cy, offset);
 }
 
-void FedDrawGrid(HWND form, HDC hdc, POINT bottomRight, POINT topLeft) {
-  SIZE s;
-  FedGridStep(form, &s);
-  BOOL threeD = WobTestFormFlags(form, WFF_3DGRID);
-  COLORREF dot = threeD ? GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(0, 0, 0);
-  COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-  int x0 = FedSnap(topLeft.x, s.cx, 0), y0 = FedSnap(topLeft.y, s.cy, 0);
-  if (x0 < topLeft.x) x0 += s.cx;
-  if (y0 < topLeft.y) y0 += s.cy;
-  for (int y = y0; y < bottomRight.y; y += s.cy)
-    for (int x = x0; x < bottomRight.x; x += s.cx) {
+// The grid's dots one by one: the dot colour at each dot, and with a 3-D grid the shadow one
+// pixel right and down.
+static void DrawGridDots(HDC hdc, POINT first, POINT end, SIZE step, COLORREF dot, BOOL threeD, COLORREF shadow) {
+  for (int y = first.y; y < end.y; y += step.cy)
+    for (int x = first.x; x < end.x; x += step.cx) {
       SetPixel(hdc, x, y, dot);
       if (threeD) SetPixel(hdc, x + 1, y + 1, shadow);
     }
+}
+
+void FedDrawGrid(HWND form, HDC hdc, POINT bottomRight, POINT topLeft) {
+  SIZE s;
+  FedGridStep(form, &s);
+  if (s.cx <= 0 || s.cy <= 0) return;
+  BOOL threeD = WobTestFormFlags(form, WFF_3DGRID);
+  COLORREF text = RGB(0, 0, 0), background = RGB(255, 255, 255);
+  ClrGetWindowColors(form, &text, &background);
+  // A flat grid is drawn in the form's text colour, so that it shows on the form's background.
+  COLORREF dot = threeD ? GetSysColor(COLOR_BTNHIGHLIGHT) : text;
+  COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  POINT first = {FedSnap(topLeft.x, s.cx, 0), FedSnap(topLeft.y, s.cy, 0)};
+  if (first.x < topLeft.x) first.x += s.cx;
+  if (first.y < topLeft.y) first.y += s.cy;
+  if (first.x >= bottomRight.x || first.y >= bottomRight.y) return;
+  // A tall area in pure colours: one row of dots over the form's background brush, copied to
+  // every row.
+  BOOL pure = GetNearestColor(hdc, dot) == dot && GetNearestColor(hdc, background) == background &&
+              (!threeD || GetNearestColor(hdc, shadow) == shadow);
+  HBRUSH fill = ClrBackgroundBrush(form);
+  if (bottomRight.y - topLeft.y <= 3 * s.cy || !pure || !fill) {
+    DrawGridDots(hdc, first, bottomRight, s, dot, threeD, shadow);
+    return;
+  }
+  int width = bottomRight.x - topLeft.x + 1, height = threeD ? 2 : 1;
+  HDC mem = CreateCompatibleDC(hdc);
+  HBITMAP row = mem ? CreateCompatibleBitmap(hdc, width, height) : 0;
+  if (!row) {
+    if (mem) DeleteDC(mem);
+    DrawGridDots(hdc, first, bottomRight, s, dot, threeD, shadow);
+    return;
+  }
+  HGDIOBJ was = SelectObject(mem, row);
+  RECT all = {0, 0, width, height};
+  FillRect(mem, &all, fill);
+  DrawGridDots(mem, {first.x - topLeft.x, 0}, {bottomRight.x - topLeft.x, 1}, s, dot, threeD, shadow);
+  // A 3-D row is copied with its shadow column past the area's right edge, as the dots make it.
+  for (int y = first.y; y < bottomRight.y; y += s.cy)
+    BitBlt(hdc, topLeft.x, y, width - (threeD ? 0 : 1), height, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, was);
+  DeleteObject(row);
+  DeleteDC(mem);
 }
 
 namespace {

@@ -184,7 +184,10 @@ BOOL FedChildrenDeleted(HOUTLINE outline, HITEM formerParent) {
   if (type == ITYP_FormContents) {
     HITEM owner = 0;
     if (HWND form = FedFindItemWindow(outline, &owner, formerParent))
-      if (WobIsFormClass(form)) FedUpdateScrollRange(form, FALSE);
+      if (WobIsFormClass(form)) {
+        FedUpdateScrollRange(form, FALSE);
+        FedUpdatePageMarks(form);
+      }
   } else if (type == ITYP_ListInitialization) {
     FedRefreshListInit(outline, formerParent);
   }

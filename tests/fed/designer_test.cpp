@@ -2,6 +2,7 @@
 // selection marks and the anchor, the hatched ring of a selected form, the tool cycle, and the
 // mouse: a click selects, a drag moves by whole grid steps, a handle drag sizes, Escape in the
 // in-place edit keeps the text.
+#include "fed/colors.h"
 #include "fed/designer.h"
 #include "fed/paint.h"
 #include "fed_fixture.h"
@@ -52,6 +53,67 @@ TEST_F(DesignerTest, AContainerWithoutAMeasuredFontSnapsWithTheScreensCharacterS
   EXPECT_EQ(steps.cx, screen.cx);
   EXPECT_EQ(steps.cy, screen.cy / 2);
   EXPECT_EQ(FedSnapX(13, 0, 0, TRUE), FedSnap(13, screen.cx, 0));
+}
+
+TEST_F(DesignerTest, AShownFlatGridHasTheFormsTextColour) {
+  HWND form = Form();
+  const COLORREF text = RGB(200, 0, 0), background = RGB(0, 0, 128);
+  ClrSetWindowColors(form, text, background, TRUE);
+  SIZE s;
+  FedGridStep(form, &s);
+  WobSetFormFlags(form, WFF_GRID, TRUE);
+  Show(form);
+  EXPECT_EQ(At(form, FedSnap(40, s.cx, 0), FedSnap(40, s.cy, 0)), text);
+  EXPECT_EQ(At(form, FedSnap(40, s.cx, 0) + 1, FedSnap(40, s.cy, 0)), background);
+  DestroyWindow(form);
+}
+
+// The grid's pixels in an area: each dot (and a 3-D dot's shadow) where the snapped positions lie,
+// the background everywhere else; drawn into a bitmap over the background.
+TEST_F(DesignerTest, TheGridsRowCopiesDrawTheSameDotsAsSettingThemOneByOne) {
+  HWND form = Form();
+  const COLORREF text = RGB(200, 0, 0), background = RGB(0, 0, 128);
+  ClrSetWindowColors(form, text, background, TRUE);
+  SIZE s;
+  FedGridStep(form, &s);
+  ASSERT_GT(s.cx, 0);
+  ASSERT_GT(s.cy, 0);
+  struct Case { BOOL threeD; RECT area; };
+  const Case cases[] = {{FALSE, {3, 5, 190, 150}}, {FALSE, {0, 0, 150, 2 * s.cy}}, {TRUE, {3, 5, 190, 150}},
+                        {TRUE, {s.cx, s.cy - 1, 121, 4 * s.cy + 9}}, {TRUE, {7, 2, 99, 3 * s.cy}},
+                        {TRUE, {0, 0, FedSnap(100, s.cx, 0) + 1, 150}}};   // a shadow past the right edge
+  HDC screen = GetDC(form);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 160);
+  ReleaseDC(form, screen);
+  HGDIOBJ was = SelectObject(mem, bmp);
+  HBRUSH fill = CreateSolidBrush(background);
+  for (const Case& c : cases) {
+    WobSetFormFlags(form, WFF_3DGRID, c.threeD);
+    RECT all = {0, 0, 200, 160};
+    FillRect(mem, &all, fill);
+    FedDrawGrid(form, mem, {c.area.right, c.area.bottom}, {c.area.left, c.area.top});
+    std::set<std::pair<int, int>> dots, shadows;
+    for (int y = FedSnap(c.area.top, s.cy, 0); y < c.area.bottom; y += s.cy)
+      for (int x = FedSnap(c.area.left, s.cx, 0); x < c.area.right; x += s.cx)
+        if (x >= c.area.left && y >= c.area.top) dots.insert({x, y}), shadows.insert({x + 1, y + 1});
+    COLORREF dot = c.threeD ? GetSysColor(COLOR_BTNHIGHLIGHT) : text;
+    int wrong = 0;
+    for (int y = 0; y < 160 && wrong < 5; y++)
+      for (int x = 0; x < 200 && wrong < 5; x++) {
+        COLORREF want = dots.count({x, y}) ? dot
+                        : c.threeD && shadows.count({x, y}) ? GetSysColor(COLOR_BTNSHADOW) : background;
+        if (GetPixel(mem, x, y) != want) {
+          ADD_FAILURE() << "3-D " << c.threeD << " area top " << c.area.top << " at " << x << "," << y;
+          wrong++;
+        }
+      }
+  }
+  SelectObject(mem, was);
+  DeleteObject(fill);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  DestroyWindow(form);
 }
 
 TEST(DesignerHandlesTest, PositionsAroundARectangleAndALine) {

@@ -7,6 +7,7 @@
 #include "fed/designops.h"
 #include "fed_fixture.h"
 
+#include <functional>
 #include <string>
 
 #include "fed/changetype.h"
@@ -1047,6 +1048,74 @@ TEST_F(DesignSettingsTest, NewDesignTimeSettingsGiveTheProgramWideFlagsTheirValu
   for (WORD type : {ITYP_QualifyExtReferences, ITYP_NoMultipleInstances, ITYP_DoRuntimeExtVarChecks})
     FedApplyAttribute(outline_, Setting(type), ATTR_OWN);
   EXPECT_TRUE(GetWord(DocCurRecord(), drOutlineFlags) & DOCF_CURRENT);
+}
+
+}  // namespace
+
+namespace {
+
+LONG g_markUnits;   // the page width the extent hook answers
+
+void MarkExtent(HWND, int* pages, LONG* width, LONG* height) {
+  *pages = 1;
+  *width = g_markUnits;
+  *height = 2000;
+}
+
+// Each change that can move a form's page edge repaints the marks: the old column is clean after
+// it and the new one marked.
+TEST_F(DesignUpdateTest, ChangesThatMoveThePageEdgeRepaintTheMarks) {
+  HITEM form = FormItem();
+  HITEM df = Placed(form, ITYP_Field, "df1", "0.2\"", "0.2\"");
+  HITEM cb = Placed(form, ITYP_ComboBox, "cb1", "0.2\"", "1\"");
+  HWND w = Open(form);
+  SIZE cs = WobFormCharSize(w);
+  // The width in units whose mark falls on an even column (the mark pattern's dots are there).
+  auto unitsFor = [&](int pixels) {
+    LONG u = WobPixelsToUnits(pixels, cs, FALSE);
+    while (WobUnitsToPixels(u, cs, FALSE) < pixels || (WobUnitsToPixels(u, cs, FALSE) - 1) % 2) u++;
+    return u;
+  };
+  auto column = [&](LONG u) { return WobUnitsToPixels(u, cs, FALSE) - 1; };
+  auto marked = [&](int x) {
+    COLORREF bare = At(w, 3, 3);
+    for (int y = 60; y < 68; y++)
+      if (At(w, x, y) != bare) return TRUE;
+    return FALSE;
+  };
+  FedSetHookT<FH_FORMEXTENT>(MarkExtent);
+  g_markUnits = unitsFor(150);
+  FedRememberPageMarks(w);
+  InvalidateRect(w, nullptr, TRUE);
+  TstPump();
+  ASSERT_TRUE(marked(column(g_markUnits)));
+  struct Case { const char* what; std::function<void()> change; };
+  const Case cases[] = {
+      {"Form Size", [&] { FedApplyAttribute(outline_, form, ITYP_FormSize); }},
+      {"Border? of a data field", [&] {
+         Set(df, ITYP_Border, AttrGetChoice(df, ITYP_Border, nullptr) == 1 ? "#0" : "#1");
+         FedApplyAttribute(outline_, df, ITYP_Border);
+       }},
+      {"Always Show List? of a combo box", [&] {
+         Set(cb, ITYP_AlwaysShowList, AttrGetChoice(cb, ITYP_AlwaysShowList, nullptr) == 1 ? "#0" : "#1");
+         FedApplyAttribute(outline_, cb, ITYP_AlwaysShowList);
+       }},
+      {"an inserted control", [&] {
+         FedItemInserted(outline_, Placed(form, ITYP_PushButton, "pb1", "0.2\"", "2\""));
+       }},
+      {"deleted children", [&] { FedChildrenDeleted(outline_, Contents(form)); }},
+  };
+  int pixels = 150;
+  for (const Case& c : cases) {
+    int old = column(g_markUnits);
+    pixels += 16;
+    g_markUnits = unitsFor(pixels);
+    c.change();
+    TstPump();
+    EXPECT_FALSE(marked(old)) << c.what;
+    EXPECT_TRUE(marked(column(g_markUnits))) << c.what;
+  }
+  DestroyWindow(w);
 }
 
 }  // namespace
