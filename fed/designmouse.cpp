@@ -456,6 +456,12 @@ UINT FedDesignNcHitTest(HWND hwnd, POINT pt) {
   int bits = (pt.x >= w.right - fx ? 1 : 0) | (pt.x < w.left + fx ? 2 : 0) | (pt.y >= w.bottom - fy ? 4 : 0) |
              (pt.y < w.top + fy ? 8 : 0);
   UINT hit = kNearHit[bits];
+  if (WobGetObjType(hwnd) == kObjToolBar) {
+    // A form tool bar grows or shrinks only by the edge that faces the form.
+    WORD side = WobGetToolBarSide(hwnd);
+    UINT facing = side == WFF_DOCKLEFT ? HTRIGHT : side == WFF_DOCKRIGHT ? HTLEFT : side == WFF_DOCKBOTTOM ? HTTOP : HTBOTTOM;
+    return hit == facing && FedAllowed(hwnd, FPM_TOOLBARSIZE) ? hit : (UINT)HTCLIENT;
+  }
   BOOL widthOk = FedAllowed(hwnd, FPM_WIDTH), heightOk = FedAllowed(hwnd, FPM_HEIGHT);
   BOOL width = hit == HTLEFT || hit == HTRIGHT, height = hit == HTTOP || hit == HTBOTTOM;
   BOOL corner = hit >= HTTOPLEFT && hit <= HTBOTTOMRIGHT && !width && !height;
@@ -468,13 +474,17 @@ UINT FedDesignNcHitTest(HWND hwnd, POINT pt) {
 BOOL FedDesignNcMessage(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   *result = 0;
   WORD type = WobGetObjType(hwnd);
-  if (type == kObjMdi || type == kObjAccFrame || WobIsClientPane(hwnd) || (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME))
+  BOOL toolBar = type == kObjToolBar;
+  if (type == kObjMdi || type == kObjAccFrame || WobIsClientPane(hwnd) ||
+      (!toolBar && (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME)))
     return FALSE;
   switch (msg) {
     case WM_NCHITTEST: {
       LRESULT def = DefWindowProc(hwnd, msg, wParam, lParam);
       POINT pt = {(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)};
-      *result = def == HTCLIENT || def == HTNOWHERE || def == HTBORDER ? FedDesignNcHitTest(hwnd, pt) : def;
+      BOOL ours = def == HTCLIENT || def == HTNOWHERE || def == HTBORDER ||
+                  (toolBar && def >= HTLEFT && def <= HTBOTTOMRIGHT);
+      *result = ours ? FedDesignNcHitTest(hwnd, pt) : def;
       return TRUE;
     }
     case WM_NCLBUTTONDOWN:

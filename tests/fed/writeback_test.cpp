@@ -795,6 +795,28 @@ TEST_F(DesignUpdateTest, TheToolBarDefaultsDisplayStyleReachesTheDesignToolBars)
   DestroyWindow(GetParent(w));
 }
 
+// A form's tool bar is sized only by the edge that faces the form, and only when the designer
+// allows the tool bar's size.
+TEST_F(DesignUpdateTest, AFormToolBarOffersOnlyTheEdgeFacingTheForm) {
+  HITEM form = FormItem();
+  Set(form, ITYP_AccesoriesEnabledNo, "Yes");
+  HWND w = Open(form);
+  HWND bar = GetDlgItem(GetParent(w), kIdToolBar);
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(WobGetToolBarSide(bar), WFF_DOCKTOP);
+  RECT r = TstWindowRect(bar);
+  int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  auto hit = [&](int px, int py) { return SendMessage(bar, WM_NCHITTEST, 0, MAKELPARAM(px, py)); };
+  EXPECT_EQ(hit(x, r.bottom - 1), HTBOTTOM);
+  EXPECT_NE(hit(x, r.top), HTTOP);
+  EXPECT_NE(hit(r.right - 1, y), HTRIGHT);
+  EXPECT_NE(hit(r.right - 1, r.bottom - 1), HTBOTTOMRIGHT);
+  FedSetHookT<FH_PERMISSION>([](HWND, WORD query) -> BOOL { return query != FPM_TOOLBARSIZE; });
+  EXPECT_EQ(hit(x, r.bottom - 1), HTCLIENT);
+  FedSetHook(FH_PERMISSION, nullptr);
+  DestroyWindow(GetParent(w));
+}
+
 }  // namespace
 
 namespace {
