@@ -19,6 +19,7 @@
 #include "fed/paint.h"
 #include "fed/picture.h"
 #include "fed/wspec.h"
+#include "fed/tools.h"
 #include "outline/doc.h"
 #include "outline/indoc.h"
 #include "outline/inherit.h"
@@ -610,6 +611,8 @@ BOOL FedItemInserted(HOUTLINE outline, HITEM item) {
     return TRUE;
   }
   if (!ItypIsLabelType(type)) FedApplyAttribute(outline, item, ATTR_OWN);
+  // A new class shows in the Tools palette's class list (the class editor's preview excepted).
+  if (ItypIsClassDef(type) && !FedIsPreviewOutline(outline)) FedToolsRefreshList();
   return TRUE;
 }
 

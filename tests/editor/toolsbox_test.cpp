@@ -157,6 +157,21 @@ TEST_F(ToolsPalette, TheBoxesAndTheClassListFollowTheTool) {
   EXPECT_EQ(FedToolsBox(), (HWND)0);
 }
 
+// A class inserted while the palette shows its kind's list joins the list at once.
+TEST_F(ToolsPalette, ANewClassJoinsTheOpenClassList) {
+  AddClass(ITYP_ClassField, "clsZip");
+  ASSERT_TRUE(Open());
+  ClickTool(IDC_TOOLS_OBJECTS, 4);
+  ASSERT_EQ(FedCurrentTool(), kObjField);
+  ASSERT_EQ(ListTexts(), (std::vector<std::string>{"Standard", "clsZip"}));
+  HITEM defs = ClsClassDefinitions();
+  HITEM c = OutlInsertItem(defs, OutlGetLastChildRaw(defs), ITYP_ClassField, nullptr, TRUE, TRUE, FALSE);
+  ASSERT_NE(c, 0u);
+  ASSERT_TRUE(AttrSetValueText(c, ATTR_OWN, "clsAmount", 0, FALSE));
+  EXPECT_TRUE(FedItemInserted(DocGetCurrent(), c));
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Standard", "clsAmount", "clsZip"}));
+}
+
 TEST_F(ToolsPalette, TheNewWindowButtonsMakeWindowsAndAClassMenuCanBeDismissed) {
   ASSERT_TRUE(Open());
   int forms = TopWindows(ITYP_FormWindow);
