@@ -81,6 +81,8 @@ BOOL FedIsMonochrome();
 // the temporary windows of the step); TRUE on success.
 BOOL FedRegisterTypeClass(HWND owner, const FedObjTypeInfo* info, FedClassDesc* desc, DLGPROC dlgProc);
 BOOL FedRegisterAccFrameClass(HINSTANCE hInstance, LPCSTR className, int cbWndExtra);
+// A plain window class with double clicks, redrawn when sized, the arrow cursor.
+BOOL FedRegisterBoxClass(HINSTANCE hInstance, LPCSTR name, int extra, WNDPROC proc, HBRUSH background);
 // An application's custom-control class registered under an engine name.
 BOOL FedRegisterCustomClass(LPCSTR engineClass, HINSTANCE libInstance, LPCSTR libClass);
 // The base window procedure of a window's class through the class table, 0 when none.

@@ -203,13 +203,7 @@ LRESULT WobLumoraPanelProc(HWND panel, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL WobLumoraRegisterPanel(HINSTANCE hInstance) {
   WNDCLASS wc = {};
   if (GetClassInfo(hInstance, kPanelClass, &wc)) return TRUE;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = WobLumoraPanelProc;
-  wc.cbWndExtra = kPanelExtraBytes;
-  wc.hInstance = hInstance;
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.lpszClassName = kPanelClass;
-  return RegisterClass(&wc) != 0;
+  return FedRegisterBoxClass(hInstance, kPanelClass, kPanelExtraBytes, WobLumoraPanelProc, 0);
 }
 
 BOOL WobLumoraPlacePanel(HWND table) {

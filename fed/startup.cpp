@@ -12,7 +12,9 @@ namespace {
 
 BOOL g_paletteRegistered, g_toolboxRegistered;
 
-BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra, WNDPROC proc, HBRUSH background) {
+}  // namespace
+
+BOOL FedRegisterBoxClass(HINSTANCE hInstance, LPCSTR name, int extra, WNDPROC proc, HBRUSH background) {
   WNDCLASS wc = {};
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = proc;
@@ -24,12 +26,10 @@ BOOL RegisterBox(HINSTANCE hInstance, LPCSTR name, int extra, WNDPROC proc, HBRU
   return RegisterClass(&wc) != 0;
 }
 
-}  // namespace
-
 BOOL FedRegisterPaletteClass(HINSTANCE hInstance) {
   WNDCLASS wc;
   if (g_paletteRegistered && GetClassInfo(hInstance, "FXPalette", &wc)) return TRUE;
-  g_paletteRegistered = RegisterBox(hInstance, "FXPalette", 10, FedPaletteWndProc, (HBRUSH)(COLOR_WINDOW + 1));
+  g_paletteRegistered = FedRegisterBoxClass(hInstance, "FXPalette", 10, FedPaletteWndProc, (HBRUSH)(COLOR_WINDOW + 1));
   return g_paletteRegistered;
 }
 
@@ -37,7 +37,7 @@ BOOL FedRegisterToolboxClass(HINSTANCE hInstance) {
   WNDCLASS wc;
   if (g_toolboxRegistered && GetClassInfo(hInstance, "FXToolbox", &wc)) return TRUE;
   // Painting covers the whole control, so it has no background brush.
-  g_toolboxRegistered = RegisterBox(hInstance, "FXToolbox", 2, FxToolboxWndProc, 0);
+  g_toolboxRegistered = FedRegisterBoxClass(hInstance, "FXToolbox", 2, FxToolboxWndProc, 0);
   return g_toolboxRegistered;
 }
 
