@@ -71,20 +71,103 @@ bool g_passedRunOn = true;
 // splitting, joining and freeing blocks, formatting new space at the marker). Every other write
 // forgets it, with the run.
 namespace {
+constexpr DWORD kMapWords = (kWalkLimit + 63) / 64;  // a kept heap has at most kWalkLimit units
+constexpr DWORD kMapGroups = (kMapWords + 63) / 64;
+
+// One bit per unit of a heap, with one summary bit per word that has a bit set, so that the
+// next or previous set bit is found in a few steps however sparse the bits are.
+struct UnitBits {
+  std::vector<uint64_t> w = std::vector<uint64_t>(kMapGroups * 64, 0);
+  uint64_t sum[kMapGroups] = {};
+  bool Test(DWORD u) const { return w[u / 64] >> (u % 64) & 1; }
+  void Set(DWORD u) {
+    w[u / 64] |= 1ull << (u % 64);
+    sum[u / 4096] |= 1ull << (u / 64 % 64);
+  }
+  void Clear(DWORD u) {
+    if (!(w[u / 64] &= ~(1ull << (u % 64)))) sum[u / 4096] &= ~(1ull << (u / 64 % 64));
+  }
+  void ClearAll() {
+    for (DWORD g = 0; g < kMapGroups; g++) {
+      for (uint64_t s = sum[g]; s; s &= s - 1) w[g * 64 + __builtin_ctzll(s)] = 0;
+      sum[g] = 0;
+    }
+  }
+  bool Any() const {
+    for (DWORD g = 0; g < kMapGroups; g++)
+      if (sum[g]) return true;
+    return false;
+  }
+  // The first set bit at or after u, kNone when none.
+  static constexpr DWORD kNone = 0xFFFFFFFF;
+  DWORD Next(DWORD u) const {
+    DWORD i = u / 64;
+    if (i >= kMapGroups * 64) return kNone;
+    if (uint64_t x = w[i] & (~0ull << (u % 64))) return i * 64 + __builtin_ctzll(x);
+    DWORD g = i / 64;
+    uint64_t s = (i % 64 == 63) ? 0 : sum[g] & (~0ull << (i % 64 + 1));
+    for (;;) {
+      if (s) {
+        DWORD j = g * 64 + __builtin_ctzll(s);
+        return j * 64 + __builtin_ctzll(w[j]);
+      }
+      if (++g >= kMapGroups) return kNone;
+      s = sum[g];
+    }
+  }
+  // The last set bit before u, kNone when none.
+  DWORD Prev(DWORD u) const {
+    DWORD i = u / 64;
+    if (uint64_t x = w[i] & ((1ull << (u % 64)) - 1)) return i * 64 + 63 - __builtin_clzll(x);
+    DWORD g = i / 64;
+    uint64_t s = sum[g] & ((1ull << (i % 64)) - 1);
+    for (;;) {
+      if (s) {
+        DWORD j = g * 64 + 63 - __builtin_clzll(s);
+        return j * 64 + 63 - __builtin_clzll(w[j]);
+      }
+      if (g-- == 0) return kNone;
+      s = sum[g];
+    }
+  }
+};
+
+// The free blocks of one heap's block area, one bit per unit that starts a free block, with the
+// end marker's unit: what a coalescing walk would find, so that coalescing visits only the free
+// blocks. Made by a whole walk of a heap that fits the walk limit and kept while no global block
+// changed and the area is written only by the allocation paths here, which keep it exact (taking,
+// splitting, joining and freeing blocks, formatting new space at the marker). Every other write
+// forgets it, with the run.
+//
+// With the map, coalescing leaves the fit index of the free list it built: which units start a
+// listed block, the largest listed length in each 64 units and in each 4096, and the listed
+// blocks that a free block follows (the ones a walk would join: kept as a superset, each
+// looked at when a walk reaches it). First fit asks it for the lowest listed block that is long
+// enough and joins the listed blocks before it that a free block follows, as the walk of the
+// list does; the allocation paths keep it exact as they keep the map.
 struct FreeMap {
   const BYTE* heap = nullptr;  // nullptr: not kept
   DWORD generation = 0;
   DWORD units = 0;
   DWORD marker = 0;
-  std::vector<uint64_t> bits;
-  void Set(DWORD u) { bits[u / 64] |= 1ull << (u % 64); }
-  void Clear(DWORD u) { bits[u / 64] &= ~(1ull << (u % 64)); }
+  UnitBits free;
+  bool fit = false;  // the fit index below holds for the list
+  UnitBits listed;
+  UnitBits revisit;
+  std::vector<WORD> wordMax = std::vector<WORD>(kMapGroups * 64, 0);  // per 64 units
+  WORD groupMax[kMapGroups + 4] = {};                                    // per 4096 units
+  void Set(DWORD u) { free.Set(u); }
+  void Clear(DWORD u) { free.Clear(u); }
 };
 __attribute__((tls_model("initial-exec"))) thread_local FreeMap t_freeMap;
 bool g_freeMapOn = true;
+bool g_fitIndexOn = true;
 }  // namespace
 
-static void ForgetFreeMap() { t_freeMap.heap = nullptr; }
+static void ForgetFreeMap() {
+  t_freeMap.heap = nullptr;
+  t_freeMap.fit = false;
+}
 
 // The kept map of heap, or nullptr when none is kept for it as it is now.
 static FreeMap* FreeMapOf(const BYTE* heap) {
@@ -110,6 +193,11 @@ static void ForgetPassedRun() {
 
 void IhpUseFreeMap(BOOL on) {
   g_freeMapOn = on != FALSE;
+  ForgetFreeMap();
+}
+
+void IhpUseFitIndex(BOOL on) {
+  g_fitIndexOn = on != FALSE;
   ForgetFreeMap();
 }
 
@@ -820,7 +908,10 @@ __attribute__((always_inline)) static inline DWORD ListJoined(BYTE* heap, DWORD 
                                                              WORD& head) {
   DWORD lv;
   for (DWORD v = u + len; Joinable(heap, units, u, len, v, &lv); v = u + len) {
-    if (m) m->Clear(v);
+    if (m) {
+      m->Clear(v);
+      m->listed.Clear(v);
+    }
     len += lv;
   }
   SetLen(heap, u, (WORD)(len | IHP_FREE_BIT));
@@ -831,6 +922,182 @@ __attribute__((always_inline)) static inline DWORD ListJoined(BYTE* heap, DWORD 
   return len;
 }
 
+// ---- the fit index ----------------------------------------------------------------------------
+
+static inline DWORD FreeLen(const BYTE* heap, DWORD u) { return Len(heap, u) & ~IHP_FREE_BIT; }
+
+// Whether a free block follows the len units at u: a walk that passes u tries to join them.
+static inline bool FreeFollows(const BYTE* heap, DWORD units, DWORD u, DWORD len) {
+  DWORD v = u + len;
+  return v < units && Len(heap, v) >= IHP_FREE_BIT;
+}
+
+// Four lengths from p, the first in the low lane.
+static inline uint64_t Lanes4(const WORD* p) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t x;
+  memcpy(&x, p, sizeof x);
+  return x;
+#else
+  return (uint64_t)p[0] | (uint64_t)p[1] << 16 | (uint64_t)p[2] << 32 | (uint64_t)p[3] << 48;
+#endif
+}
+
+static void FitRaise(FreeMap& m, DWORD u, DWORD len) {
+  if (len > m.wordMax[u / 64]) m.wordMax[u / 64] = (WORD)len;
+  if (len > m.groupMax[u / 4096]) m.groupMax[u / 4096] = (WORD)len;
+}
+
+static void FitList(FreeMap& m, DWORD u, DWORD len) {
+  m.listed.Set(u);
+  FitRaise(m, u, len);
+}
+
+// The listed block at u leaves the list. The largest lengths of its 64 and 4096 units stay as
+// they were: they are bounds, which a search that finds them too high brings down.
+static void FitUnlist(FreeMap& m, DWORD u) {
+  m.listed.Clear(u);
+  m.revisit.Clear(u);
+}
+
+// Coalescing is about to list every free block: the index starts from nothing unless it holds
+// for the list as it was (whose blocks stay listed or are taken in by the blocks before them).
+static bool FitBegin(FreeMap& m, bool keep) {
+  m.revisit.ClearAll();
+  if (!g_fitIndexOn) {
+    m.fit = false;
+    return false;
+  }
+  if (!keep) {
+    for (DWORD g = 0; g < kMapGroups; g++) {
+      for (uint64_t s = m.listed.sum[g]; s; s &= s - 1) {
+        DWORD j = g * 64 + __builtin_ctzll(s);
+        m.listed.w[j] = 0;
+        m.wordMax[j] = 0;
+      }
+      m.listed.sum[g] = 0;
+      m.groupMax[g] = 0;
+    }
+  }
+  return true;
+}
+
+// Coalescing listed the free block of len units at u.
+static inline void FitAdd(const BYTE* heap, FreeMap& m, DWORD u, DWORD len) {
+  FitList(m, u, len);
+  if (FreeFollows(heap, m.units, u, len)) m.revisit.Set(u);  // a join stopped at a limit
+}
+
+// The lowest listed block of at least n units, 0 when none. A bound that names no block that
+// long comes down to the longest there is.
+static DWORD FitFirst(const BYTE* heap, FreeMap& m, DWORD n) {
+  const uint64_t top = 0x8000800080008000ull, want = (uint64_t)n * 0x0001000100010001ull;
+  for (DWORD g = 0; g < kMapGroups; g++) {
+    if (m.groupMax[g] < n) continue;
+    WORD* most = m.wordMax.data() + g * 64;
+    for (DWORD j = 0; j < 64; j += 4) {
+      // Each lane's top bit stays set when the lane is at least n (both lie below 0x8000).
+      for (uint64_t hit = ((Lanes4(most + j) | top) - want) & top; hit; hit &= hit - 1) {
+        DWORD k = j + __builtin_ctzll(hit) / 16, i = g * 64 + k;
+        WORD longest = 0;
+        for (uint64_t x = m.listed.w[i]; x; x &= x - 1) {
+          DWORD u = i * 64 + __builtin_ctzll(x), len = FreeLen(heap, u);
+          if (len >= n) return u;
+          if (len > longest) longest = (WORD)len;
+        }
+        most[k] = longest;
+      }
+    }
+    WORD longest = 0;
+    for (DWORD k = 0; k < 64; k++)
+      if (most[k] > longest) longest = most[k];
+    m.groupMax[g] = longest;
+  }
+  return 0;
+}
+
+// A block freed at index: listed at the head when it lies below it (a walk joins it to a free
+// block after it), else left unlisted, when the listed block it follows will take it in.
+static void FitFreed(const BYTE* heap, FreeMap& m, WORD index, WORD head) {
+  const DWORD len = FreeLen(heap, index);
+  if (head == 0 || index < head) {
+    FitList(m, index, len);
+    if (FreeFollows(heap, m.units, index, len)) m.revisit.Set(index);
+    return;
+  }
+  DWORD p = m.listed.Prev(index);
+  if (p != UnitBits::kNone && p + FreeLen(heap, p) == index) m.revisit.Set(p);
+}
+
+// First fit through the index, with the writes of the walk of the list: the listed blocks before
+// the one taken that a free block follows take in the free blocks after them, the block taken
+// leaves the list or leaves its rest in its place. FALSE when the index does not match the list
+// (what it joined is what the walk joins, so the walk may go on from there).
+static bool FitFind(BYTE* heap, FreeMap& m, DWORD n, WORD* got) {
+  const DWORD units = m.units;
+  DWORD u, len, from = 0;
+  for (;;) {
+    const DWORD c = FitFirst(heap, m, n), r = m.revisit.Next(from);
+    if (r == UnitBits::kNone || (c && r >= c)) {
+      if (!c) {
+        *got = 0;
+        return true;
+      }
+      u = c;
+      len = FreeLen(heap, c);
+      break;
+    }
+    // A listed block shorter than n that a free block may follow.
+    m.revisit.Clear(r);
+    from = r + 1;
+    if (Len(heap, r) <= IHP_FREE_BIT || !m.listed.Test(r)) return false;
+    len = FreeLen(heap, r);
+    DWORD joined = len, lv;
+    WORD next = Link(heap, r);
+    for (DWORD v = r + joined; Joinable(heap, units, r, joined, v, &lv); v = r + joined) {
+      if (v == next) next = Link(heap, v);
+      m.Clear(v);
+      if (m.listed.Test(v)) FitUnlist(m, v);
+      joined += lv;
+    }
+    if (joined != len) {
+      SetLen(heap, r, (WORD)(joined | IHP_FREE_BIT));
+      SetLink(heap, r, next);
+      FitRaise(m, r, joined);
+    }
+    // A join that stopped at a limit of block size: looked at again by the next walk.
+    if (FreeFollows(heap, units, r, joined)) m.revisit.Set(r);
+    if (joined >= n) {
+      u = r;
+      len = joined;
+      break;
+    }
+  }
+  const DWORD p = m.listed.Prev(u);
+  const DWORD linkOff = p == UnitBits::kNone ? (DWORD)ihFreeHead : p * 4 + 2;
+  if (GetWord(heap, linkOff) != u || u + len > units) return false;
+  const WORD next = Link(heap, u);
+  const bool again = m.revisit.Test(u);
+  m.Clear(u);
+  if (len == n) {
+    SetWord(heap, linkOff, next);
+    SetLen(heap, u, (WORD)n);
+    FitUnlist(m, u);
+  } else {
+    const DWORD rest = u + n;
+    m.Set(rest);
+    SetLen(heap, rest, (WORD)((len - n) | IHP_FREE_BIT));
+    SetLink(heap, rest, next);
+    SetWord(heap, linkOff, (WORD)rest);
+    SetLen(heap, u, (WORD)n);
+    FitUnlist(m, u);
+    FitList(m, rest, len - n);
+    if (again) m.revisit.Set(rest);  // the rest has the block's follower
+  }
+  *got = (WORD)u;
+  return true;
+}
+
 // Coalescing from the kept map: the free blocks in address order, each taking in the free blocks
 // that follow it as the walk does. The map holds only with no floor and fewer units than the walk
 // limit, so the walk would neither skip a block nor stop early.
@@ -838,24 +1105,22 @@ static DWORD CoalesceByMap(BYTE* heap, FreeMap& m, DWORD* freeBytes) {
   const DWORD units = m.units, marker = m.marker;
   WORD head = 0;
   DWORD tail = 0, total = 0;
+  const bool fit = FitBegin(m, m.fit);
+  m.fit = false;
   for (DWORD from = HW(heap, ihBlockStart);;) {
-    // The first free block at or after from.
-    size_t i = from / 64;
-    if (i >= m.bits.size()) break;
-    uint64_t word = m.bits[i] & (~0ull << (from % 64));
-    while (!word && ++i < m.bits.size()) word = m.bits[i];
-    if (!word) break;
-    DWORD u = (DWORD)(i * 64 + __builtin_ctzll(word));
+    DWORD u = m.free.Next(from);  // the first free block at or after from
     if (u >= marker) break;
     WORD w = Len(heap, u);
     DWORD len = w & ~IHP_FREE_BIT;
     if (w <= IHP_FREE_BIT || u + len > marker) return 0;  // not as kept: the caller walks
     len = ListJoined(heap, units, u, len, &m, tail, head);
+    if (fit) FitAdd(heap, m, u, len);
     total += 4 * len;
     from = u + len;
   }
   HSet(heap, ihFreeHead, head);
   if (freeBytes) *freeBytes = total;
+  m.fit = fit;
   return marker;
 }
 
@@ -869,9 +1134,12 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
   DWORD units = HeapUnits(heap);
   // A walk with no floor over a heap within the walk limit leaves the map of what it found.
   FreeMap* m = g_freeMapOn && g_ihpFloor == 0 && units <= kWalkLimit ? &t_freeMap : nullptr;
+  bool fit = false;
   if (m) {
-    m->heap = nullptr;
-    m->bits.assign((units + 63) / 64, 0);
+    ForgetFreeMap();
+    m->free.ClearAll();
+    m->units = units;
+    fit = FitBegin(*m, false);
   }
   DWORD u = HW(heap, ihBlockStart);
   WORD head = 0;
@@ -886,6 +1154,7 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
       len = ListJoined(heap, units, u, len, m, tail, head);
       total += 4 * len;
       if (m) m->Set(u);
+      if (fit) FitAdd(heap, *m, u, len);
     }
     u += len;
   }
@@ -896,12 +1165,19 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
     m->generation = KrnMemoryGeneration();
     m->units = units;
     m->marker = u;
+    m->fit = fit;
   }
   return u;
 }
 
 // First fit from the free list for a block of n units; 0 when none fits.
 static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
+  if (FreeMap* fm = FreeMapOf(heap); fm && fm->fit) {
+    ForgetRunOnly();  // the list changes past the run
+    WORD got;
+    if (FitFind(heap, *fm, n, &got)) return got;
+    ForgetFreeMap();  // not as kept: the walk goes on from what was joined
+  }
   const DWORD units = HeapUnits(heap), floor = g_ihpFloor;
   DWORD linkOff = ihFreeHead;  // byte offset of the word that links to u
   DWORD u = GetWord(heap, linkOff);
@@ -1048,11 +1324,10 @@ static WORD IhpFindFreeBlock(BYTE* heap, DWORD n) {
 // After the space from the end marker at from was formatted (which forgot the map), the map that
 // was kept before takes in the new free blocks and the new marker, and holds for the heap as it
 // is now.
-static void FreeMapFormatted(BYTE* heap, bool mapped, DWORD from) {
+static void FreeMapFormatted(BYTE* heap, bool mapped, bool fitted, DWORD from) {
   FreeMap& m = t_freeMap;
   const DWORD units = HeapUnits(heap);
   if (!mapped || !g_freeMapOn || units > kWalkLimit) return;
-  m.bits.resize((units + 63) / 64, 0);
   DWORD u = from;
   for (WORD w; u < units && (w = Len(heap, u)) != 0; u += w & ~IHP_FREE_BIT) {
     if (w == IHP_FREE_BIT) return;
@@ -1063,6 +1338,12 @@ static void FreeMapFormatted(BYTE* heap, bool mapped, DWORD from) {
   m.generation = KrnMemoryGeneration();
   m.units = units;
   m.marker = u;
+  // The listed block that ended at the old marker now has free space after it.
+  m.fit = fitted;
+  if (fitted) {
+    DWORD p = m.listed.Prev(from);
+    if (p != UnitBits::kNone && FreeFollows(heap, units, p, FreeLen(heap, p))) m.revisit.Set(p);
+  }
 }
 
 WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
@@ -1082,10 +1363,11 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
     // The coalescing walk visited the blocks as they are now: its end marker is the one a walk
     // to the marker would find, also after the block grows.
     DWORD size = IhpHeapBytes(heap);
-    const bool mapped = FreeMapOf(heap) != nullptr;
+    const FreeMap* kept = FreeMapOf(heap);
+    const bool mapped = kept != nullptr, fitted = kept && kept->fit;
     if (size >= 4 * (marker + 1) + 100) {
       if (!FormatSpaceFrom(heap, size, marker)) return 0;
-      FreeMapFormatted(heap, mapped, marker);
+      FreeMapFormatted(heap, mapped, fitted, marker);
       continue;
     }
     DWORD grow = size / 10;
@@ -1098,7 +1380,7 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
     }
     if (!HeapResize(heap, newSize, heapNumber)) return 0;
     if (!FormatSpaceFrom(heap, IhpHeapBytes(heap), marker)) return 0;
-    FreeMapFormatted(heap, mapped, marker);
+    FreeMapFormatted(heap, mapped, fitted, marker);
   }
   return 0;
 }
@@ -1122,7 +1404,10 @@ void IhpFreeBlock(BYTE* heap, WORD index) {
   SetLen(heap, index, (WORD)(Len(heap, index) | IHP_FREE_BIT));
   WORD head = HW(heap, ihFreeHead);
   PassedRunBlockFreed(heap, index, head);
-  if (FreeMap* fm = FreeMapOf(heap)) fm->Set(index);
+  if (FreeMap* fm = FreeMapOf(heap)) {
+    fm->Set(index);
+    if (fm->fit) FitFreed(heap, *fm, index, head);
+  }
   if (head == 0 || index < head) {
     SetLink(heap, index, head);
     HSet(heap, ihFreeHead, index);

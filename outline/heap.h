@@ -122,6 +122,9 @@ void IhpUsePassedRun(BOOL on);
 // Whether coalescing visits only the free blocks it keeps a map of (on by default); off walks the
 // whole block area each time. The stored bytes are the same either way.
 void IhpUseFreeMap(BOOL on);
+// Whether first fit asks the index of the free list that coalescing leaves with the map (on by
+// default); off walks the list. The stored bytes are the same either way.
+void IhpUseFitIndex(BOOL on);
 
 // Heap life.
 BYTE* IhpCreate(WORD flags, DWORD size, IhpMoveFn callback);  // native base, or 0

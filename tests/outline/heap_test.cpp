@@ -414,9 +414,11 @@ TEST_F(OutlineHeap, CompactionAcrossTilesFillsTheRunsBeforeTileHeads) {
 // outline's heap: after each step the hash of the heap's slots and block area and the block
 // the step got. The allocator is to place every block the same with or without the run of
 // passed blocks it remembers, and with or without the map of free blocks that coalescing keeps.
-std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap = true) {
+std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap = true,
+                                    bool fitIndex = true) {
   IhpUsePassedRun(passedRun);
   IhpUseFreeMap(freeMap);
+  IhpUseFitIndex(fitIndex);
   HOUTLINE outline = DocNew(0, TRUE, FALSE);
   WORD seg = HIWORD(GetDword(DocCurRecord(), drItemTop));
   std::mt19937 random(seed);
@@ -485,6 +487,7 @@ std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap 
   DocFree(outline);
   IhpUsePassedRun(TRUE);
   IhpUseFreeMap(TRUE);
+  IhpUseFitIndex(TRUE);
   return trace;
 }
 
@@ -507,6 +510,18 @@ TEST(ItemHeap, CoalescingByTheFreeBlockMapPlacesEveryBlockAsTheWholeWalk) {
       ASSERT_EQ(walked.size(), mapped.size());
       for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], mapped[i]) << "step " << i;
     }
+  }
+}
+
+// The fit index answers first fit from the list coalescing left: the same blocks and the same
+// joins as the walk of the list, whether the walk remembers the blocks it passed or not.
+TEST(ItemHeap, FirstFitFromTheIndexPlacesEveryBlockAsTheWalk) {
+  for (unsigned seed : {9u, 10u, 11u, 12u, 13u, 14u}) {
+    SCOPED_TRACE(seed);
+    std::vector<uint64_t> walked = RunHeapScript(false, seed, true, false);
+    std::vector<uint64_t> indexed = RunHeapScript(false, seed, true, true);
+    ASSERT_EQ(walked.size(), indexed.size());
+    for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], indexed[i]) << "step " << i;
   }
 }
 
