@@ -154,6 +154,7 @@ struct FreeMap {
   bool fit = false;  // the fit index below holds for the list
   UnitBits listed;
   UnitBits revisit;
+  UnitBits loose;  // free blocks off the list (freed above its head, cut off, new space)
   std::vector<WORD> wordMax = std::vector<WORD>(kMapGroups * 64, 0);  // per 64 units
   WORD groupMax[kMapGroups + 4] = {};                                    // per 4096 units
   void Set(DWORD u) { free.Set(u); }
@@ -911,6 +912,7 @@ __attribute__((always_inline)) static inline DWORD ListJoined(BYTE* heap, DWORD 
     if (m) {
       m->Clear(v);
       m->listed.Clear(v);
+      m->loose.Clear(v);
     }
     len += lv;
   }
@@ -964,6 +966,7 @@ static void FitUnlist(FreeMap& m, DWORD u) {
 // for the list as it was (whose blocks stay listed or are taken in by the blocks before them).
 static bool FitBegin(FreeMap& m, bool keep) {
   m.revisit.ClearAll();
+  m.loose.ClearAll();
   if (!g_fitIndexOn) {
     m.fit = false;
     return false;
@@ -1025,6 +1028,7 @@ static void FitFreed(const BYTE* heap, FreeMap& m, WORD index, WORD head) {
     if (FreeFollows(heap, m.units, index, len)) m.revisit.Set(index);
     return;
   }
+  m.loose.Set(index);
   DWORD p = m.listed.Prev(index);
   if (p != UnitBits::kNone && p + FreeLen(heap, p) == index) m.revisit.Set(p);
 }
@@ -1058,6 +1062,7 @@ static bool FitFind(BYTE* heap, FreeMap& m, DWORD n, WORD* got) {
       if (v == next) next = Link(heap, v);
       m.Clear(v);
       if (m.listed.Test(v)) FitUnlist(m, v);
+      m.loose.Clear(v);
       joined += lv;
     }
     if (joined != len) {
@@ -1098,6 +1103,43 @@ static bool FitFind(BYTE* heap, FreeMap& m, DWORD n, WORD* got) {
   return true;
 }
 
+// Coalescing from the fit index: only the free blocks off the list and the listed blocks that a
+// free block follows change, in address order, each taking in the free blocks after it and
+// going into the list between its neighbours; every other listed block and link stays as the
+// coalescing walk would write it. 0 when a block is not as kept (the walk then rebuilds).
+static DWORD CoalesceByIndex(BYTE* heap, FreeMap& m) {
+  const DWORD units = m.units, marker = m.marker;
+  for (DWORD from = 0;;) {
+    const DWORD a = m.loose.Next(from), b = m.revisit.Next(from), u = a < b ? a : b;
+    if (u >= marker) break;
+    const WORD w = Len(heap, u);
+    const DWORD len = w & ~IHP_FREE_BIT;
+    if (w <= IHP_FREE_BIT || u + len > marker || !m.free.Test(u)) return 0;
+    const bool listed = m.listed.Test(u);
+    m.loose.Clear(u);
+    m.revisit.Clear(u);
+    DWORD joined = len, lv;
+    for (DWORD v = u + joined; Joinable(heap, units, u, joined, v, &lv); v = u + joined) {
+      m.Clear(v);
+      if (m.listed.Test(v)) FitUnlist(m, v);
+      m.loose.Clear(v);
+      joined += lv;
+    }
+    const DWORD next = m.listed.Next(u + 1);
+    SetLen(heap, u, (WORD)(joined | IHP_FREE_BIT));
+    SetLink(heap, u, next < marker ? (WORD)next : 0);
+    if (!listed) {
+      const DWORD p = m.listed.Prev(u);
+      if (p == UnitBits::kNone) HSet(heap, ihFreeHead, (WORD)u);
+      else SetLink(heap, p, (WORD)u);
+    }
+    FitList(m, u, joined);
+    if (FreeFollows(heap, units, u, joined)) m.revisit.Set(u);  // a join stopped at a limit
+    from = u + 1;
+  }
+  return marker;
+}
+
 // Coalescing from the kept map: the free blocks in address order, each taking in the free blocks
 // that follow it as the walk does. The map holds only with no floor and fewer units than the walk
 // limit, so the walk would neither skip a block nor stop early.
@@ -1129,7 +1171,11 @@ static DWORD CoalesceByMap(BYTE* heap, FreeMap& m, DWORD* freeBytes) {
 static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
   ForgetRunOnly();
   if (FreeMap* m = FreeMapOf(heap)) {
-    if (DWORD marker = CoalesceByMap(heap, *m, freeBytes)) return marker;
+    if (m->fit && !freeBytes) {
+      if (DWORD marker = CoalesceByIndex(heap, *m)) return marker;
+    } else if (DWORD marker = CoalesceByMap(heap, *m, freeBytes)) {
+      return marker;
+    }
   }
   DWORD units = HeapUnits(heap);
   // A walk with no floor over a heap within the walk limit leaves the map of what it found.
@@ -1331,7 +1377,10 @@ static void FreeMapFormatted(BYTE* heap, bool mapped, bool fitted, DWORD from) {
   DWORD u = from;
   for (WORD w; u < units && (w = Len(heap, u)) != 0; u += w & ~IHP_FREE_BIT) {
     if (w == IHP_FREE_BIT) return;
-    if (w & IHP_FREE_BIT) m.Set(u);
+    if (w & IHP_FREE_BIT) {
+      m.Set(u);
+      if (fitted) m.loose.Set(u);
+    }
   }
   if (u >= units) return;
   m.heap = heap;
@@ -1427,7 +1476,10 @@ WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
     if (n < old) {
       ForgetRunOnly();
       DWORD tail = index + n;
-      if (FreeMap* fm = FreeMapOf(heap)) fm->Set(tail);
+      if (FreeMap* fm = FreeMapOf(heap)) {
+        fm->Set(tail);
+        if (fm->fit) fm->loose.Set(tail);
+      }
       SetLen(heap, index, (WORD)n);
       SetLen(heap, tail, (WORD)((old - n) | IHP_FREE_BIT));
       SetLink(heap, tail, 0);
