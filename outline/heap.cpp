@@ -64,12 +64,6 @@ __attribute__((tls_model("initial-exec"))) thread_local PassedRun t_passed;
 bool g_passedRunOn = true;
 }  // namespace
 
-// The free blocks of one heap's block area, one bit per unit that starts a free block, with the
-// end marker's unit: what a coalescing walk would find, so that coalescing visits only the free
-// blocks. Made by a whole walk of a heap that fits the walk limit and kept while no global block
-// changed and the area is written only by the allocation paths here, which keep it exact (taking,
-// splitting, joining and freeing blocks, formatting new space at the marker). Every other write
-// forgets it, with the run.
 namespace {
 constexpr DWORD kMapWords = (kWalkLimit + 63) / 64;  // a kept heap has at most kWalkLimit units
 constexpr DWORD kMapGroups = (kMapWords + 63) / 64;
@@ -79,24 +73,25 @@ constexpr DWORD kMapGroups = (kMapWords + 63) / 64;
 struct UnitBits {
   std::vector<uint64_t> w = std::vector<uint64_t>(kMapGroups * 64, 0);
   uint64_t sum[kMapGroups] = {};
+  uint32_t groups = 0;  // bit per summary word with a bit set
+  static_assert(kMapGroups <= 32);
   bool Test(DWORD u) const { return w[u / 64] >> (u % 64) & 1; }
   void Set(DWORD u) {
     w[u / 64] |= 1ull << (u % 64);
     sum[u / 4096] |= 1ull << (u / 64 % 64);
+    groups |= 1u << (u / 4096);
   }
   void Clear(DWORD u) {
-    if (!(w[u / 64] &= ~(1ull << (u % 64)))) sum[u / 4096] &= ~(1ull << (u / 64 % 64));
+    if (!(w[u / 64] &= ~(1ull << (u % 64))) && !(sum[u / 4096] &= ~(1ull << (u / 64 % 64))))
+      groups &= ~(1u << (u / 4096));
   }
   void ClearAll() {
-    for (DWORD g = 0; g < kMapGroups; g++) {
+    for (uint32_t t = groups; t; t &= t - 1) {
+      DWORD g = __builtin_ctz(t);
       for (uint64_t s = sum[g]; s; s &= s - 1) w[g * 64 + __builtin_ctzll(s)] = 0;
       sum[g] = 0;
     }
-  }
-  bool Any() const {
-    for (DWORD g = 0; g < kMapGroups; g++)
-      if (sum[g]) return true;
-    return false;
+    groups = 0;
   }
   // The first set bit at or after u, kNone when none.
   static constexpr DWORD kNone = 0xFFFFFFFF;
@@ -106,14 +101,14 @@ struct UnitBits {
     if (uint64_t x = w[i] & (~0ull << (u % 64))) return i * 64 + __builtin_ctzll(x);
     DWORD g = i / 64;
     uint64_t s = (i % 64 == 63) ? 0 : sum[g] & (~0ull << (i % 64 + 1));
-    for (;;) {
-      if (s) {
-        DWORD j = g * 64 + __builtin_ctzll(s);
-        return j * 64 + __builtin_ctzll(w[j]);
-      }
-      if (++g >= kMapGroups) return kNone;
+    if (!s) {
+      uint32_t t = g + 1 < 32 ? groups & (~0u << (g + 1)) : 0;
+      if (!t) return kNone;
+      g = __builtin_ctz(t);
       s = sum[g];
     }
+    DWORD j = g * 64 + __builtin_ctzll(s);
+    return j * 64 + __builtin_ctzll(w[j]);
   }
   // The last set bit before u, kNone when none.
   DWORD Prev(DWORD u) const {
@@ -121,14 +116,14 @@ struct UnitBits {
     if (uint64_t x = w[i] & ((1ull << (u % 64)) - 1)) return i * 64 + 63 - __builtin_clzll(x);
     DWORD g = i / 64;
     uint64_t s = sum[g] & ((1ull << (i % 64)) - 1);
-    for (;;) {
-      if (s) {
-        DWORD j = g * 64 + 63 - __builtin_clzll(s);
-        return j * 64 + 63 - __builtin_clzll(w[j]);
-      }
-      if (g-- == 0) return kNone;
+    if (!s) {
+      uint32_t t = groups & ((1u << g) - 1);
+      if (!t) return kNone;
+      g = 31 - __builtin_clz(t);
       s = sum[g];
     }
+    DWORD j = g * 64 + 63 - __builtin_clzll(s);
+    return j * 64 + 63 - __builtin_clzll(w[j]);
   }
 };
 
@@ -981,6 +976,7 @@ static bool FitBegin(FreeMap& m, bool keep) {
       m.listed.sum[g] = 0;
       m.groupMax[g] = 0;
     }
+    m.listed.groups = 0;
   }
   return true;
 }
@@ -1041,7 +1037,8 @@ static bool FitFind(BYTE* heap, FreeMap& m, DWORD n, WORD* got) {
   const DWORD units = m.units;
   DWORD u, len, from = 0;
   for (;;) {
-    const DWORD c = FitFirst(heap, m, n), r = m.revisit.Next(from);
+    const DWORD c = FitFirst(heap, m, n);
+    const DWORD r = m.revisit.groups ? m.revisit.Next(from) : UnitBits::kNone;
     if (r == UnitBits::kNone || (c && r >= c)) {
       if (!c) {
         *got = 0;
