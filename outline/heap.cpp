@@ -5,6 +5,7 @@
 // Called by the open outlines (doc.cpp), the item tree, the attributes and the file layer.
 #include "outline/heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -151,7 +152,8 @@ struct FreeMap {
   UnitBits revisit;
   UnitBits loose;  // free blocks off the list (freed above its head, cut off, new space)
   std::vector<WORD> wordMax = std::vector<WORD>(kMapGroups * 64, 0);  // per 64 units
-  WORD groupMax[kMapGroups + 4] = {};                                    // per 4096 units
+  std::vector<WORD> quadMax = std::vector<WORD>(kMapGroups * 16, 0);  // per 256 units
+  WORD groupMax[kMapGroups] = {};                                        // per 4096 units
   void Set(DWORD u) { free.Set(u); }
   void Clear(DWORD u) { free.Clear(u); }
 };
@@ -942,6 +944,7 @@ static inline uint64_t Lanes4(const WORD* p) {
 
 static void FitRaise(FreeMap& m, DWORD u, DWORD len) {
   if (len > m.wordMax[u / 64]) m.wordMax[u / 64] = (WORD)len;
+  if (len > m.quadMax[u / 256]) m.quadMax[u / 256] = (WORD)len;
   if (len > m.groupMax[u / 4096]) m.groupMax[u / 4096] = (WORD)len;
 }
 
@@ -977,6 +980,7 @@ static bool FitBegin(FreeMap& m, bool keep) {
       m.groupMax[g] = 0;
     }
     m.listed.groups = 0;
+    std::fill(m.quadMax.begin(), m.quadMax.end(), 0);
   }
   return true;
 }
@@ -990,27 +994,40 @@ static inline void FitAdd(const BYTE* heap, FreeMap& m, DWORD u, DWORD len) {
 // The lowest listed block of at least n units, 0 when none. A bound that names no block that
 // long comes down to the longest there is.
 static DWORD FitFirst(const BYTE* heap, FreeMap& m, DWORD n) {
+  // Of four bounds, the ones that are at least n: each lane's top bit stays set when the lane
+  // is at least n (both lie below 0x8000).
   const uint64_t top = 0x8000800080008000ull, want = (uint64_t)n * 0x0001000100010001ull;
-  for (DWORD g = 0; g < kMapGroups; g++) {
-    if (m.groupMax[g] < n) continue;
-    WORD* most = m.wordMax.data() + g * 64;
-    for (DWORD j = 0; j < 64; j += 4) {
-      // Each lane's top bit stays set when the lane is at least n (both lie below 0x8000).
-      for (uint64_t hit = ((Lanes4(most + j) | top) - want) & top; hit; hit &= hit - 1) {
-        DWORD k = j + __builtin_ctzll(hit) / 16, i = g * 64 + k;
-        WORD longest = 0;
-        for (uint64_t x = m.listed.w[i]; x; x &= x - 1) {
-          DWORD u = i * 64 + __builtin_ctzll(x), len = FreeLen(heap, u);
-          if (len >= n) return u;
-          if (len > longest) longest = (WORD)len;
-        }
-        most[k] = longest;
-      }
-    }
+  auto atLeast = [&](const WORD* p) { return ((Lanes4(p) | top) - want) & top; };
+  auto longestOf = [](const WORD* p, DWORD count) {
     WORD longest = 0;
-    for (DWORD k = 0; k < 64; k++)
-      if (most[k] > longest) longest = most[k];
-    m.groupMax[g] = longest;
+    for (DWORD k = 0; k < count; k++)
+      if (p[k] > longest) longest = p[k];
+    return longest;
+  };
+  static_assert(kMapGroups % 4 == 0);
+  for (DWORD G = 0; G < kMapGroups; G += 4) {
+    for (uint64_t hg = atLeast(m.groupMax + G); hg; hg &= hg - 1) {
+      const DWORD g = G + __builtin_ctzll(hg) / 16;
+      WORD* quads = m.quadMax.data() + g * 16;
+      for (DWORD Q = 0; Q < 16; Q += 4) {
+        for (uint64_t hq = atLeast(quads + Q); hq; hq &= hq - 1) {
+          const DWORD q = g * 16 + Q + __builtin_ctzll(hq) / 16;
+          WORD* words = m.wordMax.data() + q * 4;
+          for (uint64_t hw = atLeast(words); hw; hw &= hw - 1) {
+            const DWORD k = __builtin_ctzll(hw) / 16, i = q * 4 + k;
+            WORD longest = 0;
+            for (uint64_t x = m.listed.w[i]; x; x &= x - 1) {
+              DWORD u = i * 64 + __builtin_ctzll(x), len = FreeLen(heap, u);
+              if (len >= n) return u;
+              if (len > longest) longest = (WORD)len;
+            }
+            words[k] = longest;
+          }
+          m.quadMax[q] = longestOf(words, 4);
+        }
+      }
+      m.groupMax[g] = longestOf(quads, 16);
+    }
   }
   return 0;
 }
