@@ -36,7 +36,28 @@ static inline WORD Len(const BYTE* heap, DWORD unit) { return GetWord(heap, unit
 static inline void SetLen(BYTE* heap, DWORD unit, WORD w) { SetWord(heap, unit * 4, w); }
 static inline WORD Link(const BYTE* heap, DWORD unit) { return GetWord(heap, unit * 4 + 2); }
 static inline void SetLink(BYTE* heap, DWORD unit, WORD v) { SetWord(heap, unit * 4 + 2, v); }
-static inline DWORD HeapUnits(const BYTE* heap) { return IhpHeapBytes(heap) / 4; }
+
+// What the last look-up of a heap's size found, kept while no global block changed (the
+// kernel's generation): the heap walks ask for the same heap's size again and again.
+namespace {
+struct SizeCache {
+  const BYTE* heap = nullptr;
+  WORD handle = 0;
+  DWORD generation = 0;
+  DWORD bytes = 0;
+};
+__attribute__((tls_model("initial-exec"))) thread_local SizeCache t_heapSize;
+}  // namespace
+
+// The kept size in place when it serves, else the look-up.
+static inline DWORD HeapUnits(const BYTE* heap) {
+  const SizeCache& c = t_heapSize;
+  if (c.heap == heap && heap && c.generation == KrnMemoryGeneration() &&
+      c.handle == HW(heap, ihHandle))
+    return c.bytes / 4;
+  return IhpHeapBytes(heap) / 4;
+}
+
 static inline bool OnTileBoundary(DWORD unit) { return unit != 0 && unit % IHP_TILE_UNITS == 0; }
 static inline bool Crosses(DWORD unit, DWORD n) {
   return n != 0 && unit / IHP_TILE_UNITS != (unit + n - 1) / IHP_TILE_UNITS;
@@ -361,18 +382,6 @@ void OutlSetItemFreedHook(void (*fn)(HITEM item)) { g_ihpItemFreed = fn; }
 WORD IhpGetFloor() { return g_ihpFloor; }
 
 // ---- addressing -------------------------------------------------------------------------------
-
-// What the last look-up of a heap's size found, kept while no global block changed (the
-// kernel's generation): the heap walks ask for the same heap's size again and again.
-namespace {
-struct SizeCache {
-  const BYTE* heap = nullptr;
-  WORD handle = 0;
-  DWORD generation = 0;
-  DWORD bytes = 0;
-};
-__attribute__((tls_model("initial-exec"))) thread_local SizeCache t_heapSize;
-}  // namespace
 
 DWORD IhpHeapBytes(const BYTE* heap) {
   if (!heap) return 0;
