@@ -20,7 +20,7 @@ enum : WORD {
 
 static HGLOBAL g_docTable = 0;
 static BYTE* g_docTablePtr = nullptr;   // the table stays locked and never grows
-static HOUTLINE g_docCurrent = 0;
+HOUTLINE g_docCurrent = 0;
 static void (*g_docFreeHook)(HOUTLINE) = nullptr;
 
 static BYTE* Table() {
@@ -88,7 +88,6 @@ BYTE* DocRecordPtr(HOUTLINE outline) {
 }
 
 BYTE* DocCurRecord() { return g_docCurrent ? DocRecordPtr(g_docCurrent) : nullptr; }
-HOUTLINE DocGetCurrent() { return g_docCurrent; }
 
 HOUTLINE DocSetCurrent(HOUTLINE outline) {
   HOUTLINE prev = g_docCurrent;

@@ -85,7 +85,10 @@ HGLOBAL DocTableHandle();
 BOOL DocTableAttach(HGLOBAL table);          // a table handed over by the first instance
 BYTE* DocRecordPtr(HOUTLINE outline);        // native address; valid until the record grows
 BYTE* DocCurRecord();                        // the current outline's record, or 0
-HOUTLINE DocGetCurrent();
+// The current outline; only doc.cpp writes it (DocSetCurrent). Read inline: the item look-ups
+// ask for it on every call.
+extern HOUTLINE g_docCurrent;
+inline HOUTLINE DocGetCurrent() { return g_docCurrent; }
 HOUTLINE DocSetCurrent(HOUTLINE outline);    // returns the previous current outline
 
 // Outlines.

@@ -467,7 +467,10 @@ BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
   return ItemAndHeap(heapNumber, index, &heap);
 }
 
-BYTE* IhpHandleToPtr(HITEM item) { return IhpItemPtr(HIWORD(item), LOWORD(item)); }
+BYTE* IhpHandleToPtr(HITEM item) {
+  BYTE* heap;
+  return ItemAndHeap(HIWORD(item), LOWORD(item), &heap);
+}
 
 BYTE* IhpItemPtrInHeap(HITEM item, BYTE** heap) {
   *heap = nullptr;
