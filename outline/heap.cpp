@@ -17,7 +17,6 @@
 #include "shell/mem.h"
 
 static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes);
-static bool IsUsedBlock(BYTE* heap, WORD index);
 
 static WORD g_ihpFloor = 0;  // allocation floor: no block is taken or listed below it
 static IhpClassStoreHooks g_ihpClassHooks = {nullptr, nullptr};
@@ -56,6 +55,14 @@ static inline DWORD HeapUnits(const BYTE* heap) {
       c.handle == HW(heap, ihHandle))
     return c.bytes / 4;
   return IhpHeapBytes(heap) / 4;
+}
+
+static inline bool IsUsedBlock(BYTE* heap, WORD index) {
+  if (index == 0 || index == IHP_NO_BLOCK || !heap) return false;
+  const DWORD units = HeapUnits(heap);
+  if (index < HW(heap, ihBlockStart) || (DWORD)index >= units) return false;
+  WORD w = Len(heap, index);
+  return w != 0 && !(w & IHP_FREE_BIT) && (DWORD)index + w <= units;
 }
 
 static inline bool OnTileBoundary(DWORD unit) { return unit != 0 && unit % IHP_TILE_UNITS == 0; }
@@ -1458,14 +1465,6 @@ WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber) {
     FreeMapFormatted(heap, mapped, fitted, marker);
   }
   return 0;
-}
-
-static bool IsUsedBlock(BYTE* heap, WORD index) {
-  if (index == 0 || index == IHP_NO_BLOCK || !heap) return false;
-  const DWORD units = HeapUnits(heap);
-  if (index < HW(heap, ihBlockStart) || (DWORD)index >= units) return false;
-  WORD w = Len(heap, index);
-  return w != 0 && !(w & IHP_FREE_BIT) && (DWORD)index + w <= units;
 }
 
 DWORD IhpBlockDataBytes(BYTE* heap, WORD index) {
