@@ -102,8 +102,9 @@ static bool ListFor(HITEM item, ItemList* l) {
   BYTE* p = IhpItemPtrInHeap(item, &l->heap);
   if (!p || (p[oiFlags] & (OIF_FREE | OIF_CLONE))) return false;
   l->rec = p;
+  // The value's bytes: found only when its block holds the whole recorded length.
   l->data = OutlItemData(l->heap, p);
-  l->len = l->data ? AttrItemListLength(l->heap, p) : 0;
+  l->len = l->data ? OutlItemDataLength(p) : 0;
   return true;
 }
 
