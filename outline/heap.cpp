@@ -164,11 +164,13 @@ struct UnitBits {
 // forgets it, with the run.
 //
 // With the map, coalescing leaves the fit index of the free list it built: which units start a
-// listed block, the largest listed length in each 64 units and in each 4096, and the listed
-// blocks that a free block follows (the ones a walk would join: kept as a superset, each
-// looked at when a walk reaches it). First fit asks it for the lowest listed block that is long
-// enough and joins the listed blocks before it that a free block follows, as the walk of the
-// list does; the allocation paths keep it exact as they keep the map.
+// listed block, bounds of the longest listed block in each 64, 256 and 4096 units (a search
+// that finds one too high brings it down), the listed blocks that a free block follows (the
+// ones a walk would join: kept as a superset, each looked at when a walk reaches it) and the
+// free blocks off the list. First fit asks it for the lowest listed block that is long enough
+// and joins the listed blocks before it that a free block follows, as the walk of the list
+// does; the next coalescing visits only the blocks off the list and the ones a free block
+// follows. The allocation paths keep it exact as they keep the map.
 struct FreeMap {
   const BYTE* heap = nullptr;  // nullptr: not kept
   DWORD generation = 0;

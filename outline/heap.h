@@ -122,8 +122,9 @@ void IhpUsePassedRun(BOOL on);
 // Whether coalescing visits only the free blocks it keeps a map of (on by default); off walks the
 // whole block area each time. The stored bytes are the same either way.
 void IhpUseFreeMap(BOOL on);
-// Whether first fit asks the index of the free list that coalescing leaves with the map (on by
-// default); off walks the list. The stored bytes are the same either way.
+// Whether first fit and coalescing use the index of the free list that coalescing leaves with
+// the map (on by default); off walks the list and every free block. The stored bytes are the
+// same either way.
 void IhpUseFitIndex(BOOL on);
 
 // Heap life.
