@@ -413,7 +413,8 @@ TEST_F(OutlineHeap, CompactionAcrossTilesFillsTheRunsBeforeTileHeads) {
 // One random script of value writes, slot growth, compaction and unrelated global blocks on an
 // outline's heap: after each step the hash of the heap's slots and block area and the block
 // the step got. The allocator is to place every block the same with or without the run of
-// passed blocks it remembers, and with or without the map of free blocks that coalescing keeps.
+// passed blocks it remembers, with or without the map of free blocks that coalescing keeps, and
+// with or without the index of the free list kept with the map.
 std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap = true,
                                     bool fitIndex = true) {
   IhpUsePassedRun(passedRun);
@@ -494,8 +495,8 @@ std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap 
 TEST(ItemHeap, RememberedPassedBlocksPlaceEveryBlockAsTheWholeWalk) {
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
-    std::vector<uint64_t> walked = RunHeapScript(false, seed);
-    std::vector<uint64_t> remembered = RunHeapScript(true, seed);
+    std::vector<uint64_t> walked = RunHeapScript(false, seed, true, false);
+    std::vector<uint64_t> remembered = RunHeapScript(true, seed, true, false);
     ASSERT_EQ(walked.size(), remembered.size());
     for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], remembered[i]) << "step " << i;
   }
@@ -506,22 +507,25 @@ TEST(ItemHeap, CoalescingByTheFreeBlockMapPlacesEveryBlockAsTheWholeWalk) {
     SCOPED_TRACE(seed);
     std::vector<uint64_t> walked = RunHeapScript(false, seed, false);
     for (bool passedRun : {false, true}) {
-      std::vector<uint64_t> mapped = RunHeapScript(passedRun, seed, true);
+      std::vector<uint64_t> mapped = RunHeapScript(passedRun, seed, true, false);
       ASSERT_EQ(walked.size(), mapped.size());
       for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], mapped[i]) << "step " << i;
     }
   }
 }
 
-// The fit index answers first fit from the list coalescing left: the same blocks and the same
-// joins as the walk of the list, whether the walk remembers the blocks it passed or not.
+// First fit and coalescing from the index of the free list: the same blocks, joins and links
+// as the walk of the list and of the block area, with or without the run of passed blocks that
+// the walk falls back on where the index is not kept.
 TEST(ItemHeap, FirstFitFromTheIndexPlacesEveryBlockAsTheWalk) {
   for (unsigned seed : {9u, 10u, 11u, 12u, 13u, 14u}) {
     SCOPED_TRACE(seed);
     std::vector<uint64_t> walked = RunHeapScript(false, seed, true, false);
-    std::vector<uint64_t> indexed = RunHeapScript(false, seed, true, true);
-    ASSERT_EQ(walked.size(), indexed.size());
-    for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], indexed[i]) << "step " << i;
+    for (bool passedRun : {false, true}) {
+      std::vector<uint64_t> indexed = RunHeapScript(passedRun, seed, true, true);
+      ASSERT_EQ(walked.size(), indexed.size());
+      for (size_t i = 0; i < walked.size(); i++) ASSERT_EQ(walked[i], indexed[i]) << "step " << i;
+    }
   }
 }
 
