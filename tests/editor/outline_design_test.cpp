@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "editor/edit.h"
 #include "editor/oed.h"
@@ -104,6 +105,17 @@ class OutlineToDesign : public StartedOnForms {
     EXPECT_NE(item, 0u) << name;
     return item;
   }
+  // A new class definition of the type with the attribute values given.
+  HITEM NewClass(WORD type, const char* name, std::initializer_list<std::pair<WORD, const char*>> values) {
+    HITEM defs = ClsClassDefinitions();
+    EXPECT_NE(defs, 0u);
+    int row = 0;
+    HITEM cls = defs ? OutlInsertItem(defs, 0, type, &row, TRUE, FALSE, FALSE) : 0;
+    EXPECT_NE(cls, 0u);
+    EXPECT_TRUE(cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE));
+    for (const auto& v : values) EXPECT_TRUE(cls && AttrSetValueText(cls, v.first, v.second, 1, TRUE)) << v.second;
+    return cls;
+  }
 };
 
 TEST_F(OutlineToDesign, ATypedAttributeLineChangesItsWindow) {
@@ -166,13 +178,7 @@ TEST_F(OutlineToDesign, ANewKeywordTakesAwayOrGivesTheWindow) {
 }
 
 TEST_F(OutlineToDesign, ANewClassGivesTheWindowItsValues) {
-  HITEM defs = ClsClassDefinitions();
-  ASSERT_NE(defs, 0u);
-  int row = 0;
-  HITEM cls = OutlInsertItem(defs, 0, ITYP_ClassField, &row, TRUE, FALSE, FALSE);
-  ASSERT_NE(cls, 0u);
-  ASSERT_TRUE(AttrSetValueText(cls, ATTR_OWN, "clsHidden", 1, TRUE));
-  ASSERT_TRUE(AttrSetValueText(cls, ITYP_Visible, "No", 1, TRUE));
+  ASSERT_NE(NewClass(ITYP_ClassField, "clsHidden", {{ITYP_Visible, "No"}}), 0u);
   HITEM field = Named(ITYP_Field, "dfCity");
   HWND hwnd = Own(field);
   ASSERT_TRUE(hwnd);
@@ -228,15 +234,9 @@ TEST_F(OutlineToDesign, AFormRemadeForItsNewClassShowsTheClassColour) {
   HITEM form = Named(ITYP_FormWindow, "frmCustomer");
   HWND before = Own(form);
   ASSERT_TRUE(before && WobIsClientPane(before));
-  HITEM defs = ClsClassDefinitions();
-  ASSERT_NE(defs, 0u);
-  int row = 0;
-  HITEM cls = OutlInsertItem(defs, 0, ITYP_ClassFormWindow, &row, TRUE, FALSE, FALSE);
-  ASSERT_NE(cls, 0u);
-  ASSERT_TRUE(AttrSetValueText(cls, ATTR_OWN, "clsPlain", 1, TRUE));
-  ASSERT_TRUE(AttrSetValueText(cls, ITYP_BkgdColor, "Yellow", 1, TRUE));
-  ASSERT_TRUE(AttrSetValueText(cls, ITYP_AccesoriesEnabledNo, "No", 1, TRUE));
-  ASSERT_TRUE(AttrSetValueText(cls, ITYP_Visible, "Yes", 1, TRUE));
+  ASSERT_NE(NewClass(ITYP_ClassFormWindow, "clsPlain",
+                     {{ITYP_BkgdColor, "Yellow"}, {ITYP_AccesoriesEnabledNo, "No"}, {ITYP_Visible, "Yes"}}),
+            0u);
   Commit(form, "clsPlain: frmCustomer");
   EXPECT_EQ(ChildText(form, ITYP_BkgdColor), "Yellow");
   HWND made = Own(form);
