@@ -72,51 +72,13 @@ std::string Text(UINT id) {
   return buf;
 }
 
-HITEM PositionItem() {
-  return OutlFindPath(0, {ITYP_Application, ITYP_DesignOptions, ITYP_OptionsPosition, 0});
-}
-
-// The box position in "Options Box Location": Left and Top as COORD values of the design font.
+// The box's place kept in "Options Box Location", once the box stands where it was put; not
+// while minimized or in user mode.
 void SavePosition(HWND box) {
-  HITEM item = PositionItem();
-  if (!g_placed || !item || IsIconic(box) || WobIsUserMode()) return;
-  RECT r = {0, 0, 0, 0};
-  GetWindowRect(box, &r);
-  SIZE cs = AttrDesignCharSize();
-  const struct {
-    WORD type;
-    int pixels;
-    BOOL vertical;
-  } parts[] = {{ITYP_WindowLeft, r.left, FALSE}, {ITYP_WindowTop, r.top, TRUE}};
-  for (const auto& p : parts) {
-    HITEM child = OutlFindChild(item, p.type, FALSE);
-    if (!child) continue;
-    // A value in inches: LIST 0 (not "Default") and the COORD.
-    BYTE units[4], list[2] = {0, 0};
-    SetDword(units, 0, (DWORD)WobPixelsToUnits(p.pixels, cs, p.vertical));
-    AttrSet(child, ATAG_LIST, list, 2);
-    AttrSet(child, ATAG_COORD, units, 4);
-  }
+  if (g_placed && !IsIconic(box) && !WobIsUserMode()) FedSaveToolWindowPosition(box, ITYP_OptionsPosition);
 }
 
-// One coordinate of "Options Box Location" in pixels; FALSE for "Default".
-BOOL ReadCoordinate(HITEM item, WORD type, BOOL vertical, int* pixels) {
-  HITEM child = item ? OutlFindChild(item, type, FALSE) : 0;
-  BYTE list[2] = {1, 0}, units[4] = {};
-  if (!child || !AttrGet(child, ATAG_LIST, list, 2) || GetWord(list, 0) != 0) return FALSE;
-  if (!AttrGet(child, ATAG_COORD, units, 4)) return FALSE;
-  *pixels = WobUnitsToPixels((LONG)GetDword(units, 0), AttrDesignCharSize(), vertical);
-  return TRUE;
-}
-
-BOOL PlaceFromPosition(HWND box) {
-  HITEM item = PositionItem();
-  int left = 0, top = 0;
-  if (!ReadCoordinate(item, ITYP_WindowLeft, FALSE, &left) || !ReadCoordinate(item, ITYP_WindowTop, TRUE, &top))
-    return FALSE;
-  SetWindowPos(box, 0, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  return TRUE;
-}
+void PlaceFromPosition(HWND box) { FedApplyToolWindowPosition(box, ITYP_OptionsPosition); }
 
 void FillCategoryCombo(HWND combo, const Category* cats, int n, WORD selectedBits) {
   SendMessage(combo, CB_RESETCONTENT, 0, 0);
@@ -778,10 +740,7 @@ void OedApplyStoredOptionsBox() {
   } else if (stored == 0) {
     DestroyWindow(box);   // the outline keeps it closed already
   } else {
-    // Placing it is no move of the user's.
-    g_placed = FALSE;
-    PlaceFromPosition(box);
-    g_placed = TRUE;
+    PlaceFromPosition(box);   // no move of the user's: nothing is written back
   }
 }
 

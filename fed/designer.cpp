@@ -573,6 +573,7 @@ void FedSnapToGrid(HWND hwnd, BOOL fForce) {
 // ---- in-place text edit ---------------------------------------------------------------------
 
 HWND FedGetInPlaceEdit() { return g.edit && IsWindow(g.edit) ? g.edit : 0; }
+HWND FedInPlaceEditedObject() { return FedGetInPlaceEdit() && g.edited && IsWindow(g.edited) ? g.edited : 0; }
 
 static LRESULT FEDEDITWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC prev = g.editPrev ? g.editPrev : DefWindowProc;

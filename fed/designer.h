@@ -124,6 +124,8 @@ void FedInstallDesigner();
 // ---- in-place text edit ---------------------------------------------------------------------
 void FedOpenInPlaceEdit(HWND object, BOOL fSelectAll);
 HWND FedGetInPlaceEdit();
+// The control whose text the in-place edit edits (0 when no edit is open).
+HWND FedInPlaceEditedObject();
 BOOL FedCommitInPlaceEdit();
 
 // ---- top-level design windows --------------------------------------------------------------

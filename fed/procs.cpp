@@ -214,6 +214,23 @@ BOOL FedTopPreProc(LRESULT* result, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       // has its edit, id 1001) takes the form's own.
       if (!run && WobIsComboListClass(control)) break;
       if (HIWORD(lParam) == CTLCOLOR_LISTBOX && GetDlgItem(control, 1001)) control = hwnd;
+      // The designer's in-place edit shows the colours of the control whose text it edits, on
+      // an opaque background of one solid colour (a label's own is transparent, a button's
+      // face is not the brush its colours give).
+      if (HWND edited = !run && control == FedGetInPlaceEdit() ? FedInPlaceEditedObject() : 0) {
+        COLORREF t, b;
+        ClrGetWindowColors(edited, &t, &b);
+        HBRUSH brush = ClrBrushOfBackground(b);
+        if (brush > 1) {
+          HDC hdc = (HDC)wParam;
+          SetBkMode(hdc, OPAQUE);
+          SetBkColor(hdc, b);
+          SetTextColor(hdc, t);
+          *result = brush;
+          handled = TRUE;
+        }
+        break;
+      }
       if (HBRUSH brush = ClrTableColors(control, (HDC)wParam)) {
         *result = brush;
         handled = TRUE;

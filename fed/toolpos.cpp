@@ -1,8 +1,9 @@
 // The positions of the IDE's own windows kept in the application's Design-time Settings: the
 // frame's place and size (Outline Window Location and Size) and show state (Outline Window
-// State:), written back as the frame moves and applied when an application is loaded. While the
-// stored values are being applied, positions are frozen, so the moves that applying causes are
-// not written back.
+// State:), and the places of the Tools palette and the Options box (Tool Palette Location,
+// Options Box Location), written back as they move and applied when an application is loaded
+// or the box opens. While the stored values are being applied, positions are frozen, so the
+// moves that applying causes are not written back.
 #include <cstdio>
 
 #include "fed/wspec.h"

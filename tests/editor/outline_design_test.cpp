@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "editor/edit.h"
 #include "editor/oed.h"
@@ -12,6 +13,7 @@
 #include "fed/designops.h"
 #include "fed/fed.h"
 #include "fed/wob.h"
+#include "fed/wspec.h"
 #include "outline/attr.h"
 #include "outline/doc.h"
 #include "outline/inherit.h"
@@ -19,6 +21,8 @@
 #include "outline/tree.h"
 #include "platform/win/testing/testing.h"
 #include "platform/win/user/user.h"
+#include "resources/fdxids.h"
+#include "shell/msgbox.h"
 #include "tests/editor/items.h"
 #include "tests/editor/started.h"
 
@@ -74,6 +78,24 @@ COLORREF Corner(HWND hwnd) {
   return TstScreenPixel(p.x, p.y);
 }
 
+// Whether the window shows the colour in its client area, as the screen shows it with its top
+// window in front: most of a short run of pixels at the middle of the right half, clear of a
+// field's text, a form's grid dots, page marks and its selection ring.
+bool Shows(HWND hwnd, COLORREF colour) {
+  HWND top = Outer(hwnd);
+  BringWindowToTop(top);
+  UpdateWindow(top);
+  TstPump();
+  RECT r;
+  GetClientRect(hwnd, &r);
+  int same = 0;
+  for (int i = 0; i < 8; i++) {
+    POINT p = TstClientToScreen(hwnd, r.right * 3 / 4 + i, r.bottom / 2);
+    same += TstScreenPixel(p.x, p.y) == colour;
+  }
+  return same >= 5;
+}
+
 std::string Comment(const char* line) { return std::string(ItypTypeName(ITYP_Remark)) + " " + line; }
 
 class OutlineToDesign : public StartedOnForms {
@@ -82,6 +104,17 @@ class OutlineToDesign : public StartedOnForms {
     HITEM item = FindByValue(type, name);
     EXPECT_NE(item, 0u) << name;
     return item;
+  }
+  // A new class definition of the type with the attribute values given.
+  HITEM NewClass(WORD type, const char* name, std::initializer_list<std::pair<WORD, const char*>> values) {
+    HITEM defs = ClsClassDefinitions();
+    EXPECT_NE(defs, 0u);
+    int row = 0;
+    HITEM cls = defs ? OutlInsertItem(defs, 0, type, &row, TRUE, FALSE, FALSE) : 0;
+    EXPECT_NE(cls, 0u);
+    EXPECT_TRUE(cls && AttrSetValueText(cls, ATTR_OWN, name, 1, TRUE));
+    for (const auto& v : values) EXPECT_TRUE(cls && AttrSetValueText(cls, v.first, v.second, 1, TRUE)) << v.second;
+    return cls;
   }
 };
 
@@ -145,13 +178,7 @@ TEST_F(OutlineToDesign, ANewKeywordTakesAwayOrGivesTheWindow) {
 }
 
 TEST_F(OutlineToDesign, ANewClassGivesTheWindowItsValues) {
-  HITEM defs = ClsClassDefinitions();
-  ASSERT_NE(defs, 0u);
-  int row = 0;
-  HITEM cls = OutlInsertItem(defs, 0, ITYP_ClassField, &row, TRUE, FALSE, FALSE);
-  ASSERT_NE(cls, 0u);
-  ASSERT_TRUE(AttrSetValueText(cls, ATTR_OWN, "clsHidden", 1, TRUE));
-  ASSERT_TRUE(AttrSetValueText(cls, ITYP_Visible, "No", 1, TRUE));
+  ASSERT_NE(NewClass(ITYP_ClassField, "clsHidden", {{ITYP_Visible, "No"}}), 0u);
   HITEM field = Named(ITYP_Field, "dfCity");
   HWND hwnd = Own(field);
   ASSERT_TRUE(hwnd);
@@ -161,6 +188,63 @@ TEST_F(OutlineToDesign, ANewClassGivesTheWindowItsValues) {
   EXPECT_EQ(ChildText(field, ITYP_Visible), "No");
   ASSERT_EQ(Own(field), hwnd);
   EXPECT_FALSE(IsWindowVisible(hwnd)) << "the class's Visible? No";
+}
+
+// A data field's own colour shows on its design window, and the run shows the same field so.
+TEST_F(OutlineToDesign, AFieldShowsItsColourAtDesignTimeAsTheRunShowsIt) {
+  const COLORREF yellow = RGB(255, 255, 0);
+  HITEM field = Named(ITYP_Field, "dfCity");
+  HWND hwnd = Own(field);
+  ASSERT_TRUE(hwnd);
+  EXPECT_FALSE(Shows(hwnd, yellow)) << "already so before the edit";
+  CommitAttribute(field, ITYP_BkgdColor, "Yellow");
+  ASSERT_EQ(Own(field), hwnd);
+  EXPECT_TRUE(Shows(hwnd, yellow));
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_COMPILE, 0);
+  TstPump();
+  ASSERT_TRUE(Own(field));
+  EXPECT_TRUE(Shows(Own(field), yellow)) << "made again by the compile";
+  // User mode, the changes left unsaved.
+  MsgSetBoxProc([](HWND, LPCSTR text, LPCSTR, UINT) -> int {
+    Boxes().push_back(text ? text : "");
+    return IDNO;
+  });
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_USERMODE, 0);
+  TstPump();
+  ASSERT_TRUE(WobIsUserMode());
+  HWND frame = TstFindWindow(nullptr, "Customer");
+  ASSERT_TRUE(frame && WobIsRunMode(frame));
+  HWND form = GetDlgItem(frame, kIdClientPane);
+  HWND running = 0;
+  for (HWND c = GetWindow(form, GW_CHILD); c && !running; c = GetWindow(c, GW_HWNDNEXT))
+    if (WobGetObjType(c) == kObjField && WobWindowItem(c) == field) running = c;
+  ASSERT_TRUE(running);
+  EXPECT_TRUE(Shows(running, yellow));
+  SendMessage(OedFrameWindow(), WM_COMMAND, IDM_USERMODE, 0);
+  TstPump();
+  MaiEndUserModeIfDone();
+  TstPump();
+  EXPECT_FALSE(WobIsUserMode());
+}
+
+// A form made again because its new class's Accessories Enabled? differs is made in the
+// class's colour.
+TEST_F(OutlineToDesign, AFormRemadeForItsNewClassShowsTheClassColour) {
+  const COLORREF yellow = RGB(255, 255, 0);
+  HITEM form = Named(ITYP_FormWindow, "frmCustomer");
+  HWND before = Own(form);
+  ASSERT_TRUE(before && WobIsClientPane(before));
+  ASSERT_NE(NewClass(ITYP_ClassFormWindow, "clsPlain",
+                     {{ITYP_BkgdColor, "Yellow"}, {ITYP_AccesoriesEnabledNo, "No"}, {ITYP_Visible, "Yes"}}),
+            0u);
+  Commit(form, "clsPlain: frmCustomer");
+  EXPECT_EQ(ChildText(form, ITYP_BkgdColor), "Yellow");
+  HWND made = Own(form);
+  ASSERT_TRUE(made);
+  EXPECT_NE(made, before);
+  EXPECT_FALSE(WobIsClientPane(made)) << "out of its frame";
+  EXPECT_TRUE(Shows(made, yellow));
+  EXPECT_TRUE(Boxes().empty());
 }
 
 class ColumnToTable : public StartedIde {

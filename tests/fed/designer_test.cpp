@@ -375,6 +375,36 @@ TEST_F(DesignerTest, EscapeInTheInPlaceEditKeepsTheTypedText) {
   DestroyWindow(form);
 }
 
+// The in-place edit shows the colours of the text it edits: a red label's edit is red, not the
+// form's white; a push button's is its face.
+TEST_F(DesignerTest, TheInPlaceEditShowsTheColoursOfTheTextItEdits) {
+  HWND form = Form();
+  HWND label = PutControl(form, kObjBkText, {10, 10, 150, 30}, 101);
+  SetWindowText(label, "A");
+  ASSERT_TRUE(ClrSetWindowColors(label, RGB(0, 0, 128), RGB(255, 0, 0), TRUE));
+  HWND button = PutControl(form, kObjPush, {10, 50, 150, 80}, 102);
+  SetWindowText(button, "B");
+  const struct {
+    HWND control;
+    COLORREF shown;
+  } cases[] = {{label, RGB(255, 0, 0)}, {button, GetSysColor(COLOR_BTNFACE)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(TstWindowText(c.control));
+    FedOpenInPlaceEdit(c.control, TRUE);
+    HWND edit = FedGetInPlaceEdit();
+    ASSERT_NE(edit, (HWND)0);
+    RedrawWindow(edit, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    TstPump();
+    RECT r;
+    GetClientRect(edit, &r);
+    POINT p = TstClientToScreen(edit, r.right - 3, r.bottom / 2);
+    EXPECT_EQ(TstScreenPixel(p.x, p.y), c.shown);
+    TstKey(VK_ESCAPE);
+    EXPECT_EQ(FedGetInPlaceEdit(), (HWND)0);
+  }
+  DestroyWindow(form);
+}
+
 TEST_F(DesignerTest, ALowLabelIsEditedInOneScrollingLineATallOneWrapsAndCtrlEnterBreaksIt) {
   HWND form = Form();
   SIZE cs = WobFormCharSize(form);
