@@ -1912,6 +1912,12 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
 // compiler's code for the same C saved and spilled up to six registers, about 25 instructions
 // more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
 // sanitizer tree), is the same steps.
+__attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
+  double d;
+  memcpy(&d, &bits, 8);
+  return FromDoubleSlow(r, d);
+}
+
 #if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
 // DigitBytesHalves' factors, for the machine code below.
 alignas(16) const uint64_t kBy10000[2] = {3518437209ULL, 3518437209ULL};
@@ -1919,10 +1925,9 @@ alignas(16) const uint64_t kTenThousand[2] = {10000, 10000};
 alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243, 5243};
 alignas(16) const uint16_t kHundred[8] = {100, 100, 100, 100, 100, 100, 100, 100};
 
-__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, double d) {
-  // sign: the bits until the end, then the sign and the exponent for the head
-  uint64_t sign, x, t1, t2, t3;
-  memcpy(&sign, &d, 8);
+__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
+  // sign: the bits, then from the entry on the sign and the biased exponent (for the head)
+  uint64_t sign = bits, x, t1, t2, t3;
   const SearchTable::Entry* p;
   asm volatile goto(
       // the entry: a's biased exponent in the range, its fraction not 0
@@ -2036,18 +2041,10 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, double d) {
       : slow);
   return TRUE;
 slow:
-  return FromDoubleSlow(r, d);           // d is kept in its register
+  return FromDoubleSearchSlow(r, bits);
 }
 #else
-__attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
-  double d;
-  memcpy(&d, &bits, 8);
-  return FromDoubleSlow(r, d);
-}
-
-__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, double d) {
-  uint64_t bits;
-  memcpy(&bits, &d, 8);
+__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   const uint64_t kFraction = (1ULL << 52) - 1;
   uint64_t frac = bits & kFraction;
   uint64_t slot = ((bits >> 52) & 0x7FF) - (1023 - 431);
@@ -2164,7 +2161,7 @@ BOOL NumFromDouble(BYTE* r, double d) {
       return TRUE;
     }
   }
-  return FromDoubleSearch(r, d);
+  return FromDoubleSearch(r, bits);
 }
 
 static NUM_INLINE Dec DecFromInt64(int64_t n) {
