@@ -1839,13 +1839,16 @@ namespace {
 // For each binary exponent from -431 to 417, for the search below: g of 10^-k for k =
 // floor(q log10 2), q the exponent of a double's last bit, over 2^(6 - j) (rounded up), so that
 // a's point lines up with one fixed shift; the reach of the interval's ends, g's top word x
-// 2^(j - 3); the factor that makes the exponent even (1 or 10); and the exponent byte of a
-// positive value of eight base-100 digits. The layout is read by the search's machine code too.
+// 2^(j - 3), plus 9 units of its lowest bit (the margin of the exactness gates); the factor that
+// makes the exponent even (1 or 10) and ten times it; and, for eight and for nine base-100
+// digits, the head word less the index of the last digit byte that is not 0 and less the sign:
+// the exponent byte of a positive value above, the count below, less the biased exponent
+// shifted up four bits (which comes back with the sign). The layout is read by the machine code.
 struct SearchTable {
   struct Entry {
     uint64_t g0, g1, reachLow, reachHigh;                // offsets 0, 8, 16, 24
-    uint8_t ten;                                         // 32
-    uint16_t head;                                       // 34
+    uint64_t ten, ten10;                                 // 32, 40
+    uint64_t head[2];                                    // 48, 56
   } e[849];
   static constexpr int Shift(int i, int b) { return 128 + (i - 431 - 52) + b; }   // j - 2
   constexpr SearchTable() : e() {
@@ -1854,16 +1857,18 @@ struct SearchTable {
       int k = (q * 1262611) >> 22;
       const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
       int shift = Shift(i, p.b);
-      u128 reach = (p.g >> 64) << (shift - 1);
+      u128 reach = ((p.g >> 64) << (shift - 1)) + 9;
       // ceil(ceil(y) / 2^n) = ceil(y / 2^n): g stays rounded up, or exact
       int down = 4 - shift;
       u128 g = (p.g >> down) + ((p.g & (((u128)1 << down) - 1)) != 0);
+      uint64_t ten = 1 + 9 * (k & 1);
+      uint64_t head = ((uint64_t)(0x80 + (k >> 1) + 72) << 8) + 2 - ((uint64_t)(i + 592) << 4);
       e[i] = {(uint64_t)g, (uint64_t)(g >> 64), (uint64_t)reach, (uint64_t)(reach >> 64),
-              (uint8_t)(1 + 9 * (k & 1)), (uint16_t)((0x80 + (k >> 1) + 72) << 8)};
+              ten, 10 * ten, {head, head + 257}};
     }
   }
 };
-constexpr SearchTable kSearch;
+alignas(64) constexpr SearchTable kSearch;
 constexpr bool SearchShiftsFit() {
   for (int i = 0; i < 849; i++) {
     int q = i - 431 - 52;
@@ -1879,10 +1884,34 @@ constexpr bool SearchShiftsFit() {
   return true;
 }
 static_assert(SearchShiftsFit(), "a's point must line up with a shift of 1 to 4");
-static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::Entry, head) == 34 &&
-                  sizeof(SearchTable::Entry) == 40,
+static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::Entry, ten10) == 40 &&
+                  offsetof(SearchTable::Entry, head) == 48 && sizeof(SearchTable::Entry) == 64,
               "the search's machine code reads the entries at these offsets");
 
+// NumFromDouble's way for a double of more than 15 significant digits, out of line so that the
+// 15-digit way keeps to a few registers: the search for the shortest decimal of a = c x 2^q, for
+// 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check)
+// and a not a power of two (a symmetric interval). It leaves the cases where a scaled point has
+// the fraction 0 or a half (where an integer or a tie may lie) to ShortestDecimal.
+// In units of 10^k the rounding interval is 2^q x 10^-k, from 1 to 10, wide. Only a's point is
+// multiplied out (exactly but for its lowest word, which only carries into the fraction); the ends
+// are that product plus or minus 2 units, g x 2^(j - 3), of which the top word of g is taken. So
+// each end, read to 64 bits of fraction, lies a little above what is computed here (less than
+// 9 / 2^64 for the upper end, 8 / 2^64 for the lower), and a fraction this close to an integer
+// goes the exact way too (the table's reach carries that margin of 9, which moves the integer
+// part of neither end when the fraction is not this close). As no scaled point is an integer, an
+// integer then lies in the interval exactly when it is above the lower end's integer part and at
+// most the upper end's.
+// The shortest is the multiple of 10 units in the interval, when there is one (there is at most
+// one), else a rounded to the nearest unit. That lies inside: the half width 2^(q-1) x 10^-k is
+// above half a unit (it is half a unit only at q = 0, where a's point is an integer), and a's
+// point is no tie.
+// The digits D (16 or 17; with one more for an odd k, eight or nine base-100 digits, the first,
+// top, may be 0, the next is not) are written as PackSearched writes them.
+// On x86-64 the steps are machine code that keeps every value in scratch registers (the
+// compiler's code for the same C saved and spilled up to six registers, about 25 instructions
+// more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
+// sanitizer tree), is the same steps.
 __attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
   double d;
   memcpy(&d, &bits, 8);
@@ -1895,42 +1924,28 @@ alignas(16) const uint64_t kBy10000[2] = {3518437209ULL, 3518437209ULL};
 alignas(16) const uint64_t kTenThousand[2] = {10000, 10000};
 alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243, 5243};
 alignas(16) const uint16_t kHundred[8] = {100, 100, 100, 100, 100, 100, 100, 100};
-#endif
 
-// NumFromDouble's way for a double of more than 15 significant digits, out of line so that the
-// 15-digit way keeps to a few registers: the search for the shortest decimal of a = c x 2^q, for
-// 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check)
-// and a not a power of two (a symmetric interval). It leaves the cases where a scaled point has
-// the fraction 0 or a half (where an integer or a tie may lie) to ShortestDecimal.
-// In units of 10^k the rounding interval is 2^q x 10^-k, from 1 to 10, wide. Only a's point is
-// multiplied out (exactly but for its lowest word, which only carries into the fraction); the ends
-// are that product plus or minus 2 units, g x 2^(j - 3), of which the top word of g is taken. So
-// each end, read to 64 bits of fraction, lies a little above what is computed here (less than
-// 9 / 2^64 for the upper end, 8 / 2^64 for the lower), and a fraction this close to an integer
-// goes the exact way too. As no scaled point is an integer, an integer then lies in the interval
-// exactly when it is above the lower end's integer part and at most the upper end's.
-// The shortest is the multiple of 10 units in the interval, when there is one (there is at most
-// one), else a rounded to the nearest unit. That lies inside: the half width 2^(q-1) x 10^-k is
-// above half a unit (it is half a unit only at q = 0, where a's point is an integer), and a's
-// point is no tie.
-// The digits D (16 or 17; with one more for an odd k, eight or nine base-100 digits, the first,
-// top, may be 0, the next is not) are written as PackSearched writes them.
-// On x86-64 the steps are machine code that keeps every value in scratch registers (the
-// compiler's code for the same C saved and spilled up to six registers, about 25 instructions
-// more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
-// sanitizer tree), is the same steps.
 __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
-  const uint64_t kFraction = (1ULL << 52) - 1;
-  uint64_t frac = bits & kFraction;
-  uint64_t slot = ((bits >> 52) & 0x7FF) - (1023 - 431);
-  if (__builtin_expect(slot >= 431 + 418 || frac == 0, 0)) return FromDoubleSearchSlow(r, bits);
-  const SearchTable::Entry* p = &kSearch.e[slot];
-  // 16c: with g stored over 2^(6 - j), x g / 2^128 is 4c x 2^j / 16 times the whole g / 2^128,
-  // a's point, with its integer part in the top word and 64 bits of its fraction below it
-  uint64_t x = (frac | (1ULL << 52)) << 4;
-#if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
-  uint64_t t1, t2, t3;
+  // sign: the bits, then from the entry on the sign and the biased exponent (for the head)
+  uint64_t sign = bits, x, t1, t2, t3;
+  const SearchTable::Entry* p;
   asm volatile goto(
+      // the entry: a's biased exponent in the range, its fraction not 0
+      "movq %[sign], %[x]\n\t"
+      "shrq $52, %[sign]\n\t"
+      "movl %k[sign], %k[p]\n\t"
+      "andl $0x7FF, %k[p]\n\t"
+      "subl $592, %k[p]\n\t"
+      "cmpl $849, %k[p]\n\t"
+      "jae %l[slow]\n\t"
+      "shlq $12, %[x]\n\t"
+      "jz %l[slow]\n\t"
+      // x = 16c
+      "shrq $8, %[x]\n\t"
+      "btsq $56, %[x]\n\t"
+      "shlq $6, %[p]\n\t"
+      "leaq %[tab], %[t1]\n\t"
+      "addq %[t1], %[p]\n\t"
       // a's point m = x g / 2^128: the integer part in rdx, the fraction's 64 bits in rax
       "movq %[x], %%rax\n\t"
       "mulq 0(%[p])\n\t"
@@ -1939,40 +1954,35 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "mulq 8(%[p])\n\t"
       "addq %[t1], %%rax\n\t"
       "adcq $0, %%rdx\n\t"
-      // the upper end u = m + reach (its integer part in t2); its fraction not within 9 of 0
+      // the upper end u + 9 (its integer part in t2, u's); its fraction above 9
       "movq %%rax, %[t1]\n\t"
       "movq %%rdx, %[t2]\n\t"
       "addq 16(%[p]), %[t1]\n\t"
       "adcq 24(%[p]), %[t2]\n\t"
-      "addq $9, %[t1]\n\t"
       "cmpq $9, %[t1]\n\t"
       "jbe %l[slow]\n\t"
-      // the lower end l = m - reach (its integer part in t3); its fraction at least 9
+      // the lower end l - 9 (its integer part in t3, l's); its fraction below -9
       "movq %%rax, %[t1]\n\t"
       "movq %%rdx, %[t3]\n\t"
       "subq 16(%[p]), %[t1]\n\t"
       "sbbq 24(%[p]), %[t3]\n\t"
-      "cmpq $8, %[t1]\n\t"
-      "jbe %l[slow]\n\t"
-      // m's fraction neither 0 nor a half
-      "movq %%rax, %[t1]\n\t"
-      "addq %[t1], %[t1]\n\t"
-      "jz %l[slow]\n\t"
-      // D: the multiple of 10 at most u when it is above l, else m rounded (in x)
-      "movabsq $0x8000000000000000, %[x]\n\t"
-      "cmpq %%rax, %[x]\n\t"
-      "adcq $0, %%rdx\n\t"
+      "cmpq $-9, %[t1]\n\t"
+      "jae %l[slow]\n\t"
+      // m's fraction neither 0 nor a half; its top bit rounds m (in x)
       "movq %%rdx, %[x]\n\t"
-      "movabsq $0xCCCCCCCCCCCCCCCD, %%rax\n\t"
+      "addq %%rax, %%rax\n\t"
+      "jz %l[slow]\n\t"
+      "adcq $0, %[x]\n\t"
+      // X = D x ten: the multiple of 10 at most u (10 q10, q10 = u / 10 by a reciprocal exact
+      // below 2^62) when it is above l, else m rounded
+      "imulq 32(%[p]), %[x]\n\t"
+      "imulq 32(%[p]), %[t3]\n\t"
+      "movabsq $0x199999999999999A, %%rax\n\t"
       "mulq %[t2]\n\t"
-      "shrq $3, %%rdx\n\t"
-      "leaq (%%rdx,%%rdx,4), %%rdx\n\t"
-      "addq %%rdx, %%rdx\n\t"
+      "imulq 40(%[p]), %%rdx\n\t"
       "cmpq %[t3], %%rdx\n\t"
       "cmovaq %%rdx, %[x]\n\t"
-      // D x ten; top = D / 10^16 (in t2), then the two halves of the rest
-      "movzbl 32(%[p]), %k[t1]\n\t"
-      "imulq %[t1], %[x]\n\t"
+      // top = X / 10^16 (in t2), then the two halves of the rest
       "movabsq $0x39A5652FB1137857, %%rax\n\t"
       "mulq %[x]\n\t"
       "shrq $51, %%rdx\n\t"
@@ -1985,87 +1995,90 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "imulq $100000000, %[t2], %%rax\n\t"
       "subq %%rax, %%rdx\n\t"
       // their eight base-100 digits, as DigitBytesHalves splits them
-      "movq %%rdx, %%xmm0\n\t"
-      "movq %[x], %%xmm1\n\t"
-      "punpcklqdq %%xmm1, %%xmm0\n\t"
-      "movdqa %%xmm0, %%xmm1\n\t"
-      "pmuludq %[by10000], %%xmm1\n\t"
-      "psrlq $45, %%xmm1\n\t"
-      "movdqa %%xmm1, %%xmm2\n\t"
-      "pmuludq %[tenThousand], %%xmm2\n\t"
-      "psubd %%xmm2, %%xmm0\n\t"
-      "psllq $32, %%xmm0\n\t"
-      "por %%xmm0, %%xmm1\n\t"
-      "movdqa %%xmm1, %%xmm0\n\t"
-      "pmulhuw %[by100], %%xmm0\n\t"
-      "psrlw $3, %%xmm0\n\t"
-      "movdqa %[hundred], %%xmm2\n\t"
-      "pmullw %%xmm0, %%xmm2\n\t"
-      "psubw %%xmm2, %%xmm1\n\t"
-      "pslld $16, %%xmm1\n\t"
-      "por %%xmm1, %%xmm0\n\t"
-      "packuswb %%xmm0, %%xmm0\n\t"
-      // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0)
+      "movq %%rdx, %%xmm3\n\t"
+      "movq %[x], %%xmm4\n\t"
+      "punpcklqdq %%xmm4, %%xmm3\n\t"
+      "movdqa %%xmm3, %%xmm4\n\t"
+      "pmuludq %[by10000], %%xmm4\n\t"
+      "psrlq $45, %%xmm4\n\t"
+      "movdqa %%xmm4, %%xmm5\n\t"
+      "pmuludq %[tenThousand], %%xmm5\n\t"
+      "psubd %%xmm5, %%xmm3\n\t"
+      "psllq $32, %%xmm3\n\t"
+      "por %%xmm3, %%xmm4\n\t"
+      "movdqa %%xmm4, %%xmm3\n\t"
+      "pmulhuw %[by100], %%xmm3\n\t"
+      "psrlw $3, %%xmm3\n\t"
+      "movdqa %[hundred], %%xmm5\n\t"
+      "pmullw %%xmm3, %%xmm5\n\t"
+      "psubw %%xmm5, %%xmm4\n\t"
+      "pslld $16, %%xmm4\n\t"
+      "por %%xmm4, %%xmm3\n\t"
+      "packuswb %%xmm3, %%xmm3\n\t"
+      // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0);
+      // t1 = nine - 1
       "movq $0, 5(%[r])\n\t"
       "movb %b[t2], 2(%[r])\n\t"
-      "xorl %k[t1], %k[t1]\n\t"
-      "testq %[t2], %[t2]\n\t"
-      "setnz %b[t1]\n\t"
-      "movq %%xmm0, 2(%[r],%[t1])\n\t"
-      // the count, 2 + nine + the index of the last digit byte that is not 0 (-1 for none),
-      // plus the exponent byte (one more for nine digits) and the sign
-      "movq %%xmm0, %%rax\n\t"
+      "cmpq $1, %[t2]\n\t"
+      "sbbq %[t1], %[t1]\n\t"
+      "movq %%xmm3, 3(%[r],%[t1])\n\t"
+      // the head: the index of the last digit byte that is not 0 (-1 for none), the table's
+      // part for eight or nine digits, and the sign with the exponent (which the table took off)
+      "movq %%xmm3, %%rax\n\t"
       "bsrq %%rax, %%rdx\n\t"
       "movq $-8, %%rax\n\t"
       "cmovnzq %%rdx, %%rax\n\t"
       "sarq $3, %%rax\n\t"
-      "leal 2(%%rax,%[t1]), %%eax\n\t"
-      "shll $8, %k[t1]\n\t"
-      "addl %k[t1], %%eax\n\t"
-      "movzwl 34(%[p]), %k[t1]\n\t"
-      "addl %k[t1], %%eax\n\t"
-      "movq %[bits], %[t2]\n\t"
-      "shrq $48, %[t2]\n\t"
-      "andl $0x8000, %k[t2]\n\t"
-      "addl %k[t2], %%eax\n\t"
+      "addq 56(%[p],%[t1],8), %%rax\n\t"
+      "shlq $4, %[sign]\n\t"
+      "addq %[sign], %%rax\n\t"
       "movw %%ax, (%[r])\n\t"
-      : [x] "+r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3)
-      : [r] "r"(r), [bits] "r"(bits), [p] "r"(p), [by10000] "m"(kBy10000),
+      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p),
+        [sign] "+r"(sign)
+      : [r] "r"(r), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
         [tenThousand] "m"(kTenThousand), [by100] "m"(kBy100), [hundred] "m"(kHundred)
-      : "rax", "rdx", "xmm0", "xmm1", "xmm2", "cc", "memory"
+      : "rax", "rdx", "xmm3", "xmm4", "xmm5", "cc", "memory"
       : slow);
   return TRUE;
+slow:
+  return FromDoubleSearchSlow(r, bits);
+}
 #else
+__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
+  const uint64_t kFraction = (1ULL << 52) - 1;
+  uint64_t frac = bits & kFraction;
+  uint64_t slot = ((bits >> 52) & 0x7FF) - (1023 - 431);
+  if (__builtin_expect(slot >= 431 + 418 || frac == 0, 0)) return FromDoubleSearchSlow(r, bits);
+  const SearchTable::Entry* p = &kSearch.e[slot];
+  // 16c: with g stored over 2^(6 - j), x g / 2^128 is 4c x 2^j / 16 times the whole g / 2^128,
+  // a's point, with its integer part in the top word and 64 bits of its fraction below it
+  uint64_t x = (frac | (1ULL << 52)) << 4;
   u128 lo = (u128)x * p->g0;
   u128 m = (u128)x * p->g1 + (uint64_t)(lo >> 64);
   u128 reach = (u128)p->reachHigh << 64 | p->reachLow;
+  // the ends, the upper 9 units above, the lower 9 below
   u128 l = m - reach, u = m + reach;
   uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
   uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
   const uint64_t kHalf = 1ULL << 63;
-  if (uf + 9 < 10 || lf < 9 || (mf << 1) == 0) goto slow;
-  {
-    uint64_t t = uw / 10 * 10;
-    uint64_t D = t > lw ? t : mw + (mf > kHalf);
-    D *= p->ten;
-    uint64_t top = D / 10000000000000000ULL, q8 = D / 100000000;
-    uint64_t w = DigitBytesHalves(q8 - top * 100000000, D - q8 * 100000000);
-    int nine = top != 0;
-    Store8(r + 5, 0);
-    r[2] = (BYTE)top;
-    Store8(r + 2 + nine, w);
-    int zeros = w ? __builtin_clzll(w) >> 3 : 8;
-    // a negative value clears the sign bit of the exponent byte
-    unsigned head = ((p->head + (nine << 8)) ^ ((unsigned)(bits >> 48) & 0x8000)) +
-                    (9 + nine - zeros);
-    uint16_t h = (uint16_t)head;
-    memcpy(r, &h, 2);
-    return TRUE;
-  }
-#endif
-slow:
-  return FromDoubleSearchSlow(r, bits);
+  if (uf <= 9 || lf >= 0 - 9ULL || (mf << 1) == 0) return FromDoubleSearchSlow(r, bits);
+  // X = D x ten
+  uint64_t q10 = uw / 10;
+  uint64_t X = q10 * 10 > lw ? q10 * p->ten10 : (mw + (mf > kHalf)) * p->ten;
+  uint64_t top = X / 10000000000000000ULL, q8 = X / 100000000;
+  uint64_t w = DigitBytesHalves(q8 - top * 100000000, X - q8 * 100000000);
+  int nine = top != 0;
+  Store8(r + 5, 0);
+  r[2] = (BYTE)top;
+  Store8(r + 2 + nine, w);
+  int last = w ? (63 - __builtin_clzll(w)) >> 3 : -1;   // the last digit byte that is not 0
+  // the sign comes with the exponent's bits, of which the table's head has the rest
+  uint64_t head = p->head[nine] + last + ((bits >> 52) << 4);
+  uint16_t h = (uint16_t)head;
+  memcpy(r, &h, 2);
+  return TRUE;
 }
+#endif
 
 }  // namespace
 
