@@ -5,6 +5,7 @@
 // and last a string; a sign is never part of a literal.
 #include "compiler/lexer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "compiler/compiler.h"
@@ -69,17 +70,57 @@ int ScanHex() {
   return LEX_NUMBER;
 }
 
+// The ASCII bytes that continue a name.
+constexpr bool IsAsciiIdent(BYTE c) {
+  return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+}
+constexpr struct AsciiIdentTable {
+  bool at[128];
+  constexpr AsciiIdentTable() : at() {
+    for (int c = 0; c < 128; c++) at[c] = IsAsciiIdent((BYTE)c);
+  }
+} kAsciiIdent;
+
+// The token of a name of length bytes: a reserved word's (0 for a statement word), else LEX_IDENT.
+// The letters are compared upper-cased (c & 0xDF turns only a-z into A-Z).
+int KeywordOf(const char* word, size_t length) {
+  if (length < 2 || length > 6) return LEX_IDENT;
+  // The first letters of the words of each length: most names are no word by their first.
+  static constexpr const char* kFirst[7] = {"", "", "OI", "ANS", "CELW", "BW", "R"};
+  const char first = (char)((BYTE)word[0] & 0xDF);
+  if (!strchr(kFirst[length], first) || !first) return LEX_IDENT;
+  uint64_t key = 0;
+  for (size_t i = 0; i < length; i++) key |= (uint64_t)((BYTE)word[i] & 0xDF) << (8 * i);
+  constexpr auto K = [](const char* w) {
+    uint64_t k = 0;
+    for (int i = 0; w[i]; i++) k |= (uint64_t)(BYTE)w[i] << (8 * i);
+    return k;
+  };
+  switch (key) {
+    case K("AND"): return LEX_AND;
+    case K("OR"): return LEX_OR;
+    case K("NOT"): return LEX_NOT;
+    case K("BREAK"): case K("CALL"): case K("CASE"): case K("ELSE"): case K("IF"): case K("LOOP"):
+    case K("RETURN"): case K("SET"): case K("WHEN"): case K("WHILE"):
+      return 0;
+    default: return LEX_IDENT;
+  }
+}
+
 int ScanIdentifier() {
   const BYTE* p = (const BYTE*)Cur();
-  char* out = (char*)CmpTokenBuffer();
-  int n = 0, copied = 0;
-  while (n < g_left && LexCanContinueIdent(p[n])) {
-    int step = (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_left) ? 2 : 1;
-    for (int k = 0; k < step; k++, n++)
-      if (copied < kIdentCopyMax) out[copied++] = (char)p[n];
+  int n = 0;
+  for (;;) {
+    while (n < g_left && p[n] < 128 && kAsciiIdent.at[p[n]]) n++;
+    if (n >= g_left || p[n] < 128 || !LexCanContinueIdentAbove127(p[n])) break;
+    n += (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_left) ? 2 : 1;
   }
+  // Every byte of the name is copied, up to the limit.
+  char* out = (char*)CmpTokenBuffer();
+  int copied = n < kIdentCopyMax ? n : kIdentCopyMax;
+  memcpy(out, p, (size_t)copied);
   out[copied] = 0;
-  int token = LexKeyword(out);
+  int token = KeywordOf(out, (size_t)copied);
   if (token == 0) PrsError(kErrIllegalSymbol);
   if (n > LEX_NAME_MAX) PrsErrorStr(kErrIdentTooLong, out);
   if (token == LEX_IDENT) SetPointerValue();
@@ -164,12 +205,19 @@ int ScanOperator() {
 }
 
 int Scan() {
-  while (g_left > 0 && IsBlank(*Cur())) Advance(1);
+  const char* p = Cur();
+  while (g_left > 0 && IsBlank(*p)) {
+    p++;
+    g_left--;
+  }
   if (g_left <= 0) {
     SetTokenValue(LEX_END);
     return LEX_END;
   }
-  const char* p = Cur();
+  // A name first: no literal starts with a letter or an underscore (nor with a byte above 127).
+  const BYTE c = (BYTE)*p;
+  if (c < 128 ? c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : LexCanStartIdent(c))
+    return ScanIdentifier();
   if (p[0] == '0' && g_left > 1 && Upper(p[1]) == 'X') return ScanHex();
   // Date/time literals begin with a digit.
   const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
@@ -194,7 +242,6 @@ int Scan() {
       return LEX_NUMBER;
     }
   }
-  if (LexCanStartIdent((BYTE)*p)) return ScanIdentifier();
   if (*p != '\'') return ScanOperator();
   return ScanString();
 }
@@ -219,27 +266,7 @@ int LexNextToken() {
   return Scan();
 }
 
-int LexKeyword(const char* word) {
-  // The reserved words with their tokens; a statement word is no name (0).
-  static const struct {
-    const char* text;
-    size_t length;
-    int token;
-  } kWords[] = {{"AND", 3, LEX_AND},  {"OR", 2, LEX_OR},      {"NOT", 3, LEX_NOT},  {"BREAK", 5, 0},
-                {"CALL", 4, 0},       {"CASE", 4, 0},         {"ELSE", 4, 0},       {"IF", 2, 0},
-                {"LOOP", 4, 0},       {"RETURN", 6, 0},       {"SET", 3, 0},        {"WHEN", 4, 0},
-                {"WHILE", 5, 0}};
-  size_t length = strnlen(word, 7);
-  if (length < 2 || length > 6) return LEX_IDENT;
-  char first = Upper(word[0]);
-  for (const auto& w : kWords) {
-    if (w.length != length || w.text[0] != first) continue;
-    size_t i = 1;
-    while (i < length && Upper(word[i]) == w.text[i]) i++;
-    if (i == length) return w.token;
-  }
-  return LEX_IDENT;
-}
+int LexKeyword(const char* word) { return KeywordOf(word, strnlen(word, 7)); }
 
 int LexPosition() { return g_length - g_left; }
 const char* LexRemainingText() { return Cur(); }

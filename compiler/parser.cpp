@@ -90,12 +90,14 @@ WORD NewCall(WORD callee, WORD lastArgument) {
   return call;
 }
 
-// Runs the action of a rule over its right-hand values v[0..] into result (which holds the
-// value of the first symbol already).
-void RunAction(int action, BYTE* const* v, BYTE* result) {
+// Runs the action of a rule over its right-hand values, which lie one after the other from v,
+// into result (v itself, which holds the value of the first symbol already).
+void RunAction(int action, BYTE* v) {
+  BYTE* const result = v;
+  auto V = [v](int i) { return v + i * kValueSize; };
   switch (action) {
     case act_accept:
-      g_root = NodeOf(v[0]);
+      g_root = NodeOf(V(0));
       g_accepted = TRUE;
       break;
     case act_err3002:
@@ -107,60 +109,60 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
     case act_err3106: PrsError(3106);
     case act_err3157: PrsError(3157);
     case act_second:
-      memcpy(result, v[1], kValueSize);
+      memcpy(result, V(1), kValueSize);
       break;
     case act_assignment: {
       WORD node = PrsNewNode(pnPairSize, PNK_ASSIGNMENT);
-      SetWord(Node(node), pnTarget, NodeOf(v[1]));
-      SetWord(Node(node), pnExpression, NodeOf(v[3]));
+      SetWord(Node(node), pnTarget, NodeOf(V(1)));
+      SetWord(Node(node), pnExpression, NodeOf(V(3)));
       SetNodeValue(result, node);
       break;
     }
     case act_constant_definition: {
-      WORD name = NodeOf(v[1]);
-      SetDword(Node(name), pnBoundItem, GetDword(v[0], 0));
+      WORD name = NodeOf(V(1));
+      SetDword(Node(name), pnBoundItem, GetDword(V(0), 0));
       WORD node = PrsNewNode(pnPairSize, PNK_CONSTDEF);
       SetWord(Node(node), pnConstName, name);
-      SetWord(Node(node), pnExpression, NodeOf(v[3]));
+      SetWord(Node(node), pnExpression, NodeOf(V(3)));
       SetNodeValue(result, node);
       break;
     }
     case act_call_statement: {
-      WORD call = NodeOf(v[1]);
+      WORD call = NodeOf(V(1));
       SetByte(Node(call), pnCallFlags, GetByte(Node(call), pnCallFlags) | PCF_STATEMENT);
       SetNodeValue(result, call);
       break;
     }
     case act_return: {
       WORD node = PrsNewOperatorNode(1, PCC_RETURN, OPC_PUTRETURNNUM);
-      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetWord(Node(node), pnChildren, NodeOf(V(1)));
       SetNodeValue(result, node);
       break;
     }
     case act_binary:
-      SetNodeValue(result, PrsOperatorToOpcode(NodeOf(v[0]), GetWord(v[1], 0), NodeOf(v[2])));
+      SetNodeValue(result, PrsOperatorToOpcode(NodeOf(V(0)), GetWord(V(1), 0), NodeOf(V(2))));
       break;
     case act_not: {
       WORD node = PrsNewOperatorNode(1, PCC_LOGICAL, OPC_NOT);
       SetByte(Node(node), pnKind, PNK_NOT);
-      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetWord(Node(node), pnChildren, NodeOf(V(1)));
       SetNodeValue(result, node);
       break;
     }
     case act_negate: {
       WORD node = PrsNewOperatorNode(1, PCC_NEGATION, OPC_NEGATE);
-      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetWord(Node(node), pnChildren, NodeOf(V(1)));
       SetNodeValue(result, node);
       break;
     }
     case act_number:
-      SetNodeValue(result, NewConstant(v[0], NUM_SIZE, 1));
+      SetNodeValue(result, NewConstant(V(0), NUM_SIZE, 1));
       break;
     case act_datetime:
-      SetNodeValue(result, NewConstant(v[0], NUM_SIZE, 4));
+      SetNodeValue(result, NewConstant(V(0), NUM_SIZE, 4));
       break;
     case act_string: {
-      const char* text = TokenText(v[0]);
+      const char* text = TokenText(V(0));
       DWORD handle = CmpNewStringConstant(text);
       if (!handle) PrsError(kErrStringSpace);
       BYTE slot[4];
@@ -169,15 +171,15 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
       break;
     }
     case act_qualify: {
-      WORD node = NodeOf(v[2]);
-      WORD late = GetWord(v[1], 0) == LEX_PERIOD2 ? 1 : 0;
-      SetWord(Node(node), pnQualifier, NodeOf(v[0]));
+      WORD node = NodeOf(V(2));
+      WORD late = GetWord(V(1), 0) == LEX_PERIOD2 ? 1 : 0;
+      SetWord(Node(node), pnQualifier, NodeOf(V(0)));
       SetWord(Node(node), pnLateBound, late);
       if (GetByte(Node(node), pnKind) == PNK_PARENREF) {
         WORD inner = GetWord(Node(node), pnInner);
         BYTE kind = GetByte(Node(inner), pnKind);
         if (kind == PNK_NAME || kind == PNK_PARENREF) {
-          SetWord(Node(inner), pnQualifier, NodeOf(v[0]));
+          SetWord(Node(inner), pnQualifier, NodeOf(V(0)));
           SetWord(Node(inner), pnLateBound, late);
         }
       }
@@ -186,24 +188,24 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
     }
     case act_column: {
       WORD node = PrsNewNode(pnNameSize, PNK_NAME);
-      SetWord(Node(node), pnNameText, NodeOf(v[2]));
-      SetWord(Node(node), pnQualifier, NodeOf(v[0]));
+      SetWord(Node(node), pnNameText, NodeOf(V(2)));
+      SetWord(Node(node), pnQualifier, NodeOf(V(0)));
       SetWord(Node(node), pnColumnFlag, 1);
       SetNodeValue(result, node);
       break;
     }
     case act_late_bound:
-      SetWord(Node(NodeOf(v[1])), pnLateBound, 1);
-      memcpy(result, v[1], kValueSize);
+      SetWord(Node(NodeOf(V(1))), pnLateBound, 1);
+      memcpy(result, V(1), kValueSize);
       break;
     case act_parenthesized: {
       WORD node = PrsNewNode(pnNameSize, PNK_PARENREF);
-      SetWord(Node(node), pnInner, NodeOf(v[1]));
+      SetWord(Node(node), pnInner, NodeOf(V(1)));
       SetNodeValue(result, node);
       break;
     }
     case act_name: {
-      const char* text = TokenText(v[0]);
+      const char* text = TokenText(V(0));
       size_t len = text ? strnlen(text, LEX_NAME_MAX) : 0;
       WORD node = PrsNewNode(pnNameSize, PNK_NAME);
       WORD copy = CmpTreeAlloc((UINT)len + 1);
@@ -214,28 +216,28 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
     }
     case act_subscript: {
       WORD node = PrsNewNode(pnSubscriptSize, PNK_SUBSCRIPT);
-      SetWord(Node(node), pnArray, NodeOf(v[0]));
-      SetWord(Node(node), pnFirstIndex, GetWord(Node(NodeOf(v[2])), pnCellFirst));
+      SetWord(Node(node), pnArray, NodeOf(V(0)));
+      SetWord(Node(node), pnFirstIndex, GetWord(Node(NodeOf(V(2))), pnCellFirst));
       SetNodeValue(result, node);
       break;
     }
     case act_first_index:
-      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(v[0]), 0));
+      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(V(0)), 0));
       break;
     case act_next_index:
-      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(v[2]), NodeOf(v[0])));
+      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(V(2)), NodeOf(V(0))));
       break;
     case act_first_argument:
-      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(v[0]), 0));
+      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(V(0)), 0));
       break;
     case act_next_argument:
-      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(v[2]), NodeOf(v[0])));
+      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(V(2)), NodeOf(V(0))));
       break;
     case act_call_empty:
-      SetNodeValue(result, NewCall(NodeOf(v[0]), 0));
+      SetNodeValue(result, NewCall(NodeOf(V(0)), 0));
       break;
     case act_call:
-      SetNodeValue(result, NewCall(NodeOf(v[0]), NodeOf(v[2])));
+      SetNodeValue(result, NewCall(NodeOf(V(0)), NodeOf(V(2))));
       break;
     default:
       break;
@@ -289,9 +291,7 @@ void PrsRunParser() {
       const Rule& r = kRuleTable[rule];
       int first = top - r.length + 1;
       if (r.action != actNone) {
-        BYTE* rhs[8];
-        for (int i = 0; i < r.length && i < 8; i++) rhs[i] = valueAt(first + i);
-        RunAction(r.action, rhs, rhs[0]);
+        RunAction(r.action, valueAt(first));
         if (g_accepted) return;
       }
       int next = kGoto[states[first - 1]][r.lhs];
