@@ -63,12 +63,17 @@ const BYTE kObjectOpcodes[][3] = {
 }  // namespace
 
 // The get kinds that have a put kind, in the order of the put kinds 13, 15, ... 29.
-const int kGetKinds[] = {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR};
+constexpr int kGetKinds[] = {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR};
 
 int CmpPutKind(int getKind) {
-  for (int i = 0; i < 9; i++)
-    if (kGetKinds[i] == getKind) return 13 + 2 * i;
-  return 0;
+  // The put kind of each get kind up to VAL_VSTR, 0 for none.
+  static constexpr struct PutKinds {
+    BYTE of[VAL_VSTR + 1];
+    constexpr PutKinds() : of() {
+      for (int i = 0; i < 9; i++) of[kGetKinds[i]] = (BYTE)(13 + 2 * i);
+    }
+  } kPut;
+  return getKind >= 0 && getKind <= VAL_VSTR ? kPut.of[getKind] : 0;
 }
 
 BYTE CmpAccessOpcode(int valueKind, int accessKind) {
@@ -76,11 +81,8 @@ BYTE CmpAccessOpcode(int valueKind, int accessKind) {
   if (accessKind < AK_FUNL || accessKind > AK_PTR) return 0;
   bool put = valueKind > VAL_VSTR;
   int get = valueKind;
-  if (put) {
-    get = 0;
-    for (int k : kGetKinds)
-      if (CmpPutKind(k) == valueKind) get = k;
-  }
+  // A put kind is 13 + 2i for the get kind i.
+  if (put) get = valueKind <= 29 && valueKind % 2 == 1 ? kGetKinds[(valueKind - 13) / 2] : 0;
   if (get >= VAL_VDAT && get <= VAL_VSTR) return kVariableOpcodes[get - VAL_VDAT][accessKind - 1][put ? 1 : 0];
   if (accessKind != AK_CUR && accessKind != AK_IND) return 0;
   for (const auto& o : kObjectOpcodes)

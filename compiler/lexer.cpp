@@ -74,8 +74,9 @@ int ScanHex() {
 constexpr bool IsAsciiIdent(BYTE c) {
   return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
 }
+// Bytes above 127 are decided by LexCanContinueIdentAbove127.
 constexpr struct AsciiIdentTable {
-  bool at[128];
+  bool at[256];
   constexpr AsciiIdentTable() : at() {
     for (int c = 0; c < 128; c++) at[c] = IsAsciiIdent((BYTE)c);
   }
@@ -111,7 +112,8 @@ int ScanIdentifier() {
   const BYTE* p = (const BYTE*)Cur();
   int n = 0;
   for (;;) {
-    while (n < g_left && p[n] < 128 && kAsciiIdent.at[p[n]]) n++;
+    // The text ends in a 0 byte, which ends the run.
+    while (kAsciiIdent.at[p[n]]) n++;
     if (n >= g_left || p[n] < 128 || !LexCanContinueIdentAbove127(p[n])) break;
     n += (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_left) ? 2 : 1;
   }
