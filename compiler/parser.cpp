@@ -249,33 +249,35 @@ void RunAction(int action, BYTE* v) {
 void PrsRunParser() {
   WORD* states = CmpStateStack();
   BYTE* values = CmpValueStack();
-  auto valueAt = [&](int i) { return values + i * kValueSize; };
+  auto valueAt = [values](int i) { return values + i * kValueSize; };
   int top = 0;
+  int state = 0;              // states[top]
   states[0] = 0;
   memset(valueAt(0), 0, kValueSize);
   int token = -1;             // the pending token, -1 none
+  int terminal = -1;          // its column in the action table, -1 none
   BYTE tokenValue[kValueSize] = {};
   int recovering = 0;
 
-  auto push = [&](int state, const BYTE* value) {
+  auto push = [&](int next, const BYTE* value) {
     if (top + 1 >= (int)CMP_STACK_DEPTH) return false;
     top++;
-    states[top] = (WORD)state;
+    state = next;
+    states[top] = (WORD)next;
     memcpy(valueAt(top), value, kValueSize);
     return true;
   };
 
   for (;;) {
-    int state = states[top];
     int act = 0;
     if (kReads[state]) {
       if (token < 0) {
         token = LexNextToken();
         if (token < 0) token = 0;
         memcpy(tokenValue, LexValue(), kValueSize);
+        terminal = TerminalOf(token);
       }
-      int t = TerminalOf(token);
-      act = t < 0 ? 0 : kAction[state][t];
+      act = terminal < 0 ? 0 : kAction[state][terminal];
       if (act > 0) {
         if (!push(act - 1, tokenValue)) return;
         token = -1;
@@ -297,6 +299,7 @@ void PrsRunParser() {
       int next = kGoto[states[first - 1]][r.lhs];
       if (next < 0) return;
       top = first;
+      state = next;
       states[top] = (WORD)next;
       continue;
     }

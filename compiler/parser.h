@@ -98,15 +98,15 @@ inline BYTE* PrsNodePtr(WORD offset) { return CmpTreeArea() + offset; }   // the
 
 // The tree area's bump allocator: reset to just past the header, bounded allocation (3019 when
 // it does not fit), and the header written at the end of a parse or of code emission.
-// The allocation is inline: every node of a parse comes from it.
+// The allocation is inline: every node of a parse comes from it. Allocations are zero-filled:
+// the area past the bump pointer is kept zero (the reset clears what was allocated since the
+// last one), so that an allocation clears nothing itself.
 void CmpTreeReset();
 extern WORD g_cmpTreeUsed;  // only workarea.cpp and CmpTreeAlloc move it
 [[noreturn]] void CmpTreeFull();  // reports 3019 and throws
 inline WORD CmpTreeAlloc(UINT size) {
-  BYTE* area = CmpTreeArea();
-  if (!area || size > CMP_TREE_AREA_SIZE - g_cmpTreeUsed) CmpTreeFull();
+  if (!CmpTreeArea() || size > CMP_TREE_AREA_SIZE - g_cmpTreeUsed) CmpTreeFull();
   WORD offset = g_cmpTreeUsed;
-  memset(area + offset, 0, size);
   g_cmpTreeUsed = (WORD)(offset + size);
   return offset;
 }

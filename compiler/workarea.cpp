@@ -51,6 +51,7 @@ BOOL CmpAllocWorkAreas() {
   g_cmpTokenFar = NativeToFar(g_areas[waToken]);
   g_cmpTokenBuffer = g_areas[waToken];
   g_cmpTreeArea = g_areas[waTree];
+  g_cmpTreeUsed = thSize;
   return TRUE;
 }
 
@@ -65,7 +66,10 @@ BYTE* CmpValueStack() { return g_areas[waValues]; }
 // nothing is freed until the next parse resets it.
 WORD g_cmpTreeUsed = thSize;
 
-void CmpTreeReset() { g_cmpTreeUsed = thSize; }
+void CmpTreeReset() {
+  if (g_cmpTreeArea && g_cmpTreeUsed > thSize) memset(g_cmpTreeArea + thSize, 0, g_cmpTreeUsed - thSize);
+  g_cmpTreeUsed = thSize;
+}
 
 void CmpTreeFull() {
   CmpReportError(CmpCurrentItem(), CmpTreeArea() ? LexPosition() : 0, 3019);
