@@ -776,18 +776,16 @@ WORD CheckOperator(WORD node) {
 // AND / OR: a chain of the same operator on the left becomes one node with all the operands.
 WORD CheckAndOr(WORD node) {
   BYTE op = GetByte(N(node), pnOpcode);
-  std::vector<WORD> operands;
-  WORD left = node;
-  std::vector<WORD> rights;
-  while (Kind(left) == PNK_ANDOR && GetByte(N(left), pnOpcode) == op) {
-    rights.push_back(Child(left, 1));
-    left = Child(left, 0);
-  }
-  operands.push_back(left);
-  for (auto it = rights.rbegin(); it != rights.rend(); ++it) operands.push_back(*it);
-  WORD flat = PrsNewOperatorNode((int)operands.size(), PCC_LOGICAL, op);
+  int count = 1;
+  for (WORD left = node; Kind(left) == PNK_ANDOR && GetByte(N(left), pnOpcode) == op; left = Child(left, 0)) count++;
+  // The operands in the new node first (the leftmost, then the right operands from the
+  // innermost out), then each bound in that order.
+  WORD flat = PrsNewOperatorNode(count, PCC_LOGICAL, op);
   SetWord(N(flat), pnSourcePos, (WORD)Pos(node));
-  for (size_t i = 0; i < operands.size(); i++) SetChild(flat, (int)i, CmpCheckNode(operands[i], RDC_NUMBER, TRUE));
+  WORD left = node;
+  for (int i = count - 1; i > 0; i--, left = Child(left, 0)) SetChild(flat, i, Child(left, 1));
+  SetChild(flat, 0, left);
+  for (int i = 0; i < count; i++) SetChild(flat, i, CmpCheckNode(Child(flat, i), RDC_NUMBER, TRUE));
   CmpSetResultClass(flat, RDC_NUMBER);
   return flat;
 }
