@@ -236,7 +236,7 @@ int Scan() {
   // A number begins with a digit or with a point before a digit.
   if ((p[0] >= '0' && p[0] <= '9') || p[0] == '.') {
     BYTE value[LEX_VALUE_SIZE] = {};
-    int n = NumScanLiteral(p, value);
+    int n = LexScanNumber(p, value);
     if (n < 0) PrsErrorStr(kErrNumber, p);
     if (n > 0 && n <= g_left) {
       memcpy(g_value, value, sizeof g_value);
@@ -249,6 +249,18 @@ int Scan() {
 }
 
 }  // namespace
+
+int LexScanNumber(const char* text, BYTE* value) {
+  // Up to nine digits with no point or exponent after them: the integer they spell.
+  DWORD n = 0;
+  int k = 0;
+  while (k < 9 && text[k] >= '0' && text[k] <= '9') n = n * 10 + (DWORD)(text[k++] - '0');
+  char next = text[k];
+  if (k == 0 || (next >= '0' && next <= '9') || next == '.' || next == 'e' || next == 'E')
+    return NumScanLiteral(text, value);
+  NumFromULong(value, n);
+  return k;
+}
 
 void LexSetText(const char* text) {
   g_text = text ? text : "";

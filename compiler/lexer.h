@@ -55,6 +55,11 @@ int LexNextToken();
 // 270, 271, 272 for the keywords, 0 for a statement word, else 257.
 int LexKeyword(const char* word);
 
+// A decimal literal at the start of text into value (13 bytes): its length, 0 when there is
+// none, -1 for an invalid one. Short integers are read here, every other one by the number
+// library; both give the same bytes.
+int LexScanNumber(const char* text, BYTE* value);
+
 // The scan position: the offset in the text of the next character to scan.
 int LexPosition();
 const char* LexRemainingText();   // the text from the scan position on

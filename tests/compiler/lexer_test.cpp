@@ -205,6 +205,34 @@ TEST_F(LexerTest, ReservedWordsAnswerAsACaseBlindComparison) {
   }
 }
 
+// Short integers are read without the number library: the same length and the same bytes as
+// the library gives, for every digit count, leading zeros and whatever follows.
+TEST_F(LexerTest, ShortIntegersReadAsTheNumberLibraryReadsThem) {
+  std::vector<std::string> numbers;
+  for (int i = 0; i <= 3000; i++) numbers.push_back(std::to_string(i));
+  for (std::string n : {"00", "007", "000000000", "0000000001", "99999999", "999999999", "1000000000",
+                        "123456789", "4294967295", "4294967296", "18446744073709551616", "1", ".5"}) {
+    numbers.push_back(n);
+  }
+  for (int d = 1; d <= 12; d++) numbers.push_back("1" + std::string(d, '0'));
+  size_t checked = 0;
+  for (const std::string& n : numbers) {
+    for (const char* after : {"", " ", ")", "+1", "a", "x", "_", ".", ".5", "e2", "E-1", "e", "-03-15", ":"}) {
+      std::string text = n + after;
+      SCOPED_TRACE(text);
+      for (BYTE fill : {(BYTE)0, (BYTE)0xFF}) {
+        BYTE fast[LEX_VALUE_SIZE], slow[LEX_VALUE_SIZE];
+        memset(fast, fill, sizeof fast);
+        memset(slow, fill, sizeof slow);
+        ASSERT_EQ(LexScanNumber(text.c_str(), fast), NumScanLiteral(text.c_str(), slow));
+        ASSERT_EQ(memcmp(fast, slow, sizeof fast), 0);
+        checked++;
+      }
+    }
+  }
+  EXPECT_GT(checked, 80000u);
+}
+
 TEST_F(LexerTest, OperatorValueAndStartToken) {
   LexSetText(">=");
   LexSetStartToken(LEX_START_SET);
