@@ -46,11 +46,11 @@ void SetNodeValue(BYTE* value, WORD node) {
 }
 
 struct OpcodeEntry {
-  int token;
-  BYTE checkClass;
-  BYTE opcode;
+  int token = 0;
+  BYTE checkClass = 0;
+  BYTE opcode = 0;
 };
-const OpcodeEntry kOpcodes[] = {
+constexpr OpcodeEntry kOpcodes[] = {
     {LEX_PLUS, PCC_ARITHMETIC, OPC_PLUS},        {LEX_MINUS, PCC_ARITHMETIC, OPC_SUBTRACT},
     {LEX_TIMES, PCC_ARITHMETIC, OPC_TIMES},      {LEX_DIVIDE, PCC_ARITHMETIC, OPC_DIVIDE},
     {LEX_AMPERSAND, PCC_ARITHMETIC, OPC_LOGICALAND}, {LEX_BAR, PCC_ARITHMETIC, OPC_LOGICALOR},
@@ -337,15 +337,21 @@ WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode) {
 }
 
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right) {
-  for (const OpcodeEntry& e : kOpcodes) {
-    if (e.token != token) continue;
-    WORD node = PrsNewOperatorNode(2, e.checkClass, e.opcode);
-    if (token == LEX_OR || token == LEX_AND) SetByte(Node(node), pnKind, PNK_ANDOR);
-    SetWord(Node(node), pnChildren, left);
-    SetWord(Node(node), pnChildren + 2, right);
-    return node;
-  }
-  PrsError(kErrSyntax);
+  // The entry of each token from LEX_ERROR on (check class 0 for none).
+  static constexpr struct ByToken {
+    OpcodeEntry of[LEX_START_CONSTANT - LEX_ERROR + 1];
+    constexpr ByToken() : of() {
+      for (const OpcodeEntry& e : kOpcodes) of[e.token - LEX_ERROR] = e;
+    }
+  } kByToken;
+  if (token < LEX_ERROR || token > LEX_START_CONSTANT || !kByToken.of[token - LEX_ERROR].checkClass)
+    PrsError(kErrSyntax);
+  const OpcodeEntry& e = kByToken.of[token - LEX_ERROR];
+  WORD node = PrsNewOperatorNode(2, e.checkClass, e.opcode);
+  if (token == LEX_OR || token == LEX_AND) SetByte(Node(node), pnKind, PNK_ANDOR);
+  SetWord(Node(node), pnChildren, left);
+  SetWord(Node(node), pnChildren + 2, right);
+  return node;
 }
 
 HGLOBAL PrsParseText(const char* text, int startToken) {
