@@ -96,6 +96,7 @@ int CmpLastReportPosition();
 // when no compiler recovery point is active).
 int CmpCatch(const std::function<void()>& body);
 [[noreturn]] void CmpThrow(int code);
+BOOL CmpInRecovery();   // TRUE while a compiler recovery point is active
 
 // The parser's reports (the lexer's too): on the current item at the current scan position,
 // then CmpThrow with the message id. They do not return.

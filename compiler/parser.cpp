@@ -364,7 +364,11 @@ HGLOBAL PrsParseText(const char* text, int startToken) {
   LexSetStartToken(startToken);
   g_root = 0;
   g_accepted = FALSE;
-  int code = CmpCatch([] { PrsRunParser(); });
+  // A report unwinds to the caller's recovery point as it would from one set here, which would
+  // only pass it on.
+  int code = 0;
+  if (CmpInRecovery()) PrsRunParser();
+  else code = CmpCatch([] { PrsRunParser(); });
   if (code == 0 && g_accepted) return EmitFinishBlock(g_root, 0);
   if (code == 0) PrsError(kErrSyntax);
   CmpThrow(code);
