@@ -12,6 +12,9 @@
 #include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
 
+int g_lexLength;
+int g_lexLeft;
+
 namespace {
 
 enum : UINT {
@@ -28,14 +31,12 @@ enum : UINT {
 constexpr int kIdentCopyMax = 50;
 
 const char* g_text = "";
-int g_length;
-int g_left;
 int g_startToken;
 BOOL g_doubleByte;
 BYTE g_value[LEX_VALUE_SIZE];
 
-const char* Cur() { return g_text + (g_length - g_left); }
-void Advance(int n) { g_left -= n; }
+const char* Cur() { return g_text + (g_lexLength - g_lexLeft); }
+void Advance(int n) { g_lexLeft -= n; }
 
 void SetTokenValue(int token) {
   memset(g_value, 0, sizeof g_value);
@@ -57,7 +58,7 @@ int ScanHex() {
   const char* p = Cur();
   int n = 2;
   DWORD value = 0;
-  while (n < g_left && IsHexDigit(p[n])) {
+  while (n < g_lexLeft && IsHexDigit(p[n])) {
     char c = Upper(p[n]);
     value = (value << 4) + (DWORD)(c >= 'A' ? c - 55 : c - '0');
     n++;
@@ -114,8 +115,8 @@ int ScanIdentifier() {
   for (;;) {
     // The text ends in a 0 byte, which ends the run.
     while (kAsciiIdent.at[p[n]]) n++;
-    if (n >= g_left || p[n] < 128 || !LexCanContinueIdentAbove127(p[n])) break;
-    n += (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_left) ? 2 : 1;
+    if (n >= g_lexLeft || p[n] < 128 || !LexCanContinueIdentAbove127(p[n])) break;
+    n += (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_lexLeft) ? 2 : 1;
   }
   // Every byte of the name is copied, up to the limit.
   char* out = (char*)CmpTokenBuffer();
@@ -136,12 +137,12 @@ int ScanString() {
   // The closing quote: the first one not escaped by a backslash (in double-byte mode a trail
   // byte is never a quote or a backslash of its own).
   int n = 1;
-  while (n < g_left && p[n] != '\'') {
-    if (p[n] == '\\' && n + 1 < g_left) n++;
-    else if (g_doubleByte && LexIsLeadByte((BYTE)p[n]) && n + 1 < g_left) n++;
+  while (n < g_lexLeft && p[n] != '\'') {
+    if (p[n] == '\\' && n + 1 < g_lexLeft) n++;
+    else if (g_doubleByte && LexIsLeadByte((BYTE)p[n]) && n + 1 < g_lexLeft) n++;
     n++;
   }
-  if (n >= g_left) PrsErrorStr(kErrUnterminated, p);
+  if (n >= g_lexLeft) PrsErrorStr(kErrUnterminated, p);
   if (n - 1 >= (int)CMP_TOKEN_BUFFER_SIZE) PrsErrorStr(kErrStringTooLong, p);
   // Every backslash goes; the character after it stays.
   char* out = (char*)CmpTokenBuffer();
@@ -194,9 +195,9 @@ int OperatorToken(char c, char next, int* length) {
 int ScanOperator() {
   const char* p = Cur();
   int length = 0;
-  int token = OperatorToken(p[0], g_left > 1 ? p[1] : 0, &length);
+  int token = OperatorToken(p[0], g_lexLeft > 1 ? p[1] : 0, &length);
   if (token == LEX_END) {
-    g_left = 0;  // a "!" not followed by "=" starts a comment, which runs to the end of the text
+    g_lexLeft = 0;  // a "!" not followed by "=" starts a comment, which runs to the end of the text
     SetTokenValue(LEX_END);
     return LEX_END;
   }
@@ -208,11 +209,11 @@ int ScanOperator() {
 
 int Scan() {
   const char* p = Cur();
-  while (g_left > 0 && IsBlank(*p)) {
+  while (g_lexLeft > 0 && IsBlank(*p)) {
     p++;
-    g_left--;
+    g_lexLeft--;
   }
-  if (g_left <= 0) {
+  if (g_lexLeft <= 0) {
     SetTokenValue(LEX_END);
     return LEX_END;
   }
@@ -220,14 +221,14 @@ int Scan() {
   const BYTE c = (BYTE)*p;
   if (c < 128 ? c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : LexCanStartIdent(c))
     return ScanIdentifier();
-  if (p[0] == '0' && g_left > 1 && Upper(p[1]) == 'X') return ScanHex();
+  if (p[0] == '0' && g_lexLeft > 1 && Upper(p[1]) == 'X') return ScanHex();
   // Date/time literals begin with a digit.
   const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
   if (hooks && hooks->parseDateLiteral && p[0] >= '0' && p[0] <= '9') {
     BYTE value[LEX_VALUE_SIZE];
     int n = hooks->parseDateLiteral(p, value);
     if (n < 0) PrsErrorStr(kErrDateTime, p);
-    if (n > 0 && n <= g_left) {
+    if (n > 0 && n <= g_lexLeft) {
       memcpy(g_value, value, sizeof g_value);
       Advance(n);
       return LEX_DATETIME;
@@ -238,7 +239,7 @@ int Scan() {
     BYTE value[LEX_VALUE_SIZE] = {};
     int n = LexScanNumber(p, value);
     if (n < 0) PrsErrorStr(kErrNumber, p);
-    if (n > 0 && n <= g_left) {
+    if (n > 0 && n <= g_lexLeft) {
       memcpy(g_value, value, sizeof g_value);
       Advance(n);
       return LEX_NUMBER;
@@ -264,8 +265,8 @@ int LexScanNumber(const char* text, BYTE* value) {
 
 void LexSetText(const char* text) {
   g_text = text ? text : "";
-  g_length = (int)strlen(g_text);
-  g_left = g_length;
+  g_lexLength = (int)strlen(g_text);
+  g_lexLeft = g_lexLength;
 }
 
 void LexSetStartToken(int token) { g_startToken = token; }
@@ -282,7 +283,6 @@ int LexNextToken() {
 
 int LexKeyword(const char* word) { return KeywordOf(word, strnlen(word, 7)); }
 
-int LexPosition() { return g_length - g_left; }
 const char* LexRemainingText() { return Cur(); }
 BYTE* LexValue() { return g_value; }
 

@@ -320,12 +320,6 @@ void PrsRunParser() {
 }  // namespace
 
 
-WORD PrsNewNode(WORD length, BYTE kind) {
-  WORD node = CmpTreeAlloc(length);
-  SetByte(Node(node), pnKind, kind);
-  SetWord(Node(node), pnSourcePos, (WORD)LexPosition());
-  return node;
-}
 
 WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode) {
   WORD node = PrsNewNode((WORD)(pnChildren + 2 * childCount), PNK_OPERATOR);

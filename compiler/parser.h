@@ -91,7 +91,6 @@ HGLOBAL PrsParseConstant(const char* text, HITEM item);
 
 // Node builders: zero-filled nodes from the tree area with the current scan position. Every
 // allocation is bounded by the area; one that does not fit reports 3019 and unwinds.
-WORD PrsNewNode(WORD length, BYTE kind);
 WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode);
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right);
 inline BYTE* PrsNodePtr(WORD offset) { return CmpTreeArea() + offset; }   // the node at an offset of the tree area
@@ -111,4 +110,12 @@ inline WORD CmpTreeAlloc(UINT size) {
   return offset;
 }
 inline WORD CmpTreeUsed() { return g_cmpTreeUsed; }
+// A node builder (see above), inline: the parser and the binder build every node with it.
+inline WORD PrsNewNode(WORD length, BYTE kind) {
+  WORD node = CmpTreeAlloc(length);
+  BYTE* n = CmpTreeArea() + node;
+  n[pnKind] = kind;
+  SetWord(n, pnSourcePos, (WORD)LexPosition());
+  return node;
+}
 HGLOBAL EmitFinishBlock(WORD root, WORD temporaries);
