@@ -71,15 +71,15 @@ int ScanHex() {
   return LEX_NUMBER;
 }
 
-// The ASCII bytes that continue a name.
-constexpr bool IsAsciiIdent(BYTE c) {
-  return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
-}
-// Bytes above 127 are decided by LexCanContinueIdentAbove127.
+// The ASCII bytes that start a name.
+constexpr bool IsAsciiNameStart(BYTE c) { return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+// The ASCII bytes that continue a name; bytes above 127 are decided by
+// LexCanContinueIdentAbove127.
 constexpr struct AsciiIdentTable {
   bool at[256];
   constexpr AsciiIdentTable() : at() {
-    for (int c = 0; c < 128; c++) at[c] = IsAsciiIdent((BYTE)c);
+    for (int c = 0; c < 128; c++) at[c] = LexIsAsciiNameByte((BYTE)c);
   }
 } kAsciiIdent;
 
@@ -219,7 +219,7 @@ int Scan() {
   }
   // A name first: no literal starts with a letter or an underscore (nor with a byte above 127).
   const BYTE c = (BYTE)*p;
-  if (c < 128 ? c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : LexCanStartIdent(c))
+  if (c < 128 ? IsAsciiNameStart(c) : LexCanStartIdent(c))
     return ScanIdentifier();
   if (p[0] == '0' && g_lexLeft > 1 && Upper(p[1]) == 'X') return ScanHex();
   // Date/time literals begin with a digit.
@@ -292,7 +292,7 @@ BOOL LexIsLeadByte(BYTE c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c 
 
 // ASCII is decided here; the window system's character tables decide the rest.
 BOOL LexCanStartIdent(BYTE c) {
-  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  if (c < 128) return IsAsciiNameStart(c);
   if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
   return IsCharAlpha((char)c);
 }

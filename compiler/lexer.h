@@ -78,7 +78,10 @@ BOOL LexCanStartIdent(BYTE c);
 // ASCII is decided inline (names are read a byte at a time); other bytes by the mode and the
 // window system's character tables.
 BOOL LexCanContinueIdentAbove127(BYTE c);
+constexpr bool LexIsAsciiNameByte(BYTE c) {
+  return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+}
 inline BOOL LexCanContinueIdent(BYTE c) {
-  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+  if (c < 128) return LexIsAsciiNameByte(c);
   return LexCanContinueIdentAbove127(c);
 }
