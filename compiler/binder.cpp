@@ -63,12 +63,17 @@ const BYTE kObjectOpcodes[][3] = {
 }  // namespace
 
 // The get kinds that have a put kind, in the order of the put kinds 13, 15, ... 29.
-const int kGetKinds[] = {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR};
+constexpr int kGetKinds[] = {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR};
 
 int CmpPutKind(int getKind) {
-  for (int i = 0; i < 9; i++)
-    if (kGetKinds[i] == getKind) return 13 + 2 * i;
-  return 0;
+  // The put kind of each get kind up to VAL_VSTR, 0 for none.
+  static constexpr struct PutKinds {
+    BYTE of[VAL_VSTR + 1];
+    constexpr PutKinds() : of() {
+      for (int i = 0; i < 9; i++) of[kGetKinds[i]] = (BYTE)(13 + 2 * i);
+    }
+  } kPut;
+  return getKind >= 0 && getKind <= VAL_VSTR ? kPut.of[getKind] : 0;
 }
 
 BYTE CmpAccessOpcode(int valueKind, int accessKind) {
@@ -76,11 +81,8 @@ BYTE CmpAccessOpcode(int valueKind, int accessKind) {
   if (accessKind < AK_FUNL || accessKind > AK_PTR) return 0;
   bool put = valueKind > VAL_VSTR;
   int get = valueKind;
-  if (put) {
-    get = 0;
-    for (int k : kGetKinds)
-      if (CmpPutKind(k) == valueKind) get = k;
-  }
+  // A put kind is 13 + 2i for the get kind i.
+  if (put) get = valueKind <= 29 && valueKind % 2 == 1 ? kGetKinds[(valueKind - 13) / 2] : 0;
   if (get >= VAL_VDAT && get <= VAL_VSTR) return kVariableOpcodes[get - VAL_VDAT][accessKind - 1][put ? 1 : 0];
   if (accessKind != AK_CUR && accessKind != AK_IND) return 0;
   for (const auto& o : kObjectOpcodes)
@@ -156,7 +158,8 @@ namespace {
 WORD Child(WORD node, int i) { return GetWord(N(node), (WORD)(pnChildren + 2 * i)); }
 void SetChild(WORD node, int i, WORD child) { SetWord(N(node), (WORD)(pnChildren + 2 * i), child); }
 
-std::string NameText(WORD node) { return (const char*)N(GetWord(N(node), pnNameText)); }
+// The text of a name node, in the tree area (which does not move while a tree is bound).
+const char* NameText(WORD node) { return (const char*)N(GetWord(N(node), pnNameText)); }
 
 // ---- symbols of names ---------------------------------------------------------------------------
 
@@ -231,39 +234,39 @@ WORD FoldConstant(WORD node, const Symbol& s) {
 
 // Looks the name up: in the qualifier's scope, through the open scopes, or among the window
 // variables of all windows when references need not be qualified.
-bool LookupName(WORD node, const std::string& name, HITEM templateScope, Symbol* s) {
+bool LookupName(WORD node, const char* name, HITEM templateScope, Symbol* s) {
   if (templateScope) {
-    if (SymFindInScope(name.c_str(), templateScope, s->entry)) return true;
+    if (SymFindInScope(name, templateScope, s->entry)) return true;
     if (ItypIsClassDef(OutlItemType(templateScope))) {
       // A class's name qualifies what it inherits too: the first base, depth first in the order
       // of its Derived From entries, that has the name.
       struct Search {
-        const std::string* name;
+        const char* name;
         Symbol* s;
         bool found;
-      } search{&name, s, false};
+      } search{name, s, false};
       ClsForEachBase(templateScope, FALSE, TRUE, [](HITEM, HITEM entry, void* context) -> BOOL {
         Search* q = (Search*)context;
         HITEM base = ClsBaseOfEntry(entry);
-        if (base && SymFindInScope(q->name->c_str(), base, q->s->entry)) q->found = true;
+        if (base && SymFindInScope(q->name, base, q->s->entry)) q->found = true;
         return !q->found;
       }, &search);
       if (search.found) return true;
     }
     HITEM cls = ClsGetItemClass(templateScope, FALSE);
     if (!cls) cls = ClsGetItemClass(templateScope, TRUE);
-    return cls && SymFindInScope(name.c_str(), cls, s->entry);
+    return cls && SymFindInScope(name, cls, s->entry);
   }
-  if (SymLookupInScopes(name.c_str(), s->entry)) return true;
+  if (SymLookupInScopes(name, s->entry)) return true;
   if (g_fullyQualified) return false;
   int found = 0;
   BYTE e[SYM_ENTRY_COPY];
-  for (BOOL more = SymLookupFirst(name.c_str(), e); more; more = SymLookupNext(name.c_str(), e)) {
+  for (BOOL more = SymLookupFirst(name, e); more; more = SymLookupNext(name, e)) {
     BYTE sc = (BYTE)(GetWord(e, entFlags) & SYMF_STORAGE);
     if (sc != 3 && sc != 6 && sc != 7 && sc != 8) continue;
     if (found++ == 0) memcpy(s->entry, e, SYM_ENTRY_COPY);
   }
-  if (found > 1) CmpBindErrorStr(Pos(node), 3126, name.c_str());
+  if (found > 1) CmpBindErrorStr(Pos(node), 3126, name);
   return found == 1;
 }
 
@@ -419,7 +422,7 @@ WORD BuildRead(WORD node, HITEM templateScope) {
   if (g_elementMembers.count(node)) {
     WORD flags = GetWord(n, pnRefFlags);
     if (flags & SYMF_ARRAY) CmpBindError(Pos(node), 3427);
-    if (GetByte(n, pnDataClass) == RDC_OBJECT) CmpBindErrorStr(Pos(node), 3160, NameText(node).c_str());
+    if (GetByte(n, pnDataClass) == RDC_OBJECT) CmpBindErrorStr(Pos(node), 3160, NameText(node));
     return ElementMemberAccess(node, 0);
   }
   WORD type = GetWord(n, pnSymbolType);
@@ -505,19 +508,19 @@ WORD BindColumn(WORD node, WORD q) {
 
 // Among all symbols of the name, the window variables and child windows (storage class 3) that a
 // reference qualified by a window handle alone may mean; they must agree in type and class.
-void LookupHandleOnly(WORD node, const std::string& name, Symbol* s) {
+void LookupHandleOnly(WORD node, const char* name, Symbol* s) {
   int found = 0;
   BYTE e[SYM_ENTRY_COPY];
-  for (BOOL more = SymLookupFirst(name.c_str(), e); more; more = SymLookupNext(name.c_str(), e)) {
+  for (BOOL more = SymLookupFirst(name, e); more; more = SymLookupNext(name, e)) {
     if ((GetWord(e, entFlags) & SYMF_STORAGE) != SC_WINDOW) continue;
     if (found++ == 0) {
       memcpy(s->entry, e, SYM_ENTRY_COPY);
       continue;
     }
     if (GetWord(e, entType) != s->type() || e[entClass] != s->dataClass())
-      CmpBindErrorStr(Pos(node), 3134, name.c_str());
+      CmpBindErrorStr(Pos(node), 3134, name);
   }
-  if (!found) CmpBindErrorStr(Pos(node), 3135, name.c_str());
+  if (!found) CmpBindErrorStr(Pos(node), 3135, name);
 }
 
 WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing);
@@ -529,9 +532,9 @@ WORD BindIndex(WORD subscript);
 void BindMember(WORD node, HITEM object) {
   HITEM cls = ClsGetItemClass(object, FALSE);
   if (!cls) cls = ClsGetItemClass(object, TRUE);
-  std::string name = NameText(node);
+  const char* name = NameText(node);
   Symbol m;
-  if (!cls || !LookupName(node, name, cls, &m)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
+  if (!cls || !LookupName(node, name, cls, &m)) CmpBindErrorStr(Pos(node), 3111, name);
   ApplySymbol(node, m);
   WORD inside = 0;
   if (m.scope() != cls) ClsBaseOffset(cls, m.scope(), FALSE, &inside);
@@ -622,7 +625,7 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
       if (GetWord(N(target), pnHandleQualifier)) CmpBindError(Pos(node), 3146);
       SetWord(N(target), pnHandleQualifier, q);
       WORD flags = enclosing ? NRF_HANDLE : NRF_HANDLE | NRF_HANDLE_ONLY;
-      if (Kind(qualifier) == PNK_NAME && NameText(qualifier) == "hWndMDI") flags |= NRF_MDI_HANDLE;
+      if (Kind(qualifier) == PNK_NAME && strcmp(NameText(qualifier), "hWndMDI") == 0) flags |= NRF_MDI_HANDLE;
       SetWord(N(target), pnNameRefFlags, flags);
     }
   }
@@ -633,12 +636,12 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
     *templateScope = 0;
     return BindColumn(node, t);
   }
-  std::string name = NameText(node);
+  const char* name = NameText(node);
   Symbol s;
-  if ((name == "__I" || name == "__B") && !*templateScope) {
+  if ((strcmp(name, "__I") == 0 || strcmp(name, "__B") == 0) && !*templateScope) {
     // The SQL pseudo-variables: where they live is set by the SQL variable compile.
     BYTE* n = N(node);
-    const SqlPseudo& v = g_sqlPseudo[name == "__B" ? 1 : 0];
+    const SqlPseudo& v = g_sqlPseudo[strcmp(name, "__B") == 0 ? 1 : 0];
     SetByte(n, pnStorageClass, SC_SQL);
     SetWord(n, pnDataOffset, v.offset);
     SetByte(n, pnDataClass, v.dataClass);
@@ -647,7 +650,7 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
     SetByte(n, pnBound, 1);
     return node;
   }
-  if (name == "MyValue" && !*templateScope) {
+  if (strcmp(name, "MyValue") == 0 && !*templateScope) {
     const SymContextItems* c = SymContext();
     HITEM object = c->cls ? c->cls : c->windowObject;
     if (!object) CmpBindError(Pos(node), 3138);
@@ -663,7 +666,7 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
     return node;
   }
   if (GetWord(N(node), pnNameRefFlags) & NRF_HANDLE_ONLY) LookupHandleOnly(node, name, &s);
-  else if (!LookupName(node, name, *templateScope, &s)) CmpBindErrorStr(Pos(node), 3111, name.c_str());
+  else if (!LookupName(node, name, *templateScope, &s)) CmpBindErrorStr(Pos(node), 3111, name);
   if (s.flags() & SYMF_CONSTANT)
     if (WORD c = FoldConstant(node, s)) return c;
   ApplySymbol(node, s);
@@ -774,18 +777,16 @@ WORD CheckOperator(WORD node) {
 // AND / OR: a chain of the same operator on the left becomes one node with all the operands.
 WORD CheckAndOr(WORD node) {
   BYTE op = GetByte(N(node), pnOpcode);
-  std::vector<WORD> operands;
-  WORD left = node;
-  std::vector<WORD> rights;
-  while (Kind(left) == PNK_ANDOR && GetByte(N(left), pnOpcode) == op) {
-    rights.push_back(Child(left, 1));
-    left = Child(left, 0);
-  }
-  operands.push_back(left);
-  for (auto it = rights.rbegin(); it != rights.rend(); ++it) operands.push_back(*it);
-  WORD flat = PrsNewOperatorNode((int)operands.size(), PCC_LOGICAL, op);
+  int count = 1;
+  for (WORD left = node; Kind(left) == PNK_ANDOR && GetByte(N(left), pnOpcode) == op; left = Child(left, 0)) count++;
+  // The operands in the new node first (the leftmost, then the right operands from the
+  // innermost out), then each bound in that order.
+  WORD flat = PrsNewOperatorNode(count, PCC_LOGICAL, op);
   SetWord(N(flat), pnSourcePos, (WORD)Pos(node));
-  for (size_t i = 0; i < operands.size(); i++) SetChild(flat, (int)i, CmpCheckNode(operands[i], RDC_NUMBER, TRUE));
+  WORD left = node;
+  for (int i = count - 1; i > 0; i--, left = Child(left, 0)) SetChild(flat, i, Child(left, 1));
+  SetChild(flat, 0, left);
+  for (int i = 0; i < count; i++) SetChild(flat, i, CmpCheckNode(Child(flat, i), RDC_NUMBER, TRUE));
   CmpSetResultClass(flat, RDC_NUMBER);
   return flat;
 }
@@ -812,7 +813,7 @@ BYTE BindElement(WORD subscript, WORD* array, WORD* index) {
   HITEM scope = 0;
   WORD name = ArrayName(subscript, &scope);
   BYTE element = GetByte(N(name), pnDataClass);
-  if (element == RDC_OBJECT) CmpBindErrorStr(Pos(subscript), 3160, NameText(name).c_str());
+  if (element == RDC_OBJECT) CmpBindErrorStr(Pos(subscript), 3160, NameText(name));
   *array = BuildRead(name, scope);
   *index = BindIndex(subscript);
   return element;
@@ -876,7 +877,7 @@ WORD BindAssignment(WORD node) {
   BOOL boolean = (flags & SYMF_BOOLEAN) || CmpIsBooleanType(GetWord(N(name), pnSymbolType));
   WORD value = CmpCheckNode(GetWord(N(node), pnExpression), cls, boolean);
   if (g_elementMembers.count(name)) {
-    if (cls == RDC_OBJECT) CmpBindErrorStr(Pos(target), 3160, NameText(name).c_str());
+    if (cls == RDC_OBJECT) CmpBindErrorStr(Pos(target), 3160, NameText(name));
     if (ClassOfNode(value) != cls) CmpBindError(Pos(node), 3109);
     return ElementMemberAccess(name, value);
   }

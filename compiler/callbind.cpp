@@ -93,6 +93,7 @@ void Fill(Callee* c, const BYTE* list) {
   c->resultClass = CmpTypeDataClass(GetWord(list, spReturnType), nullptr);
   c->resultExt = GetWord(list, spReturnExt);
   if (c->resultExt == EXT_ARRAY) c->resultClass = RDC_HANDLE;
+  c->params.reserve(c->params.size() + (count < SYM_EXT_PARAMS ? count : (WORD)SYM_EXT_PARAMS));
   for (WORD i = 0; i < count && i < SYM_EXT_PARAMS; i++) {
     Param p;
     p.itemType = GetWord(list, (WORD)(spParams + 4 * i));
@@ -377,6 +378,9 @@ BYTE CmpCounterpartOpcode(BYTE op) {
 WORD CmpBindCall(WORD node) {
   Callee c = BindCallee(node);
   std::vector<WORD> args;
+  size_t cells = 0;
+  for (WORD cell = GetWord(N(node), pnFirstArgument); cell; cell = GetWord(N(cell), pnCellNext)) cells++;
+  args.reserve(cells);
   for (WORD cell = GetWord(N(node), pnFirstArgument); cell; cell = GetWord(N(cell), pnCellNext))
     args.push_back(GetWord(N(cell), pnCellExpr));
   if (c.params.size() > CMP_MAX_PARAMS) CmpBindError(Pos(node), 3153);
@@ -414,6 +418,8 @@ WORD CmpBindCall(WORD node) {
   if (args.size() != c.params.size()) CmpBindError(Pos(node), 3110);
   bool external = c.kind != Callee::INTERNAL;
   std::vector<WORD> values, copies;
+  values.reserve(args.size());
+  copies.reserve(args.size());
   for (size_t i = 0; i < args.size(); i++) {
     const Param& p = c.params[i];
     int number = (int)i + 1;

@@ -33,11 +33,14 @@ enum : UINT {
 BOOL CmpAllocWorkAreas();
 void CmpFreeWorkAreas();
 BOOL CmpHaveWorkAreas();
-BYTE* CmpTokenBuffer();          // CMP_TOKEN_BUFFER_SIZE bytes, 0 before CmpAllocWorkAreas
-FARPTR CmpTokenBufferFar();      // its far address
-// CMP_TREE_AREA_SIZE bytes. Read inline: every node access of the parser and the binder goes
-// through it. Only workarea.cpp sets the pointer.
+// The token buffer (CMP_TOKEN_BUFFER_SIZE bytes, 0 before CmpAllocWorkAreas), its far address
+// and the tree area (CMP_TREE_AREA_SIZE bytes) are read inline: every token and every node
+// access of the parser and the binder goes through them. Only workarea.cpp sets the pointers.
+extern BYTE* g_cmpTokenBuffer;
+extern FARPTR g_cmpTokenFar;
 extern BYTE* g_cmpTreeArea;
+inline BYTE* CmpTokenBuffer() { return g_cmpTokenBuffer; }
+inline FARPTR CmpTokenBufferFar() { return g_cmpTokenFar; }
 inline BYTE* CmpTreeArea() { return g_cmpTreeArea; }
 BYTE* CmpSecondArea();           // CMP_TREE_AREA_SIZE bytes
 BYTE* CmpNodeMap();              // CMP_NODE_MAP_SIZE bytes
@@ -93,6 +96,7 @@ int CmpLastReportPosition();
 // when no compiler recovery point is active).
 int CmpCatch(const std::function<void()>& body);
 [[noreturn]] void CmpThrow(int code);
+BOOL CmpInRecovery();   // TRUE while a compiler recovery point is active
 
 // The parser's reports (the lexer's too): on the current item at the current scan position,
 // then CmpThrow with the message id. They do not return.

@@ -60,11 +60,11 @@ enum : BYTE {
   OP_GETHITEMHND_CODE = 128, OP_GETHITEM_CODE = 129, OP_CHECKWINDOWHITEM_CODE = 200,
   OP_GETPARENTHWNDBYHITEM_CODE = 202, OP_GETPARENTHWNDBYHITEMIND_CODE = 203,
 };
-bool CarriesItem(BYTE opcode) {
+constexpr bool CarriesItem(BYTE opcode) {
   return opcode == OP_GETHITEM_CODE || opcode == OP_GETHITEMHND_CODE || opcode == OP_CHECKWINDOWHITEM_CODE ||
          opcode == OP_GETPARENTHWNDBYHITEM_CODE || opcode == OP_GETPARENTHWNDBYHITEMIND_CODE;
 }
-int CarriedChild(BYTE opcode) {
+constexpr int CarriedChildOf(BYTE opcode) {
   if (opcode >= 40 && opcode <= 95) return (opcode - 40) % 7 == 4 ? 1 : 0;
   if (opcode >= 193 && opcode <= 196) return 0;
   // The variable addresses and the pointers kept in variables (228-235): the IND forms after
@@ -79,8 +79,20 @@ int CarriedChild(BYTE opcode) {
   return -1;
 }
 
+// The two above for every opcode, read once per node.
+constexpr struct Carried {
+  signed char child[256];
+  bool item[256];
+  constexpr Carried() : child(), item() {
+    for (int op = 0; op < 256; op++) {
+      child[op] = (signed char)CarriedChildOf((BYTE)op);
+      item[op] = CarriesItem((BYTE)op);
+    }
+  }
+} kCarried;
+
 WORD LayoutCarried(const BYTE* treeNode) {
-  bool item = CarriesItem(GetByte(treeNode, pnOpcode));
+  bool item = kCarried.item[GetByte(treeNode, pnOpcode)];
   WORD node = Allocate(RN_CONSTANT_SIZE + (item ? 4 : 2));
   BYTE* code = CmpTreeArea();
   SetWord(code, node + RN_VALUE, (WORD)(node + RN_CONSTANT_SIZE));
@@ -98,7 +110,7 @@ WORD LayoutNode(WORD treeNode, bool copy = false) {
   const BYTE* n = g_tree + treeNode;
   bool isOperator = GetByte(n, pnKind) == PNK_OPERATOR;
   int treeCount = isOperator ? GetByte(n, pnChildCount) : 0;
-  int offsetAt = isOperator ? CarriedChild(GetByte(n, pnOpcode)) : -1;
+  int offsetAt = isOperator ? kCarried.child[GetByte(n, pnOpcode)] : -1;
   if (offsetAt > treeCount) offsetAt = -1;
   int count = treeCount + (offsetAt >= 0 ? 1 : 0);
   WORD node = Allocate(isOperator ? (count ? RN_CHILDREN + 2 * (count - 1) : RN_CHILDREN) : RN_CONSTANT_SIZE);

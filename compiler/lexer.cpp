@@ -5,11 +5,15 @@
 // and last a string; a sign is never part of a literal.
 #include "compiler/lexer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "compiler/compiler.h"
 #include "platform/vantor/number.h"
 #include "platform/win/kernel/kernel.h"
+
+int g_lexLength;
+int g_lexLeft;
 
 namespace {
 
@@ -27,14 +31,12 @@ enum : UINT {
 constexpr int kIdentCopyMax = 50;
 
 const char* g_text = "";
-int g_length;
-int g_left;
 int g_startToken;
 BOOL g_doubleByte;
 BYTE g_value[LEX_VALUE_SIZE];
 
-const char* Cur() { return g_text + (g_length - g_left); }
-void Advance(int n) { g_left -= n; }
+const char* Cur() { return g_text + (g_lexLength - g_lexLeft); }
+void Advance(int n) { g_lexLeft -= n; }
 
 void SetTokenValue(int token) {
   memset(g_value, 0, sizeof g_value);
@@ -56,7 +58,7 @@ int ScanHex() {
   const char* p = Cur();
   int n = 2;
   DWORD value = 0;
-  while (n < g_left && IsHexDigit(p[n])) {
+  while (n < g_lexLeft && IsHexDigit(p[n])) {
     char c = Upper(p[n]);
     value = (value << 4) + (DWORD)(c >= 'A' ? c - 55 : c - '0');
     n++;
@@ -69,17 +71,59 @@ int ScanHex() {
   return LEX_NUMBER;
 }
 
+// The ASCII bytes that start a name.
+constexpr bool IsAsciiNameStart(BYTE c) { return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+// The ASCII bytes that continue a name; bytes above 127 are decided by
+// LexCanContinueIdentAbove127.
+constexpr struct AsciiIdentTable {
+  bool at[256];
+  constexpr AsciiIdentTable() : at() {
+    for (int c = 0; c < 128; c++) at[c] = LexIsAsciiNameByte((BYTE)c);
+  }
+} kAsciiIdent;
+
+// The token of a name of length bytes: a reserved word's (0 for a statement word), else LEX_IDENT.
+// The letters are compared upper-cased (c & 0xDF turns only a-z into A-Z).
+int KeywordOf(const char* word, size_t length) {
+  if (length < 2 || length > 6) return LEX_IDENT;
+  // The first letters of the words of each length: most names are no word by their first.
+  static constexpr const char* kFirst[7] = {"", "", "OI", "ANS", "CELW", "BW", "R"};
+  const char first = (char)((BYTE)word[0] & 0xDF);
+  if (!strchr(kFirst[length], first) || !first) return LEX_IDENT;
+  uint64_t key = 0;
+  for (size_t i = 0; i < length; i++) key |= (uint64_t)((BYTE)word[i] & 0xDF) << (8 * i);
+  constexpr auto K = [](const char* w) {
+    uint64_t k = 0;
+    for (int i = 0; w[i]; i++) k |= (uint64_t)(BYTE)w[i] << (8 * i);
+    return k;
+  };
+  switch (key) {
+    case K("AND"): return LEX_AND;
+    case K("OR"): return LEX_OR;
+    case K("NOT"): return LEX_NOT;
+    case K("BREAK"): case K("CALL"): case K("CASE"): case K("ELSE"): case K("IF"): case K("LOOP"):
+    case K("RETURN"): case K("SET"): case K("WHEN"): case K("WHILE"):
+      return 0;
+    default: return LEX_IDENT;
+  }
+}
+
 int ScanIdentifier() {
   const BYTE* p = (const BYTE*)Cur();
-  char* out = (char*)CmpTokenBuffer();
-  int n = 0, copied = 0;
-  while (n < g_left && LexCanContinueIdent(p[n])) {
-    int step = (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_left) ? 2 : 1;
-    for (int k = 0; k < step; k++, n++)
-      if (copied < kIdentCopyMax) out[copied++] = (char)p[n];
+  int n = 0;
+  for (;;) {
+    // The text ends in a 0 byte, which ends the run.
+    while (kAsciiIdent.at[p[n]]) n++;
+    if (n >= g_lexLeft || p[n] < 128 || !LexCanContinueIdentAbove127(p[n])) break;
+    n += (g_doubleByte && LexIsLeadByte(p[n]) && n + 1 < g_lexLeft) ? 2 : 1;
   }
+  // Every byte of the name is copied, up to the limit.
+  char* out = (char*)CmpTokenBuffer();
+  int copied = n < kIdentCopyMax ? n : kIdentCopyMax;
+  memcpy(out, p, (size_t)copied);
   out[copied] = 0;
-  int token = LexKeyword(out);
+  int token = KeywordOf(out, (size_t)copied);
   if (token == 0) PrsError(kErrIllegalSymbol);
   if (n > LEX_NAME_MAX) PrsErrorStr(kErrIdentTooLong, out);
   if (token == LEX_IDENT) SetPointerValue();
@@ -93,12 +137,12 @@ int ScanString() {
   // The closing quote: the first one not escaped by a backslash (in double-byte mode a trail
   // byte is never a quote or a backslash of its own).
   int n = 1;
-  while (n < g_left && p[n] != '\'') {
-    if (p[n] == '\\' && n + 1 < g_left) n++;
-    else if (g_doubleByte && LexIsLeadByte((BYTE)p[n]) && n + 1 < g_left) n++;
+  while (n < g_lexLeft && p[n] != '\'') {
+    if (p[n] == '\\' && n + 1 < g_lexLeft) n++;
+    else if (g_doubleByte && LexIsLeadByte((BYTE)p[n]) && n + 1 < g_lexLeft) n++;
     n++;
   }
-  if (n >= g_left) PrsErrorStr(kErrUnterminated, p);
+  if (n >= g_lexLeft) PrsErrorStr(kErrUnterminated, p);
   if (n - 1 >= (int)CMP_TOKEN_BUFFER_SIZE) PrsErrorStr(kErrStringTooLong, p);
   // Every backslash goes; the character after it stays.
   char* out = (char*)CmpTokenBuffer();
@@ -151,9 +195,9 @@ int OperatorToken(char c, char next, int* length) {
 int ScanOperator() {
   const char* p = Cur();
   int length = 0;
-  int token = OperatorToken(p[0], g_left > 1 ? p[1] : 0, &length);
+  int token = OperatorToken(p[0], g_lexLeft > 1 ? p[1] : 0, &length);
   if (token == LEX_END) {
-    g_left = 0;  // a "!" not followed by "=" starts a comment, which runs to the end of the text
+    g_lexLeft = 0;  // a "!" not followed by "=" starts a comment, which runs to the end of the text
     SetTokenValue(LEX_END);
     return LEX_END;
   }
@@ -164,20 +208,27 @@ int ScanOperator() {
 }
 
 int Scan() {
-  while (g_left > 0 && IsBlank(*Cur())) Advance(1);
-  if (g_left <= 0) {
+  const char* p = Cur();
+  while (g_lexLeft > 0 && IsBlank(*p)) {
+    p++;
+    g_lexLeft--;
+  }
+  if (g_lexLeft <= 0) {
     SetTokenValue(LEX_END);
     return LEX_END;
   }
-  const char* p = Cur();
-  if (p[0] == '0' && g_left > 1 && Upper(p[1]) == 'X') return ScanHex();
+  // A name first: no literal starts with a letter or an underscore (nor with a byte above 127).
+  const BYTE c = (BYTE)*p;
+  if (c < 128 ? IsAsciiNameStart(c) : LexCanStartIdent(c))
+    return ScanIdentifier();
+  if (p[0] == '0' && g_lexLeft > 1 && Upper(p[1]) == 'X') return ScanHex();
   // Date/time literals begin with a digit.
   const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
   if (hooks && hooks->parseDateLiteral && p[0] >= '0' && p[0] <= '9') {
     BYTE value[LEX_VALUE_SIZE];
     int n = hooks->parseDateLiteral(p, value);
     if (n < 0) PrsErrorStr(kErrDateTime, p);
-    if (n > 0 && n <= g_left) {
+    if (n > 0 && n <= g_lexLeft) {
       memcpy(g_value, value, sizeof g_value);
       Advance(n);
       return LEX_DATETIME;
@@ -186,25 +237,36 @@ int Scan() {
   // A number begins with a digit or with a point before a digit.
   if ((p[0] >= '0' && p[0] <= '9') || p[0] == '.') {
     BYTE value[LEX_VALUE_SIZE] = {};
-    int n = NumScanLiteral(p, value);
+    int n = LexScanNumber(p, value);
     if (n < 0) PrsErrorStr(kErrNumber, p);
-    if (n > 0 && n <= g_left) {
+    if (n > 0 && n <= g_lexLeft) {
       memcpy(g_value, value, sizeof g_value);
       Advance(n);
       return LEX_NUMBER;
     }
   }
-  if (LexCanStartIdent((BYTE)*p)) return ScanIdentifier();
   if (*p != '\'') return ScanOperator();
   return ScanString();
 }
 
 }  // namespace
 
+int LexScanNumber(const char* text, BYTE* value) {
+  // Up to nine digits with no point or exponent after them: the integer they spell.
+  DWORD n = 0;
+  int k = 0;
+  while (k < 9 && text[k] >= '0' && text[k] <= '9') n = n * 10 + (DWORD)(text[k++] - '0');
+  char next = text[k];
+  if (k == 0 || (next >= '0' && next <= '9') || next == '.' || next == 'e' || next == 'E')
+    return NumScanLiteral(text, value);
+  NumFromULong(value, n);
+  return k;
+}
+
 void LexSetText(const char* text) {
   g_text = text ? text : "";
-  g_length = (int)strlen(g_text);
-  g_left = g_length;
+  g_lexLength = (int)strlen(g_text);
+  g_lexLeft = g_lexLength;
 }
 
 void LexSetStartToken(int token) { g_startToken = token; }
@@ -219,29 +281,8 @@ int LexNextToken() {
   return Scan();
 }
 
-int LexKeyword(const char* word) {
-  // The reserved words with their tokens; a statement word is no name (0).
-  static const struct {
-    const char* text;
-    size_t length;
-    int token;
-  } kWords[] = {{"AND", 3, LEX_AND},  {"OR", 2, LEX_OR},      {"NOT", 3, LEX_NOT},  {"BREAK", 5, 0},
-                {"CALL", 4, 0},       {"CASE", 4, 0},         {"ELSE", 4, 0},       {"IF", 2, 0},
-                {"LOOP", 4, 0},       {"RETURN", 6, 0},       {"SET", 3, 0},        {"WHEN", 4, 0},
-                {"WHILE", 5, 0}};
-  size_t length = strnlen(word, 7);
-  if (length < 2 || length > 6) return LEX_IDENT;
-  char first = Upper(word[0]);
-  for (const auto& w : kWords) {
-    if (w.length != length || w.text[0] != first) continue;
-    size_t i = 1;
-    while (i < length && Upper(word[i]) == w.text[i]) i++;
-    if (i == length) return w.token;
-  }
-  return LEX_IDENT;
-}
+int LexKeyword(const char* word) { return KeywordOf(word, strnlen(word, 7)); }
 
-int LexPosition() { return g_length - g_left; }
 const char* LexRemainingText() { return Cur(); }
 BYTE* LexValue() { return g_value; }
 
@@ -251,7 +292,7 @@ BOOL LexIsLeadByte(BYTE c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c 
 
 // ASCII is decided here; the window system's character tables decide the rest.
 BOOL LexCanStartIdent(BYTE c) {
-  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  if (c < 128) return IsAsciiNameStart(c);
   if (g_doubleByte && c >= 129 && c <= 252) return TRUE;
   return IsCharAlpha((char)c);
 }

@@ -55,8 +55,15 @@ int LexNextToken();
 // 270, 271, 272 for the keywords, 0 for a statement word, else 257.
 int LexKeyword(const char* word);
 
-// The scan position: the offset in the text of the next character to scan.
-int LexPosition();
+// A decimal literal at the start of text into value (13 bytes): its length, 0 when there is
+// none, -1 for an invalid one. Short integers are read here, every other one by the number
+// library; both give the same bytes.
+int LexScanNumber(const char* text, BYTE* value);
+
+// The scan position: the offset in the text of the next character to scan. Read inline: every
+// node the parser builds records it. Only lexer.cpp writes the two lengths.
+extern int g_lexLength, g_lexLeft;
+inline int LexPosition() { return g_lexLength - g_lexLeft; }
 const char* LexRemainingText();   // the text from the scan position on
 // The value of the last token (PrsValue): the Number of a number or date/time token, the far
 // address of the token buffer for an identifier or string, the token number for an operator.
@@ -71,7 +78,10 @@ BOOL LexCanStartIdent(BYTE c);
 // ASCII is decided inline (names are read a byte at a time); other bytes by the mode and the
 // window system's character tables.
 BOOL LexCanContinueIdentAbove127(BYTE c);
+constexpr bool LexIsAsciiNameByte(BYTE c) {
+  return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+}
 inline BOOL LexCanContinueIdent(BYTE c) {
-  if (c < 128) return c == '_' || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
+  if (c < 128) return LexIsAsciiNameByte(c);
   return LexCanContinueIdentAbove127(c);
 }

@@ -46,11 +46,11 @@ void SetNodeValue(BYTE* value, WORD node) {
 }
 
 struct OpcodeEntry {
-  int token;
-  BYTE checkClass;
-  BYTE opcode;
+  int token = 0;
+  BYTE checkClass = 0;
+  BYTE opcode = 0;
 };
-const OpcodeEntry kOpcodes[] = {
+constexpr OpcodeEntry kOpcodes[] = {
     {LEX_PLUS, PCC_ARITHMETIC, OPC_PLUS},        {LEX_MINUS, PCC_ARITHMETIC, OPC_SUBTRACT},
     {LEX_TIMES, PCC_ARITHMETIC, OPC_TIMES},      {LEX_DIVIDE, PCC_ARITHMETIC, OPC_DIVIDE},
     {LEX_AMPERSAND, PCC_ARITHMETIC, OPC_LOGICALAND}, {LEX_BAR, PCC_ARITHMETIC, OPC_LOGICALOR},
@@ -90,12 +90,14 @@ WORD NewCall(WORD callee, WORD lastArgument) {
   return call;
 }
 
-// Runs the action of a rule over its right-hand values v[0..] into result (which holds the
-// value of the first symbol already).
-void RunAction(int action, BYTE* const* v, BYTE* result) {
+// Runs the action of a rule over its right-hand values, which lie one after the other from v,
+// into result (v itself, which holds the value of the first symbol already).
+void RunAction(int action, BYTE* v) {
+  BYTE* const result = v;
+  auto V = [v](int i) { return v + i * kValueSize; };
   switch (action) {
     case act_accept:
-      g_root = NodeOf(v[0]);
+      g_root = NodeOf(V(0));
       g_accepted = TRUE;
       break;
     case act_err3002:
@@ -107,60 +109,60 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
     case act_err3106: PrsError(3106);
     case act_err3157: PrsError(3157);
     case act_second:
-      memcpy(result, v[1], kValueSize);
+      memcpy(result, V(1), kValueSize);
       break;
     case act_assignment: {
       WORD node = PrsNewNode(pnPairSize, PNK_ASSIGNMENT);
-      SetWord(Node(node), pnTarget, NodeOf(v[1]));
-      SetWord(Node(node), pnExpression, NodeOf(v[3]));
+      SetWord(Node(node), pnTarget, NodeOf(V(1)));
+      SetWord(Node(node), pnExpression, NodeOf(V(3)));
       SetNodeValue(result, node);
       break;
     }
     case act_constant_definition: {
-      WORD name = NodeOf(v[1]);
-      SetDword(Node(name), pnBoundItem, GetDword(v[0], 0));
+      WORD name = NodeOf(V(1));
+      SetDword(Node(name), pnBoundItem, GetDword(V(0), 0));
       WORD node = PrsNewNode(pnPairSize, PNK_CONSTDEF);
       SetWord(Node(node), pnConstName, name);
-      SetWord(Node(node), pnExpression, NodeOf(v[3]));
+      SetWord(Node(node), pnExpression, NodeOf(V(3)));
       SetNodeValue(result, node);
       break;
     }
     case act_call_statement: {
-      WORD call = NodeOf(v[1]);
+      WORD call = NodeOf(V(1));
       SetByte(Node(call), pnCallFlags, GetByte(Node(call), pnCallFlags) | PCF_STATEMENT);
       SetNodeValue(result, call);
       break;
     }
     case act_return: {
       WORD node = PrsNewOperatorNode(1, PCC_RETURN, OPC_PUTRETURNNUM);
-      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetWord(Node(node), pnChildren, NodeOf(V(1)));
       SetNodeValue(result, node);
       break;
     }
     case act_binary:
-      SetNodeValue(result, PrsOperatorToOpcode(NodeOf(v[0]), GetWord(v[1], 0), NodeOf(v[2])));
+      SetNodeValue(result, PrsOperatorToOpcode(NodeOf(V(0)), GetWord(V(1), 0), NodeOf(V(2))));
       break;
     case act_not: {
       WORD node = PrsNewOperatorNode(1, PCC_LOGICAL, OPC_NOT);
       SetByte(Node(node), pnKind, PNK_NOT);
-      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetWord(Node(node), pnChildren, NodeOf(V(1)));
       SetNodeValue(result, node);
       break;
     }
     case act_negate: {
       WORD node = PrsNewOperatorNode(1, PCC_NEGATION, OPC_NEGATE);
-      SetWord(Node(node), pnChildren, NodeOf(v[1]));
+      SetWord(Node(node), pnChildren, NodeOf(V(1)));
       SetNodeValue(result, node);
       break;
     }
     case act_number:
-      SetNodeValue(result, NewConstant(v[0], NUM_SIZE, 1));
+      SetNodeValue(result, NewConstant(V(0), NUM_SIZE, 1));
       break;
     case act_datetime:
-      SetNodeValue(result, NewConstant(v[0], NUM_SIZE, 4));
+      SetNodeValue(result, NewConstant(V(0), NUM_SIZE, 4));
       break;
     case act_string: {
-      const char* text = TokenText(v[0]);
+      const char* text = TokenText(V(0));
       DWORD handle = CmpNewStringConstant(text);
       if (!handle) PrsError(kErrStringSpace);
       BYTE slot[4];
@@ -169,15 +171,15 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
       break;
     }
     case act_qualify: {
-      WORD node = NodeOf(v[2]);
-      WORD late = GetWord(v[1], 0) == LEX_PERIOD2 ? 1 : 0;
-      SetWord(Node(node), pnQualifier, NodeOf(v[0]));
+      WORD node = NodeOf(V(2));
+      WORD late = GetWord(V(1), 0) == LEX_PERIOD2 ? 1 : 0;
+      SetWord(Node(node), pnQualifier, NodeOf(V(0)));
       SetWord(Node(node), pnLateBound, late);
       if (GetByte(Node(node), pnKind) == PNK_PARENREF) {
         WORD inner = GetWord(Node(node), pnInner);
         BYTE kind = GetByte(Node(inner), pnKind);
         if (kind == PNK_NAME || kind == PNK_PARENREF) {
-          SetWord(Node(inner), pnQualifier, NodeOf(v[0]));
+          SetWord(Node(inner), pnQualifier, NodeOf(V(0)));
           SetWord(Node(inner), pnLateBound, late);
         }
       }
@@ -186,24 +188,24 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
     }
     case act_column: {
       WORD node = PrsNewNode(pnNameSize, PNK_NAME);
-      SetWord(Node(node), pnNameText, NodeOf(v[2]));
-      SetWord(Node(node), pnQualifier, NodeOf(v[0]));
+      SetWord(Node(node), pnNameText, NodeOf(V(2)));
+      SetWord(Node(node), pnQualifier, NodeOf(V(0)));
       SetWord(Node(node), pnColumnFlag, 1);
       SetNodeValue(result, node);
       break;
     }
     case act_late_bound:
-      SetWord(Node(NodeOf(v[1])), pnLateBound, 1);
-      memcpy(result, v[1], kValueSize);
+      SetWord(Node(NodeOf(V(1))), pnLateBound, 1);
+      memcpy(result, V(1), kValueSize);
       break;
     case act_parenthesized: {
       WORD node = PrsNewNode(pnNameSize, PNK_PARENREF);
-      SetWord(Node(node), pnInner, NodeOf(v[1]));
+      SetWord(Node(node), pnInner, NodeOf(V(1)));
       SetNodeValue(result, node);
       break;
     }
     case act_name: {
-      const char* text = TokenText(v[0]);
+      const char* text = TokenText(V(0));
       size_t len = text ? strnlen(text, LEX_NAME_MAX) : 0;
       WORD node = PrsNewNode(pnNameSize, PNK_NAME);
       WORD copy = CmpTreeAlloc((UINT)len + 1);
@@ -214,28 +216,28 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
     }
     case act_subscript: {
       WORD node = PrsNewNode(pnSubscriptSize, PNK_SUBSCRIPT);
-      SetWord(Node(node), pnArray, NodeOf(v[0]));
-      SetWord(Node(node), pnFirstIndex, GetWord(Node(NodeOf(v[2])), pnCellFirst));
+      SetWord(Node(node), pnArray, NodeOf(V(0)));
+      SetWord(Node(node), pnFirstIndex, GetWord(Node(NodeOf(V(2))), pnCellFirst));
       SetNodeValue(result, node);
       break;
     }
     case act_first_index:
-      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(v[0]), 0));
+      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(V(0)), 0));
       break;
     case act_next_index:
-      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(v[2]), NodeOf(v[0])));
+      SetNodeValue(result, NewCell(PNK_INDEX, NodeOf(V(2)), NodeOf(V(0))));
       break;
     case act_first_argument:
-      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(v[0]), 0));
+      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(V(0)), 0));
       break;
     case act_next_argument:
-      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(v[2]), NodeOf(v[0])));
+      SetNodeValue(result, NewCell(PNK_ARGUMENT, NodeOf(V(2)), NodeOf(V(0))));
       break;
     case act_call_empty:
-      SetNodeValue(result, NewCall(NodeOf(v[0]), 0));
+      SetNodeValue(result, NewCall(NodeOf(V(0)), 0));
       break;
     case act_call:
-      SetNodeValue(result, NewCall(NodeOf(v[0]), NodeOf(v[2])));
+      SetNodeValue(result, NewCall(NodeOf(V(0)), NodeOf(V(2))));
       break;
     default:
       break;
@@ -247,33 +249,35 @@ void RunAction(int action, BYTE* const* v, BYTE* result) {
 void PrsRunParser() {
   WORD* states = CmpStateStack();
   BYTE* values = CmpValueStack();
-  auto valueAt = [&](int i) { return values + i * kValueSize; };
+  auto valueAt = [values](int i) { return values + i * kValueSize; };
   int top = 0;
+  int state = 0;              // states[top]
   states[0] = 0;
   memset(valueAt(0), 0, kValueSize);
   int token = -1;             // the pending token, -1 none
+  int terminal = -1;          // its column in the action table, -1 none
   BYTE tokenValue[kValueSize] = {};
   int recovering = 0;
 
-  auto push = [&](int state, const BYTE* value) {
+  auto push = [&](int next, const BYTE* value) {
     if (top + 1 >= (int)CMP_STACK_DEPTH) return false;
     top++;
-    states[top] = (WORD)state;
+    state = next;
+    states[top] = (WORD)next;
     memcpy(valueAt(top), value, kValueSize);
     return true;
   };
 
   for (;;) {
-    int state = states[top];
     int act = 0;
     if (kReads[state]) {
       if (token < 0) {
         token = LexNextToken();
         if (token < 0) token = 0;
         memcpy(tokenValue, LexValue(), kValueSize);
+        terminal = TerminalOf(token);
       }
-      int t = TerminalOf(token);
-      act = t < 0 ? 0 : kAction[state][t];
+      act = terminal < 0 ? 0 : kAction[state][terminal];
       if (act > 0) {
         if (!push(act - 1, tokenValue)) return;
         token = -1;
@@ -289,14 +293,13 @@ void PrsRunParser() {
       const Rule& r = kRuleTable[rule];
       int first = top - r.length + 1;
       if (r.action != actNone) {
-        BYTE* rhs[8];
-        for (int i = 0; i < r.length && i < 8; i++) rhs[i] = valueAt(first + i);
-        RunAction(r.action, rhs, rhs[0]);
+        RunAction(r.action, valueAt(first));
         if (g_accepted) return;
       }
       int next = kGoto[states[first - 1]][r.lhs];
       if (next < 0) return;
       top = first;
+      state = next;
       states[top] = (WORD)next;
       continue;
     }
@@ -317,12 +320,6 @@ void PrsRunParser() {
 }  // namespace
 
 
-WORD PrsNewNode(WORD length, BYTE kind) {
-  WORD node = CmpTreeAlloc(length);
-  SetByte(Node(node), pnKind, kind);
-  SetWord(Node(node), pnSourcePos, (WORD)LexPosition());
-  return node;
-}
 
 WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode) {
   WORD node = PrsNewNode((WORD)(pnChildren + 2 * childCount), PNK_OPERATOR);
@@ -334,15 +331,21 @@ WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode) {
 }
 
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right) {
-  for (const OpcodeEntry& e : kOpcodes) {
-    if (e.token != token) continue;
-    WORD node = PrsNewOperatorNode(2, e.checkClass, e.opcode);
-    if (token == LEX_OR || token == LEX_AND) SetByte(Node(node), pnKind, PNK_ANDOR);
-    SetWord(Node(node), pnChildren, left);
-    SetWord(Node(node), pnChildren + 2, right);
-    return node;
-  }
-  PrsError(kErrSyntax);
+  // The entry of each token from LEX_ERROR on (check class 0 for none).
+  static constexpr struct ByToken {
+    OpcodeEntry of[LEX_START_CONSTANT - LEX_ERROR + 1];
+    constexpr ByToken() : of() {
+      for (const OpcodeEntry& e : kOpcodes) of[e.token - LEX_ERROR] = e;
+    }
+  } kByToken;
+  if (token < LEX_ERROR || token > LEX_START_CONSTANT || !kByToken.of[token - LEX_ERROR].checkClass)
+    PrsError(kErrSyntax);
+  const OpcodeEntry& e = kByToken.of[token - LEX_ERROR];
+  WORD node = PrsNewOperatorNode(2, e.checkClass, e.opcode);
+  if (token == LEX_OR || token == LEX_AND) SetByte(Node(node), pnKind, PNK_ANDOR);
+  SetWord(Node(node), pnChildren, left);
+  SetWord(Node(node), pnChildren + 2, right);
+  return node;
 }
 
 HGLOBAL PrsParseText(const char* text, int startToken) {
@@ -355,7 +358,11 @@ HGLOBAL PrsParseText(const char* text, int startToken) {
   LexSetStartToken(startToken);
   g_root = 0;
   g_accepted = FALSE;
-  int code = CmpCatch([] { PrsRunParser(); });
+  // A report unwinds to the caller's recovery point as it would from one set here, which would
+  // only pass it on.
+  int code = 0;
+  if (CmpInRecovery()) PrsRunParser();
+  else code = CmpCatch([] { PrsRunParser(); });
   if (code == 0 && g_accepted) return EmitFinishBlock(g_root, 0);
   if (code == 0) PrsError(kErrSyntax);
   CmpThrow(code);

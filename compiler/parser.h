@@ -91,24 +91,31 @@ HGLOBAL PrsParseConstant(const char* text, HITEM item);
 
 // Node builders: zero-filled nodes from the tree area with the current scan position. Every
 // allocation is bounded by the area; one that does not fit reports 3019 and unwinds.
-WORD PrsNewNode(WORD length, BYTE kind);
 WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode);
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right);
 inline BYTE* PrsNodePtr(WORD offset) { return CmpTreeArea() + offset; }   // the node at an offset of the tree area
 
 // The tree area's bump allocator: reset to just past the header, bounded allocation (3019 when
 // it does not fit), and the header written at the end of a parse or of code emission.
-// The allocation is inline: every node of a parse comes from it.
+// The allocation is inline: every node of a parse comes from it. Allocations are zero-filled:
+// the area past the bump pointer is kept zero (the reset clears what was allocated since the
+// last one), so that an allocation clears nothing itself.
 void CmpTreeReset();
 extern WORD g_cmpTreeUsed;  // only workarea.cpp and CmpTreeAlloc move it
 [[noreturn]] void CmpTreeFull();  // reports 3019 and throws
 inline WORD CmpTreeAlloc(UINT size) {
-  BYTE* area = CmpTreeArea();
-  if (!area || size > CMP_TREE_AREA_SIZE - g_cmpTreeUsed) CmpTreeFull();
+  if (!CmpTreeArea() || size > CMP_TREE_AREA_SIZE - g_cmpTreeUsed) CmpTreeFull();
   WORD offset = g_cmpTreeUsed;
-  memset(area + offset, 0, size);
   g_cmpTreeUsed = (WORD)(offset + size);
   return offset;
 }
 inline WORD CmpTreeUsed() { return g_cmpTreeUsed; }
+// A node builder (see above), inline: the parser and the binder build every node with it.
+inline WORD PrsNewNode(WORD length, BYTE kind) {
+  WORD node = CmpTreeAlloc(length);
+  BYTE* n = CmpTreeArea() + node;
+  n[pnKind] = kind;
+  SetWord(n, pnSourcePos, (WORD)LexPosition());
+  return node;
+}
 HGLOBAL EmitFinishBlock(WORD root, WORD temporaries);

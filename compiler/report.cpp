@@ -126,6 +126,8 @@ int CmpCatch(const std::function<void()>& body) {
   return Catch(g_cmpRecovery, body);
 }
 
+BOOL CmpInRecovery() { return g_cmpDepth > 0; }
+
 void CmpThrow(int code) {
   if (g_cmpDepth > 0) Throw(g_cmpRecovery, code);
   MaiThrow(code);

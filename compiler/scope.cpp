@@ -25,6 +25,7 @@ struct ScopeContext {
   int savedCount = -1;      // -1 none, 0 one saved
   HITEM current = 0;
   SymContextItems items{};
+  DWORD changes = 1;        // moved by every change of the stack or the frame
 };
 
 ScopeContext g_ctx;
@@ -36,6 +37,7 @@ void SymResetScopes() {
   g_ctx.savedCount = -1;
   g_ctx.base = -1;
   g_ctx.top = -1;
+  g_ctx.changes++;
   SymPushScope(0);
 }
 
@@ -43,12 +45,14 @@ BOOL SymPushScope(HITEM item) {
   if (g_ctx.top + 1 >= SYM_SCOPE_DEPTH) return FALSE;
   g_ctx.stack[++g_ctx.top] = item;
   g_ctx.current = item;
+  g_ctx.changes++;
   return TRUE;
 }
 
 BOOL SymPopScope() {
   if (g_ctx.top <= g_ctx.base) return FALSE;
   g_ctx.top--;
+  g_ctx.changes++;
   if (g_ctx.base < g_ctx.top) g_ctx.current = g_ctx.stack[g_ctx.top];
   return TRUE;
 }
@@ -59,6 +63,7 @@ BOOL SymPushScopeFrame() {
   g_ctx.savedTop = g_ctx.top;
   g_ctx.savedCount++;
   g_ctx.base = g_ctx.top;
+  g_ctx.changes++;
   return TRUE;
 }
 
@@ -67,6 +72,7 @@ BOOL SymPopScopeFrame() {
   g_ctx.base = g_ctx.savedBase;
   g_ctx.top = g_ctx.savedTop;
   g_ctx.savedCount--;
+  g_ctx.changes++;
   if (g_ctx.base < g_ctx.top) g_ctx.current = g_ctx.stack[g_ctx.top];
   return TRUE;
 }
@@ -177,6 +183,7 @@ struct LookupCache {
   DWORD stamp = 0;
   HOUTLINE outline = 0;
   DWORD version = 0;
+  DWORD scopeChanges = 0;   // the stack's changes when it was last compared
   int base = 0, top = -1;
   HITEM stack[SYM_SCOPE_DEPTH] = {};
   struct Slot {
@@ -192,6 +199,9 @@ struct LookupCache {
   Slot& SlotFor(const char* name, size_t length) {
     const HOUTLINE current = DocGetCurrent();
     const DWORD tableVersion = SymTableVersion();
+    if (outline == current && version == tableVersion && scopeChanges == g_ctx.changes)
+      return slots[Hash(name, length)];
+    scopeChanges = g_ctx.changes;
     bool same = outline == current && version == tableVersion && base == g_ctx.base && top == g_ctx.top;
     for (int i = base + 1; same && i <= top; i++) same = stack[i] == g_ctx.stack[i];
     if (!same) {
@@ -202,9 +212,14 @@ struct LookupCache {
       top = g_ctx.top;
       memcpy(stack, g_ctx.stack, sizeof stack);
     }
+    return slots[Hash(name, length)];
+  }
+
+  // A name's slot: FNV-1a over its bytes, folded to the slot count.
+  static unsigned Hash(const char* name, size_t length) {
     unsigned h = 2166136261u;
     for (size_t i = 0; i < length; i++) h = (h ^ (BYTE)name[i]) * 16777619u;
-    return slots[(h ^ (h >> 8)) & 255];
+    return (h ^ (h >> 8)) & 255;
   }
 };
 LookupCache g_cache;
@@ -229,8 +244,7 @@ BOOL SymLookupInScopes(const char* name, BYTE* entry) {
   // The name as the table holds it: its first 32 characters.
   const size_t length = strnlen(name, LEX_NAME_MAX);
   LookupCache::Slot& slot = g_cache.SlotFor(name, length);
-  bool hit = slot.stamp == g_cache.stamp && slot.length == length;
-  for (size_t i = 0; hit && i < length; i++) hit = slot.name[i] == name[i];
+  bool hit = slot.stamp == g_cache.stamp && slot.length == length && memcmp(slot.name, name, length) == 0;
   if (!hit) {
     BYTE e[SYM_ENTRY_COPY];
     if (!LookupInScopes(name, e)) return FALSE;

@@ -16,10 +16,11 @@ const DWORD kSizes[waCount] = {CMP_TOKEN_BUFFER_SIZE, CMP_TREE_AREA_SIZE, CMP_TR
                                CMP_NODE_MAP_SIZE, CMP_STACK_DEPTH * 2, CMP_STACK_DEPTH * 13};
 HGLOBAL g_blocks[waCount];
 BYTE* g_areas[waCount];
-FARPTR g_tokenFar;
 
 }  // namespace
 
+BYTE* g_cmpTokenBuffer = nullptr;
+FARPTR g_cmpTokenFar = 0;
 BYTE* g_cmpTreeArea = nullptr;
 
 void CmpFreeWorkAreas() {
@@ -32,7 +33,8 @@ void CmpFreeWorkAreas() {
     g_areas[i] = nullptr;
   }
   g_cmpTreeArea = nullptr;
-  g_tokenFar = 0;
+  g_cmpTokenBuffer = nullptr;
+  g_cmpTokenFar = 0;
 }
 
 BOOL CmpAllocWorkAreas() {
@@ -46,14 +48,14 @@ BOOL CmpAllocWorkAreas() {
       return FALSE;
     }
   }
-  g_tokenFar = NativeToFar(g_areas[waToken]);
+  g_cmpTokenFar = NativeToFar(g_areas[waToken]);
+  g_cmpTokenBuffer = g_areas[waToken];
   g_cmpTreeArea = g_areas[waTree];
+  g_cmpTreeUsed = thSize;
   return TRUE;
 }
 
 BOOL CmpHaveWorkAreas() { return g_areas[waValues] != nullptr; }
-BYTE* CmpTokenBuffer() { return g_areas[waToken]; }
-FARPTR CmpTokenBufferFar() { return g_tokenFar; }
 BYTE* CmpSecondArea() { return g_areas[waSecond]; }
 BYTE* CmpNodeMap() { return g_areas[waNodeMap]; }
 HGLOBAL CmpTreeAreaHandle() { return g_blocks[waTree]; }
@@ -64,7 +66,10 @@ BYTE* CmpValueStack() { return g_areas[waValues]; }
 // nothing is freed until the next parse resets it.
 WORD g_cmpTreeUsed = thSize;
 
-void CmpTreeReset() { g_cmpTreeUsed = thSize; }
+void CmpTreeReset() {
+  if (g_cmpTreeArea && g_cmpTreeUsed > thSize) memset(g_cmpTreeArea + thSize, 0, g_cmpTreeUsed - thSize);
+  g_cmpTreeUsed = thSize;
+}
 
 void CmpTreeFull() {
   CmpReportError(CmpCurrentItem(), CmpTreeArea() ? LexPosition() : 0, 3019);

@@ -370,6 +370,25 @@ TEST_F(BinderTest, TablesOfOpcodes) {
       {4, 7, 127},  {21, 3, 115}, {19, 7, 110}, {1, 4, 0},    {16, 3, 0},   {5, 6, 0},
   };
   for (const Access& a : kAccess) EXPECT_EQ((int)CmpAccessOpcode(a.kind, a.access), (int)a.opcode) << a.kind << "/" << a.access;
+  // Every kind: a put kind is 13 + 2i for the i-th get kind that has one, and writes where its
+  // get kind reads; nothing else writes.
+  const int kGets[] = {VAL_CHECK, VAL_FDAT, VAL_FNUM, VAL_FSTR, VAL_SCROLL, VAL_VDAT, VAL_VHAN, VAL_VNUM, VAL_VSTR};
+  for (int kind = -1; kind <= 40; kind++) {
+    int slowPut = 0, slowGet = 0;
+    for (int i = 0; i < 9; i++) {
+      if (kGets[i] == kind) slowPut = 13 + 2 * i;
+      if (13 + 2 * i == kind) slowGet = kGets[i];
+    }
+    EXPECT_EQ(CmpPutKind(kind), slowPut) << kind;
+    for (int access = 0; access <= 11; access++) {
+      if (kind <= VAL_VSTR) continue;
+      bool reads = slowGet && CmpAccessOpcode(slowGet, access);
+      EXPECT_EQ(CmpAccessOpcode(kind, access) != 0, reads) << kind << "/" << access;
+      if (reads) {
+        EXPECT_NE(CmpAccessOpcode(kind, access), CmpAccessOpcode(slowGet, access));
+      }
+    }
+  }
   struct Conv { BYTE cls; WORD ext; BOOL receive, window; BYTE opcode, size; };
   const Conv kConv[] = {
       {1, 22, 0, 0, 134, 2},  {1, 30, 0, 0, 139, 8},  {1, 31, 0, 0, 144, 13}, {1, 47, 1, 0, 156, 4},

@@ -150,6 +150,89 @@ TEST_F(LexerTest, LiteralValues) {
   EXPECT_EQ(LexNextToken(), LEX_END);
 }
 
+// The reserved words are found by a packed comparison; it must answer as a letter-by-letter
+// comparison that upper-cases a-z only, for every case of every word and for near misses (the
+// bytes next to the letters, the ones that a careless case fold would turn into letters, words
+// a letter longer or shorter).
+TEST_F(LexerTest, ReservedWordsAnswerAsACaseBlindComparison) {
+  const std::pair<const char*, int> kWords[] = {
+      {"AND", LEX_AND}, {"OR", LEX_OR}, {"NOT", LEX_NOT}, {"BREAK", 0}, {"CALL", 0}, {"CASE", 0},
+      {"ELSE", 0}, {"IF", 0}, {"LOOP", 0}, {"RETURN", 0}, {"SET", 0}, {"WHEN", 0}, {"WHILE", 0}};
+  auto slow = [&](const std::string& w) {
+    for (const auto& [word, token] : kWords) {
+      if (w.size() != strlen(word)) continue;
+      size_t i = 0;
+      while (i < w.size() && (w[i] >= 'a' && w[i] <= 'z' ? w[i] - 32 : w[i]) == word[i]) i++;
+      if (i == w.size()) return token;
+    }
+    return (int)LEX_IDENT;
+  };
+  std::vector<std::string> words = {"", "A", "ANDOR", "RETURNS", "x", "nTotal", "sName", "bDone"};
+  for (const auto& [word, token] : kWords) {
+    std::string w = word;
+    for (unsigned mask = 0; mask < (1u << w.size()); mask++) {
+      std::string v = w;
+      for (size_t i = 0; i < v.size(); i++)
+        if (mask & (1u << i)) v[i] = (char)(v[i] + 32);
+      words.push_back(v);
+    }
+    for (size_t i = 0; i < w.size(); i++) {
+      for (int d : {-1, 1, 0x20 + 1, -0x20, 0x80, 0xA0}) {
+        std::string v = w;
+        v[i] = (char)(v[i] + d);
+        words.push_back(v);
+      }
+    }
+    words.push_back(w.substr(1));
+    words.push_back(w.substr(0, w.size() - 1));
+    words.push_back(w + "S");
+    words.push_back("_" + w);
+  }
+  for (const std::string& w : words) {
+    SCOPED_TRACE(w);
+    EXPECT_EQ(LexKeyword(w.c_str()), slow(w));
+    if (!w.empty()) {
+      // The scanner reads a name the same way.
+      int expected = slow(w);
+      int error = 0;
+      std::vector<int> tokens = Lex(w, &error);
+      if (expected == 0) {
+        EXPECT_EQ(error, 3120);
+      } else if ((w[0] | 0x20) >= 'a' && (w[0] | 0x20) <= 'z') {
+        EXPECT_EQ(tokens.front(), expected);
+      }
+    }
+  }
+}
+
+// Short integers are read without the number library: the same length and the same bytes as
+// the library gives, for every digit count, leading zeros and whatever follows.
+TEST_F(LexerTest, ShortIntegersReadAsTheNumberLibraryReadsThem) {
+  std::vector<std::string> numbers;
+  for (int i = 0; i <= 3000; i++) numbers.push_back(std::to_string(i));
+  for (std::string n : {"00", "007", "000000000", "0000000001", "99999999", "999999999", "1000000000",
+                        "123456789", "4294967295", "4294967296", "18446744073709551616", "1", ".5"}) {
+    numbers.push_back(n);
+  }
+  for (int d = 1; d <= 12; d++) numbers.push_back("1" + std::string(d, '0'));
+  size_t checked = 0;
+  for (const std::string& n : numbers) {
+    for (const char* after : {"", " ", ")", "+1", "a", "x", "_", ".", ".5", "e2", "E-1", "e", "-03-15", ":"}) {
+      std::string text = n + after;
+      SCOPED_TRACE(text);
+      for (BYTE fill : {(BYTE)0, (BYTE)0xFF}) {
+        BYTE fast[LEX_VALUE_SIZE], slow[LEX_VALUE_SIZE];
+        memset(fast, fill, sizeof fast);
+        memset(slow, fill, sizeof slow);
+        ASSERT_EQ(LexScanNumber(text.c_str(), fast), NumScanLiteral(text.c_str(), slow));
+        ASSERT_EQ(memcmp(fast, slow, sizeof fast), 0);
+        checked++;
+      }
+    }
+  }
+  EXPECT_GT(checked, 80000u);
+}
+
 TEST_F(LexerTest, OperatorValueAndStartToken) {
   LexSetText(">=");
   LexSetStartToken(LEX_START_SET);

@@ -224,6 +224,37 @@ TEST_F(ParserTest, TreeAreaIsBounded) {
   EXPECT_EQ(Parse(E, "a+a"), "(+ a a)");
 }
 
+// An allocation clears nothing itself: the reset clears what the last parse, bind or emit
+// wrote, also after one that filled the area and failed.
+TEST_F(ParserTest, AllocationsAreZeroAfterEveryReset) {
+  auto dirty = [](UINT total) {
+    CmpTreeReset();
+    while ((UINT)CmpTreeUsed() + 100 <= total) memset(PrsNodePtr(CmpTreeAlloc(100)), 0xA5, 100);
+  };
+  auto allZero = [](UINT total) {
+    CmpTreeReset();
+    size_t nonzero = 0;
+    for (UINT size : {1u, 22u, 35u, 13u, 4000u}) {
+      while ((UINT)CmpTreeUsed() + size <= total) {
+        const BYTE* p = PrsNodePtr(CmpTreeAlloc(size));
+        for (UINT i = 0; i < size; i++) nonzero += p[i] != 0;
+      }
+    }
+    return nonzero;
+  };
+  dirty(3000);
+  EXPECT_EQ(allZero(3000), 0u);
+  dirty(CMP_TREE_AREA_SIZE);
+  EXPECT_NE(CmpCatch([] { for (;;) memset(PrsNodePtr(CmpTreeAlloc(7)), 0xA5, 7); }), 0);
+  EXPECT_EQ(allZero(CMP_TREE_AREA_SIZE), 0u);
+  // A parse that fails on a full area leaves nothing behind either.
+  std::string text = "a";
+  for (int i = 0; i < 1200; i++) text += "+a";
+  EXPECT_EQ(Parse(E, text), "#3019");
+  EXPECT_EQ(allZero(CMP_TREE_AREA_SIZE), 0u);
+  EXPECT_EQ(Parse(E, "a+a"), "(+ a a)");
+}
+
 }  // namespace
 
 namespace {

@@ -235,12 +235,37 @@ TEST_F(ScopeTest, KeptLookupsAnswerAsTheLookup) {
     }
     return out;
   };
-  const std::vector<Answer> walked = run();
+  // The scopes changed one push or pop at a time between lookups (no reset): R reset, F push
+  // the form, N its function, C the class, P pop, S open a frame, U close it, other a lookup.
+  auto move = [&] {
+    const char* const kMoves[] = {"R", "F", "nX", "N", "nX", "P", "nX", "N", "nX", "S", "nX", "F", "nX",
+                                  "U", "nX", "P", "P", "nX", "C", "nShared", "P", "nShared", "nW"};
+    std::vector<Answer> out;
+    for (const char* m : kMoves) {
+      switch (m[0]) {
+        case 'R': SymResetScopes(); continue;
+        case 'F': SymPushScope(form); continue;
+        case 'N': SymPushScope(fn); continue;
+        case 'C': SymPushScope(c); continue;
+        case 'P': SymPopScope(); continue;
+        case 'S': SymPushScopeFrame(); continue;
+        case 'U': SymPopScopeFrame(); continue;
+        default: break;
+      }
+      g_boxes.clear();
+      HITEM item = Found(m);
+      out.push_back({item, item ? SymCurrentNumber() : (WORD)0, g_boxes.size()});
+    }
+    return out;
+  };
+  const std::vector<Answer> walked = run(), moved = move();
   EXPECT_EQ(walked[0].item, walked[8].item);   // the function's nX, also after other scopes
   EXPECT_EQ(walked[6].item, global);
   EXPECT_EQ(walked[17].boxes, 1u);             // nShared in clsC: reported each time
+  EXPECT_NE(moved[1].item, moved[2].item);     // the function's nX, then the form's class's
   SymCacheLookups(TRUE);
   EXPECT_EQ(run(), walked);
+  EXPECT_EQ(move(), moved);
   // The table built again without the function's local, the scopes left open: its nX is now
   // the form's class's.
   open(2);
