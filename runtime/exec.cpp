@@ -46,6 +46,7 @@ BOOL g_yielding = FALSE;
 BOOL g_noYield = FALSE;
 WORD g_yieldCounter = 0;
 void (*g_yieldPump)() = nullptr;
+BOOL (*g_yieldIdle)() = nullptr;
 
 // What the block loop tests before each statement, kept by every setter of the flags it is made
 // of: the statements run the prepared way (no halt, no debugger flag for statements), and the
@@ -237,7 +238,10 @@ void KorYieldEnable(BOOL on) {
 BOOL RunYieldEnabled() { return g_yieldEnabled; }
 BOOL RunIsYielding() { return g_yielding; }
 WORD RunYieldCounter() { return g_yieldCounter; }
-void RunSetYieldPump(void (*pump)()) { g_yieldPump = pump; }
+void RunSetYieldPump(void (*pump)(), BOOL (*idle)()) {
+  g_yieldPump = pump;
+  g_yieldIdle = pump ? idle : nullptr;
+}
 void RunSetNoYield(BOOL on) {
   g_noYield = on;
   FlagsChanged();
@@ -260,6 +264,8 @@ namespace {
 // The messages let through at the end of an interval.
 __attribute__((noinline)) void YieldNow() {
   g_yieldCounter = 0;
+  // Nothing to let through: nothing can change the flags or the windows tested below either.
+  if (g_yieldIdle && g_yieldIdle()) return;
   g_yielding = TRUE;
   // The windows of the interrupted code: another action let through may destroy them.
   HWND form = RunRegs().hWndForm, item = RunMsgRegs().hWndItem;
