@@ -262,10 +262,7 @@ BOOL RunYieldFilter(HWND* filter) {
 
 namespace {
 // The messages let through at the end of an interval.
-__attribute__((noinline)) void YieldNow() {
-  g_yieldCounter = 0;
-  // Nothing to let through: nothing can change the flags or the windows tested below either.
-  if (g_yieldIdle && g_yieldIdle()) return;
+__attribute__((noinline)) void LetMessagesThrough() {
   g_yielding = TRUE;
   // The windows of the interrupted code: another action let through may destroy them.
   HWND form = RunRegs().hWndForm, item = RunMsgRegs().hWndItem;
@@ -283,6 +280,14 @@ __attribute__((noinline)) void YieldNow() {
   // So does the end of its window meanwhile: the rest of the action would reach a window that is
   // gone and the variables freed with it.
   if ((formLive && !IsWindow(form)) || (itemLive && !IsWindow(item))) RunThrow(RUN_WINDOW_GONE);
+}
+
+// The end of an interval. With nothing to let through, nothing can change the flags or the
+// windows that the pump's way out tests either.
+__attribute__((noinline)) void YieldNow() {
+  g_yieldCounter = 0;
+  if (g_yieldIdle && g_yieldIdle()) return;
+  LetMessagesThrough();
 }
 
 // DbgYield's count, inlined into the executor's statement paths.
