@@ -2,6 +2,9 @@
 // of the kinds of messages, WM_QUIT, key translation, timers on the virtual clock and hooks.
 #include "tests/user/usertest.h"
 
+#include <algorithm>
+#include <random>
+
 #include "platform/win/kernel/kernel.h"
 
 namespace {
@@ -437,4 +440,55 @@ TEST_F(Queue, TheDisplayBackEndIsAskedWhetherInputWaits) {
     TstPump();
   }
   UserSetDisplayDriver(saved);
+}
+
+// Whatever the program does to its windows, timers and queue, a quiet queue has no work: random
+// steps over windows shown, hidden, moved, reparented, redrawn and destroyed, posts, input,
+// timers and the clock, each followed by the check, with pumps between them to make the queue
+// quiet again.
+TEST_F(Queue, AQuietQueueHasNoWorkWhateverTheWindowsDo) {
+  std::mt19937 rng(28);
+  std::vector<HWND> wins = {a, b};
+  int quiet = 0;
+  for (int step = 0; step < 4000; step++) {
+    HWND w = wins[rng() % wins.size()];
+    HWND other = wins[rng() % wins.size()];
+    switch (rng() % 16) {
+      case 0: ShowWindow(w, SW_HIDE); break;
+      case 1: ShowWindow(w, SW_SHOWNA); break;
+      case 2: InvalidateRect(w, nullptr, rng() % 2); break;
+      case 3: ValidateRect(w, nullptr); break;
+      case 4: MoveWindow(w, (int)(rng() % 300), (int)(rng() % 200), 40 + (int)(rng() % 120), 30 + (int)(rng() % 90), TRUE); break;
+      case 5: SendMessage(w, WM_SETREDRAW, rng() % 2, 0); break;
+      case 6: SetWindowLong(w, GWL_STYLE, (LONG)((DWORD)GetWindowLong(w, GWL_STYLE) ^ WS_VISIBLE)); break;
+      case 7:
+        if (w != other && w != a && w != b && !IsChild(w, other)) SetParent(w, other);
+        break;
+      case 8:
+        if (wins.size() < 8) {
+          HWND k = Make("K" + std::to_string(step), WS_CHILD | (rng() % 2 ? (DWORD)WS_VISIBLE : 0u), (int)(rng() % 60),
+                        (int)(rng() % 60), 30, 20, w);
+          if (k) wins.push_back(k);
+        }
+        break;
+      case 9:
+        if (w != a && w != b) {
+          DestroyWindow(w);
+          wins.erase(std::remove_if(wins.begin(), wins.end(), [](HWND h) { return !IsWindow(h); }), wins.end());
+        }
+        break;
+      case 10: PostMessage(w, WM_USER, 0, 0); break;
+      case 11: SetTimer(w, 1 + rng() % 2, 1 + rng() % 40, nullptr); break;
+      case 12: KillTimer(w, 1 + rng() % 2); break;
+      case 13: KrnAdvanceClock(rng() % 25); break;
+      case 14: UserQueueKeyInput('A' + (int)(rng() % 3), rng() % 2, 0); break;
+      case 15: RedrawWindow(w, nullptr, 0, RDW_INVALIDATE | RDW_FRAME | (rng() % 2 ? (UINT)RDW_ALLCHILDREN : 0u)); break;
+    }
+    if (UserQueueQuiet()) {
+      ASSERT_FALSE(UserQueueHasWork()) << "step " << step;
+      quiet++;
+    }
+    if (rng() % 3 == 0) TstPump();
+  }
+  EXPECT_GT(quiet, 100);   // the check was made often enough to mean something
 }
