@@ -46,6 +46,7 @@ BOOL g_yielding = FALSE;
 BOOL g_noYield = FALSE;
 WORD g_yieldCounter = 0;
 void (*g_yieldPump)() = nullptr;
+BOOL (*g_yieldIdle)() = nullptr;
 
 // What the block loop tests before each statement, kept by every setter of the flags it is made
 // of: the statements run the prepared way (no halt, no debugger flag for statements), and the
@@ -237,7 +238,10 @@ void KorYieldEnable(BOOL on) {
 BOOL RunYieldEnabled() { return g_yieldEnabled; }
 BOOL RunIsYielding() { return g_yielding; }
 WORD RunYieldCounter() { return g_yieldCounter; }
-void RunSetYieldPump(void (*pump)()) { g_yieldPump = pump; }
+void RunSetYieldPump(void (*pump)(), BOOL (*idle)()) {
+  g_yieldPump = pump;
+  g_yieldIdle = pump ? idle : nullptr;
+}
 void RunSetNoYield(BOOL on) {
   g_noYield = on;
   FlagsChanged();
@@ -258,8 +262,7 @@ BOOL RunYieldFilter(HWND* filter) {
 
 namespace {
 // The messages let through at the end of an interval.
-__attribute__((noinline)) void YieldNow() {
-  g_yieldCounter = 0;
+__attribute__((noinline)) void LetMessagesThrough() {
   g_yielding = TRUE;
   // The windows of the interrupted code: another action let through may destroy them.
   HWND form = RunRegs().hWndForm, item = RunMsgRegs().hWndItem;
@@ -277,6 +280,14 @@ __attribute__((noinline)) void YieldNow() {
   // So does the end of its window meanwhile: the rest of the action would reach a window that is
   // gone and the variables freed with it.
   if ((formLive && !IsWindow(form)) || (itemLive && !IsWindow(item))) RunThrow(RUN_WINDOW_GONE);
+}
+
+// The end of an interval. With nothing to let through, nothing can change the flags or the
+// windows that the pump's way out tests either.
+__attribute__((noinline)) void YieldNow() {
+  g_yieldCounter = 0;
+  if (g_yieldIdle && g_yieldIdle()) return;
+  LetMessagesThrough();
 }
 
 // DbgYield's count, inlined into the executor's statement paths.

@@ -96,7 +96,10 @@ BOOL RunYieldEnabled();
 int DbgYield();
 BOOL RunIsYielding();
 WORD RunYieldCounter();
-void RunSetYieldPump(void (*pump)());
+// The pump, and what tells that it would find nothing (0: it always runs). While idle answers
+// TRUE the yield skips the pump and what guards it: a program's queue that is known to be quiet
+// costs a yield little more than its count.
+void RunSetYieldPump(void (*pump)(), BOOL (*idle)() = nullptr);
 void RunSetNoYield(BOOL on);   // the -t switch
 // The yield window: 0 lets the messages of every window through, -1 those of none (the
 // default of a run is 0), else only those of that window. The pumps ask RunYieldFilter which

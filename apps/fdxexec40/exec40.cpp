@@ -234,7 +234,7 @@ int Exec40Run(const std::string& file, const std::vector<std::string>& args, lon
   CmpSetShowItemHook(ShowItem);
   CmpSetRunHooks(&kRun);
   RunSetUserModeHooks(WobUserModeHooks());
-  RunSetYieldPump(Pump);
+  RunSetYieldPump(Pump, UserQueueQuiet);
   RunSetAppArguments(args);
   // The database client lives for the run (its cursors and connections end with it); an
   // application that uses no SQL runs without it too.

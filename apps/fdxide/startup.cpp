@@ -909,7 +909,7 @@ BOOL MaiStartup(HINSTANCE hPrevInstance, LPCSTR lpCmdLine, int nCmdShow) {
   MnuSetConditionHook(RunEvalWindowCondition);
   RunSetWindowHooks(&kWindowVariables);
   CmpSetRunHooks(&kRunHooks);
-  RunSetYieldPump(YieldPump);
+  RunSetYieldPump(YieldPump, UserQueueQuiet);
   // A fault while the application runs ends the run as a reported run-time error does.
   MaiSetFaultQuit([] {
     RunSetHalted(TRUE);

@@ -44,9 +44,11 @@ BOOL HeadlessWait(DWORD ms) {
 void HeadlessFlush() {}
 void HeadlessCursor(HCURSOR) {}
 void HeadlessClose() {}
+// No host input ever comes, and nothing is shown.
+BOOL HeadlessQuiet() { return TRUE; }
 
 const UserDisplayDriver kHeadless = {"headless", HeadlessWait, HeadlessFlush, HeadlessCursor,
-                                     HeadlessClose};
+                                     HeadlessClose, HeadlessQuiet};
 
 bool HaveHostDisplay() {
   const char* x = getenv("DISPLAY");

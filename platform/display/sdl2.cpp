@@ -244,7 +244,8 @@ void SdlClose() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-const UserDisplayDriver kSdl = {"sdl2", SdlWait, SdlFlush, SdlSetCursor, SdlClose};
+// Only SDL's own look at the host's connection tells whether input came: never quiet.
+const UserDisplayDriver kSdl = {"sdl2", SdlWait, SdlFlush, SdlSetCursor, SdlClose, nullptr};
 
 // CF_TEXT is shared with the host's clipboard while the host window is open.
 void SdlClipSetText(const char* lpszUtf8) { SDL_SetClipboardText(lpszUtf8); }

@@ -769,6 +769,39 @@ TEST_F(ExecTest, YieldEvery17thStatement) {
   }
 }
 
+// A pump that would find nothing is skipped: the yield asks the pump's idle test at each 17th
+// statement and pumps only when it answers FALSE; the count goes on as before either way.
+bool g_idle;
+int g_idleAsked;
+BOOL CountIdle() {
+  g_idleAsked++;
+  return g_idle;
+}
+
+TEST_F(ExecTest, AnIdlePumpIsSkipped) {
+  std::vector<Line> lines;
+  for (int i = 0; i < 34; i++) lines.push_back({0, SET, "n = n + 1"});
+  HITEM n = Var(ITYP_NumberVar, "n");
+  On("KOM_User", lines);
+  Run();
+  const struct {
+    bool idle;
+    int pumps;
+  } kCases[] = {{true, 0}, {false, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.idle);
+    g_pumps = g_idleAsked = 0;
+    g_idle = c.idle;
+    RunSetYieldPump(CountPump, CountIdle);
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+    EXPECT_EQ(g_idleAsked, 2);
+    EXPECT_EQ(g_pumps, c.pumps);
+  }
+  EXPECT_EQ(Number(n), "68");
+  RunSetYieldPump(nullptr);
+}
+
 // The statements of a loop body keep the executor's per-statement work: the debugger's flags
 // are read before each one (a break's loop set by the messages of a yield stops the loop at the
 // next statement), and an error is reported on the statement that failed.

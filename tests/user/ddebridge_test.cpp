@@ -123,6 +123,17 @@ TEST(DdeBridge, WaitingDatagramsAreTakenByWaitsAndPeeks) {
   usleep(5000);   // past the moment after an empty read
   EXPECT_TRUE(UsrDdeBridgeGlance());
   EXPECT_FALSE(UserDdeBridgePoll());
+  // A queue found empty is quiet only while the bridge's socket is not due for a read: a peek
+  // once the moment has passed reads it.
+  MSG m;
+  for (int i = 0; i < 100 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); i++) DispatchMessage(&m);
+  EXPECT_TRUE(UserQueueQuiet());
+  ASSERT_TRUE(send());
+  usleep(5000);
+  EXPECT_FALSE(UserQueueQuiet());
+  EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(UserDdeBridgePoll());   // the peek took the datagram
+  EXPECT_TRUE(UserQueueQuiet());
   close(s);
   UserDdeBridgeStop();
 }

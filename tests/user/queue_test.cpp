@@ -2,6 +2,9 @@
 // of the kinds of messages, WM_QUIT, key translation, timers on the virtual clock and hooks.
 #include "tests/user/usertest.h"
 
+#include <algorithm>
+#include <random>
+
 #include "platform/win/kernel/kernel.h"
 
 namespace {
@@ -295,3 +298,197 @@ TEST_F(Queue, KeyboardAndGetMessageHooks) {
 }
 
 }  // namespace
+
+// Once a look at the whole queue has found nothing, a peek returns at once until a source adds
+// work: each source must end that state, so that the next peek still takes its message.
+TEST_F(Queue, EverySourceEndsTheQuietState) {
+  HWND c = Make("C", WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, a);
+  TstPump();
+  SetFocus(a);
+  TstPump();
+  // c keeps an update region while it is hidden without repainting, then is shown again.
+  auto hideDirty = [&] {
+    InvalidateRect(c, nullptr, FALSE);
+    SendMessage(c, WM_SETREDRAW, FALSE, 0);
+  };
+  DWORD style = (DWORD)GetWindowLong(c, GWL_STYLE);
+  const struct {
+    const char* name;
+    std::function<void()> before;   // done before the queue becomes quiet
+    std::function<void()> source;
+    UINT message;
+    HWND hwnd;
+  } kCases[] = {
+      {"post", nullptr, [&] { PostMessage(a, WM_USER + 1, 0, 0); }, WM_USER + 1, a},
+      {"post to the task", nullptr, [] { PostAppMessage(0, WM_USER + 2, 0, 0); }, WM_USER + 2, 0},
+      {"quit", nullptr, [] { PostQuitMessage(4); }, WM_QUIT, 0},
+      {"key", nullptr, [] { UserQueueKeyInput('Q', TRUE, 'q'); }, WM_KEYDOWN, a},
+      {"mouse", nullptr, [] { UserQueueMouseInput(WM_LBUTTONDOWN, 350, 60); }, WM_LBUTTONDOWN, b},
+      {"mouse move", nullptr, [] { SetCursorPos(340, 50); }, WM_MOUSEMOVE, b},
+      {"invalidate", nullptr, [&] { InvalidateRect(b, nullptr, TRUE); }, WM_PAINT, b},
+      {"internal paint", nullptr,
+       [&] {
+         RECT none = {0, 0, 0, 0};
+         RedrawWindow(b, &none, 0, RDW_INVALIDATE | RDW_INTERNALPAINT);
+       },
+       WM_PAINT, b},
+      {"frame changed", nullptr,
+       [&] { SetWindowPos(b, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED); },
+       WM_PAINT, b},
+      {"redraw on", hideDirty, [&] { SendMessage(c, WM_SETREDRAW, TRUE, 0); }, WM_PAINT, c},
+      {"style shown", hideDirty, [&] { SetWindowLong(c, GWL_STYLE, (LONG)style); }, WM_PAINT, c},
+      {"timer set", [] { KrnAdvanceClock(100); }, [&] { SetTimer(a, 9, 1, nullptr); KrnAdvanceClock(1); }, WM_TIMER, a},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    if (k.before) k.before();
+    TstPump();
+    ASSERT_TRUE(UserQueueQuiet());
+    k.source();
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, k.message);
+    EXPECT_EQ(m.hwnd, k.hwnd);
+    if (k.message == WM_QUIT) PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+    TstPump();
+    KillTimer(a, 9);
+    if (k.message == WM_LBUTTONDOWN) UserQueueMouseInput(WM_LBUTTONUP, 350, 60);
+    TstPump();
+    EXPECT_TRUE(UserQueueQuiet());
+  }
+}
+
+// A translated key's character is posted after the queue was found empty.
+TEST_F(Queue, ATranslatedKeyEndsTheQuietState) {
+  SetFocus(a);
+  TstPump();
+  UserQueueKeyInput('Q', TRUE, 'q');
+  MSG down;
+  ASSERT_TRUE(PeekMessage(&down, 0, 0, 0, PM_REMOVE));
+  ASSERT_EQ(down.message, WM_KEYDOWN);
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_NOREMOVE));
+  ASSERT_TRUE(UserQueueQuiet());
+  TranslateMessage(&down);
+  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_CHAR);
+  EXPECT_EQ(m.wParam, (WPARAM)'q');
+}
+
+// A timer, the caret's blink among them, ends the quiet state when it comes due and not before;
+// a filtered look that finds nothing says nothing of the rest of the queue.
+TEST_F(Queue, TheQuietStateEndsWhenATimerComesDue) {
+  SetTimer(a, 3, 50, nullptr);
+  TstPump();
+  ASSERT_TRUE(UserQueueQuiet());
+  KrnAdvanceClock(49);
+  EXPECT_TRUE(UserQueueQuiet());
+  KrnAdvanceClock(1);
+  EXPECT_FALSE(UserQueueQuiet());
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_TIMER);
+  KillTimer(a, 3);
+  EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_NOREMOVE));
+
+  SetFocus(a);
+  CreateCaret(a, 0, 2, 10);
+  ShowCaret(a);
+  TstPump();
+  ASSERT_TRUE(UserQueueQuiet());
+  KrnAdvanceClock(GetCaretBlinkTime());
+  EXPECT_FALSE(UserQueueQuiet());
+  DestroyCaret();
+  TstPump();
+
+  PostMessage(b, WM_USER, 0, 0);
+  EXPECT_FALSE(PeekMessage(&m, a, 0, 0, PM_NOREMOVE));
+  EXPECT_FALSE(UserQueueQuiet());
+  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, b);
+}
+
+// A display back end that cannot tell without a wait keeps the queue from being quiet; one that
+// can is asked each time.
+bool g_hostInput;
+BOOL HostWait(DWORD) {
+  if (!g_hostInput) return FALSE;
+  g_hostInput = false;
+  UserQueueKeyInput('W', TRUE, 'w');
+  return TRUE;
+}
+void HostFlush() {}
+void HostCursor(HCURSOR) {}
+BOOL HostQuiet() { return !g_hostInput; }
+
+TEST_F(Queue, TheDisplayBackEndIsAskedWhetherInputWaits) {
+  const UserDisplayDriver* saved = UserGetDisplayDriver();
+  const UserDisplayDriver blind = {"blind", HostWait, HostFlush, HostCursor, nullptr, nullptr};
+  const UserDisplayDriver telling = {"telling", HostWait, HostFlush, HostCursor, nullptr, HostQuiet};
+  SetFocus(a);
+  for (const UserDisplayDriver* d : {&blind, &telling}) {
+    SCOPED_TRACE(d->name);
+    UserSetDisplayDriver(d);
+    g_hostInput = false;
+    TstPump();
+    EXPECT_EQ(UserQueueQuiet() != FALSE, d == &telling);
+    g_hostInput = true;
+    EXPECT_FALSE(UserQueueQuiet());
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    TstPump();
+  }
+  UserSetDisplayDriver(saved);
+}
+
+// Whatever the program does to its windows, timers and queue, a quiet queue has no work: random
+// steps over windows shown, hidden, moved, reparented, redrawn and destroyed, posts, input,
+// timers and the clock, each followed by the check, with pumps between them to make the queue
+// quiet again.
+TEST_F(Queue, AQuietQueueHasNoWorkWhateverTheWindowsDo) {
+  std::mt19937 rng(28);
+  std::vector<HWND> wins = {a, b};
+  int quiet = 0;
+  for (int step = 0; step < 4000; step++) {
+    HWND w = wins[rng() % wins.size()];
+    HWND other = wins[rng() % wins.size()];
+    switch (rng() % 16) {
+      case 0: ShowWindow(w, SW_HIDE); break;
+      case 1: ShowWindow(w, SW_SHOWNA); break;
+      case 2: InvalidateRect(w, nullptr, rng() % 2); break;
+      case 3: ValidateRect(w, nullptr); break;
+      case 4: MoveWindow(w, (int)(rng() % 300), (int)(rng() % 200), 40 + (int)(rng() % 120), 30 + (int)(rng() % 90), TRUE); break;
+      case 5: SendMessage(w, WM_SETREDRAW, rng() % 2, 0); break;
+      case 6: SetWindowLong(w, GWL_STYLE, (LONG)((DWORD)GetWindowLong(w, GWL_STYLE) ^ WS_VISIBLE)); break;
+      case 7:
+        if (w != other && w != a && w != b && !IsChild(w, other)) SetParent(w, other);
+        break;
+      case 8:
+        if (wins.size() < 8) {
+          HWND k = Make("K" + std::to_string(step), WS_CHILD | (rng() % 2 ? (DWORD)WS_VISIBLE : 0u), (int)(rng() % 60),
+                        (int)(rng() % 60), 30, 20, w);
+          if (k) wins.push_back(k);
+        }
+        break;
+      case 9:
+        if (w != a && w != b) {
+          DestroyWindow(w);
+          wins.erase(std::remove_if(wins.begin(), wins.end(), [](HWND h) { return !IsWindow(h); }), wins.end());
+        }
+        break;
+      case 10: PostMessage(w, WM_USER, 0, 0); break;
+      case 11: SetTimer(w, 1 + rng() % 2, 1 + rng() % 40, nullptr); break;
+      case 12: KillTimer(w, 1 + rng() % 2); break;
+      case 13: KrnAdvanceClock(rng() % 25); break;
+      case 14: UserQueueKeyInput('A' + (int)(rng() % 3), rng() % 2, 0); break;
+      case 15: RedrawWindow(w, nullptr, 0, RDW_INVALIDATE | RDW_FRAME | (rng() % 2 ? (UINT)RDW_ALLCHILDREN : 0u)); break;
+    }
+    if (UserQueueQuiet()) {
+      ASSERT_FALSE(UserQueueHasWork()) << "step " << step;
+      quiet++;
+    }
+    if (rng() % 3 == 0) TstPump();
+  }
+  EXPECT_GT(quiet, 100);   // the check was made often enough to mean something
+}

@@ -1384,6 +1384,52 @@ TEST_F(WindowRunTest, YieldingToNoWindowKeepsMessagesFromTheActions) {
   ASSERT_TRUE(g_reports.empty());
 }
 
+// The yield skips its pump while the program's queue is known to be quiet: a message that an
+// action posts, or a timer that comes due, still reaches the windows at the action's next yield.
+void PumpQueue() {
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) Process(&msg);
+}
+
+TEST_F(WindowRunTest, AYieldAfterAQuietQueueStillLetsNewMessagesThrough) {
+  HITEM form = Window(ITYP_FormWindow, "frmMain");
+  OnWindow(form, "KOM_Timer", {{0, SET, "nTimers = nTimers + 1"}});
+  std::vector<Line> busy = {{0, SET, "nTimers = 0"},
+                            {0, ITYP_IfStmt, "nPost = 1"},
+                            {1, CALL, "KorPostMsg( hWndForm, KOM_Timer, 0, 0 )"}};
+  // Two yields at least, wherever the count stands.
+  for (int i = 0; i < 34; i++) busy.push_back({0, SET, "n = n + 1"});
+  busy.push_back({0, SET, "nSeen = nTimers"});
+  OnWindow(form, "KOM_User", busy);
+  HITEM h = Var(ITYP_WindowVar, "hMain"), seen = Var(ITYP_NumberVar, "nSeen"), post = Var(ITYP_NumberVar, "nPost");
+  Var(ITYP_NumberVar, "nTimers");
+  Var(ITYP_NumberVar, "n");
+  On("KOM_AppStartup", {{0, SET, "hMain = KorCreateWindow(frmMain, hWndNULL)"}});
+  Run();
+  ASSERT_TRUE(g_reports.empty());
+  HWND main = Handle(h);
+  RunSetYieldPump(PumpQueue, UserQueueQuiet);
+  const struct {
+    const char* source;
+    bool posts;
+    UINT timerMs;
+    const char* seen;
+  } kCases[] = {{"nothing", false, 0, "0"}, {"posted by the action", true, 0, "1"}, {"a timer come due", false, 50, "1"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    NumFromLong(Global(post), c.posts ? 1 : 0);
+    if (c.timerMs) SetTimer(main, 5, c.timerMs, nullptr);
+    PumpQueue();
+    ASSERT_TRUE(UserQueueQuiet());
+    KrnAdvanceClock(c.timerMs);
+    SendMessage(main, KOM_User, 0, 0);
+    EXPECT_EQ(Number(seen), c.seen);
+    KillTimer(main, 5);
+  }
+  RunSetYieldPump(nullptr);
+  ASSERT_TRUE(g_reports.empty());
+}
+
 // An action that yields while another action destroys its form ends there, quietly: the rest
 // would read the fields and variables of a form that is gone. A window that an action destroys
 // itself, before its yield, does not end it.

@@ -547,9 +547,10 @@ BOOL UserDdeBridgePoll() {
   return any;
 }
 
+bool UsrDdeBridgeResting() { return g.fd < 0 || (g.empty && NowNs() - g.emptyAt < 1000000); }
+
 BOOL UsrDdeBridgeGlance() {
-  if (g.fd < 0) return FALSE;
-  if (g.empty && NowNs() - g.emptyAt < 1000000) return FALSE;
+  if (UsrDdeBridgeResting()) return FALSE;
   return UserDdeBridgePoll();
 }
 

@@ -209,10 +209,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
     case WM_SETREDRAW:
       // Drawing is switched off by hiding the window without repainting anything.
-      if (wParam)
+      if (wParam) {
         w->style |= WS_VISIBLE;
-      else
+        UsrQueueStirred();
+      } else {
         w->style &= ~WS_VISIBLE;
+      }
       return 0;
 
     case WM_WINDOWPOSCHANGING: {

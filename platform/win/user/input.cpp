@@ -321,6 +321,7 @@ void UserQueueMouseInput(UINT msg, int x, int y) {
       last.pt = g_cursorPos;
       last.time = now;
       last.mk = MouseKeys(g_async);
+      UsrQueueStirred();
       return;
     }
   }
@@ -330,6 +331,7 @@ void UserQueueMouseInput(UINT msg, int x, int y) {
   r.time = now;
   r.mk = MouseKeys(g_async);
   g_input.push_back(r);
+  UsrQueueStirred();
 }
 
 void UserQueueKeyInput(int vk, BOOL fDown, BYTE ch) {
@@ -352,6 +354,7 @@ void UserQueueKeyInput(int vk, BOOL fDown, BYTE ch) {
   r.time = UsrNow();
   r.pt = g_cursorPos;
   g_input.push_back(r);
+  UsrQueueStirred();
 }
 
 BOOL UserInputPending() { return !g_input.empty(); }

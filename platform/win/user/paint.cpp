@@ -76,6 +76,7 @@ HDC GetWindowDCEx(HWND hwnd, bool fWindow, HRGN hrgnClipScreen, DWORD dcx) {
 
 void AddToUpdate(UsrWnd* w, HRGN rgnClient, bool fErase) {
   if (RgnEmpty(rgnClient)) return;
+  UsrQueueStirred();
   if (!w->hrgnUpdate) {
     w->hrgnUpdate = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(w->hrgnUpdate, rgnClient, 0, RGN_COPY);
@@ -104,7 +105,10 @@ void InvalidateScreenPart(UsrWnd* w, HRGN partScreen) {
   GetRgnBox(partScreen, &box);
   RECT inter;
   IntersectRect(&inter, &box, &w->rcClient);
-  if (!EqualRect(&inter, &box)) w->fNcDirty = true;
+  if (!EqualRect(&inter, &box)) {
+    w->fNcDirty = true;
+    UsrQueueStirred();
+  }
   HRGN c = CreateRectRgn(0, 0, 0, 0);
   CombineRgn(c, partScreen, 0, RGN_COPY);
   OffsetRgn(c, -w->rcClient.left, -w->rcClient.top);
@@ -335,6 +339,7 @@ void UsrInvalidateWindowRgn(UsrWnd* w, HRGN rgnClient, bool fErase, bool fChildr
 void UsrInvalidateWhole(UsrWnd* w, bool fErase) {
   if (!w) return;
   w->fNcDirty = true;
+  UsrQueueStirred();
   HRGN all = CreateRectRgn(0, 0, UsrRcW(w->rcClient), UsrRcH(w->rcClient));
   UsrInvalidateWindowRgn(w, all, fErase, true);
   DeleteObject(all);
@@ -476,6 +481,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN hrgn, UINT flags) {
     r = CreateRectRgn(0, 0, UsrRcW(w->rcClient), UsrRcH(w->rcClient));
   }
   if (flags & RDW_INVALIDATE) {
+    UsrQueueStirred();
     UsrInvalidateWindowRgn(w, r, (flags & RDW_ERASE) != 0, children);
     if (flags & RDW_FRAME) w->fNcDirty = true;
     if (flags & RDW_INTERNALPAINT) w->fInternalPaint = true;

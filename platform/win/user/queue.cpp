@@ -2,7 +2,9 @@
 // GetMessage/PeekMessage with window and range filters in the Win16 order (posted messages,
 // input, WM_QUIT, WM_PAINT, WM_TIMER), WaitMessage, TranslateMessage, DispatchMessage,
 // timers on the kernel's clock, the hook chains, and the hand-over to the display back end.
-// Owns the posted queue, the timer list and the hook chains.
+// Owns the posted queue, the timer list, the hook chains and the quiet state: once a look at the
+// whole queue has found nothing, every source of work clears it (UsrQueueStirred) and a peek
+// asked while it holds returns at once (UserQueueQuiet).
 #include <time.h>
 
 #include <algorithm>
@@ -25,6 +27,13 @@ USERIDLEPROC g_idleProc;
 bool g_idleActed;   // the idle proc answered TRUE in the wait in progress
 int g_paintDispatch;  // set while a WM_PAINT is dispatched: BeginPaint clears it
 HWND g_paintHwnd;
+
+// The quiet state. g_stirs counts the calls of UsrQueueStirred, so that a look during which a
+// source added work (a conversion of input sends messages) does not make the queue quiet.
+bool g_quiet;
+uint32_t g_stirs;
+bool g_quietTimed;   // a timer runs: the state ends at g_quietUntil, the first due time
+DWORD g_quietUntil;
 
 struct Hook {
   int id;
@@ -127,8 +136,25 @@ void Poll() {
   if (g_driver && g_driver->pfnWait) g_driver->pfnWait(0);
 }
 
+// After a look at the whole queue that found nothing: quiet until a source stirs or the first
+// timer (the caret's too, whose blink needs no message) comes due.
+void BecomeQuiet() {
+  if (!g_posted.empty() || UserInputPending() || g_quit) return;
+  g_quiet = true;
+  g_quietTimed = !g_timers.empty();
+  if (g_quietTimed) {
+    g_quietUntil = g_timers.front().due;
+    for (const auto& t : g_timers)
+      if ((int32_t)(t.due - g_quietUntil) < 0) g_quietUntil = t.due;
+  }
+}
+
 bool GetOrPeek(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
-  if (!TakeMessage(msg, filter, lo, hi, remove)) return false;
+  uint32_t stirs = g_stirs;
+  if (!TakeMessage(msg, filter, lo, hi, remove)) {
+    if (!filter && !lo && !hi && stirs == g_stirs) BecomeQuiet();
+    return false;
+  }
   if (remove) {
     g_lastMsg = *msg;
     bool called = false;
@@ -140,6 +166,21 @@ bool GetOrPeek(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
 }  // namespace
 
 DWORD UsrNow() { return GetTickCount(); }
+
+void UsrQueueStirred() {
+  g_quiet = false;
+  g_stirs++;
+}
+
+BOOL UserQueueQuiet() {
+  if (!g_quiet) return FALSE;
+  if (g_quietTimed && (int32_t)(UsrNow() - g_quietUntil) >= 0) {
+    g_quiet = false;
+    return FALSE;
+  }
+  if (!UsrDdeBridgeResting()) return FALSE;
+  return !g_driver || (g_driver->pfnQuiet && g_driver->pfnQuiet());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sending and posting
@@ -174,6 +215,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.time = UsrNow();
   GetCursorPos(&m.pt);
   g_posted.push_back(m);
+  UsrQueueStirred();
   return TRUE;
 }
 
@@ -184,6 +226,7 @@ BOOL PostAppMessage(HTASK, UINT msg, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int code) {
   g_quit = true;
   g_quitCode = code;
+  UsrQueueStirred();
 }
 
 BOOL SetMessageQueue(int cMsg) {
@@ -211,6 +254,7 @@ BOOL ReplyMessage(LRESULT) { return FALSE; }
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
   if (!msg) return FALSE;
+  if (UserQueueQuiet()) return FALSE;
   UsrDesktop();
   if (!(flags & PM_NOYIELD)) Flush();
   Poll();
@@ -324,6 +368,7 @@ BOOL TranslateMessage(const MSG* m) {
   c.message = m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   c.wParam = (WPARAM)(BYTE)ch;
   g_posted.push_front(c);
+  UsrQueueStirred();
   return TRUE;
 }
 
@@ -383,6 +428,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT ms, TIMERPROC proc) {
         t.interval = ms;
         t.due = now + ms;
         t.proc = proc;
+        UsrQueueStirred();
         return id ? id : 1;
       }
   } else {
@@ -398,6 +444,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT ms, TIMERPROC proc) {
   }
   if (g_timers.size() >= 64) return 0;
   g_timers.push_back({hwnd, id, ms, now + ms, proc, false});
+  UsrQueueStirred();
   return hwnd ? (id ? id : 1) : id;
 }
 
@@ -413,6 +460,7 @@ BOOL KillTimer(HWND hwnd, UINT id) {
 UINT UsrSetSystemTimer(HWND hwnd, UINT id, UINT ms) {
   UsrKillSystemTimer(hwnd, id);
   g_timers.push_back({hwnd, id, ms ? ms : 1, UsrNow() + (ms ? ms : 1), nullptr, true});
+  UsrQueueStirred();
   return id;
 }
 
@@ -522,6 +570,7 @@ void UsrResetHooks() { g_hooks.clear(); }
 void UserSetDisplayDriver(const UserDisplayDriver* d) {
   if (g_driver && g_driver != d && g_driver->pfnClose) g_driver->pfnClose();
   g_driver = d;
+  UsrQueueStirred();
   UsrUpdateCursorShape();
 }
 
@@ -541,6 +590,7 @@ void UsrResetQueue() {
   g_nextTimerId = 1;
   g_paintDispatch = 0;
   g_paintHwnd = 0;
+  UsrQueueStirred();
 }
 
 void UserReset() {

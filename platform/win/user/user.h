@@ -1049,6 +1049,9 @@ struct UserDisplayDriver {
   void (*pfnFlush)();
   void (*pfnSetCursor)(HCURSOR hcur);
   void (*pfnClose)();
+  // TRUE when a wait of no time would queue nothing and a flush would show nothing, known
+  // without asking the host; 0 when only a wait can tell (the queue is then never quiet).
+  BOOL (*pfnQuiet)();
 };
 void UserSetDisplayDriver(const UserDisplayDriver* driver);
 const UserDisplayDriver* UserGetDisplayDriver();
@@ -1060,6 +1063,12 @@ void UserInitScreen();
 
 // Tells whether anything (posted, input, paint, timer due now) is waiting.
 BOOL UserQueueHasWork();
+// TRUE when a PeekMessage now would find nothing and do nothing: a look at the whole queue found
+// it empty and since then nothing was posted, no input queued, no window made to need painting
+// or shown, no timer set or become due, no quit posted, the DDE bridge's socket is not due for a
+// read and the display back end has no input. Cheaper than the peek: for a caller that asks often
+// (the run-time yield).
+BOOL UserQueueQuiet();
 // The due time of the next timer (GetTickCount scale), or 0xFFFFFFFF when no timer runs.
 DWORD UserNextTimerDue();
 

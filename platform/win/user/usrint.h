@@ -158,6 +158,10 @@ BOOL UsrWaitForInput(DWORD msTimeout);
 // modal idle procedure; TRUE when the queue has work or the procedure answered TRUE.
 BOOL UsrModalIdle();
 void UsrResetQueue();
+// Every source of work for a peek calls this when it adds some (a message posted, input queued,
+// a window to paint, a timer set, the quit): the queue is no longer known to be quiet
+// (UserQueueQuiet).
+void UsrQueueStirred();
 void UsrDropLost(const MSG& m);  // finishes the drop block of a WM_DROPFILES never delivered
 LRESULT UsrCallHook(int idHook, int code, WPARAM wParam, LPARAM lParam, bool* pfCalled);
 void UsrResetHooks();
@@ -215,3 +219,6 @@ BOOL UsrDdeBridgeWait(DWORD ms);
 // that yields every few statements would otherwise spend most of its time in that system call).
 // A wait always reads it.
 BOOL UsrDdeBridgeGlance();
+// TRUE when UsrDdeBridgeGlance would not read the socket now: the bridge is stopped, or its last
+// read found nothing less than a millisecond ago.
+bool UsrDdeBridgeResting();

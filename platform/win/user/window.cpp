@@ -191,6 +191,8 @@ void UsrUnlinkFromParent(UsrWnd* w) {
 void UsrLinkToParent(UsrWnd* w, HWND after) {
   UsrWnd* p = UsrGetWnd(w->hwndParent);
   if (!p) return;
+  // A window that needs painting may now be reached from a shown parent.
+  UsrQueueStirred();
   auto& v = p->children;
   if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) after = HWND_TOP;
   if (after == HWND_BOTTOM) {
@@ -684,7 +686,10 @@ LONG SetWindowLong(HWND hwnd, int off, LONG v) {
     return old;
   }
   switch (off) {
-    case GWL_STYLE: w->style = (DWORD)v; break;
+    case GWL_STYLE:
+      w->style = (DWORD)v;
+      UsrQueueStirred();  // a window shown this way may need painting
+      break;
     case GWL_EXSTYLE: w->exStyle = (DWORD)v; break;
     case GWL_WNDPROC: {
       WNDPROC p = UserLongToProc(v);

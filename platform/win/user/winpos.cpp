@@ -190,7 +190,10 @@ BOOL UsrSetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT f
       }
     }
   }
-  if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
+  if (flags & SWP_SHOWWINDOW) {
+    w->style |= WS_VISIBLE;
+    UsrQueueStirred();
+  }
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)) && (moved || sized)) {
     w->rcNormal = rcNewWindow;
@@ -222,6 +225,7 @@ BOOL UsrSetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT f
     }
   } else if (flags & SWP_FRAMECHANGED) {
     w->fNcDirty = true;
+    UsrQueueStirred();
   }
   DeleteObject(hrgnOld);
   DeleteObject(hrgnNew);
