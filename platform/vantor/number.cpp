@@ -1408,11 +1408,65 @@ NUM_INLINE BOOL AddSub(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   return AddOther(r, a, b, negateB);
 }
 
+// AddSub kept out of line, for the sums SumOfShort leaves.
+__attribute__((noinline)) BOOL AddSubOther(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  return AddSub(r, a, b, negateB);
+}
+
+// The commonest sum (a counter, a total) before anything else: magnitudes added, the two values
+// of one to eight digits (the first not 0) and of the same sign once b's is turned with negateB,
+// the digits of the lower exponent's value lining up in one word once moved down. The same
+// digit-byte sum as AddWords8 makes of them, with as few values held as may be, so that the
+// call saves no registers. FALSE, with nothing written, for any other sum.
+NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  const uint64_t kOnes = 0x0101010101010101ULL;
+  unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  unsigned ha = a[1], hb = b[1];
+  if (na - 2 > 7 || nb - 2 > 7 || !a[2] || !b[2] || ((ha ^ hb) & 0x80) != (negateB ? 0x80u : 0u)) return false;
+  int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
+  uint64_t x = DigitWord8(a, (int)na), y = DigitWord8(b, (int)nb);
+  if (apart < 0) {
+    uint64_t t = x;
+    x = y;
+    y = t;
+    nb = na;
+    apart = -apart;
+    ha = (ha & 0x80) | (hb & 0x7F);      // a's sign, the higher exponent
+  }
+  if ((int)nb - 1 + apart > 8 || AnyAbove99(x) || AnyAbove99(y)) return false;
+  y >>= 8 * apart;
+  uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
+  uint64_t carries = ((t1 ^ y ^ t2) & kOnes) >> 8;
+  if (t2 < t1) {
+    // The first digits carried: a new first digit 1, the eight move one place on.
+    if ((ha & 0x7F) == 127) return false;   // overflow: the other ways make it null
+    uint64_t d = t2 - (~(carries | (1ULL << 56)) & kOnes) * 156;
+    Store8(r + 5, 0);
+    r[2] = 1;
+    Store8(r + 3, __builtin_bswap64(d));
+    r[0] = (BYTE)((d ? 9 - (__builtin_ctzll(d) >> 3) : 1) + 1);
+    r[1] = (BYTE)(ha + 1);
+    return true;
+  }
+  uint64_t d = t2 - (~carries & kOnes) * 156;
+  Store8(r + 5, 0);
+  Store8(r + 2, __builtin_bswap64(d));
+  r[0] = (BYTE)(9 - (__builtin_ctzll(d) >> 3));
+  r[1] = (BYTE)ha;
+  return true;
+}
+
 }  // namespace
 
-BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) { return AddSub(r, a, b, false); }
+BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (SumOfShort(r, a, b, false)) return TRUE;
+  return AddSubOther(r, a, b, false);
+}
 
-BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) { return AddSub(r, a, b, true); }
+BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (SumOfShort(r, a, b, true)) return TRUE;
+  return AddSubOther(r, a, b, true);
+}
 
 namespace {
 

@@ -641,3 +641,38 @@ TEST(NumberArith, ShortProductsMatchTheGeneralWay) {
     ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << " x " << Bytes(b);
   }
 }
+
+// Sums and differences of values of one to eight digits against the same operands padded with
+// zero digits (which take the general way): exponents close together, so that the digits line
+// up or nearly, some at the top of the range, where a carry overflows.
+TEST(NumberArith, ShortSumsMatchTheGeneralWay) {
+  std::mt19937_64 random(31);
+  auto operand = [&](BYTE* v, BYTE* padded, int exponent) {
+    int digits = 1 + (int)(random() % 8);
+    memset(v, 0, NUM_SIZE);
+    for (int i = 0; i < digits; i++) v[2 + i] = (BYTE)(random() % 3 ? random() % 100 : 99);
+    if (v[2] == 0) v[2] = 1 + (BYTE)(random() % 99);
+    while (digits > 1 && v[1 + digits] == 0) digits--;
+    v[0] = (BYTE)(digits + 1);
+    v[1] = (BYTE)((random() % 2 ? 0x80 : 0) | exponent);
+    memcpy(padded, v, NUM_SIZE);
+    padded[0] = 12;
+  };
+  static const struct {
+    const char* name;
+    BOOL (*op)(BYTE*, const BYTE*, const BYTE*);
+  } kOps[] = {{"+", NumAdd}, {"-", NumSub}};
+  for (const auto& op : kOps) {
+    for (int k = 0; k < 200000; k++) {
+      NUMBER a, b, pa, pb, r, want;
+      int ea = random() % 4 ? (int)(random() % 128) : 118 + (int)(random() % 10);
+      int eb = std::clamp(ea + (int)(random() % 21) - 10, 0, 127);
+      operand(a, pa, ea);
+      operand(b, pb, eb);
+      BOOL ok = op.op(r, a, b);
+      BOOL wantOk = op.op(want, pa, pb);
+      ASSERT_EQ(ok, wantOk) << Bytes(a) << op.name << Bytes(b);
+      ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << op.name << Bytes(b);
+    }
+  }
+}
