@@ -1413,46 +1413,68 @@ __attribute__((noinline)) BOOL AddSubOther(BYTE* r, const BYTE* a, const BYTE* b
   return AddSub(r, a, b, negateB);
 }
 
-// The commonest sum (a counter, a total) before anything else: magnitudes added, the two values
-// of one to eight digits (the first not 0) and of the same sign once b's is turned with negateB,
-// the digits of the lower exponent's value lining up in one word once moved down. The same
-// digit-byte sum as AddWords8 makes of them, with as few values held as may be, so that the
-// call saves no registers. FALSE, with nothing written, for any other sum.
+// The commonest sums (a counter, a total, a step down) before anything else: two values of one
+// to eight digits (the first not 0) whose digits line up in one word once the one of the lower
+// exponent moves down. The same digit-byte sum or difference as AddWords8 makes of them, with as
+// few values held as may be, so that the call saves no registers. FALSE, with nothing written,
+// for any other sum and where AddWords8 refuses.
 NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   const uint64_t kOnes = 0x0101010101010101ULL;
   unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
   unsigned ha = a[1], hb = b[1];
-  if (na - 2 > 7 || nb - 2 > 7 || !a[2] || !b[2] || ((ha ^ hb) & 0x80) != (negateB ? 0x80u : 0u)) return false;
+  if (na - 2 > 7 || nb - 2 > 7 || !a[2] || !b[2]) return false;
+  bool differ = ((ha ^ hb) & 0x80) != (negateB ? 0x80u : 0u);   // the magnitudes are subtracted
+  unsigned sign = ha & 0x80;             // a's, the result's but where b's magnitude is larger
   int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
   uint64_t x = DigitWord8(a, (int)na), y = DigitWord8(b, (int)nb);
-  if (apart < 0) {
+  bool swapped = apart < 0;              // x holds b's digits, y a's
+  int exp = (int)(ha & 0x7F);            // the higher exponent
+  if (swapped) {
     uint64_t t = x;
     x = y;
     y = t;
     nb = na;
     apart = -apart;
-    ha = (ha & 0x80) | (hb & 0x7F);      // a's sign, the higher exponent
+    exp = (int)(hb & 0x7F);
   }
   if ((int)nb - 1 + apart > 8 || AnyAbove99(x) || AnyAbove99(y)) return false;
   y >>= 8 * apart;
+  if (differ) {
+    if (x == y) {
+      WriteZero(r);
+      return true;
+    }
+    bool yLarger = y > x;
+    uint64_t big = yLarger ? y : x, small = yLarger ? x : y;
+    uint64_t t = big - small;
+    uint64_t d = t - (((big ^ small ^ t) & kOnes) >> 8) * 156;
+    int lead = __builtin_clzll(d) >> 3;  // digits that cancelled
+    if (exp - lead < 0) return false;    // below the range: the other ways make it zero
+    d <<= 8 * lead;
+    Store8(r + 5, 0);
+    Store8(r + 2, __builtin_bswap64(d));
+    r[0] = (BYTE)(9 - (__builtin_ctzll(d) >> 3));
+    r[1] = (BYTE)(((yLarger != swapped) ? sign ^ 0x80 : sign) | (unsigned)(exp - lead));
+    return true;
+  }
   uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
   uint64_t carries = ((t1 ^ y ^ t2) & kOnes) >> 8;
   if (t2 < t1) {
     // The first digits carried: a new first digit 1, the eight move one place on.
-    if ((ha & 0x7F) == 127) return false;   // overflow: the other ways make it null
+    if (exp == 127) return false;        // overflow: the other ways make it null
     uint64_t d = t2 - (~(carries | (1ULL << 56)) & kOnes) * 156;
     Store8(r + 5, 0);
     r[2] = 1;
     Store8(r + 3, __builtin_bswap64(d));
     r[0] = (BYTE)((d ? 9 - (__builtin_ctzll(d) >> 3) : 1) + 1);
-    r[1] = (BYTE)(ha + 1);
+    r[1] = (BYTE)(sign | (unsigned)(exp + 1));
     return true;
   }
   uint64_t d = t2 - (~carries & kOnes) * 156;
   Store8(r + 5, 0);
   Store8(r + 2, __builtin_bswap64(d));
   r[0] = (BYTE)(9 - (__builtin_ctzll(d) >> 3));
-  r[1] = (BYTE)ha;
+  r[1] = (BYTE)(sign | (unsigned)exp);
   return true;
 }
 
@@ -1615,11 +1637,10 @@ NUM_INLINE bool ShortOrderKey(const BYTE* v, int n, uint64_t* key) {
   return true;
 }
 
-int NumCompare(const BYTE* a, const BYTE* b) {
-  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  uint64_t sa, sb;
-  if (na >= 2 && na <= 8 && nb >= 2 && nb <= 8 && ShortOrderKey(a, na, &sa) && ShortOrderKey(b, nb, &sb))
-    return (sa > sb) - (sa < sb);
+namespace {
+// NumCompare but for two values of one to seven digits, out of line, so that their compare needs
+// none of the registers the other ways do.
+__attribute__((noinline)) int CompareOther(const BYTE* a, const BYTE* b) {
   u128 ka, kb;
   if (OrderKey(a, &ka) && OrderKey(b, &kb)) return (ka > kb) - (ka < kb);
   Dec x, y;
@@ -1640,6 +1661,15 @@ int NumCompare(const BYTE* a, const BYTE* b) {
     mag = cx == cy ? 0 : (cx < cy ? -1 : 1);
   }
   return sx < 0 ? -mag : mag;
+}
+}  // namespace
+
+int NumCompare(const BYTE* a, const BYTE* b) {
+  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  uint64_t sa, sb;
+  if (na >= 2 && na <= 8 && nb >= 2 && nb <= 8 && ShortOrderKey(a, na, &sa) && ShortOrderKey(b, nb, &sb))
+    return (sa > sb) - (sa < sb);
+  return CompareOther(a, b);
 }
 
 BOOL NumRound(BYTE* r, const BYTE* v, int decimals) {

@@ -669,6 +669,13 @@ TEST(NumberArith, ShortSumsMatchTheGeneralWay) {
       int eb = std::clamp(ea + (int)(random() % 21) - 10, 0, 127);
       operand(a, pa, ea);
       operand(b, pb, eb);
+      if (random() % 16 == 0) {
+        // the same digits, of either sign: a difference of zero
+        memcpy(b, a, NUM_SIZE);
+        b[1] ^= (BYTE)(random() % 2 ? 0x80 : 0);
+        memcpy(pb, b, NUM_SIZE);
+        pb[0] = 12;
+      }
       BOOL ok = op.op(r, a, b);
       BOOL wantOk = op.op(want, pa, pb);
       ASSERT_EQ(ok, wantOk) << Bytes(a) << op.name << Bytes(b);
