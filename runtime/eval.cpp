@@ -355,8 +355,14 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   check->temporaries = temporaries;
   check->rootSlot = GetWord(block + root, RN_VALUE);
   check->allFast = !check->steps.empty();
-  for (const RunStep& s : check->steps) check->allFast = check->allFast && s.fast;
-  if (check->allFast) RunFuseFastSteps(block, &check->steps);
+  bool tests = false;
+  for (const RunStep& s : check->steps) {
+    check->allFast = check->allFast && s.fast;
+    tests = tests || (!s.handler && !s.fast);
+  }
+  // The fast steps fold among handlers too (a fold joins neighbours only, and no handler reads
+  // the slot of a get folded into its parent); not where the truth tests' jumps count steps.
+  if (!tests) RunFuseFastSteps(block, &check->steps);
   return true;
 }
 

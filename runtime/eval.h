@@ -111,7 +111,7 @@ struct RunStep {
 };
 // Gives step the fast form of the verified node at offset at when it has one.
 void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step);
-// Folds the fast steps of a tree of fast steps alone: a Number variable's get into the
+// Folds the fast steps of a laid-out tree without truth tests: a Number variable's get into the
 // arithmetic or comparison that reads it right after, and a put into the arithmetic whose value
 // it stores.
 void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps);

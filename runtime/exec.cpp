@@ -603,16 +603,21 @@ int RunContextDepth() { return g_contextDepth; }
 
 int RunNestingLevel() { return g_level; }
 
-void RunRaiseLevel() {
+namespace {
+// The levels' steps, inlined into the calls.
+inline void RaiseLevel() {
   if (g_level >= RUN_LEVELS - 1) RunReportError(RUNERR_RECURSION);
   g_level++;
   RunRegs().returnSlot = g_returnSlots[g_level];
 }
-
-void RunLowerLevel() {
+inline void LowerLevel() {
   if (g_level > 0) g_level--;
   RunRegs().returnSlot = g_level ? g_returnSlots[g_level] : nullptr;
 }
+}  // namespace
+
+void RunRaiseLevel() { RaiseLevel(); }
+void RunLowerLevel() { LowerLevel(); }
 
 BYTE* RunReturnSlot(int level) { return level >= 0 && level < RUN_LEVELS ? g_returnSlots[level] : nullptr; }
 
@@ -786,10 +791,10 @@ struct ZeroNumber {
   NUMBER v = {};
   ZeroNumber() { NumFromLong(v, 0); }
 };
-void SetReturnDefault(BYTE* slot, WORD returnClass) {
-  static const ZeroNumber zero;
+const ZeroNumber g_zeroNumber;
+inline void SetReturnDefault(BYTE* slot, WORD returnClass) {
   HSTRING old = returnClass == RDC_STRING ? GetDword(slot, 0) : 0;
-  if (returnClass == RDC_NUMBER) memcpy(slot, zero.v, NUM_SIZE);
+  if (returnClass == RDC_NUMBER) memcpy(slot, g_zeroNumber.v, NUM_SIZE);
   else memset(slot, 0, NUM_SIZE);
   ReleaseHandle(old);
 }
@@ -883,6 +888,8 @@ void RunIntFunCall(const BYTE* node) {
         HSTRING h = GetDword(value, 0);
         if (h) HSAddRef(h);
         SetDword(slot, 0, h);
+      } else if (p.size == NUM_SIZE) {
+        memcpy(slot, value, NUM_SIZE);
       } else {
         memcpy(slot, value, (size_t)p.size);
       }
@@ -890,7 +897,7 @@ void RunIntFunCall(const BYTE* node) {
     }
     r.locals = localsBase;
     r.params = paramsBase;
-    RunRaiseLevel();
+    RaiseLevel();
     levelRaised = true;
     SetReturnDefault(r.returnSlot, info.returnClass);
     if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecBlock(first, nullptr);
@@ -943,7 +950,7 @@ void RunIntFunCall(const BYTE* node) {
   if (error) {
     if (levelRaised) {
       if (info.returnClass == RDC_STRING && slot) SetReturnDefault(slot, RDC_STRING);
-      RunLowerLevel();
+      LowerLevel();
     }
     std::rethrow_exception(error);
   }
@@ -957,7 +964,7 @@ void RunIntFunCall(const BYTE* node) {
     case RDC_HANDLE: memcpy(value, slot, 2); break;
     default: memcpy(value, slot, NUM_SIZE); break;
   }
-  RunLowerLevel();
+  LowerLevel();
 }
 
 namespace {

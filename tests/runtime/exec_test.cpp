@@ -205,6 +205,39 @@ TEST_F(ExecTest, ArgumentsEvaluatedInOrderBeforeTheCall) {
   }
 }
 
+// A variable read beside a call that changes it is read where it stands: before the call when
+// it comes first, after it when it comes after. Each statement runs three times, so that its
+// kept steps (the variables' reads folded into the arithmetic) run as well as its first walk.
+TEST_F(ExecTest, VariablesBesideCallsAreReadInTheirOrder) {
+  const struct {
+    const char* set;
+    const char* r;
+    const char* n;
+  } cases[] = {
+      {"r = n + fnBump()", "5", "3"},
+      {"r = fnBump() + n", "6", "3"},
+      {"r = fnBump() * 10 + n", "33", "3"},
+      {"r = n - fnBump() * n", "-7", "3"},
+      {"n = n + fnBump()", "0", "7"},
+      {"n = fnBump() + n", "0", "14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    TearDown();
+    SetUp();
+    HITEM n = Var(ITYP_NumberVar, "n");
+    HITEM r = Var(ITYP_NumberVar, "r");
+    Var(ITYP_NumberVar, "k");
+    Function("fnBump", ITYP_NumberVar, {}, {{0, SET, "n = n + 1"}, {0, RETURN, "n"}});
+    On("KOM_AppStartup", {{0, SET, "n = 0"}, {0, SET, "r = 0"}, {0, SET, "k = 0"}, {0, WHILE, "k < 3"},
+                          {1, SET, c.set}, {1, SET, "k = k + 1"}});
+    Run();
+    EXPECT_EQ(Number(r), c.r);
+    EXPECT_EQ(Number(n), c.n);
+    EXPECT_TRUE(g_reports.empty());
+  }
+}
+
 // The strings a call makes go with it: the callee's copy of a String parameter and the string
 // an argument's expression made. Thousands of calls on a long string would fill the heaps if one
 // stayed.
