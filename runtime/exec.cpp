@@ -463,7 +463,7 @@ inline bool IsTrue(const BYTE* v) {
 
 inline WORD EvaluatePrepared(Stmt* st, BOOL truth, int room) {
   if (RunKeptFast(&st->check, room)) {
-    const BYTE* root = RunEvalFast(st->code.data(), &st->check);
+    const BYTE* root = RunEvalFast(st->code.data(), &st->check, truth);
     return truth ? (IsTrue(root) ? 1 : 0) : 1;
   }
   return RunEvalKeptExpression(st->code.data(), truth, &st->check);

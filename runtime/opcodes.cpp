@@ -490,6 +490,10 @@ const std::vector<FastVariable>& FastVariables() {
 
 }  // namespace
 
+bool RunStepWritesNumber(const RunStep& step) {
+  return step.fast && (step.kind == FAST_GET || step.kind == FAST_ARITHMETIC || step.kind == FAST_COMPARE);
+}
+
 void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step) {
   const BYTE* node = block + at;
   BYTE op = node[RN_OPCODE];
