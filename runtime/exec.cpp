@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -647,15 +648,15 @@ BOOL RunReadFunctionInfo(HITEM function, RunFunctionInfo* info) {
 
 namespace {
 
-// Runs body; the error that unwound it, to be thrown on once the caller has cleaned up.
+// Runs body; the error that unwound it into error, to be thrown on once the caller has cleaned
+// up (error is left as it was when body returns).
 template <typename F>
-std::exception_ptr Guarded(F&& body) {
+void Guarded(std::exception_ptr& error, F&& body) {
   try {
     body();
   } catch (...) {
-    return std::current_exception();
+    error = std::current_exception();
   }
-  return nullptr;
 }
 
 // The function reference the selecting child of the running INTFUN left: item and flags.
@@ -764,15 +765,15 @@ void ReleaseStringArguments(const BYTE* node, const std::vector<Param>& params) 
 // call), a vector beyond.
 struct BoundSet {
   uint64_t bits = 0;
-  std::vector<bool> more;
+  std::unique_ptr<bool[]> more;
   explicit BoundSet(size_t n) {
-    if (n > 64) more.assign(n, false);
+    if (n > 64) more.reset(new bool[n]());
   }
   void Set(size_t k) {
-    if (more.empty()) bits |= 1ULL << k;
+    if (!more) bits |= 1ULL << k;
     else more[k] = true;
   }
-  bool operator[](size_t k) const { return more.empty() ? (bits >> k) & 1 : more[k]; }
+  bool operator[](size_t k) const { return !more ? (bits >> k) & 1 : more[k]; }
 };
 
 // Releases the strings held by the bound parameters of one kind.
@@ -816,7 +817,8 @@ void RunIntFunCall(const BYTE* node) {
   PushContext();
   g_refItem = 0;
   g_refFlags = 0;
-  std::exception_ptr error = Guarded([&] {
+  std::exception_ptr error;
+  Guarded(error, [&] {
     const BYTE* select = RunChild(node, 0);
     if (select[RN_OPCODE] != 0) {
       RunEvalNode(select);
@@ -855,11 +857,11 @@ void RunIntFunCall(const BYTE* node) {
   // The frame of locals and parameters: on the machine stack when small, else on the heap.
   size_t frameSize = (size_t)info.localsSize + info.paramsSize + 16;
   BYTE smallFrame[256];
-  std::vector<BYTE> bigFrame;
+  std::unique_ptr<BYTE[]> bigFrame;
   BYTE* frame = smallFrame;
   if (frameSize > sizeof smallFrame) {
-    bigFrame.resize(frameSize);
-    frame = bigFrame.data();
+    bigFrame.reset(new BYTE[frameSize]);
+    frame = bigFrame.get();
   }
   if (frameSize <= 64) RunClearSlots(frame, 64);   // inside the small frame
   else memset(frame, 0, frameSize);
@@ -869,7 +871,7 @@ void RunIntFunCall(const BYTE* node) {
   // before the body runs still restores everything below.
   bool levelRaised = false;
   BoundSet bound(params.size());
-  error = Guarded([&] {
+  Guarded(error, [&] {
     for (const Param& l : locals)
       if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
     for (size_t k = 0; k < params.size() && 2 * k + 1 < (size_t)n; k++) {
@@ -915,7 +917,7 @@ void RunIntFunCall(const BYTE* node) {
   if (!error) {
     // The Receive parameters go back into the caller's variables: each argument's slot takes the
     // parameter's value, which its copy-back put then stores (its other children evaluated).
-    error = Guarded([&] {
+    Guarded(error, [&] {
       for (size_t k = 0; k < params.size() && 2 * k + 2 < (size_t)n; k++) {
         WORD at = GetWord(node, (WORD)(RN_CHILDREN + 2 * (2 * k + 1)));
         if (!at) continue;
