@@ -1415,16 +1415,16 @@ __attribute__((noinline)) BOOL AddSubOther(BYTE* r, const BYTE* a, const BYTE* b
 
 // The commonest sums (a counter, a total, a step down) before anything else: two values of one
 // to eight digits (the first not 0) whose digits line up in one word once the one of the lower
-// exponent moves down. The same digit-byte sum or difference as AddWords8 makes of them, with as
-// few values held as may be, so that the call saves no registers. FALSE, with nothing written,
-// for any other sum and where AddWords8 refuses.
+// exponent moves down. AddWords8's sum of them, its commonest case (no carry out of the first
+// digit) inline with as few values held as may be, so that the call saves no registers. FALSE,
+// with nothing written, for any other sum and where AddWords8 refuses.
 NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   const uint64_t kOnes = 0x0101010101010101ULL;
   unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
   unsigned ha = a[1], hb = b[1];
   if (na - 2 > 7 || nb - 2 > 7 || !a[2] || !b[2]) return false;
   bool differ = ((ha ^ hb) & 0x80) != (negateB ? 0x80u : 0u);   // the magnitudes are subtracted
-  unsigned sign = ha & 0x80;             // a's, the result's but where b's magnitude is larger
+  unsigned sign = ha & 0x80;             // a's sign bit: a sum's
   int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
   uint64_t x = DigitWord8(a, (int)na), y = DigitWord8(b, (int)nb);
   bool swapped = apart < 0;              // x holds b's digits, y a's
@@ -1440,36 +1440,13 @@ NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) 
   if ((int)nb - 1 + apart > 8 || AnyAbove99(x) || AnyAbove99(y)) return false;
   y >>= 8 * apart;
   if (differ) {
-    if (x == y) {
-      WriteZero(r);
-      return true;
-    }
-    bool yLarger = y > x;
-    uint64_t big = yLarger ? y : x, small = yLarger ? x : y;
-    uint64_t t = big - small;
-    uint64_t d = t - (((big ^ small ^ t) & kOnes) >> 8) * 156;
-    int lead = __builtin_clzll(d) >> 3;  // digits that cancelled
-    if (exp - lead < 0) return false;    // below the range: the other ways make it zero
-    d <<= 8 * lead;
-    Store8(r + 5, 0);
-    Store8(r + 2, __builtin_bswap64(d));
-    r[0] = (BYTE)(9 - (__builtin_ctzll(d) >> 3));
-    r[1] = (BYTE)(((yLarger != swapped) ? sign ^ 0x80 : sign) | (unsigned)(exp - lead));
-    return true;
+    // x's value is negative where a's is and x holds a's digits, or a's is not and x holds b's
+    bool negX = (sign == 0) != swapped;
+    return AddWords8(r, x, y, exp, negX, !negX);
   }
   uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
+  if (t2 < t1) return AddWords8(r, x, y, exp, !sign, !sign);   // the first digits carried
   uint64_t carries = ((t1 ^ y ^ t2) & kOnes) >> 8;
-  if (t2 < t1) {
-    // The first digits carried: a new first digit 1, the eight move one place on.
-    if (exp == 127) return false;        // overflow: the other ways make it null
-    uint64_t d = t2 - (~(carries | (1ULL << 56)) & kOnes) * 156;
-    Store8(r + 5, 0);
-    r[2] = 1;
-    Store8(r + 3, __builtin_bswap64(d));
-    r[0] = (BYTE)((d ? 9 - (__builtin_ctzll(d) >> 3) : 1) + 1);
-    r[1] = (BYTE)(sign | (unsigned)(exp + 1));
-    return true;
-  }
   uint64_t d = t2 - (~carries & kOnes) * 156;
   Store8(r + 5, 0);
   Store8(r + 2, __builtin_bswap64(d));
