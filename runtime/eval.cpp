@@ -355,8 +355,16 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   check->temporaries = temporaries;
   check->rootSlot = GetWord(block + root, RN_VALUE);
   check->allFast = !check->steps.empty();
-  for (const RunStep& s : check->steps) check->allFast = check->allFast && s.fast;
-  if (check->allFast) RunFuseFastSteps(block, &check->steps);
+  bool tests = false;
+  for (const RunStep& s : check->steps) {
+    check->allFast = check->allFast && s.fast;
+    tests = tests || (!s.handler && !s.fast);
+  }
+  // The fast steps fold among handlers too (a fold joins neighbours only, and no handler reads
+  // the slot of a get folded into its parent); not where the truth tests' jumps count steps.
+  if (!tests) RunFuseFastSteps(block, &check->steps);
+  for (const RunStep& s : check->steps)
+    if (check->allFast && RunStepWritesNumber(s) && s.result == check->rootSlot) check->rootOfSteps = true;
   return true;
 }
 
@@ -449,7 +457,7 @@ inline WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck
 
 // EvaluateSteps for a tree of fast steps alone (RunEvalFast).
 inline WORD EvaluateFast(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
-  const BYTE* root = RunEvalFast(block, check);
+  const BYTE* root = RunEvalFast(block, check, wantTruth);
   return wantTruth ? (NumIsTrue(root) ? 1 : 0) : 1;
 }
 

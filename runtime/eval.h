@@ -111,7 +111,7 @@ struct RunStep {
 };
 // Gives step the fast form of the verified node at offset at when it has one.
 void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step);
-// Folds the fast steps of a tree of fast steps alone: a Number variable's get into the
+// Folds the fast steps of a laid-out tree without truth tests: a Number variable's get into the
 // arithmetic or comparison that reads it right after, and a put into the arithmetic whose value
 // it stores.
 void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps);
@@ -122,7 +122,12 @@ struct RunBlockCheck {
   bool allFast = false;         // every step has its fast form
   // Read once by the verification: the tree's temporaries and the root's slot.
   WORD temporaries = 0, rootSlot = 0;
+  // A step of a tree of fast steps alone writes the root's slot whole (a Number get, arithmetic
+  // or comparison): its truth then needs no cleared frame (see RunEvalFast).
+  bool rootOfSteps = false;
 };
+// Whether a fast step writes the whole Number of its result slot.
+bool RunStepWritesNumber(const RunStep& step);
 WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* check);
 void RunEvalNode(const BYTE* node);
 BOOL RunIsFalse(const BYTE* node);
@@ -238,8 +243,10 @@ inline void RunClearSlots(BYTE* frame, WORD temporaries) {
   memset(frame, 0, temporaries);
 }
 // Runs the steps of check's tree (RunKeptFast said yes); the root's value, which lies in the
-// frame just released and holds until the next evaluation.
-inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check) {
+// frame just released and holds until the next evaluation. Fast steps read no slot that a step
+// before them did not write whole (Numbers and handles, no String to release), so the frame is
+// cleared only for a truth read from a root slot no step writes (it then reads as zeros).
+inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bool truth) {
   RunWalkRegisters& w = g_runWalk;
   if (w.depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunRecursionError();
   struct FrameBack {
@@ -248,7 +255,7 @@ inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check) {
   } back{w.frame};
   BYTE* frame = w.area + w.depth + RUN_FRAME_SIZE;
   w.frame = frame;
-  RunClearSlots(frame, check->temporaries);
+  if (truth && !check->rootOfSteps) RunClearSlots(frame, check->temporaries);
   const RunStep* s = check->steps.data();
   const RunStep* end = s + check->steps.size();
   for (; s < end; s++) s->fast(*s, block);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -474,7 +475,7 @@ inline bool IsTrue(const BYTE* v) {
 
 inline WORD EvaluatePrepared(Stmt* st, BOOL truth, int room) {
   if (RunKeptFast(&st->check, room)) {
-    const BYTE* root = RunEvalFast(st->code.data(), &st->check);
+    const BYTE* root = RunEvalFast(st->code.data(), &st->check, truth);
     return truth ? (IsTrue(root) ? 1 : 0) : 1;
   }
   return RunEvalKeptExpression(st->code.data(), truth, &st->check);
@@ -614,16 +615,21 @@ int RunContextDepth() { return g_contextDepth; }
 
 int RunNestingLevel() { return g_level; }
 
-void RunRaiseLevel() {
+namespace {
+// The levels' steps, inlined into the calls.
+inline void RaiseLevel() {
   if (g_level >= RUN_LEVELS - 1) RunReportError(RUNERR_RECURSION);
   g_level++;
   RunRegs().returnSlot = g_returnSlots[g_level];
 }
-
-void RunLowerLevel() {
+inline void LowerLevel() {
   if (g_level > 0) g_level--;
   RunRegs().returnSlot = g_level ? g_returnSlots[g_level] : nullptr;
 }
+}  // namespace
+
+void RunRaiseLevel() { RaiseLevel(); }
+void RunLowerLevel() { LowerLevel(); }
 
 BYTE* RunReturnSlot(int level) { return level >= 0 && level < RUN_LEVELS ? g_returnSlots[level] : nullptr; }
 
@@ -653,15 +659,15 @@ BOOL RunReadFunctionInfo(HITEM function, RunFunctionInfo* info) {
 
 namespace {
 
-// Runs body; the error that unwound it, to be thrown on once the caller has cleaned up.
+// Runs body; the error that unwound it into error, to be thrown on once the caller has cleaned
+// up (error is left as it was when body returns).
 template <typename F>
-std::exception_ptr Guarded(F&& body) {
+void Guarded(std::exception_ptr& error, F&& body) {
   try {
     body();
   } catch (...) {
-    return std::current_exception();
+    error = std::current_exception();
   }
-  return nullptr;
 }
 
 // The function reference the selecting child of the running INTFUN left: item and flags.
@@ -770,15 +776,15 @@ void ReleaseStringArguments(const BYTE* node, const std::vector<Param>& params) 
 // call), a vector beyond.
 struct BoundSet {
   uint64_t bits = 0;
-  std::vector<bool> more;
+  std::unique_ptr<bool[]> more;
   explicit BoundSet(size_t n) {
-    if (n > 64) more.assign(n, false);
+    if (n > 64) more.reset(new bool[n]());
   }
   void Set(size_t k) {
-    if (more.empty()) bits |= 1ULL << k;
+    if (!more) bits |= 1ULL << k;
     else more[k] = true;
   }
-  bool operator[](size_t k) const { return more.empty() ? (bits >> k) & 1 : more[k]; }
+  bool operator[](size_t k) const { return !more ? (bits >> k) & 1 : more[k]; }
 };
 
 // Releases the strings held by the bound parameters of one kind.
@@ -797,10 +803,10 @@ struct ZeroNumber {
   NUMBER v = {};
   ZeroNumber() { NumFromLong(v, 0); }
 };
-void SetReturnDefault(BYTE* slot, WORD returnClass) {
-  static const ZeroNumber zero;
+const ZeroNumber g_zeroNumber;
+inline void SetReturnDefault(BYTE* slot, WORD returnClass) {
   HSTRING old = returnClass == RDC_STRING ? GetDword(slot, 0) : 0;
-  if (returnClass == RDC_NUMBER) memcpy(slot, zero.v, NUM_SIZE);
+  if (returnClass == RDC_NUMBER) memcpy(slot, g_zeroNumber.v, NUM_SIZE);
   else memset(slot, 0, NUM_SIZE);
   ReleaseHandle(old);
 }
@@ -822,7 +828,8 @@ void RunIntFunCall(const BYTE* node) {
   PushContext();
   g_refItem = 0;
   g_refFlags = 0;
-  std::exception_ptr error = Guarded([&] {
+  std::exception_ptr error;
+  Guarded(error, [&] {
     const BYTE* select = RunChild(node, 0);
     if (select[RN_OPCODE] != 0) {
       RunEvalNode(select);
@@ -861,11 +868,11 @@ void RunIntFunCall(const BYTE* node) {
   // The frame of locals and parameters: on the machine stack when small, else on the heap.
   size_t frameSize = (size_t)info.localsSize + info.paramsSize + 16;
   BYTE smallFrame[256];
-  std::vector<BYTE> bigFrame;
+  std::unique_ptr<BYTE[]> bigFrame;
   BYTE* frame = smallFrame;
   if (frameSize > sizeof smallFrame) {
-    bigFrame.resize(frameSize);
-    frame = bigFrame.data();
+    bigFrame.reset(new BYTE[frameSize]);
+    frame = bigFrame.get();
   }
   if (frameSize <= 64) RunClearSlots(frame, 64);   // inside the small frame
   else memset(frame, 0, frameSize);
@@ -875,7 +882,7 @@ void RunIntFunCall(const BYTE* node) {
   // before the body runs still restores everything below.
   bool levelRaised = false;
   BoundSet bound(params.size());
-  error = Guarded([&] {
+  Guarded(error, [&] {
     for (const Param& l : locals)
       if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
     for (size_t k = 0; k < params.size() && 2 * k + 1 < (size_t)n; k++) {
@@ -894,6 +901,8 @@ void RunIntFunCall(const BYTE* node) {
         HSTRING h = GetDword(value, 0);
         if (h) HSAddRef(h);
         SetDword(slot, 0, h);
+      } else if (p.size == NUM_SIZE) {
+        memcpy(slot, value, NUM_SIZE);
       } else {
         memcpy(slot, value, (size_t)p.size);
       }
@@ -901,7 +910,7 @@ void RunIntFunCall(const BYTE* node) {
     }
     r.locals = localsBase;
     r.params = paramsBase;
-    RunRaiseLevel();
+    RaiseLevel();
     levelRaised = true;
     SetReturnDefault(r.returnSlot, info.returnClass);
     if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecBlock(first, nullptr);
@@ -919,7 +928,7 @@ void RunIntFunCall(const BYTE* node) {
   if (!error) {
     // The Receive parameters go back into the caller's variables: each argument's slot takes the
     // parameter's value, which its copy-back put then stores (its other children evaluated).
-    error = Guarded([&] {
+    Guarded(error, [&] {
       for (size_t k = 0; k < params.size() && 2 * k + 2 < (size_t)n; k++) {
         WORD at = GetWord(node, (WORD)(RN_CHILDREN + 2 * (2 * k + 1)));
         if (!at) continue;
@@ -954,7 +963,7 @@ void RunIntFunCall(const BYTE* node) {
   if (error) {
     if (levelRaised) {
       if (info.returnClass == RDC_STRING && slot) SetReturnDefault(slot, RDC_STRING);
-      RunLowerLevel();
+      LowerLevel();
     }
     std::rethrow_exception(error);
   }
@@ -968,7 +977,7 @@ void RunIntFunCall(const BYTE* node) {
     case RDC_HANDLE: memcpy(value, slot, 2); break;
     default: memcpy(value, slot, NUM_SIZE); break;
   }
-  RunLowerLevel();
+  LowerLevel();
 }
 
 namespace {

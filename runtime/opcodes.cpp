@@ -24,17 +24,10 @@ namespace {
 FDX_HOT BYTE* Value(const BYTE* node, int size = NUM_SIZE) { return RunNodeValue(node, size); }
 FDX_HOT const BYTE* Child(const BYTE* node, int i) { return RunChild(node, i); }
 FDX_HOT BYTE* ChildValue(const BYTE* node, int i, int size = NUM_SIZE) { return Value(Child(node, i), size); }
-// The Numbers 0 and 1 that truth values are, made once and copied since.
-FDX_HOT const BYTE* Truth(bool on) {
-  static const struct Values {
-    NUMBER v[2];
-    Values() {
-      NumFromLong(v[0], 0);
-      NumFromLong(v[1], 1);
-    }
-  } values;
-  return values.v[on ? 1 : 0];
-}
+// The Numbers 0 and 1 that truth values are, in their written form (a test holds them to
+// NumFromLong's), copied since.
+constexpr BYTE kTruths[2][NUM_SIZE] = {{1, 0x80}, {2, 0xC1, 1}};
+FDX_HOT const BYTE* Truth(bool on) { return kTruths[on ? 1 : 0]; }
 void SetBool(const BYTE* node, bool on) { memcpy(Value(node), Truth(on), NUM_SIZE); }
 
 HSTRING StringOf(const BYTE* node) { return GetDword(Value(node, 4), 0); }
@@ -496,6 +489,10 @@ const std::vector<FastVariable>& FastVariables() {
 }
 
 }  // namespace
+
+bool RunStepWritesNumber(const RunStep& step) {
+  return step.fast && (step.kind == FAST_GET || step.kind == FAST_ARITHMETIC || step.kind == FAST_COMPARE);
+}
 
 void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step) {
   const BYTE* node = block + at;

@@ -1408,11 +1408,64 @@ NUM_INLINE BOOL AddSub(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   return AddOther(r, a, b, negateB);
 }
 
+// AddSub kept out of line, for the sums SumOfShort leaves.
+__attribute__((noinline)) BOOL AddSubOther(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  return AddSub(r, a, b, negateB);
+}
+
+// The commonest sums (a counter, a total, a step down) before anything else: two values of one
+// to eight digits (the first not 0) whose digits line up in one word once the one of the lower
+// exponent moves down. AddWords8's sum of them, its commonest case (no carry out of the first
+// digit) inline with as few values held as may be, so that the call saves no registers. FALSE,
+// with nothing written, for any other sum and where AddWords8 refuses.
+NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  const uint64_t kOnes = 0x0101010101010101ULL;
+  unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  unsigned ha = a[1], hb = b[1];
+  if (na - 2 > 7 || nb - 2 > 7 || !a[2] || !b[2]) return false;
+  bool differ = ((ha ^ hb) & 0x80) != (negateB ? 0x80u : 0u);   // the magnitudes are subtracted
+  unsigned sign = ha & 0x80;             // a's sign bit: a sum's
+  int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
+  uint64_t x = DigitWord8(a, (int)na), y = DigitWord8(b, (int)nb);
+  bool swapped = apart < 0;              // x holds b's digits, y a's
+  int exp = (int)(ha & 0x7F);            // the higher exponent
+  if (swapped) {
+    uint64_t t = x;
+    x = y;
+    y = t;
+    nb = na;
+    apart = -apart;
+    exp = (int)(hb & 0x7F);
+  }
+  if ((int)nb - 1 + apart > 8 || AnyAbove99(x) || AnyAbove99(y)) return false;
+  y >>= 8 * apart;
+  if (differ) {
+    // x's value is negative where a's is and x holds a's digits, or a's is not and x holds b's
+    bool negX = (sign == 0) != swapped;
+    return AddWords8(r, x, y, exp, negX, !negX);
+  }
+  uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
+  if (t2 < t1) return AddWords8(r, x, y, exp, !sign, !sign);   // the first digits carried
+  uint64_t carries = ((t1 ^ y ^ t2) & kOnes) >> 8;
+  uint64_t d = t2 - (~carries & kOnes) * 156;
+  Store8(r + 5, 0);
+  Store8(r + 2, __builtin_bswap64(d));
+  r[0] = (BYTE)(9 - (__builtin_ctzll(d) >> 3));
+  r[1] = (BYTE)(sign | (unsigned)exp);
+  return true;
+}
+
 }  // namespace
 
-BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) { return AddSub(r, a, b, false); }
+BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (SumOfShort(r, a, b, false)) return TRUE;
+  return AddSubOther(r, a, b, false);
+}
 
-BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) { return AddSub(r, a, b, true); }
+BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (SumOfShort(r, a, b, true)) return TRUE;
+  return AddSubOther(r, a, b, true);
+}
 
 namespace {
 
@@ -1561,11 +1614,10 @@ NUM_INLINE bool ShortOrderKey(const BYTE* v, int n, uint64_t* key) {
   return true;
 }
 
-int NumCompare(const BYTE* a, const BYTE* b) {
-  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  uint64_t sa, sb;
-  if (na >= 2 && na <= 8 && nb >= 2 && nb <= 8 && ShortOrderKey(a, na, &sa) && ShortOrderKey(b, nb, &sb))
-    return (sa > sb) - (sa < sb);
+namespace {
+// NumCompare but for two values of one to seven digits, out of line, so that their compare needs
+// none of the registers the other ways do.
+__attribute__((noinline)) int CompareOther(const BYTE* a, const BYTE* b) {
   u128 ka, kb;
   if (OrderKey(a, &ka) && OrderKey(b, &kb)) return (ka > kb) - (ka < kb);
   Dec x, y;
@@ -1586,6 +1638,15 @@ int NumCompare(const BYTE* a, const BYTE* b) {
     mag = cx == cy ? 0 : (cx < cy ? -1 : 1);
   }
   return sx < 0 ? -mag : mag;
+}
+}  // namespace
+
+int NumCompare(const BYTE* a, const BYTE* b) {
+  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  uint64_t sa, sb;
+  if (na >= 2 && na <= 8 && nb >= 2 && nb <= 8 && ShortOrderKey(a, na, &sa) && ShortOrderKey(b, nb, &sb))
+    return (sa > sb) - (sa < sb);
+  return CompareOther(a, b);
 }
 
 BOOL NumRound(BYTE* r, const BYTE* v, int decimals) {

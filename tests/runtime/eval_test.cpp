@@ -443,6 +443,45 @@ TEST_F(EvalTest, FastStepsMatchTheHandlers) {
   EXPECT_EQ(RunDepth(), -RUN_FRAME_SIZE);
 }
 
+// A truth value is the Number 0 or 1 in NumFromLong's bytes, from the walk and the kept steps.
+TEST_F(EvalTest, TruthValuesAreTheNumbersZeroAndOne) {
+  Node x = Op(57, {Word(0)});   // GETVNUMGLO
+  for (int less = 0; less < 2; less++) {
+    std::vector<BYTE> b = Build(Op(71, {Word(13), Op(13, {x, Num(less ? "43" : "41")})}));   // y = x < ...
+    RunBlockCheck check;
+    for (int run = 0; run < 3; run++) {
+      BYTE globals[32] = {};
+      NumFromLong(globals, 42);
+      RunRegs().global = globals;
+      ASSERT_EQ(RunCatch([&] { run == 0 ? RunEvalExpression(b.data(), FALSE) : RunEvalKeptExpression(b.data(), FALSE, &check); }), 0);
+      NUMBER want;
+      NumFromLong(want, less);
+      EXPECT_EQ(0, memcmp(globals + 13, want, NUM_SIZE)) << less << " run " << run;
+    }
+  }
+}
+
+// The truth of a kept tree whose root no step writes (a put) reads a cleared slot: FALSE, even
+// where the evaluation before left TRUE in the frame.
+TEST_F(EvalTest, TruthOfAnUnwrittenRootIsFalse) {
+  Node x = Op(57, {Word(0)});   // GETVNUMGLO
+  std::vector<BYTE> less = Build(Op(13, {x, Num("43")}));
+  std::vector<BYTE> put = Build(Op(71, {Word(13), Num("5")}));   // y = 5
+  RunBlockCheck lessCheck, putCheck;
+  BYTE globals[32] = {};
+  NumFromLong(globals, 42);
+  RunRegs().global = globals;
+  for (int run = 0; run < 3; run++) {
+    WORD a = 2, b = 2;
+    ASSERT_EQ(RunCatch([&] {
+      a = RunEvalKeptExpression(less.data(), TRUE, &lessCheck);
+      b = RunEvalKeptExpression(put.data(), TRUE, &putCheck);
+    }), 0);
+    EXPECT_EQ(a, 1) << run;
+    EXPECT_EQ(b, 0) << run;
+  }
+}
+
 BYTE* g_window = nullptr;
 BYTE* WindowVariables(HWND w) { return w == 7 ? g_window : nullptr; }
 const RunWindowHooks kWindowHooks = {WindowVariables};

@@ -174,11 +174,15 @@ TEST_F(ExecTest, RecursionAndLocals) {
 
 // A call's arguments are evaluated in order before the call, each as its own expression: calls
 // with side effects, a short circuit inside an argument, a call inside an argument's operands.
+// A variable read beside a call that changes it is read where it stands: before the call when it
+// comes first, after it when it comes after; those statements run three times in a loop, so that
+// their kept steps (the reads folded into the arithmetic) run as well as the first walk.
 TEST_F(ExecTest, ArgumentsEvaluatedInOrderBeforeTheCall) {
   const struct {
     const char* set;
     const char* r;
     const char* n;
+    int times = 1;
   } cases[] = {
       {"r = fnPair(fnBump(), fnBump())", "12", "2"},
       {"r = fnPair(fnBump() + fnBump() * 10, fnBump())", "213", "3"},
@@ -187,6 +191,12 @@ TEST_F(ExecTest, ArgumentsEvaluatedInOrderBeforeTheCall) {
       {"r = fnPair(fnPair(fnBump(), 2), fnPair(3, fnBump()))", "152", "2"},
       // A function that ends on a Set returns 0; the caller's operands stay where they were.
       {"r = fnPair(fnBump(), fnSetTwice()) + fnSetTwice()", "10", "3"},
+      {"r = n + fnBump()", "5", "3", 3},
+      {"r = fnBump() + n", "6", "3", 3},
+      {"r = fnBump() * 10 + n", "33", "3", 3},
+      {"r = n - fnBump() * n", "-7", "3", 3},
+      {"n = n + fnBump()", "0", "7", 3},
+      {"n = fnBump() + n", "0", "14", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
@@ -197,7 +207,14 @@ TEST_F(ExecTest, ArgumentsEvaluatedInOrderBeforeTheCall) {
     Function("fnBump", ITYP_NumberVar, {}, {{0, SET, "n = n + 1"}, {0, RETURN, "n"}});
     Function("fnPair", ITYP_NumberVar, {{ITYP_NumberVar, "a"}, {ITYP_NumberVar, "b"}}, {{0, RETURN, "a * 10 + b"}});
     Function("fnSetTwice", ITYP_NumberVar, {}, {{0, SET, "n = n + 1"}, {0, SET, "n = n * 1"}});
-    On("KOM_AppStartup", {{0, SET, "n = 0"}, {0, SET, c.set}});
+    Var(ITYP_NumberVar, "k");
+    if (c.times == 1) {
+      On("KOM_AppStartup", {{0, SET, "n = 0"}, {0, SET, c.set}});
+    } else {
+      std::string loop = "k < " + std::to_string(c.times);
+      On("KOM_AppStartup", {{0, SET, "n = 0"}, {0, SET, "r = 0"}, {0, SET, "k = 0"}, {0, WHILE, loop.c_str()},
+                            {1, SET, c.set}, {1, SET, "k = k + 1"}});
+    }
     Run();
     EXPECT_EQ(Number(r), c.r);
     EXPECT_EQ(Number(n), c.n);

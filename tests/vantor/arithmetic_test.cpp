@@ -612,6 +612,21 @@ TEST(NumberArith, ComparisonsFollowTheExactOrder) {
   }
 }
 
+namespace {
+// A short value of up to digits digits (the first not 0; a digit is 99 a third of the time with
+// nines) of either sign at an exponent, and the same value padded with zero digits to eleven.
+void ShortOperand(std::mt19937_64& random, int digits, bool nines, int exponent, BYTE* v, BYTE* padded) {
+  memset(v, 0, NUM_SIZE);
+  for (int i = 0; i < digits; i++) v[2 + i] = (BYTE)(!nines || random() % 3 ? random() % 100 : 99);
+  if (v[2] == 0) v[2] = 1 + (BYTE)(random() % 99);
+  while (digits > 1 && v[1 + digits] == 0) digits--;
+  v[0] = (BYTE)(digits + 1);
+  v[1] = (BYTE)((random() % 2 ? 0x80 : 0) | exponent);
+  memcpy(padded, v, NUM_SIZE);
+  padded[0] = 12;
+}
+}  // namespace
+
 // Products of short values (one to eight digits, every exponent of the range, both signs)
 // against the same products of the same values written with trailing zero digits up to eleven,
 // which the short ways do not take: the bytes must be the same, overflow and underflow included.
@@ -619,14 +634,7 @@ TEST(NumberArith, ShortProductsMatchTheGeneralWay) {
   std::mt19937_64 random(30);
   auto operand = [&](BYTE* v, BYTE* padded, int exponent) {
     int digits = random() % 4 ? 1 + (int)(random() % 8) : 1;
-    memset(v, 0, NUM_SIZE);
-    for (int i = 0; i < digits; i++) v[2 + i] = (BYTE)(random() % 100);
-    if (v[2] == 0) v[2] = 1 + (BYTE)(random() % 99);
-    while (digits > 1 && v[1 + digits] == 0) digits--;
-    v[0] = (BYTE)(digits + 1);
-    v[1] = (BYTE)((random() % 2 ? 0x80 : 0) | exponent);
-    memcpy(padded, v, NUM_SIZE);
-    padded[0] = 12;
+    ShortOperand(random, digits, false, exponent, v, padded);
   };
   for (int k = 0; k < 200000; k++) {
     NUMBER a, b, pa, pb, r, want;
@@ -639,5 +647,39 @@ TEST(NumberArith, ShortProductsMatchTheGeneralWay) {
     BOOL wantOk = NumMul(want, pa, pb);
     ASSERT_EQ(ok, wantOk) << Bytes(a) << " x " << Bytes(b);
     ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << " x " << Bytes(b);
+  }
+}
+
+// Sums and differences of values of one to eight digits against the same operands padded with
+// zero digits (which take the general way): exponents close together, so that the digits line
+// up or nearly, some at the top of the range, where a carry overflows.
+TEST(NumberArith, ShortSumsMatchTheGeneralWay) {
+  std::mt19937_64 random(31);
+  auto operand = [&](BYTE* v, BYTE* padded, int exponent) {
+    ShortOperand(random, 1 + (int)(random() % 8), true, exponent, v, padded);
+  };
+  static const struct {
+    const char* name;
+    BOOL (*op)(BYTE*, const BYTE*, const BYTE*);
+  } kOps[] = {{"+", NumAdd}, {"-", NumSub}};
+  for (const auto& op : kOps) {
+    for (int k = 0; k < 200000; k++) {
+      NUMBER a, b, pa, pb, r, want;
+      int ea = random() % 4 ? (int)(random() % 128) : 118 + (int)(random() % 10);
+      int eb = std::clamp(ea + (int)(random() % 21) - 10, 0, 127);
+      operand(a, pa, ea);
+      operand(b, pb, eb);
+      if (random() % 16 == 0) {
+        // the same digits, of either sign: a difference of zero
+        memcpy(b, a, NUM_SIZE);
+        b[1] ^= (BYTE)(random() % 2 ? 0x80 : 0);
+        memcpy(pb, b, NUM_SIZE);
+        pb[0] = 12;
+      }
+      BOOL ok = op.op(r, a, b);
+      BOOL wantOk = op.op(want, pa, pb);
+      ASSERT_EQ(ok, wantOk) << Bytes(a) << op.name << Bytes(b);
+      ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << op.name << Bytes(b);
+    }
   }
 }
