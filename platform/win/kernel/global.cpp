@@ -238,6 +238,7 @@ HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
     return 0;
   }
   G().blocks[i] = b;
+  KrnForgetLocalHints(b->wSel);
   Changed();
   return b->hMem;
 }
@@ -272,6 +273,8 @@ static HGLOBAL ReAlloc(HGLOBAL h, DWORD cb, UINT fuAlloc, bool fHook) {
   }
   if (!FitSelectors(b, cb))
     return 0;
+  if (cb < b->cb || b->fDiscarded)
+    KrnForgetLocalHints(b->wSel);   // bytes cut off or never there: not the heap it was
   if (!SetStorage(b, cb, fMayMove))
     return 0;
   b->fDiscarded = false;
@@ -318,6 +321,7 @@ HGLOBAL GlobalFree(HGLOBAL h) {
   for (size_t k = 0; k < b->aliases.size(); k++)
     ReleaseSelectors(b->aliases[k], b->aliasCounts[k]);
   G().blocks[IndexOfSel(h)] = nullptr;
+  KrnForgetLocalHints(b->wSel);
   delete b;
   Changed();
   return 0;
@@ -404,6 +408,7 @@ HGLOBAL GlobalDiscard(HGLOBAL h) {
   b->pData = nullptr;
   b->cb = b->cbCap = 0;
   b->fDiscarded = true;
+  KrnForgetLocalHints(b->wSel);
   Changed();
   return h;
 }

@@ -149,6 +149,10 @@ struct KRNHEAPINFO {
   UINT nHandles;      // moveable handles in use (discarded ones included)
 };
 BOOL KrnLocalHeapInfo(WORD wSel, KRNHEAPINFO* pInfo);   // wSel 0 = current heap
+// Test hook: FALSE makes every search for a free handle entry or block walk from the start of
+// its heap, as if no hint were kept (the results are the same either way); TRUE, the default,
+// starts where the heap's kept hints allow.
+void KrnUseLocalHints(BOOL fUse);
 
 // ---------------------------------------------------------------------------------------------
 // Files. HFILE values are host file descriptors; names may be DOS style (see KrnMapDosPath).

@@ -20,6 +20,10 @@ BOOL KrnGlobalReserve(HGLOBAL h, DWORD cbCapacity);
 // GlobalReAlloc without the test hook (for growth that the kernel does on its own behalf).
 HGLOBAL KrnGlobalResize(HGLOBAL h, DWORD cb);
 
+// Forgets the search hints kept for the local heap of selector wSel: its block was made, freed,
+// discarded or shrunk, so its bytes are not those the hints were kept for.
+void KrnForgetLocalHints(WORD wSel);
+
 // TRUE when the test hook says this allocation must fail (and counts it).
 BOOL KrnTakeAllocationFailure();
 
