@@ -198,9 +198,9 @@ HSTRING Allocate(DWORD n) {
     if (n < HS_BIG_RECORD) {
       HeapChanges(heap);
       WORD offset = 0;
-      DWORD far = MemSubHeapAllocAt(seg, kRecordFlags, n, &offset);
-      if (!far) continue;
-      HSTRING h = MAKELONG(LOWORD(far), (WORD)heap);
+      HLOCAL local = KrnLocalAllocIn(seg, kRecordFlags, n, &offset);
+      if (!local) continue;
+      HSTRING h = MAKELONG(local, (WORD)heap);
       FoundAt(h, seg, offset);
       return h;
     }
@@ -301,7 +301,8 @@ void HSFree(HSTRING h) {
   FreeGlobal(GetWord(rec, hsSelector));
   if (!g_extraRefs.empty()) g_extraRefs.erase(h);
   HeapChanges(HeapOf(h));
-  MemSubHeapFree(Segment(HeapOf(h)), HandleOf(h));
+  WORD seg = Segment(HeapOf(h));
+  if (seg) KrnLocalFreeIn(seg, HandleOf(h));
 }
 
 LONG HSLength(HSTRING h) {

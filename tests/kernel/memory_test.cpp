@@ -365,6 +365,14 @@ TEST_F(LocalHeap, CompactDiscardsDiscardableBlocksWhenShort) {
   EXPECT_EQ(LocalFlags(hDisc) & LMEM_DISCARDED, LMEM_DISCARDED);
   EXPECT_GE(after, before + 500);
   EXPECT_EQ(LocalFlags(hKeep) & LMEM_DISCARDED, 0u);
+  // A discardable block that a lock held through one such compaction goes with the next.
+  HLOCAL hHeld = LocalAlloc(LMEM_MOVEABLE | LMEM_DISCARDABLE, 1000);
+  ASSERT_NE(LocalLock(hHeld), nullptr);
+  LocalCompact(0xFFFF);
+  EXPECT_EQ(LocalFlags(hHeld) & LMEM_DISCARDED, 0u);
+  LocalUnlock(hHeld);
+  LocalCompact(0xFFFF);
+  EXPECT_EQ(LocalFlags(hHeld) & LMEM_DISCARDED, LMEM_DISCARDED);
 }
 
 // A discarded block's offset is gone: the move count must say so even when nothing slides.
@@ -645,13 +653,17 @@ TEST(LocalHeapHints, SearchesFromHintsMatchWalksFromTheStart) {
         if (op < 16) {
           result[n] = LocalFree(h);
           side.live.erase(side.live.begin() + (long)i);
+        } else if (op == 17 && (h & 3) == 2 && pick % 4 == 0) {
+          // made discardable or not, in place
+          result[n] = LocalReAlloc(h, 0, LMEM_MODIFY | (pick % 8 ? 0 : LMEM_DISCARDABLE));
         } else if (op < 18) {
           HLOCAL r = LocalReAlloc(h, op == 16 && (h & 3) == 2 ? 0 : cb, LMEM_MOVEABLE);
           if (r)
             h = r;
           result[n] = r;
         } else if (op < 19) {
-          result[n] = (DWORD)(LocalLock(h) != nullptr);
+          // locks pile up and are given back, so that discardable blocks are held and let go
+          result[n] = pick % 3 ? (DWORD)(LocalLock(h) != nullptr) : (DWORD)LocalUnlock(h);
         } else {
           result[n] = LocalCompact(pick % 2 ? 0 : 0xFFFF);
         }

@@ -48,18 +48,6 @@ constexpr DWORD kSegMax = 0x10000;
 WORD g_wCurrent = 0;        // current heap selector, 0 = default
 WORD g_wDefault = 0;        // default heap's selector once made
 
-struct Heap {
-  BYTE* p = nullptr;        // segment base
-  DWORD cbSeg = 0;
-  WORD wSel = 0;
-  DWORD first = 0;
-  DWORD end = 0;            // one past the last block
-};
-
-bool Aligned(DWORD off, DWORD mod) { return (off & 3) == mod; }
-
-void Moved(const Heap& h) { g_krnLocalMoves[h.wSel >> 3]++; }
-
 // Where the searches of a heap may start instead of its beginning, kept per heap by its
 // selector's index. The global blocks forget them when the selector's block is made, freed,
 // discarded or shrunk; the heap's init forgets them, and so does a heap opened with another
@@ -72,18 +60,35 @@ void Moved(const Heap& h) { g_krnLocalMoves[h.wSel >> 3]++; }
 //   table, index: every handle entry before entry index of table (in the order of the handle
 //     table chain) is taken. A freed entry earlier in that table lowers index; one in another
 //     table forgets the hint.
+//   noDiscardable: no block belongs to a discardable handle, so that discarding has nothing to
+//     do. Found by a discarding walk; a handle made or marked discardable, or a discardable one
+//     given its block again, clears it.
 struct Hints {
   WORD hh, first, arena;   // the header they were kept for
   WORD scan;      // 0: from the first block
   WORD small;
   WORD table;     // 0: from the header's first table
   WORD index;
+  bool noDiscardable;
 };
 Hints g_hints[8192];
 bool g_hintsOn = true;
 
+struct Heap {
+  Hints* hints = nullptr;   // the heap's kept hints
+  BYTE* p = nullptr;        // segment base
+  DWORD cbSeg = 0;
+  WORD wSel = 0;
+  DWORD first = 0;
+  DWORD end = 0;            // one past the last block
+};
+
+bool Aligned(DWORD off, DWORD mod) { return (off & 3) == mod; }
+
+void Moved(const Heap& h) { g_krnLocalMoves[h.wSel >> 3]++; }
+
 __attribute__((always_inline)) inline Hints& HintsOf(const Heap& h) {
-  Hints& k = g_hints[h.wSel >> 3];
+  Hints& k = *h.hints;
   if (!g_hintsOn)
     k = Hints{};
   return k;
@@ -126,6 +131,7 @@ bool OpenHeap(WORD wSel, Heap* h) {
   h->wSel = wSel;
   h->first = first;
   h->end = end;
+  h->hints = &g_hints[wSel >> 3];
   return true;
 }
 
@@ -200,6 +206,25 @@ void MergeFree(Heap& h, DWORD b) {
   }
 }
 
+// Zeroes the n bytes at d (a multiple of 4): a string record's few bytes without a call.
+__attribute__((always_inline)) inline void ClearData(BYTE* d, DWORD n) {
+  const uint64_t zero = 0;
+  if (n > 32) {
+    memset(d, 0, n);
+  } else if (n >= 16) {
+    memcpy(d, &zero, 8);
+    memcpy(d + 8, &zero, 8);
+    memcpy(d + n - 16, &zero, 8);
+    memcpy(d + n - 8, &zero, 8);
+  } else if (n >= 8) {
+    memcpy(d, &zero, 8);
+    memcpy(d + n - 8, &zero, 8);
+  } else if (n >= 4) {
+    memcpy(d, &zero, 4);
+    memcpy(d + n - 4, &zero, 4);
+  }
+}
+
 // Takes cbNeed bytes (header included) out of the free block b, leaving the rest free.
 void Carve(Heap& h, DWORD b, DWORD cbNeed, WORD owner) {
   Touched(h, b);
@@ -210,7 +235,7 @@ void Carve(Heap& h, DWORD b, DWORD cbNeed, WORD owner) {
   } else {
     SetBlock(h, b, cb, owner);
   }
-  memset(h.p + b + blkHeader, 0, BlockSize(h, b) - blkHeader);
+  ClearData(h.p + b + blkHeader, BlockSize(h, b) - blkHeader);
 }
 
 // The first free block of at least cbNeed bytes, merging the free blocks it passes; 0 when none
@@ -295,12 +320,20 @@ void Compact(Heap& h) {
 
 // Discards unlocked discardable moveable blocks.
 bool DiscardAll(Heap& h) {
-  bool any = false;
+  Hints& k = HintsOf(h);
+  if (k.noDiscardable)
+    return false;
+  bool any = false, whole = true, kept = false;
   for (DWORD b = h.first; b < h.end;) {
     DWORD cb = BlockSize(h, b);
-    if (!cb)
+    if (!cb) {
+      whole = false;
       break;
+    }
     WORD owner = Owner(h, b);
+    if (owner != kOwnerFree && owner != kOwnerFixed && owner != kOwnerTable && ValidEntry(h, owner) &&
+        (GetByte(h.p, owner + heEntryFlags) & kHeDiscardable) && !Movable(h, owner))
+      kept = true;   // discardable but locked: it stays
     if (Movable(h, owner) && (GetByte(h.p, owner + heEntryFlags) & kHeDiscardable)) {
       Touched(h, b);
       SetWord(h.p, owner + heEntryData, 0);
@@ -311,6 +344,7 @@ bool DiscardAll(Heap& h) {
     }
     b += cb;
   }
+  k.noDiscardable = whole && !kept;
   return any;
 }
 
@@ -392,7 +426,7 @@ DWORD TakeEntry(Heap& h) {
   DWORD t = GetWord(h.p, hh + lhHandles);
   DWORD lastLink = hh + lhHandles;
   WORD from = 0;
-  if (k.table && ValidTable(h, k.table) && k.index <= GetWord(h.p, k.table)) {
+  if (k.table) {   // a table once made stays, with its count of entries
     t = k.table;
     from = k.index;
   }
@@ -557,7 +591,7 @@ __attribute__((noinline)) static bool OpenCurrent(WORD wSel, Reserved& r, DWORD 
   // Hints kept for another header (another image, or the arena grown) do not hold.
   Hints& k = g_hints[wSel >> 3];
   if (k.hh != r.hh || k.first != r.first || k.arena != r.arena)
-    k = Hints{r.hh, r.first, r.arena, 0, 0, 0, 0};
+    k = Hints{r.hh, r.first, r.arena, 0, 0, 0, 0, false};
   return true;
 }
 
@@ -615,9 +649,36 @@ BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd) {
   return TRUE;
 }
 
-HLOCAL LocalAlloc(UINT fuFlags, UINT cb) { return KrnLocalAllocAt(fuFlags, cb, nullptr); }
+static HLOCAL AllocAt(UINT fuFlags, UINT cb, WORD* pwOffset);
+static HLOCAL Free(HLOCAL hMem);
 
-HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
+HLOCAL LocalAlloc(UINT fuFlags, UINT cb) { return AllocAt(fuFlags, cb, nullptr); }
+
+HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) { return AllocAt(fuFlags, cb, pwOffset); }
+
+HLOCAL KrnLocalAllocIn(WORD wSel, UINT fuFlags, UINT cb, WORD* pwOffset) {
+  if (pwOffset)
+    *pwOffset = 0;
+  if (!wSel)
+    return 0;
+  WORD prev = g_wCurrent;
+  g_wCurrent = wSel;
+  HLOCAL h = AllocAt(fuFlags, cb, pwOffset);
+  g_wCurrent = prev;
+  return h;
+}
+
+HLOCAL KrnLocalFreeIn(WORD wSel, HLOCAL hMem) {
+  if (!wSel)
+    return hMem;
+  WORD prev = g_wCurrent;
+  g_wCurrent = wSel;
+  HLOCAL r = Free(hMem);
+  g_wCurrent = prev;
+  return r;
+}
+
+static HLOCAL AllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
   WORD wOffset = 0;
   if (!pwOffset)
     pwOffset = &wOffset;
@@ -645,6 +706,8 @@ HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
     SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
     SetByte(h.p, e + heEntryFlags, bFlags);
     SetByte(h.p, e + heEntryLock, 0);
+    if (bFlags)   // after the placing, whose discarding walk saw no such block
+      HintsOf(h).noDiscardable = false;
     *pwOffset = (WORD)(b + blkHeader);
     return (HLOCAL)e;
   }
@@ -668,6 +731,8 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
     if (fuFlags & LMEM_MODIFY) {
       bFlags = (fuFlags & LMEM_DISCARDABLE) ? (bFlags | kHeDiscardable) : (bFlags & ~kHeDiscardable);
       SetByte(h.p, e + heEntryFlags, bFlags);
+      if (bFlags & kHeDiscardable)
+        HintsOf(h).noDiscardable = false;
       return hMem;
     }
     DWORD d = EntryData(h, e);
@@ -694,6 +759,8 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
       Carve(h, b, Need(cb), (WORD)e);
       SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
       SetByte(h.p, e + heEntryFlags, bFlags & ~kHeDiscarded);
+      if (bFlags & kHeDiscardable)
+        HintsOf(h).noDiscardable = false;
       return hMem;
     }
     bool fMayMove = cLock == 0 || (fuFlags & LMEM_MOVEABLE);
@@ -712,7 +779,9 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
   return b ? (HLOCAL)(b + blkHeader) : 0;
 }
 
-HLOCAL LocalFree(HLOCAL hMem) {
+HLOCAL LocalFree(HLOCAL hMem) { return Free(hMem); }
+
+static HLOCAL Free(HLOCAL hMem) {
   Heap h;
   if (!hMem || !Current(&h))
     return hMem;
