@@ -51,8 +51,13 @@ struct GlobalState {
   int64_t lruOldest = 0;
 };
 
+}  // namespace
+
 // Failures still to give (KrnFailAllocations): read without the lock on every allocation.
-std::atomic<int> g_nFail{0};
+std::atomic<int> g_krnFailuresLeft{0};
+
+namespace {
+std::atomic<int>& g_nFail = g_krnFailuresLeft;
 
 GlobalState& G() {
   static GlobalState* g = new GlobalState;   // never destroyed: blocks outlive static objects
@@ -203,9 +208,7 @@ void KrnFailAllocations(int n) {
   g_nFail.store(std::max(0, n), std::memory_order_relaxed);
 }
 
-BOOL KrnTakeAllocationFailure() {
-  if (g_nFail.load(std::memory_order_relaxed) <= 0)
-    return FALSE;
+BOOL KrnTakeAllocationFailureNow() {
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
   if (g_nFail.load(std::memory_order_relaxed) <= 0)
     return FALSE;

@@ -194,8 +194,8 @@ bool OnChain(const Heap& h, DWORD b) {
   return false;
 }
 
-// Merges the free blocks that follow the free block b.
-void MergeFree(Heap& h, DWORD b) {
+// Merges the free blocks that follow the free block b; its size then (0 when it is malformed).
+DWORD MergeFree(Heap& h, DWORD b) {
   DWORD cb = BlockSize(h, b);
   while (cb && b + cb < h.end) {
     DWORD n = BlockSize(h, b + cb);
@@ -204,6 +204,7 @@ void MergeFree(Heap& h, DWORD b) {
     cb += n;
     SetBlock(h, b, cb, kOwnerFree);
   }
+  return cb;
 }
 
 // Zeroes the n bytes at d (a multiple of 4): a string record's few bytes without a call.
@@ -229,13 +230,15 @@ __attribute__((always_inline)) inline void ClearData(BYTE* d, DWORD n) {
 void Carve(Heap& h, DWORD b, DWORD cbNeed, WORD owner) {
   Touched(h, b);
   DWORD cb = BlockSize(h, b);
+  DWORD got = cb;
   if (cb - cbNeed >= blkHeader) {
     SetBlock(h, b, cbNeed, owner);
     SetBlock(h, b + cbNeed, cb - cbNeed, kOwnerFree);
+    got = cbNeed;
   } else {
     SetBlock(h, b, cb, owner);
   }
-  ClearData(h.p + b + blkHeader, BlockSize(h, b) - blkHeader);
+  ClearData(h.p + b + blkHeader, got - blkHeader);
 }
 
 // The first free block of at least cbNeed bytes, merging the free blocks it passes; 0 when none
@@ -255,8 +258,7 @@ DWORD FirstFit(Heap& h, DWORD cbNeed) {
     if (!cb)
       break;
     if (Owner(h, b) == kOwnerFree) {
-      MergeFree(h, b);
-      cb = BlockSize(h, b);
+      cb = MergeFree(h, b);
       if (cb >= cbNeed) {
         found = b;
         break;
@@ -568,6 +570,7 @@ struct Reserved {
   WORD hh = 0;            // header offset, lhFirst and lhArena as found
   WORD first = 0;
   WORD arena = 0;
+  uint64_t words = 0;     // the header's first four words (magic, version, first, arena)
 };
 __attribute__((tls_model("initial-exec"))) thread_local Reserved t_reserved[32];
 
@@ -588,6 +591,7 @@ __attribute__((noinline)) static bool OpenCurrent(WORD wSel, Reserved& r, DWORD 
   r.hh = HeaderOff(*h);
   r.first = GetWord(h->p, r.hh + lhFirst);
   r.arena = GetWord(h->p, r.hh + lhArena);
+  memcpy(&r.words, h->p + r.hh, sizeof r.words);
   // Hints kept for another header (another image, or the arena grown) do not hold.
   Hints& k = g_hints[wSel >> 3];
   if (k.hh != r.hh || k.first != r.first || k.arena != r.arena)
@@ -603,8 +607,9 @@ static inline bool Current(Heap* h) {
   DWORD gen = KrnMemoryGeneration();
   if (r.wSel == wSel && r.gen == gen && r.heap.p) {
     const BYTE* p = r.heap.p;
-    if (GetWord(p, segHeapHeader) == r.hh && GetWord(p, r.hh + lhMagic) == kMagic &&
-        GetWord(p, r.hh + lhFirst) == r.first && GetWord(p, r.hh + lhArena) == r.arena) {
+    uint64_t words;
+    memcpy(&words, p + r.hh, sizeof words);
+    if (GetWord(p, segHeapHeader) == r.hh && words == r.words) {
       *h = r.heap;
       return true;
     }
