@@ -144,12 +144,13 @@ inline BYTE* Record(HSTRING h) {
   return RecordMissed(h);
 }
 
-// A record just allocated at offset in seg: found without asking the heap again.
-void FoundAt(HSTRING h, WORD seg, WORD offset) {
+// A record just allocated at offset in seg: found without asking the heap again. Its address.
+BYTE* FoundAt(HSTRING h, WORD seg, WORD offset) {
   BYTE* base = offset ? SegmentBase(seg) : nullptr;
-  if (!base) return;
+  if (!base) return nullptr;
   g_found[((h >> 2) + HeapOf(h) * 13) & 63] =
       FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), base + offset};
+  return base + offset;
 }
 
 bool IsConstantHeap(int heap) { return heap < HS_CONST_HEAPS && g_compiled; }
@@ -179,7 +180,8 @@ bool AnyHeap(int first, int range) {
   return false;
 }
 
-HSTRING Allocate(DWORD n) {
+// A new record of n bytes and its address.
+HSTRING Allocate(DWORD n, BYTE** pRec) {
   int first = g_compiled ? HS_RUN_FIRST : 0;
   int range = g_compiled ? HS_RUN_HEAPS : HS_CONST_HEAPS;
   // Before the first compile there are no constant heaps: strings go to the run-time heaps.
@@ -198,10 +200,11 @@ HSTRING Allocate(DWORD n) {
     if (n < HS_BIG_RECORD) {
       HeapChanges(heap);
       WORD offset = 0;
-      DWORD far = MemSubHeapAllocAt(seg, kRecordFlags, n, &offset);
-      if (!far) continue;
-      HSTRING h = MAKELONG(LOWORD(far), (WORD)heap);
-      FoundAt(h, seg, offset);
+      HLOCAL local = KrnLocalAllocIn(seg, kRecordFlags, n, &offset);
+      if (!local) continue;
+      HSTRING h = MAKELONG(local, (WORD)heap);
+      BYTE* rec = FoundAt(h, seg, offset);
+      *pRec = rec ? rec : Record(h);
       return h;
     }
     HeapChanges(heap);
@@ -216,6 +219,7 @@ HSTRING Allocate(DWORD n) {
       return 0;
     }
     SetWord(rec, hsSelector, sel);
+    *pRec = rec;
     return h;
   }
   return 0;
@@ -269,9 +273,9 @@ HSTRING HSCreate(LONG length) {
   if (length < 0) return 0;
   LONG room = length == 0 ? 10 : length;
   if ((DWORD)room > 0x7FFFFFF0u - hsHeader) return 0;
-  HSTRING h = Allocate((DWORD)room + hsHeader);
-  if (!h) return 0;
-  BYTE* rec = Record(h);
+  BYTE* rec = nullptr;
+  HSTRING h = Allocate((DWORD)room + hsHeader, &rec);
+  if (!h || !rec) return 0;
   SetDword(rec, hsLength, (DWORD)(length == 0 ? 1 : length));
   SetWord(rec, hsRefCount, 0);
   return h;
@@ -294,14 +298,19 @@ HSTRING HSCopy(HSTRING h) {
   return c;
 }
 
-void HSFree(HSTRING h) {
-  if (!Valid(h) || IsConstantHeap(HeapOf(h))) return;
-  BYTE* rec = Record(h);
-  if (!rec) return;
+// Frees the run-time record h whose address is rec.
+static void FreeRecord(HSTRING h, const BYTE* rec) {
   FreeGlobal(GetWord(rec, hsSelector));
   if (!g_extraRefs.empty()) g_extraRefs.erase(h);
   HeapChanges(HeapOf(h));
-  MemSubHeapFree(Segment(HeapOf(h)), HandleOf(h));
+  WORD seg = Segment(HeapOf(h));
+  if (seg) KrnLocalFreeIn(seg, HandleOf(h));
+}
+
+void HSFree(HSTRING h) {
+  if (!Valid(h) || IsConstantHeap(HeapOf(h))) return;
+  BYTE* rec = Record(h);
+  if (rec) FreeRecord(h, rec);
 }
 
 LONG HSLength(HSTRING h) {
@@ -378,7 +387,7 @@ HSTRING HSRelease(HSTRING h) {
     }
   }
   if (n <= 1) {
-    HSFree(h);
+    FreeRecord(h, rec);
     return 0;
   }
   SetWord(rec, hsRefCount, (WORD)(n - 1));

@@ -365,6 +365,14 @@ TEST_F(LocalHeap, CompactDiscardsDiscardableBlocksWhenShort) {
   EXPECT_EQ(LocalFlags(hDisc) & LMEM_DISCARDED, LMEM_DISCARDED);
   EXPECT_GE(after, before + 500);
   EXPECT_EQ(LocalFlags(hKeep) & LMEM_DISCARDED, 0u);
+  // A discardable block that a lock held through one such compaction goes with the next.
+  HLOCAL hHeld = LocalAlloc(LMEM_MOVEABLE | LMEM_DISCARDABLE, 1000);
+  ASSERT_NE(LocalLock(hHeld), nullptr);
+  LocalCompact(0xFFFF);
+  EXPECT_EQ(LocalFlags(hHeld) & LMEM_DISCARDED, 0u);
+  LocalUnlock(hHeld);
+  LocalCompact(0xFFFF);
+  EXPECT_EQ(LocalFlags(hHeld) & LMEM_DISCARDED, LMEM_DISCARDED);
 }
 
 // A discarded block's offset is gone: the move count must say so even when nothing slides.
@@ -593,6 +601,88 @@ TEST_F(LocalHeap, RandomOperationsKeepContents) {
   KRNHEAPINFO info;
   ASSERT_TRUE(KrnLocalHeapInfo(0, &info));
   EXPECT_EQ(info.nUsed, live.size());
+}
+
+// The same random operations on two heaps, one searched from its kept hints and one walked
+// from the start every time: every handle, every data offset and the whole segment must come out
+// the same after each step. Many small moveable blocks keep several handle tables and holes of
+// every size in play; growth, compaction and discarding run now and then.
+TEST(LocalHeapHints, SearchesFromHintsMatchWalksFromTheStart) {
+  struct Side {
+    HGLOBAL hSeg;
+    WORD wSel;
+    std::vector<HLOCAL> live;
+  };
+  Side sides[2];
+  for (Side& side : sides) {
+    side.hSeg = GlobalAlloc(GMEM_MOVEABLE, 512);
+    side.wSel = KrnGlobalSelector(side.hSeg);
+    ASSERT_TRUE(LocalInit(side.wSel, 16, 511));
+  }
+  uint32_t seed = 777;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto image = [](const Side& side) {
+    const BYTE* p = (const BYTE*)GlobalLock(side.hSeg);
+    std::vector<BYTE> bytes(p, p + GlobalSize(side.hSeg));
+    GlobalUnlock(side.hSeg);
+    return bytes;
+  };
+  for (int step = 0; step < 6000; step++) {
+    SCOPED_TRACE(step);
+    uint32_t op = rnd(20), pick = rnd(1 << 20);
+    UINT cb = rnd(10) == 0 ? 1 + rnd(900) : 1 + rnd(40);
+    UINT flags = rnd(3) == 0 ? LMEM_FIXED : rnd(4) == 0 ? LMEM_MOVEABLE | LMEM_DISCARDABLE : LMEM_MOVEABLE;
+    if (op < 2 && rnd(3) == 0)
+      cb = 0;   // a discarded handle
+    DWORD result[2] = {};
+    for (int n = 0; n < 2; n++) {
+      Side& side = sides[n];
+      KrnUseLocalHints(n == 0);
+      KrnLocalHeapScope scope(side.wSel);
+      if (op < 9 || side.live.empty()) {
+        HLOCAL h = LocalAlloc(flags, cb);
+        if (h)
+          side.live.push_back(h);
+        result[n] = h;
+      } else {
+        size_t i = pick % side.live.size();
+        HLOCAL& h = side.live[i];
+        if (op < 16) {
+          result[n] = LocalFree(h);
+          side.live.erase(side.live.begin() + (long)i);
+        } else if (op == 17 && (h & 3) == 2 && pick % 4 == 0) {
+          // made discardable or not, in place
+          result[n] = LocalReAlloc(h, 0, LMEM_MODIFY | (pick % 8 ? 0 : LMEM_DISCARDABLE));
+        } else if (op < 18) {
+          HLOCAL r = LocalReAlloc(h, op == 16 && (h & 3) == 2 ? 0 : cb, LMEM_MOVEABLE);
+          if (r)
+            h = r;
+          result[n] = r;
+        } else if (op < 19) {
+          // locks pile up and are given back, so that discardable blocks are held and let go
+          result[n] = pick % 3 ? (DWORD)(LocalLock(h) != nullptr) : (DWORD)LocalUnlock(h);
+        } else {
+          result[n] = LocalCompact(pick % 2 ? 0 : 0xFFFF);
+        }
+      }
+    }
+    KrnUseLocalHints(TRUE);
+    ASSERT_EQ(result[0], result[1]);
+    ASSERT_EQ(sides[0].live, sides[1].live);
+    for (size_t i = 0; i < sides[0].live.size(); i++) {
+      KrnLocalHeapScope a(sides[0].wSel);
+      WORD offA = KrnLocalOffset(sides[0].live[i]);
+      KrnLocalHeapScope b(sides[1].wSel);
+      ASSERT_EQ(offA, KrnLocalOffset(sides[1].live[i])) << sides[0].live[i];
+    }
+    ASSERT_EQ(image(sides[0]), image(sides[1]));
+  }
+  EXPECT_GT(GlobalSize(sides[0].hSeg), 8000u);   // the heaps grew on the way
+  for (Side& side : sides)
+    GlobalFree(side.hSeg);
 }
 
 TEST(LocalHeapSelection, DefaultHeapAndSwitching) {

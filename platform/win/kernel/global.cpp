@@ -51,8 +51,13 @@ struct GlobalState {
   int64_t lruOldest = 0;
 };
 
+}  // namespace
+
 // Failures still to give (KrnFailAllocations): read without the lock on every allocation.
-std::atomic<int> g_nFail{0};
+std::atomic<int> g_krnFailuresLeft{0};
+
+namespace {
+std::atomic<int>& g_nFail = g_krnFailuresLeft;
 
 GlobalState& G() {
   static GlobalState* g = new GlobalState;   // never destroyed: blocks outlive static objects
@@ -203,9 +208,7 @@ void KrnFailAllocations(int n) {
   g_nFail.store(std::max(0, n), std::memory_order_relaxed);
 }
 
-BOOL KrnTakeAllocationFailure() {
-  if (g_nFail.load(std::memory_order_relaxed) <= 0)
-    return FALSE;
+BOOL KrnTakeAllocationFailureNow() {
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
   if (g_nFail.load(std::memory_order_relaxed) <= 0)
     return FALSE;
@@ -238,6 +241,7 @@ HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
     return 0;
   }
   G().blocks[i] = b;
+  KrnForgetLocalHints(b->wSel);
   Changed();
   return b->hMem;
 }
@@ -272,6 +276,8 @@ static HGLOBAL ReAlloc(HGLOBAL h, DWORD cb, UINT fuAlloc, bool fHook) {
   }
   if (!FitSelectors(b, cb))
     return 0;
+  if (cb < b->cb || b->fDiscarded)
+    KrnForgetLocalHints(b->wSel);   // bytes cut off or never there: not the heap it was
   if (!SetStorage(b, cb, fMayMove))
     return 0;
   b->fDiscarded = false;
@@ -318,6 +324,7 @@ HGLOBAL GlobalFree(HGLOBAL h) {
   for (size_t k = 0; k < b->aliases.size(); k++)
     ReleaseSelectors(b->aliases[k], b->aliasCounts[k]);
   G().blocks[IndexOfSel(h)] = nullptr;
+  KrnForgetLocalHints(b->wSel);
   delete b;
   Changed();
   return 0;
@@ -404,6 +411,7 @@ HGLOBAL GlobalDiscard(HGLOBAL h) {
   b->pData = nullptr;
   b->cb = b->cbCap = 0;
   b->fDiscarded = true;
+  KrnForgetLocalHints(b->wSel);
   Changed();
   return h;
 }

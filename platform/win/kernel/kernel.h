@@ -112,6 +112,10 @@ BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd);
 HLOCAL LocalAlloc(UINT fuFlags, UINT cb);   // LMEM_MOVEABLE with cb 0: a discarded handle
 // LocalAlloc that also gives the new block's offset in the segment (0 for a discarded handle).
 HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset);
+// KrnLocalAllocAt and LocalFree in the heap of segment wSel (not 0), whichever heap is current:
+// one call where a heap scope would take three.
+HLOCAL KrnLocalAllocIn(WORD wSel, UINT fuFlags, UINT cb, WORD* pwOffset);
+HLOCAL KrnLocalFreeIn(WORD wSel, HLOCAL h);
 // Resizes in place when it can. Otherwise a moveable block moves (when locked, only with
 // LMEM_MOVEABLE) and keeps its handle; a fixed block moves only with LMEM_MOVEABLE and then
 // returns its new handle (its new offset). cb 0 with LMEM_MOVEABLE discards an unlocked
@@ -149,6 +153,10 @@ struct KRNHEAPINFO {
   UINT nHandles;      // moveable handles in use (discarded ones included)
 };
 BOOL KrnLocalHeapInfo(WORD wSel, KRNHEAPINFO* pInfo);   // wSel 0 = current heap
+// Test hook: FALSE makes every search for a free handle entry or block walk from the start of
+// its heap, as if no hint were kept (the results are the same either way); TRUE, the default,
+// starts where the heap's kept hints allow.
+void KrnUseLocalHints(BOOL fUse);
 
 // ---------------------------------------------------------------------------------------------
 // Files. HFILE values are host file descriptors; names may be DOS style (see KrnMapDosPath).

@@ -3,6 +3,7 @@
 // platform/win/kernel includes this.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -20,8 +21,17 @@ BOOL KrnGlobalReserve(HGLOBAL h, DWORD cbCapacity);
 // GlobalReAlloc without the test hook (for growth that the kernel does on its own behalf).
 HGLOBAL KrnGlobalResize(HGLOBAL h, DWORD cb);
 
-// TRUE when the test hook says this allocation must fail (and counts it).
-BOOL KrnTakeAllocationFailure();
+// Forgets the search hints kept for the local heap of selector wSel: its block was made, freed,
+// discarded or shrunk, so its bytes are not those the hints were kept for.
+void KrnForgetLocalHints(WORD wSel);
+
+// TRUE when the test hook says this allocation must fail (and counts it). The count is read
+// inline: the lock is taken only while failures are still to give.
+extern std::atomic<int> g_krnFailuresLeft;
+BOOL KrnTakeAllocationFailureNow();
+inline BOOL KrnTakeAllocationFailure() {
+  return g_krnFailuresLeft.load(std::memory_order_relaxed) > 0 && KrnTakeAllocationFailureNow();
+}
 
 // Host helpers.
 std::string KrnEnvOr(const char* name, const std::string& fallback);

@@ -48,7 +48,34 @@ constexpr DWORD kSegMax = 0x10000;
 WORD g_wCurrent = 0;        // current heap selector, 0 = default
 WORD g_wDefault = 0;        // default heap's selector once made
 
+// Where the searches of a heap may start instead of its beginning, kept per heap by its
+// selector's index. The global blocks forget them when the selector's block is made, freed,
+// discarded or shrunk; the heap's init forgets them, and so does a heap opened with another
+// header than the one they were kept for. The hints depend on offsets only, so that a block
+// that moves or grows keeps them. Both keep the result exactly that of a walk from the start:
+//   scan, small: every free block before scan is merged with all it could merge with and is at
+//     most small bytes, and the block just before scan is not free. A first fit for more than
+//     small bytes finds nothing before scan and merges nothing there, so it starts at scan.
+//     Any change to a block before scan forgets the hint.
+//   table, index: every handle entry before entry index of table (in the order of the handle
+//     table chain) is taken. A freed entry earlier in that table lowers index; one in another
+//     table forgets the hint.
+//   noDiscardable: no block belongs to a discardable handle, so that discarding has nothing to
+//     do. Found by a discarding walk; a handle made or marked discardable, or a discardable one
+//     given its block again, clears it.
+struct Hints {
+  WORD hh, first, arena;   // the header they were kept for
+  WORD scan;      // 0: from the first block
+  WORD small;
+  WORD table;     // 0: from the header's first table
+  WORD index;
+  bool noDiscardable;
+};
+Hints g_hints[8192];
+bool g_hintsOn = true;
+
 struct Heap {
+  Hints* hints = nullptr;   // the heap's kept hints
   BYTE* p = nullptr;        // segment base
   DWORD cbSeg = 0;
   WORD wSel = 0;
@@ -59,6 +86,29 @@ struct Heap {
 bool Aligned(DWORD off, DWORD mod) { return (off & 3) == mod; }
 
 void Moved(const Heap& h) { g_krnLocalMoves[h.wSel >> 3]++; }
+
+__attribute__((always_inline)) inline Hints& HintsOf(const Heap& h) {
+  Hints& k = *h.hints;
+  if (!g_hintsOn)
+    k = Hints{};
+  return k;
+}
+
+// The block at b is about to change (become free, split, grow or merge): a first-fit hint past
+// it no longer holds.
+__attribute__((always_inline)) inline void Touched(const Heap& h, DWORD b) {
+  Hints& k = HintsOf(h);
+  if (b < k.scan) {
+    k.scan = 0;
+    k.small = 0;
+  }
+}
+
+void ForgetScan(const Heap& h) {
+  Hints& k = HintsOf(h);
+  k.scan = 0;
+  k.small = 0;
+}
 
 // Reads the heap of segment wSel and checks its header.
 bool OpenHeap(WORD wSel, Heap* h) {
@@ -81,6 +131,7 @@ bool OpenHeap(WORD wSel, Heap* h) {
   h->wSel = wSel;
   h->first = first;
   h->end = end;
+  h->hints = &g_hints[wSel >> 3];
   return true;
 }
 
@@ -143,8 +194,8 @@ bool OnChain(const Heap& h, DWORD b) {
   return false;
 }
 
-// Merges the free blocks that follow the free block b.
-void MergeFree(Heap& h, DWORD b) {
+// Merges the free blocks that follow the free block b; its size then (0 when it is malformed).
+DWORD MergeFree(Heap& h, DWORD b) {
   DWORD cb = BlockSize(h, b);
   while (cb && b + cb < h.end) {
     DWORD n = BlockSize(h, b + cb);
@@ -153,34 +204,76 @@ void MergeFree(Heap& h, DWORD b) {
     cb += n;
     SetBlock(h, b, cb, kOwnerFree);
   }
+  return cb;
+}
+
+// Zeroes the n bytes at d (a multiple of 4): a string record's few bytes without a call.
+__attribute__((always_inline)) inline void ClearData(BYTE* d, DWORD n) {
+  const uint64_t zero = 0;
+  if (n > 32) {
+    memset(d, 0, n);
+  } else if (n >= 16) {
+    memcpy(d, &zero, 8);
+    memcpy(d + 8, &zero, 8);
+    memcpy(d + n - 16, &zero, 8);
+    memcpy(d + n - 8, &zero, 8);
+  } else if (n >= 8) {
+    memcpy(d, &zero, 8);
+    memcpy(d + n - 8, &zero, 8);
+  } else if (n >= 4) {
+    memcpy(d, &zero, 4);
+    memcpy(d + n - 4, &zero, 4);
+  }
 }
 
 // Takes cbNeed bytes (header included) out of the free block b, leaving the rest free.
 void Carve(Heap& h, DWORD b, DWORD cbNeed, WORD owner) {
+  Touched(h, b);
   DWORD cb = BlockSize(h, b);
+  DWORD got = cb;
   if (cb - cbNeed >= blkHeader) {
     SetBlock(h, b, cbNeed, owner);
     SetBlock(h, b + cbNeed, cb - cbNeed, kOwnerFree);
+    got = cbNeed;
   } else {
     SetBlock(h, b, cb, owner);
   }
-  memset(h.p + b + blkHeader, 0, BlockSize(h, b) - blkHeader);
+  ClearData(h.p + b + blkHeader, got - blkHeader);
 }
 
+// The first free block of at least cbNeed bytes, merging the free blocks it passes; 0 when none
+// (or a malformed block ends the walk).
 DWORD FirstFit(Heap& h, DWORD cbNeed) {
-  for (DWORD b = h.first; b < h.end;) {
+  Hints& k = HintsOf(h);
+  DWORD b = h.first, small = 0;
+  if (k.scan > h.first && k.scan <= h.end && cbNeed > k.small) {
+    b = k.scan;
+    small = k.small;
+  }
+  // mark: the start of the run of free blocks just before b (b itself after a used block);
+  // runLargest: the largest block of that run.
+  DWORD mark = b, runLargest = 0, found = 0;
+  while (b < h.end) {
     DWORD cb = BlockSize(h, b);
     if (!cb)
-      return 0;
+      break;
     if (Owner(h, b) == kOwnerFree) {
-      MergeFree(h, b);
-      cb = BlockSize(h, b);
-      if (cb >= cbNeed)
-        return b;
+      cb = MergeFree(h, b);
+      if (cb >= cbNeed) {
+        found = b;
+        break;
+      }
+      runLargest = std::max(runLargest, cb);
+    } else {
+      small = std::max(small, runLargest);
+      runLargest = 0;
+      mark = b + cb;
     }
     b += cb;
   }
-  return 0;
+  k.scan = (WORD)mark;
+  k.small = (WORD)small;
+  return found;
 }
 
 bool Movable(const Heap& h, WORD owner) {
@@ -189,11 +282,18 @@ bool Movable(const Heap& h, WORD owner) {
 }
 
 // Slides unlocked moveable blocks down over the free space before them, so that the free space
-// collects into larger blocks. Fixed, locked and table blocks stay put.
+// collects into larger blocks. Fixed, locked and table blocks stay put. When the first-fit hint
+// says no block before it is free, nothing moves there and the hint stays true.
 void Compact(Heap& h) {
+  DWORD b = h.first;
+  Hints& k = HintsOf(h);
+  if (k.scan > h.first && k.scan <= h.end && k.small == 0)
+    b = k.scan;
+  else
+    ForgetScan(h);
   DWORD freeStart = 0;
   bool inFree = false;
-  for (DWORD b = h.first; b < h.end;) {
+  while (b < h.end) {
     DWORD cb = BlockSize(h, b);
     if (!cb)
       return;
@@ -222,13 +322,22 @@ void Compact(Heap& h) {
 
 // Discards unlocked discardable moveable blocks.
 bool DiscardAll(Heap& h) {
-  bool any = false;
+  Hints& k = HintsOf(h);
+  if (k.noDiscardable)
+    return false;
+  bool any = false, whole = true, kept = false;
   for (DWORD b = h.first; b < h.end;) {
     DWORD cb = BlockSize(h, b);
-    if (!cb)
+    if (!cb) {
+      whole = false;
       break;
+    }
     WORD owner = Owner(h, b);
+    if (owner != kOwnerFree && owner != kOwnerFixed && owner != kOwnerTable && ValidEntry(h, owner) &&
+        (GetByte(h.p, owner + heEntryFlags) & kHeDiscardable) && !Movable(h, owner))
+      kept = true;   // discardable but locked: it stays
     if (Movable(h, owner) && (GetByte(h.p, owner + heEntryFlags) & kHeDiscardable)) {
+      Touched(h, b);
       SetWord(h.p, owner + heEntryData, 0);
       SetByte(h.p, owner + heEntryFlags, GetByte(h.p, owner + heEntryFlags) | kHeDiscarded);
       SetWord(h.p, b + blkOwner, kOwnerFree);
@@ -237,13 +346,17 @@ bool DiscardAll(Heap& h) {
     }
     b += cb;
   }
+  k.noDiscardable = whole && !kept;
   return any;
 }
 
-// Grows the segment so that the arena can take cbNeed more bytes at its end.
+// Grows the segment so that the arena can take cbNeed more bytes at its end. The last block is
+// at or after the first-fit hint unless the hint is the end (then the last block is used), and
+// only it or the new space changes, so that the hint stays true.
 bool Grow(Heap& h, DWORD cbNeed) {
+  Hints& k = HintsOf(h);
   DWORD last = 0;
-  for (DWORD b = h.first; b < h.end;) {
+  for (DWORD b = k.scan > h.first && k.scan < h.end ? k.scan : h.first; b < h.end;) {
     DWORD cb = BlockSize(h, b);
     if (!cb)
       return false;
@@ -272,6 +385,7 @@ bool Grow(Heap& h, DWORD cbNeed) {
   }
   h.end = newEnd;
   SetWord(h.p, HeaderOff(h) + lhArena, (WORD)(h.end - h.first));
+  HintsOf(h).arena = (WORD)(h.end - h.first);   // the header the hints are kept for
   return true;
 }
 
@@ -309,18 +423,28 @@ __attribute__((always_inline)) inline bool ValidTable(const Heap& h, DWORD t) {
 
 // A free handle entry, adding a handle table when all are taken.
 DWORD TakeEntry(Heap& h) {
+  Hints& k = HintsOf(h);
   WORD hh = HeaderOff(h);
   DWORD t = GetWord(h.p, hh + lhHandles);
   DWORD lastLink = hh + lhHandles;
+  WORD from = 0;
+  if (k.table) {   // a table once made stays, with its count of entries
+    t = k.table;
+    from = k.index;
+  }
   for (int guard = 0; t && guard < 4096; guard++) {
     if (!ValidTable(h, t))
       return 0;
     WORD n = GetWord(h.p, t);
-    for (WORD i = 0; i < n; i++) {
+    for (WORD i = from; i < n; i++) {
       DWORD e = t + 2 + (DWORD)i * heEntrySize;
-      if (GetByte(h.p, e + heEntryFlags) & kHeFree)
+      if (GetByte(h.p, e + heEntryFlags) & kHeFree) {
+        k.table = (WORD)t;
+        k.index = i;
         return e;
+      }
     }
+    from = 0;
     lastLink = t + 2 + (DWORD)n * heEntrySize;
     t = GetWord(h.p, lastLink);
   }
@@ -339,7 +463,26 @@ DWORD TakeEntry(Heap& h) {
   }
   SetWord(h.p, d + 2 + kTableEntries * heEntrySize, 0);
   SetWord(h.p, lastLink, (WORD)d);     // tables and the header never move
+  Hints& after = HintsOf(h);           // Place may have grown the segment: a new generation
+  after.table = (WORD)d;
+  after.index = 0;
   return d + 2;
+}
+
+// The entry e has just been made free.
+void EntryFreed(const Heap& h, DWORD e) {
+  Hints& k = HintsOf(h);
+  if (!k.table)
+    return;
+  DWORD first = k.table + 2u, n = GetWord(h.p, k.table);
+  if (e >= first && e < first + n * heEntrySize) {
+    WORD i = (WORD)((e - first) / heEntrySize);
+    if (i < k.index)
+      k.index = i;
+  } else {
+    k.table = 0;
+    k.index = 0;
+  }
 }
 
 
@@ -353,6 +496,7 @@ static DWORD ResizeBlock(Heap& h, DWORD b, UINT cbNew, WORD owner, bool fMayMove
   if (!cur || need > 0xFFFC || !OnChain(h, b))
     return 0;
   if (need <= cur) {
+    Touched(h, b);
     if (cur - need >= blkHeader) {
       SetBlock(h, b, need, owner);
       SetBlock(h, b + need, cur - need, kOwnerFree);
@@ -364,6 +508,7 @@ static DWORD ResizeBlock(Heap& h, DWORD b, UINT cbNew, WORD owner, bool fMayMove
     return 0;
   DWORD next = b + cur;
   if (next < h.end && BlockSize(h, next) && Owner(h, next) == kOwnerFree) {
+    Touched(h, b);
     MergeFree(h, next);
     DWORD total = cur + BlockSize(h, next);
     if (total >= need) {
@@ -391,6 +536,7 @@ static DWORD ResizeBlock(Heap& h, DWORD b, UINT cbNew, WORD owner, bool fMayMove
   Carve(h, nb, need, owner);
   Moved(h);
   memcpy(h.p + nb + blkHeader, h.p + b + blkHeader, cur - blkHeader);
+  Touched(h, b);
   SetWord(h.p, b + blkOwner, kOwnerFree);
   MergeFree(h, b);
   return nb;
@@ -424,6 +570,7 @@ struct Reserved {
   WORD hh = 0;            // header offset, lhFirst and lhArena as found
   WORD first = 0;
   WORD arena = 0;
+  uint64_t words = 0;     // the header's first four words (magic, version, first, arena)
 };
 __attribute__((tls_model("initial-exec"))) thread_local Reserved t_reserved[32];
 
@@ -437,12 +584,18 @@ __attribute__((noinline)) static bool OpenCurrent(WORD wSel, Reserved& r, DWORD 
   }
   if (!OpenHeap(wSel, h)) {
     r.heap = Heap{};
+    KrnForgetLocalHints(wSel);
     return false;
   }
   r.heap = *h;
   r.hh = HeaderOff(*h);
   r.first = GetWord(h->p, r.hh + lhFirst);
   r.arena = GetWord(h->p, r.hh + lhArena);
+  memcpy(&r.words, h->p + r.hh, sizeof r.words);
+  // Hints kept for another header (another image, or the arena grown) do not hold.
+  Hints& k = g_hints[wSel >> 3];
+  if (k.hh != r.hh || k.first != r.first || k.arena != r.arena)
+    k = Hints{r.hh, r.first, r.arena, 0, 0, 0, 0, false};
   return true;
 }
 
@@ -454,8 +607,9 @@ static inline bool Current(Heap* h) {
   DWORD gen = KrnMemoryGeneration();
   if (r.wSel == wSel && r.gen == gen && r.heap.p) {
     const BYTE* p = r.heap.p;
-    if (GetWord(p, segHeapHeader) == r.hh && GetWord(p, r.hh + lhMagic) == kMagic &&
-        GetWord(p, r.hh + lhFirst) == r.first && GetWord(p, r.hh + lhArena) == r.arena) {
+    uint64_t words;
+    memcpy(&words, p + r.hh, sizeof words);
+    if (GetWord(p, segHeapHeader) == r.hh && words == r.words) {
       *h = r.heap;
       return true;
     }
@@ -496,12 +650,40 @@ BOOL LocalInit(WORD wSeg, UINT uStart, UINT uEnd) {
   SetWord(p, start + lhSize + blkSize, (WORD)(end - start - lhSize));
   SetWord(p, start + lhSize + blkOwner, kOwnerFree);
   g_krnLocalMoves[wSeg >> 3]++;
+  KrnForgetLocalHints(wSeg);
   return TRUE;
 }
 
-HLOCAL LocalAlloc(UINT fuFlags, UINT cb) { return KrnLocalAllocAt(fuFlags, cb, nullptr); }
+static HLOCAL AllocAt(UINT fuFlags, UINT cb, WORD* pwOffset);
+static HLOCAL Free(HLOCAL hMem);
 
-HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
+HLOCAL LocalAlloc(UINT fuFlags, UINT cb) { return AllocAt(fuFlags, cb, nullptr); }
+
+HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) { return AllocAt(fuFlags, cb, pwOffset); }
+
+HLOCAL KrnLocalAllocIn(WORD wSel, UINT fuFlags, UINT cb, WORD* pwOffset) {
+  if (pwOffset)
+    *pwOffset = 0;
+  if (!wSel)
+    return 0;
+  WORD prev = g_wCurrent;
+  g_wCurrent = wSel;
+  HLOCAL h = AllocAt(fuFlags, cb, pwOffset);
+  g_wCurrent = prev;
+  return h;
+}
+
+HLOCAL KrnLocalFreeIn(WORD wSel, HLOCAL hMem) {
+  if (!wSel)
+    return hMem;
+  WORD prev = g_wCurrent;
+  g_wCurrent = wSel;
+  HLOCAL r = Free(hMem);
+  g_wCurrent = prev;
+  return r;
+}
+
+static HLOCAL AllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
   WORD wOffset = 0;
   if (!pwOffset)
     pwOffset = &wOffset;
@@ -529,6 +711,8 @@ HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
     SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
     SetByte(h.p, e + heEntryFlags, bFlags);
     SetByte(h.p, e + heEntryLock, 0);
+    if (bFlags)   // after the placing, whose discarding walk saw no such block
+      HintsOf(h).noDiscardable = false;
     *pwOffset = (WORD)(b + blkHeader);
     return (HLOCAL)e;
   }
@@ -552,6 +736,8 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
     if (fuFlags & LMEM_MODIFY) {
       bFlags = (fuFlags & LMEM_DISCARDABLE) ? (bFlags | kHeDiscardable) : (bFlags & ~kHeDiscardable);
       SetByte(h.p, e + heEntryFlags, bFlags);
+      if (bFlags & kHeDiscardable)
+        HintsOf(h).noDiscardable = false;
       return hMem;
     }
     DWORD d = EntryData(h, e);
@@ -560,6 +746,7 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
       if (!(fuFlags & LMEM_MOVEABLE) || cLock != 0)
         return 0;
       if (d) {
+        Touched(h, d - blkHeader);
         SetWord(h.p, d - blkHeader + blkOwner, kOwnerFree);
         MergeFree(h, d - blkHeader);
         Moved(h);
@@ -577,6 +764,8 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
       Carve(h, b, Need(cb), (WORD)e);
       SetWord(h.p, e + heEntryData, (WORD)(b + blkHeader));
       SetByte(h.p, e + heEntryFlags, bFlags & ~kHeDiscarded);
+      if (bFlags & kHeDiscardable)
+        HintsOf(h).noDiscardable = false;
       return hMem;
     }
     bool fMayMove = cLock == 0 || (fuFlags & LMEM_MOVEABLE);
@@ -595,7 +784,9 @@ HLOCAL LocalReAlloc(HLOCAL hMem, UINT cb, UINT fuFlags) {
   return b ? (HLOCAL)(b + blkHeader) : 0;
 }
 
-HLOCAL LocalFree(HLOCAL hMem) {
+HLOCAL LocalFree(HLOCAL hMem) { return Free(hMem); }
+
+static HLOCAL Free(HLOCAL hMem) {
   Heap h;
   if (!hMem || !Current(&h))
     return hMem;
@@ -604,6 +795,7 @@ HLOCAL LocalFree(HLOCAL hMem) {
       return hMem;
     DWORD d = EntryData(h, hMem);
     if (d) {
+      Touched(h, d - blkHeader);
       SetWord(h.p, d - blkHeader + blkOwner, kOwnerFree);
       MergeFree(h, d - blkHeader);
     }
@@ -611,10 +803,12 @@ HLOCAL LocalFree(HLOCAL hMem) {
     SetWord(h.p, hMem + heEntryData, 0);
     SetByte(h.p, hMem + heEntryFlags, kHeFree);
     SetByte(h.p, hMem + heEntryLock, 0);
+    EntryFreed(h, hMem);
     return 0;
   }
   if (!ValidFixed(h, hMem))
     return hMem;
+  Touched(h, hMem - blkHeader);
   SetWord(h.p, hMem - blkHeader + blkOwner, kOwnerFree);
   MergeFree(h, hMem - blkHeader);
   Moved(h);
@@ -725,6 +919,10 @@ UINT LocalCompact(UINT uMinFree) {
   }
   return largest;
 }
+
+void KrnUseLocalHints(BOOL fUse) { g_hintsOn = fUse != 0; }
+
+void KrnForgetLocalHints(WORD wSel) { g_hints[wSel >> 3] = Hints{}; }
 
 WORD KrnSetLocalHeap(WORD wSel) {
   WORD prev = g_wCurrent;
