@@ -756,9 +756,22 @@ WORD IhpNextSlot(BYTE* heap, WORD unit, UINT bytes) {
   return next < HW(heap, ihSlotTop) ? (WORD)next : 0;
 }
 
+// The block area now starts above the free block at start (0: above a tile head), whose rest
+// (0: none) is a free block at the new start, and the free list is empty: the map that was kept
+// holds again with that change; the fit index does not (the next coalescing rebuilds it).
+static void FreeMapStartMoved(const BYTE* heap, bool mapped, DWORD start, DWORD rest) {
+  if (!mapped) return;
+  FreeMap& m = t_freeMap;
+  m.heap = heap;  // no global block changed since it was kept: generation and size stand
+  m.fit = false;
+  if (start) m.Clear(start);
+  if (rest) m.Set(rest);
+}
+
 // Makes need more units of slot space by moving the start of the block area up; one pass,
 // the caller loops until the space suffices.
 static BOOL IhpGrowSlots(BYTE*& heap, DWORD need, WORD heapNumber) {
+  const bool mapped = FreeMapOf(heap) != nullptr;
   ForgetPassedRun();
   DWORD step = (IhpHeapBytes(heap) / 10 + 3) / 4;
   if (step < need) step = need;
@@ -786,18 +799,21 @@ static BOOL IhpGrowSlots(BYTE*& heap, DWORD need, WORD heapNumber) {
   }
   if (len == 0) return FALSE;
   if (w & IHP_FREE_BIT) {
+    DWORD rest = 0;
     if (len >= move + 1) {
-      DWORD upper = start + move;
-      SetLen(heap, upper, (WORD)((len - move) | IHP_FREE_BIT));
-      SetLink(heap, upper, 0);
-      HSet(heap, ihBlockStart, (WORD)upper);
+      rest = start + move;
+      SetLen(heap, rest, (WORD)((len - move) | IHP_FREE_BIT));
+      SetLink(heap, rest, 0);
+      HSet(heap, ihBlockStart, (WORD)rest);
     } else {
       HSet(heap, ihBlockStart, (WORD)(start + len));
     }
+    FreeMapStartMoved(heap, mapped, start, rest);
     return TRUE;
   }
   if (OnTileBoundary(start) && len == 1) {
     HSet(heap, ihBlockStart, (WORD)(start + 1));
+    FreeMapStartMoved(heap, mapped, 0, 0);
     return TRUE;
   }
   // A used block: the callback moves every used block of the range above the floor.
