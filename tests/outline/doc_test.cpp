@@ -164,6 +164,34 @@ TEST_F(Doc, FreedEntryIsReusedAndTheTableEndStays) {
   EXPECT_EQ(GetWord(DocCurRecord(), drSegTableEnd), c + 20);
 }
 
+// Marking a segment dirty again is cheap when it already is: the mark must still reach the
+// current outline's entry after the flag was cleared or another outline became current.
+TEST_F(Doc, DirtyMarkReachesTheCurrentOutlinesEntry) {
+  HOUTLINE a = New(0, TRUE), b = New(0, TRUE);
+  ASSERT_TRUE(a && b);
+  auto flags = [](HOUTLINE h) {
+    HOUTLINE prev = DocSetCurrent(h);
+    BYTE f = DocSegEntryPtr(drSegTable)[seFlags];
+    DocSetCurrent(prev);
+    return f & SEG_DIRTY;
+  };
+  DocSetCurrent(a);
+  DocSegSetDirty(drSegTable, TRUE);
+  EXPECT_TRUE(flags(a));
+  DocSegSetDirty(drSegTable, FALSE);
+  EXPECT_FALSE(flags(a));
+  DocSegSetDirty(drSegTable, TRUE);
+  EXPECT_TRUE(flags(a)) << "marked again after clearing";
+  DocSetCurrent(b);
+  DocSegSetDirty(drSegTable, TRUE);
+  EXPECT_TRUE(flags(b)) << "the same segment number of another outline";
+  DocSegEntryPtr(drSegTable)[seFlags] &= ~SEG_DIRTY;  // as a save leaves it
+  DocSegSetDirty(drSegTable, TRUE);
+  EXPECT_TRUE(flags(b)) << "marked again after a save cleared it";
+  DocSegSetDirty((WORD)((int)drSegTable + (int)seBytes), TRUE);  // an unused entry: no mark
+  EXPECT_TRUE(flags(a) && flags(b));
+}
+
 TEST_F(Doc, PlainSegmentHasTheHeapPrefix) {
   HOUTLINE h = New();
   WORD seg = DocSegNew(100);
