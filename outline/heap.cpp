@@ -175,6 +175,7 @@ struct FreeMap {
   const BYTE* heap = nullptr;  // nullptr: not kept
   DWORD generation = 0;
   DWORD units = 0;
+  WORD handle = 0;  // the heap's handle when kept: with the generation, its size stands
   DWORD marker = 0;
   UnitBits free;
   bool fit = false;  // the fit index below holds for the list
@@ -201,7 +202,7 @@ static void ForgetFreeMap() {
 static FreeMap* FreeMapOf(const BYTE* heap) {
   FreeMap& m = t_freeMap;
   if (!m.heap) return nullptr;
-  if (m.heap != heap || m.units != HeapUnits(heap) || m.generation != KrnMemoryGeneration() ||
+  if (m.heap != heap || m.generation != KrnMemoryGeneration() || m.handle != HW(heap, ihHandle) ||
       g_ihpFloor != 0) {
     ForgetFreeMap();
     return nullptr;
@@ -418,15 +419,22 @@ BYTE* IhpUnitPtr(BYTE* heap, WORD unit) {
 // no global block changed and the entry still names that selector (an idle heap that was
 // unlocked is looked up again, and so locked).
 namespace {
+// The entry's selector, flags and second flags read as one little-endian dword: the kept heap
+// serves while they still name that selector, in use, as an item heap.
+constexpr DWORD kEntryState = 0xFFFFu | (DWORD)SEG_IN_USE << 16 | (DWORD)SEG2_ITEM_HEAP << 24;
+static_assert(seFlags == seSegment + 2 && seFlags2 == seSegment + 3);
+constexpr DWORD kNoHeapKey = 0xFFFFFFFF;  // no current outline is 0xFFFF
 struct ItemHeapCache {
-  HOUTLINE outline = 0;
-  WORD heapNumber = 0;
+  DWORD key = kNoHeapKey;  // heap number and outline
   DWORD generation = 0;
   const BYTE* entry = nullptr;
-  WORD sel = 0;
+  DWORD state = 0;  // the entry's dword at seSegment, masked by kEntryState
   BYTE* heap = nullptr;
   DWORD units = 0;
 };
+inline DWORD ItemHeapKey(WORD heapNumber, HOUTLINE outline) {
+  return (DWORD)heapNumber | (DWORD)outline << 16;
+}
 __attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap;
 }  // namespace
 
@@ -435,7 +443,7 @@ __attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap
 __attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE outline,
                                                       DWORD generation, DWORD* units) {
   ItemHeapCache& c = t_itemHeap;
-  c.entry = nullptr;
+  c.key = kNoHeapKey;
   const BYTE* e = DocSegEntryPtr(heapNumber);
   if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
   // A heap that is present is reached through its entry's selector without a second look-up.
@@ -444,7 +452,9 @@ __attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE 
   if (!heap) return nullptr;
   *units = HeapUnits(heap);
   if (sel && generation == KrnMemoryGeneration())
-    c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, *units};
+    c = ItemHeapCache{ItemHeapKey(heapNumber, outline), generation, e,
+                      (DWORD)sel | (DWORD)SEG_IN_USE << 16 | (DWORD)SEG2_ITEM_HEAP << 24, heap,
+                      *units};
   return heap;
 }
 
@@ -456,9 +466,8 @@ __attribute__((always_inline)) static inline BYTE* ItemAndHeap(WORD heapNumber, 
   const ItemHeapCache& c = t_itemHeap;
   BYTE* heap;
   DWORD units;
-  if (c.entry && c.heapNumber == heapNumber && c.outline == outline && c.generation == generation &&
-      (c.entry[seFlags] & SEG_IN_USE) && (c.entry[seFlags2] & SEG2_ITEM_HEAP) &&
-      GetWord(c.entry, seSegment) == c.sel) {
+  if (c.key == ItemHeapKey(heapNumber, outline) && c.generation == generation &&
+      (GetDword(c.entry, seSegment) & kEntryState) == c.state) {
     heap = c.heap;
     units = c.units;
   } else {
@@ -1261,6 +1270,7 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
     m->heap = heap;
     m->generation = KrnMemoryGeneration();
     m->units = units;
+    m->handle = HW(heap, ihHandle);
     m->marker = u;
     m->fit = fit;
   }
@@ -1437,6 +1447,7 @@ static void FreeMapFormatted(BYTE* heap, bool mapped, bool fitted, DWORD from) {
   m.heap = heap;
   m.generation = KrnMemoryGeneration();
   m.units = units;
+  m.handle = HW(heap, ihHandle);
   m.marker = u;
   // The listed block that ended at the old marker now has free space after it.
   m.fit = fitted;

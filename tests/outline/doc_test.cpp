@@ -192,6 +192,24 @@ TEST_F(Doc, DirtyMarkReachesTheCurrentOutlinesEntry) {
   EXPECT_TRUE(flags(a) && flags(b));
 }
 
+// The item look-up keeps the heap it reached; an entry that no longer names that heap as it
+// was (unlocked while idle, or no item heap) is looked up again.
+TEST_F(Doc, ItemLookUpFollowsTheHeapsEntry) {
+  ASSERT_NE(New(0, TRUE), 0);
+  HITEM root = GetDword(DocCurRecord(), drItemTop);
+  BYTE* e = DocSegEntryPtr(HIWORD(root));
+  ASSERT_NE(IhpHandleToPtr(root), nullptr);
+  DocUnlockIdleSegs();
+  ASSERT_EQ(GetWord(e, seSegment), 0);
+  BYTE* p = IhpHandleToPtr(root);
+  EXPECT_NE(GetWord(e, seSegment), 0) << "locked again by the look-up";
+  EXPECT_EQ(p, DocSegLockPtr(HIWORD(root)) + (DWORD)LOWORD(root) * 4);
+  e[seFlags2] &= ~SEG2_ITEM_HEAP;
+  EXPECT_EQ(IhpHandleToPtr(root), nullptr) << "a segment that is no item heap";
+  e[seFlags2] |= SEG2_ITEM_HEAP;
+  EXPECT_EQ(IhpHandleToPtr(root), p);
+}
+
 TEST_F(Doc, PlainSegmentHasTheHeapPrefix) {
   HOUTLINE h = New();
   WORD seg = DocSegNew(100);
