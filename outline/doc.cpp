@@ -432,11 +432,33 @@ DWORD DocSegRefreshSize(WORD segment) {
   return size;
 }
 
+// The entry last marked dirty, kept while no global block changed (the record stays where it
+// was): every attribute write marks its heap again, and an entry that is still in use and dirty
+// needs no write.
+namespace {
+struct DirtyCache {
+  HOUTLINE outline = 0;
+  WORD segment = 0;
+  DWORD generation = 0;
+  BYTE* entry = nullptr;
+};
+__attribute__((tls_model("initial-exec"))) thread_local DirtyCache t_docDirty;
+}  // namespace
+
 void DocSegSetDirty(WORD segment, BOOL on) {
+  const DirtyCache& c = t_docDirty;
+  if (on && c.entry && c.segment == segment && c.outline == g_docCurrent &&
+      c.generation == KrnMemoryGeneration() &&
+      (c.entry[seFlags] & (SEG_IN_USE | SEG_DIRTY)) == (SEG_IN_USE | SEG_DIRTY))
+    return;
   BYTE* e = UsedEntry(segment);
   if (!e) return;
-  if (on) e[seFlags] |= SEG_DIRTY;
-  else e[seFlags] &= ~SEG_DIRTY;
+  if (on) {
+    e[seFlags] |= SEG_DIRTY;
+    t_docDirty = DirtyCache{g_docCurrent, segment, KrnMemoryGeneration(), e};
+  } else {
+    e[seFlags] &= ~SEG_DIRTY;
+  }
 }
 
 void DocSegSetFlag(WORD segment, BOOL on) {

@@ -175,6 +175,7 @@ struct FreeMap {
   const BYTE* heap = nullptr;  // nullptr: not kept
   DWORD generation = 0;
   DWORD units = 0;
+  WORD handle = 0;  // the heap's handle when kept: with the generation, its size stands
   DWORD marker = 0;
   UnitBits free;
   bool fit = false;  // the fit index below holds for the list
@@ -201,7 +202,7 @@ static void ForgetFreeMap() {
 static FreeMap* FreeMapOf(const BYTE* heap) {
   FreeMap& m = t_freeMap;
   if (!m.heap) return nullptr;
-  if (m.heap != heap || m.units != HeapUnits(heap) || m.generation != KrnMemoryGeneration() ||
+  if (m.heap != heap || m.generation != KrnMemoryGeneration() || m.handle != HW(heap, ihHandle) ||
       g_ihpFloor != 0) {
     ForgetFreeMap();
     return nullptr;
@@ -418,15 +419,22 @@ BYTE* IhpUnitPtr(BYTE* heap, WORD unit) {
 // no global block changed and the entry still names that selector (an idle heap that was
 // unlocked is looked up again, and so locked).
 namespace {
+// The entry's selector, flags and second flags read as one little-endian dword: the kept heap
+// serves while they still name that selector, in use, as an item heap.
+constexpr DWORD kEntryState = 0xFFFFu | (DWORD)SEG_IN_USE << 16 | (DWORD)SEG2_ITEM_HEAP << 24;
+static_assert(seFlags == seSegment + 2 && seFlags2 == seSegment + 3);
+constexpr DWORD kNoHeapKey = 0xFFFFFFFF;  // no current outline is 0xFFFF
 struct ItemHeapCache {
-  HOUTLINE outline = 0;
-  WORD heapNumber = 0;
+  DWORD key = kNoHeapKey;  // heap number and outline
   DWORD generation = 0;
   const BYTE* entry = nullptr;
-  WORD sel = 0;
+  DWORD state = 0;  // the entry's dword at seSegment, masked by kEntryState
   BYTE* heap = nullptr;
   DWORD units = 0;
 };
+inline DWORD ItemHeapKey(WORD heapNumber, HOUTLINE outline) {
+  return (DWORD)heapNumber | (DWORD)outline << 16;
+}
 __attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap;
 }  // namespace
 
@@ -435,7 +443,7 @@ __attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap
 __attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE outline,
                                                       DWORD generation, DWORD* units) {
   ItemHeapCache& c = t_itemHeap;
-  c.entry = nullptr;
+  c.key = kNoHeapKey;
   const BYTE* e = DocSegEntryPtr(heapNumber);
   if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
   // A heap that is present is reached through its entry's selector without a second look-up.
@@ -444,7 +452,9 @@ __attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE 
   if (!heap) return nullptr;
   *units = HeapUnits(heap);
   if (sel && generation == KrnMemoryGeneration())
-    c = ItemHeapCache{outline, heapNumber, generation, e, sel, heap, *units};
+    c = ItemHeapCache{ItemHeapKey(heapNumber, outline), generation, e,
+                      (DWORD)sel | (DWORD)SEG_IN_USE << 16 | (DWORD)SEG2_ITEM_HEAP << 24, heap,
+                      *units};
   return heap;
 }
 
@@ -456,9 +466,8 @@ __attribute__((always_inline)) static inline BYTE* ItemAndHeap(WORD heapNumber, 
   const ItemHeapCache& c = t_itemHeap;
   BYTE* heap;
   DWORD units;
-  if (c.entry && c.heapNumber == heapNumber && c.outline == outline && c.generation == generation &&
-      (c.entry[seFlags] & SEG_IN_USE) && (c.entry[seFlags2] & SEG2_ITEM_HEAP) &&
-      GetWord(c.entry, seSegment) == c.sel) {
+  if (c.key == ItemHeapKey(heapNumber, outline) && c.generation == generation &&
+      (GetDword(c.entry, seSegment) & kEntryState) == c.state) {
     heap = c.heap;
     units = c.units;
   } else {
@@ -756,9 +765,22 @@ WORD IhpNextSlot(BYTE* heap, WORD unit, UINT bytes) {
   return next < HW(heap, ihSlotTop) ? (WORD)next : 0;
 }
 
+// The block area now starts above the free block at start (0: above a tile head), whose rest
+// (0: none) is a free block at the new start, and the free list is empty: the map that was kept
+// holds again with that change; the fit index does not (the next coalescing rebuilds it).
+static void FreeMapStartMoved(const BYTE* heap, bool mapped, DWORD start, DWORD rest) {
+  if (!mapped) return;
+  FreeMap& m = t_freeMap;
+  m.heap = heap;  // no global block changed since it was kept: generation and size stand
+  m.fit = false;
+  if (start) m.Clear(start);
+  if (rest) m.Set(rest);
+}
+
 // Makes need more units of slot space by moving the start of the block area up; one pass,
 // the caller loops until the space suffices.
 static BOOL IhpGrowSlots(BYTE*& heap, DWORD need, WORD heapNumber) {
+  const bool mapped = FreeMapOf(heap) != nullptr;
   ForgetPassedRun();
   DWORD step = (IhpHeapBytes(heap) / 10 + 3) / 4;
   if (step < need) step = need;
@@ -786,18 +808,21 @@ static BOOL IhpGrowSlots(BYTE*& heap, DWORD need, WORD heapNumber) {
   }
   if (len == 0) return FALSE;
   if (w & IHP_FREE_BIT) {
+    DWORD rest = 0;
     if (len >= move + 1) {
-      DWORD upper = start + move;
-      SetLen(heap, upper, (WORD)((len - move) | IHP_FREE_BIT));
-      SetLink(heap, upper, 0);
-      HSet(heap, ihBlockStart, (WORD)upper);
+      rest = start + move;
+      SetLen(heap, rest, (WORD)((len - move) | IHP_FREE_BIT));
+      SetLink(heap, rest, 0);
+      HSet(heap, ihBlockStart, (WORD)rest);
     } else {
       HSet(heap, ihBlockStart, (WORD)(start + len));
     }
+    FreeMapStartMoved(heap, mapped, start, rest);
     return TRUE;
   }
   if (OnTileBoundary(start) && len == 1) {
     HSet(heap, ihBlockStart, (WORD)(start + 1));
+    FreeMapStartMoved(heap, mapped, 0, 0);
     return TRUE;
   }
   // A used block: the callback moves every used block of the range above the floor.
@@ -1245,6 +1270,7 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
     m->heap = heap;
     m->generation = KrnMemoryGeneration();
     m->units = units;
+    m->handle = HW(heap, ihHandle);
     m->marker = u;
     m->fit = fit;
   }
@@ -1421,6 +1447,7 @@ static void FreeMapFormatted(BYTE* heap, bool mapped, bool fitted, DWORD from) {
   m.heap = heap;
   m.generation = KrnMemoryGeneration();
   m.units = units;
+  m.handle = HW(heap, ihHandle);
   m.marker = u;
   // The listed block that ended at the old marker now has free space after it.
   m.fit = fitted;

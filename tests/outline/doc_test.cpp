@@ -164,6 +164,52 @@ TEST_F(Doc, FreedEntryIsReusedAndTheTableEndStays) {
   EXPECT_EQ(GetWord(DocCurRecord(), drSegTableEnd), c + 20);
 }
 
+// Marking a segment dirty again is cheap when it already is: the mark must still reach the
+// current outline's entry after the flag was cleared or another outline became current.
+TEST_F(Doc, DirtyMarkReachesTheCurrentOutlinesEntry) {
+  HOUTLINE a = New(0, TRUE), b = New(0, TRUE);
+  ASSERT_TRUE(a && b);
+  auto flags = [](HOUTLINE h) {
+    HOUTLINE prev = DocSetCurrent(h);
+    BYTE f = DocSegEntryPtr(drSegTable)[seFlags];
+    DocSetCurrent(prev);
+    return f & SEG_DIRTY;
+  };
+  DocSetCurrent(a);
+  DocSegSetDirty(drSegTable, TRUE);
+  EXPECT_TRUE(flags(a));
+  DocSegSetDirty(drSegTable, FALSE);
+  EXPECT_FALSE(flags(a));
+  DocSegSetDirty(drSegTable, TRUE);
+  EXPECT_TRUE(flags(a)) << "marked again after clearing";
+  DocSetCurrent(b);
+  DocSegSetDirty(drSegTable, TRUE);
+  EXPECT_TRUE(flags(b)) << "the same segment number of another outline";
+  DocSegEntryPtr(drSegTable)[seFlags] &= ~SEG_DIRTY;  // as a save leaves it
+  DocSegSetDirty(drSegTable, TRUE);
+  EXPECT_TRUE(flags(b)) << "marked again after a save cleared it";
+  DocSegSetDirty((WORD)((int)drSegTable + (int)seBytes), TRUE);  // an unused entry: no mark
+  EXPECT_TRUE(flags(a) && flags(b));
+}
+
+// The item look-up keeps the heap it reached; an entry that no longer names that heap as it
+// was (unlocked while idle, or no item heap) is looked up again.
+TEST_F(Doc, ItemLookUpFollowsTheHeapsEntry) {
+  ASSERT_NE(New(0, TRUE), 0);
+  HITEM root = GetDword(DocCurRecord(), drItemTop);
+  BYTE* e = DocSegEntryPtr(HIWORD(root));
+  ASSERT_NE(IhpHandleToPtr(root), nullptr);
+  DocUnlockIdleSegs();
+  ASSERT_EQ(GetWord(e, seSegment), 0);
+  BYTE* p = IhpHandleToPtr(root);
+  EXPECT_NE(GetWord(e, seSegment), 0) << "locked again by the look-up";
+  EXPECT_EQ(p, DocSegLockPtr(HIWORD(root)) + (DWORD)LOWORD(root) * 4);
+  e[seFlags2] &= ~SEG2_ITEM_HEAP;
+  EXPECT_EQ(IhpHandleToPtr(root), nullptr) << "a segment that is no item heap";
+  e[seFlags2] |= SEG2_ITEM_HEAP;
+  EXPECT_EQ(IhpHandleToPtr(root), p);
+}
+
 TEST_F(Doc, PlainSegmentHasTheHeapPrefix) {
   HOUTLINE h = New();
   WORD seg = DocSegNew(100);
