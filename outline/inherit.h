@@ -39,5 +39,6 @@ BOOL AttrInheritToDerived(HITEM classItem, WORD childType, WORD attrType);
 BOOL AttrInheritAllClasses(WORD classType);
 BOOL AttrInheritClass(HITEM classItem, OUTLITEMLIST list);
 BOOL AttrPropagateClassChange(OUTLITEMLIST list, WORD classType, WORD childType, WORD attrType);
-BOOL AttrMarkAllInherited(HITEM item, BOOL withSizes);
+// Attributes for which ownValue answers TRUE are left the item's own.
+BOOL AttrMarkAllInherited(HITEM item, BOOL withSizes, BOOL (*ownValue)(HITEM item, WORD attrType) = nullptr);
 BOOL AttrResetClassStores(WORD heap, WORD index);
