@@ -16,7 +16,6 @@
 #include "fed/changetype.h"
 #include "fed/designops.h"
 #include "outline/attr.h"
-#include "outline/classstore.h"
 #include "outline/doc.h"
 #include "outline/inherit.h"
 #include "outline/itype.h"
@@ -60,31 +59,6 @@ UINT PictureError(WORD type, const char* value) {
   }
   if (type == ITYP_DateTimeFormat) return PicIsValidDatePicture(value) ? 0 : 2049;
   return 0;
-}
-
-// Whether a plain item set the attribute itself: its value differs from what a new item of its
-// type starts with. A list decides by its choice alone (a coordinate beside "Default" is left
-// from an earlier value); other values are compared tag by tag, a variable one by being empty.
-BOOL SetByItself(HITEM item, WORD attrType) {
-  const AttrLayout* layout = AttrLayoutGet(OutlItemType(item));
-  const AttrSlot* slot = AttrLayoutFind(layout, attrType);
-  if (!slot || layout->defaultA.size() < layout->storeSize) return FALSE;
-  const BYTE* fresh = layout->defaultA.data() + slot->offset;
-  bool byChoice = ItypOwnValueTag(attrType) == ATAG_LIST;
-  for (BYTE tag : ItypValueTags(attrType)) {
-    WORD size = AttrSlotTagSize(tag);
-    bool compared = !byChoice || tag == ATAG_LIST;
-    if (compared && AttrIsVariableTag(tag)) {
-      char first = 0;
-      WORD len = AttrClassStoreGet(item, attrType, tag, &first, 1);
-      if (len > 1 || (len == 1 && first)) return TRUE;
-    } else if (compared) {
-      const BYTE* now = AttrClassStoreSlot(item, attrType, tag);
-      if (now && memcmp(now, fresh, size) != 0) return TRUE;
-    }
-    fresh += size;
-  }
-  return FALSE;
 }
 
 // Deletes an edited line with its subtree; answers the row it stood in.
@@ -148,9 +122,8 @@ int OedParseItemText(HITEM* pitem, WORD* ptype, char* text, int lines, BOOL* typ
           AttrGetChildText(item, ITYP_ClassName, stored, sizeof stored);
           *classChanged = strcmp(stored, cls.name) != 0;
         } else if (cls.name[0]) {
-          // The values the item set itself stay; the rest follow the class.
           OutlSetClassFlag(item, TRUE);
-          AttrMarkAllInherited(item, FALSE, SetByItself);
+          AttrMarkAllInherited(item, FALSE);
           *classChanged = TRUE;
         }
       }

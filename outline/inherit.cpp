@@ -386,13 +386,12 @@ BOOL AttrInheritAllClasses(WORD classType) {
   return ok;
 }
 
-BOOL AttrMarkAllInherited(HITEM item, BOOL withSizes, BOOL (*ownValue)(HITEM item, WORD attrType)) {
+BOOL AttrMarkAllInherited(HITEM item, BOOL withSizes) {
   for (WORD a : AttrLayoutTypeList(OutlItemType(item))) {
     bool size = a == ITYP_ColumnWidth || a == ITYP_WindowHeight || a == ITYP_WindowWidth ||
                 a == ITYP_FormToolBarSize;
     if (size && !withSizes) continue;
     if (a == ITYP_ClassName && !ItypIsLabelType(OutlItemType(item))) continue;
-    if (a != ITYP_ClassName && ownValue && ownValue(item, a)) continue;
     AttrSetInheritedBit(item, a, TRUE);
   }
   if (HITEM bar = OutlFindChild(item, ITYP_FormToolBar, FALSE))

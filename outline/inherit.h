@@ -39,6 +39,5 @@ BOOL AttrInheritToDerived(HITEM classItem, WORD childType, WORD attrType);
 BOOL AttrInheritAllClasses(WORD classType);
 BOOL AttrInheritClass(HITEM classItem, OUTLITEMLIST list);
 BOOL AttrPropagateClassChange(OUTLITEMLIST list, WORD classType, WORD childType, WORD attrType);
-// Attributes for which ownValue answers TRUE are left the item's own.
-BOOL AttrMarkAllInherited(HITEM item, BOOL withSizes, BOOL (*ownValue)(HITEM item, WORD attrType) = nullptr);
+BOOL AttrMarkAllInherited(HITEM item, BOOL withSizes);
 BOOL AttrResetClassStores(WORD heap, WORD index);
