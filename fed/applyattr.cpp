@@ -582,9 +582,16 @@ BOOL FedListDefaultSize(HOUTLINE outline, HITEM list, WORD) {
 BOOL FedItemInserted(HOUTLINE outline, HITEM item) {
   if (!item) return FALSE;
   WobOutlineScope in(outline);
+  WORD type = OutlItemType(item);
+  // Its inherited values are worked out before anything reads them: in a new class, "Class
+  // Default" becomes the value of its bases or the kind's default.
+  if (ItypIsClassDef(type) || OutlIsClassItem(item)) {
+    BOOL table = ClsAcquireNameTable();
+    AttrInheritFromClass(item, 0, 0);
+    if (table) ClsReleaseNameTable();
+  }
   HITEM parent = OutlGetParent(item);
   if (!parent) return FALSE;
-  WORD type = OutlItemType(item);
   if (type == ITYP_ListBox) FedListDefaultSize(outline, item, type);
   HITEM owner = 0;
   HWND ownerWindow = FedFindItemWindow(outline, &owner, parent);

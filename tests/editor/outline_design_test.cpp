@@ -116,6 +116,25 @@ class OutlineToDesign : public StartedOnForms {
     for (const auto& v : values) EXPECT_TRUE(cls && AttrSetValueText(cls, v.first, v.second, 1, TRUE)) << v.second;
     return cls;
   }
+  // A class made as the user makes one in the outline: a new line under Class Definitions with
+  // the class's keyword and name typed into it.
+  HITEM TypedClass(WORD type, const char* name) {
+    HITEM defs = ClsClassDefinitions();
+    EXPECT_NE(defs, 0u);
+    OedSelectAndShow(defs, TRUE, 0, FALSE);
+    SendMessage(OedFrameWindow(), WM_COMMAND, IDM_INSERTLINE, 0);
+    HITEM line = OedEditedItem();
+    EXPECT_TRUE(line && OutlGetParent(line) == defs);
+    SetWindowText(OedEditControl(), (std::string(ItypTypeName(type)) + " " + name).c_str());
+    SendMessage(OedEditControl(), EM_SETMODIFY, TRUE, 0);
+    OedSetInsertMode(FALSE);
+    EdcCommitPendingEdit(FALSE);
+    TstPump();
+    EXPECT_EQ(OedEditControl(), 0);
+    HITEM cls = FindByValue(type, name);
+    EXPECT_NE(cls, 0u) << name;
+    return cls;
+  }
 };
 
 TEST_F(OutlineToDesign, ATypedAttributeLineChangesItsWindow) {
@@ -244,6 +263,26 @@ TEST_F(OutlineToDesign, AFormRemadeForItsNewClassShowsTheClassColour) {
   EXPECT_NE(made, before);
   EXPECT_FALSE(WobIsClientPane(made)) << "out of its frame";
   EXPECT_TRUE(Shows(made, yellow));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A new class made in the outline holds "Class Default" everywhere, which reads as the kind's
+// default: a field given it takes the class's values and stays visible.
+TEST_F(OutlineToDesign, AFieldGivenANewClassStaysVisible) {
+  HITEM cls = TypedClass(ITYP_ClassField, "clsFresh");
+  ASSERT_NE(cls, 0u);
+  HITEM field = Named(ITYP_Field, "dfCity");
+  HWND hwnd = Own(field);
+  ASSERT_TRUE(hwnd && IsWindowVisible(hwnd));
+  Commit(field, "clsFresh: dfCity");
+  ASSERT_TRUE(OutlIsClassItem(field));
+  ASSERT_EQ(Own(field), hwnd);
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  WORD len = 0;
+  for (HITEM item : {cls, field}) {
+    const char* shown = AttrGetDisplayText(item, MAKELONG(1, ITYP_Visible), &len, nullptr);
+    EXPECT_EQ(std::string(shown, len), "Class Default");
+  }
   EXPECT_TRUE(Boxes().empty());
 }
 

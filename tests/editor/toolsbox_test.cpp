@@ -51,6 +51,7 @@ class ToolsPalette : public StartedOnForms {
     HITEM c = OutlInsertItem(defs, OutlGetLastChildRaw(defs), type, nullptr, TRUE, TRUE, FALSE);
     ASSERT_NE(c, 0u);
     ASSERT_TRUE(AttrSetValueText(c, ATTR_OWN, name, 0, FALSE));
+    ASSERT_TRUE(FedItemInserted(DocGetCurrent(), c));   // as the outline announces a new line
   }
   std::vector<std::string> ListTexts() {
     HWND list = GetDlgItem(FedToolsBox(), IDC_TOOLS_CLASSES);
@@ -196,8 +197,8 @@ TEST_F(ToolsPalette, TheNewWindowButtonsMakeWindowsAndAClassMenuCanBeDismissed) 
   Press(IDC_TOOLS_FORM);
   EXPECT_EQ(TopWindows(ITYP_FormWindow), forms + 1);
 
-  // The menu's choice becomes the default class and the new form takes it (the bare class
-  // leaves it without a design window).
+  // The menu's choice becomes the default class and the new form takes it, with a design
+  // window (the bare class's Visible at Design time? is the kind's default).
   struct Pick {
     int presses;
   } pick = {0};
@@ -218,6 +219,8 @@ TEST_F(ToolsPalette, TheNewWindowButtonsMakeWindowsAndAClassMenuCanBeDismissed) 
   ASSERT_EQ(TopWindows(ITYP_FormWindow), forms + 2);
   HITEM classed = OutlGetLastChildRaw(app);
   EXPECT_TRUE(OutlIsClassItem(classed));
+  HWND classedWindow = FedFindItemWindow(DocGetCurrent(), nullptr, classed);
+  EXPECT_TRUE(classedWindow && IsWindowVisible(classedWindow));
   EXPECT_EQ(OutlNextSelected(OutlDocRoot()), classed) << "selected in the outline";
 }
 
