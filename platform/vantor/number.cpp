@@ -1972,7 +1972,8 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
 // On x86-64 the steps are machine code that keeps every value in scratch registers (the
 // compiler's code for the same C saved and spilled up to six registers, about 25 instructions
 // more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
-// sanitizer tree), is the same steps.
+// sanitizer tree), is the same steps, but for the split of the eight base-100 digits (it takes
+// DigitBytesHalves; the machine code's split, which gives the same bytes, is shorter).
 __attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
   double d;
   memcpy(&d, &bits, 8);
@@ -1980,11 +1981,12 @@ __attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
 }
 
 #if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
-// DigitBytesHalves' factors, for the machine code below.
+// Factors for the machine code below: 1 / 10^4 and 1 / 100 as DigitBytesHalves has them, and
+// those that put a remainder under its quotient.
 alignas(16) const uint64_t kBy10000[2] = {3518437209ULL, 3518437209ULL};
-alignas(16) const uint64_t kTenThousand[2] = {10000, 10000};
+alignas(16) const uint64_t kLow4Up[2] = {(1ULL << 32) - 10000, (1ULL << 32) - 10000};
 alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243, 5243};
-alignas(16) const uint16_t kHundred[8] = {100, 100, 100, 100, 100, 100, 100, 100};
+alignas(16) const uint16_t kLow2Up[8] = {156, 156, 156, 156, 156, 156, 156, 156};
 
 __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   // sign: the bits, then from the entry on the sign and the biased exponent (for the head)
@@ -2055,37 +2057,35 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "subq %%rax, %[x]\n\t"
       "imulq $100000000, %[t2], %%rax\n\t"
       "subq %%rax, %%rdx\n\t"
-      // their eight base-100 digits, as DigitBytesHalves splits them
-      "movq %%rdx, %%xmm3\n\t"
-      "movq %[x], %%xmm4\n\t"
+      // their eight base-100 digits: each step splits v by its quotient q by 10^4, then by 100,
+      // as v + q (2^32 - 10^4) = q 2^32 + (v - 10^4 q) or v + 156 q = 256 q + (v - 100 q), the
+      // remainder below the quotient; so the bytes come out last digit first (lo in the low
+      // lane), and a byte swap turns them
+      "movq %[x], %%xmm3\n\t"
+      "movq %%rdx, %%xmm4\n\t"
       "punpcklqdq %%xmm4, %%xmm3\n\t"
       "movdqa %%xmm3, %%xmm4\n\t"
       "pmuludq %[by10000], %%xmm4\n\t"
       "psrlq $45, %%xmm4\n\t"
-      "movdqa %%xmm4, %%xmm5\n\t"
-      "pmuludq %[tenThousand], %%xmm5\n\t"
-      "psubd %%xmm5, %%xmm3\n\t"
-      "psllq $32, %%xmm3\n\t"
-      "por %%xmm3, %%xmm4\n\t"
+      "pmuludq %[low4Up], %%xmm4\n\t"
+      "paddq %%xmm3, %%xmm4\n\t"
       "movdqa %%xmm4, %%xmm3\n\t"
       "pmulhuw %[by100], %%xmm3\n\t"
       "psrlw $3, %%xmm3\n\t"
-      "movdqa %[hundred], %%xmm5\n\t"
-      "pmullw %%xmm3, %%xmm5\n\t"
-      "psubw %%xmm5, %%xmm4\n\t"
-      "pslld $16, %%xmm4\n\t"
-      "por %%xmm4, %%xmm3\n\t"
-      "packuswb %%xmm3, %%xmm3\n\t"
+      "pmullw %[low2Up], %%xmm3\n\t"
+      "paddw %%xmm3, %%xmm4\n\t"
+      "packssdw %%xmm4, %%xmm4\n\t"
+      "movq %%xmm4, %%rax\n\t"
+      "bswapq %%rax\n\t"
       // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0);
       // t1 = nine - 1
       "movq $0, 5(%[r])\n\t"
       "movb %b[t2], 2(%[r])\n\t"
       "cmpq $1, %[t2]\n\t"
       "sbbq %[t1], %[t1]\n\t"
-      "movq %%xmm3, 3(%[r],%[t1])\n\t"
+      "movq %%rax, 3(%[r],%[t1])\n\t"
       // the head: the index of the last digit byte that is not 0 (-1 for none), the table's
       // part for eight or nine digits, and the sign with the exponent (which the table took off)
-      "movq %%xmm3, %%rax\n\t"
       "bsrq %%rax, %%rdx\n\t"
       "movq $-8, %%rax\n\t"
       "cmovnzq %%rdx, %%rax\n\t"
@@ -2097,8 +2097,8 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p),
         [sign] "+r"(sign)
       : [r] "r"(r), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
-        [tenThousand] "m"(kTenThousand), [by100] "m"(kBy100), [hundred] "m"(kHundred)
-      : "rax", "rdx", "xmm3", "xmm4", "xmm5", "cc", "memory"
+        [low4Up] "m"(kLow4Up), [by100] "m"(kBy100), [low2Up] "m"(kLow2Up)
+      : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
       : slow);
   return TRUE;
 slow:
