@@ -202,6 +202,24 @@ NUM_INLINE uint64_t DigitValue(uint64_t w) {
   return (w & 0xFFFFFFFFULL) * 100000000ULL + (w >> 32);
 }
 
+// DigitValue of two words at once, in vector lanes: the digit pairs, then the groups of four,
+// by multiplying and adding neighbouring lanes.
+NUM_INLINE void DigitValues2(uint64_t wa, uint64_t wb, uint64_t* va, uint64_t* vb) {
+#if defined(__SSE2__)
+  __m128i v = _mm_set_epi64x((long long)wb, (long long)wa), zero = _mm_setzero_si128();
+  __m128i pairs = _mm_set1_epi32(0x00010064);                        // 100 and 1 on each pair
+  __m128i pa = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), pairs);
+  __m128i pb = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), pairs);
+  __m128i q = _mm_madd_epi16(_mm_packs_epi32(pa, pb), _mm_set1_epi32(0x00012710));   // 10^4 and 1
+  __m128i w = _mm_add_epi64(_mm_mul_epu32(q, _mm_set1_epi64x(100000000)), _mm_srli_epi64(q, 32));
+  *va = (uint64_t)_mm_cvtsi128_si64(w);
+  *vb = (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(w, w));
+#else
+  *va = DigitValue(wa);
+  *vb = DigitValue(wb);
+#endif
+}
+
 // Whether a byte of w is above 99.
 inline bool AnyAbove99(uint64_t w) {
   return ((w | (w + 0x1C1C1C1C1C1C1C1CULL)) & 0x8080808080808080ULL) != 0;
@@ -295,7 +313,7 @@ NUM_INLINE bool PackSplit(uint64_t hi, uint64_t lo, int n, int e, bool neg, BYTE
 // digit bytes of c without the leading zero ones (the low bytes of the word), the count without
 // the trailing ones.
 NUM_INLINE void PackBelow16(uint64_t c, int e, bool neg, BYTE* r) {
-  uint64_t w = DigitBytes(c);
+  uint64_t w = DigitBytesWide(c);
   int lead = __builtin_ctzll(w) >> 3;
   w >>= 8 * lead;
   Store8(r + 5, 0);                      // bytes 10 to 12 (the rest is written below)
@@ -1493,7 +1511,11 @@ __attribute__((noinline)) BOOL MulGeneral(BYTE* r, const BYTE* a, const BYTE* b)
 
 }  // namespace
 
-BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+namespace {
+
+// The product of short values that ShortProduct leaves: two of one to eight digits, through
+// their coefficients' halves, else the general way.
+__attribute__((noinline)) BOOL MulOther(BYTE* r, const BYTE* a, const BYTE* b) {
   uint64_t x1, x0, y1, y0;
   if (SmallCoefficient(a, &x1, &x0) && SmallCoefficient(b, &y1, &y0)) {
     int e = (a[1] & 0x7F) - 64 - ((a[0] & 0x0F) - 1) + (b[1] & 0x7F) - 64 - ((b[0] & 0x0F) - 1);
@@ -1509,6 +1531,31 @@ BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
     return MulSmall(x1, x0, y1, y0, e, neg, r);
   }
   return MulGeneral(r, a, b);
+}
+
+// The commonest products first: two values whose digit bytes (0-99, not all 0) number eight
+// at most together, so that the product lies below 10^16 in one 64-bit word and is exact, and
+// whose last digit's exponent e lies from -64 to 55, so that it is written as it is. FALSE,
+// with nothing written, for any other product.
+NUM_INLINE bool ShortProduct(BYTE* r, const BYTE* a, const BYTE* b) {
+  unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  if (na - 2 > 7 || nb - 2 > 7 || na + nb > 10) return false;
+  uint64_t wa = Load8(a + 2) << (8 * (9 - na)), wb = Load8(b + 2) << (8 * (9 - nb));
+  const uint64_t k28 = 0x1C1C1C1C1C1C1C1CULL, kHigh = 0x8080808080808080ULL;
+  if ((wa | (wa + k28) | wb | (wb + k28)) & kHigh || !wa || !wb) return false;   // AnyAbove99 of each
+  int e = (int)(a[1] & 0x7F) + (int)(b[1] & 0x7F) - 126 - (int)(na + nb);
+  if (e < -64 || e > 55) return false;
+  uint64_t va, vb;
+  DigitValues2(wa, wb, &va, &vb);
+  PackBelow16(va * vb, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
+  return true;
+}
+
+}  // namespace
+
+BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (ShortProduct(r, a, b)) return TRUE;
+  return MulOther(r, a, b);
 }
 
 BOOL NumDiv(BYTE* r, const BYTE* a, const BYTE* b) {
