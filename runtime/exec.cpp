@@ -530,6 +530,21 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
   return ret;
 }
 
+// A function's Actions. Their first statement, once prepared as a Return, is evaluated here as
+// ExecBlock would (the stack check, the statement, the yield count, then the Return), without
+// ExecBlock's loop: the commonest short function's whole body.
+inline void ExecActions(Stmt* first) {
+  if (g_plain && first->admitted && first->prepared == PREP_RETURN) {
+    CheckStack();
+    const int room = RunFastRoom();
+    g_statement = first->item;
+    PlainTick();
+    EvaluatePrepared(first, FALSE, room);
+    return;
+  }
+  ExecBlock(first, nullptr);
+}
+
 }  // namespace
 
 BOOL RunExecStatement(WORD* ret, HITEM item, HITEM* next) {
@@ -913,7 +928,7 @@ void RunIntFunCall(const BYTE* node) {
     RaiseLevel();
     levelRaised = true;
     SetReturnDefault(r.returnSlot, info.returnClass);
-    if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecBlock(first, nullptr);
+    if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecActions(first);
   });
   BYTE* slot = r.returnSlot;
   PopContext();

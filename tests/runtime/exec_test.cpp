@@ -3,6 +3,7 @@
 // the context stack and the nesting levels; halting after an error; the yield interval.
 #include "runtime/exec.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -848,6 +849,59 @@ TEST_F(ExecTest, LoopStatementsKeepTheirChecks) {
   HITEM on = On("KOM_AppStartup", {{0, SET, "i = 0"}, {0, WHILE, "i < 5"}, {1, SET, "i = i + 1"},
                                    {1, SET, "n = 6 / ( 3 - i )"}, {0, SET, "n = 100"}});
   HITEM divide = OutlGetNextSibling(OutlGetFirstChild(OutlGetNextSibling(OutlGetFirstChild(on))));
+  g_selected.clear();
+  RunSetDebugHooks(&kSelectingHooks);
+  Run();
+  RunSetDebugHooks(nullptr);
+  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_DIVIDE});
+  EXPECT_EQ(g_selected, std::vector<HITEM>{divide});
+  EXPECT_EQ(Number(i), "3");
+  EXPECT_EQ(Number(n), "6");
+}
+
+// A function whose Actions begin with a Return keeps the statement's work on every call (the
+// calls after the first take a shorter way): its Return counts toward the yield, an error in it
+// is reported on it, and under the debugger's statement flags it runs the checked way.
+TEST_F(ExecTest, AFunctionsReturnKeepsTheStatementsChecks) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM i = Var(ITYP_NumberVar, "i");
+  auto part = [&] {
+    HITEM fn = Function("fnPart", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "6 / ( 3 - k )"}, {0, RETURN, "0"}});
+    return OutlGetFirstChild(OutlFindChild(fn, ITYP_DoActions, FALSE));
+  };
+  HITEM ret = part();
+  std::vector<Line> lines;
+  for (int k = 0; k < 17; k++) lines.push_back({0, SET, "n = n + fnPart( 0 )"});
+  On("KOM_User", lines);
+  Run();
+  // 17 Sets and 17 Returns: two yields, whichever way the calls go; animated, each Return is
+  // shown as it runs
+  static const RunDebugHooks kShowingHooks = {RecordSelected, nullptr, nullptr, nullptr, nullptr, nullptr};
+  RunSetDebugHooks(&kShowingHooks);
+  for (bool animate : {false, true}) {
+    SCOPED_TRACE(animate);
+    RunSetDebugFlags(RUNDBG_Animate, animate);
+    g_pumps = 0;
+    g_selected.clear();
+    RunSetYieldPump(CountPump, nullptr);
+    int before = RunYieldCounter();
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+    EXPECT_EQ(g_pumps, (before + 34) / 17);
+    EXPECT_EQ(std::count(g_selected.begin(), g_selected.end(), ret), animate ? 17 : 0);
+  }
+  RunSetDebugHooks(nullptr);
+  RunSetDebugFlags(RUNDBG_Animate, FALSE);
+  RunSetYieldPump(nullptr);
+  EXPECT_EQ(Number(n), "68");
+  EXPECT_TRUE(g_reports.empty());
+
+  TearDown();
+  SetUp();
+  n = Var(ITYP_NumberVar, "n");
+  i = Var(ITYP_NumberVar, "i");
+  HITEM divide = part();
+  On("KOM_AppStartup", {{0, SET, "i = 0"}, {0, WHILE, "i < 5"}, {1, SET, "i = i + 1"}, {1, SET, "n = fnPart( i )"}});
   g_selected.clear();
   RunSetDebugHooks(&kSelectingHooks);
   Run();
