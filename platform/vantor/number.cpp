@@ -202,24 +202,6 @@ NUM_INLINE uint64_t DigitValue(uint64_t w) {
   return (w & 0xFFFFFFFFULL) * 100000000ULL + (w >> 32);
 }
 
-// DigitValue of two words at once, in vector lanes: the digit pairs, then the groups of four,
-// by multiplying and adding neighbouring lanes.
-NUM_INLINE void DigitValues2(uint64_t wa, uint64_t wb, uint64_t* va, uint64_t* vb) {
-#if defined(__SSE2__)
-  __m128i v = _mm_set_epi64x((long long)wb, (long long)wa), zero = _mm_setzero_si128();
-  __m128i pairs = _mm_set1_epi32(0x00010064);                        // 100 and 1 on each pair
-  __m128i pa = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), pairs);
-  __m128i pb = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), pairs);
-  __m128i q = _mm_madd_epi16(_mm_packs_epi32(pa, pb), _mm_set1_epi32(0x00012710));   // 10^4 and 1
-  __m128i w = _mm_add_epi64(_mm_mul_epu32(q, _mm_set1_epi64x(100000000)), _mm_srli_epi64(q, 32));
-  *va = (uint64_t)_mm_cvtsi128_si64(w);
-  *vb = (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(w, w));
-#else
-  *va = DigitValue(wa);
-  *vb = DigitValue(wb);
-#endif
-}
-
 // Whether a byte of w is above 99.
 inline bool AnyAbove99(uint64_t w) {
   return ((w | (w + 0x1C1C1C1C1C1C1C1CULL)) & 0x8080808080808080ULL) != 0;
@@ -313,7 +295,7 @@ NUM_INLINE bool PackSplit(uint64_t hi, uint64_t lo, int n, int e, bool neg, BYTE
 // digit bytes of c without the leading zero ones (the low bytes of the word), the count without
 // the trailing ones.
 NUM_INLINE void PackBelow16(uint64_t c, int e, bool neg, BYTE* r) {
-  uint64_t w = DigitBytesWide(c);
+  uint64_t w = DigitBytes(c);
   int lead = __builtin_ctzll(w) >> 3;
   w >>= 8 * lead;
   Store8(r + 5, 0);                      // bytes 10 to 12 (the rest is written below)
@@ -1545,9 +1527,7 @@ NUM_INLINE bool ShortProduct(BYTE* r, const BYTE* a, const BYTE* b) {
   if ((wa | (wa + k28) | wb | (wb + k28)) & kHigh || !wa || !wb) return false;   // AnyAbove99 of each
   int e = (int)(a[1] & 0x7F) + (int)(b[1] & 0x7F) - 126 - (int)(na + nb);
   if (e < -64 || e > 55) return false;
-  uint64_t va, vb;
-  DigitValues2(wa, wb, &va, &vb);
-  PackBelow16(va * vb, e, ((a[1] ^ b[1]) & 0x80) != 0, r);
+  PackBelow16(DigitValue(wa) * DigitValue(wb), e, ((a[1] ^ b[1]) & 0x80) != 0, r);
   return true;
 }
 
