@@ -530,6 +530,21 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
   return ret;
 }
 
+// A function's Actions. Their first statement, once prepared as a Return, is evaluated here as
+// ExecBlock would (the stack check, the statement, the yield count, then the Return), without
+// ExecBlock's loop: the commonest short function's whole body.
+inline void ExecActions(Stmt* first) {
+  if (g_plain && first->admitted && first->prepared == PREP_RETURN) {
+    CheckStack();
+    const int room = RunFastRoom();
+    g_statement = first->item;
+    PlainTick();
+    EvaluatePrepared(first, FALSE, room);
+    return;
+  }
+  ExecBlock(first, nullptr);
+}
+
 }  // namespace
 
 BOOL RunExecStatement(WORD* ret, HITEM item, HITEM* next) {
@@ -682,7 +697,12 @@ struct Param {
   bool array;
   WORD offset;
   int size;   // the bytes of its value (ValueSize)
+  // How a call binds a parameter (BIND_*) and whether its slot lies inside the parameters' bytes,
+  // settled with the function's info.
+  BYTE bind;
+  bool fits;
 };
+enum : BYTE { BIND_VALUE = 0, BIND_COPY, BIND_RECEIVE };
 
 int ValueSize(const Param& p) {
   if (p.array) return 2;
@@ -742,10 +762,12 @@ const Callee& CalleeOf(HITEM function) {
   if (c.valid) {
     c.params = ParamsOf(c.info.params);
     c.locals = ParamsOf(c.info.locals);
-    for (const Param& p : c.params) {
+    for (Param& p : c.params) {
       c.copiedStrings |= IsCopiedString(p);
       c.receiveStrings |= IsReceiveString(p);
       c.strings |= p.dataClass == RDC_STRING && !p.array;
+      p.bind = IsCopiedString(p) ? BIND_COPY : IsReceiveString(p) ? BIND_RECEIVE : BIND_VALUE;
+      p.fits = (size_t)p.offset + p.size <= (size_t)c.info.paramsSize + 16;
     }
     c.actions = StmtOf(c.info.actions);
   }
@@ -887,17 +909,17 @@ void RunIntFunCall(const BYTE* node) {
       if (!RunInitVariableItem(localsBase, 0, l.item)) RunReportError(RUNERR_VARIABLE);
     for (size_t k = 0; k < params.size() && 2 * k + 1 < (size_t)n; k++) {
       const Param& p = params[k];
-      if ((size_t)p.offset + p.size > (size_t)info.paramsSize + 16) RunReportError(RUNERR_VARIABLE);
+      if (!p.fits) RunReportError(RUNERR_VARIABLE);
       BYTE* slot = paramsBase + p.offset;
       const BYTE* arg = RunChild(node, (int)(2 * k + 1));
       const BYTE* value = RunNodeValue(arg, p.size);
-      if (IsCopiedString(p)) {
+      if (p.bind == BIND_COPY) {
         // The callee works on a copy: the caller's string stays as it was.
         HSTRING h = GetDword(value, 0);
         HSTRING copy = h ? HSCopy(h) : 0;
         if (h && !copy) RunReportError(RUNERR_BAD_STRING);
         SetDword(slot, 0, copy);
-      } else if (IsReceiveString(p)) {
+      } else if (p.bind == BIND_RECEIVE) {
         HSTRING h = GetDword(value, 0);
         if (h) HSAddRef(h);
         SetDword(slot, 0, h);
@@ -913,7 +935,7 @@ void RunIntFunCall(const BYTE* node) {
     RaiseLevel();
     levelRaised = true;
     SetReturnDefault(r.returnSlot, info.returnClass);
-    if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecBlock(first, nullptr);
+    if (Stmt* first = callee->actions ? FirstOf(callee->actions) : nullptr) ExecActions(first);
   });
   BYTE* slot = r.returnSlot;
   PopContext();

@@ -1493,7 +1493,11 @@ __attribute__((noinline)) BOOL MulGeneral(BYTE* r, const BYTE* a, const BYTE* b)
 
 }  // namespace
 
-BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+namespace {
+
+// The product of short values that ShortProduct leaves: two of one to eight digits, through
+// their coefficients' halves, else the general way.
+__attribute__((noinline)) BOOL MulOther(BYTE* r, const BYTE* a, const BYTE* b) {
   uint64_t x1, x0, y1, y0;
   if (SmallCoefficient(a, &x1, &x0) && SmallCoefficient(b, &y1, &y0)) {
     int e = (a[1] & 0x7F) - 64 - ((a[0] & 0x0F) - 1) + (b[1] & 0x7F) - 64 - ((b[0] & 0x0F) - 1);
@@ -1509,6 +1513,29 @@ BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
     return MulSmall(x1, x0, y1, y0, e, neg, r);
   }
   return MulGeneral(r, a, b);
+}
+
+// The commonest products first: two values whose digit bytes (0-99, not all 0) number eight
+// at most together, so that the product lies below 10^16 in one 64-bit word and is exact, and
+// whose last digit's exponent e lies from -64 to 55, so that it is written as it is. FALSE,
+// with nothing written, for any other product.
+NUM_INLINE bool ShortProduct(BYTE* r, const BYTE* a, const BYTE* b) {
+  unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  if (na - 2 > 7 || nb - 2 > 7 || na + nb > 10) return false;
+  uint64_t wa = Load8(a + 2) << (8 * (9 - na)), wb = Load8(b + 2) << (8 * (9 - nb));
+  const uint64_t k28 = 0x1C1C1C1C1C1C1C1CULL, kHigh = 0x8080808080808080ULL;
+  if ((wa | (wa + k28) | wb | (wb + k28)) & kHigh || !wa || !wb) return false;   // AnyAbove99 of each
+  int e = (int)(a[1] & 0x7F) + (int)(b[1] & 0x7F) - 126 - (int)(na + nb);
+  if (e < -64 || e > 55) return false;
+  PackBelow16(DigitValue(wa) * DigitValue(wb), e, ((a[1] ^ b[1]) & 0x80) != 0, r);
+  return true;
+}
+
+}  // namespace
+
+BOOL NumMul(BYTE* r, const BYTE* a, const BYTE* b) {
+  if (ShortProduct(r, a, b)) return TRUE;
+  return MulOther(r, a, b);
 }
 
 BOOL NumDiv(BYTE* r, const BYTE* a, const BYTE* b) {

@@ -3,6 +3,7 @@
 // the context stack and the nesting levels; halting after an error; the yield interval.
 #include "runtime/exec.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -841,21 +842,61 @@ TEST_F(ExecTest, LoopStatementsKeepTheirChecks) {
   EXPECT_EQ(Number(i), std::to_string(p / 3));
   EXPECT_EQ(Number(n), std::to_string((p - 1) / 3));
 
-  TearDown();
-  SetUp();
-  n = Var(ITYP_NumberVar, "n");
-  i = Var(ITYP_NumberVar, "i");
-  HITEM on = On("KOM_AppStartup", {{0, SET, "i = 0"}, {0, WHILE, "i < 5"}, {1, SET, "i = i + 1"},
-                                   {1, SET, "n = 6 / ( 3 - i )"}, {0, SET, "n = 100"}});
-  HITEM divide = OutlGetNextSibling(OutlGetFirstChild(OutlGetNextSibling(OutlGetFirstChild(on))));
-  g_selected.clear();
-  RunSetDebugHooks(&kSelectingHooks);
+  // The failing statement: the loop's Set, or the Return of the function it calls (a function
+  // whose Actions begin with a Return runs it without the statement loop after its first call).
+  for (bool inFunction : {false, true}) {
+    SCOPED_TRACE(inFunction);
+    TearDown();
+    SetUp();
+    n = Var(ITYP_NumberVar, "n");
+    i = Var(ITYP_NumberVar, "i");
+    HITEM fn = Function("fnPart", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "6 / ( 3 - k )"}});
+    HITEM on = On("KOM_AppStartup", {{0, SET, "i = 0"}, {0, WHILE, "i < 5"}, {1, SET, "i = i + 1"},
+                                     {1, SET, inFunction ? "n = fnPart( i )" : "n = 6 / ( 3 - i )"}, {0, SET, "n = 100"}});
+    HITEM divide = inFunction ? OutlGetFirstChild(OutlFindChild(fn, ITYP_DoActions, FALSE))
+                              : OutlGetNextSibling(OutlGetFirstChild(OutlGetNextSibling(OutlGetFirstChild(on))));
+    g_selected.clear();
+    RunSetDebugHooks(&kSelectingHooks);
+    Run();
+    RunSetDebugHooks(nullptr);
+    EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_DIVIDE});
+    EXPECT_EQ(g_selected, std::vector<HITEM>{divide});
+    EXPECT_EQ(Number(i), "3");
+    EXPECT_EQ(Number(n), "6");
+  }
+}
+
+// A function whose Actions begin with a Return keeps the statement's work on every call (the
+// calls after the first run it without the statement loop): its Return counts toward the yield,
+// and animated it runs the checked way, shown as it runs.
+TEST_F(ExecTest, AFunctionsReturnKeepsTheStatementsChecks) {
+  HITEM n = Var(ITYP_NumberVar, "n");
+  HITEM fn = Function("fnPart", ITYP_NumberVar, {{ITYP_NumberVar, "k"}}, {{0, RETURN, "6 / ( 3 - k )"}, {0, RETURN, "0"}});
+  HITEM ret = OutlGetFirstChild(OutlFindChild(fn, ITYP_DoActions, FALSE));
+  std::vector<Line> lines;
+  for (int k = 0; k < 17; k++) lines.push_back({0, SET, "n = n + fnPart( 0 )"});
+  On("KOM_User", lines);
   Run();
+  // 17 Sets and 17 Returns: two yields, whichever way the calls go
+  static const RunDebugHooks kShowingHooks = {RecordSelected, nullptr, nullptr, nullptr, nullptr, nullptr};
+  RunSetDebugHooks(&kShowingHooks);
+  for (bool animate : {false, true}) {
+    SCOPED_TRACE(animate);
+    RunSetDebugFlags(RUNDBG_Animate, animate);
+    g_pumps = 0;
+    g_selected.clear();
+    RunSetYieldPump(CountPump, nullptr);
+    int before = RunYieldCounter();
+    LONG result = 0;
+    RunDispatchAppMessage(&result, 0, KOM_User, 0, 0);
+    EXPECT_EQ(g_pumps, (before + 34) / 17);
+    EXPECT_EQ(std::count(g_selected.begin(), g_selected.end(), ret), animate ? 17 : 0);
+  }
   RunSetDebugHooks(nullptr);
-  EXPECT_EQ(g_reports, std::vector<UINT>{RUNERR_DIVIDE});
-  EXPECT_EQ(g_selected, std::vector<HITEM>{divide});
-  EXPECT_EQ(Number(i), "3");
-  EXPECT_EQ(Number(n), "6");
+  RunSetDebugFlags(RUNDBG_Animate, FALSE);
+  RunSetYieldPump(nullptr);
+  EXPECT_EQ(Number(n), "68");
+  EXPECT_TRUE(g_reports.empty());
 }
 
 // What the messages of a yield change takes effect at the next statement of the loop: a halt

@@ -630,13 +630,16 @@ void ShortOperand(std::mt19937_64& random, int digits, bool nines, int exponent,
 // Products of short values (one to eight digits, every exponent of the range, both signs)
 // against the same products of the same values written with trailing zero digits up to eleven,
 // which the short ways do not take: the bytes must be the same, overflow and underflow included.
+// Digits of 99 a third of the time make the largest products of each length.
 TEST(NumberArith, ShortProductsMatchTheGeneralWay) {
   std::mt19937_64 random(30);
+  bool nines = false;
   auto operand = [&](BYTE* v, BYTE* padded, int exponent) {
     int digits = random() % 4 ? 1 + (int)(random() % 8) : 1;
-    ShortOperand(random, digits, false, exponent, v, padded);
+    ShortOperand(random, digits, nines, exponent, v, padded);
   };
-  for (int k = 0; k < 200000; k++) {
+  for (int k = 0; k < 400000; k++) {
+    nines = k % 2;
     NUMBER a, b, pa, pb, r, want;
     int ea = (int)(random() % 128), eb = (int)(random() % 128);
     // half of the pairs have products near one end of the range or the other
@@ -647,6 +650,25 @@ TEST(NumberArith, ShortProductsMatchTheGeneralWay) {
     BOOL wantOk = NumMul(want, pa, pb);
     ASSERT_EQ(ok, wantOk) << Bytes(a) << " x " << Bytes(b);
     ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << " x " << Bytes(b);
+  }
+  // Stored forms that are not written by the arithmetic: digit bytes that are all zero, a
+  // leading zero digit, a digit byte above 99 (read as 99).
+  static const BYTE kOdd[][NUM_SIZE] = {
+      {2, 0xC0, 0}, {3, 0x41, 0, 0}, {3, 0xC1, 0, 7}, {2, 0xC0, 150}, {3, 0x41, 12, 200}};
+  static const BYTE kShort[][NUM_SIZE] = {{2, 0xC1, 2}, {3, 0x40, 50, 25}, {5, 0xC2, 99, 99, 99, 99}};
+  for (const auto& odd : kOdd) {
+    for (const auto& other : kShort) {
+      NUMBER pa, pb, r, want;
+      memcpy(pa, odd, NUM_SIZE);
+      memcpy(pb, other, NUM_SIZE);
+      pa[0] = pb[0] = 12;
+      for (int swap = 0; swap < 2; swap++) {
+        BOOL ok = swap ? NumMul(r, other, odd) : NumMul(r, odd, other);
+        BOOL wantOk = swap ? NumMul(want, pb, pa) : NumMul(want, pa, pb);
+        ASSERT_EQ(ok, wantOk) << Bytes(odd) << " x " << Bytes(other);
+        ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(odd) << " x " << Bytes(other);
+      }
+    }
   }
 }
 
