@@ -148,16 +148,21 @@ __attribute__((noinline)) BYTE* RecordMissed(HSTRING h) {
 
 // The record without locking it (valid until the heap next allocates). The look-up of a kept
 // record is inlined; the rest is out of line, so that a hit saves no registers.
-inline BYTE* Record(HSTRING h) {
-  if (!Valid(h)) return nullptr;
-  int heap = HeapOf(h);
+// The kept record of the valid handle h of heap, else 0.
+inline BYTE* KeptRecord(HSTRING h, int heap) {
   // Handles are 4 apart within a heap, and the heaps' handle tables alike.
   const FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
   // A record is found only in a heap that has a segment: f.seg is never 0.
   if (f.h == h && f.seg == g_heaps[heap] && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
       f.generation == KrnMemoryGeneration())
     return f.rec;
-  return RecordMissed(h);
+  return nullptr;
+}
+
+inline BYTE* Record(HSTRING h) {
+  if (!Valid(h)) return nullptr;
+  BYTE* rec = KeptRecord(h, HeapOf(h));
+  return rec ? rec : RecordMissed(h);
 }
 
 // A record just allocated at offset in seg: found without asking the heap again. Its address.
@@ -388,7 +393,8 @@ LONG HSLength(HSTRING h) {
   return rec ? (LONG)GetDword(rec, hsLength) : 0;
 }
 
-char* HSLock(HSTRING h, LONG* length) {
+// The lock of a string that is not a constant found inline (see HSLock).
+static __attribute__((noinline)) char* LockOther(HSTRING h, LONG* length) {
   if (!h) {
     g_empty[0] = 0;
     if (length) *length = 1;
@@ -420,6 +426,15 @@ char* HSLock(HSTRING h, LONG* length) {
   return (char*)rec + hsChars;
 }
 
+// An inline string constant found before takes no call: a constant is never locked or counted.
+char* HSLock(HSTRING h, LONG* length) {
+  int heap = HeapOf(h);
+  BYTE* rec = h && !(h & 1) && IsConstantHeap(heap) ? KeptRecord(h, heap) : nullptr;
+  if (!rec || GetWord(rec, hsSelector)) return LockOther(h, length);
+  if (length) *length = (LONG)GetDword(rec, hsLength);
+  return (char*)rec + hsChars;
+}
+
 void HSUnlock(HSTRING h) {
   if (!Valid(h) || IsConstantHeap(HeapOf(h)) || DropHeldLock(h) || h == g_spare) return;
   WORD seg = Segment(HeapOf(h));
@@ -439,7 +454,7 @@ void HSAddRef(HSTRING h) {
   else g_extraRefs[h]++;
 }
 
-HSTRING HSRelease(HSTRING h) {
+static __attribute__((noinline)) HSTRING ReleaseOther(HSTRING h) {
   if (!h) {
     if (g_nullCount > INT32_MIN) g_nullCount--;
     return 0;
@@ -461,6 +476,12 @@ HSTRING HSRelease(HSTRING h) {
   }
   SetWord(rec, hsRefCount, (WORD)(n - 1));
   return h;
+}
+
+// A constant's release takes no call: it is never counted.
+HSTRING HSRelease(HSTRING h) {
+  if (h && IsConstantHeap(HeapOf(h))) return h;
+  return ReleaseOther(h);
 }
 
 LONG HSGetRef(HSTRING h) {
