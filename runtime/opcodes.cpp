@@ -163,15 +163,17 @@ void OpConcat(const BYTE* node) {
   const char* a = p.a;
   const char* b = p.b;
   LONG la = p.la, lb = p.lb;
-  HSTRING r = HSCreate(la + lb - 1);
-  char* out = r ? HSLock(r, nullptr) : nullptr;
-  if (out) {
+  // The result comes with the reference its slot holds, written before any other string call.
+  char* out = nullptr;
+  HSTRING r = HSCreateChars(la + lb - 1, &out);
+  if (r) {
     memcpy(out, a, (size_t)la);
     memcpy(out + la - 1, b, (size_t)lb);
-    HSUnlock(r);
   }
-  SetStringAt(Value(node), out ? r : 0);
-  if (r && !out) HSFree(r);
+  BYTE* slot = Value(node);
+  HSTRING old = GetDword(slot, 0);
+  SetDword(slot, 0, r);
+  Release(old);
   p.Done();
 }
 

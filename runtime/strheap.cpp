@@ -60,6 +60,20 @@ struct HeldLock {
 HeldLock g_held[8];
 int g_heldCount = 0;
 
+// The run-time record that the last release freed, its block not yet given back: the next
+// allocation takes its room in the same kernel call that frees it (a concatenation put into the
+// variable whose old value just went makes its result there). The handle reads as freed from
+// the release on (every look-up refuses it); the block goes back to its heap before any other
+// change of the heaps.
+HSTRING g_spare = 0;
+
+// Gives the spare record's block back to its heap.
+void FreeSpare() {
+  HSTRING h = g_spare;
+  g_spare = 0;
+  KrnLocalFreeIn(g_heaps[HIWORD(h)], LOWORD(h));
+}
+
 // Passes the locks held here on to the kernel: the records stay put through the change.
 void LockHeldInKernel() {
   for (int i = 0; i < g_heldCount; i++)
@@ -71,6 +85,7 @@ void LockHeldInKernel() {
 // move while it compacts.
 void HeapChanges(int) {
   if (g_heldCount) LockHeldInKernel();
+  if (g_spare) FreeSpare();
 }
 
 // A heap comes, goes or gets another segment or image: no record found before stays true.
@@ -118,6 +133,7 @@ BYTE* SegmentBase(WORD seg) {
 
 // The record of h looked up in its heap (Record found none kept), and kept.
 __attribute__((noinline)) BYTE* RecordMissed(HSTRING h) {
+  if (h == g_spare) return nullptr;
   int heap = HeapOf(h);
   WORD seg = Segment(heap);
   if (!seg) return nullptr;
@@ -132,16 +148,21 @@ __attribute__((noinline)) BYTE* RecordMissed(HSTRING h) {
 
 // The record without locking it (valid until the heap next allocates). The look-up of a kept
 // record is inlined; the rest is out of line, so that a hit saves no registers.
-inline BYTE* Record(HSTRING h) {
-  if (!Valid(h)) return nullptr;
-  int heap = HeapOf(h);
+// The kept record of the valid handle h of heap, else 0.
+inline BYTE* KeptRecord(HSTRING h, int heap) {
   // Handles are 4 apart within a heap, and the heaps' handle tables alike.
   const FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
   // A record is found only in a heap that has a segment: f.seg is never 0.
   if (f.h == h && f.seg == g_heaps[heap] && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
       f.generation == KrnMemoryGeneration())
     return f.rec;
-  return RecordMissed(h);
+  return nullptr;
+}
+
+inline BYTE* Record(HSTRING h) {
+  if (!Valid(h)) return nullptr;
+  BYTE* rec = KeptRecord(h, HeapOf(h));
+  return rec ? rec : RecordMissed(h);
 }
 
 // A record just allocated at offset in seg: found without asking the heap again. Its address.
@@ -192,7 +213,30 @@ HSTRING Allocate(DWORD n, BYTE** pRec) {
   // Long strings live in global blocks, which the heap images of a compile cannot carry; the
   // run-time heaps are never saved, so they take long strings whether compiled or not.
   if (n >= HS_BIG_RECORD && IsCompilingHeap(first)) return 0;
-  for (int attempt = 0; attempt < HS_HEAPS; attempt++) {
+  int attempt = 0;
+  if (g_spare) {
+    // The spare record's heap takes the new record first, in the call that frees the spare: as
+    // the first of the attempts.
+    int heap = HeapOf(g_spare);
+    WORD seg = g_heaps[heap];
+    if (n >= HS_BIG_RECORD || heap < first || heap >= first + range) {
+      FreeSpare();
+    } else {
+      HLOCAL old = HandleOf(g_spare);
+      g_spare = 0;
+      if (g_heldCount) LockHeldInKernel();
+      WORD offset = 0;
+      HLOCAL local = KrnLocalReplaceIn(seg, old, kRecordFlags, n, &offset);
+      attempt = 1;
+      if (local) {
+        HSTRING h = MAKELONG(local, (WORD)heap);
+        BYTE* rec = FoundAt(h, seg, offset);
+        *pRec = rec ? rec : Record(h);
+        return h;
+      }
+    }
+  }
+  for (; attempt < HS_HEAPS; attempt++) {
     int heap = first + g_counter % range;
     g_counter++;
     WORD seg = g_heaps[heap];
@@ -269,7 +313,8 @@ void HSSetOutlineAccess(const HSOutlineAccess* access) {
   g_outline = access ? *access : HSOutlineAccess{};
 }
 
-HSTRING HSCreate(LONG length) {
+// A new string of length bytes (room for 10 when 0) with count refs, and its record.
+static HSTRING Create(LONG length, WORD refs, BYTE** pRec) {
   if (length < 0) return 0;
   LONG room = length == 0 ? 10 : length;
   if ((DWORD)room > 0x7FFFFFF0u - hsHeader) return 0;
@@ -277,8 +322,14 @@ HSTRING HSCreate(LONG length) {
   HSTRING h = Allocate((DWORD)room + hsHeader, &rec);
   if (!h || !rec) return 0;
   SetDword(rec, hsLength, (DWORD)(length == 0 ? 1 : length));
-  SetWord(rec, hsRefCount, 0);
+  SetWord(rec, hsRefCount, refs);
+  *pRec = rec;
   return h;
+}
+
+HSTRING HSCreate(LONG length) {
+  BYTE* rec = nullptr;
+  return Create(length, 0, &rec);
 }
 
 HSTRING HSCreateEmpty() { return HSCreate(0); }
@@ -298,13 +349,21 @@ HSTRING HSCopy(HSTRING h) {
   return c;
 }
 
-// Frees the run-time record h whose address is rec.
+// Frees the record h whose address is rec; a run-time record becomes the spare.
 static void FreeRecord(HSTRING h, const BYTE* rec) {
   FreeGlobal(GetWord(rec, hsSelector));
   if (!g_extraRefs.empty()) g_extraRefs.erase(h);
-  HeapChanges(HeapOf(h));
-  WORD seg = Segment(HeapOf(h));
-  if (seg) KrnLocalFreeIn(seg, HandleOf(h));
+  int heap = HeapOf(h);
+  HeapChanges(heap);
+  WORD seg = Segment(heap);
+  if (!seg) return;
+  if (heap < HS_RUN_FIRST) {
+    KrnLocalFreeIn(seg, HandleOf(h));
+    return;
+  }
+  g_spare = h;
+  FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
+  if (f.h == h) f.h = 0;
 }
 
 void HSFree(HSTRING h) {
@@ -313,13 +372,29 @@ void HSFree(HSTRING h) {
   if (rec) FreeRecord(h, rec);
 }
 
+HSTRING HSCreateChars(LONG length, char** chars) {
+  *chars = nullptr;
+  BYTE* rec = nullptr;
+  HSTRING h = Create(length, 1, &rec);
+  if (!h) return 0;
+  WORD sel = GetWord(rec, hsSelector);
+  char* p = sel ? (char*)GlobalChars(sel) : (char*)rec + hsChars;
+  if (!p) {
+    FreeRecord(h, rec);
+    return 0;
+  }
+  *chars = p;
+  return h;
+}
+
 LONG HSLength(HSTRING h) {
   if (!h) return 1;
   BYTE* rec = Record(h);
   return rec ? (LONG)GetDword(rec, hsLength) : 0;
 }
 
-char* HSLock(HSTRING h, LONG* length) {
+// The lock of a string that is not a constant found inline (see HSLock).
+static __attribute__((noinline)) char* LockOther(HSTRING h, LONG* length) {
   if (!h) {
     g_empty[0] = 0;
     if (length) *length = 1;
@@ -335,7 +410,7 @@ char* HSLock(HSTRING h, LONG* length) {
   bool held = false;
   if (IsConstantHeap(heap)) rec = Record(h);
   else if (heap >= HS_RUN_FIRST && (rec = Record(h)) && !(held = HoldLock(h, seg))) rec = nullptr;
-  if (!rec && !IsConstantHeap(heap)) {
+  if (!rec && !IsConstantHeap(heap) && h != g_spare) {
     FARPTR fp = MemSubHeapLock(seg, HandleOf(h));
     rec = fp ? (BYTE*)FarToNative(fp) : nullptr;
   }
@@ -351,8 +426,17 @@ char* HSLock(HSTRING h, LONG* length) {
   return (char*)rec + hsChars;
 }
 
+// An inline string constant found before takes no call: a constant is never locked or counted.
+char* HSLock(HSTRING h, LONG* length) {
+  int heap = HeapOf(h);
+  BYTE* rec = h && !(h & 1) && IsConstantHeap(heap) ? KeptRecord(h, heap) : nullptr;
+  if (!rec || GetWord(rec, hsSelector)) return LockOther(h, length);
+  if (length) *length = (LONG)GetDword(rec, hsLength);
+  return (char*)rec + hsChars;
+}
+
 void HSUnlock(HSTRING h) {
-  if (!Valid(h) || IsConstantHeap(HeapOf(h)) || DropHeldLock(h)) return;
+  if (!Valid(h) || IsConstantHeap(HeapOf(h)) || DropHeldLock(h) || h == g_spare) return;
   WORD seg = Segment(HeapOf(h));
   if (seg) MemSubHeapUnlock(seg, HandleOf(h));
 }
@@ -370,7 +454,7 @@ void HSAddRef(HSTRING h) {
   else g_extraRefs[h]++;
 }
 
-HSTRING HSRelease(HSTRING h) {
+static __attribute__((noinline)) HSTRING ReleaseOther(HSTRING h) {
   if (!h) {
     if (g_nullCount > INT32_MIN) g_nullCount--;
     return 0;
@@ -392,6 +476,12 @@ HSTRING HSRelease(HSTRING h) {
   }
   SetWord(rec, hsRefCount, (WORD)(n - 1));
   return h;
+}
+
+// A constant's release takes no call: it is never counted.
+HSTRING HSRelease(HSTRING h) {
+  if (h && IsConstantHeap(HeapOf(h))) return h;
+  return ReleaseOther(h);
 }
 
 LONG HSGetRef(HSTRING h) {

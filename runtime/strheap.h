@@ -45,6 +45,9 @@ void HSSetOutlineAccess(const HSOutlineAccess* access);
 
 HSTRING HSCreate(LONG length);               // room for length bytes (10 when 0); count 0
 HSTRING HSCreateEmpty();
+// A new string of length bytes with count 1 and its characters, which hold until the next call
+// here; 0 on failure.
+HSTRING HSCreateChars(LONG length, char** chars);
 HSTRING HSCopy(HSTRING h);                   // a copy with count 1; 0 on failure
 void HSFree(HSTRING h);
 LONG HSLength(HSTRING h);                    // counting the NUL; 1 for the null string

@@ -254,6 +254,62 @@ TEST_F(LocalHeap, AllocLockAndFree) {
   EXPECT_EQ(LocalFree(0x0101), 0x0101);   // not a handle of this heap
 }
 
+// A free and an allocation in one call: a block of exactly the needed size, unlocked and of
+// the flags asked for, is taken again in place and cleared; otherwise the old handle is freed
+// and the new block allocated as usual. A failed allocation frees the old handle all the same.
+TEST_F(LocalHeap, ReplaceTakesAnExactBlockAgainElseFreesAndAllocates) {
+  struct Case {
+    const char* name;
+    UINT cbOld, cbNew, fuFlags;
+    bool lock, fail;
+    int inPlace;   // 1 in place, 0 elsewhere, -1 as a free and an allocation place it
+  } cases[] = {
+      {"same size", 30, 30, LHND, false, false, 1},
+      {"same rounded size", 30, 29, LHND, false, false, 1},
+      {"larger", 30, 40, LHND, false, false, 0},
+      {"smaller, room left for a block", 30, 20, LHND, false, false, -1},
+      {"locked", 30, 30, LHND, true, false, -1},
+      {"discardable", 30, 30, LHND | LMEM_DISCARDABLE, false, false, -1},
+      {"failure", 30, 30, LHND, false, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HLOCAL hBefore = LocalAlloc(LHND, 8);
+    HLOCAL hOld = LocalAlloc(LHND, c.cbOld);
+    HLOCAL hAfter = LocalAlloc(LHND, 8);
+    BYTE* p = (BYTE*)LocalLock(hOld);
+    memset(p, 0x5A, c.cbOld);
+    if (!c.lock)
+      LocalUnlock(hOld);
+    WORD wOld = KrnLocalOffset(hOld), wNew = 0;
+    if (c.fail)
+      KrnFailAllocations(1);
+    HLOCAL hNew = KrnLocalReplaceIn(wSel, hOld, c.fuFlags, c.cbNew, &wNew);
+    KrnFailAllocations(0);
+    if (c.fail) {
+      EXPECT_EQ(hNew, 0);
+      EXPECT_EQ(wNew, 0);
+      EXPECT_EQ(LocalFlags(hOld), LMEM_INVALID_HANDLE);
+    } else {
+      ASSERT_NE(hNew, 0);
+      EXPECT_EQ(wNew, KrnLocalOffset(hNew));
+      if (c.inPlace >= 0) {
+        EXPECT_EQ(wNew == wOld && hNew == hOld, c.inPlace == 1);
+      }
+      EXPECT_GE(LocalSize(hNew), c.cbNew);
+      EXPECT_EQ(LocalFlags(hNew), (c.fuFlags & LMEM_DISCARDABLE) ? (UINT)LMEM_DISCARDABLE : 0u);
+      for (UINT i = 0; i < LocalSize(hNew); i++)
+        ASSERT_EQ(Base()[wNew + i], 0) << i;
+      if (hNew != hOld) {
+        EXPECT_EQ(LocalFlags(hOld), LMEM_INVALID_HANDLE);
+      }
+      LocalFree(hNew);
+    }
+    LocalFree(hBefore);
+    LocalFree(hAfter);
+  }
+}
+
 TEST_F(LocalHeap, CompactionMovesOnlyUnlockedMoveableBlocks) {
   HLOCAL h[4];
   for (int i = 0; i < 4; i++) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -286,6 +288,158 @@ TEST_F(Strings, FailedAllocationIsReportedAsZero) {
   KrnFailAllocations(0);
   EXPECT_EQ(HSLength(s), 5);
   EXPECT_EQ(Text(s), "keep");
+}
+
+// Random sets, concatenations, reference changes, resizes and frees over the run-time heaps,
+// against a model of every string's bytes and count. Freed handles not made again must read as
+// freed; a new string's room reads as zeros; records locked across the steps keep their address.
+TEST_F(Strings, RandomOperationsMatchAModel) {
+  struct Model {
+    std::vector<char> bytes;   // HSLength of them, NUL included
+    LONG refs;
+  };
+  std::map<HSTRING, Model> live;
+  std::set<HSTRING> freed;
+  std::map<HSTRING, char*> locked;
+  std::mt19937 rng(28);
+  auto pick = [&]() {
+    auto it = live.begin();
+    std::advance(it, rng() % live.size());
+    return it->first;
+  };
+  auto made = [&](HSTRING h, std::vector<char> bytes, LONG refs) {
+    ASSERT_EQ(live.count(h), 0u);
+    freed.erase(h);
+    live[h] = Model{std::move(bytes), refs};
+  };
+  auto gone = [&](HSTRING h) {
+    live.erase(h);
+    freed.insert(h);
+  };
+  auto length = [&]() -> LONG {
+    int k = (int)(rng() % 100);
+    return k < 2 ? 10500 + (LONG)(rng() % 3000) : k < 50 ? 17 : 1 + (LONG)(rng() % 300);
+  };
+  for (int step = 0; step < 6000; step++) {
+    int op = (int)(rng() % 100);
+    bool fail = rng() % 50 == 0;
+    if (fail) KrnFailAllocations(1 + (int)(rng() % 40));
+    if (op < 25 || live.size() < 4) {
+      // A new string with count 1, written at once.
+      LONG n = length();
+      char* p = nullptr;
+      HSTRING h = HSCreateChars(n, &p);
+      if (h) {
+        ASSERT_NE(p, nullptr);
+        for (LONG i = 0; i < n; i++) ASSERT_EQ(p[i], 0) << step;
+        std::vector<char> bytes(n);
+        for (LONG i = 0; i + 1 < n; i++) bytes[i] = p[i] = (char)('a' + rng() % 26);
+        made(h, bytes, 1);
+      }
+    } else if (op < 45) {
+      // A concatenation of two strings (one may be the null string), count 1.
+      HSTRING a = rng() % 8 ? pick() : 0, b = pick();
+      std::vector<char> ta = a ? live[a].bytes : std::vector<char>{0}, tb = live[b].bytes;
+      char* p = nullptr;
+      HSTRING h = HSCreateChars((LONG)(ta.size() + tb.size() - 1), &p);
+      if (h) {
+        memcpy(p, HSLock(a, nullptr), ta.size());
+        memcpy(p + ta.size() - 1, HSLock(b, nullptr), tb.size());
+        HSUnlock(a);
+        HSUnlock(b);
+        std::vector<char> bytes(ta.begin(), ta.end() - 1);
+        bytes.insert(bytes.end(), tb.begin(), tb.end());
+        made(h, bytes, 1);
+      }
+    } else if (op < 55) {
+      // A set: a variable takes a reference to one string and lets another go.
+      HSTRING var = pick(), old = var, h = pick();
+      if (locked.count(old) && live[old].refs == 1) continue;
+      HSSetVar(&var, h);
+      ASSERT_EQ(var, h);
+      live[h].refs++;
+      if (--live[old].refs == 0) gone(old);
+    } else if (op < 70) {
+      HSTRING h = pick();
+      if (locked.count(h) && live[h].refs == 1) continue;
+      if (rng() % 3 == 0) {
+        HSAddRef(h);
+        live[h].refs++;
+      } else if (HSRelease(h) == 0) {
+        ASSERT_EQ(live[h].refs, 1) << step;
+        gone(h);
+      } else {
+        live[h].refs--;
+      }
+    } else if (op < 75) {
+      HSTRING h = pick();
+      if (locked.count(h)) continue;
+      HSFree(h);
+      gone(h);
+    } else if (op < 85) {
+      HSTRING h = pick();
+      if (locked.count(h)) continue;
+      LONG n = length();
+      if (HSSetSize(h, n)) {
+        live[h].bytes.resize(n, 0);
+      } else {
+        EXPECT_TRUE(fail) << step;
+      }
+    } else if (op < 92) {
+      HSTRING h = pick();
+      if (locked.size() < 3 && !locked.count(h)) locked[h] = HSLock(h, nullptr);
+    } else if (!locked.empty()) {
+      auto it = locked.begin();
+      HSUnlock(it->first);
+      locked.erase(it);
+    }
+    KrnFailAllocations(0);
+    for (const auto& [h, m] : live) {
+      LONG n = 0;
+      const char* p = HSLock(h, &n);
+      ASSERT_NE(p, nullptr) << step;
+      ASSERT_EQ(n, (LONG)m.bytes.size()) << step;
+      ASSERT_EQ(memcmp(p, m.bytes.data(), m.bytes.size()), 0) << step;
+      HSUnlock(h);
+      ASSERT_EQ(HSGetRef(h), m.refs) << step;
+      if (locked.count(h)) {
+        ASSERT_EQ(p, locked[h]) << step;
+      }
+    }
+    for (HSTRING h : freed) {
+      ASSERT_EQ(HSLength(h), 0) << step;
+      ASSERT_EQ(HSLock(h, nullptr), nullptr) << step;
+      ASSERT_EQ(HSGetRef(h), 0) << step;
+    }
+  }
+  for (const auto& [h, p] : locked) HSUnlock(h);
+}
+
+// Every heap full of strings: the room one leaves serves the next change of its heap, a
+// string of another size or its neighbour grown in place.
+TEST_F(Strings, TheRoomOfAFreedStringServesItsHeap) {
+  std::vector<HSTRING> strings;
+  for (int i = 0; i < 2000; i++) {
+    HSTRING h = HSCreate(5000);
+    if (!h) break;
+    strings.push_back(h);
+  }
+  ASSERT_GT(strings.size(), (size_t)(2 * HS_RUN_HEAPS));
+  ASSERT_LT(strings.size(), 2000u);
+  auto inHeap = [](HSTRING h) {
+    const BYTE* base = (const BYTE*)FarToNative(MAKELP(HSHeapSelector(HIWORD(h)), 0));
+    const BYTE* p = (const BYTE*)HSLock(h, nullptr);
+    HSUnlock(h);
+    return p > base && p < base + 0x10000;
+  };
+  // The strings of one heap lie one after the other: strings[i + HS_RUN_HEAPS] follows strings[i].
+  HSFree(strings[HS_RUN_HEAPS + 3]);
+  ASSERT_TRUE(HSSetSize(strings[3], 9000));
+  EXPECT_TRUE(inHeap(strings[3]));
+  HSFree(strings[HS_RUN_HEAPS + 5]);
+  HSTRING h = HSCreate(3000);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(HIWORD(h), HIWORD(strings[5]));
 }
 
 }  // namespace

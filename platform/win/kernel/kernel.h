@@ -116,6 +116,11 @@ HLOCAL KrnLocalAllocAt(UINT fuFlags, UINT cb, WORD* pwOffset);
 // one call where a heap scope would take three.
 HLOCAL KrnLocalAllocIn(WORD wSel, UINT fuFlags, UINT cb, WORD* pwOffset);
 HLOCAL KrnLocalFreeIn(WORD wSel, HLOCAL h);
+// Frees the moveable handle hOld of the heap of segment wSel and allocates cb bytes there, in one
+// call (as KrnLocalFreeIn, then KrnLocalAllocIn). An unlocked block of exactly the size the new
+// one needs is taken again in place, cleared, with its handle: the result may be hOld. 0 when
+// the allocation fails (hOld is freed all the same).
+HLOCAL KrnLocalReplaceIn(WORD wSel, HLOCAL hOld, UINT fuFlags, UINT cb, WORD* pwOffset);
 // Resizes in place when it can. Otherwise a moveable block moves (when locked, only with
 // LMEM_MOVEABLE) and keeps its handle; a fixed block moves only with LMEM_MOVEABLE and then
 // returns its new handle (its new offset). cb 0 with LMEM_MOVEABLE discards an unlocked

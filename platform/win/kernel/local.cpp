@@ -683,6 +683,41 @@ HLOCAL KrnLocalFreeIn(WORD wSel, HLOCAL hMem) {
   return r;
 }
 
+HLOCAL KrnLocalReplaceIn(WORD wSel, HLOCAL hOld, UINT fuFlags, UINT cb, WORD* pwOffset) {
+  *pwOffset = 0;
+  if (!wSel)
+    return 0;
+  WORD prev = g_wCurrent;
+  g_wCurrent = wSel;
+  Heap h;
+  // The block is taken again where a new one would be carved from it whole: a moveable,
+  // non-discardable block of the flags asked for, unlocked, with no room left for another block.
+  if (cb && cb <= 0xFFF8 && (fuFlags & (LMEM_MOVEABLE | LMEM_DISCARDABLE)) == LMEM_MOVEABLE &&
+      IsMoveableHandle(hOld) && Current(&h) && ValidEntry(h, hOld) &&
+      (GetByte(h.p, hOld + heEntryFlags) & ~kHeDiscardable) == 0 && GetByte(h.p, hOld + heEntryLock) == 0) {
+    DWORD d = EntryData(h, hOld);
+    DWORD cbBlock = d ? BlockSize(h, d - blkHeader) : 0;
+    DWORD need = Need(cb);
+    if (cbBlock >= need && cbBlock - need < blkHeader) {
+      // The allocation it stands for may fail (the test hook): the old block is freed then.
+      if (KrnTakeAllocationFailure()) {
+        Free(hOld);
+        g_wCurrent = prev;
+        return 0;
+      }
+      SetByte(h.p, hOld + heEntryFlags, 0);
+      ClearData(h.p + d, cbBlock - blkHeader);   // as a carved block is
+      *pwOffset = (WORD)d;
+      g_wCurrent = prev;
+      return hOld;
+    }
+  }
+  Free(hOld);
+  HLOCAL r = AllocAt(fuFlags, cb, pwOffset);
+  g_wCurrent = prev;
+  return r;
+}
+
 static HLOCAL AllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
   WORD wOffset = 0;
   if (!pwOffset)
