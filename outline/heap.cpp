@@ -212,12 +212,15 @@ static FreeMap* FreeMapOf(const BYTE* heap) {
   return &m;
 }
 
-// Keeps the map made for heap as it is now: when heap is its global block's data, with the
-// block's change count, else it is forgotten (a count then says nothing about heap's memory).
+// Keeps the map made for heap as it is now: when heap is its global block's data and the heap's
+// handle word is that block's handle, with the block's change count; else it is forgotten (a
+// count then says nothing about heap's memory).
 static void KeepFreeMap(FreeMap& m, const BYTE* heap, DWORD units, DWORD marker) {
   const WORD handle = HW(heap, ihHandle);
   const DWORD changes = KrnBlockChanges(handle);  // read before the address: a change after it shows
-  if (FarToNative(MAKELP(handle, 0)) != heap) {
+  // The counts go by handle: the word must name the block itself (GlobalSize is 0 for any other
+  // selector), not only reach it.
+  if (FarToNative(MAKELP(handle, 0)) != heap || GlobalSize(handle) == 0) {
     ForgetFreeMap();
     return;
   }
