@@ -36,13 +36,13 @@ static inline void SetLen(BYTE* heap, DWORD unit, WORD w) { SetWord(heap, unit *
 static inline WORD Link(const BYTE* heap, DWORD unit) { return GetWord(heap, unit * 4 + 2); }
 static inline void SetLink(BYTE* heap, DWORD unit, WORD v) { SetWord(heap, unit * 4 + 2, v); }
 
-// What the last look-up of a heap's size found, kept while no global block changed (the
-// kernel's generation): the heap walks ask for the same heap's size again and again.
+// What the last look-up of a heap's size found, kept while the heap's global block did not
+// change (its kernel change count): the heap walks ask for the same heap's size again and again.
 namespace {
 struct SizeCache {
   const BYTE* heap = nullptr;
   WORD handle = 0;
-  DWORD generation = 0;
+  DWORD changes = 0;
   DWORD bytes = 0;
 };
 __attribute__((tls_model("initial-exec"))) thread_local SizeCache t_heapSize;
@@ -51,8 +51,8 @@ __attribute__((tls_model("initial-exec"))) thread_local SizeCache t_heapSize;
 // The kept size in place when it serves, else the look-up.
 static inline DWORD HeapUnits(const BYTE* heap) {
   const SizeCache& c = t_heapSize;
-  if (c.heap == heap && heap && c.generation == KrnMemoryGeneration() &&
-      c.handle == HW(heap, ihHandle))
+  if (c.heap == heap && heap && c.handle == HW(heap, ihHandle) &&
+      c.changes == KrnBlockChanges(c.handle))
     return c.bytes / 4;
   return IhpHeapBytes(heap) / 4;
 }
@@ -158,8 +158,10 @@ struct UnitBits {
 
 // The free blocks of one heap's block area, one bit per unit that starts a free block, with the
 // end marker's unit: what a coalescing walk would find, so that coalescing visits only the free
-// blocks. Made by a whole walk of a heap that fits the walk limit and kept while no global block
-// changed and the area is written only by the allocation paths here, which keep it exact (taking,
+// blocks. Made by a whole walk of a heap that fits the walk limit and is its global block's data,
+// kept while that block's change count stands (other blocks may change: the heap's memory
+// stays where it is, as it is) and the area is written only by the allocation paths here, which
+// keep it exact (taking,
 // splitting, joining and freeing blocks, formatting new space at the marker). Every other write
 // forgets it, with the run.
 //
@@ -173,9 +175,9 @@ struct UnitBits {
 // follows. The allocation paths keep it exact as they keep the map.
 struct FreeMap {
   const BYTE* heap = nullptr;  // nullptr: not kept
-  DWORD generation = 0;
+  DWORD changes = 0;  // the change count of the heap's block when kept
   DWORD units = 0;
-  WORD handle = 0;  // the heap's handle when kept: with the generation, its size stands
+  WORD handle = 0;  // the heap's handle when kept: with its change count, its size stands
   DWORD marker = 0;
   UnitBits free;
   bool fit = false;  // the fit index below holds for the list
@@ -202,12 +204,31 @@ static void ForgetFreeMap() {
 static FreeMap* FreeMapOf(const BYTE* heap) {
   FreeMap& m = t_freeMap;
   if (!m.heap) return nullptr;
-  if (m.heap != heap || m.generation != KrnMemoryGeneration() || m.handle != HW(heap, ihHandle) ||
+  if (m.heap != heap || m.handle != HW(heap, ihHandle) || m.changes != KrnBlockChanges(m.handle) ||
       g_ihpFloor != 0) {
     ForgetFreeMap();
     return nullptr;
   }
   return &m;
+}
+
+// Keeps the map made for heap as it is now: when heap is its global block's data and the heap's
+// handle word is that block's handle, with the block's change count; else it is forgotten (a
+// count then says nothing about heap's memory).
+static void KeepFreeMap(FreeMap& m, const BYTE* heap, DWORD units, DWORD marker) {
+  const WORD handle = HW(heap, ihHandle);
+  const DWORD changes = KrnBlockChanges(handle);  // read before the address: a change after it shows
+  // The counts go by handle: the word must name the block itself (GlobalSize is 0 for any other
+  // selector), not only reach it.
+  if (FarToNative(MAKELP(handle, 0)) != heap || GlobalSize(handle) == 0) {
+    ForgetFreeMap();
+    return;
+  }
+  m.heap = heap;
+  m.changes = changes;
+  m.units = units;
+  m.handle = handle;
+  m.marker = marker;
 }
 
 static void ForgetRunOnly() {
@@ -396,11 +417,11 @@ WORD IhpGetFloor() { return g_ihpFloor; }
 DWORD IhpHeapBytes(const BYTE* heap) {
   if (!heap) return 0;
   WORD handle = HW(heap, ihHandle);
-  DWORD generation = KrnMemoryGeneration();
+  DWORD changes = KrnBlockChanges(handle);  // read before the size: a change after it shows
   SizeCache& c = t_heapSize;
-  if (c.heap != heap || c.handle != handle || c.generation != generation) {
+  if (c.heap != heap || c.handle != handle || c.changes != changes) {
     DWORD size = GlobalSize(handle);
-    c = SizeCache{heap, handle, generation, size > IHP_MAX_BYTES ? (DWORD)IHP_MAX_BYTES : size};
+    c = SizeCache{heap, handle, changes, size > IHP_MAX_BYTES ? (DWORD)IHP_MAX_BYTES : size};
   }
   return c.bytes;
 }
@@ -771,7 +792,7 @@ WORD IhpNextSlot(BYTE* heap, WORD unit, UINT bytes) {
 static void FreeMapStartMoved(const BYTE* heap, bool mapped, DWORD start, DWORD rest) {
   if (!mapped) return;
   FreeMap& m = t_freeMap;
-  m.heap = heap;  // no global block changed since it was kept: generation and size stand
+  m.heap = heap;  // the heap's block did not change since it was kept: its count and size stand
   m.fit = false;
   if (start) m.Clear(start);
   if (rest) m.Set(rest);
@@ -1267,12 +1288,8 @@ static DWORD IhpCoalesce(BYTE* heap, DWORD* freeBytes) {
   HSet(heap, ihFreeHead, head);
   if (freeBytes) *freeBytes = total;
   if (m) {
-    m->heap = heap;
-    m->generation = KrnMemoryGeneration();
-    m->units = units;
-    m->handle = HW(heap, ihHandle);
-    m->marker = u;
     m->fit = fit;
+    KeepFreeMap(*m, heap, units, u);
   }
   return u;
 }
@@ -1444,14 +1461,10 @@ static void FreeMapFormatted(BYTE* heap, bool mapped, bool fitted, DWORD from) {
     }
   }
   if (u >= units) return;
-  m.heap = heap;
-  m.generation = KrnMemoryGeneration();
-  m.units = units;
-  m.handle = HW(heap, ihHandle);
-  m.marker = u;
-  // The listed block that ended at the old marker now has free space after it.
   m.fit = fitted;
-  if (fitted) {
+  KeepFreeMap(m, heap, units, u);
+  // The listed block that ended at the old marker now has free space after it.
+  if (m.fit) {
     DWORD p = m.listed.Prev(from);
     if (p != UnitBits::kNone && FreeFollows(heap, units, p, FreeLen(heap, p))) m.revisit.Set(p);
   }

@@ -6,6 +6,7 @@
 
 #include "ktest.h"
 #include "platform/win/kernel/generation.h"
+#include "platform/win/kernel/krnint.h"
 
 namespace {
 
@@ -130,6 +131,70 @@ TEST(GlobalMemory, StepwiseGrowthKeepsDataAndZeroesNewBytes) {
   for (DWORD i = 100; i < 0x30000; i++) ASSERT_EQ(p[i], 0) << i;
   GlobalUnlock(h);
   GlobalFree(h);
+}
+
+// A block's change count moves on each change of that block's storage and on no other block's
+// change; a handle made anew never shows a count its earlier block had.
+TEST(GlobalMemory, ChangeCountMovesOnlyWithItsOwnBlock) {
+  struct Case {
+    const char* what;
+    bool moves;
+    bool (*change)(HGLOBAL h);
+  };
+  const Case cases[] = {
+      {"grown in place", true, [](HGLOBAL h) { return GlobalReAlloc(h, 40, GMEM_MOVEABLE) == h; }},
+      {"grown and moved", true, [](HGLOBAL h) { return GlobalReAlloc(h, 90000, GMEM_MOVEABLE) == h; }},
+      {"shrunk", true, [](HGLOBAL h) { return GlobalReAlloc(h, 8, 0) == h; }},
+      {"resized", true, [](HGLOBAL h) { return KrnGlobalResize(h, 5000) == h; }},
+      {"reserved", true, [](HGLOBAL h) { return KrnGlobalReserve(h, 300000) != FALSE; }},
+      {"discarded", true, [](HGLOBAL h) { return GlobalDiscard(h) == h; }},
+      {"reallocated", true, [](HGLOBAL h) { return GlobalReAlloc(h, 64, GMEM_MOVEABLE) == h; }},
+      {"locked and read", false,
+       [](HGLOBAL h) {
+         bool ok = GlobalFlags(h) == 0 && GlobalSize(h) == 64 && GlobalLock(h) != nullptr;
+         GlobalUnlock(h);
+         return ok;
+       }},
+  };
+  HGLOBAL a = GlobalAlloc(GMEM_MOVEABLE, 16);
+  HGLOBAL b = GlobalAlloc(GMEM_MOVEABLE, 16);
+  ASSERT_NE(a, 0);
+  ASSERT_NE(b, 0);
+  std::vector<DWORD> seen = {KrnBlockChanges(a)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DWORD before = KrnBlockChanges(a), other = KrnBlockChanges(b);
+    ASSERT_TRUE(c.change(a));
+    EXPECT_EQ(KrnBlockChanges(a) != before, c.moves);
+    EXPECT_EQ(KrnBlockChanges(b), other);
+    // The same change of the other block leaves this one's count standing.
+    before = KrnBlockChanges(a);
+    ASSERT_TRUE(c.change(b));
+    EXPECT_EQ(KrnBlockChanges(a), before);
+    for (DWORD s : seen) {
+      if (c.moves) {
+        EXPECT_NE(KrnBlockChanges(a), s);
+      }
+    }
+    seen.push_back(KrnBlockChanges(a));
+  }
+  // Freed, then the handle made anew: neither shows a count the block had.
+  DWORD other = KrnBlockChanges(b);
+  GlobalFree(a);
+  EXPECT_EQ(KrnBlockChanges(b), other);
+  for (DWORD s : seen) EXPECT_NE(KrnBlockChanges(a), s);
+  seen.push_back(KrnBlockChanges(a));
+  HGLOBAL again = 0;
+  for (int i = 0; i < 20000 && again != a; i++) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
+    ASSERT_NE(h, 0);
+    if (h == a) again = h;
+    else GlobalFree(h);
+  }
+  ASSERT_EQ(again, a);
+  for (DWORD s : seen) EXPECT_NE(KrnBlockChanges(again), s);
+  GlobalFree(again);
+  GlobalFree(b);
 }
 
 TEST(GlobalMemory, FailureHookFailsTheNextAllocations) {

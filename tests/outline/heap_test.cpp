@@ -410,9 +410,10 @@ TEST_F(OutlineHeap, CompactionAcrossTilesFillsTheRunsBeforeTileHeads) {
   }
 }
 
-// One random script of value writes, slot growth, compaction and unrelated global blocks on an
-// outline's heap: after each step the hash of the heap's slots and block area and the block
-// the step got. The allocator is to place every block the same with or without the run of
+// One random script of value writes, slot growth, compaction and unrelated global blocks (made,
+// resized, freed) on an outline's heap, and now and then the heap's image put back as it was
+// some steps before, in its own block, cut and regrown in place by the kernel (as a reload would
+// do): after each step the hash of the heap's slots and block area and the block the step got. The allocator is to place every block the same with or without the run of
 // passed blocks it remembers, with or without the map of free blocks that coalescing keeps, and
 // with or without the index of the free list kept with the map.
 std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap = true,
@@ -431,6 +432,8 @@ std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap 
   std::vector<HITEM> items;
   std::vector<HGLOBAL> others;
   std::vector<uint64_t> trace;
+  std::vector<BYTE> image;  // the heap as it was when taken, with its item count
+  size_t imageItems = 0;
   for (int step = 0; step < 3000; step++) {
     BYTE* heap = DocSegLockPtr(seg);
     DWORD op = pick(100);
@@ -468,7 +471,26 @@ std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap 
       for (DWORD i = 0, n = 5 + pick(30); i < n; i++) got = LOWORD(OutlNewItemRecord(seg));
     } else if (op < 94) {
       got = (WORD)IhpCompact(heap, seg);
-    } else if (others.empty() || op < 97) {
+    } else if (op == 94) {
+      // Taken now, put back later while the heap's size, slots and items are as they were.
+      DWORD bytes = Size(heap);
+      if (image.size() == bytes && items.size() == imageItems &&
+          GetWord(image.data(), ihSlotTop) == W(heap, ihSlotTop)) {
+        HGLOBAL own = IhpGetHandle(heap);
+        if (GlobalReAlloc(own, bytes / 2, 0) != own || GlobalReAlloc(own, bytes, 0) != own) {
+          ADD_FAILURE() << "the heap's block did not stay in place at step " << step;
+          break;
+        }
+        heap = DocSegLockPtr(seg);
+        memcpy(heap, image.data(), bytes);
+        image.clear();
+      } else {
+        image.assign(heap, heap + bytes);
+        imageItems = items.size();
+      }
+    } else if (!others.empty() && op < 96) {
+      GlobalReAlloc(others[pick((DWORD)others.size())], 16 + pick(3000), GMEM_MOVEABLE);
+    } else if (others.empty() || op < 98) {
       others.push_back(GlobalAlloc(GHND, 16 + pick(200)));
     } else {
       GlobalFree(others.back());

@@ -13,6 +13,17 @@ extern std::atomic<DWORD> g_krnMemoryGeneration;
 
 inline DWORD KrnMemoryGeneration() { return g_krnMemoryGeneration.load(std::memory_order_acquire); }
 
+// Each global block's change count, by its handle's selector index: it moves on whenever that
+// block is made, resized, moved, discarded, freed or reallocated, and on no other block's change.
+// It takes the memory generation's new value, so a handle reused for a new block never shows a
+// count it had before. The address and size of a block found through its handle stay true while
+// its count stands. Only global.cpp writes the counts.
+extern std::atomic<DWORD> g_krnBlockChanges[8192];
+
+inline DWORD KrnBlockChanges(HGLOBAL h) {
+  return g_krnBlockChanges[h >> 3].load(std::memory_order_acquire);
+}
+
 // Each local heap's move count, by its segment's selector index: it moves on whenever a block of
 // the heap changes place, is discarded or is freed (and when the heap is made). A data offset
 // found for a handle of the heap stays true while this count and the memory generation both

@@ -75,10 +75,15 @@ WORD SelectorsFor(DWORD cb) { return (WORD)std::max<DWORD>(1, (cb + kSegment - 1
 // last found for a few selectors and trusts it while the generation stands, so that reaching a
 // block through its selector (the outline store does so for every item it reads) takes no lock.
 std::atomic<DWORD> g_krnMemoryGeneration{1};
+std::atomic<DWORD> g_krnBlockChanges[kSelectors];
 
 namespace {
 std::atomic<DWORD>& g_generation = g_krnMemoryGeneration;
-void Changed() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+// A change of the block whose handle is h: the generation moves on and h's count takes its value.
+void Changed(HGLOBAL h) {
+  DWORD now = g_generation.fetch_add(1, std::memory_order_acq_rel) + 1;
+  g_krnBlockChanges[IndexOfSel(h)].store(now, std::memory_order_release);
+}
 struct SelCache {
   WORD sel = 0;
   uint32_t gen = 0;
@@ -242,7 +247,7 @@ HGLOBAL GlobalAlloc(UINT fuAlloc, DWORD cbAlloc) {
   }
   G().blocks[i] = b;
   KrnForgetLocalHints(b->wSel);
-  Changed();
+  Changed(b->hMem);
   return b->hMem;
 }
 
@@ -287,14 +292,14 @@ static HGLOBAL ReAlloc(HGLOBAL h, DWORD cb, UINT fuAlloc, bool fHook) {
 HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD cb, UINT fuAlloc) {
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
   HGLOBAL r = ReAlloc(h, cb, fuAlloc, true);
-  Changed();
+  Changed(h);
   return r;
 }
 
 HGLOBAL KrnGlobalResize(HGLOBAL h, DWORD cb) {
   std::lock_guard<std::recursive_mutex> lock(KrnGlobalMutex());
   HGLOBAL r = ReAlloc(h, cb, GMEM_MOVEABLE, false);
-  Changed();
+  Changed(h);
   return r;
 }
 
@@ -309,7 +314,7 @@ BOOL KrnGlobalReserve(HGLOBAL h, DWORD cbCapacity) {
   bool ok = SetStorage(b, cbCapacity, true);
   if (ok)
     b->cb = cb;
-  Changed();
+  Changed(h);
   return ok;
 }
 
@@ -326,7 +331,7 @@ HGLOBAL GlobalFree(HGLOBAL h) {
   G().blocks[IndexOfSel(h)] = nullptr;
   KrnForgetLocalHints(b->wSel);
   delete b;
-  Changed();
+  Changed(h);
   return 0;
 }
 
@@ -412,7 +417,7 @@ HGLOBAL GlobalDiscard(HGLOBAL h) {
   b->cb = b->cbCap = 0;
   b->fDiscarded = true;
   KrnForgetLocalHints(b->wSel);
-  Changed();
+  Changed(h);
   return h;
 }
 
