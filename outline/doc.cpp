@@ -64,12 +64,14 @@ BOOL DocTableAttach(HGLOBAL table) {
   return TRUE;
 }
 
-// The native address of the record last reached, kept while no global block changed: every
-// item access goes through the current record, and the record's far pointer is the key.
+// The native address of the record last reached, kept while the global block its far pointer
+// names did not change (that block's kernel change count): every item access goes through the
+// current record, and the record's far pointer is the key.
 namespace {
 struct RecordCache {
   FARPTR far = 0;
-  DWORD generation = 0;
+  HGLOBAL handle = 0;  // the block of far's selector
+  DWORD changes = 0;
   BYTE* rec = nullptr;
 };
 __attribute__((tls_model("initial-exec"))) thread_local RecordCache t_docRecord;
@@ -79,11 +81,13 @@ BYTE* DocRecordPtr(HOUTLINE outline) {
   BYTE* e = TableEntry(outline);
   if (!e || !(e[deFlags] & 1)) return nullptr;
   FARPTR far = GetDword(e, deRecord);
-  DWORD generation = KrnMemoryGeneration();
   RecordCache& c = t_docRecord;
-  if (c.far == far && c.generation == generation && far) return c.rec;
+  if (c.far == far && far && c.changes == KrnBlockChanges(c.handle)) return c.rec;
+  HGLOBAL handle = KrnSelectorToHandle(SELECTOROF(far));
+  DWORD changes = KrnBlockChanges(handle);  // read before the address: a change after it shows
   BYTE* rec = (BYTE*)FarToNative(far);
-  c = RecordCache{far, generation, rec};
+  c = RecordCache{far, handle, changes, rec};
+  if (!handle || !rec) c.far = 0;  // not a block's memory: nothing is kept
   return rec;
 }
 
@@ -367,22 +371,41 @@ WORD DocSegLoad(WORD segment) {
 
 WORD DocSegLock(WORD segment) { return DocSegLoad(segment); }
 
+// The base of a selector last reached, a few by selector index, kept while the selector's
+// global block did not change (its kernel change count).
 namespace {
 struct BaseCache {
   WORD sel = 0;
-  DWORD generation = 0;
+  HGLOBAL handle = 0;  // the block of sel
+  DWORD changes = 0;
   BYTE* base = nullptr;
 };
 __attribute__((tls_model("initial-exec"))) thread_local BaseCache t_segBase[8];
 }  // namespace
 
-BYTE* DocSelectorBase(WORD sel) {
-  DWORD generation = KrnMemoryGeneration();
+BYTE* DocSelectorBlock(WORD sel, HGLOBAL* handle, DWORD* changes) {
   BaseCache& c = t_segBase[(sel >> 3) & 7];
-  if (c.sel == sel && c.generation == generation) return c.base;
-  BYTE* base = (BYTE*)FarToNative(MAKELP(sel, 0));
-  c = BaseCache{sel, generation, base};
-  return base;
+  if (!(c.sel == sel && sel && c.changes == KrnBlockChanges(c.handle))) {
+    HGLOBAL h = KrnSelectorToHandle(sel);
+    DWORD count = KrnBlockChanges(h);  // read before the address: a change after it shows
+    BYTE* base = (BYTE*)FarToNative(MAKELP(sel, 0));
+    c = BaseCache{sel, h, count, base};
+    if (!h || !base) {
+      c.sel = 0;  // not a block's memory: nothing is kept
+      *handle = 0;
+      *changes = 0;
+      return base;
+    }
+  }
+  *handle = c.handle;
+  *changes = c.changes;
+  return c.base;
+}
+
+BYTE* DocSelectorBase(WORD sel) {
+  HGLOBAL handle;
+  DWORD changes;
+  return DocSelectorBlock(sel, &handle, &changes);
 }
 
 BYTE* DocSegLockPtr(WORD segment) {

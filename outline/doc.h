@@ -112,9 +112,12 @@ WORD DocSegNew(DWORD size);                  // plain segment of size + 40 bytes
 HITEM DocSegNewItemHeap(DWORD size);         // (segment, 40), 0 on failure
 WORD DocSegLock(WORD segment);               // selector; loads the segment when not present
 BYTE* DocSegLockPtr(WORD segment);           // native base of the locked segment, or 0
-// The native base of a segment selector, kept while no global block changed (the item heaps
-// reach theirs through it for every item).
+// The native base of a segment selector, kept while the selector's global block did not change
+// (the item heaps reach theirs through it for every item).
 BYTE* DocSelectorBase(WORD sel);
+// The same with the block the selector is in and that block's change count as the base was
+// read (0 and 0 when the selector names no block's memory).
+BYTE* DocSelectorBlock(WORD sel, HGLOBAL* handle, DWORD* changes);
 WORD DocSegLoad(WORD segment);               // selector, 0 on failure
 BYTE* DocSegRootPtr(WORD segment);           // byte 40 of the segment
 void DocSegFree(WORD segment);

@@ -437,8 +437,10 @@ BYTE* IhpUnitPtr(BYTE* heap, WORD unit) {
 // An item record is a whole slot of the slot region of an item heap: a unit near the end of the
 // heap or in the block area names no item.
 // The heap last reached for an item: its outline, entry, selector, base and size, kept while
-// no global block changed and the entry still names that selector (an idle heap that was
-// unlocked is looked up again, and so locked).
+// the entry still names that selector (an idle heap that was unlocked is looked up again, and
+// so locked) and the heap's global block did not change. The memory generation says so for
+// every block in one compare; when another block changed, the heap's block's change count and
+// the entry as the current record now has it say whether the kept heap still serves.
 namespace {
 // The entry's selector, flags and second flags read as one little-endian dword: the kept heap
 // serves while they still name that selector, in use, as an item heap.
@@ -452,6 +454,8 @@ struct ItemHeapCache {
   DWORD state = 0;  // the entry's dword at seSegment, masked by kEntryState
   BYTE* heap = nullptr;
   DWORD units = 0;
+  HGLOBAL heapHandle = 0;  // the heap's block; 0 when its count cannot vouch for the heap
+  DWORD heapChanges = 0;
 };
 inline DWORD ItemHeapKey(WORD heapNumber, HOUTLINE outline) {
   return (DWORD)heapNumber | (DWORD)outline << 16;
@@ -459,23 +463,39 @@ inline DWORD ItemHeapKey(WORD heapNumber, HOUTLINE outline) {
 __attribute__((tls_model("initial-exec"))) thread_local ItemHeapCache t_itemHeap;
 }  // namespace
 
-// The heap of an item when the kept one does not serve: found through the segment entry, and
-// kept when it is present. Out of line, so that the kept path stays short.
+// The heap of an item when the kept one does not serve: the kept heap again when only other
+// blocks changed, else found through the segment entry, and kept when it is present. Out of
+// line, so that the kept path stays short.
 __attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE outline,
                                                       DWORD generation, DWORD* units) {
   ItemHeapCache& c = t_itemHeap;
+  const DWORD key = ItemHeapKey(heapNumber, outline);
+  // The record may have moved or gone: the entry is found again before it is read.
+  if (c.key == key && c.heapHandle && KrnBlockChanges(c.heapHandle) == c.heapChanges &&
+      DocSegEntryPtr(heapNumber) == c.entry &&
+      (GetDword(c.entry, seSegment) & kEntryState) == c.state) {
+    c.generation = generation;
+    *units = c.units;
+    return c.heap;
+  }
   c.key = kNoHeapKey;
   const BYTE* e = DocSegEntryPtr(heapNumber);
   if (!e || !(e[seFlags2] & SEG2_ITEM_HEAP)) return nullptr;   // a segment that is no heap
   // A heap that is present is reached through its entry's selector without a second look-up.
   WORD sel = (e[seFlags] & SEG_IN_USE) ? GetWord(e, seSegment) : 0;
-  BYTE* heap = sel ? DocSelectorBase(sel) : DocSegLockPtr(heapNumber);
+  HGLOBAL handle = 0;
+  DWORD changes = 0;
+  BYTE* heap = sel ? DocSelectorBlock(sel, &handle, &changes) : DocSegLockPtr(heapNumber);
   if (!heap) return nullptr;
   *units = HeapUnits(heap);
-  if (sel && generation == KrnMemoryGeneration())
-    c = ItemHeapCache{ItemHeapKey(heapNumber, outline), generation, e,
+  if (sel && generation == KrnMemoryGeneration()) {
+    // The count vouches for the heap when the heap's handle word names the selector's block,
+    // whose size the heap's size was read from.
+    if (HW(heap, ihHandle) != handle) handle = 0;
+    c = ItemHeapCache{key, generation, e,
                       (DWORD)sel | (DWORD)SEG_IN_USE << 16 | (DWORD)SEG2_ITEM_HEAP << 24, heap,
-                      *units};
+                      *units, handle, changes};
+  }
   return heap;
 }
 

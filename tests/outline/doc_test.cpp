@@ -210,6 +210,93 @@ TEST_F(Doc, ItemLookUpFollowsTheHeapsEntry) {
   EXPECT_EQ(IhpHandleToPtr(root), p);
 }
 
+// The kept item heap, record and selector bases hold while their own blocks stand, across
+// changes of other blocks. After each change the look-ups must find what the kernel's own
+// mapping says: a move of the heap's block under the same selector, a move of the record, and
+// an entry changed after another block changed are all seen.
+TEST_F(Doc, KeptLookUpsFollowTheBlocksTheyDependOn) {
+  const HOUTLINE h = New(0, TRUE);
+  ASSERT_NE(h, 0);
+  const HITEM root = GetDword(DocCurRecord(), drItemTop);
+  const WORD heapNo = HIWORD(root);
+  auto record = [&] {
+    BYTE* table = (BYTE*)GlobalLock(DocTableHandle());
+    BYTE* r = (BYTE*)FarToNative(GetDword(table, h + deRecord));
+    GlobalUnlock(DocTableHandle());
+    return r;
+  };
+  auto entry = [&] { return record() + heapNo; };
+  auto otherBlockChanges = [] { GlobalFree(GlobalAlloc(GMEM_MOVEABLE, 100)); };
+  struct Case {
+    const char* change;
+    void (*apply)(BYTE* entry, void (*other)());
+    bool heap;  // the entry still names an item heap
+  };
+  const Case kCases[] = {
+      {"another block changes", [](BYTE*, void (*other)()) { other(); }, true},
+      {"the entry is unlocked after another block changed",
+       [](BYTE*, void (*other)()) {
+         other();
+         DocUnlockIdleSegs();
+       },
+       true},
+      {"the entry is no item heap after another block changed",
+       [](BYTE* e, void (*other)()) {
+         other();
+         e[seFlags2] &= ~SEG2_ITEM_HEAP;
+       },
+       false},
+      {"the entry is an item heap again",
+       [](BYTE* e, void (*)()) { e[seFlags2] |= SEG2_ITEM_HEAP; }, true},
+      {"the heap's block moves under the same selector",
+       [](BYTE* e, void (*)()) {
+         HGLOBAL hh = GetWord(e, seHandle);
+         WORD sel = GetWord(e, seSegment);
+         BYTE* was = (BYTE*)GlobalLock(hh);
+         GlobalUnlock(hh);
+         ASSERT_EQ(GlobalReAlloc(hh, GlobalSize(hh) * 2 + 4096, GMEM_MOVEABLE), hh);
+         ASSERT_NE((BYTE*)GlobalLock(hh), was);
+         GlobalUnlock(hh);
+         ASSERT_EQ(KrnGlobalSelector(hh), sel);
+       },
+       true},
+      {"the record moves",
+       [](BYTE*, void (*)()) {
+         BYTE* was = DocCurRecord();
+         for (int i = 0; i < 100 && DocCurRecord() == was; i++) ASSERT_NE(DocSegAllocSlot(10), 0);
+       },
+       true},
+      {"the moved record's entry is no item heap after another block changed",
+       [](BYTE* e, void (*other)()) {
+         other();
+         e[seFlags2] &= ~SEG2_ITEM_HEAP;
+       },
+       false},
+      {"the moved record's entry is an item heap again",
+       [](BYTE* e, void (*)()) { e[seFlags2] |= SEG2_ITEM_HEAP; }, true},
+  };
+  BYTE* was = record();
+  ASSERT_NE(IhpHandleToPtr(root), nullptr);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.change);
+    c.apply(entry(), otherBlockChanges);
+    BYTE* got = IhpHandleToPtr(root);
+    EXPECT_EQ(DocCurRecord(), record());
+    BYTE* e = entry();
+    if (!c.heap) {
+      EXPECT_EQ(got, nullptr);
+      continue;
+    }
+    WORD sel = GetWord(e, seSegment);
+    ASSERT_NE(sel, 0) << "locked by the look-up";
+    BYTE* base = (BYTE*)FarToNative(MAKELP(sel, 0));
+    EXPECT_EQ(DocSelectorBase(sel), base);
+    EXPECT_EQ(got, base + (DWORD)LOWORD(root) * 4);
+    EXPECT_EQ(OutlItemType(root), GetWord(base + (DWORD)LOWORD(root) * 4, oiType));
+  }
+  EXPECT_NE(record(), was) << "the record did move";
+}
+
 TEST_F(Doc, PlainSegmentHasTheHeapPrefix) {
   HOUTLINE h = New();
   WORD seg = DocSegNew(100);
