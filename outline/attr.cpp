@@ -53,7 +53,7 @@ BOOL AttrListFindEntry(const BYTE* list, WORD len, BYTE tag, WORD* dataOff, WORD
     BYTE t = list[at];
     DWORD off, n;
     if (t >= ATAG_COUNT) return FALSE;
-    if (AttrIsVariableTag(t)) {
+    if (kAttrTagInfo[t].size == 0) {
       if (at + 3 > len) return FALSE;
       n = GetWord(list, at + 1);
       off = at + 3;
@@ -154,7 +154,9 @@ static BOOL WriteList(HITEM item, ItemList& l, const BYTE* bytes, size_t size) {
     return FALSE;
   }
   WORD old = (p[oiFlags] & OIF_INLINE) ? 0 : GetWord(p, oiDataIndex);
-  bool hasBlock = old != 0 && old != IHP_NO_BLOCK && IhpBlockDataBytes(heap, old) != 0;
+  // A list found in a block is in a used block (the look-up made sure of it).
+  bool hasBlock = old != 0 && old != IHP_NO_BLOCK &&
+                  ((l.data && l.data != p + oiInlineData) || IhpBlockDataBytes(heap, old) != 0);
   if (size <= 3) {
     if (hasBlock) IhpFreeBlock(heap, old);
     p[oiFlags] |= OIF_INLINE;

@@ -107,6 +107,23 @@ TEST_F(AttrList, GrowthFailureKeepsTheValue) {
   EXPECT_STREQ((const char*)AttrFind(item, ATAG_TEXT, &len), "kept");
 }
 
+// A list whose recorded length runs past its block is no list, but the block is still the
+// item's: a write takes that block again (here in place, as it shrinks), leaving no block behind.
+TEST_F(AttrList, WriteTakesTheBlockOfAListLongerThanItsBlock) {
+  const std::string text(40, 't');
+  ASSERT_TRUE(AttrSet(item, ATAG_TEXT, text.c_str(), (WORD)(text.size() + 1)));
+  BYTE* rec = IhpHandleToPtr(item);
+  const WORD block = GetWord(rec, oiDataIndex);
+  SetWord(rec, oiDataLength, 0x7000);  // past the block
+  ASSERT_EQ(AttrFind(item, ATAG_TEXT, nullptr), nullptr);
+  const BYTE l[4] = {1, 2, 3, 4};
+  ASSERT_TRUE(AttrSet(item, ATAG_LONG, l, 4));
+  rec = IhpHandleToPtr(item);
+  EXPECT_EQ(GetWord(rec, oiDataIndex), block);
+  EXPECT_EQ(ValueLength(item), 5);
+  EXPECT_EQ((DWORD)AttrGetLong(item), 0x04030201u);
+}
+
 TEST(AttrTags, TableSizesAndTextFlags) {
   EXPECT_STREQ(kAttrTagInfo[ATAG_VIRTFUNMERGED].name, "VIRTFUNMERGED");
   struct Case { BYTE tag; BYTE size; BYTE textFlag; };
