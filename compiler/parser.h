@@ -89,6 +89,11 @@ HGLOBAL PrsParseReturn(const char* text);
 HGLOBAL PrsParseAssignment(const char* text);
 HGLOBAL PrsParseConstant(const char* text, HITEM item);
 
+// The driver follows chains of reductions by one-symbol rules without an action in one step
+// (on by default); off, it takes them one by one. Both build the same trees and stop at the
+// same errors: tests compare them.
+void PrsUseUnitChains(BOOL on);
+
 // Node builders: zero-filled nodes from the tree area with the current scan position. Every
 // allocation is bounded by the area; one that does not fit reports 3019 and unwinds.
 WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode);
