@@ -583,6 +583,14 @@ WORD ElementMemberAccess(WORD node, WORD value) {
 // Resolves a name node (with its qualifier) and applies its symbol; the constant node of a
 // folded constant, else the name node, bound, with the qualifying window in templateScope. A
 // window-handle qualifier is kept as the bound handle in the name's handle-qualifier word.
+// The names bound without a look-up: 0 for "__I", 1 for "__B", 2 for "MyValue", -1 for any
+// other (most names differ at their first byte).
+int SpecialName(const char* name) {
+  if (name[0] == '_')
+    return name[1] == '_' && (name[2] == 'I' || name[2] == 'B') && !name[3] ? (name[2] == 'B' ? 1 : 0) : -1;
+  return name[0] == 'M' && strcmp(name, "MyValue") == 0 ? 2 : -1;
+}
+
 WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
   *templateScope = 0;
   if (Kind(node) == PNK_PARENREF) return ResolveName(GetWord(N(node), pnInner), templateScope, enclosing);
@@ -638,10 +646,11 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
   }
   const char* name = NameText(node);
   Symbol s;
-  if ((strcmp(name, "__I") == 0 || strcmp(name, "__B") == 0) && !*templateScope) {
+  const int special = SpecialName(name);
+  if (special >= 0 && special <= 1 && !*templateScope) {
     // The SQL pseudo-variables: where they live is set by the SQL variable compile.
     BYTE* n = N(node);
-    const SqlPseudo& v = g_sqlPseudo[strcmp(name, "__B") == 0 ? 1 : 0];
+    const SqlPseudo& v = g_sqlPseudo[special];
     SetByte(n, pnStorageClass, SC_SQL);
     SetWord(n, pnDataOffset, v.offset);
     SetByte(n, pnDataClass, v.dataClass);
@@ -650,7 +659,7 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
     SetByte(n, pnBound, 1);
     return node;
   }
-  if (strcmp(name, "MyValue") == 0 && !*templateScope) {
+  if (special == 2 && !*templateScope) {
     const SymContextItems* c = SymContext();
     HITEM object = c->cls ? c->cls : c->windowObject;
     if (!object) CmpBindError(Pos(node), 3138);

@@ -87,10 +87,18 @@ constexpr struct AsciiIdentTable {
 // The letters are compared upper-cased (c & 0xDF turns only a-z into A-Z).
 int KeywordOf(const char* word, size_t length) {
   if (length < 2 || length > 6) return LEX_IDENT;
-  // The first letters of the words of each length: most names are no word by their first.
+  // The first letters of the words of each length, a bit per letter: most names are no word by
+  // their first.
   static constexpr const char* kFirst[7] = {"", "", "OI", "ANS", "CELW", "BW", "R"};
-  const char first = (char)((BYTE)word[0] & 0xDF);
-  if (!strchr(kFirst[length], first) || !first) return LEX_IDENT;
+  static constexpr struct FirstLetters {
+    uint32_t of[7];
+    constexpr FirstLetters() : of() {
+      for (int n = 0; n < 7; n++)
+        for (const char* c = kFirst[n]; *c; c++) of[n] |= 1u << (*c - 'A');
+    }
+  } kFirstLetters;
+  const BYTE first = (BYTE)word[0] & 0xDF;
+  if (first < 'A' || first > 'Z' || !((kFirstLetters.of[length] >> (first - 'A')) & 1)) return LEX_IDENT;
   uint64_t key = 0;
   for (size_t i = 0; i < length; i++) key |= (uint64_t)((BYTE)word[i] & 0xDF) << (8 * i);
   constexpr auto K = [](const char* w) {

@@ -298,6 +298,12 @@ TEST_F(BinderTest, SqlPseudoVariablesAndMyValue) {
   EXPECT_EQ(Bind("__B", inFunction), "66");
   EXPECT_EQ(Bind("nL = __B", inFunction, LEX_START_SET), "69(66)");   // no type check against them
   EXPECT_EQ(GetWord(PrsNodePtr(Child0(GetWord(CmpTreeArea(), thRoot))), pnDataOffset), 13);
+  // Only the exact names (case counts): the others are looked up, and are not declared here.
+  for (const char* name : {"__b", "__i", "__I2", "__BB", "_I", "__", "_", "MyValue2", "Myvalue",
+                           "myValue", "MyValu", "M"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Bind(name, inFunction), "error 3111");
+  }
   // The value of the current object: a field class's field value.
   HITEM fieldCls = ClassDef(ITYP_ClassField, "clsField");
   HITEM f = Insert(OutlFindChild(fieldCls, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnF");
