@@ -217,11 +217,13 @@ int ScanOperator() {
 
 int Scan() {
   const char* p = Cur();
-  while (g_lexLeft > 0 && IsBlank(*p)) {
+  int left = g_lexLeft;
+  while (left > 0 && IsBlank(*p)) {
     p++;
-    g_lexLeft--;
+    left--;
   }
-  if (g_lexLeft <= 0) {
+  g_lexLeft = left;
+  if (left <= 0) {
     SetTokenValue(LEX_END);
     return LEX_END;
   }

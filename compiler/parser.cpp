@@ -254,6 +254,8 @@ void RunAction(int action, BYTE* v) {
 // another rule, fails or would need a token; the driver goes on from there as it would have.
 constexpr int kNoToken = kTerminals, kUnknownToken = kTerminals + 1, kChainColumns = kTerminals + 2;
 static_assert(kStates < 256, "chain states are bytes");
+static_assert(TerminalOf(LEX_IDENT) == 2 && TerminalOf(LEX_START_CONSTANT) == LEX_START_CONSTANT - LEX_IDENT + 2,
+              "the lexer's tokens are the columns from 2 on");
 
 BOOL g_unitChains = TRUE;
 
@@ -306,7 +308,8 @@ void PrsRunParser() {
   memset(valueAt(0), 0, kValueSize);
   int token = -1;             // the pending token, -1 none
   int terminal = -1;          // its column in the action table, -1 none
-  BYTE tokenValue[kValueSize] = {};
+  // The pending token's value is the lexer's: nothing scans between a read and its shift.
+  const BYTE* const tokenValue = LexValue();
   int recovering = 0;
 
   auto push = [&](int next, const BYTE* value) {
@@ -323,9 +326,14 @@ void PrsRunParser() {
     if (kReads[state]) {
       if (token < 0) {
         token = LexNextToken();
-        if (token < 0) token = 0;
-        memcpy(tokenValue, LexValue(), kValueSize);
-        terminal = TerminalOf(token);
+        // The lexer's tokens are columns 2 on; TerminalOf maps the rest.
+        const unsigned lexical = (unsigned)(token - LEX_IDENT);
+        if (lexical <= (unsigned)(LEX_START_CONSTANT - LEX_IDENT)) {
+          terminal = (int)lexical + 2;
+        } else {
+          if (token < 0) token = 0;
+          terminal = TerminalOf(token);
+        }
       }
       act = terminal < 0 ? 0 : kAction[state][terminal];
       if (act > 0) {
