@@ -127,12 +127,9 @@ void CmpBindErrorStr2(int position, UINT id, LPCSTR text1, LPCSTR text2) {
 }
 
 BYTE CmpClassSlotSize(BYTE dataClass) {
-  switch (dataClass) {
-    case RDC_NUMBER: case RDC_DATETIME: return 13;
-    case RDC_HANDLE: return 2;
-    case RDC_STRING: case RDC_TEMPLATE: case 6: case RDC_OBJECT: return 4;
-    default: return 0;
-  }
+  // By class: none, number, string, handle, date/time, template, 6, object.
+  static constexpr BYTE kSizes[8] = {0, 13, 4, 2, 13, 4, 4, 4};
+  return dataClass < 8 ? kSizes[dataClass] : 0;
 }
 
 void CmpSetResultClass(WORD node, BYTE dataClass) {
@@ -140,14 +137,18 @@ void CmpSetResultClass(WORD node, BYTE dataClass) {
   SetByte(N(node), pnDataClass, dataClass);
   if (!size) return;
   WORD slot = CmpTreeAlloc(size);
-  SetWord(N(node), pnValueOffset, slot);
-  SetByte(N(node), pnValueSize, size);
+  BYTE* n = N(node);
+  SetWord(n, pnValueOffset, slot);
+  SetByte(n, pnValueSize, size);
 }
 
 WORD CmpNewOperator(BYTE opcode, std::initializer_list<WORD> children, BYTE resultClass) {
   WORD node = PrsNewOperatorNode((int)children.size(), 0, opcode);
-  int i = 0;
-  for (WORD c : children) SetWord(N(node), (WORD)(pnChildren + 2 * i++), c);
+  BYTE* n = N(node) + pnChildren;
+  for (WORD c : children) {
+    SetWord(n, 0, c);
+    n += 2;
+  }
   CmpSetResultClass(node, resultClass);
   return node;
 }

@@ -383,15 +383,6 @@ void PrsRunParser() {
 
 void PrsUseUnitChains(BOOL on) { g_unitChains = on; }
 
-WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode) {
-  WORD node = PrsNewNode((WORD)(pnChildren + 2 * childCount), PNK_OPERATOR);
-  BYTE* n = Node(node);
-  SetByte(n, pnOpcode, opcode);
-  SetByte(n, pnCheckClass, checkClass);
-  SetByte(n, pnChildCount, (BYTE)childCount);
-  return node;
-}
-
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right) {
   // The entry of each token from LEX_ERROR on (check class 0 for none).
   static constexpr struct ByToken {

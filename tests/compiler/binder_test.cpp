@@ -552,3 +552,15 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
 }
 
 }  // namespace
+
+// The slot a result of each data class takes (its size in the tree and in the temporaries),
+// for every byte, against the classes written out.
+TEST(BinderSlots, SlotSizeOfEveryClass) {
+  for (int c = 0; c < 256; c++) {
+    int want = c == RDC_NUMBER || c == RDC_DATETIME ? 13
+               : c == RDC_HANDLE                    ? 2
+               : c == RDC_STRING || c == RDC_TEMPLATE || c == 6 || c == RDC_OBJECT ? 4
+                                                                                    : 0;
+    EXPECT_EQ(CmpClassSlotSize((BYTE)c), want) << c;
+  }
+}
