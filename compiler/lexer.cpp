@@ -54,8 +54,8 @@ BOOL IsHexDigit(char c) {
 }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }
 
-int ScanHex() {
-  const char* p = Cur();
+// The scanners of each kind of token start at the scan position (Cur(), which Scan passes).
+int ScanHex(const char* p) {
   int n = 2;
   DWORD value = 0;
   while (n < g_lexLeft && IsHexDigit(p[n])) {
@@ -117,8 +117,8 @@ int KeywordOf(const char* word, size_t length) {
   }
 }
 
-int ScanIdentifier() {
-  const BYTE* p = (const BYTE*)Cur();
+int ScanIdentifier(const char* text) {
+  const BYTE* p = (const BYTE*)text;
   int n = 0;
   for (;;) {
     // The text ends in a 0 byte, which ends the run.
@@ -140,8 +140,7 @@ int ScanIdentifier() {
   return token;
 }
 
-int ScanString() {
-  const char* p = Cur();
+int ScanString(const char* p) {
   // The closing quote: the first one not escaped by a backslash (in double-byte mode a trail
   // byte is never a quote or a backslash of its own).
   int n = 1;
@@ -200,8 +199,7 @@ int OperatorToken(char c, char next, int* length) {
   return 0;
 }
 
-int ScanOperator() {
-  const char* p = Cur();
+int ScanOperator(const char* p) {
   int length = 0;
   int token = OperatorToken(p[0], g_lexLeft > 1 ? p[1] : 0, &length);
   if (token == LEX_END) {
@@ -230,8 +228,8 @@ int Scan() {
   // A name first: no literal starts with a letter or an underscore (nor with a byte above 127).
   const BYTE c = (BYTE)*p;
   if (c < 128 ? IsAsciiNameStart(c) : LexCanStartIdent(c))
-    return ScanIdentifier();
-  if (p[0] == '0' && g_lexLeft > 1 && Upper(p[1]) == 'X') return ScanHex();
+    return ScanIdentifier(p);
+  if (p[0] == '0' && g_lexLeft > 1 && Upper(p[1]) == 'X') return ScanHex(p);
   // Date/time literals begin with a digit.
   const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
   if (hooks && hooks->parseDateLiteral && p[0] >= '0' && p[0] <= '9') {
@@ -255,8 +253,8 @@ int Scan() {
       return LEX_NUMBER;
     }
   }
-  if (*p != '\'') return ScanOperator();
-  return ScanString();
+  if (*p != '\'') return ScanOperator(p);
+  return ScanString(p);
 }
 
 }  // namespace
