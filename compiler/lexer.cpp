@@ -83,12 +83,10 @@ constexpr struct AsciiIdentTable {
   }
 } kAsciiIdent;
 
-// The token of a name of length bytes: a reserved word's (0 for a statement word), else LEX_IDENT.
-// The letters are compared upper-cased (c & 0xDF turns only a-z into A-Z).
-int KeywordOf(const char* word, size_t length) {
-  if (length < 2 || length > 6) return LEX_IDENT;
-  // The first letters of the words of each length, a bit per letter: most names are no word by
-  // their first.
+// Whether a name of length bytes can be a reserved word by its length and first letter (upper-
+// cased: c & 0xDF turns only a-z into A-Z); most names are not.
+inline bool MayBeWord(const char* word, size_t length) {
+  // The first letters of the words of each length, a bit per letter.
   static constexpr const char* kFirst[7] = {"", "", "OI", "ANS", "CELW", "BW", "R"};
   static constexpr struct FirstLetters {
     uint32_t of[7];
@@ -97,8 +95,15 @@ int KeywordOf(const char* word, size_t length) {
         for (const char* c = kFirst[n]; *c; c++) of[n] |= 1u << (*c - 'A');
     }
   } kFirstLetters;
+  if (length < 2 || length > 6) return false;
   const BYTE first = (BYTE)word[0] & 0xDF;
-  if (first < 'A' || first > 'Z' || !((kFirstLetters.of[length] >> (first - 'A')) & 1)) return LEX_IDENT;
+  return first >= 'A' && first <= 'Z' && ((kFirstLetters.of[length] >> (first - 'A')) & 1);
+}
+
+// The token of a name of length bytes: a reserved word's (0 for a statement word), else LEX_IDENT.
+// The letters are compared upper-cased.
+int KeywordOf(const char* word, size_t length) {
+  if (!MayBeWord(word, length)) return LEX_IDENT;
   uint64_t key = 0;
   for (size_t i = 0; i < length; i++) key |= (uint64_t)((BYTE)word[i] & 0xDF) << (8 * i);
   constexpr auto K = [](const char* w) {
@@ -131,7 +136,7 @@ int ScanIdentifier(const char* text) {
   int copied = n < kIdentCopyMax ? n : kIdentCopyMax;
   memcpy(out, p, (size_t)copied);
   out[copied] = 0;
-  int token = KeywordOf(out, (size_t)copied);
+  int token = MayBeWord(out, (size_t)copied) ? KeywordOf(out, (size_t)copied) : LEX_IDENT;
   if (token == 0) PrsError(kErrIllegalSymbol);
   if (n > LEX_NAME_MAX) PrsErrorStr(kErrIdentTooLong, out);
   if (token == LEX_IDENT) SetPointerValue();
