@@ -218,22 +218,10 @@ int ScanOperator(const char* p) {
   return token;
 }
 
-int Scan() {
-  const char* p = Cur();
-  int left = g_lexLeft;
-  while (left > 0 && IsBlank(*p)) {
-    p++;
-    left--;
-  }
-  g_lexLeft = left;
-  if (left <= 0) {
-    SetTokenValue(LEX_END);
-    return LEX_END;
-  }
-  // A name first: no literal starts with a letter or an underscore (nor with a byte above 127).
-  const BYTE c = (BYTE)*p;
-  if (c < 128 ? IsAsciiNameStart(c) : LexCanStartIdent(c))
-    return ScanIdentifier(p);
+// A literal at p, which starts with a digit or a point: hexadecimal, date/time (the run time's
+// reader) or decimal, in that order; 0 when there is none (an operator or an error follows).
+// Kept out of line: names and operators, the most tokens, scan with less around them.
+[[gnu::noinline]] int ScanLiteral(const char* p) {
   if (p[0] == '0' && g_lexLeft > 1 && Upper(p[1]) == 'X') return ScanHex(p);
   // Date/time literals begin with a digit.
   const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
@@ -257,6 +245,29 @@ int Scan() {
       Advance(n);
       return LEX_NUMBER;
     }
+  }
+  return 0;
+}
+
+int Scan() {
+  const char* p = Cur();
+  int left = g_lexLeft;
+  while (left > 0 && IsBlank(*p)) {
+    p++;
+    left--;
+  }
+  g_lexLeft = left;
+  if (left <= 0) {
+    SetTokenValue(LEX_END);
+    return LEX_END;
+  }
+  // A name first: no literal starts with a letter or an underscore (nor with a byte above 127).
+  const BYTE c = (BYTE)*p;
+  if (c < 128 ? IsAsciiNameStart(c) : LexCanStartIdent(c))
+    return ScanIdentifier(p);
+  if ((c >= '0' && c <= '9') || c == '.') {
+    int token = ScanLiteral(p);
+    if (token) return token;
   }
   if (*p != '\'') return ScanOperator(p);
   return ScanString(p);
