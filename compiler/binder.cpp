@@ -127,12 +127,9 @@ void CmpBindErrorStr2(int position, UINT id, LPCSTR text1, LPCSTR text2) {
 }
 
 BYTE CmpClassSlotSize(BYTE dataClass) {
-  switch (dataClass) {
-    case RDC_NUMBER: case RDC_DATETIME: return 13;
-    case RDC_HANDLE: return 2;
-    case RDC_STRING: case RDC_TEMPLATE: case 6: case RDC_OBJECT: return 4;
-    default: return 0;
-  }
+  // By class: none, number, string, handle, date/time, template, 6, object.
+  static constexpr BYTE kSizes[8] = {0, 13, 4, 2, 13, 4, 4, 4};
+  return dataClass < 8 ? kSizes[dataClass] : 0;
 }
 
 void CmpSetResultClass(WORD node, BYTE dataClass) {
@@ -140,14 +137,18 @@ void CmpSetResultClass(WORD node, BYTE dataClass) {
   SetByte(N(node), pnDataClass, dataClass);
   if (!size) return;
   WORD slot = CmpTreeAlloc(size);
-  SetWord(N(node), pnValueOffset, slot);
-  SetByte(N(node), pnValueSize, size);
+  BYTE* n = N(node);
+  SetWord(n, pnValueOffset, slot);
+  SetByte(n, pnValueSize, size);
 }
 
 WORD CmpNewOperator(BYTE opcode, std::initializer_list<WORD> children, BYTE resultClass) {
   WORD node = PrsNewOperatorNode((int)children.size(), 0, opcode);
-  int i = 0;
-  for (WORD c : children) SetWord(N(node), (WORD)(pnChildren + 2 * i++), c);
+  BYTE* n = N(node) + pnChildren;
+  for (WORD c : children) {
+    SetWord(n, 0, c);
+    n += 2;
+  }
   CmpSetResultClass(node, resultClass);
   return node;
 }
@@ -583,6 +584,14 @@ WORD ElementMemberAccess(WORD node, WORD value) {
 // Resolves a name node (with its qualifier) and applies its symbol; the constant node of a
 // folded constant, else the name node, bound, with the qualifying window in templateScope. A
 // window-handle qualifier is kept as the bound handle in the name's handle-qualifier word.
+// The names bound without a look-up: 0 for "__I", 1 for "__B", 2 for "MyValue", -1 for any
+// other (most names differ at their first byte).
+int SpecialName(const char* name) {
+  if (name[0] == '_')
+    return name[1] == '_' && (name[2] == 'I' || name[2] == 'B') && !name[3] ? (name[2] == 'B' ? 1 : 0) : -1;
+  return name[0] == 'M' && strcmp(name, "MyValue") == 0 ? 2 : -1;
+}
+
 WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
   *templateScope = 0;
   if (Kind(node) == PNK_PARENREF) return ResolveName(GetWord(N(node), pnInner), templateScope, enclosing);
@@ -638,10 +647,11 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
   }
   const char* name = NameText(node);
   Symbol s;
-  if ((strcmp(name, "__I") == 0 || strcmp(name, "__B") == 0) && !*templateScope) {
+  const int special = SpecialName(name);
+  if (special >= 0 && special <= 1 && !*templateScope) {
     // The SQL pseudo-variables: where they live is set by the SQL variable compile.
     BYTE* n = N(node);
-    const SqlPseudo& v = g_sqlPseudo[strcmp(name, "__B") == 0 ? 1 : 0];
+    const SqlPseudo& v = g_sqlPseudo[special];
     SetByte(n, pnStorageClass, SC_SQL);
     SetWord(n, pnDataOffset, v.offset);
     SetByte(n, pnDataClass, v.dataClass);
@@ -650,7 +660,7 @@ WORD ResolveName(WORD node, HITEM* templateScope, WORD enclosing) {
     SetByte(n, pnBound, 1);
     return node;
   }
-  if (strcmp(name, "MyValue") == 0 && !*templateScope) {
+  if (special == 2 && !*templateScope) {
     const SymContextItems* c = SymContext();
     HITEM object = c->cls ? c->cls : c->windowObject;
     if (!object) CmpBindError(Pos(node), 3138);

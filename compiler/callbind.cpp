@@ -316,7 +316,7 @@ BYTE CmpConversionOpcode(BYTE dataClass, WORD extType, BOOL receive, BOOL window
     WORD ext;
     BYTE op, receiveOp, size;
   };
-  static const Row kRows[] = {
+  static constexpr Row kRows[] = {
       {1, 22, 134, 134, 2}, {1, 23, 138, 138, 2}, {1, 24, 137, 137, 2}, {1, 25, 142, 142, 2},
       {1, 26, 145, 145, 2}, {1, 27, 143, 143, 4}, {1, 28, 140, 140, 4}, {1, 29, 141, 141, 4},
       {1, 30, 139, 139, 8}, {1, 31, 144, 144, 13}, {1, 38, 147, 147, 4}, {1, 39, 150, 150, 4},
@@ -335,10 +335,20 @@ BYTE CmpConversionOpcode(BYTE dataClass, WORD extType, BOOL receive, BOOL window
     op = 165;
     s = 4;
   } else {
-    for (const Row& r : kRows) {
-      if (r.cls != dataClass || r.ext != extType) continue;
-      op = receive ? r.receiveOp : r.op;
-      s = r.size;
+    // The row of each class and external type (1 + its index, 0 none), the last when two match.
+    static constexpr struct RowIndex {
+      BYTE of[6][64];
+      constexpr RowIndex() : of() {
+        for (size_t i = 0; i < sizeof kRows / sizeof *kRows; i++) of[kRows[i].cls][kRows[i].ext] = (BYTE)(i + 1);
+      }
+    } kIndex;
+    static_assert(sizeof kRows / sizeof *kRows < 256, "row numbers are bytes");
+    if (dataClass < 6 && extType < 64) {
+      if (BYTE i = kIndex.of[dataClass][extType]) {
+        const Row& r = kRows[i - 1];
+        op = receive ? r.receiveOp : r.op;
+        s = r.size;
+      }
     }
   }
   if (size) *size = s;

@@ -19,34 +19,12 @@ WORD g_temporaries;
   CmpThrow(3019);
 }
 
-// Room for size bytes at the end of the code; 3019 when the block would pass 0xFFFF or its area.
-WORD Allocate(UINT size) {
-  if (CmpTreeUsed() + size > CMP_TREE_AREA_SIZE || CmpTreeUsed() + size >= 0xFFFF) TooComplex();
+// Room for size bytes at the end of the code; 3019 when the block would pass its area (which
+// lies below 0xFFFF). The room reads zero: the area past the bump pointer is kept zero.
+inline WORD Allocate(UINT size) {
+  static_assert(CMP_TREE_AREA_SIZE < 0xFFFF, "a code offset is a word");
+  if (size > CMP_TREE_AREA_SIZE - CmpTreeUsed()) TooComplex();
   return CmpTreeAlloc(size);
-}
-
-void PlaceValue(WORD treeNode, WORD codeNode, bool isOperator) {
-  BYTE* code = CmpTreeArea();
-  const BYTE* n = g_tree + treeNode;
-  WORD treeValue = GetWord(n, pnValueOffset);
-  BYTE size = GetByte(n, pnValueSize);
-  if (treeValue && g_map[treeValue]) {
-    SetWord(code, codeNode + RN_VALUE, (WORD)(g_map[treeValue] - 1));
-    return;
-  }
-  WORD value;
-  if (isOperator) {
-    value = g_temporaries;
-    if (g_temporaries + size >= EMIT_TEMPORARIES_MAX) TooComplex();
-    g_temporaries = (WORD)(g_temporaries + size);
-  } else {
-    value = size ? Allocate(size) : CmpTreeUsed();
-    if (value > 0xFFFE) TooComplex();
-    code = CmpTreeArea();
-    if (size && treeValue) memcpy(code + value, g_tree + treeValue, size);
-  }
-  SetWord(code, codeNode + RN_VALUE, value);
-  if (treeValue) g_map[treeValue] = (WORD)(value + 1);
 }
 
 // The constant an access carries among its children: a variable access (a get, a put, an address,
@@ -92,47 +70,72 @@ constexpr struct Carried {
 } kCarried;
 
 WORD LayoutCarried(const BYTE* treeNode) {
-  bool item = kCarried.item[GetByte(treeNode, pnOpcode)];
+  bool item = kCarried.item[treeNode[pnOpcode]];
   WORD node = Allocate(RN_CONSTANT_SIZE + (item ? 4 : 2));
-  BYTE* code = CmpTreeArea();
-  SetWord(code, node + RN_VALUE, (WORD)(node + RN_CONSTANT_SIZE));
-  SetByte(code, node + RN_OPCODE, 0);
-  if (item) SetDword(code, node + RN_CONSTANT_SIZE, GetDword(treeNode, pnBoundItem));
-  else SetWord(code, node + RN_CONSTANT_SIZE, GetWord(treeNode, pnDataOffset));
+  BYTE* code = CmpTreeArea() + node;   // its opcode is 0
+  SetWord(code, RN_VALUE, (WORD)(node + RN_CONSTANT_SIZE));
+  if (item) SetDword(code, RN_CONSTANT_SIZE, GetDword(treeNode, pnBoundItem));
+  else SetWord(code, RN_CONSTANT_SIZE, GetWord(treeNode, pnDataOffset));
   return node;
 }
 
 // A node and its subtree, or the code of a node laid out before. Child 0 must follow its node,
 // so a child 0 that is laid out already (the conversion a receive argument's copy-back shares
 // with the call) gets a copy of its own there, sharing the values of the first.
+//
+// A value laid out before is shared; an operator's value is a temporary, any other node's value
+// is copied after its node. New code reads zero, so zero fields (a constant's opcode) are not
+// written.
 WORD LayoutNode(WORD treeNode, bool copy = false) {
-  if (g_map[treeNode] && !copy) return (WORD)(g_map[treeNode] - 1);
-  const BYTE* n = g_tree + treeNode;
-  bool isOperator = GetByte(n, pnKind) == PNK_OPERATOR;
-  int treeCount = isOperator ? GetByte(n, pnChildCount) : 0;
-  int offsetAt = isOperator ? kCarried.child[GetByte(n, pnOpcode)] : -1;
-  if (offsetAt > treeCount) offsetAt = -1;
-  int count = treeCount + (offsetAt >= 0 ? 1 : 0);
-  WORD node = Allocate(isOperator ? (count ? RN_CHILDREN + 2 * (count - 1) : RN_CHILDREN) : RN_CONSTANT_SIZE);
-  BYTE* code = CmpTreeArea();
-  if (isOperator) {
-    SetByte(code, node + RN_OPCODE, GetByte(n, pnOpcode));
-    SetByte(code, node + RN_OPERAND, GetByte(n, pnOperand));
-    SetByte(code, node + RN_COUNT, (BYTE)count);
-  } else {
-    SetByte(code, node + RN_OPCODE, 0);
+  WORD* const map = g_map;
+  if (map[treeNode] && !copy) return (WORD)(map[treeNode] - 1);
+  const BYTE* const n = g_tree + treeNode;
+  const WORD treeValue = GetWord(n, pnValueOffset);
+  const BYTE size = n[pnValueSize];
+  BYTE* const area = CmpTreeArea();
+  if (n[pnKind] != PNK_OPERATOR) {
+    const WORD node = Allocate(RN_CONSTANT_SIZE);
+    if (!map[treeNode]) map[treeNode] = (WORD)(node + 1);
+    WORD value;
+    if (treeValue && map[treeValue]) {
+      value = (WORD)(map[treeValue] - 1);
+    } else {
+      value = size ? Allocate(size) : CmpTreeUsed();
+      if (size && treeValue) memcpy(area + value, g_tree + treeValue, size);
+      if (treeValue) map[treeValue] = (WORD)(value + 1);
+    }
+    SetWord(area, node + RN_VALUE, value);
+    return node;
   }
-  if (!g_map[treeNode]) g_map[treeNode] = (WORD)(node + 1);
-  PlaceValue(treeNode, node, isOperator);
+  const BYTE opcode = n[pnOpcode];
+  const int treeCount = n[pnChildCount];
+  int offsetAt = kCarried.child[opcode];
+  if (offsetAt > treeCount) offsetAt = -1;
+  const int count = treeCount + (offsetAt >= 0 ? 1 : 0);
+  const WORD node = Allocate(count ? RN_CHILDREN + 2 * (count - 1) : RN_CHILDREN);
+  BYTE* const code = area + node;
+  code[RN_OPCODE] = opcode;
+  code[RN_OPERAND] = n[pnOperand];
+  code[RN_COUNT] = (BYTE)count;
+  if (!map[treeNode]) map[treeNode] = (WORD)(node + 1);
+  if (treeValue && map[treeValue]) {
+    SetWord(code, RN_VALUE, (WORD)(map[treeValue] - 1));
+  } else {
+    const WORD value = g_temporaries;
+    if (value + size >= EMIT_TEMPORARIES_MAX) TooComplex();
+    g_temporaries = (WORD)(value + size);
+    SetWord(code, RN_VALUE, value);
+    if (treeValue) map[treeValue] = (WORD)(value + 1);
+  }
   for (int i = 0, t = 0; i < count; i++) {
     WORD at;
     if (i == offsetAt) {
       at = LayoutCarried(n);
     } else {
-      WORD child = GetWord(n, (WORD)(pnChildren + 2 * t++));
-      at = child ? LayoutNode(child, i == 0 && g_map[child]) : 0;
+      const WORD child = GetWord(n, (WORD)(pnChildren + 2 * t++));
+      at = child ? LayoutNode(child, i == 0 && map[child]) : 0;
     }
-    if (i > 0) SetWord(CmpTreeArea(), (WORD)(node + RN_CHILDREN + 2 * (i - 1)), at);
+    if (i > 0) SetWord(code, (WORD)(RN_CHILDREN + 2 * (i - 1)), at);
   }
   return node;
 }

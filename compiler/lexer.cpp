@@ -54,8 +54,8 @@ BOOL IsHexDigit(char c) {
 }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }
 
-int ScanHex() {
-  const char* p = Cur();
+// The scanners of each kind of token start at the scan position (Cur(), which Scan passes).
+int ScanHex(const char* p) {
   int n = 2;
   DWORD value = 0;
   while (n < g_lexLeft && IsHexDigit(p[n])) {
@@ -83,14 +83,27 @@ constexpr struct AsciiIdentTable {
   }
 } kAsciiIdent;
 
-// The token of a name of length bytes: a reserved word's (0 for a statement word), else LEX_IDENT.
-// The letters are compared upper-cased (c & 0xDF turns only a-z into A-Z).
-int KeywordOf(const char* word, size_t length) {
-  if (length < 2 || length > 6) return LEX_IDENT;
-  // The first letters of the words of each length: most names are no word by their first.
+// Whether a name of length bytes can be a reserved word by its length and first letter (upper-
+// cased: c & 0xDF turns only a-z into A-Z); most names are not.
+inline bool MayBeWord(const char* word, size_t length) {
+  // The first letters of the words of each length, a bit per letter.
   static constexpr const char* kFirst[7] = {"", "", "OI", "ANS", "CELW", "BW", "R"};
-  const char first = (char)((BYTE)word[0] & 0xDF);
-  if (!strchr(kFirst[length], first) || !first) return LEX_IDENT;
+  static constexpr struct FirstLetters {
+    uint32_t of[7];
+    constexpr FirstLetters() : of() {
+      for (int n = 0; n < 7; n++)
+        for (const char* c = kFirst[n]; *c; c++) of[n] |= 1u << (*c - 'A');
+    }
+  } kFirstLetters;
+  if (length < 2 || length > 6) return false;
+  const BYTE first = (BYTE)word[0] & 0xDF;
+  return first >= 'A' && first <= 'Z' && ((kFirstLetters.of[length] >> (first - 'A')) & 1);
+}
+
+// The token of a name of length bytes: a reserved word's (0 for a statement word), else LEX_IDENT.
+// The letters are compared upper-cased.
+int KeywordOf(const char* word, size_t length) {
+  if (!MayBeWord(word, length)) return LEX_IDENT;
   uint64_t key = 0;
   for (size_t i = 0; i < length; i++) key |= (uint64_t)((BYTE)word[i] & 0xDF) << (8 * i);
   constexpr auto K = [](const char* w) {
@@ -109,8 +122,8 @@ int KeywordOf(const char* word, size_t length) {
   }
 }
 
-int ScanIdentifier() {
-  const BYTE* p = (const BYTE*)Cur();
+int ScanIdentifier(const char* text) {
+  const BYTE* p = (const BYTE*)text;
   int n = 0;
   for (;;) {
     // The text ends in a 0 byte, which ends the run.
@@ -123,7 +136,7 @@ int ScanIdentifier() {
   int copied = n < kIdentCopyMax ? n : kIdentCopyMax;
   memcpy(out, p, (size_t)copied);
   out[copied] = 0;
-  int token = KeywordOf(out, (size_t)copied);
+  int token = MayBeWord(out, (size_t)copied) ? KeywordOf(out, (size_t)copied) : LEX_IDENT;
   if (token == 0) PrsError(kErrIllegalSymbol);
   if (n > LEX_NAME_MAX) PrsErrorStr(kErrIdentTooLong, out);
   if (token == LEX_IDENT) SetPointerValue();
@@ -132,8 +145,7 @@ int ScanIdentifier() {
   return token;
 }
 
-int ScanString() {
-  const char* p = Cur();
+int ScanString(const char* p) {
   // The closing quote: the first one not escaped by a backslash (in double-byte mode a trail
   // byte is never a quote or a backslash of its own).
   int n = 1;
@@ -192,8 +204,7 @@ int OperatorToken(char c, char next, int* length) {
   return 0;
 }
 
-int ScanOperator() {
-  const char* p = Cur();
+int ScanOperator(const char* p) {
   int length = 0;
   int token = OperatorToken(p[0], g_lexLeft > 1 ? p[1] : 0, &length);
   if (token == LEX_END) {
@@ -207,21 +218,11 @@ int ScanOperator() {
   return token;
 }
 
-int Scan() {
-  const char* p = Cur();
-  while (g_lexLeft > 0 && IsBlank(*p)) {
-    p++;
-    g_lexLeft--;
-  }
-  if (g_lexLeft <= 0) {
-    SetTokenValue(LEX_END);
-    return LEX_END;
-  }
-  // A name first: no literal starts with a letter or an underscore (nor with a byte above 127).
-  const BYTE c = (BYTE)*p;
-  if (c < 128 ? IsAsciiNameStart(c) : LexCanStartIdent(c))
-    return ScanIdentifier();
-  if (p[0] == '0' && g_lexLeft > 1 && Upper(p[1]) == 'X') return ScanHex();
+// A literal at p, which starts with a digit or a point: hexadecimal, date/time (the run time's
+// reader) or decimal, in that order; 0 when there is none (an operator or an error follows).
+// Kept out of line: names and operators, the most tokens, scan with less around them.
+[[gnu::noinline]] int ScanLiteral(const char* p) {
+  if (p[0] == '0' && g_lexLeft > 1 && Upper(p[1]) == 'X') return ScanHex(p);
   // Date/time literals begin with a digit.
   const CmpLiteralHooks* hooks = CmpGetLiteralHooks();
   if (hooks && hooks->parseDateLiteral && p[0] >= '0' && p[0] <= '9') {
@@ -245,8 +246,31 @@ int Scan() {
       return LEX_NUMBER;
     }
   }
-  if (*p != '\'') return ScanOperator();
-  return ScanString();
+  return 0;
+}
+
+int Scan() {
+  const char* p = Cur();
+  int left = g_lexLeft;
+  while (left > 0 && IsBlank(*p)) {
+    p++;
+    left--;
+  }
+  g_lexLeft = left;
+  if (left <= 0) {
+    SetTokenValue(LEX_END);
+    return LEX_END;
+  }
+  // A name first: no literal starts with a letter or an underscore (nor with a byte above 127).
+  const BYTE c = (BYTE)*p;
+  if (c < 128 ? IsAsciiNameStart(c) : LexCanStartIdent(c))
+    return ScanIdentifier(p);
+  if ((c >= '0' && c <= '9') || c == '.') {
+    int token = ScanLiteral(p);
+    if (token) return token;
+  }
+  if (*p != '\'') return ScanOperator(p);
+  return ScanString(p);
 }
 
 }  // namespace

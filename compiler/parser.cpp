@@ -244,9 +244,61 @@ void RunAction(int action, BYTE* v) {
   }
 }
 
+// Unit chains. Most reductions of an expression go by rules of one symbol without an action
+// (factor : reference, term : factor, ... expression : and_expression): they change only the
+// top state, and every one of them goes to a state over the same state below. So the state
+// the driver reaches after a reduction, through every such rule that follows it, is a function
+// of the state below, the reduced nonterminal and the pending token; the table holds it, built
+// once from the parser's tables. Column kNoToken is for no pending token: it follows only
+// states that reduce without reading. A chain ends at the first state that shifts, reduces by
+// another rule, fails or would need a token; the driver goes on from there as it would have.
+constexpr int kNoToken = kTerminals, kUnknownToken = kTerminals + 1, kChainColumns = kTerminals + 2;
+static_assert(kStates < 256, "chain states are bytes");
+static_assert(TerminalOf(LEX_IDENT) == 2 && TerminalOf(LEX_START_CONSTANT) == LEX_START_CONSTANT - LEX_IDENT + 2,
+              "the lexer's tokens are the columns from 2 on");
+
+BOOL g_unitChains = TRUE;
+
+// The driver's choice in state s for a column: a shift (> 0), a reduction (-rule), an error (0),
+// or kNeedsToken.
+constexpr int kNeedsToken = 1 << 20;
+int ChoiceOf(int s, int column) {
+  if (!kReads[s]) return -kDefault[s];
+  if (column == kNoToken) return kNeedsToken;
+  int act = column == kUnknownToken ? 0 : kAction[s][column];
+  return act != 0 ? act : -kDefault[s];
+}
+
+struct UnitChainTable {
+  BYTE to[kStates][kNonterminals][kChainColumns];
+  UnitChainTable() : to() {
+    for (int below = 0; below < kStates; below++)
+      for (int lhs = 0; lhs < kNonterminals; lhs++) {
+        if (kGoto[below][lhs] < 0) continue;
+        for (int column = 0; column < kChainColumns; column++) {
+          int s = kGoto[below][lhs];
+          for (int steps = 0; steps < kNonterminals; steps++) {
+            int choice = ChoiceOf(s, column);
+            if (choice >= 0) break;   // a shift, an error or a token to read
+            const Rule& r = kRuleTable[-choice];
+            if (r.length != 1 || r.action != actNone || kGoto[below][r.lhs] < 0) break;
+            s = kGoto[below][r.lhs];
+          }
+          to[below][lhs][column] = (BYTE)s;
+        }
+      }
+  }
+};
+
+const UnitChainTable& UnitChains() {
+  static const UnitChainTable table;
+  return table;
+}
+
 // The driver: returns when the sentence is accepted, or when the parse fails without an error
 // rule (or the stack is full); errors with a message leave by a throw.
 void PrsRunParser() {
+  const UnitChainTable* chains = g_unitChains ? &UnitChains() : nullptr;
   WORD* states = CmpStateStack();
   BYTE* values = CmpValueStack();
   auto valueAt = [values](int i) { return values + i * kValueSize; };
@@ -256,7 +308,8 @@ void PrsRunParser() {
   memset(valueAt(0), 0, kValueSize);
   int token = -1;             // the pending token, -1 none
   int terminal = -1;          // its column in the action table, -1 none
-  BYTE tokenValue[kValueSize] = {};
+  // The pending token's value is the lexer's: nothing scans between a read and its shift.
+  const BYTE* const tokenValue = LexValue();
   int recovering = 0;
 
   auto push = [&](int next, const BYTE* value) {
@@ -273,9 +326,14 @@ void PrsRunParser() {
     if (kReads[state]) {
       if (token < 0) {
         token = LexNextToken();
-        if (token < 0) token = 0;
-        memcpy(tokenValue, LexValue(), kValueSize);
-        terminal = TerminalOf(token);
+        // The lexer's tokens are columns 2 on; TerminalOf maps the rest.
+        const unsigned lexical = (unsigned)(token - LEX_IDENT);
+        if (lexical <= (unsigned)(LEX_START_CONSTANT - LEX_IDENT)) {
+          terminal = (int)lexical + 2;
+        } else {
+          if (token < 0) token = 0;
+          terminal = TerminalOf(token);
+        }
       }
       act = terminal < 0 ? 0 : kAction[state][terminal];
       if (act > 0) {
@@ -296,8 +354,12 @@ void PrsRunParser() {
         RunAction(r.action, valueAt(first));
         if (g_accepted) return;
       }
-      int next = kGoto[states[first - 1]][r.lhs];
+      const int below = states[first - 1];
+      int next = kGoto[below][r.lhs];
       if (next < 0) return;
+      if (chains)
+        next = chains->to[below][r.lhs]
+                         [token < 0 ? kNoToken : terminal < 0 ? kUnknownToken : terminal];
       top = first;
       state = next;
       states[top] = (WORD)next;
@@ -319,16 +381,7 @@ void PrsRunParser() {
 
 }  // namespace
 
-
-
-WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode) {
-  WORD node = PrsNewNode((WORD)(pnChildren + 2 * childCount), PNK_OPERATOR);
-  BYTE* n = Node(node);
-  SetByte(n, pnOpcode, opcode);
-  SetByte(n, pnCheckClass, checkClass);
-  SetByte(n, pnChildCount, (BYTE)childCount);
-  return node;
-}
+void PrsUseUnitChains(BOOL on) { g_unitChains = on; }
 
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right) {
   // The entry of each token from LEX_ERROR on (check class 0 for none).

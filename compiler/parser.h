@@ -89,9 +89,13 @@ HGLOBAL PrsParseReturn(const char* text);
 HGLOBAL PrsParseAssignment(const char* text);
 HGLOBAL PrsParseConstant(const char* text, HITEM item);
 
+// The driver follows chains of reductions by one-symbol rules without an action in one step
+// (on by default); off, it takes them one by one. Both build the same trees and stop at the
+// same errors: tests compare them.
+void PrsUseUnitChains(BOOL on);
+
 // Node builders: zero-filled nodes from the tree area with the current scan position. Every
 // allocation is bounded by the area; one that does not fit reports 3019 and unwinds.
-WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode);
 WORD PrsOperatorToOpcode(WORD left, int token, WORD right);
 inline BYTE* PrsNodePtr(WORD offset) { return CmpTreeArea() + offset; }   // the node at an offset of the tree area
 
@@ -116,6 +120,14 @@ inline WORD PrsNewNode(WORD length, BYTE kind) {
   BYTE* n = CmpTreeArea() + node;
   n[pnKind] = kind;
   SetWord(n, pnSourcePos, (WORD)LexPosition());
+  return node;
+}
+inline WORD PrsNewOperatorNode(int childCount, BYTE checkClass, BYTE opcode) {
+  WORD node = PrsNewNode((WORD)(pnChildren + 2 * childCount), PNK_OPERATOR);
+  BYTE* n = CmpTreeArea() + node;
+  n[pnOpcode] = opcode;
+  n[pnCheckClass] = checkClass;
+  n[pnChildCount] = (BYTE)childCount;
   return node;
 }
 HGLOBAL EmitFinishBlock(WORD root, WORD temporaries);

@@ -195,12 +195,12 @@ struct LookupCache {
   };
   Slot slots[256] = {};
 
-  // The slot of a name of length bytes for the scopes open now.
-  Slot& SlotFor(const char* name, size_t length) {
+  // The slot of a name of the hash (see Hash) for the scopes open now.
+  Slot& SlotFor(unsigned hash) {
     const HOUTLINE current = DocGetCurrent();
     const DWORD tableVersion = SymTableVersion();
     if (outline == current && version == tableVersion && scopeChanges == g_ctx.changes)
-      return slots[Hash(name, length)];
+      return slots[hash];
     scopeChanges = g_ctx.changes;
     bool same = outline == current && version == tableVersion && base == g_ctx.base && top == g_ctx.top;
     for (int i = base + 1; same && i <= top; i++) same = stack[i] == g_ctx.stack[i];
@@ -212,15 +212,11 @@ struct LookupCache {
       top = g_ctx.top;
       memcpy(stack, g_ctx.stack, sizeof stack);
     }
-    return slots[Hash(name, length)];
+    return slots[hash];
   }
 
   // A name's slot: FNV-1a over its bytes, folded to the slot count.
-  static unsigned Hash(const char* name, size_t length) {
-    unsigned h = 2166136261u;
-    for (size_t i = 0; i < length; i++) h = (h ^ (BYTE)name[i]) * 16777619u;
-    return (h ^ (h >> 8)) & 255;
-  }
+  static unsigned Hash(unsigned fnv) { return (fnv ^ (fnv >> 8)) & 255; }
 };
 LookupCache g_cache;
 
@@ -242,8 +238,10 @@ BOOL SymLookupInScopes(const char* name, BYTE* entry) {
     return TRUE;
   }
   // The name as the table holds it: its first 32 characters.
-  const size_t length = strnlen(name, LEX_NAME_MAX);
-  LookupCache::Slot& slot = g_cache.SlotFor(name, length);
+  size_t length = 0;
+  unsigned fnv = 2166136261u;
+  for (; length < LEX_NAME_MAX && name[length]; length++) fnv = (fnv ^ (BYTE)name[length]) * 16777619u;
+  LookupCache::Slot& slot = g_cache.SlotFor(LookupCache::Hash(fnv));
   bool hit = slot.stamp == g_cache.stamp && slot.length == length && memcmp(slot.name, name, length) == 0;
   if (!hit) {
     BYTE e[SYM_ENTRY_COPY];

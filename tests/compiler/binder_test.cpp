@@ -298,6 +298,12 @@ TEST_F(BinderTest, SqlPseudoVariablesAndMyValue) {
   EXPECT_EQ(Bind("__B", inFunction), "66");
   EXPECT_EQ(Bind("nL = __B", inFunction, LEX_START_SET), "69(66)");   // no type check against them
   EXPECT_EQ(GetWord(PrsNodePtr(Child0(GetWord(CmpTreeArea(), thRoot))), pnDataOffset), 13);
+  // Only the exact names (case counts): the others are looked up, and are not declared here.
+  for (const char* name : {"__b", "__i", "__I2", "__BB", "_I", "__", "_", "MyValue2", "Myvalue",
+                           "myValue", "MyValu", "M"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Bind(name, inFunction), "error 3111");
+  }
   // The value of the current object: a field class's field value.
   HITEM fieldCls = ClassDef(ITYP_ClassField, "clsField");
   HITEM f = Insert(OutlFindChild(fieldCls, ITYP_ClassFunctions, FALSE), ITYP_IntFunName, "fnF");
@@ -395,7 +401,8 @@ TEST_F(BinderTest, TablesOfOpcodes) {
       {2, 33, 0, 0, 162, 4},  {2, 33, 1, 0, 158, 4},  {2, 58, 1, 0, 161, 4},  {2, 57, 0, 0, 160, 4},
       {3, 55, 0, 0, 136, 2},  {3, 56, 1, 0, 146, 4},  {4, 32, 0, 0, 135, 13}, {4, 48, 1, 0, 148, 4},
       {5, 53, 0, 0, 165, 4},  {7, 54, 0, 0, 136, 2},  {2, 54, 0, 0, 136, 2},  {1, 33, 0, 0, 0, 0},
-      {7, 53, 0, 0, 0, 0},    {1, 31, 1, 1, 165, 4},
+      {7, 53, 0, 0, 0, 0},    {1, 31, 1, 1, 165, 4},  {1, 0, 0, 0, 0, 0},     {1, 86, 0, 0, 0, 0},
+      {6, 22, 0, 0, 0, 0},    {0, 22, 0, 0, 0, 0},    {255, 22, 0, 0, 0, 0},  {5, 0xFFFF, 0, 0, 0, 0},
   };
   for (const Conv& c : kConv) {
     BYTE size = 99;
@@ -546,3 +553,15 @@ TEST_F(ClassBinderTest, InstanceDataFunctionsAndClassMessages) {
 }
 
 }  // namespace
+
+// The slot a result of each data class takes (its size in the tree and in the temporaries),
+// for every byte, against the classes written out.
+TEST(BinderSlots, SlotSizeOfEveryClass) {
+  for (int c = 0; c < 256; c++) {
+    int want = c == RDC_NUMBER || c == RDC_DATETIME ? 13
+               : c == RDC_HANDLE                    ? 2
+               : c == RDC_STRING || c == RDC_TEMPLATE || c == 6 || c == RDC_OBJECT ? 4
+                                                                                    : 0;
+    EXPECT_EQ(CmpClassSlotSize((BYTE)c), want) << c;
+  }
+}

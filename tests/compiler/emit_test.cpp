@@ -1,5 +1,6 @@
 // Code emission: the code block byte for byte, shared subtrees and values laid out once, and
 // the limit of the temporaries.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -170,3 +171,134 @@ TEST_F(EmitTest, AccessesCarryTheirOffsetAndItem) {
     EXPECT_EQ(c.item ? GetDword(value, 0) : GetWord(value, 0), want) << (int)c.opcode;
   }
 }
+
+namespace {
+
+// The layout written out plainly, one node at a time, as the model of the emitter: a node, its
+// value (shared when laid out before; a temporary for an operator, else copied after the node),
+// its children in order, child 0 right behind its node (a copy when laid out before), and the
+// constant an access carries among them. The carried constants of the opcodes used here: 40
+// (a get) at child 0, 44 at child 1, 129 (an item) at child 0, 200 (an item) at child 1.
+struct LayoutModel {
+  const BYTE* tree;
+  std::vector<BYTE> code = std::vector<BYTE>(thSize, 0);
+  std::vector<WORD> map = std::vector<WORD>(CMP_TREE_AREA_SIZE, 0);
+  WORD temporaries = 0;
+  int copies = 0;   // child 0 nodes laid out a second time
+
+  static int CarriedChild(BYTE op) { return op == 40 || op == 129 ? 0 : op == 44 || op == 200 ? 1 : -1; }
+  WORD Allocate(size_t size) {
+    WORD at = (WORD)code.size();
+    code.resize(code.size() + size, 0);
+    return at;
+  }
+  WORD Layout(WORD t, bool copy) {
+    if (map[t] && !copy) return (WORD)(map[t] - 1);
+    copies += copy;
+    const BYTE* n = tree + t;
+    bool op = n[pnKind] == PNK_OPERATOR;
+    int treeCount = op ? n[pnChildCount] : 0;
+    int carried = op ? CarriedChild(n[pnOpcode]) : -1;
+    if (carried > treeCount) carried = -1;
+    int count = treeCount + (carried >= 0 ? 1 : 0);
+    WORD node = Allocate(op ? (count ? RN_CHILDREN + 2 * (count - 1) : RN_CHILDREN) : RN_CONSTANT_SIZE);
+    if (op) {
+      code[node + RN_OPCODE] = n[pnOpcode];
+      code[node + RN_OPERAND] = n[pnOperand];
+      code[node + RN_COUNT] = (BYTE)count;
+    }
+    if (!map[t]) map[t] = (WORD)(node + 1);
+    WORD treeValue = GetWord(n, pnValueOffset);
+    BYTE size = n[pnValueSize];
+    WORD value;
+    if (treeValue && map[treeValue]) {
+      value = (WORD)(map[treeValue] - 1);
+    } else {
+      if (op) {
+        value = temporaries;
+        temporaries = (WORD)(temporaries + size);
+      } else {
+        value = Allocate(size);
+        if (treeValue) memcpy(code.data() + value, tree + treeValue, size);
+      }
+      if (treeValue) map[treeValue] = (WORD)(value + 1);
+    }
+    SetWord(code.data(), (WORD)(node + RN_VALUE), value);
+    for (int i = 0, k = 0; i < count; i++) {
+      WORD at = 0;
+      if (i == carried) {
+        bool item = n[pnOpcode] == 129 || n[pnOpcode] == 200;
+        at = Allocate(RN_CONSTANT_SIZE + (item ? 4 : 2));
+        SetWord(code.data(), (WORD)(at + RN_VALUE), (WORD)(at + RN_CONSTANT_SIZE));
+        if (item) SetDword(code.data(), (WORD)(at + RN_CONSTANT_SIZE), GetDword(n, pnBoundItem));
+        else SetWord(code.data(), (WORD)(at + RN_CONSTANT_SIZE), GetWord(n, pnDataOffset));
+      } else if (WORD child = GetWord(n, (WORD)(pnChildren + 2 * k++))) {
+        at = Layout(child, i == 0 && map[child]);
+      }
+      if (i > 0) SetWord(code.data(), (WORD)(node + RN_CHILDREN + 2 * (i - 1)), at);
+    }
+    return node;
+  }
+};
+
+// Random bound trees (operators of zero to three children, null children, subtrees and values
+// shared among nodes, carried constants, values of 0, 2, 4 and 13 bytes) laid out by the
+// emitter and by the model: the same block, byte for byte.
+TEST_F(EmitTest, RandomTreesLayOutAsTheModel) {
+  uint32_t seed = 99;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  static const BYTE kOpcodes[] = {OP_PLUS, OP_NOT, 40, 44, 129, 200};
+  static const BYTE kSizes[] = {0, 2, 4, 13};
+  int shared = 0, copies = 0;
+  for (int round = 0; round < 3000; round++) {
+    CmpTreeReset();
+    std::vector<WORD> nodes, values;
+    int total = 1 + (int)next(12);
+    for (int k = 0; k < total; k++) {
+      WORD node;
+      if (nodes.empty() || next(3) == 0) {
+        node = PrsNewNode(pnHeaderSize, PNK_CONSTANT);
+      } else {
+        int count = (int)next(4);
+        node = PrsNewOperatorNode(count, 0, kOpcodes[next(6)]);
+        SetByte(PrsNodePtr(node), pnOperand, (BYTE)next(256));
+        SetDword(PrsNodePtr(node), pnBoundItem, 0x00010000u + next(1000));
+        SetWord(PrsNodePtr(node), pnDataOffset, (WORD)next(5000));
+        for (int i = 0; i < count; i++) {
+          WORD child = i > 0 && next(6) == 0 ? 0 : nodes[next((uint32_t)nodes.size())];
+          SetWord(PrsNodePtr(node), (WORD)(pnChildren + 2 * i), child);
+        }
+      }
+      if (!values.empty() && next(4) == 0) {
+        WORD from = values[next((uint32_t)values.size())];
+        memcpy(PrsNodePtr(node) + pnValueOffset, PrsNodePtr(from) + pnValueOffset, 3);
+        shared++;
+      } else if (BYTE size = kSizes[next(4)]) {
+        WORD slot = CmpTreeAlloc(size);
+        for (int b = 0; b < size; b++) PrsNodePtr(slot)[b] = (BYTE)next(256);
+        SetWord(PrsNodePtr(node), pnValueOffset, slot);
+        SetByte(PrsNodePtr(node), pnValueSize, size);
+        values.push_back(node);
+      }
+      nodes.push_back(node);
+    }
+    HGLOBAL tree = Tree(nodes.back());
+    std::vector<BYTE> before(CmpTreeArea(), CmpTreeArea() + CmpTreeUsed());
+    LayoutModel model{before.data()};
+    WORD root = model.Layout(nodes.back(), false);
+    SetWord(model.code.data(), thRoot, root);
+    SetWord(model.code.data(), thUsed, (WORD)model.code.size());
+    SetWord(model.code.data(), thTemps, model.temporaries);
+    copies += model.copies;
+    std::vector<BYTE> got = Finish(tree);
+    if (model.temporaries >= EMIT_TEMPORARIES_MAX) continue;
+    ASSERT_EQ(got, model.code) << "round " << round;
+  }
+  EXPECT_GT(shared, 1000);
+  EXPECT_GT(copies, 100);
+}
+
+}  // namespace

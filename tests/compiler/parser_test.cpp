@@ -1,5 +1,6 @@
 // The parser: texts to tree shapes, texts to messages, and the bounds of the tree area and of
 // the parser's stack.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -302,6 +303,72 @@ TEST_F(ParserTest, WithoutWorkAreasNothingIsParsed) {
   EXPECT_EQ(g_boxes[0], "Not enough global memory to parse statement.");
   ASSERT_TRUE(CmpAllocWorkAreas());
   EXPECT_EQ(Parse(E, "a + b"), "(+ a b)");
+}
+
+}  // namespace
+
+namespace {
+
+// The driver's shortcut through chains of one-symbol rules against the step-by-step driver:
+// random token strings (sound and broken ones) under every start token give the same tree
+// bytes, the same message and the same caret position.
+TEST_F(ParserTest, UnitChainsParseAsTheStepByStepDriver) {
+  static const char* const kWords[] = {
+      "a", "bc", "F", "1", "23", "0x1F", "1994-03-15", "2.5", "+", "-", "*", "/", "&", "|", "||",
+      "=", "!=", "<", ">", "<=", ">=", "AND", "OR", "NOT", "(", ")", "[", "]", ",", ".", "..",
+      "#", ":", "$", "IF", "! note", "(a)", "F(", "a[", "-a", ""};
+  constexpr int kStarts[] = {E, S, C, R, K};
+  CmpSetShowItemHook([](HITEM, int position) { g_shownPosition = position; });
+  auto run = [&](int start, const std::string& text, BOOL chains) {
+    PrsUseUnitChains(chains);
+    g_boxes.clear();
+    g_shownPosition = -1;
+    // The start token carries an item (a constant definition's), the same in both runs.
+    int code = CmpCatch([&] { PrsParseTextForItem(text.c_str(), start, 0x00030010); });
+    std::string out = std::to_string(code) + "|" + std::to_string(g_shownPosition) + "|";
+    for (const std::string& b : g_boxes) out += b + "|";
+    if (!code) {
+      const BYTE* area = CmpTreeArea();
+      out.append((const char*)area, GetWord(area, thUsed));
+    }
+    return out;
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  int differing = 0, parsed = 0;
+  for (int i = 0; i < 20000; i++) {
+    std::string text;
+    // Mostly sound expressions and statements, the rest any tokens in any order.
+    const bool sound = next(3) != 0;
+    int length = (int)next(14);
+    for (int k = 0; k < length; k++) {
+      if (sound) {
+        static const char* const kOperands[] = {"a", "bc", "12", "F(a, 2)", "x[i, 1]", "(a + 1)",
+                                                "-b", "NOT c", "o.p", "o..q", "t#2", "..G()"};
+        static const char* const kOperators[] = {" + ", " - ", " * ", " / ", " || ", " & ", " | ",
+                                                 " = ", " != ", " < ", " >= ", " AND ", " OR "};
+        text += k % 2 == 0 ? kOperands[next(12)] : kOperators[next(13)];
+      } else {
+        text += kWords[next(sizeof kWords / sizeof *kWords)];
+        text += next(2) ? " " : "";
+      }
+    }
+    int start = kStarts[next(5)];
+    if (start == S || start == K) text = (next(4) ? "v = " : "") + text;
+    std::string model = run(start, text, FALSE);
+    std::string fast = run(start, text, TRUE);
+    parsed += model[0] == '0';
+    if (model != fast && differing++ < 5) ADD_FAILURE() << "start " << start << ": " << text;
+  }
+  EXPECT_EQ(differing, 0);
+  // Both kinds of outcome are common.
+  EXPECT_GT(parsed, 3000);
+  EXPECT_GT(20000 - parsed, 3000);
+  PrsUseUnitChains(TRUE);
+  CmpSetShowItemHook(nullptr);
 }
 
 }  // namespace
