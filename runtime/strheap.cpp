@@ -154,16 +154,17 @@ __attribute__((noinline)) BYTE* RecordMissed(HSTRING h) {
 // The record without locking it (valid until the heap next allocates). The look-up of a kept
 // record is inlined; the rest is out of line, so that a hit saves no registers.
 // The kept record of the valid handle h of heap, else 0.
-// Whether the record f found for h of heap is still where it was found.
-inline bool Stands(const FoundRecord& f, HSTRING h, int heap) {
-  // A record is found only in a heap that has a segment: f.seg is never 0.
-  return f.h == h && f.seg == g_heaps[heap] && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
+// Whether the record f found for h is still where it was found. A record is found only in a
+// heap that has a segment, f.seg, which stays the heap's while g_heapsChanged stands (every
+// change of g_heaps moves it on).
+inline bool Stands(const FoundRecord& f, HSTRING h) {
+  return f.h == h && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
          f.generation == KrnMemoryGeneration();
 }
 
 inline BYTE* KeptRecord(HSTRING h, int heap) {
   const FoundRecord& f = FoundSlot(h, heap);
-  return Stands(f, h, heap) ? f.rec : nullptr;
+  return Stands(f, h) ? f.rec : nullptr;
 }
 
 inline BYTE* Record(HSTRING h) {
@@ -216,7 +217,7 @@ inline HSTRING RetakeSpare(DWORD n, BYTE** pRec) {
   if (!h || !g_compiled) return 0;
   int heap = HeapOf(h);
   const FoundRecord& f = g_spareFound;
-  if (!Stands(f, h, heap)) return 0;
+  if (!Stands(f, h)) return 0;
   // As before the kernel call: the records whose locks are held here get their kernel locks.
   if (g_heldCount) LockHeldInKernel();
   if (!KrnLocalTakeAgain(f.rec - f.offset, HandleOf(h), f.offset, n)) return 0;
@@ -402,19 +403,10 @@ void HSFree(HSTRING h) {
   if (rec) FreeRecord(h, rec);
 }
 
-HSTRING HSCreateChars(LONG length, char** chars) {
-  BYTE* rec = nullptr;
-  // Most often the room of the string that went last (a loop's new value in place of its old).
-  if (length > 0 && (DWORD)length + hsHeader < (DWORD)HS_BIG_RECORD) {
-    HSTRING h = RetakeSpare((DWORD)length + hsHeader, &rec);
-    if (h) {
-      SetDword(rec, hsLength, (DWORD)length);
-      SetWord(rec, hsRefCount, 1);
-      *chars = (char*)rec + hsChars;
-      return h;
-    }
-  }
+// HSCreateChars where the spare's room does not serve.
+static __attribute__((noinline)) HSTRING CreateCharsOther(LONG length, char** chars) {
   *chars = nullptr;
+  BYTE* rec = nullptr;
   HSTRING h = Create(length, 1, &rec);
   if (!h) return 0;
   WORD sel = GetWord(rec, hsSelector);
@@ -425,6 +417,21 @@ HSTRING HSCreateChars(LONG length, char** chars) {
   }
   *chars = p;
   return h;
+}
+
+HSTRING HSCreateChars(LONG length, char** chars) {
+  // Most often the room of the string that went last (a loop's new value in place of its old).
+  if (length > 0 && (DWORD)length + hsHeader < (DWORD)HS_BIG_RECORD) {
+    BYTE* rec = nullptr;
+    HSTRING h = RetakeSpare((DWORD)length + hsHeader, &rec);
+    if (h) {
+      SetDword(rec, hsLength, (DWORD)length);
+      SetWord(rec, hsRefCount, 1);
+      *chars = (char*)rec + hsChars;
+      return h;
+    }
+  }
+  return CreateCharsOther(length, chars);
 }
 
 LONG HSLength(HSTRING h) {
@@ -518,9 +525,33 @@ static __attribute__((noinline)) HSTRING ReleaseOther(HSTRING h) {
   return h;
 }
 
-// A constant's release takes no call: it is never counted.
+// Frees the run-time record h of heap, found kept in f, when FreeRecord would only make it the
+// spare (no spare yet, no lock held here, no count beside the record, no global block).
+inline bool BecomeSpare(HSTRING h, int heap, FoundRecord& f) {
+  if (heap < HS_RUN_FIRST || g_spare || g_heldCount || !g_extraRefs.empty() || GetWord(f.rec, hsSelector))
+    return false;
+  g_spare = h;
+  g_spareFound = f;
+  f.h = 0;
+  return true;
+}
+
+// A constant's release takes no call: it is never counted. Nor does a kept record's, unless it
+// is counted beside the record or its freeing has more to do than making it the spare.
 HSTRING HSRelease(HSTRING h) {
-  if (h && IsConstantHeap(HeapOf(h))) return h;
+  int heap = HeapOf(h);
+  if (h && IsConstantHeap(heap)) return h;
+  if (Valid(h)) {
+    FoundRecord& f = FoundSlot(h, heap);
+    if (Stands(f, h)) {
+      SHORT n = (SHORT)GetWord(f.rec, hsRefCount);
+      if (n > 1 && n < 0x7FFF) {
+        SetWord(f.rec, hsRefCount, (WORD)(n - 1));
+        return h;
+      }
+      if (n <= 1 && BecomeSpare(h, heap, f)) return 0;
+    }
+  }
   return ReleaseOther(h);
 }
 

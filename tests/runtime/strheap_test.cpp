@@ -414,6 +414,20 @@ TEST_F(Strings, RandomOperationsMatchAModel) {
     }
   }
   for (const auto& [h, p] : locked) HSUnlock(h);
+  // Every string let go and the heaps changed once more: only the one string made then is left
+  // in the run-time heaps (a freed string's room kept for the next one goes back by then).
+  for (const auto& [h, m] : live)
+    for (LONG k = 0; k < m.refs; k++) HSRelease(h);
+  HSTRING last = HSCreate(17);
+  ASSERT_NE(last, 0u);
+  ASSERT_TRUE(HSSetSize(last, 3000));
+  UINT handles = 0;
+  for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) {
+    KRNHEAPINFO info;
+    ASSERT_TRUE(KrnLocalHeapInfo(HSHeapSelector(n), &info));
+    handles += info.nHandles;
+  }
+  EXPECT_EQ(handles, 1u);
 }
 
 // The kept shortcuts (the local heaps' hints, the room of a freed string taken again without
