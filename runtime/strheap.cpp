@@ -41,12 +41,15 @@ WORD Segment(int heap) {
 struct FoundRecord {
   HSTRING h;
   WORD seg;
+  WORD offset;   // of rec in the segment
   DWORD changes;
   DWORD moves;
   DWORD generation;
   BYTE* rec;
 };
 FoundRecord g_found[64];
+// Handles are 4 apart within a heap, and the heaps' handle tables alike.
+inline FoundRecord& FoundSlot(HSTRING h, int heap) { return g_found[((h >> 2) + heap * 13) & 63]; }
 DWORD g_heapsChanged = 0;   // moves on whenever a heap is made, destroyed, loaded or replaced
 
 // The locks of run-time records, held here while no heap changes: a record cannot move between
@@ -66,6 +69,9 @@ int g_heldCount = 0;
 // the release on (every look-up refuses it); the block goes back to its heap before any other
 // change of the heaps.
 HSTRING g_spare = 0;
+// The spare's record as found at its release (its h is 0 when it was not found then): while it
+// stands, its block is where it was and the kernel takes it again without opening the heap.
+FoundRecord g_spareFound = {};
 
 // Gives the spare record's block back to its heap.
 void FreeSpare() {
@@ -141,22 +147,24 @@ __attribute__((noinline)) BYTE* RecordMissed(HSTRING h) {
   BYTE* base = fp ? SegmentBase(seg) : nullptr;
   BYTE* rec = base ? base + LOWORD(fp) : nullptr;
   if (rec)
-    g_found[((h >> 2) + heap * 13) & 63] =
-        FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), rec};
+    FoundSlot(h, heap) = FoundRecord{h, seg, LOWORD(fp), g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), rec};
   return rec;
 }
 
 // The record without locking it (valid until the heap next allocates). The look-up of a kept
 // record is inlined; the rest is out of line, so that a hit saves no registers.
 // The kept record of the valid handle h of heap, else 0.
+// Whether the record f found for h is still where it was found. A record is found only in a
+// heap that has a segment, f.seg, which stays the heap's while g_heapsChanged stands (every
+// change of g_heaps moves it on).
+inline bool Stands(const FoundRecord& f, HSTRING h) {
+  return f.h == h && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
+         f.generation == KrnMemoryGeneration();
+}
+
 inline BYTE* KeptRecord(HSTRING h, int heap) {
-  // Handles are 4 apart within a heap, and the heaps' handle tables alike.
-  const FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
-  // A record is found only in a heap that has a segment: f.seg is never 0.
-  if (f.h == h && f.seg == g_heaps[heap] && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
-      f.generation == KrnMemoryGeneration())
-    return f.rec;
-  return nullptr;
+  const FoundRecord& f = FoundSlot(h, heap);
+  return Stands(f, h) ? f.rec : nullptr;
 }
 
 inline BYTE* Record(HSTRING h) {
@@ -169,8 +177,7 @@ inline BYTE* Record(HSTRING h) {
 BYTE* FoundAt(HSTRING h, WORD seg, WORD offset) {
   BYTE* base = offset ? SegmentBase(seg) : nullptr;
   if (!base) return nullptr;
-  g_found[((h >> 2) + HeapOf(h) * 13) & 63] =
-      FoundRecord{h, seg, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), base + offset};
+  FoundSlot(h, HeapOf(h)) = FoundRecord{h, seg, offset, g_heapsChanged, KrnLocalMoves(seg), KrnMemoryGeneration(), base + offset};
   return base + offset;
 }
 
@@ -201,6 +208,25 @@ bool AnyHeap(int first, int range) {
   return false;
 }
 
+// The spare record taken again for a new run-time record of n bytes (n < HS_BIG_RECORD) where
+// Allocate would have the kernel take its block again in place: its block fits exactly, nothing
+// has moved since its release and no allocation failure is pending. The same handle and heap
+// bytes as that call gives, without it; 0 when it does not apply (the spare stays).
+inline HSTRING RetakeSpare(DWORD n, BYTE** pRec) {
+  HSTRING h = g_spare;
+  if (!h || !g_compiled) return 0;
+  int heap = HeapOf(h);
+  const FoundRecord& f = g_spareFound;
+  if (!Stands(f, h)) return 0;
+  // As before the kernel call: the records whose locks are held here get their kernel locks.
+  if (g_heldCount) LockHeldInKernel();
+  if (!KrnLocalTakeAgain(f.rec - f.offset, HandleOf(h), f.offset, n)) return 0;
+  g_spare = 0;
+  FoundSlot(h, heap) = f;
+  *pRec = f.rec;
+  return h;
+}
+
 // A new record of n bytes and its address.
 HSTRING Allocate(DWORD n, BYTE** pRec) {
   int first = g_compiled ? HS_RUN_FIRST : 0;
@@ -214,6 +240,10 @@ HSTRING Allocate(DWORD n, BYTE** pRec) {
   // run-time heaps are never saved, so they take long strings whether compiled or not.
   if (n >= HS_BIG_RECORD && IsCompilingHeap(first)) return 0;
   int attempt = 0;
+  if (n < HS_BIG_RECORD) {
+    HSTRING h = RetakeSpare(n, pRec);
+    if (h) return h;
+  }
   if (g_spare) {
     // The spare record's heap takes the new record first, in the call that frees the spare: as
     // the first of the attempts.
@@ -362,7 +392,8 @@ static void FreeRecord(HSTRING h, const BYTE* rec) {
     return;
   }
   g_spare = h;
-  FoundRecord& f = g_found[((h >> 2) + heap * 13) & 63];
+  FoundRecord& f = FoundSlot(h, heap);
+  g_spareFound = f;
   if (f.h == h) f.h = 0;
 }
 
@@ -372,7 +403,8 @@ void HSFree(HSTRING h) {
   if (rec) FreeRecord(h, rec);
 }
 
-HSTRING HSCreateChars(LONG length, char** chars) {
+// HSCreateChars where the spare's room does not serve.
+static __attribute__((noinline)) HSTRING CreateCharsOther(LONG length, char** chars) {
   *chars = nullptr;
   BYTE* rec = nullptr;
   HSTRING h = Create(length, 1, &rec);
@@ -385,6 +417,21 @@ HSTRING HSCreateChars(LONG length, char** chars) {
   }
   *chars = p;
   return h;
+}
+
+HSTRING HSCreateChars(LONG length, char** chars) {
+  // Most often the room of the string that went last (a loop's new value in place of its old).
+  if (length > 0 && (DWORD)length + hsHeader < (DWORD)HS_BIG_RECORD) {
+    BYTE* rec = nullptr;
+    HSTRING h = RetakeSpare((DWORD)length + hsHeader, &rec);
+    if (h) {
+      SetDword(rec, hsLength, (DWORD)length);
+      SetWord(rec, hsRefCount, 1);
+      *chars = (char*)rec + hsChars;
+      return h;
+    }
+  }
+  return CreateCharsOther(length, chars);
 }
 
 LONG HSLength(HSTRING h) {
@@ -478,9 +525,33 @@ static __attribute__((noinline)) HSTRING ReleaseOther(HSTRING h) {
   return h;
 }
 
-// A constant's release takes no call: it is never counted.
+// Frees the run-time record h of heap, found kept in f, when FreeRecord would only make it the
+// spare (no spare yet, no lock held here, no count beside the record, no global block).
+inline bool BecomeSpare(HSTRING h, int heap, FoundRecord& f) {
+  if (heap < HS_RUN_FIRST || g_spare || g_heldCount || !g_extraRefs.empty() || GetWord(f.rec, hsSelector))
+    return false;
+  g_spare = h;
+  g_spareFound = f;
+  f.h = 0;
+  return true;
+}
+
+// A constant's release takes no call: it is never counted. Nor does a kept record's, unless it
+// is counted beside the record or its freeing has more to do than making it the spare.
 HSTRING HSRelease(HSTRING h) {
-  if (h && IsConstantHeap(HeapOf(h))) return h;
+  int heap = HeapOf(h);
+  if (h && IsConstantHeap(heap)) return h;
+  if (Valid(h)) {
+    FoundRecord& f = FoundSlot(h, heap);
+    if (Stands(f, h)) {
+      SHORT n = (SHORT)GetWord(f.rec, hsRefCount);
+      if (n > 1 && n < 0x7FFF) {
+        SetWord(f.rec, hsRefCount, (WORD)(n - 1));
+        return h;
+      }
+      if (n <= 1 && BecomeSpare(h, heap, f)) return 0;
+    }
+  }
   return ReleaseOther(h);
 }
 

@@ -375,6 +375,85 @@ TEST_F(LocalHeap, ReplaceTakesAnExactBlockAgainElseFreesAndAllocates) {
   }
 }
 
+// The quick take of a block whose place the caller knows: it takes the block exactly when a
+// replace would take it in place, leaving the same bytes, and otherwise changes nothing.
+TEST_F(LocalHeap, TakeAgainDoesWhatReplaceDoesInPlaceOrNothing) {
+  enum Setup { PLAIN, LOCKED, DISCARDABLE, DISCARDED, FREED, FIXED };
+  struct Case {
+    const char* name;
+    UINT cbOld, cbNew;
+    Setup setup;
+    int offsetDelta;
+    bool failPending, hintsOff;
+    bool takes;
+  } cases[] = {
+      {"same size", 30, 30, PLAIN, 0, false, false, true},
+      {"same rounded size", 30, 29, PLAIN, 0, false, false, true},
+      {"a discardable block becomes a plain one", 30, 30, DISCARDABLE, 0, false, false, true},
+      {"larger", 30, 40, PLAIN, 0, false, false, false},
+      {"smaller, room left for a block", 30, 20, PLAIN, 0, false, false, false},
+      {"none asked", 30, 0, PLAIN, 0, false, false, false},
+      {"locked", 30, 30, LOCKED, 0, false, false, false},
+      {"discarded", 30, 30, DISCARDED, 0, false, false, false},
+      {"freed", 30, 30, FREED, 0, false, false, false},
+      {"fixed", 30, 30, FIXED, 0, false, false, false},
+      {"another offset", 30, 30, PLAIN, 4, false, false, false},
+      {"a failure pending", 30, 30, PLAIN, 0, true, false, false},
+      {"hints off", 30, 30, PLAIN, 0, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HLOCAL hBefore = LocalAlloc(LHND, 8);
+    HLOCAL hOld = LocalAlloc(c.setup == FIXED ? LPTR : LHND, c.cbOld);
+    HLOCAL hAfter = LocalAlloc(LHND, 8);
+    memset(Base() + KrnLocalOffset(hOld), 0x5A, c.cbOld);
+    WORD wOld = KrnLocalOffset(hOld);
+    if (c.setup == LOCKED)
+      LocalLock(hOld);
+    if (c.setup == DISCARDABLE) {
+      ASSERT_EQ(LocalReAlloc(hOld, 0, LMEM_MODIFY | LMEM_DISCARDABLE), hOld);
+    }
+    if (c.setup == DISCARDED) {
+      ASSERT_EQ(LocalReAlloc(hOld, 0, LMEM_MOVEABLE), hOld);
+    }
+    if (c.setup == FREED)
+      LocalFree(hOld);
+    DWORD cbSeg = GlobalSize(hSeg);
+    std::vector<BYTE> before(Base(), Base() + cbSeg);
+    KrnUseLocalHints(!c.hintsOff);
+    KrnFailAllocations(c.failPending ? 1 : 0);
+    BOOL took = KrnLocalTakeAgain(Base(), hOld, (WORD)(wOld + c.offsetDelta), c.cbNew);
+    if (c.failPending) {
+      // The pending failure is left for the allocation that follows.
+      HLOCAL h = LocalAlloc(LHND, 8);
+      EXPECT_EQ(h, 0);
+    }
+    KrnFailAllocations(0);
+    KrnUseLocalHints(TRUE);
+    EXPECT_EQ(took != 0, c.takes);
+    std::vector<BYTE> after(Base(), Base() + cbSeg);
+    if (!c.takes) {
+      EXPECT_TRUE(after == before);
+    } else {
+      EXPECT_EQ(LocalFlags(hOld), 0u);
+      for (UINT i = 0; i < LocalSize(hOld); i++)
+        ASSERT_EQ(Base()[wOld + i], 0) << i;
+      // The same bytes as a replace leaves from the same heap.
+      memcpy(Base(), before.data(), cbSeg);
+      WORD wNew = 0;
+      EXPECT_EQ(KrnLocalReplaceIn(wSel, hOld, LHND, c.cbNew, &wNew), hOld);
+      EXPECT_EQ(wNew, wOld);
+      EXPECT_TRUE(std::vector<BYTE>(Base(), Base() + cbSeg) == after);
+    }
+    if (c.setup == LOCKED)
+      LocalUnlock(hOld);
+    if (c.setup != FREED)
+      LocalFree(hOld);
+    LocalFree(hBefore);
+    LocalFree(hAfter);
+  }
+}
+
 TEST_F(LocalHeap, CompactionMovesOnlyUnlockedMoveableBlocks) {
   HLOCAL h[4];
   for (int i = 0; i < 4; i++) {

@@ -3,6 +3,7 @@
 // constant heaps' trip through the outline's segments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -413,6 +414,103 @@ TEST_F(Strings, RandomOperationsMatchAModel) {
     }
   }
   for (const auto& [h, p] : locked) HSUnlock(h);
+  // Every string let go and the heaps changed once more: only the one string made then is left
+  // in the run-time heaps (a freed string's room kept for the next one goes back by then).
+  for (const auto& [h, m] : live)
+    for (LONG k = 0; k < m.refs; k++) HSRelease(h);
+  HSTRING last = HSCreate(17);
+  ASSERT_NE(last, 0u);
+  ASSERT_TRUE(HSSetSize(last, 3000));
+  UINT handles = 0;
+  for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) {
+    KRNHEAPINFO info;
+    ASSERT_TRUE(KrnLocalHeapInfo(HSHeapSelector(n), &info));
+    handles += info.nHandles;
+  }
+  EXPECT_EQ(handles, 1u);
+}
+
+// The kept shortcuts (the local heaps' hints, the room of a freed string taken again without
+// the kernel's search) change nothing that can be seen: the same random concatenations, sets,
+// releases, frees, resizes, locks and allocation failures, run once with them and once without,
+// give the same handles, counts and bytes of every run-time heap after every step.
+TEST_F(Strings, ShortcutsLeaveTheHeapsAsThePlainWayDoes) {
+  struct Run {
+    std::vector<DWORD> results;
+    std::vector<std::vector<BYTE>> images;
+  };
+  auto heapImages = []() {
+    std::vector<BYTE> all;
+    for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) {
+      WORD sel = HSHeapSelector(n);
+      const BYTE* p = (const BYTE*)FarToNative(MAKELP(sel, 0));
+      all.insert(all.end(), p, p + GlobalSize(KrnSelectorToHandle(sel)));
+    }
+    return all;
+  };
+  Run runs[2];
+  for (int r = 0; r < 2; r++) {
+    // Both runs start from fresh heaps and the same round robin.
+    HSShutdown();
+    for (int n = 0; n < HS_CONST_HEAPS; n++) FreeSegment(n);
+    SetUp();
+    KrnUseLocalHints(r == 0);
+    std::mt19937 rng(2828);
+    std::vector<HSTRING> vars(12, 0);   // variables, each holding one reference
+    std::vector<HSTRING> held;          // strings locked across steps
+    for (int step = 0; step < 4000; step++) {
+      int op = (int)(rng() % 100);
+      size_t v = rng() % vars.size(), w = rng() % vars.size();
+      if (rng() % 40 == 0) KrnFailAllocations(1 + (int)(rng() % 3));
+      DWORD result = 0;
+      if (op < 55) {
+        // vars[v] = vars[w] || a short text: the lengths repeat, so that freed rooms fit again
+        LONG extra = 1 + (LONG)(rng() % 3) * 4;
+        LONG la = 0;
+        const char* a = HSLock(vars[w], &la);
+        char* out = nullptr;
+        HSTRING h = a ? HSCreateChars((la > 40 ? 1 : la) + extra, &out) : 0;
+        if (h) {
+          memcpy(out, a, la > 40 ? 1 : la - 1);
+          memset(out + (la > 40 ? 0 : la - 1), 'x', extra);
+        }
+        HSUnlock(vars[w]);
+        HSRelease(vars[v]);
+        vars[v] = h;
+        result = h;
+      } else if (op < 70) {
+        HSSetVar(&vars[v], vars[w]);
+        result = (DWORD)HSGetRef(vars[v]);
+      } else if (op < 78) {
+        result = HSRelease(vars[v]);
+        vars[v] = 0;
+      } else if (op < 84 && vars[v] && std::count(held.begin(), held.end(), vars[v]) == 0) {
+        result = HSSetSize(vars[v], 1 + (LONG)(rng() % 60));
+      } else if (op < 92 && held.size() < 4 && vars[v]) {
+        result = HSLock(vars[v], nullptr) != nullptr;
+        HSAddRef(vars[v]);   // a held string stays while it is locked
+        held.push_back(vars[v]);
+      } else if (!held.empty()) {
+        HSTRING h = held.front();
+        held.erase(held.begin());
+        HSUnlock(h);
+        result = HSRelease(h);
+      }
+      KrnFailAllocations(0);
+      runs[r].results.push_back(result);
+      runs[r].images.push_back(heapImages());
+    }
+    for (HSTRING h : held) {
+      HSUnlock(h);
+      HSRelease(h);
+    }
+    KrnUseLocalHints(TRUE);
+  }
+  ASSERT_EQ(runs[0].results.size(), runs[1].results.size());
+  for (size_t i = 0; i < runs[0].results.size(); i++) {
+    ASSERT_EQ(runs[0].results[i], runs[1].results[i]) << i;
+    ASSERT_TRUE(runs[0].images[i] == runs[1].images[i]) << i;
+  }
 }
 
 // Every heap full of strings: the room one leaves serves the next change of its heap, a

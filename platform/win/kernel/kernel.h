@@ -121,6 +121,14 @@ HLOCAL KrnLocalFreeIn(WORD wSel, HLOCAL h);
 // one needs is taken again in place, cleared, with its handle: the result may be hOld. 0 when
 // the allocation fails (hOld is freed all the same).
 HLOCAL KrnLocalReplaceIn(WORD wSel, HLOCAL hOld, UINT fuFlags, UINT cb, WORD* pwOffset);
+// KrnLocalReplaceIn's in-place case without opening the heap, for LMEM_MOVEABLE | LMEM_ZEROINIT:
+// base is the native base of the heap's segment and wOffset the data offset of hOld found there,
+// with no block of the heap moved, discarded or freed since (its KrnLocalMoves count and the
+// memory generation both stood). When hOld still has its block at wOffset, unlocked, and the block
+// fits cb bytes exactly, it is taken again as KrnLocalReplaceIn takes it (flags cleared, data
+// zeroed) and the result is TRUE. FALSE with nothing changed otherwise, and while an allocation
+// failure is pending: KrnLocalReplaceIn decides then.
+BOOL KrnLocalTakeAgain(BYTE* base, HLOCAL hOld, WORD wOffset, UINT cb);
 // Resizes in place when it can. Otherwise a moveable block moves (when locked, only with
 // LMEM_MOVEABLE) and keeps its handle; a fixed block moves only with LMEM_MOVEABLE and then
 // returns its new handle (its new offset). cb 0 with LMEM_MOVEABLE discards an unlocked
@@ -159,8 +167,9 @@ struct KRNHEAPINFO {
 };
 BOOL KrnLocalHeapInfo(WORD wSel, KRNHEAPINFO* pInfo);   // wSel 0 = current heap
 // Test hook: FALSE makes every search for a free handle entry or block walk from the start of
-// its heap, as if no hint were kept (the results are the same either way); TRUE, the default,
-// starts where the heap's kept hints allow.
+// its heap, as if no hint were kept, and KrnLocalTakeAgain decline every block, so that its
+// callers take the longer way (the results are the same either way); TRUE, the default, starts
+// where the heap's kept hints allow.
 void KrnUseLocalHints(BOOL fUse);
 
 // ---------------------------------------------------------------------------------------------

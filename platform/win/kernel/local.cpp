@@ -683,6 +683,26 @@ HLOCAL KrnLocalFreeIn(WORD wSel, HLOCAL hMem) {
   return r;
 }
 
+// Whether a block of cbBlock bytes is the one a new allocation of cb bytes would carve whole
+// from it (no room left for another block).
+static inline bool FitsExactly(DWORD cbBlock, UINT cb) {
+  DWORD need = Need(cb);
+  return cbBlock >= need && cbBlock - need < blkHeader;
+}
+
+// Takes the block of the moveable handle e (data at d, cbBlock bytes) again for a new
+// non-discardable allocation, cleared as a carved block is.
+static inline void TakeAgain(BYTE* p, DWORD e, DWORD d, DWORD cbBlock) {
+  SetByte(p, e + heEntryFlags, 0);
+  ClearData(p + d, cbBlock - blkHeader);
+}
+
+// Whether the entry flags and lock count of a moveable handle let its block be taken again: not
+// free, not discarded (a discardable block becomes a plain one), unlocked.
+static inline bool Retakable(const BYTE* p, DWORD e) {
+  return (GetByte(p, e + heEntryFlags) & ~kHeDiscardable) == 0 && GetByte(p, e + heEntryLock) == 0;
+}
+
 HLOCAL KrnLocalReplaceIn(WORD wSel, HLOCAL hOld, UINT fuFlags, UINT cb, WORD* pwOffset) {
   *pwOffset = 0;
   if (!wSel)
@@ -693,20 +713,17 @@ HLOCAL KrnLocalReplaceIn(WORD wSel, HLOCAL hOld, UINT fuFlags, UINT cb, WORD* pw
   // The block is taken again where a new one would be carved from it whole: a moveable,
   // non-discardable block of the flags asked for, unlocked, with no room left for another block.
   if (cb && cb <= 0xFFF8 && (fuFlags & (LMEM_MOVEABLE | LMEM_DISCARDABLE)) == LMEM_MOVEABLE &&
-      IsMoveableHandle(hOld) && Current(&h) && ValidEntry(h, hOld) &&
-      (GetByte(h.p, hOld + heEntryFlags) & ~kHeDiscardable) == 0 && GetByte(h.p, hOld + heEntryLock) == 0) {
+      IsMoveableHandle(hOld) && Current(&h) && ValidEntry(h, hOld) && Retakable(h.p, hOld)) {
     DWORD d = EntryData(h, hOld);
     DWORD cbBlock = d ? BlockSize(h, d - blkHeader) : 0;
-    DWORD need = Need(cb);
-    if (cbBlock >= need && cbBlock - need < blkHeader) {
+    if (FitsExactly(cbBlock, cb)) {
       // The allocation it stands for may fail (the test hook): the old block is freed then.
       if (KrnTakeAllocationFailure()) {
         Free(hOld);
         g_wCurrent = prev;
         return 0;
       }
-      SetByte(h.p, hOld + heEntryFlags, 0);
-      ClearData(h.p + d, cbBlock - blkHeader);   // as a carved block is
+      TakeAgain(h.p, hOld, d, cbBlock);
       *pwOffset = (WORD)d;
       g_wCurrent = prev;
       return hOld;
@@ -716,6 +733,23 @@ HLOCAL KrnLocalReplaceIn(WORD wSel, HLOCAL hOld, UINT fuFlags, UINT cb, WORD* pw
   HLOCAL r = AllocAt(fuFlags, cb, pwOffset);
   g_wCurrent = prev;
   return r;
+}
+
+// The caller vouches for the heap's header and for hOld's block at wOffset having neither moved
+// nor gone (the bounds a walk would check held then and nothing has changed them); what may have
+// changed without a move is checked here: the flags, the lock count, the size and owner.
+BOOL KrnLocalTakeAgain(BYTE* p, HLOCAL hOld, WORD wOffset, UINT cb) {
+  if (!p || !IsMoveableHandle(hOld) || wOffset < blkHeader || cb == 0 || cb > 0xFFF8 || !g_hintsOn ||
+      g_krnFailuresLeft.load(std::memory_order_relaxed) > 0)
+    return FALSE;
+  if (GetWord(p, hOld + heEntryData) != wOffset || !Retakable(p, hOld))
+    return FALSE;
+  DWORD b = wOffset - blkHeader;
+  DWORD cbBlock = GetWord(p, b + blkSize);
+  if (GetWord(p, b + blkOwner) != hOld || !Aligned(cbBlock, 0) || !FitsExactly(cbBlock, cb))
+    return FALSE;
+  TakeAgain(p, hOld, wOffset, cbBlock);
+  return TRUE;
 }
 
 static HLOCAL AllocAt(UINT fuFlags, UINT cb, WORD* pwOffset) {
