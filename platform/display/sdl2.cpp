@@ -188,7 +188,8 @@ bool Handle(const SDL_Event& e) {
 }
 
 // Takes every event SDL has; the pump of the last, empty poll read the host's connection, so
-// nothing waits then (but what another thread adds meanwhile, which sets g_stirred again).
+// nothing waits then. What another thread adds meanwhile sets g_stirred again, or at worst (its
+// watch ran just before the clear) waits for the next tick.
 bool Drain() {
   bool got = false;
   SDL_Event e;

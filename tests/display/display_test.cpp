@@ -252,13 +252,15 @@ class SdlBackEnd : public Display {
  protected:
   void SetUp() override {
     Display::SetUp();
-    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "FORMIDEX_DISPLAY"}) {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "FORMIDEX_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) {
       const char* v = getenv(name);
       saved_.push_back({name, v ? v : "", v != nullptr});
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("DISPLAY", ":0", 1);  // only so that the back end is tried: dummy never connects
     setenv("FORMIDEX_DISPLAY", "sdl2", 1);
+    // No session bus: SDL would launch one, whose library keeps memory to the end of the process.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     const char* name = DisplayOpen();
     ASSERT_STREQ(name, "sdl2");
     for (Uint32 id = 1; id < 100 && !win_; id++)
