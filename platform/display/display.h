@@ -32,6 +32,11 @@ int DisplayReplayInput(LPCSTR lpszPath);
 union SDL_Event;
 BOOL DisplaySdlDropEvent(const SDL_Event* e, int x, int y);
 
+// The SDL2 back end's quiet test trusts a drain of SDL's queue for one tick of this many ms
+// (default 10): host input is read at most that long, plus the time to the next look at the queue,
+// after it came. Answers the tick before; tests lengthen it to see the rest of the test alone.
+unsigned DisplaySdlQuietTick(unsigned ms);
+
 // The SDL2 back end's mapping of host keys, exposed for tests: the Windows virtual key of an
 // SDL key code (0 when none) and the Windows-1252 byte of a UTF-8 character (0 when none).
 int DisplaySdlKeyToVk(int sdlKeycode);

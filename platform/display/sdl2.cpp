@@ -2,9 +2,10 @@
 // serial says it changed; host mouse and keyboard events become USER input with Windows
 // virtual keys, the text the host types becomes the Windows-1252 characters of the keys, and
 // files dropped on the window become WM_DROPFILES. Owns the SDL window, renderer, texture and
-// cursors, and the drop being collected.
+// cursors, the drop being collected, and the quiet test's event watch and tick.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
@@ -29,6 +30,39 @@ struct {
   bool pending;
   int vk;
 } g_key;
+
+// The quiet test. SDL reads the host's connection only when it pumps, so between pumps the back
+// end cannot know whether input came; a look at SDL's own queue would cost a pump. Instead a
+// drain of SDL's queue is trusted for one tick: g_stirred is set by every event that reaches
+// SDL's queue (an event watch: events sent outside a pump, from any thread) and by an SDL timer
+// every g_tickMs, and only a drain clears it. The tick runs while the program is busy; a wait for
+// input, which pumps by itself, stops it until the next drain. So host input is read at the
+// first look at the queue after the next tick: at most g_tickMs (plus the timer thread's
+// latency) after it came, added to the time until that look.
+std::atomic<bool> g_stirred{true};
+SDL_TimerID g_tick;
+Uint32 g_tickMs = 10;
+
+int WatchEvent(void*, SDL_Event* e) {
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+  // Every poll that finds SDL's queue empty adds and takes this marker of its own.
+  if (e->type == SDL_POLLSENTINEL) return 0;
+#else
+  (void)e;
+#endif
+  g_stirred.store(true, std::memory_order_relaxed);
+  return 0;
+}
+
+Uint32 Tick(Uint32 interval, void*) {
+  g_stirred.store(true, std::memory_order_relaxed);
+  return interval;
+}
+
+void StopTick() {
+  if (g_tick) SDL_RemoveTimer(g_tick);
+  g_tick = 0;
+}
 
 // The names of a host drop between SDL_DROPBEGIN and SDL_DROPCOMPLETE.
 struct {
@@ -153,15 +187,31 @@ bool Handle(const SDL_Event& e) {
   return false;
 }
 
-BOOL SdlWait(DWORD ms) {
-  Present();
+// Takes every event SDL has; the pump of the last, empty poll read the host's connection, so
+// nothing waits then. What another thread adds meanwhile sets g_stirred again, or at worst (its
+// watch ran just before the clear) waits for the next tick.
+bool Drain() {
   bool got = false;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) got |= Handle(e);
+  for (;;) {
+    g_stirred.store(false, std::memory_order_relaxed);
+    if (!SDL_PollEvent(&e)) break;
+    got |= Handle(e);
+  }
+  FlushKey(0);
+  return got;
+}
+
+BOOL SdlWait(DWORD ms) {
+  Present();
+  bool got = Drain();
   if (got || ms == 0) {
-    FlushKey(0);
+    if (!g_tick) g_tick = SDL_AddTimer(g_tickMs, Tick, nullptr);
     return got;
   }
+  // While the program waits the wait itself reads the host: no tick.
+  StopTick();
+  SDL_Event e;
   DWORD start = SDL_GetTicks();
   for (;;) {
     DWORD left = ms == 0xFFFFFFFF ? 100 : ms - (SDL_GetTicks() - start);
@@ -177,16 +227,23 @@ BOOL SdlWait(DWORD ms) {
     }
     if (SDL_WaitEventTimeout(&e, (int)left)) {
       got |= Handle(e);
-      while (SDL_PollEvent(&e)) got |= Handle(e);
+      got |= Drain();
       if (got) break;
     }
     Present();
   }
+  // The tick starts again with the next look at the queue: not quiet till then.
   FlushKey(0);
   return got;
 }
 
 void SdlFlush() { Present(); }
+
+// Quiet while the screen shown is GDI's and nothing stirred since the last drain.
+BOOL SdlQuiet() {
+  if (!g_tick || g_force || g_stirred.load(std::memory_order_relaxed)) return FALSE;
+  return GdiGetScreen().serial == g_serial;
+}
 
 void SdlSetCursor(HCURSOR h) {
   WORD id = UserCursorId(h);
@@ -231,6 +288,9 @@ void SdlSetCursor(HCURSOR h) {
 }
 
 void SdlClose() {
+  StopTick();
+  SDL_DelEventWatch(WatchEvent, nullptr);
+  g_stirred.store(true, std::memory_order_relaxed);
   for (auto& [id, c] : g_cursors)
     if (c) SDL_FreeCursor(c);
   g_cursors.clear();
@@ -241,11 +301,10 @@ void SdlClose() {
   g_ren = nullptr;
   g_win = nullptr;
   ClipSetHostDriver(nullptr);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
 }
 
-// Only SDL's own look at the host's connection tells whether input came: never quiet.
-const UserDisplayDriver kSdl = {"sdl2", SdlWait, SdlFlush, SdlSetCursor, SdlClose, nullptr};
+const UserDisplayDriver kSdl = {"sdl2", SdlWait, SdlFlush, SdlSetCursor, SdlClose, SdlQuiet};
 
 // CF_TEXT is shared with the host's clipboard while the host window is open.
 void SdlClipSetText(const char* lpszUtf8) { SDL_SetClipboardText(lpszUtf8); }
@@ -262,6 +321,14 @@ BOOL SdlClipGetText(std::string* pOut) {
 const ClipHostDriver kSdlClip = {SdlClipSetText, SdlClipGetText};
 
 }  // namespace
+
+unsigned DisplaySdlQuietTick(unsigned ms) {
+  unsigned was = g_tickMs;
+  g_tickMs = ms ? ms : 1;
+  // The next drain starts a tick of the new span.
+  StopTick();
+  return was;
+}
 
 BOOL DisplaySdlDropEvent(const SDL_Event* e, int x, int y) {
   if (!e) return FALSE;
@@ -290,12 +357,12 @@ BOOL DisplaySdlDropEvent(const SDL_Event* e, int x, int y) {
 
 const UserDisplayDriver* DspOpenSdl() {
   if (g_win) return &kSdl;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return nullptr;
   GdiScreenInfo s = GdiGetScreen();
   g_win = SDL_CreateWindow("Formidex", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, s.cx, s.cy,
                            SDL_WINDOW_SHOWN);
   if (!g_win) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
     return nullptr;
   }
   g_ren = SDL_CreateRenderer(g_win, -1, SDL_RENDERER_SOFTWARE);
@@ -313,6 +380,8 @@ const UserDisplayDriver* DspOpenSdl() {
   SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
   SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
   ClipSetHostDriver(&kSdlClip);
+  g_stirred.store(true, std::memory_order_relaxed);
+  SDL_AddEventWatch(WatchEvent, nullptr);
   g_force = true;
   Present();
   return &kSdl;

@@ -6,7 +6,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -240,6 +244,160 @@ TEST_F(Display, HostDropsBecomeOneDropEachAndAreLogged) {
   else
     unsetenv("FORMIDEX_WININI");
   remove(ini.c_str());
+}
+
+// The SDL2 back end on SDL's dummy video driver, which needs no host display: events pushed into
+// SDL's queue stand for host input, and the host window's surface holds what was shown.
+class SdlBackEnd : public Display {
+ protected:
+  void SetUp() override {
+    Display::SetUp();
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "FORMIDEX_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) {
+      const char* v = getenv(name);
+      saved_.push_back({name, v ? v : "", v != nullptr});
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("DISPLAY", ":0", 1);  // only so that the back end is tried: dummy never connects
+    setenv("FORMIDEX_DISPLAY", "sdl2", 1);
+    // No session bus: SDL would launch one, whose library keeps memory to the end of the process.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const char* name = DisplayOpen();
+    ASSERT_STREQ(name, "sdl2");
+    for (Uint32 id = 1; id < 100 && !win_; id++)
+      if (SDL_Window* w = SDL_GetWindowFromID(id); w && strcmp(SDL_GetWindowTitle(w), "Formidex") == 0)
+        win_ = w;
+    ASSERT_TRUE(win_);
+    // A tick long enough that only what a case does ends the quiet state.
+    tick_ = DisplaySdlQuietTick(600000);
+    Look();
+  }
+  void TearDown() override {
+    DisplaySdlQuietTick(tick_);
+    DisplayClose();
+    for (const Saved& v : saved_)
+      if (v.set)
+        setenv(v.name, v.value.c_str(), 1);
+      else
+        unsetenv(v.name);
+    Display::TearDown();
+  }
+  // One look at the whole queue, as a yield's pump makes: answers the message taken, if any.
+  UINT Look() {
+    MSG m;
+    if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) return 0;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+    return m.message;
+  }
+  // The pixel of the host window's surface (what was last shown).
+  uint32_t Shown(int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(win_);
+    return s ? ((const uint32_t*)s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF : 0xDEAD;
+  }
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved_;
+  SDL_Window* win_ = nullptr;
+  unsigned tick_ = 0;
+};
+
+SDL_Event HostEvent(Uint32 type) {
+  SDL_Event e = {};
+  e.type = type;
+  return e;
+}
+
+LRESULT CALLBACK StayingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  return msg == WM_CLOSE ? 0 : DefWindowProc(h, msg, wp, lp);
+}
+
+// While nothing reaches SDL's queue and nothing is drawn, the queue stays quiet and a peek costs
+// nothing; every host event and every drawing ends that state, and the next look takes the
+// event's message (or shows the screen) and leaves the queue quiet again.
+TEST_F(SdlBackEnd, EveryHostEventAndDrawingEndsTheQuietState) {
+  // The input's target, which stays when the host window is closed.
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = StayingProc;
+  wc.lpszClassName = "Staying";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND w = CreateWindow("Staying", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0, nullptr);
+  SetFocus(w);
+  SDL_Event key = HostEvent(SDL_KEYDOWN);
+  key.key.keysym.sym = SDLK_a;
+  SDL_Event text = HostEvent(SDL_TEXTINPUT);
+  strcpy(text.text.text, "a");
+  SDL_Event press = HostEvent(SDL_MOUSEBUTTONDOWN);
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.x = 30;
+  press.button.y = 40;
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  SDL_Event motion = HostEvent(SDL_MOUSEMOTION);
+  motion.motion.x = 70;
+  motion.motion.y = 80;
+  SDL_Event exposed = HostEvent(SDL_WINDOWEVENT);
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  const struct {
+    const char* name;
+    std::function<void()> source;
+    UINT message;   // the message the next look takes; 0 for none
+  } kCases[] = {
+      {"key and its text", [&] { SDL_PushEvent(&key); SDL_PushEvent(&text); }, WM_KEYDOWN},
+      {"button", [&] { SDL_PushEvent(&press); }, WM_LBUTTONDOWN},
+      {"button up", [&] { SDL_PushEvent(&release); }, WM_LBUTTONUP},
+      {"motion", [&] { SDL_PushEvent(&motion); }, WM_MOUSEMOVE},
+      {"host window closed", [] { SDL_Event q = HostEvent(SDL_QUIT); SDL_PushEvent(&q); }, WM_CLOSE},
+      {"window exposed", [&] { SDL_PushEvent(&exposed); }, 0},
+      {"an event of another thread",
+       [] {
+         std::thread([] { SDL_Event u = HostEvent(SDL_USEREVENT); SDL_PushEvent(&u); }).join();
+       },
+       0},
+      {"drawing",
+       [] {
+         GdiGetScreen().pBits[5 * GdiGetScreen().stride + 6] = 0x123456;
+         GdiTouchScreen();
+       },
+       0},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.name);
+    while (Look()) {}
+    ASSERT_TRUE(UserQueueQuiet());
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_NOREMOVE));
+    k.source();
+    EXPECT_FALSE(UserQueueQuiet());
+    EXPECT_EQ(Look(), k.message);
+    EXPECT_FALSE(SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT));
+    while (Look()) {}
+    EXPECT_TRUE(UserQueueQuiet());
+  }
+  // The drawing was shown by the look that followed it.
+  EXPECT_EQ(Shown(6, 5), 0x123456u);
+}
+
+// A drain of SDL's queue is trusted for one tick only: after it the next look pumps SDL, which
+// reads the host's connection. A wait for input pumps by itself and stops the tick: the queue is
+// not quiet after it until a look has drained SDL's queue again.
+TEST_F(SdlBackEnd, QuietLastsOneTickAfterADrain) {
+  DisplaySdlQuietTick(2);
+  Look();
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_FALSE(UserQueueQuiet());
+  DisplaySdlQuietTick(600000);
+  Look();
+  ASSERT_TRUE(UserQueueQuiet());
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_TRUE(UserQueueQuiet());
+
+  EXPECT_FALSE(UserGetDisplayDriver()->pfnWait(5));
+  EXPECT_FALSE(UserQueueQuiet());
+  Look();
+  EXPECT_TRUE(UserQueueQuiet());
 }
 
 #ifdef FDX_WINDEMO

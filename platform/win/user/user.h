@@ -1050,7 +1050,8 @@ struct UserDisplayDriver {
   void (*pfnSetCursor)(HCURSOR hcur);
   void (*pfnClose)();
   // TRUE when a wait of no time would queue nothing and a flush would show nothing, known
-  // without asking the host; 0 when only a wait can tell (the queue is then never quiet).
+  // without asking the host; 0 when only a wait can tell (the queue is then never quiet). A back
+  // end that learns of host input only by asking may trust its last look for a bounded time.
   BOOL (*pfnQuiet)();
 };
 void UserSetDisplayDriver(const UserDisplayDriver* driver);
