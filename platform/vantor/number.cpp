@@ -1421,39 +1421,46 @@ __attribute__((noinline)) BOOL AddLong(BYTE* r, const BYTE* a, const BYTE* b, bo
 
 // The commonest sums (a counter, a total, a step down) before anything else: two values of one
 // to eight digits (the first not 0) whose digits line up in one word once the one of the lower
-// exponent moves down. AddWords8's sum of them, its commonest case (no carry out of the first
-// digit) inline with as few values held as may be, so that the call saves no registers. FALSE,
-// with nothing written, for any other sum and where AddWords8 refuses.
+// exponent moves down: their sum or difference inline with as few values held as may be, so that
+// the call saves few registers; a carry out of the first digit goes to AddWords8. FALSE, with
+// nothing written, for any other sum and for a result past either end of the range.
 NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   const uint64_t kOnes = 0x0101010101010101ULL;
   unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  unsigned ha = a[1], hb = b[1];
   if (na - 2 > 7 || nb - 2 > 7 || !a[2] || !b[2]) return false;
-  bool differ = ((ha ^ hb) & 0x80) != (negateB ? 0x80u : 0u);   // the magnitudes are subtracted
-  unsigned sign = ha & 0x80;             // a's sign bit: a sum's
-  int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
+  unsigned ha = a[1], hb = b[1] ^ (negateB ? 0x80u : 0u);   // hb: b's sign as it is added
   uint64_t x = DigitWord8(a, (int)na), y = DigitWord8(b, (int)nb);
-  bool swapped = apart < 0;              // x holds b's digits, y a's
-  int exp = (int)(ha & 0x7F);            // the higher exponent
-  if (swapped) {
-    uint64_t t = x;
-    x = y;
-    y = t;
-    nb = na;
-    apart = -apart;
-    exp = (int)(hb & 0x7F);
+  // The one of the lower exponent moves down by the difference (no branch: either way is common).
+  int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
+  unsigned downA = apart < 0 ? (unsigned)-apart : 0, downB = apart > 0 ? (unsigned)apart : 0;
+  if (na - 1 + downA > 8 || nb - 1 + downB > 8) return false;
+  const uint64_t k28 = 0x1C1C1C1C1C1C1C1CULL;     // a byte above 99 reaches 128 with 28 more
+  if ((x | (x + k28) | y | (y + k28)) & 0x8080808080808080ULL) return false;
+  x >>= 8 * downA;
+  y >>= 8 * downB;
+  int exp = (int)(ha & 0x7F) + (int)downA;        // the higher exponent
+  unsigned sign = ha & 0x80;
+  uint64_t d;
+  if ((ha ^ hb) & 0x80) {
+    // the larger magnitude less the smaller: a byte that borrowed holds 156-255, the others 0-99
+    if (x == y) {
+      WriteZero(r);
+      return true;
+    }
+    bool less = x < y;
+    uint64_t t = less ? y - x : x - y;
+    d = t - ((t >> 7) & kOnes) * 156;
+    int lead = __builtin_clzll(d) >> 3;           // digits that cancelled
+    if (exp - lead < 0) return false;             // below the range
+    d <<= 8 * lead;
+    exp -= lead;
+    sign = less ? hb & 0x80 : sign;
+  } else {
+    // 156 on every byte: a byte that carried holds 0-99, the others 156-255
+    uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
+    if (t2 < t1) return AddWords8(r, x, y, exp, !sign, !sign);   // the first digits carried
+    d = t2 - ((t2 >> 7) & kOnes) * 156;
   }
-  if ((int)nb - 1 + apart > 8 || AnyAbove99(x) || AnyAbove99(y)) return false;
-  y >>= 8 * apart;
-  if (differ) {
-    // x's value is negative where a's is and x holds a's digits, or a's is not and x holds b's
-    bool negX = (sign == 0) != swapped;
-    return AddWords8(r, x, y, exp, negX, !negX);
-  }
-  uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
-  if (t2 < t1) return AddWords8(r, x, y, exp, !sign, !sign);   // the first digits carried
-  uint64_t carries = ((t1 ^ y ^ t2) & kOnes) >> 8;
-  uint64_t d = t2 - (~carries & kOnes) * 156;
   Store8(r + 5, 0);
   Store8(r + 2, __builtin_bswap64(d));
   r[0] = (BYTE)(9 - (__builtin_ctzll(d) >> 3));
