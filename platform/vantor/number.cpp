@@ -454,15 +454,9 @@ struct TopBytes {
 };
 constexpr TopBytes kTopBytes;
 
-// The same on one 64-bit word, for values of at most eight digits.
-// The digit bytes of a value of at most eight digits (n its count byte) as a word, the first
-// digit in the top byte.
-NUM_INLINE uint64_t DigitWord8(const BYTE* v, int n) {
-  return __builtin_bswap64(Load8(v + 2)) & (uint64_t)(kTopBytes.m[n - 1] >> 64);
-}
-
-// x + y (x - y when the signs differ) on two such words whose first digits line up at the
-// exponent bits exp; x's first digit is not 0.
+// The same on one 64-bit word, for values of at most eight digits: x + y (x - y when the signs
+// differ) on the digit bytes of two values (the first digit in the top byte) whose first digits
+// line up at the exponent bits exp; x's first digit is not 0.
 NUM_INLINE bool AddWords8(BYTE* r, uint64_t x, uint64_t y, int exp, bool negA, bool negB) {
   const uint64_t kOnes = 0x0101010101010101ULL;
   if (AnyAbove99(x) || AnyAbove99(y)) return false;
@@ -1427,9 +1421,12 @@ __attribute__((noinline)) BOOL AddLong(BYTE* r, const BYTE* a, const BYTE* b, bo
 NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   const uint64_t kOnes = 0x0101010101010101ULL;
   unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  if (na - 2 > 7 || nb - 2 > 7 || !a[2] || !b[2]) return false;
+  if (na - 2 > 7 || nb - 2 > 7) return false;
   unsigned ha = a[1], hb = b[1] ^ (negateB ? 0x80u : 0u);   // hb: b's sign as it is added
-  uint64_t x = DigitWord8(a, (int)na), y = DigitWord8(b, (int)nb);
+  // the digit bytes, the first in the top byte, the bytes past the count shifted out
+  uint64_t x = __builtin_bswap64(Load8(a + 2)) >> (8 * (9 - na)) << (8 * (9 - na));
+  uint64_t y = __builtin_bswap64(Load8(b + 2)) >> (8 * (9 - nb)) << (8 * (9 - nb));
+  if ((x >> 56) == 0 || (y >> 56) == 0) return false;   // a first digit 0
   // The one of the lower exponent moves down by the difference (no branch: either way is common).
   int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
   unsigned downA = apart < 0 ? (unsigned)-apart : 0, downB = apart > 0 ? (unsigned)apart : 0;
