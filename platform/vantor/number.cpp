@@ -454,15 +454,9 @@ struct TopBytes {
 };
 constexpr TopBytes kTopBytes;
 
-// The same on one 64-bit word, for values of at most eight digits.
-// The digit bytes of a value of at most eight digits (n its count byte) as a word, the first
-// digit in the top byte.
-NUM_INLINE uint64_t DigitWord8(const BYTE* v, int n) {
-  return __builtin_bswap64(Load8(v + 2)) & (uint64_t)(kTopBytes.m[n - 1] >> 64);
-}
-
-// x + y (x - y when the signs differ) on two such words whose first digits line up at the
-// exponent bits exp; x's first digit is not 0.
+// The same on one 64-bit word, for values of at most eight digits: x + y (x - y when the signs
+// differ) on the digit bytes of two values (the first digit in the top byte) whose first digits
+// line up at the exponent bits exp; x's first digit is not 0.
 NUM_INLINE bool AddWords8(BYTE* r, uint64_t x, uint64_t y, int exp, bool negA, bool negB) {
   const uint64_t kOnes = 0x0101010101010101ULL;
   if (AnyAbove99(x) || AnyAbove99(y)) return false;
@@ -506,79 +500,119 @@ NUM_INLINE bool AddWords8(BYTE* r, uint64_t x, uint64_t y, int exp, bool negA, b
   return true;
 }
 
-// The same for up to eleven digits, in two words: digits 1-8 in h (the first in the top byte)
-// and 9-11 in the top three bytes of l, the rest of l zero.
-NUM_INLINE bool AddDigits11(BYTE* r, const BYTE* a, const BYTE* b, int na, int nb, int exp,
-                            bool negA, bool negB) {
+// The same for one to eleven digits, in two words: digits 1-8 in h (the first in the top byte)
+// and 9-11 in the top three bytes of l, the bytes past the count and the rest of l zero (n the
+// count byte).
+NUM_INLINE void DigitWords11(const BYTE* v, int n, uint64_t* h, uint64_t* l) {
+  const u128& m = kTopBytes.m[n - 1];
+  *h = __builtin_bswap64(Load8(v + 2)) & (uint64_t)(m >> 64);
+  *l = (__builtin_bswap64(Load8(v + 5)) << 40) & (uint64_t)m;
+}
+
+// The two words of eleven digits moved down or up by k digits (1 to 15).
+NUM_INLINE void WordsDown(uint64_t* h, uint64_t* l, int k) {
+  if (k < 8) {
+    *l = (*l >> (8 * k)) | (*h << (64 - 8 * k));
+    *h >>= 8 * k;
+  } else {
+    *l = *h >> (8 * k - 64);
+    *h = 0;
+  }
+}
+NUM_INLINE void WordsUp(uint64_t* h, uint64_t* l, int k) {
+  if (k < 8) {
+    *h = (*h << (8 * k)) | (*l >> (64 - 8 * k));
+    *l <<= 8 * k;
+  } else {
+    *h = *l << (8 * k - 64);
+    *l = 0;
+  }
+}
+
+// a + b (a - b with negateB) for two values of one to eleven digits (the first not 0, each
+// 0-99) whose digits line up in the eleven of the one of the higher exponent once the other
+// moves down by the difference: the sum is exact but for a twelfth digit that a carry out of the
+// first one makes, which is rounded off (ties to even). FALSE, with nothing written, for any
+// other sum and for a result past either end of the range.
+// With 156 on every digit byte of a sum, a byte that carried holds 0-99 and one that did not
+// 156-255, so bit 7 of each byte tells which get the 156 back; in a difference of the larger
+// magnitude less the smaller, a byte that borrowed holds 156-255 and one that did not 0-99, and
+// the same 156 comes off. The carry out of the first digit, its rounding and the choice of the
+// larger magnitude take no branch (in sums of long values they go either way about as often).
+NUM_INLINE bool AddWindow(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   const uint64_t kOnes = 0x0101010101010101ULL, kLowOnes = 0x0101010000000000ULL;
-  u128 ma = kTopBytes.m[na - 1], mb = kTopBytes.m[nb - 1];
-  uint64_t xh = __builtin_bswap64(Load8(a + 2)) & (uint64_t)(ma >> 64);
-  uint64_t xl = (__builtin_bswap64(Load8(a + 5)) << 40) & (uint64_t)ma;
-  uint64_t yh = __builtin_bswap64(Load8(b + 2)) & (uint64_t)(mb >> 64);
-  uint64_t yl = (__builtin_bswap64(Load8(b + 5)) << 40) & (uint64_t)mb;
-  if (AnyAbove99(xh) || AnyAbove99(xl) || AnyAbove99(yh) || AnyAbove99(yl)) return false;
+  unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  if (na - 2 > 10 || nb - 2 > 10 || !a[2] || !b[2]) return false;
+  unsigned ha = a[1], hb = b[1] ^ (negateB ? 0x80u : 0u);   // hb: b's sign as it is added
+  int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
+  uint64_t xh, xl, yh, yl;
+  if (apart < 0) {                       // x: the one of the higher exponent
+    if ((int)na - 1 - apart > 11) return false;
+    DigitWords11(b, (int)nb, &xh, &xl);
+    DigitWords11(a, (int)na, &yh, &yl);
+    unsigned t = ha;
+    ha = hb;
+    hb = t;
+    apart = -apart;
+  } else {
+    if ((int)nb - 1 + apart > 11) return false;
+    DigitWords11(a, (int)na, &xh, &xl);
+    DigitWords11(b, (int)nb, &yh, &yl);
+  }
+  const uint64_t k28 = 0x1C1C1C1C1C1C1C1CULL;     // a byte above 99 reaches 128 with 28 more
+  if ((xh | (xh + k28) | yh | (yh + k28) | xl | (xl + k28) | yl | (yl + k28)) & 0x8080808080808080ULL)
+    return false;
+  if (apart) WordsDown(&yh, &yl, apart);   // 1 to 10 digits down
+  int exp = (int)(ha & 0x7F);
+  unsigned sign = ha & 0x80;
   uint64_t dh, dl;
-  bool neg = negA;
-  if (negA == negB) {
-    // 156 on every digit byte; a byte that reaches 256 carries, the others give the 156 back
-    uint64_t t1h = xh + kOnes * 156, t1l = xl + kLowOnes * 156;
-    uint64_t t2l = t1l + yl;
-    uint64_t c0 = t2l < t1l;
-    u128 sh = (u128)t1h + yh + c0;
-    uint64_t t2h = (uint64_t)sh, top = (uint64_t)(sh >> 64);
-    uint64_t fh = (t1h ^ yh ^ t2h) & kOnes, fl = (t1l ^ yl ^ t2l) & kOnes;
-    uint64_t coh = (fh >> 8) | (top << 56), col = (fl >> 8) | (c0 << 56);
-    dh = t2h - (~coh & kOnes) * 156;
-    dl = t2l - (~col & kLowOnes) * 156;
-    if (top) {
-      if (exp == 127) return false;      // overflow
-      // a new first digit 1; a twelfth digit is dropped, rounding ties to even
-      int dropped = (uint8_t)(dl >> 40);
-      uint64_t nh = (1ULL << 56) | (dh >> 8), nl = (dh << 56) | ((dl >> 8) & 0x00FFFF0000000000ULL);
-      exp++;
-      int last = (uint8_t)(nl >> 40);
-      if (dropped > 50 || (dropped == 50 && (last & 1))) {
-        // one more at the last digit, carrying through nines (the first digit 1 stays below 99)
-        uint64_t s1h = nh + kOnes * 156, s1l = nl + kLowOnes * 156;
-        uint64_t s2l = s1l + (1ULL << 40);
-        uint64_t k0 = s2l < s1l;
-        uint64_t s2h = s1h + k0;
-        uint64_t gh = ((s1h ^ s2h) & kOnes) >> 8, gl = (((s1l ^ (1ULL << 40) ^ s2l) & kOnes) >> 8) | (k0 << 56);
-        nh = s2h - (~gh & kOnes) * 156;
-        nl = s2l - (~gl & kLowOnes) * 156;
-      }
-      dh = nh;
-      dl = nl;
-    }
+  if (((ha ^ hb) & 0x80) == 0) {
+    const uint64_t k156h = kOnes * 156, k156l = kLowOnes * 156;
+    uint64_t t1l = xl + k156l, tl = t1l + yl;
+    uint64_t th = xh + k156h + yh + (tl < t1l);
+    uint64_t top = ~th >> 63;
+    dh = th - ((th >> 7) & kOnes) * 156;
+    dl = tl - ((tl >> 7) & kOnes) * 156;
+    // A carry out of the first digit (its byte then holds 0-99): a new first digit 1 and the
+    // eleven one place on; the last goes to byte 4 of l, where it decides the rounding (ties to
+    // even) and is cleared. Without one, byte 4 is 0 and the unit below 0.
+    unsigned shift = (unsigned)top * 8;
+    dl = (dl >> shift) | (dh << 56 << (8 - shift));
+    dh = (dh >> shift) | (top << 56);
+    exp += (int)top;
+    if (exp > 127) return false;         // overflow
+    unsigned dropped = (uint8_t)(dl >> 32), last = (uint8_t)(dl >> 40) & 1;
+    uint64_t unit = (uint64_t)(dropped + last > 50) << 40;
+    // plus the unit at the last digit, carrying through nines (the first digit stays below 99)
+    t1l = (dl & ~(0xFFULL << 32)) + k156l;
+    tl = t1l + unit;
+    th = dh + k156h + (tl < t1l);
+    dh = th - ((th >> 7) & kOnes) * 156;
+    dl = tl - ((tl >> 7) & kOnes) * 156;
   } else {
     if (xh == yh && xl == yl) {
       WriteZero(r);
       return true;
     }
-    bool aBigger = xh > yh || (xh == yh && xl > yl);
-    uint64_t bh = aBigger ? xh : yh, bl = aBigger ? xl : yl;
-    uint64_t sh = aBigger ? yh : xh, sl = aBigger ? yl : xl;
-    uint64_t th = bh - sh, tl = bl - sl;
-    uint64_t b0 = bl < sl;
-    th -= b0;
-    uint64_t fh = (bh ^ sh ^ th) & kOnes, fl = (bl ^ sl ^ tl) & kOnes;
-    dh = th - (fh >> 8) * 156;
-    dl = tl - ((fl >> 8) | (b0 << 56)) * 156;
+    bool less = xh < yh || (xh == yh && xl < yl);
+    uint64_t m = -(uint64_t)less, sh = (xh ^ yh) & m, sl = (xl ^ yl) & m;   // the larger first
+    uint64_t bh = xh ^ sh, bl = xl ^ sl, ch = yh ^ sh, cl = yl ^ sl;
+    uint64_t tl = bl - cl, th = bh - ch - (bl < cl);
+    dh = th - ((th >> 7) & kOnes) * 156;
+    dl = tl - ((tl >> 7) & kOnes) * 156;
     // digits that cancelled
     int lead = dh ? __builtin_clzll(dh) >> 3 : 8 + (__builtin_clzll(dl) >> 3);
     if (exp - lead < 0) return false;    // below the range
-    u128 d = (((u128)dh << 64) | dl) << (8 * lead);
-    dh = (uint64_t)(d >> 64);
-    dl = (uint64_t)d;
+    if (lead) WordsUp(&dh, &dl, lead);
     exp -= lead;
-    neg = aBigger ? negA : negB;
+    sign ^= (ha ^ hb) & 0x80 & (unsigned)m;   // the larger one's sign
   }
   int used = dl ? 16 - (__builtin_ctzll(dl) >> 3) : 8 - (__builtin_ctzll(dh) >> 3);
   // digits 1-8 and, overlapping, 4-11 (the bytes past the count are zero digits)
   Store8(r + 2, __builtin_bswap64(dh));
   Store8(r + 5, __builtin_bswap64((dh << 24) | (dl >> 40)));
   r[0] = (BYTE)(used + 1);
-  r[1] = (BYTE)((neg ? 0 : 0x80) | exp);
+  r[1] = (BYTE)(sign | (unsigned)exp);
   return true;
 }
 
@@ -1372,82 +1406,58 @@ __attribute__((noinline)) BOOL AddOther(BYTE* r, const BYTE* a, const BYTE* b, b
   return AddGeneral(r, a, b, negateB);
 }
 
-// The sum on the digit bytes of values of nine to eleven digits (AddSub checked them), out of
-// line, so that each of the two sums on digit bytes keeps to its own registers.
-__attribute__((noinline)) BOOL AddDigitsWide(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
-  if (AddDigits11(r, a, b, a[0] & 0x0F, b[0] & 0x0F, a[1] & 0x7F, !(a[1] & 0x80),
-                  !(b[1] & 0x80) != negateB))
-    return TRUE;
+// The sums that SumOfShort leaves: on the digit bytes where AddWindow takes them, else the other
+// ways (out of line, so that SumOfShort keeps to its few registers).
+__attribute__((noinline)) BOOL AddLong(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
+  if (AddWindow(r, a, b, negateB)) return TRUE;
   return AddOther(r, a, b, negateB);
-}
-
-// r := a + b (or a - b with negateB): on the digit bytes when both values have 1 to 11 digits
-// with the first not 0 and the same exponent (or short ones that line up in one word), else the
-// other ways.
-NUM_INLINE BOOL AddSub(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
-  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  if (na < 2 || nb < 2 || na > 12 || nb > 12 || a[2] == 0 || b[2] == 0)
-    return AddOther(r, a, b, negateB);
-  int ea = a[1] & 0x7F, eb = b[1] & 0x7F;
-  bool negA = !(a[1] & 0x80), negB = !(b[1] & 0x80) != negateB;
-  if (ea != eb) {
-    // The operand of the lower exponent moves down by the difference when both then fit in
-    // eight digits (a counter and a sum of different magnitudes); the other goes first.
-    if (ea > eb) {
-      if (na <= 9 && nb - 1 + (ea - eb) <= 8 &&
-          AddWords8(r, DigitWord8(a, na), DigitWord8(b, nb) >> (8 * (ea - eb)), ea, negA, negB))
-        return TRUE;
-    } else if (nb <= 9 && na - 1 + (eb - ea) <= 8 &&
-               AddWords8(r, DigitWord8(b, nb), DigitWord8(a, na) >> (8 * (eb - ea)), eb, negB, negA)) {
-      return TRUE;
-    }
-    return AddOther(r, a, b, negateB);
-  }
-  if (na > 9 || nb > 9) return AddDigitsWide(r, a, b, negateB);
-  if (AddWords8(r, DigitWord8(a, na), DigitWord8(b, nb), ea, negA, negB)) return TRUE;
-  return AddOther(r, a, b, negateB);
-}
-
-// AddSub kept out of line, for the sums SumOfShort leaves.
-__attribute__((noinline)) BOOL AddSubOther(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
-  return AddSub(r, a, b, negateB);
 }
 
 // The commonest sums (a counter, a total, a step down) before anything else: two values of one
 // to eight digits (the first not 0) whose digits line up in one word once the one of the lower
-// exponent moves down. AddWords8's sum of them, its commonest case (no carry out of the first
-// digit) inline with as few values held as may be, so that the call saves no registers. FALSE,
-// with nothing written, for any other sum and where AddWords8 refuses.
+// exponent moves down: their sum or difference inline with as few values held as may be, so that
+// the call saves few registers; a carry out of the first digit goes to AddWords8. FALSE, with
+// nothing written, for any other sum and for a result past either end of the range.
 NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
   const uint64_t kOnes = 0x0101010101010101ULL;
   unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  unsigned ha = a[1], hb = b[1];
-  if (na - 2 > 7 || nb - 2 > 7 || !a[2] || !b[2]) return false;
-  bool differ = ((ha ^ hb) & 0x80) != (negateB ? 0x80u : 0u);   // the magnitudes are subtracted
-  unsigned sign = ha & 0x80;             // a's sign bit: a sum's
+  if (na - 2 > 7 || nb - 2 > 7) return false;
+  unsigned ha = a[1], hb = b[1] ^ (negateB ? 0x80u : 0u);   // hb: b's sign as it is added
+  // the digit bytes, the first in the top byte, the bytes past the count shifted out
+  uint64_t x = __builtin_bswap64(Load8(a + 2)) >> (8 * (9 - na)) << (8 * (9 - na));
+  uint64_t y = __builtin_bswap64(Load8(b + 2)) >> (8 * (9 - nb)) << (8 * (9 - nb));
+  if ((x >> 56) == 0 || (y >> 56) == 0) return false;   // a first digit 0
+  // The one of the lower exponent moves down by the difference (no branch: either way is common).
   int apart = (int)(ha & 0x7F) - (int)(hb & 0x7F);
-  uint64_t x = DigitWord8(a, (int)na), y = DigitWord8(b, (int)nb);
-  bool swapped = apart < 0;              // x holds b's digits, y a's
-  int exp = (int)(ha & 0x7F);            // the higher exponent
-  if (swapped) {
-    uint64_t t = x;
-    x = y;
-    y = t;
-    nb = na;
-    apart = -apart;
-    exp = (int)(hb & 0x7F);
+  unsigned downA = apart < 0 ? (unsigned)-apart : 0, downB = apart > 0 ? (unsigned)apart : 0;
+  if (na - 1 + downA > 8 || nb - 1 + downB > 8) return false;
+  const uint64_t k28 = 0x1C1C1C1C1C1C1C1CULL;     // a byte above 99 reaches 128 with 28 more
+  if ((x | (x + k28) | y | (y + k28)) & 0x8080808080808080ULL) return false;
+  x >>= 8 * downA;
+  y >>= 8 * downB;
+  int exp = (int)(ha & 0x7F) + (int)downA;        // the higher exponent
+  unsigned sign = ha & 0x80;
+  uint64_t d;
+  if ((ha ^ hb) & 0x80) {
+    // the larger magnitude less the smaller: a byte that borrowed holds 156-255, the others 0-99
+    if (x == y) {
+      WriteZero(r);
+      return true;
+    }
+    bool less = x < y;
+    uint64_t t = less ? y - x : x - y;
+    d = t - ((t >> 7) & kOnes) * 156;
+    int lead = __builtin_clzll(d) >> 3;           // digits that cancelled
+    if (exp - lead < 0) return false;             // below the range
+    d <<= 8 * lead;
+    exp -= lead;
+    sign = less ? hb & 0x80 : sign;
+  } else {
+    // 156 on every byte: a byte that carried holds 0-99, the others 156-255
+    uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
+    if (t2 < t1) return AddWords8(r, x, y, exp, !sign, !sign);   // the first digits carried
+    d = t2 - ((t2 >> 7) & kOnes) * 156;
   }
-  if ((int)nb - 1 + apart > 8 || AnyAbove99(x) || AnyAbove99(y)) return false;
-  y >>= 8 * apart;
-  if (differ) {
-    // x's value is negative where a's is and x holds a's digits, or a's is not and x holds b's
-    bool negX = (sign == 0) != swapped;
-    return AddWords8(r, x, y, exp, negX, !negX);
-  }
-  uint64_t t1 = x + kOnes * 156, t2 = t1 + y;
-  if (t2 < t1) return AddWords8(r, x, y, exp, !sign, !sign);   // the first digits carried
-  uint64_t carries = ((t1 ^ y ^ t2) & kOnes) >> 8;
-  uint64_t d = t2 - (~carries & kOnes) * 156;
   Store8(r + 5, 0);
   Store8(r + 2, __builtin_bswap64(d));
   r[0] = (BYTE)(9 - (__builtin_ctzll(d) >> 3));
@@ -1459,12 +1469,12 @@ NUM_INLINE bool SumOfShort(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) 
 
 BOOL NumAdd(BYTE* r, const BYTE* a, const BYTE* b) {
   if (SumOfShort(r, a, b, false)) return TRUE;
-  return AddSubOther(r, a, b, false);
+  return AddLong(r, a, b, false);
 }
 
 BOOL NumSub(BYTE* r, const BYTE* a, const BYTE* b) {
   if (SumOfShort(r, a, b, true)) return TRUE;
-  return AddSubOther(r, a, b, true);
+  return AddLong(r, a, b, true);
 }
 
 namespace {

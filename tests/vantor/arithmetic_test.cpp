@@ -705,3 +705,108 @@ TEST(NumberArith, ShortSumsMatchTheGeneralWay) {
     }
   }
 }
+
+// Sums and differences of up to 22 digits at the edges: carries through every digit, a twelfth
+// base-100 digit rounded off ties to even, cancellation down to one digit, both ends of the range.
+TEST(NumberArith, LongSumEdges) {
+  struct {
+    const char* op;
+    const char* a;
+    const char* b;
+    const char* want;   // nullptr: overflow (FALSE, null)
+  } cases[] = {
+      {"+", "99999999999999999999.99", "0.01", "100000000000000000000"},
+      {"+", "9999999999999999999999", "5", "10000000000000000000000"},
+      {"+", "6000000000000000000001", "4000000000000000000049", "10000000000000000000000"},
+      {"+", "6000000000000000000001", "4000000000000000000149", "10000000000000000000200"},
+      {"+", "6000000000000000000001", "4000000000000000000150", "10000000000000000000200"},
+      {"-", "1234567890123456789012", "1234567890123456789011", "1"},
+      {"-", "-1234567890123456789012", "-1234567890123456789013", "1"},
+      {"+", "0.000000000000000000001", "99999999999999999999.9", "99999999999999999999.9"},
+      {"-", "100000000000000000000", "0.01", "99999999999999999999.99"},
+      {"-", "123456.789", "-0.0000000000000001", "123456.7890000000000001"},
+      {"+", "-5.5", "5.5", "0"},
+      {"+", "99999999999999999999.99e104", "99999999999999999999.99e104", "2e124"},
+      {"+", "9999999999999999999999e104", "1e104", nullptr},
+      {"-", "2e-130", "1e-130", "1e-130"},
+      {"-", "1.000000000000000000001e-109", "1e-109", "1e-130"},
+      {"-", "1.00000000000000000001e-130", "1e-130", "0"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.op + " " + c.b);
+    NUMBER a, b, r;
+    Make(a, c.a);
+    Make(b, c.b);
+    BOOL ok = *c.op == '+' ? NumAdd(r, a, b) : NumSub(r, a, b);
+    if (!c.want) {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(NumIsNull(r));
+      continue;
+    }
+    NUMBER want;
+    Make(want, c.want);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Bytes(r), Bytes(want)) << Text(r);
+  }
+}
+
+// Sums and differences of values of one to eleven digits (runs of nines, of zeros and of fifties
+// for carries, cancellation and ties; exponents close together or at the ends of the range;
+// near-equal pairs) against the general way, which the same operands take when written with a
+// count byte of 13 (read as twelve): the bytes and the result must be the same, the result
+// written over either operand too.
+TEST(NumberArith, LongSumsMatchTheGeneralWay) {
+  std::mt19937_64 random(32);
+  auto operand = [&](BYTE* v, int exponent) {
+    memset(v, 0, NUM_SIZE);
+    int digits = random() % 4 ? 1 + (int)(random() % 11) : 11;
+    int kind = (int)(random() % 4);
+    for (int i = 0; i < digits; i++) {
+      int d = (int)(random() % 100);
+      if (kind && random() % 3) d = kind == 1 ? 99 : kind == 2 ? 0 : 50;
+      v[2 + i] = (BYTE)d;
+    }
+    if (v[2] == 0) v[2] = 1 + (BYTE)(random() % 99);
+    while (digits > 1 && v[1 + digits] == 0) digits--;
+    v[0] = (BYTE)(digits + 1);
+    v[1] = (BYTE)((random() % 2 ? 0x80 : 0) | exponent);
+  };
+  auto general = [](BYTE* g, const BYTE* v) {
+    memcpy(g, v, NUM_SIZE);
+    g[0] = 13;
+  };
+  static const struct {
+    const char* name;
+    BOOL (*op)(BYTE*, const BYTE*, const BYTE*);
+  } kOps[] = {{"+", NumAdd}, {"-", NumSub}};
+  for (const auto& op : kOps) {
+    for (int k = 0; k < 300000; k++) {
+      NUMBER a, b, ga, gb, r, want;
+      int ea = random() % 4 ? (int)(random() % 128) : (random() % 2 ? 117 + (int)(random() % 11) : (int)(random() % 11));
+      int eb = std::clamp(ea + (int)(random() % 25) - 12, 0, 127);
+      operand(a, ea);
+      operand(b, eb);
+      if (random() % 8 == 0) {
+        // the same digits but one, of either sign
+        memcpy(b, a, NUM_SIZE);
+        int n = b[0] - 1;
+        b[2 + random() % n] = (BYTE)(random() % 100);
+        if (b[2] == 0) b[2] = 1;
+        while (b[0] > 2 && b[b[0]] == 0) b[0]--;
+        b[1] ^= (BYTE)(random() % 2 ? 0x80 : 0);
+      }
+      general(ga, a);
+      general(gb, b);
+      BOOL wantOk = op.op(want, ga, gb);
+      BOOL ok = op.op(r, a, b);
+      ASSERT_EQ(ok, wantOk) << Bytes(a) << op.name << Bytes(b);
+      ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << op.name << Bytes(b);
+      memcpy(r, a, NUM_SIZE);
+      ASSERT_EQ(op.op(r, r, b), wantOk);
+      ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << op.name << Bytes(b);
+      memcpy(r, b, NUM_SIZE);
+      ASSERT_EQ(op.op(r, a, r), wantOk);
+      ASSERT_EQ(Bytes(r), Bytes(want)) << Bytes(a) << op.name << Bytes(b);
+    }
+  }
+}
