@@ -1928,14 +1928,14 @@ namespace {
 // floor(q log10 2), q the exponent of a double's last bit, over 2^(6 - j) (rounded up), so that
 // a's point lines up with one fixed shift; the reach of the interval's ends, g's top word x
 // 2^(j - 3), plus 9 units of its lowest bit (the margin of the exactness gates); the factor that
-// makes the exponent even (1 or 10) and ten times it; and, for eight and for nine base-100
+// makes the exponent even (1 or 10), also shifted to the top byte; and, for eight and nine base-100
 // digits, the head word less the index of the last digit byte that is not 0 and less the sign:
 // the exponent byte of a positive value above, the count below, less the biased exponent
 // shifted up four bits (which comes back with the sign). The layout is read by the machine code.
 struct SearchTable {
   struct Entry {
     uint64_t g0, g1, reachLow, reachHigh;                // offsets 0, 8, 16, 24
-    uint64_t ten, ten10;                                 // 32, 40
+    uint64_t ten, tenTop;                                // 32, 40
     uint64_t head[2];                                    // 48, 56
   } e[849];
   static constexpr int Shift(int i, int b) { return 128 + (i - 431 - 52) + b; }   // j - 2
@@ -1952,7 +1952,7 @@ struct SearchTable {
       uint64_t ten = 1 + 9 * (k & 1);
       uint64_t head = ((uint64_t)(0x80 + (k >> 1) + 72) << 8) + 2 - ((uint64_t)(i + 592) << 4);
       e[i] = {(uint64_t)g, (uint64_t)(g >> 64), (uint64_t)reach, (uint64_t)(reach >> 64),
-              ten, 10 * ten, {head, head + 257}};
+              ten, ten << 56, {head, head + 257}};
     }
   }
 };
@@ -1972,15 +1972,17 @@ constexpr bool SearchShiftsFit() {
   return true;
 }
 static_assert(SearchShiftsFit(), "a's point must line up with a shift of 1 to 4");
-static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::Entry, ten10) == 40 &&
+static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::Entry, tenTop) == 40 &&
                   offsetof(SearchTable::Entry, head) == 48 && sizeof(SearchTable::Entry) == 64,
               "the search's machine code reads the entries at these offsets");
 
 // NumFromDouble's way for every double: the search for the shortest decimal of a = c x 2^q, for
 // 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check)
-// and a not a power of two (a symmetric interval). It leaves the rest, and the cases where a
-// scaled point has the fraction 0 or a half (where an integer or a tie may lie), to the 15-digit
-// way and then to ShortestDecimal. One way for all keeps the branches predictable: which way a
+// and a not a power of two (a symmetric interval). It leaves the rest, and the cases where an
+// end's scaled point has the fraction 0 (where an integer may lie) or a's the fraction a half
+// (where a tie may lie), to the 15-digit way and then to ShortestDecimal. (a's point with the
+// fraction 0, as for whole numbers, needs no settling: rounded, it is that integer whether the
+// point lies a little above it or a little below.) One way for all keeps the branches predictable: which way a
 // double of a column of mixed 15- and 17-digit values takes is known only late, and each wrong
 // guess costs more than the search.
 // In units of 10^k the rounding interval is 2^q x 10^-k, from 1 to 10, wide. Only a's point is
@@ -2013,9 +2015,18 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
 bool FromDouble15(BYTE* r, uint64_t bits);
 
 __attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
-  if (FromDouble15(r, bits)) return TRUE;
   double d;
   memcpy(&d, &bits, 8);
+  // a whole number below 2^53 (and zero) is its own shortest decimal: no other integer lies in
+  // its rounding interval, which is at most one unit wide with open ends at 2^52 and above
+  if (std::fabs(d) < 0x1p53) {
+    int64_t n = (int64_t)d;
+    if ((double)n == d) {
+      NumFromInt64(r, n);
+      return TRUE;
+    }
+  }
+  if (FromDouble15(r, bits)) return TRUE;
   return FromDoubleSlow(r, d);
 }
 
@@ -2028,21 +2039,17 @@ alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243
 alignas(16) const uint16_t kLow2Up[8] = {156, 156, 156, 156, 156, 156, 156, 156};
 
 __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
-  // sign: the bits, then from the entry on the sign and the biased exponent (for the head)
-  uint64_t sign = bits, x, t1, t2, t3;
-  uint64_t p;
+  // bits stays as it is, for the slow way and, at the end, the sign and exponent for the head
+  uint64_t x, t1, t2, t3, p;
   asm volatile goto(
       // the entry (its offset from the biased exponent at once, for a short way to the table):
       // a's biased exponent in the range, its fraction not 0
-      "movq %[sign], %[p]\n\t"
-      "movq %[sign], %[x]\n\t"
+      "movq %[bits], %[p]\n\t"
+      "movq %[bits], %[x]\n\t"
       "shrq $46, %[p]\n\t"
       "andl $0x1FFC0, %k[p]\n\t"
-      "shrq $52, %[sign]\n\t"
-      "movl %k[sign], %k[t1]\n\t"
-      "andl $0x7FF, %k[t1]\n\t"
-      "subl $592, %k[t1]\n\t"
-      "cmpl $849, %k[t1]\n\t"
+      "leal -37888(%[p]), %k[t1]\n\t"
+      "cmpl $54336, %k[t1]\n\t"
       "jae %l[slow]\n\t"
       "leaq -37888+%[tab], %[t1]\n\t"
       "addq %[t1], %[p]\n\t"
@@ -2066,9 +2073,7 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "adcq 24(%[p]), %[t2]\n\t"
       "cmpq $9, %[t1]\n\t"
       "jbe %l[slow]\n\t"
-      // Z = u's integer part x ten (in t1), whose digits are split at once: X x ten, the digits
-      // written, differs from Z only in its last base-100 digit (X lies above l and at most u,
-      // and is the multiple of 10 when there is one, so X / 10 = u / 10)
+      // Z = u's integer part x ten (in t1), whose digits are split at once
       "movq %[t2], %[t1]\n\t"
       "imulq 32(%[p]), %[t1]\n\t"
       // the lower end l - 9 (its integer part in t3, l's); its fraction below -9
@@ -2078,13 +2083,15 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "sbbq 24(%[p]), %[t3]\n\t"
       "cmpq $-9, %[x]\n\t"
       "jae %l[slow]\n\t"
-      // m's fraction neither 0 nor a half; its top bit rounds m (in x)
+      // m rounded by its fraction's top bit (in x); that fraction not a half
       "movq %%rdx, %[x]\n\t"
-      "addq %%rax, %%rax\n\t"
-      "jz %l[slow]\n\t"
+      "btcq $63, %%rax\n\t"
       "adcq $0, %[x]\n\t"
+      "testq %%rax, %%rax\n\t"
+      "jz %l[slow]\n\t"
       // X: the multiple of 10 at most u (10 (u / 10), by a reciprocal exact below 2^62) when
-      // it is above l, else m rounded; then u - X, ten times it, is what Z's last digit loses
+      // it is above l, else m rounded; then (u - X) x ten, in the top byte, is what the last
+      // digit of Z loses
       "movabsq $0x199999999999999A, %%rax\n\t"
       "mulq %[t2]\n\t"
       "leaq (%%rdx,%%rdx,4), %%rdx\n\t"
@@ -2092,8 +2099,7 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "cmpq %[t3], %%rdx\n\t"
       "cmovaq %%rdx, %[x]\n\t"
       "subq %[x], %[t2]\n\t"
-      "imulq 32(%[p]), %[t2]\n\t"
-      "shlq $56, %[t2]\n\t"
+      "imulq 40(%[p]), %[t2]\n\t"
       // top = Z / 10^16 (in t3), then the two halves of the rest
       "movabsq $0x39A5652FB1137857, %%rax\n\t"
       "mulq %[t1]\n\t"
@@ -2141,12 +2147,13 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "cmovnzq %%rdx, %%rax\n\t"
       "sarq $3, %%rax\n\t"
       "addq 56(%[p],%[t1],8), %%rax\n\t"
-      "shlq $4, %[sign]\n\t"
-      "addq %[sign], %%rax\n\t"
+      "movq %[bits], %[x]\n\t"
+      "shrq $52, %[x]\n\t"
+      "shlq $4, %[x]\n\t"
+      "addq %[x], %%rax\n\t"
       "movw %%ax, (%[r])\n\t"
-      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p),
-        [sign] "+r"(sign)
-      : [r] "r"(r), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
+      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p)
+      : [r] "r"(r), [bits] "r"(bits), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
         [low4Up] "m"(kLow4Up), [by100] "m"(kBy100), [low2Up] "m"(kLow2Up)
       : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
       : slow);
@@ -2172,16 +2179,16 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
   uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
   const uint64_t kHalf = 1ULL << 63;
-  if (uf <= 9 || lf >= 0 - 9ULL || (mf << 1) == 0) return FromDoubleSearchSlow(r, bits);
+  if (uf <= 9 || lf >= 0 - 9ULL || mf == kHalf) return FromDoubleSearchSlow(r, bits);
   // Z = u's integer part x ten, whose digits are split at once: X x ten = D x ten, the digits
   // written, differs from Z only in its last base-100 digit (X lies above l and at most u, and
   // is the multiple of 10 when there is one, so X / 10 = u / 10), which loses (uw - X) x ten
   uint64_t Z = uw * p->ten;
   uint64_t q10 = uw / 10;
   uint64_t X = q10 * 10 > lw ? q10 * 10 : mw + (mf > kHalf);
-  uint64_t cut = (uw - X) * p->ten;
+  uint64_t cut = (uw - X) * p->tenTop;     // in the top byte, the last digit's
   uint64_t top = Z / 10000000000000000ULL, q8 = Z / 100000000;
-  uint64_t w = DigitBytesHalves(q8 - top * 100000000, Z - q8 * 100000000) - (cut << 56);
+  uint64_t w = DigitBytesHalves(q8 - top * 100000000, Z - q8 * 100000000) - cut;
   int nine = top != 0;
   Store8(r + 5, 0);
   r[2] = (BYTE)top;
