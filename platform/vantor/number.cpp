@@ -1928,10 +1928,11 @@ namespace {
 // floor(q log10 2), q the exponent of a double's last bit, over 2^(6 - j) (rounded up), so that
 // a's point lines up with one fixed shift; the reach of the interval's ends, g's top word x
 // 2^(j - 3), plus 9 units of its lowest bit (the margin of the exactness gates); the factor that
-// makes the exponent even (1 or 10), also shifted to the top byte; and, for eight and nine base-100
-// digits, the head word less the index of the last digit byte that is not 0 and less the sign:
-// the exponent byte of a positive value above, the count below, less the biased exponent
-// shifted up four bits (which comes back with the sign). The layout is read by the machine code.
+// makes the exponent even (1 or 10), also shifted to the top byte; and, for eight and for nine
+// base-100 digits, the head word as if no digit were a trailing zero (those come off the count),
+// less the sign: the exponent byte of a positive value above, the count below, less the biased
+// exponent shifted up four bits (which comes back with the sign). The machine code reads the
+// layout.
 struct SearchTable {
   struct Entry {
     uint64_t g0, g1, reachLow, reachHigh;                // offsets 0, 8, 16, 24
@@ -1952,7 +1953,7 @@ struct SearchTable {
       uint64_t ten = 1 + 9 * (k & 1);
       uint64_t head = ((uint64_t)(0x80 + (k >> 1) + 72) << 8) + 2 - ((uint64_t)(i + 592) << 4);
       e[i] = {(uint64_t)g, (uint64_t)(g >> 64), (uint64_t)reach, (uint64_t)(reach >> 64),
-              ten, ten << 56, {head, head + 257}};
+              ten, ten << 56, {head + 7, head + 257 + 7}};
     }
   }
 };
@@ -2090,8 +2091,8 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "testq %%rax, %%rax\n\t"
       "jz %l[slow]\n\t"
       // X: the multiple of 10 at most u (10 (u / 10), by a reciprocal exact below 2^62) when
-      // it is above l, else m rounded; then (u - X) x ten, in the top byte, is what the last
-      // digit of Z loses
+      // it is above l, else m rounded; then (u - X) x ten, in xmm5, is what the last digit of
+      // Z loses
       "movabsq $0x199999999999999A, %%rax\n\t"
       "mulq %[t2]\n\t"
       "leaq (%%rdx,%%rdx,4), %%rdx\n\t"
@@ -2099,7 +2100,8 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "cmpq %[t3], %%rdx\n\t"
       "cmovaq %%rdx, %[x]\n\t"
       "subq %[x], %[t2]\n\t"
-      "imulq 40(%[p]), %[t2]\n\t"
+      "imulq 32(%[p]), %[t2]\n\t"
+      "movq %[t2], %%xmm5\n\t"
       // top = Z / 10^16 (in t3), then the two halves of the rest
       "movabsq $0x39A5652FB1137857, %%rax\n\t"
       "mulq %[t1]\n\t"
@@ -2115,7 +2117,7 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       // their eight base-100 digits: each step splits v by its quotient q by 10^4, then by 100,
       // as v + q (2^32 - 10^4) = q 2^32 + (v - 10^4 q) or v + 156 q = 256 q + (v - 100 q), the
       // remainder below the quotient; so the bytes come out last digit first (lo in the low
-      // lane), and a byte swap turns them; then the last digit takes off what X lies below u
+      // lane), the last digit takes off what X lies below u, and a byte swap turns them
       "movq %[t1], %%xmm3\n\t"
       "movq %%rdx, %%xmm4\n\t"
       "punpcklqdq %%xmm4, %%xmm3\n\t"
@@ -2130,32 +2132,32 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "pmullw %[low2Up], %%xmm3\n\t"
       "paddw %%xmm3, %%xmm4\n\t"
       "packssdw %%xmm4, %%xmm4\n\t"
+      "psubb %%xmm5, %%xmm4\n\t"
       "movq %%xmm4, %%rax\n\t"
-      "bswapq %%rax\n\t"
-      "subq %[t2], %%rax\n\t"
       // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0);
-      // t1 = nine - 1
+      // t1 = nine - 1; the head's part from the table (for eight or nine digits) and the sign
+      // with the exponent (which the table took off), in x
       "movq $0, 5(%[r])\n\t"
       "movb %b[t3], 2(%[r])\n\t"
       "cmpq $1, %[t3]\n\t"
       "sbbq %[t1], %[t1]\n\t"
-      "movq %%rax, 3(%[r],%[t1])\n\t"
-      // the head: the index of the last digit byte that is not 0 (-1 for none), the table's
-      // part for eight or nine digits, and the sign with the exponent (which the table took off)
-      "bsrq %%rax, %%rdx\n\t"
-      "movq $-8, %%rax\n\t"
-      "cmovnzq %%rdx, %%rax\n\t"
-      "sarq $3, %%rax\n\t"
-      "addq 56(%[p],%[t1],8), %%rax\n\t"
       "movq %[bits], %[x]\n\t"
       "shrq $52, %[x]\n\t"
       "shlq $4, %[x]\n\t"
-      "addq %[x], %%rax\n\t"
-      "movw %%ax, (%[r])\n\t"
+      "addq 56(%[p],%[t1],8), %[x]\n\t"
+      // the trailing zero digits (the low bytes before the swap; 8 for none), off the head
+      "bsfq %%rax, %%rdx\n\t"
+      "movl $64, %k[t2]\n\t"
+      "cmovnzq %%rdx, %[t2]\n\t"
+      "bswapq %%rax\n\t"
+      "movq %%rax, 3(%[r],%[t1])\n\t"
+      "shrq $3, %[t2]\n\t"
+      "subq %[t2], %[x]\n\t"
+      "movw %w[x], (%[r])\n\t"
       : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p)
       : [r] "r"(r), [bits] "r"(bits), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
         [low4Up] "m"(kLow4Up), [by100] "m"(kBy100), [low2Up] "m"(kLow2Up)
-      : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
+      : "rax", "rdx", "xmm3", "xmm4", "xmm5", "cc", "memory"
       : slow);
   return TRUE;
 slow:
@@ -2193,9 +2195,9 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   Store8(r + 5, 0);
   r[2] = (BYTE)top;
   Store8(r + 2 + nine, w);
-  int last = w ? (63 - __builtin_clzll(w)) >> 3 : -1;   // the last digit byte that is not 0
+  int zeros = w ? __builtin_clzll(w) >> 3 : 8;   // trailing zero digits
   // the sign comes with the exponent's bits, of which the table's head has the rest
-  uint64_t head = p->head[nine] + last + ((bits >> 52) << 4);
+  uint64_t head = p->head[nine] - zeros + ((bits >> 52) << 4);
   uint16_t h = (uint16_t)head;
   memcpy(r, &h, 2);
   return TRUE;
