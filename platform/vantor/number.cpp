@@ -1938,14 +1938,15 @@ namespace {
 // floor(q log10 2), q the exponent of a double's last bit, over 2^(6 - j) (rounded up), so that
 // a's point lines up with one fixed shift; the reach of the interval's ends, g's top word x
 // 2^(j - 3), plus 9 units of its lowest bit (the margin of the exactness gates); the factor that
-// makes the exponent even (1 or 10) and ten times it; and, for eight and for nine base-100
-// digits, the head word less the index of the last digit byte that is not 0 and less the sign:
-// the exponent byte of a positive value above, the count below, less the biased exponent
-// shifted up four bits (which comes back with the sign). The layout is read by the machine code.
+// makes the exponent even (1 or 10), also shifted to the top byte; and, for eight and for nine
+// base-100 digits, the head word as if no digit were a trailing zero (those come off the count),
+// less the sign: the exponent byte of a positive value above, the count below, less the biased
+// exponent shifted up four bits (which comes back with the sign). The machine code reads the
+// layout.
 struct SearchTable {
   struct Entry {
     uint64_t g0, g1, reachLow, reachHigh;                // offsets 0, 8, 16, 24
-    uint64_t ten, ten10;                                 // 32, 40
+    uint64_t ten, tenTop;                                // 32, 40
     uint64_t head[2];                                    // 48, 56
   } e[849];
   static constexpr int Shift(int i, int b) { return 128 + (i - 431 - 52) + b; }   // j - 2
@@ -1962,7 +1963,7 @@ struct SearchTable {
       uint64_t ten = 1 + 9 * (k & 1);
       uint64_t head = ((uint64_t)(0x80 + (k >> 1) + 72) << 8) + 2 - ((uint64_t)(i + 592) << 4);
       e[i] = {(uint64_t)g, (uint64_t)(g >> 64), (uint64_t)reach, (uint64_t)(reach >> 64),
-              ten, 10 * ten, {head, head + 257}};
+              ten, ten << 56, {head + 7, head + 257 + 7}};
     }
   }
 };
@@ -1982,15 +1983,19 @@ constexpr bool SearchShiftsFit() {
   return true;
 }
 static_assert(SearchShiftsFit(), "a's point must line up with a shift of 1 to 4");
-static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::Entry, ten10) == 40 &&
+static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::Entry, tenTop) == 40 &&
                   offsetof(SearchTable::Entry, head) == 48 && sizeof(SearchTable::Entry) == 64,
               "the search's machine code reads the entries at these offsets");
 
-// NumFromDouble's way for a double of more than 15 significant digits, out of line so that the
-// 15-digit way keeps to a few registers: the search for the shortest decimal of a = c x 2^q, for
+// NumFromDouble's way for every double: the search for the shortest decimal of a = c x 2^q, for
 // 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check)
-// and a not a power of two (a symmetric interval). It leaves the cases where a scaled point has
-// the fraction 0 or a half (where an integer or a tie may lie) to ShortestDecimal.
+// and a not a power of two (a symmetric interval). It leaves the rest, and the cases where an
+// end's scaled point has the fraction 0 (where an integer may lie) or a's the fraction a half
+// (where a tie may lie), to the 15-digit way and then to ShortestDecimal. (a's point with the
+// fraction 0, as for whole numbers, needs no settling: rounded, it is that integer whether the
+// point lies a little above it or a little below.) One way for all keeps the branches predictable: which way a
+// double of a column of mixed 15- and 17-digit values takes is known only late, and each wrong
+// guess costs more than the search.
 // In units of 10^k the rounding interval is 2^q x 10^-k, from 1 to 10, wide. Only a's point is
 // multiplied out (exactly but for its lowest word, which only carries into the fraction); the ends
 // are that product plus or minus 2 units, g x 2^(j - 3), of which the top word of g is taken. So
@@ -2005,15 +2010,34 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
 // above half a unit (it is half a unit only at q = 0, where a's point is an integer), and a's
 // point is no tie.
 // The digits D (16 or 17; with one more for an odd k, eight or nine base-100 digits, the first,
-// top, may be 0, the next is not) are written as PackSearched writes them.
+// top, may be 0, the next is not) are written as PackSearched writes them. They are split from
+// the upper end's integer part while D is being chosen, which keeps that choice off the chain of
+// dependent steps: D lies above l and at most u and is the multiple of 10 when there is one, so
+// D / 10 = u / 10, and D x ten differs from u x ten only in its last base-100 digit, by
+// (u - D) x ten, with no borrow.
 // On x86-64 the steps are machine code that keeps every value in scratch registers (the
 // compiler's code for the same C saved and spilled up to six registers, about 25 instructions
 // more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
 // sanitizer tree), is the same steps, but for the split of the eight base-100 digits (it takes
 // DigitBytesHalves; the machine code's split, which gives the same bytes, is shorter).
+// The way for at most 15 significant digits, tried where the search leaves a double (powers of
+// two, whole numbers, short exact fractions); false when a has more digits or lies outside
+// 10^-8 .. 10^37.
+bool FromDouble15(BYTE* r, uint64_t bits);
+
 __attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
   double d;
   memcpy(&d, &bits, 8);
+  // a whole number below 2^53 (and zero) is its own shortest decimal: no other integer lies in
+  // its rounding interval, which is at most one unit wide with open ends at 2^52 and above
+  if (std::fabs(d) < 0x1p53) {
+    int64_t n = (int64_t)d;
+    if ((double)n == d) {
+      NumFromInt64(r, n);
+      return TRUE;
+    }
+  }
+  if (FromDouble15(r, bits)) return TRUE;
   return FromDoubleSlow(r, d);
 }
 
@@ -2026,26 +2050,25 @@ alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243
 alignas(16) const uint16_t kLow2Up[8] = {156, 156, 156, 156, 156, 156, 156, 156};
 
 __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
-  // sign: the bits, then from the entry on the sign and the biased exponent (for the head)
-  uint64_t sign = bits, x, t1, t2, t3;
-  const SearchTable::Entry* p;
+  // bits stays as it is, for the slow way and, at the end, the sign and exponent for the head
+  uint64_t x, t1, t2, t3, p;
   asm volatile goto(
-      // the entry: a's biased exponent in the range, its fraction not 0
-      "movq %[sign], %[x]\n\t"
-      "shrq $52, %[sign]\n\t"
-      "movl %k[sign], %k[p]\n\t"
-      "andl $0x7FF, %k[p]\n\t"
-      "subl $592, %k[p]\n\t"
-      "cmpl $849, %k[p]\n\t"
+      // the entry (its offset from the biased exponent at once, for a short way to the table):
+      // a's biased exponent in the range, its fraction not 0
+      "movq %[bits], %[p]\n\t"
+      "movq %[bits], %[x]\n\t"
+      "shrq $46, %[p]\n\t"
+      "andl $0x1FFC0, %k[p]\n\t"
+      "leal -37888(%[p]), %k[t1]\n\t"
+      "cmpl $54336, %k[t1]\n\t"
       "jae %l[slow]\n\t"
+      "leaq -37888+%[tab], %[t1]\n\t"
+      "addq %[t1], %[p]\n\t"
       "shlq $12, %[x]\n\t"
       "jz %l[slow]\n\t"
       // x = 16c
       "shrq $8, %[x]\n\t"
       "btsq $56, %[x]\n\t"
-      "shlq $6, %[p]\n\t"
-      "leaq %[tab], %[t1]\n\t"
-      "addq %[t1], %[p]\n\t"
       // a's point m = x g / 2^128: the integer part in rdx, the fraction's 64 bits in rax
       "movq %[x], %%rax\n\t"
       "mulq 0(%[p])\n\t"
@@ -2061,44 +2084,51 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "adcq 24(%[p]), %[t2]\n\t"
       "cmpq $9, %[t1]\n\t"
       "jbe %l[slow]\n\t"
+      // Z = u's integer part x ten (in t1), whose digits are split at once
+      "movq %[t2], %[t1]\n\t"
+      "imulq 32(%[p]), %[t1]\n\t"
       // the lower end l - 9 (its integer part in t3, l's); its fraction below -9
-      "movq %%rax, %[t1]\n\t"
+      "movq %%rax, %[x]\n\t"
       "movq %%rdx, %[t3]\n\t"
-      "subq 16(%[p]), %[t1]\n\t"
+      "subq 16(%[p]), %[x]\n\t"
       "sbbq 24(%[p]), %[t3]\n\t"
-      "cmpq $-9, %[t1]\n\t"
+      "cmpq $-9, %[x]\n\t"
       "jae %l[slow]\n\t"
-      // m's fraction neither 0 nor a half; its top bit rounds m (in x)
+      // m rounded by its fraction's top bit (in x); that fraction not a half
       "movq %%rdx, %[x]\n\t"
-      "addq %%rax, %%rax\n\t"
-      "jz %l[slow]\n\t"
+      "btcq $63, %%rax\n\t"
       "adcq $0, %[x]\n\t"
-      // X = D x ten: the multiple of 10 at most u (10 q10, q10 = u / 10 by a reciprocal exact
-      // below 2^62) when it is above l, else m rounded
-      "imulq 32(%[p]), %[x]\n\t"
-      "imulq 32(%[p]), %[t3]\n\t"
+      "testq %%rax, %%rax\n\t"
+      "jz %l[slow]\n\t"
+      // X: the multiple of 10 at most u (10 (u / 10), by a reciprocal exact below 2^62) when
+      // it is above l, else m rounded; then (u - X) x ten, in xmm5, is what the last digit of
+      // Z loses
       "movabsq $0x199999999999999A, %%rax\n\t"
       "mulq %[t2]\n\t"
-      "imulq 40(%[p]), %%rdx\n\t"
+      "leaq (%%rdx,%%rdx,4), %%rdx\n\t"
+      "addq %%rdx, %%rdx\n\t"
       "cmpq %[t3], %%rdx\n\t"
       "cmovaq %%rdx, %[x]\n\t"
-      // top = X / 10^16 (in t2), then the two halves of the rest
+      "subq %[x], %[t2]\n\t"
+      "imulq 32(%[p]), %[t2]\n\t"
+      "movq %[t2], %%xmm5\n\t"
+      // top = Z / 10^16 (in t3), then the two halves of the rest
       "movabsq $0x39A5652FB1137857, %%rax\n\t"
-      "mulq %[x]\n\t"
+      "mulq %[t1]\n\t"
       "shrq $51, %%rdx\n\t"
-      "movq %%rdx, %[t2]\n\t"
+      "movq %%rdx, %[t3]\n\t"
       "movabsq $0xABCC77118461CEFD, %%rax\n\t"
-      "mulq %[x]\n\t"
+      "mulq %[t1]\n\t"
       "shrq $26, %%rdx\n\t"
       "imulq $100000000, %%rdx, %%rax\n\t"
-      "subq %%rax, %[x]\n\t"
-      "imulq $100000000, %[t2], %%rax\n\t"
+      "subq %%rax, %[t1]\n\t"
+      "imulq $100000000, %[t3], %%rax\n\t"
       "subq %%rax, %%rdx\n\t"
       // their eight base-100 digits: each step splits v by its quotient q by 10^4, then by 100,
       // as v + q (2^32 - 10^4) = q 2^32 + (v - 10^4 q) or v + 156 q = 256 q + (v - 100 q), the
       // remainder below the quotient; so the bytes come out last digit first (lo in the low
-      // lane), and a byte swap turns them
-      "movq %[x], %%xmm3\n\t"
+      // lane), the last digit takes off what X lies below u, and a byte swap turns them
+      "movq %[t1], %%xmm3\n\t"
       "movq %%rdx, %%xmm4\n\t"
       "punpcklqdq %%xmm4, %%xmm3\n\t"
       "movdqa %%xmm3, %%xmm4\n\t"
@@ -2112,30 +2142,32 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "pmullw %[low2Up], %%xmm3\n\t"
       "paddw %%xmm3, %%xmm4\n\t"
       "packssdw %%xmm4, %%xmm4\n\t"
+      "psubb %%xmm5, %%xmm4\n\t"
       "movq %%xmm4, %%rax\n\t"
-      "bswapq %%rax\n\t"
       // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0);
-      // t1 = nine - 1
+      // t1 = nine - 1; the head's part from the table (for eight or nine digits) and the sign
+      // with the exponent (which the table took off), in x
       "movq $0, 5(%[r])\n\t"
-      "movb %b[t2], 2(%[r])\n\t"
-      "cmpq $1, %[t2]\n\t"
+      "movb %b[t3], 2(%[r])\n\t"
+      "cmpq $1, %[t3]\n\t"
       "sbbq %[t1], %[t1]\n\t"
+      "movq %[bits], %[x]\n\t"
+      "shrq $52, %[x]\n\t"
+      "shlq $4, %[x]\n\t"
+      "addq 56(%[p],%[t1],8), %[x]\n\t"
+      // the trailing zero digits (the low bytes before the swap; 8 for none), off the head
+      "bsfq %%rax, %%rdx\n\t"
+      "movl $64, %k[t2]\n\t"
+      "cmovnzq %%rdx, %[t2]\n\t"
+      "bswapq %%rax\n\t"
       "movq %%rax, 3(%[r],%[t1])\n\t"
-      // the head: the index of the last digit byte that is not 0 (-1 for none), the table's
-      // part for eight or nine digits, and the sign with the exponent (which the table took off)
-      "bsrq %%rax, %%rdx\n\t"
-      "movq $-8, %%rax\n\t"
-      "cmovnzq %%rdx, %%rax\n\t"
-      "sarq $3, %%rax\n\t"
-      "addq 56(%[p],%[t1],8), %%rax\n\t"
-      "shlq $4, %[sign]\n\t"
-      "addq %[sign], %%rax\n\t"
-      "movw %%ax, (%[r])\n\t"
-      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p),
-        [sign] "+r"(sign)
-      : [r] "r"(r), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
+      "shrq $3, %[t2]\n\t"
+      "subq %[t2], %[x]\n\t"
+      "movw %w[x], (%[r])\n\t"
+      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p)
+      : [r] "r"(r), [bits] "r"(bits), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
         [low4Up] "m"(kLow4Up), [by100] "m"(kBy100), [low2Up] "m"(kLow2Up)
-      : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
+      : "rax", "rdx", "xmm3", "xmm4", "xmm5", "cc", "memory"
       : slow);
   return TRUE;
 slow:
@@ -2159,19 +2191,23 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
   uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
   const uint64_t kHalf = 1ULL << 63;
-  if (uf <= 9 || lf >= 0 - 9ULL || (mf << 1) == 0) return FromDoubleSearchSlow(r, bits);
-  // X = D x ten
+  if (uf <= 9 || lf >= 0 - 9ULL || mf == kHalf) return FromDoubleSearchSlow(r, bits);
+  // Z = u's integer part x ten, whose digits are split at once: X x ten = D x ten, the digits
+  // written, differs from Z only in its last base-100 digit (X lies above l and at most u, and
+  // is the multiple of 10 when there is one, so X / 10 = u / 10), which loses (uw - X) x ten
+  uint64_t Z = uw * p->ten;
   uint64_t q10 = uw / 10;
-  uint64_t X = q10 * 10 > lw ? q10 * p->ten10 : (mw + (mf > kHalf)) * p->ten;
-  uint64_t top = X / 10000000000000000ULL, q8 = X / 100000000;
-  uint64_t w = DigitBytesHalves(q8 - top * 100000000, X - q8 * 100000000);
+  uint64_t X = q10 * 10 > lw ? q10 * 10 : mw + (mf > kHalf);
+  uint64_t cut = (uw - X) * p->tenTop;     // in the top byte, the last digit's
+  uint64_t top = Z / 10000000000000000ULL, q8 = Z / 100000000;
+  uint64_t w = DigitBytesHalves(q8 - top * 100000000, Z - q8 * 100000000) - cut;
   int nine = top != 0;
   Store8(r + 5, 0);
   r[2] = (BYTE)top;
   Store8(r + 2 + nine, w);
-  int last = w ? (63 - __builtin_clzll(w)) >> 3 : -1;   // the last digit byte that is not 0
+  int zeros = w ? __builtin_clzll(w) >> 3 : 8;   // trailing zero digits
   // the sign comes with the exponent's bits, of which the table's head has the rest
-  uint64_t head = p->head[nine] + last + ((bits >> 52) << 4);
+  uint64_t head = p->head[nine] - zeros + ((bits >> 52) << 4);
   uint16_t h = (uint16_t)head;
   memcpy(r, &h, 2);
   return TRUE;
@@ -2216,14 +2252,9 @@ struct Scale15Table {
 };
 constexpr Scale15Table kScale15;
 
-}  // namespace
-
-BOOL NumFromDouble(BYTE* r, double d) {
-  uint64_t bits;
-  memcpy(&bits, &d, 8);
+bool FromDouble15(BYTE* r, uint64_t bits) {
   uint64_t abits = bits & ~(1ULL << 63);
-  // At most 15 significant digits, the usual case (a value that was typed or computed in
-  // decimals): the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
+  // At most 15 significant digits: the 15-digit decimal D x 10^-s nearest a is the only one in a's rounding interval
   // (which is narrower than their spacing), so the shortest, when it reads back as a. D and
   // 10^s are exact doubles, so reading it back is one correctly rounded operation. This holds
   // for powers of two too (their interval is narrower still).
@@ -2256,9 +2287,17 @@ BOOL NumFromDouble(BYTE* r, double d) {
              (9 - (__builtin_clzll(w) >> 3));
       uint16_t h = (uint16_t)head;
       memcpy(r, &h, 2);
-      return TRUE;
+      return true;
     }
   }
+  return false;
+}
+
+}  // namespace
+
+BOOL NumFromDouble(BYTE* r, double d) {
+  uint64_t bits;
+  memcpy(&bits, &d, 8);
   return FromDoubleSearch(r, bits);
 }
 
