@@ -672,13 +672,14 @@ TEST(NumberArith, ShortProductsMatchTheGeneralWay) {
   }
 }
 
-// Sums and differences of values of one to eight digits against the same operands padded with
-// zero digits (which take the general way): exponents close together, so that the digits line
-// up or nearly, some at the top of the range, where a carry overflows.
+// Sums and differences of values of one to eight digits against the same operands written with a
+// count byte of 13 (read as twelve), which only the general way takes: exponents close together,
+// so that the digits line up or nearly, some at the top of the range, where a carry overflows.
 TEST(NumberArith, ShortSumsMatchTheGeneralWay) {
   std::mt19937_64 random(31);
   auto operand = [&](BYTE* v, BYTE* padded, int exponent) {
     ShortOperand(random, 1 + (int)(random() % 8), true, exponent, v, padded);
+    padded[0] = 13;
   };
   static const struct {
     const char* name;
@@ -696,7 +697,7 @@ TEST(NumberArith, ShortSumsMatchTheGeneralWay) {
         memcpy(b, a, NUM_SIZE);
         b[1] ^= (BYTE)(random() % 2 ? 0x80 : 0);
         memcpy(pb, b, NUM_SIZE);
-        pb[0] = 12;
+        pb[0] = 13;
       }
       BOOL ok = op.op(r, a, b);
       BOOL wantOk = op.op(want, pa, pb);
