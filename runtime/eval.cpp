@@ -483,6 +483,10 @@ WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* che
   return EvaluateKept(block, wantTruth, check);
 }
 
+WORD RunEvalKeptSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
+  return EvaluateSteps(block, wantTruth, check);
+}
+
 const BYTE* RunEvalBlockValue(const BYTE* block) {
   RunEvalExpression(block, FALSE);
   const BYTE* top = block + GetWord(block, 1);

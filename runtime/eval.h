@@ -228,6 +228,12 @@ inline int RunFastRoom() {
 }
 inline bool RunKeptFast(const RunBlockCheck* check, int room) { return check->allFast && (int)check->depth <= room; }
 inline bool RunKeptFast(const RunBlockCheck* check) { return RunKeptFast(check, RunFastRoom()); }
+// Whether a kept block takes the laid-out way of RunEvalKeptExpression (verified, laid out, its
+// nesting within room, the value area made); RunEvalKeptSteps is that way.
+inline bool RunKeptSteps(const RunBlockCheck* check, int room) {
+  return check->state == 1 && !check->steps.empty() && (int)check->depth <= room && g_runWalk.area;
+}
+WORD RunEvalKeptSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check);
 [[noreturn]] void RunRecursionError();   // 3629
 // Zeroes the first bytes of a frame (no stale String handle is ever released): the few slots
 // of most trees as four 16-byte stores (a call of memset costs more), a larger tree's as one run.

@@ -172,6 +172,9 @@ void RunFillFunctionHandlers(RunHandler* handlers);
 // before the call's).
 void RunIntFun(const BYTE* node);
 void RunIntFunCall(const BYTE* node);
+// A call of a function without locals or String parameters, bound by value, takes a shorter way
+// with the same effects; tests turn it off (FALSE) to compare with the general way.
+void RunUsePlainCalls(BOOL on);
 // The services of variables the calls need from user mode: create and release one variable of a
 // block (usermode.cpp installs them).
 BOOL RunInitVariableItem(BYTE* block, WORD base, HITEM variable);
