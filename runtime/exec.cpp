@@ -579,38 +579,36 @@ RunMessageRegisters& RunMsgRegs() { return g_msg; }
 
 namespace {
 // The context frames' copies, inlined into the calls.
+// The frame's runs of fields and their registers' runs lie alike.
+constexpr size_t kMsgRun = offsetof(RunMessageRegisters, wParam) + sizeof(WORD);
+constexpr size_t kScopeRun = offsetof(RunRegisters, object) + sizeof(BYTE*) - offsetof(RunRegisters, form);
+constexpr size_t kSqlRun = offsetof(RunRegisters, sqlContext) + sizeof(HITEM) - offsetof(RunRegisters, sql);
+static_assert(offsetof(RunContextFrame, windowItem) == 0 && offsetof(RunContextFrame, hWndItem) == offsetof(RunMessageRegisters, hWndItem) &&
+              offsetof(RunContextFrame, outer) == offsetof(RunMessageRegisters, outer) &&
+              offsetof(RunContextFrame, lParam) == offsetof(RunMessageRegisters, lParam) &&
+              offsetof(RunContextFrame, wParam) == offsetof(RunMessageRegisters, wParam));
+static_assert(offsetof(RunContextFrame, object) - offsetof(RunContextFrame, form) == offsetof(RunRegisters, object) - offsetof(RunRegisters, form));
+static_assert(offsetof(RunContextFrame, hWndForm) - offsetof(RunContextFrame, sql) == offsetof(RunRegisters, hWndForm) - offsetof(RunRegisters, sql) &&
+              offsetof(RunContextFrame, hWndMDI) - offsetof(RunContextFrame, sql) == offsetof(RunRegisters, hWndMDI) - offsetof(RunRegisters, sql) &&
+              offsetof(RunContextFrame, returnSlot) - offsetof(RunContextFrame, sql) == offsetof(RunRegisters, returnSlot) - offsetof(RunRegisters, sql) &&
+              offsetof(RunContextFrame, sqlContext) - offsetof(RunContextFrame, sql) == offsetof(RunRegisters, sqlContext) - offsetof(RunRegisters, sql));
+
 inline void SaveContext(RunContextFrame* f) {
-  const RunRegisters& r = RunRegs();
+  RunRegisters& r = RunRegs();
+  BYTE* to = (BYTE*)f;
+  memcpy(to, &g_msg, kMsgRun);
+  memcpy(to + offsetof(RunContextFrame, form), (BYTE*)&r + offsetof(RunRegisters, form), kScopeRun);
+  memcpy(to + offsetof(RunContextFrame, sql), (BYTE*)&r + offsetof(RunRegisters, sql), kSqlRun);
   f->statement = g_statement;
-  f->windowItem = g_msg.windowItem;
-  f->hWndItem = g_msg.hWndItem;
-  f->hWndForm = r.hWndForm;
-  f->hWndMDI = r.hWndMDI;
-  f->form = r.form;
-  f->object = r.object;
-  f->outer = g_msg.outer;
-  f->sql = r.sql;
-  f->sqlContext = r.sqlContext;
-  f->returnSlot = r.returnSlot;
-  f->lParam = g_msg.lParam;
-  f->wParam = g_msg.wParam;
 }
 
 inline void RestoreContext(const RunContextFrame* f) {
   RunRegisters& r = RunRegs();
+  const BYTE* from = (const BYTE*)f;
+  memcpy(&g_msg, from, kMsgRun);
+  memcpy((BYTE*)&r + offsetof(RunRegisters, form), from + offsetof(RunContextFrame, form), kScopeRun);
+  memcpy((BYTE*)&r + offsetof(RunRegisters, sql), from + offsetof(RunContextFrame, sql), kSqlRun);
   g_statement = f->statement;
-  g_msg.windowItem = f->windowItem;
-  g_msg.hWndItem = f->hWndItem;
-  r.hWndForm = f->hWndForm;
-  r.hWndMDI = f->hWndMDI;
-  r.form = f->form;
-  r.object = f->object;
-  g_msg.outer = f->outer;
-  r.sql = f->sql;
-  r.sqlContext = f->sqlContext;
-  r.returnSlot = f->returnSlot;
-  g_msg.lParam = f->lParam;
-  g_msg.wParam = f->wParam;
 }
 
 inline void PushContext() {
@@ -755,6 +753,7 @@ struct Callee {
   // A plain function (no locals, no String parameter, every parameter bound by value inside
   // its bytes, a frame of the small size, no String result): its calls take PlainCall's way.
   bool plain = false;
+  size_t paramCount = 0;
 };
 std::unordered_map<HITEM, Callee> g_callees;
 bool g_plainCalls = true;
@@ -785,6 +784,7 @@ __attribute__((noinline)) const Callee& FindCallee(HITEM function) {
     c.plain = g_plainCalls && c.locals.empty() && !c.strings && c.params.size() <= 64 && c.info.returnClass != RDC_STRING &&
               (size_t)c.info.localsSize + c.info.paramsSize + 16 <= kSmallFrame;
     for (const Param& p : c.params) c.plain = c.plain && p.fits && p.bind == BIND_VALUE;
+    c.paramCount = c.params.size();
   }
   g_lastFunction = function;
   g_lastCallee = &c;
@@ -912,9 +912,10 @@ void PlainCall(const BYTE* node, int n, HITEM function, const Callee& callee) {
   BYTE* paramsBase = frame + info.localsSize;
   bool levelRaised = false;
   try {
-    size_t bound = params.size() < (size_t)n / 2 ? params.size() : (size_t)n / 2;
+    size_t bound = callee.paramCount < (size_t)n / 2 ? callee.paramCount : (size_t)n / 2;
+    const Param* param = params.data();
     for (size_t k = 0; k < bound; k++) {
-      const Param& p = params[k];
+      const Param& p = param[k];
       const BYTE* arg = RunChild(node, (int)(2 * k + 1));
       const BYTE* value = RunNodeValue(arg, p.size);
       BYTE* slot = paramsBase + p.offset;
@@ -941,7 +942,7 @@ void PlainCall(const BYTE* node, int n, HITEM function, const Callee& callee) {
   PopContext();
   r.sqlContext = savedSql;
   r.locals = savedLocals;
-  if (HasCopyBack(node, n, params.size())) {
+  if (HasCopyBack(node, n, callee.paramCount)) {
     r.params = paramsBase;
     r.prevParams = savedParams;
     try {
