@@ -262,9 +262,7 @@ inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bo
   BYTE* frame = w.area + w.depth + RUN_FRAME_SIZE;
   w.frame = frame;
   if (truth && !check->rootOfSteps) RunClearSlots(frame, check->temporaries);
-  const RunStep* s = check->steps.data();
-  const RunStep* end = s + check->steps.size();
-  for (; s < end; s++) s->fast(*s, block);
+  for (const RunStep& s : check->steps) s.fast(s, block);
   return frame + check->rootSlot;
 }
 
