@@ -494,32 +494,37 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
   for (;;) {
     // A Case falling through into a Default runs the Default's statements: the Default is
     // entered like a Case.
-    if (!item || !item->admitted || item == stop) break;
+    if (!item || item == stop) break;
     if (g_plain) {
       // Without a halt or the debugger's checks: the statement's prepared form, as ExecStatement
-      // runs it.
-      if (!item->prepared) Prepare(item);
-      switch (item->prepared) {
-        case PREP_EVALUATE:
-          g_statement = item->item;
-          PlainTick();
-          EvaluatePrepared(item, FALSE, room);
-          item = item->after;
-          continue;
-        case PREP_WHILE:
-          g_statement = item->item;
-          PlainTick();
-          item = EvaluatePrepared(item, TRUE, room) ? item->body : item->after;
-          continue;
-        case PREP_RETURN:
-          g_statement = item->item;
-          PlainTick();
-          EvaluatePrepared(item, FALSE, room);
-          return 1;
-        default:
-          break;
+      // runs it. Only an admitted item is ever prepared.
+      BYTE prepared = item->prepared;
+      if (prepared == PREP_EVALUATE) {
+        g_statement = item->item;
+        PlainTick();
+        EvaluatePrepared(item, FALSE, room);
+        item = item->after;
+        continue;
+      }
+      if (prepared == PREP_WHILE) {
+        g_statement = item->item;
+        PlainTick();
+        item = EvaluatePrepared(item, TRUE, room) ? item->body : item->after;
+        continue;
+      }
+      if (!item->admitted) break;
+      if (!prepared) {
+        Prepare(item);
+        continue;
+      }
+      if (prepared == PREP_RETURN) {
+        g_statement = item->item;
+        PlainTick();
+        EvaluatePrepared(item, FALSE, room);
+        return 1;
       }
     } else {
+      if (!item->admitted) break;
       if (g_halted) break;
       if (g_debugFlags & RUNDBG_InBreakLoop) break;
       if ((g_debugFlags & (RUNDBG_Animate | RUNDBG_OwnDialog)) == RUNDBG_Animate && g_debug && g_debug->showItem)
@@ -540,7 +545,7 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
 // ExecBlock would (the stack check, the statement, the yield count, then the Return), without
 // ExecBlock's loop: the commonest short function's whole body.
 inline void ExecActions(Stmt* first) {
-  if (g_plain && first->admitted && first->prepared == PREP_RETURN) {
+  if (g_plain && first->prepared == PREP_RETURN) {
     CheckStack();
     const int room = RunFastRoom();
     g_statement = first->item;
