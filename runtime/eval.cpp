@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "compiler/emit.h"
@@ -451,7 +452,7 @@ WORD Evaluate(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
 inline WORD EvaluateSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
   if (g_depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunReportError(RUNERR_RECURSION);
   EnteredBlock entered(block, GetWord(block, 3), GetWord(block, 5), true, check->depth);
-  RunSteps(block, check->steps.data(), check->steps.data() + check->steps.size());
+  RunSteps(block, std::to_address(check->steps.begin()), std::to_address(check->steps.end()));
   return wantTruth ? (RunIsFalse(block + GetWord(block, 1)) ? 0 : 1) : 1;
 }
 
@@ -481,6 +482,10 @@ WORD RunEvalKeptExpression(const BYTE* block, BOOL wantTruth, RunBlockCheck* che
   if (check->state == 1 && g_catchDepth > 0 && !check->steps.empty() && g_nodeDepth + check->depth <= kMaxNodeDepth && g_area)
     return EvaluateSteps(block, wantTruth, check);
   return EvaluateKept(block, wantTruth, check);
+}
+
+WORD RunEvalKeptSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check) {
+  return EvaluateSteps(block, wantTruth, check);
 }
 
 const BYTE* RunEvalBlockValue(const BYTE* block) {

@@ -218,16 +218,23 @@ inline const BYTE* RunChild(const BYTE* node, int i) {
 // frame one level on is all that is entered, and a guard brings it back on an error. It takes
 // this way inside an error frame, once the value area exists, when the tree's nesting fits.
 // A tree of fast steps alone was verified and evaluated once, so the value area exists.
-// RunFastRoom is the nesting such a tree may have now: -1 outside an error frame. It stands
+// RunFastRoom is the nesting such a tree may have now: -1 outside an error frame, and with no
+// frame left in the value area (the general way then reports 3629 before any step). It stands
 // between two statements of a block (every evaluation and error frame inside a statement ends
-// with it), so a statement loop may read it once.
+// with it, and the depth with them), so a statement loop may read it once.
 enum : int { RUN_MAX_NODE_DEPTH = 2000 };
 inline int RunFastRoom() {
   const RunWalkRegisters& w = g_runWalk;
-  return w.catchDepth > 0 ? RUN_MAX_NODE_DEPTH - w.nodeDepth : -1;
+  return w.catchDepth > 0 && w.depth < RUN_VALUE_AREA - RUN_FRAME_SIZE ? RUN_MAX_NODE_DEPTH - w.nodeDepth : -1;
 }
 inline bool RunKeptFast(const RunBlockCheck* check, int room) { return check->allFast && (int)check->depth <= room; }
 inline bool RunKeptFast(const RunBlockCheck* check) { return RunKeptFast(check, RunFastRoom()); }
+// Whether a kept block takes the laid-out way of RunEvalKeptExpression (verified, laid out, its
+// nesting within room, the value area made); RunEvalKeptSteps is that way.
+inline bool RunKeptSteps(const RunBlockCheck* check, int room) {
+  return check->state == 1 && !check->steps.empty() && (int)check->depth <= room && g_runWalk.area;
+}
+WORD RunEvalKeptSteps(const BYTE* block, BOOL wantTruth, const RunBlockCheck* check);
 [[noreturn]] void RunRecursionError();   // 3629
 // Zeroes the first bytes of a frame (no stale String handle is ever released): the few slots
 // of most trees as four 16-byte stores (a call of memset costs more), a larger tree's as one run.
@@ -248,7 +255,6 @@ inline void RunClearSlots(BYTE* frame, WORD temporaries) {
 // cleared only for a truth read from a root slot no step writes (it then reads as zeros).
 inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bool truth) {
   RunWalkRegisters& w = g_runWalk;
-  if (w.depth >= RUN_VALUE_AREA - RUN_FRAME_SIZE) RunRecursionError();
   struct FrameBack {
     BYTE* frame;
     ~FrameBack() { g_runWalk.frame = frame; }
@@ -256,9 +262,7 @@ inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bo
   BYTE* frame = w.area + w.depth + RUN_FRAME_SIZE;
   w.frame = frame;
   if (truth && !check->rootOfSteps) RunClearSlots(frame, check->temporaries);
-  const RunStep* s = check->steps.data();
-  const RunStep* end = s + check->steps.size();
-  for (; s < end; s++) s->fast(*s, block);
+  for (const RunStep& s : check->steps) s.fast(s, block);
   return frame + check->rootSlot;
 }
 

@@ -131,31 +131,36 @@ WORD Evaluate(Stmt* s, BOOL truth) {
 
 // ---- the machine stack --------------------------------------------------------------------------
 
-// The lowest address of this thread's stack, read once.
-const char* StackLow() {
-  static const char* low = [] {
-    pthread_attr_t attr;
-    void* addr = nullptr;
-    size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return (const char*)nullptr;
-    pthread_attr_getstack(&attr, &addr, &size);
-    pthread_attr_destroy(&attr);
-    return (const char*)addr;
-  }();
-  return low;
+// The lowest address of the running thread's stack, read at the first check.
+const char* g_stackLow = nullptr;
+bool g_stackRead = false;
+__attribute__((noinline)) void ReadStackLow() {
+  pthread_attr_t attr;
+  void* addr = nullptr;
+  size_t size = 0;
+  g_stackRead = true;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  pthread_attr_getstack(&attr, &addr, &size);
+  pthread_attr_destroy(&attr);
+  g_stackLow = (const char*)addr;
 }
 
 // The reserve the check leaves: the frames of the executor, the evaluator and a built-in's work
 // are far larger here than the 3000 bytes of a 16-bit stack, and sanitizers enlarge them again.
 constexpr size_t kStackReserve = 256 * 1024;
 
-void CheckStack() {
-  if (g_quit) return;
-  char here = 0;
-  const char* low = StackLow();
-  if (!low || (size_t)(&here - low) >= kStackReserve) return;
+__attribute__((noinline)) void StackOverflow() {
   RunRequestQuit();
   RunFatalError(RUNERR_STACK);
+}
+
+// Inlined into the block loop and the calls.
+inline void CheckStack() {
+  if (g_quit) return;
+  if (!g_stackRead) ReadStackLow();
+  char here = 0;
+  if (!g_stackLow || (size_t)(&here - g_stackLow) >= kStackReserve) return;
+  StackOverflow();
 }
 
 // ---- the context stack, levels and return slots ---------------------------------------------------
@@ -478,6 +483,7 @@ inline WORD EvaluatePrepared(Stmt* st, BOOL truth, int room) {
     const BYTE* root = RunEvalFast(st->code.data(), &st->check, truth);
     return truth ? (IsTrue(root) ? 1 : 0) : 1;
   }
+  if (RunKeptSteps(&st->check, room)) return RunEvalKeptSteps(st->code.data(), truth, &st->check);
   return RunEvalKeptExpression(st->code.data(), truth, &st->check);
 }
 
@@ -488,32 +494,37 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
   for (;;) {
     // A Case falling through into a Default runs the Default's statements: the Default is
     // entered like a Case.
-    if (!item || !item->admitted || item == stop) break;
+    if (!item || item == stop) break;
     if (g_plain) {
       // Without a halt or the debugger's checks: the statement's prepared form, as ExecStatement
-      // runs it.
-      if (!item->prepared) Prepare(item);
-      switch (item->prepared) {
-        case PREP_EVALUATE:
-          g_statement = item->item;
-          PlainTick();
-          EvaluatePrepared(item, FALSE, room);
-          item = item->after;
-          continue;
-        case PREP_WHILE:
-          g_statement = item->item;
-          PlainTick();
-          item = EvaluatePrepared(item, TRUE, room) ? item->body : item->after;
-          continue;
-        case PREP_RETURN:
-          g_statement = item->item;
-          PlainTick();
-          EvaluatePrepared(item, FALSE, room);
-          return 1;
-        default:
-          break;
+      // runs it. Only an admitted item is ever prepared.
+      BYTE prepared = item->prepared;
+      if (prepared == PREP_EVALUATE) {
+        g_statement = item->item;
+        PlainTick();
+        EvaluatePrepared(item, FALSE, room);
+        item = item->after;
+        continue;
+      }
+      if (prepared == PREP_WHILE) {
+        g_statement = item->item;
+        PlainTick();
+        item = EvaluatePrepared(item, TRUE, room) ? item->body : item->after;
+        continue;
+      }
+      if (!item->admitted) break;
+      if (!prepared) {
+        Prepare(item);
+        continue;
+      }
+      if (prepared == PREP_RETURN) {
+        g_statement = item->item;
+        PlainTick();
+        EvaluatePrepared(item, FALSE, room);
+        return 1;
       }
     } else {
+      if (!item->admitted) break;
       if (g_halted) break;
       if (g_debugFlags & RUNDBG_InBreakLoop) break;
       if ((g_debugFlags & (RUNDBG_Animate | RUNDBG_OwnDialog)) == RUNDBG_Animate && g_debug && g_debug->showItem)
@@ -534,7 +545,7 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
 // ExecBlock would (the stack check, the statement, the yield count, then the Return), without
 // ExecBlock's loop: the commonest short function's whole body.
 inline void ExecActions(Stmt* first) {
-  if (g_plain && first->admitted && first->prepared == PREP_RETURN) {
+  if (g_plain && first->prepared == PREP_RETURN) {
     CheckStack();
     const int room = RunFastRoom();
     g_statement = first->item;
@@ -573,38 +584,36 @@ RunMessageRegisters& RunMsgRegs() { return g_msg; }
 
 namespace {
 // The context frames' copies, inlined into the calls.
+// The frame's runs of fields and their registers' runs lie alike.
+constexpr size_t kMsgRun = offsetof(RunMessageRegisters, wParam) + sizeof(WORD);
+constexpr size_t kScopeRun = offsetof(RunRegisters, object) + sizeof(BYTE*) - offsetof(RunRegisters, form);
+constexpr size_t kSqlRun = offsetof(RunRegisters, sqlContext) + sizeof(HITEM) - offsetof(RunRegisters, sql);
+static_assert(offsetof(RunContextFrame, windowItem) == 0 && offsetof(RunContextFrame, hWndItem) == offsetof(RunMessageRegisters, hWndItem) &&
+              offsetof(RunContextFrame, outer) == offsetof(RunMessageRegisters, outer) &&
+              offsetof(RunContextFrame, lParam) == offsetof(RunMessageRegisters, lParam) &&
+              offsetof(RunContextFrame, wParam) == offsetof(RunMessageRegisters, wParam));
+static_assert(offsetof(RunContextFrame, object) - offsetof(RunContextFrame, form) == offsetof(RunRegisters, object) - offsetof(RunRegisters, form));
+static_assert(offsetof(RunContextFrame, hWndForm) - offsetof(RunContextFrame, sql) == offsetof(RunRegisters, hWndForm) - offsetof(RunRegisters, sql) &&
+              offsetof(RunContextFrame, hWndMDI) - offsetof(RunContextFrame, sql) == offsetof(RunRegisters, hWndMDI) - offsetof(RunRegisters, sql) &&
+              offsetof(RunContextFrame, returnSlot) - offsetof(RunContextFrame, sql) == offsetof(RunRegisters, returnSlot) - offsetof(RunRegisters, sql) &&
+              offsetof(RunContextFrame, sqlContext) - offsetof(RunContextFrame, sql) == offsetof(RunRegisters, sqlContext) - offsetof(RunRegisters, sql));
+
 inline void SaveContext(RunContextFrame* f) {
-  const RunRegisters& r = RunRegs();
+  RunRegisters& r = RunRegs();
+  BYTE* to = (BYTE*)f;
+  memcpy(to, &g_msg, kMsgRun);
+  memcpy(to + offsetof(RunContextFrame, form), (BYTE*)&r + offsetof(RunRegisters, form), kScopeRun);
+  memcpy(to + offsetof(RunContextFrame, sql), (BYTE*)&r + offsetof(RunRegisters, sql), kSqlRun);
   f->statement = g_statement;
-  f->windowItem = g_msg.windowItem;
-  f->hWndItem = g_msg.hWndItem;
-  f->hWndForm = r.hWndForm;
-  f->hWndMDI = r.hWndMDI;
-  f->form = r.form;
-  f->object = r.object;
-  f->outer = g_msg.outer;
-  f->sql = r.sql;
-  f->sqlContext = r.sqlContext;
-  f->returnSlot = r.returnSlot;
-  f->lParam = g_msg.lParam;
-  f->wParam = g_msg.wParam;
 }
 
 inline void RestoreContext(const RunContextFrame* f) {
   RunRegisters& r = RunRegs();
+  const BYTE* from = (const BYTE*)f;
+  memcpy(&g_msg, from, kMsgRun);
+  memcpy((BYTE*)&r + offsetof(RunRegisters, form), from + offsetof(RunContextFrame, form), kScopeRun);
+  memcpy((BYTE*)&r + offsetof(RunRegisters, sql), from + offsetof(RunContextFrame, sql), kSqlRun);
   g_statement = f->statement;
-  g_msg.windowItem = f->windowItem;
-  g_msg.hWndItem = f->hWndItem;
-  r.hWndForm = f->hWndForm;
-  r.hWndMDI = f->hWndMDI;
-  r.form = f->form;
-  r.object = f->object;
-  g_msg.outer = f->outer;
-  r.sql = f->sql;
-  r.sqlContext = f->sqlContext;
-  r.returnSlot = f->returnSlot;
-  g_msg.lParam = f->lParam;
-  g_msg.wParam = f->wParam;
 }
 
 inline void PushContext() {
@@ -734,6 +743,9 @@ bool IsReceiveString(const Param& p) {
   return !p.array && (p.type == ITYP_RetStringVar || p.type == ITYP_RetLongStringVar);
 }
 
+// The frame of locals and parameters a call keeps on the machine stack.
+constexpr size_t kSmallFrame = 256;
+
 // What a call reads of its function, read once per run.
 struct Callee {
   bool valid = false;
@@ -743,14 +755,18 @@ struct Callee {
   // passes that release them when there is none), and the Actions item.
   bool copiedStrings = false, receiveStrings = false, strings = false;
   Stmt* actions = nullptr;
+  // A plain function (no locals, no String parameter, every parameter bound by value inside
+  // its bytes, a frame of the small size, no String result): its calls take PlainCall's way.
+  bool plain = false;
+  size_t paramCount = 0;
 };
 std::unordered_map<HITEM, Callee> g_callees;
+bool g_plainCalls = true;
 // The function called last and its entry (the map's entries stay put until it is cleared).
 HITEM g_lastFunction = 0;
 const Callee* g_lastCallee = nullptr;
 
-const Callee& CalleeOf(HITEM function) {
-  if (function == g_lastFunction && g_lastCallee) return *g_lastCallee;
+__attribute__((noinline)) const Callee& FindCallee(HITEM function) {
   auto found = g_callees.find(function);
   if (found != g_callees.end()) {
     g_lastFunction = function;
@@ -770,10 +786,18 @@ const Callee& CalleeOf(HITEM function) {
       p.fits = (size_t)p.offset + p.size <= (size_t)c.info.paramsSize + 16;
     }
     c.actions = StmtOf(c.info.actions);
+    c.plain = g_plainCalls && c.locals.empty() && !c.strings && c.params.size() <= 64 && c.info.returnClass != RDC_STRING &&
+              (size_t)c.info.localsSize + c.info.paramsSize + 16 <= kSmallFrame;
+    for (const Param& p : c.params) c.plain = c.plain && p.fits && p.bind == BIND_VALUE;
+    c.paramCount = c.params.size();
   }
   g_lastFunction = function;
   g_lastCallee = &c;
   return c;
+}
+inline const Callee& CalleeOf(HITEM function) {
+  if (function == g_lastFunction && g_lastCallee) return *g_lastCallee;
+  return FindCallee(function);
 }
 
 void ReleaseHandle(HSTRING h) {
@@ -833,6 +857,116 @@ inline void SetReturnDefault(BYTE* slot, WORD returnClass) {
   ReleaseHandle(old);
 }
 
+// The copy-back of the Receive parameters into the caller's variables: each argument's slot
+// takes the parameter's value, which its copy-back put then stores (its other children
+// evaluated). The call's node says which arguments have one.
+void CopyBack(const BYTE* node, int n, const std::vector<Param>& params, const BYTE* paramsBase) {
+  for (size_t k = 0; k < params.size() && 2 * k + 2 < (size_t)n; k++) {
+    WORD at = GetWord(node, (WORD)(RN_CHILDREN + 2 * (2 * k + 1)));
+    if (!at) continue;
+    const BYTE* copy = RunChild(node, (int)(2 * k + 2));
+    const BYTE* arg = RunChild(node, (int)(2 * k + 1));
+    if (copy[RN_OPCODE] == 0 || arg[RN_OPCODE] == 0) continue;
+    const Param& p = params[k];
+    BYTE* argValue = RunNodeValue(arg, p.size);
+    const BYTE* paramValue = paramsBase + p.offset;
+    if (p.dataClass == RDC_STRING && !p.array) {
+      HSTRING h = GetDword(paramValue, 0);
+      if (h) HSAddRef(h);
+      ReleaseHandle(GetDword(argValue, 0));
+      SetDword(argValue, 0, h);
+    } else {
+      memcpy(argValue, paramValue, (size_t)p.size);
+    }
+    for (int c = 0; c + 1 < copy[RN_COUNT]; c++) {
+      const BYTE* cc = RunChild(copy, c);
+      if (cc[RN_OPCODE] != 0) RunEvalNode(cc);
+    }
+    const RunOpcodeRecord& rec = RunOpcode(copy[RN_OPCODE]);
+    if (!rec.handler) RunReportError(RUNERR_VARIABLE);
+    rec.handler(copy);
+  }
+}
+
+// Whether the call's node has a copy-back child for one of the first count parameters.
+inline bool HasCopyBack(const BYTE* node, int n, size_t count) {
+  for (size_t k = 0; k < count && 2 * k + 2 < (size_t)n; k++)
+    if (GetWord(node, (WORD)(RN_CHILDREN + 2 * (2 * k + 1)))) return true;
+  return false;
+}
+
+// The call of a plain function, its context frame pushed: the steps of the general way that
+// such a function needs, in the same order (no locals to make or free, no String to copy or
+// release; a Receive Number still copies back). An error restores what the general way
+// restores and goes on unwinding.
+void PlainCall(const BYTE* node, int n, HITEM function, const Callee& callee) {
+  const std::vector<Param>& params = callee.params;
+  const RunFunctionInfo& info = callee.info;
+  RunRegisters& r = RunRegs();
+  BYTE* savedLocals = r.locals;
+  BYTE* savedParams = r.params;
+  BYTE* savedPrev = r.prevParams;
+  HITEM savedSql = r.sqlContext;
+  r.prevParams = r.params;
+  r.sqlContext = function;
+  size_t frameSize = (size_t)info.localsSize + info.paramsSize + 16;
+  BYTE frame[kSmallFrame];
+  if (frameSize <= 64) RunClearSlots(frame, 64);
+  else memset(frame, 0, frameSize);
+  BYTE* localsBase = frame;
+  BYTE* paramsBase = frame + info.localsSize;
+  bool levelRaised = false;
+  try {
+    size_t bound = callee.paramCount < (size_t)n / 2 ? callee.paramCount : (size_t)n / 2;
+    const Param* param = params.data();
+    for (size_t k = 0; k < bound; k++) {
+      const Param& p = param[k];
+      const BYTE* arg = RunChild(node, (int)(2 * k + 1));
+      const BYTE* value = RunNodeValue(arg, p.size);
+      BYTE* slot = paramsBase + p.offset;
+      if (p.size == NUM_SIZE) memcpy(slot, value, NUM_SIZE);
+      else memcpy(slot, value, (size_t)p.size);
+    }
+    r.locals = localsBase;
+    r.params = paramsBase;
+    RaiseLevel();
+    levelRaised = true;
+    if (info.returnClass == RDC_NUMBER) memcpy(r.returnSlot, g_zeroNumber.v, NUM_SIZE);
+    else memset(r.returnSlot, 0, NUM_SIZE);
+    if (Stmt* first = callee.actions ? FirstOf(callee.actions) : nullptr) ExecActions(first);
+  } catch (...) {
+    PopContext();
+    r.sqlContext = savedSql;
+    r.locals = savedLocals;
+    r.params = savedParams;
+    r.prevParams = savedPrev;
+    if (levelRaised) LowerLevel();
+    throw;
+  }
+  BYTE* slot = r.returnSlot;
+  PopContext();
+  r.sqlContext = savedSql;
+  r.locals = savedLocals;
+  if (HasCopyBack(node, n, callee.paramCount)) {
+    r.params = paramsBase;
+    r.prevParams = savedParams;
+    try {
+      CopyBack(node, n, params, paramsBase);
+    } catch (...) {
+      r.params = savedParams;
+      r.prevParams = savedPrev;
+      LowerLevel();
+      throw;
+    }
+  }
+  r.params = savedParams;
+  r.prevParams = savedPrev;
+  BYTE* value = RunNodeValue(node, NUM_SIZE);
+  if (info.returnClass == RDC_HANDLE) memcpy(value, slot, 2);
+  else memcpy(value, slot, NUM_SIZE);
+  LowerLevel();
+}
+
 }  // namespace
 
 void RunIntFun(const BYTE* node) {
@@ -848,6 +982,24 @@ void RunIntFunCall(const BYTE* node) {
   int n = node[RN_COUNT];
   // The function reference, through the selecting opcode (which may move the registers).
   PushContext();
+  // A constant reference of a verified block (it cannot fail) to a plain function.
+  const RunWalkRegisters& w = g_runWalk;
+  if (w.verified && n >= 1) {
+    const BYTE* select = node + RN_CHILDREN + 2 * (n - 1);
+    WORD at = GetWord(select, RN_VALUE);
+    if (select[RN_OPCODE] == 0 && at + 5 <= w.baseSize) {
+      const BYTE* ref = w.base + at;
+      g_refItem = GetDword(ref, 0);
+      g_refFlags = ref[4];
+      if (!(g_refFlags & REF_SKIP)) {
+        const Callee& callee = CalleeOf(g_refItem);
+        if (callee.plain) {
+          PlainCall(node, n, g_refItem, callee);
+          return;
+        }
+      }
+    }
+  }
   g_refItem = 0;
   g_refFlags = 0;
   std::exception_ptr error;
@@ -889,7 +1041,7 @@ void RunIntFunCall(const BYTE* node) {
   r.sqlContext = function;
   // The frame of locals and parameters: on the machine stack when small, else on the heap.
   size_t frameSize = (size_t)info.localsSize + info.paramsSize + 16;
-  BYTE smallFrame[256];
+  BYTE smallFrame[kSmallFrame];
   std::unique_ptr<BYTE[]> bigFrame;
   BYTE* frame = smallFrame;
   if (frameSize > sizeof smallFrame) {
@@ -950,33 +1102,7 @@ void RunIntFunCall(const BYTE* node) {
   if (!error) {
     // The Receive parameters go back into the caller's variables: each argument's slot takes the
     // parameter's value, which its copy-back put then stores (its other children evaluated).
-    Guarded(error, [&] {
-      for (size_t k = 0; k < params.size() && 2 * k + 2 < (size_t)n; k++) {
-        WORD at = GetWord(node, (WORD)(RN_CHILDREN + 2 * (2 * k + 1)));
-        if (!at) continue;
-        const BYTE* copy = RunChild(node, (int)(2 * k + 2));
-        const BYTE* arg = RunChild(node, (int)(2 * k + 1));
-        if (copy[RN_OPCODE] == 0 || arg[RN_OPCODE] == 0) continue;
-        const Param& p = params[k];
-        BYTE* argValue = RunNodeValue(arg, p.size);
-        const BYTE* paramValue = paramsBase + p.offset;
-        if (p.dataClass == RDC_STRING && !p.array) {
-          HSTRING h = GetDword(paramValue, 0);
-          if (h) HSAddRef(h);
-          ReleaseHandle(GetDword(argValue, 0));
-          SetDword(argValue, 0, h);
-        } else {
-          memcpy(argValue, paramValue, (size_t)p.size);
-        }
-        for (int c = 0; c + 1 < copy[RN_COUNT]; c++) {
-          const BYTE* cc = RunChild(copy, c);
-          if (cc[RN_OPCODE] != 0) RunEvalNode(cc);
-        }
-        const RunOpcodeRecord& rec = RunOpcode(copy[RN_OPCODE]);
-        if (!rec.handler) RunReportError(RUNERR_VARIABLE);
-        rec.handler(copy);
-      }
-    });
+    Guarded(error, [&] { CopyBack(node, n, params, paramsBase); });
   }
   if (callee->receiveStrings) ReleaseParams(params, bound, paramsBase, IsReceiveString);
   r.params = savedParams;
@@ -1009,6 +1135,15 @@ void DropCallees() {
   g_lastFunction = 0;
   g_lastCallee = nullptr;
 }
+
+}  // namespace
+
+void RunUsePlainCalls(BOOL on) {
+  g_plainCalls = on;
+  DropCallees();
+}
+
+namespace {
 
 // ---- the function-setting opcodes -----------------------------------------------------------------
 // Each takes the function reference from child 0's constant and points the registers at the data

@@ -121,17 +121,21 @@ WORD RunExecSection(HITEM item);
 void RunDropCodeCache();
 
 // ---- the context stack, the nesting level and the return slots -------------------------------------
+// Its fields lie as their registers do in RunMessageRegisters and RunRegisters, so that a call's
+// save and restore move them in wide runs.
 struct RunContextFrame {
-  HITEM statement, windowItem;
-  HWND hWndItem, hWndForm, hWndMDI;
-  BYTE* form;
-  BYTE* object;
+  HITEM windowItem;
+  HWND hWndItem;
   BYTE* outer;
-  BYTE* sql;
-  HITEM sqlContext;
-  BYTE* returnSlot;
   LONG lParam;
   WORD wParam;
+  BYTE* form;
+  BYTE* object;
+  BYTE* sql;
+  HWND hWndForm, hWndMDI;
+  BYTE* returnSlot;
+  HITEM sqlContext;
+  HITEM statement;
 };
 enum : int { RUN_CONTEXT_FRAMES = 100, RUN_LEVELS = 40 };
 // The registers the context frames save besides RunRegs().
@@ -172,6 +176,9 @@ void RunFillFunctionHandlers(RunHandler* handlers);
 // before the call's).
 void RunIntFun(const BYTE* node);
 void RunIntFunCall(const BYTE* node);
+// A call of a function without locals or String parameters, bound by value, takes a shorter way
+// with the same effects; tests turn it off (FALSE) to compare with the general way.
+void RunUsePlainCalls(BOOL on);
 // The services of variables the calls need from user mode: create and release one variable of a
 // block (usermode.cpp installs them).
 BOOL RunInitVariableItem(BYTE* block, WORD base, HITEM variable);

@@ -468,7 +468,7 @@ void AddFastVariable(std::vector<FastVariable>* v) {
 }
 
 // The kinds of fast forms RunFuseFastSteps folds.
-enum : BYTE { FAST_OTHER = 0, FAST_GET, FAST_PUT, FAST_ARITHMETIC, FAST_COMPARE };
+enum : BYTE { FAST_OTHER = 0, FAST_GET, FAST_PUT, FAST_ARITHMETIC, FAST_COMPARE, FAST_PUT_RETURN };
 template <int C>
 void AddFastScopes(std::vector<FastVariable>* v) {
   AddFastVariable<C, S_CUR>(v);
@@ -530,6 +530,7 @@ void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step) {
     step->kind = FAST_COMPARE;
   } else if ((handler == OpPutReturn<C_NUM> || handler == OpPutReturn<C_DAT>) && n >= 1) {
     if (operand(0, NUM_SIZE, &step->b, 1)) fast = FastPutReturn;
+    step->kind = FAST_PUT_RETURN;
   } else if (n >= 1) {
     for (const FastVariable& v : FastVariables()) {
       if (v.handler != handler) continue;
@@ -578,6 +579,13 @@ void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps) {
                !out.back().put && out.back().node == child(n - 1)) {
       out.back().put = (BYTE)(RegisterOffset(s.scope) + 1);
       out.back().variable = s.variable;
+      continue;
+    } else if (s.kind == FAST_PUT_RETURN && !(s.constants & 2) && !out.empty() && out.back().kind == FAST_ARITHMETIC &&
+               !out.back().put && out.back().node == child(0)) {
+      // A Return of arithmetic: the return slot is read as a register, 3203 when there is none,
+      // as FastPutReturn reads it.
+      out.back().put = (BYTE)(offsetof(RunRegisters, returnSlot) + 1);
+      out.back().variable = 0;
       continue;
     }
     out.push_back(s);

@@ -623,6 +623,84 @@ TEST_F(ExecTest, ErrorInNestedFunctionRestoresState) {
   EXPECT_EQ(Number(n), "2");
 }
 
+// Calls of functions without locals or String parameters take a shorter way; each program runs
+// that way and the general way, with the same globals, reports and state after the run. The
+// rows: value and Receive parameters (a Receive into a global, into the caller's parameter, into
+// an array element, an error in a copy-back that evaluates the index again), Boolean and Window
+// Handle values, recursion, a function ending without Return, errors in an argument, in the
+// callee's body and in recursion past the value area, and a call of a function with a local
+// between plain ones.
+TEST_F(ExecTest, PlainCallsMatchTheGeneralWay) {
+  const struct {
+    const char* name;
+    std::vector<Line> startup;
+    const char* expected;   // the globals n, r, k after the run
+    std::vector<UINT> reports;
+  } cases[] = {
+      {"values", {{0, SET, "n = fnPair(3, 4) + fnPair(fnPair(1, 2), 5)"}}, "159 0 0", {}},
+      {"receive into a global", {{0, SET, "n = fnAddTo(r, 5)"}, {0, SET, "n = n + fnAddTo(r, 2)"}}, "24 7 0", {}},
+      {"receive into a parameter", {{0, SET, "n = fnOuter(10)"}}, "31 30 0", {}},
+      {"receive into an array element", {{0, SET, "k = 2"}, {0, SET, "n = fnSetElement(a[k])"}, {0, SET, "r = a[2]"}},
+       "1 5 2", {}},
+      {"error in a copy-back", {{0, SET, "k = 2"}, {0, SET, "n = fnZeroIndex(a[4 / k])"}, {0, SET, "n = 7"}},
+       "0 0 0", {RUNERR_DIVIDE}},
+      {"boolean and handle", {{0, SET, "n = fnNot(TRUE) + fnNot(FALSE) * 10"}, {0, IF, "fnSame(hWndNULL) = hWndNULL"},
+                              {1, SET, "r = 1"}}, "10 1 0", {}},
+      {"recursion", {{0, SET, "n = fnFact(10)"}}, "3628800 0 0", {}},
+      {"no return", {{0, SET, "n = 5 + fnNothing(1)"}}, "5 1 0", {}},
+      {"error in an argument", {{0, SET, "n = 1"}, {0, SET, "n = fnPair(1, 1 / k)"}, {0, SET, "n = 2"}}, "1 0 0",
+       {RUNERR_DIVIDE}},
+      {"error in the body", {{0, SET, "n = fnPair(1, 2) + fnDivide(0) + 1"}, {0, SET, "n = 2"}}, "0 5 0",
+       {RUNERR_DIVIDE}},
+      {"deep recursion", {{0, SET, "n = fnDeep(0)"}, {0, SET, "n = 2"}}, "0 0 18", {RUNERR_RECURSION}},
+      {"mixed", {{0, SET, "n = fnPair(1, fnWithLocal(2)) + fnPair(3, 4)"}}, "50 0 0", {}},
+  };
+  auto runOnce = [&](const std::vector<Line>& startup, bool plain) {
+    TearDown();
+    SetUp();
+    RunUsePlainCalls(plain);
+    HITEM n = Var(ITYP_NumberVar, "n");
+    HITEM r = Var(ITYP_NumberVar, "r");
+    HITEM k = Var(ITYP_NumberVar, "k");
+    Var(ITYP_NumberVar, "a[0:3]");
+    Function("fnPair", ITYP_NumberVar, {{ITYP_NumberVar, "x"}, {ITYP_NumberVar, "y"}}, {{0, RETURN, "x * 10 + y"}});
+    Function("fnAddTo", ITYP_NumberVar, {{ITYP_RetNumberVar, "t"}, {ITYP_NumberVar, "d"}},
+             {{0, SET, "t = t + d"}, {0, RETURN, "t * 2"}});
+    Function("fnOuter", ITYP_NumberVar, {{ITYP_NumberVar, "p"}}, {{0, SET, "r = fnAddTo(p, 5)"}, {0, RETURN, "p * 2 + 1"}});
+    Function("fnSetElement", ITYP_NumberVar, {{ITYP_RetNumberVar, "e"}}, {{0, SET, "e = 5"}, {0, RETURN, "1"}});
+    Function("fnZeroIndex", ITYP_NumberVar, {{ITYP_RetNumberVar, "e"}}, {{0, SET, "e = 5"}, {0, SET, "k = 0"}, {0, RETURN, "1"}});
+    Function("fnNot", ITYP_BooleanVar, {{ITYP_BooleanVar, "b"}}, {{0, RETURN, "NOT b"}});
+    Function("fnSame", ITYP_WindowVar, {{ITYP_WindowVar, "h"}}, {{0, RETURN, "h"}});
+    Function("fnFact", ITYP_NumberVar, {{ITYP_NumberVar, "f"}}, {{0, IF, "f <= 1"}, {1, RETURN, "1"}, {0, RETURN, "f * fnFact(f - 1)"}});
+    Function("fnNothing", ITYP_NumberVar, {{ITYP_NumberVar, "z"}}, {{0, SET, "r = z"}});
+    Function("fnDivide", ITYP_NumberVar, {{ITYP_NumberVar, "q"}}, {{0, SET, "r = 5"}, {0, RETURN, "1 / q"}});
+    Function("fnDeep", ITYP_NumberVar, {{ITYP_NumberVar, "d"}}, {{0, SET, "k = d"}, {0, RETURN, "fnDeep(d + 1)"}});
+    Function("fnWithLocal", ITYP_NumberVar, {{ITYP_NumberVar, "w"}}, {{0, SET, "v = w * 3"}, {0, RETURN, "v"}},
+             {{ITYP_NumberVar, "v"}});
+    On("KOM_AppStartup", startup);
+    Run();
+    std::string state = Number(n) + " " + Number(r) + " " + Number(k);
+    state += " level " + std::to_string(RunNestingLevel()) + " frames " + std::to_string(RunContextDepth());
+    state += " depth " + std::to_string(RunDepth());
+    const RunRegisters& regs = RunRegs();
+    state += regs.params || regs.locals || regs.prevParams || regs.returnSlot ? " registers left" : "";
+    state += " halted " + std::to_string(RunIsHalted());
+    for (UINT id : g_reports) state += " report " + std::to_string(id);
+    return state;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string plain = runOnce(c.startup, true);
+    std::string general = runOnce(c.startup, false);
+    EXPECT_EQ(plain, general);
+    std::string expected = std::string(c.expected) + " level 0 frames 0 depth " + std::to_string(-RUN_FRAME_SIZE) +
+                           " halted " + std::to_string(!c.reports.empty());
+    for (UINT id : c.reports) expected += " report " + std::to_string(id);
+    EXPECT_EQ(plain, expected);
+  }
+  RunUsePlainCalls(TRUE);
+}
+
 // "Division by zero -- Halt application?" answered No: the expression goes on with null, but no
 // further statement runs in this run.
 TEST_F(ExecTest, DivisionAnsweredNoHalts) {
