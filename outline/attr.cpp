@@ -164,7 +164,7 @@ static BOOL WriteList(HITEM item, ItemList& l, const BYTE* bytes, size_t size) {
     p[oiValue] = (BYTE)size;
     if (size) memcpy(p + oiInlineData, bytes, size);
   } else {
-    WORD index = hasBlock ? IhpReAllocBlock(heap, old, (DWORD)size, heapNo)
+    WORD index = hasBlock ? IhpReplaceBlock(heap, old, (DWORD)size, heapNo)
                           : IhpAllocBlock(heap, (DWORD)size, heapNo);
     if (index == 0 || index == IHP_NO_BLOCK) {
       MemErrorBox(0, IDS_NOMEM_ITEMDATA);

@@ -1550,7 +1550,7 @@ void IhpFreeBlock(BYTE* heap, WORD index) {
   }
 }
 
-WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
+static WORD ReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber, bool copy) {
   if (!IsUsedBlock(heap, index)) return IhpAllocBlock(heap, bytes, heapNumber);
   if (bytes == 0) {
     IhpFreeBlock(heap, index);
@@ -1575,13 +1575,23 @@ WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
   }
   WORD fresh = IhpAllocBlock(heap, bytes, heapNumber);
   if (fresh == 0 || fresh == IHP_NO_BLOCK) return (4 * old - 2 >= bytes) ? index : 0;
-  DWORD keep = 4 * old - 2;
-  if (keep > bytes) keep = bytes;
-  BYTE* dst = heap + (DWORD)fresh * 4 + 2;
-  memmove(dst, heap + (DWORD)index * 4 + 2, keep);
-  memset(dst + keep, 0, bytes - keep);
+  if (copy) {
+    DWORD keep = 4 * old - 2;
+    if (keep > bytes) keep = bytes;
+    BYTE* dst = heap + (DWORD)fresh * 4 + 2;
+    memmove(dst, heap + (DWORD)index * 4 + 2, keep);
+    memset(dst + keep, 0, bytes - keep);
+  }
   IhpFreeBlock(heap, index);
   return fresh;
+}
+
+WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
+  return ReAllocBlock(heap, index, bytes, heapNumber, true);
+}
+
+WORD IhpReplaceBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber) {
+  return ReAllocBlock(heap, index, bytes, heapNumber, false);
 }
 
 BOOL IhpMoveBlock(BYTE*& heap, WORD& index, WORD heapNumber) {

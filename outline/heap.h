@@ -156,6 +156,9 @@ void OutlSetItemFreedHook(void (*fn)(HITEM item));
 // Blocks.
 WORD IhpAllocBlock(BYTE*& heap, DWORD bytes, WORD heapNumber);
 WORD IhpReAllocBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber);
+// IhpReAllocBlock for a caller that writes the first bytes of the block whole next: the block
+// is placed the same, but the old data is neither copied to a new block nor cleared after it.
+WORD IhpReplaceBlock(BYTE*& heap, WORD index, DWORD bytes, WORD heapNumber);
 void IhpFreeBlock(BYTE* heap, WORD index);
 BOOL IhpMoveBlock(BYTE*& heap, WORD& index, WORD heapNumber);
 DWORD IhpBlockDataBytes(BYTE* heap, WORD index);   // 4 * units - 2, 0 for no block

@@ -133,6 +133,46 @@ TEST(GlobalMemory, StepwiseGrowthKeepsDataAndZeroesNewBytes) {
   GlobalFree(h);
 }
 
+// Room reserved past a block's size keeps its size and data; each way of growing into the room
+// reads zero there, also where the block held other bytes before it was shrunk.
+TEST(GlobalMemory, GrowthIntoReservedRoomReadsZero) {
+  struct Case {
+    const char* what;
+    bool (*grow)(HGLOBAL h, DWORD cb);
+  };
+  const Case cases[] = {
+      {"reallocated", [](HGLOBAL h, DWORD cb) { return GlobalReAlloc(h, cb, GMEM_MOVEABLE) == h; }},
+      {"zero-init", [](HGLOBAL h, DWORD cb) {
+         return GlobalReAlloc(h, cb, GMEM_MOVEABLE | GMEM_ZEROINIT) == h;
+       }},
+      {"fixed", [](HGLOBAL h, DWORD cb) { return GlobalReAlloc(h, cb, 0) == h; }},
+      {"resized", [](HGLOBAL h, DWORD cb) { return KrnGlobalResize(h, cb) == h; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 3000);
+    ASSERT_NE(h, 0);
+    BYTE* p = (BYTE*)GlobalLock(h);
+    for (DWORD i = 0; i < 3000; i++) p[i] = (BYTE)(i * 7 + 1);
+    GlobalUnlock(h);
+    ASSERT_EQ(GlobalReAlloc(h, 37, 0), h);
+    ASSERT_TRUE(KrnGlobalReserve(h, 0x10000));
+    EXPECT_EQ(GlobalSize(h), 37u);
+    for (DWORD size : {41u, 3001u, 0x8000u, 0x10000u}) {
+      ASSERT_TRUE(c.grow(h, size));
+      ASSERT_EQ(GlobalSize(h), size);
+      p = (BYTE*)GlobalLock(h);
+      for (DWORD i = 0; i < 37; i++) ASSERT_EQ(p[i], (BYTE)(i * 7 + 1)) << size << " " << i;
+      for (DWORD i = 37; i < size; i++) ASSERT_EQ(p[i], 0) << size << " " << i;
+      // Bytes left in the room by a shrink read zero when the block grows over them again.
+      for (DWORD i = 37; i < size; i++) p[i] = 0xA5;
+      GlobalUnlock(h);
+      ASSERT_EQ(GlobalReAlloc(h, 37, 0), h);
+    }
+    GlobalFree(h);
+  }
+}
+
 // A block's change count moves on each change of that block's storage and on no other block's
 // change; a handle made anew never shows a count its earlier block had.
 TEST(GlobalMemory, ChangeCountMovesOnlyWithItsOwnBlock) {

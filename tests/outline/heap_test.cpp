@@ -417,7 +417,7 @@ TEST_F(OutlineHeap, CompactionAcrossTilesFillsTheRunsBeforeTileHeads) {
 // passed blocks it remembers, with or without the map of free blocks that coalescing keeps, and
 // with or without the index of the free list kept with the map.
 std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap = true,
-                                    bool fitIndex = true) {
+                                    bool fitIndex = true, bool replace = false) {
   IhpUsePassedRun(passedRun);
   IhpUseFreeMap(freeMap);
   IhpUseFitIndex(fitIndex);
@@ -457,7 +457,18 @@ std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap 
       BYTE* rec = IhpHandleToPtr(item);
       DWORD bytes = op < 60 ? size() : 1 + OutlItemDataLength(rec) / 2;
       WORD from = (rec[oiFlags] & OIF_INLINE) ? 0 : OutlItemDataIndex(rec);
-      got = IhpReAllocBlock(heap, from, bytes, seg);
+      if (replace) {
+        // The caller's write of the whole value: what a reallocation keeps and clears.
+        DWORD had = IhpBlockDataBytes(heap, from);
+        std::vector<BYTE> old(heap + (DWORD)from * 4 + 2, heap + (DWORD)from * 4 + 2 + had);
+        got = IhpReplaceBlock(heap, from, bytes, seg);
+        if (got != from && got != 0 && got != IHP_NO_BLOCK && had) {
+          old.resize(bytes);
+          memcpy(IhpUnitPtr(heap, got), old.data(), bytes);
+        }
+      } else {
+        got = IhpReAllocBlock(heap, from, bytes, seg);
+      }
       rec = IhpHandleToPtr(item);  // the heap may have moved
       rec[oiFlags] &= ~OIF_INLINE;
       SetWord(rec, oiDataIndex, got);
@@ -512,6 +523,20 @@ std::vector<uint64_t> RunHeapScript(bool passedRun, unsigned seed, bool freeMap 
   IhpUseFreeMap(TRUE);
   IhpUseFitIndex(TRUE);
   return trace;
+}
+
+// A block replaced for a value written whole is placed as a reallocation places it, and the heap
+// is the same byte for byte once the value is written.
+TEST(ItemHeap, ReplacedBlocksLeaveTheHeapAsReallocation) {
+  for (unsigned seed : {21u, 22u, 23u}) {
+    for (bool fitIndex : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << seed << (fitIndex ? " indexed" : " walked"));
+      std::vector<uint64_t> copied = RunHeapScript(true, seed, true, fitIndex);
+      std::vector<uint64_t> replaced = RunHeapScript(true, seed, true, fitIndex, true);
+      ASSERT_EQ(copied.size(), replaced.size());
+      for (size_t i = 0; i < copied.size(); i++) ASSERT_EQ(copied[i], replaced[i]) << "step " << i;
+    }
+  }
 }
 
 TEST(ItemHeap, RememberedPassedBlocksPlaceEveryBlockAsTheWholeWalk) {

@@ -141,8 +141,10 @@ void Map(Block* b) {
 }
 
 // Gives the block cb bytes of storage, moving it when fMayMove and the capacity is too small.
-// New bytes are always zeroed.
-bool SetStorage(Block* b, DWORD cb, bool fMayMove) {
+// New bytes are always zeroed. With fRoomOnly the block gets room for cb bytes and keeps its
+// size: only the bytes up to its size are copied and cleared, since the room past the size is
+// cleared as the block grows into it and no size or far pointer reaches it before.
+bool SetStorage(Block* b, DWORD cb, bool fMayMove, bool fRoomOnly = false) {
   if (b->pData && cb <= b->cbCap) {
     if (cb > b->cb)
       memset(b->pData + b->cb, 0, cb - b->cb);
@@ -165,11 +167,12 @@ bool SetStorage(Block* b, DWORD cb, bool fMayMove) {
   DWORD keep = b->pData ? std::min(b->cb, cb) : 0;
   if (keep)
     memcpy(p, b->pData, keep);
-  memset(p + keep, 0, ((cb + 15) & ~15u) - keep);
+  const DWORD size = fRoomOnly ? b->cb : cb;
+  memset(p + keep, 0, ((size + 15) & ~15u) - keep);
   Unmap(b);
   free(b->pData);
   b->pData = p;
-  b->cb = cb;
+  b->cb = size;
   b->cbCap = cap;
   Map(b);
   return true;
@@ -310,10 +313,7 @@ BOOL KrnGlobalReserve(HGLOBAL h, DWORD cbCapacity) {
     return FALSE;
   if (b->cbCap >= cbCapacity)
     return TRUE;
-  DWORD cb = b->cb;
-  bool ok = SetStorage(b, cbCapacity, true);
-  if (ok)
-    b->cb = cb;
+  bool ok = SetStorage(b, cbCapacity, true, true);
   Changed(h);
   return ok;
 }
