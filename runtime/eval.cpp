@@ -364,6 +364,9 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   // The fast steps fold among handlers too (a fold joins neighbours only, and no handler reads
   // the slot of a get folded into its parent); not where the truth tests' jumps count steps.
   if (!tests) RunFuseFastSteps(block, &check->steps);
+  // A fold may make a tree of handlers one of fast steps alone.
+  check->allFast = !check->steps.empty();
+  for (const RunStep& s : check->steps) check->allFast = check->allFast && s.fast;
   for (const RunStep& s : check->steps)
     if (check->allFast && RunStepWritesNumber(s) && s.result == check->rootSlot) check->rootOfSteps = true;
   return true;

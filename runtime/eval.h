@@ -115,6 +115,10 @@ void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step);
 // arithmetic or comparison that reads it right after, and a put into the arithmetic whose value
 // it stores.
 void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps);
+// It also folds a String variable's put of a concatenation of String variables and constants into
+// one step with the same effects; tests turn that off (FALSE) to compare with the general way
+// (the kept code is dropped).
+void RunUseStringSteps(BOOL on);
 struct RunBlockCheck {
   BYTE state = 0;   // 0 not yet verified, 1 verified, 2 failed
   WORD depth = 0;   // the deepest nesting of its tree

@@ -451,6 +451,83 @@ void FastPutReturn(const RunStep& s, const BYTE* block) {
   memcpy(slot, Operand(s, block, s.b, 1), NUM_SIZE);
 }
 
+// A String variable's put of a concatenation whose two operands are each a String variable of a
+// scope held in a register or a constant (RunFuseFastSteps folds the gets, the concatenation and
+// the put into this one step). The same checks, locks, allocation and stores in the same order as
+// the handlers; the operands' references, which the gets add in their slots and the concatenation
+// drops again, are left out. Where the handlers stop with an error while slots hold such
+// references (abandoned with the frame), the same references are added, so the counts end alike.
+FDX_HOT BYTE* RegisterBase(BYTE reg) {
+  BYTE* base;
+  memcpy(&base, (const BYTE*)&RunRegs() + reg, sizeof base);
+  return base;
+}
+// The reference a get of operand bit would hold in its slot.
+void KeepGotten(const RunStep& s, int bit, HSTRING h) {
+  if (((s.constants >> (bit + 2)) & 1) && h) HSAddRef(h);
+}
+FDX_HOT const BYTE* StringOperandAt(const RunStep& s, const BYTE* block, int bit) {
+  WORD at = bit ? s.b : s.a;
+  if ((s.constants >> bit) & 1) return block + at;
+  BYTE* base = RegisterBase(bit ? s.scopeB : s.scopeA);
+  return base ? base + at : nullptr;
+}
+void FastConcatPut(const RunStep& s, const BYTE* block) {
+  const BYTE* va = StringOperandAt(s, block, 0);
+  if (!va) RunReportError(RUNERR_VARIABLE);
+  HSTRING ha = GetDword(va, 0);
+  const BYTE* vb = StringOperandAt(s, block, 1);
+  if (!vb) {
+    KeepGotten(s, 0, ha);
+    RunReportError(RUNERR_VARIABLE);
+  }
+  HSTRING hb = GetDword(vb, 0);
+  LONG la = 0, lb = 0;
+  const char* a = HSLock(ha, &la);
+  const char* b = a ? HSLock(hb, &lb) : nullptr;
+  if (!a || !b) {
+    if (a) HSUnlock(ha);
+    KeepGotten(s, 0, ha);
+    KeepGotten(s, 1, hb);
+    RunReportError(RUNERR_BAD_STRING);
+  }
+  char* out = nullptr;
+  HSTRING r = HSCreateChars(la + lb - 1, &out);
+  if (r) {
+    memcpy(out, a, (size_t)la);
+    memcpy(out + la - 1, b, (size_t)lb);
+  }
+  HSUnlock(ha);
+  HSUnlock(hb);
+  // The put: a scope without a block is 3203, the new string then held by nothing but its count.
+  BYTE* var = RegisterBase((BYTE)(s.put - 1));
+  if (!var) RunReportError(RUNERR_VARIABLE);
+  var += s.variable;
+  HSTRING old = GetDword(var, 0);
+  SetDword(var, 0, r);
+  Release(old);
+}
+
+// The String variable handlers of the scopes held in registers, with their scopes.
+struct StringVariable {
+  RunHandler get, put;
+  int scope;
+};
+const StringVariable kStringVariables[] = {
+    {OpGet<C_STR, S_CUR>, OpPut<C_STR, S_CUR>, S_CUR},       {OpGet<C_STR, S_FUNL>, OpPut<C_STR, S_FUNL>, S_FUNL},
+    {OpGet<C_STR, S_FUNP>, OpPut<C_STR, S_FUNP>, S_FUNP},    {OpGet<C_STR, S_GLO>, OpPut<C_STR, S_GLO>, S_GLO},
+    {OpGet<C_STR, S_SQL>, OpPut<C_STR, S_SQL>, S_SQL},       {OpGet<C_STR, S_CLS>, OpPut<C_STR, S_CLS>, S_CLS},
+    {OpGet<C_STR, S_FUNPPREV>, OpPut<C_STR, S_FUNPPREV>, S_FUNPPREV},
+};
+// The scope of a String get (put) handler, -1 for any other.
+int StringScope(RunHandler h, bool put) {
+  for (const StringVariable& v : kStringVariables)
+    if ((put ? v.put : v.get) == h) return v.scope;
+  return -1;
+}
+
+bool g_stringSteps = true;
+
 // The variable handlers that have a fast form: Number, Date/Time and handle variables of the
 // scopes held in registers.
 struct FastVariable {
@@ -468,7 +545,7 @@ void AddFastVariable(std::vector<FastVariable>* v) {
 }
 
 // The kinds of fast forms RunFuseFastSteps folds.
-enum : BYTE { FAST_OTHER = 0, FAST_GET, FAST_PUT, FAST_ARITHMETIC, FAST_COMPARE, FAST_PUT_RETURN };
+enum : BYTE { FAST_OTHER = 0, FAST_GET, FAST_PUT, FAST_ARITHMETIC, FAST_COMPARE, FAST_PUT_RETURN, FAST_CONCAT_PUT };
 template <int C>
 void AddFastScopes(std::vector<FastVariable>* v) {
   AddFastVariable<C, S_CUR>(v);
@@ -553,6 +630,70 @@ void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step) {
   }
 }
 
+namespace {
+
+// The variable offset a verified String get or put node names in its constant child 0, when that
+// constant lies in the block.
+bool VariableOffset(const BYTE* block, WORD at, WORD* offset) {
+  const BYTE* node = block + at;
+  int n = node[RN_COUNT];
+  const BYTE* c = node + RN_CHILDREN + 2 * (n - 1);
+  if (n < 1 || c[RN_OPCODE] != 0) return false;
+  WORD value = GetWord(c, RN_VALUE);
+  if (value + 2 > GetWord(block, 3)) return false;
+  *offset = GetWord(block, value);
+  return true;
+}
+
+// Folds a String put whose value is the concatenation laid out just before it (see FastConcatPut):
+// out ends with the concatenation's step, after the gets of its non-constant operands.
+bool FoldConcatPut(const BYTE* block, const RunStep& put, std::vector<RunStep>* out) {
+  int putScope = StringScope(put.handler, true);
+  const BYTE* node = block + put.node;
+  int n = node[RN_COUNT];
+  WORD target = 0;
+  if (putScope < 0 || n != 2 || out->empty() || !VariableOffset(block, put.node, &target)) return false;
+  const RunStep& concat = out->back();
+  if (concat.handler != OpConcat || concat.fast || concat.node != GetWord(node, RN_CHILDREN)) return false;
+  const BYTE* cn = block + concat.node;
+  if (cn[RN_COUNT] != 2) return false;
+  WORD operands[2] = {(WORD)(concat.node + RN_CHILDREN + 2), GetWord(cn, RN_CHILDREN)};
+  RunStep s = put;
+  s.constants = 0;
+  size_t used = 1;   // the steps of out the fold takes: the concatenation, then the gets
+  for (int bit = 1; bit >= 0; bit--) {
+    const BYTE* c = block + operands[bit];
+    WORD& at = bit ? s.b : s.a;
+    if (c[RN_OPCODE] == 0) {
+      at = GetWord(c, RN_VALUE);
+      if (at + 4 > GetWord(block, 3)) return false;
+      s.constants |= (BYTE)(1 << bit);
+      continue;
+    }
+    if (out->size() < used + 1) return false;
+    const RunStep& get = (*out)[out->size() - 1 - used];
+    int scope = StringScope(get.handler, false);
+    if (scope < 0 || get.fast || get.node != operands[bit] || !VariableOffset(block, get.node, &at)) return false;
+    (bit ? s.scopeB : s.scopeA) = RegisterOffset((BYTE)scope);
+    s.constants |= (BYTE)(4 << bit);
+    used++;
+  }
+  s.put = (BYTE)(RegisterOffset((BYTE)putScope) + 1);
+  s.variable = target;
+  s.kind = FAST_CONCAT_PUT;
+  s.fast = FastConcatPut;
+  out->resize(out->size() - used);
+  out->push_back(s);
+  return true;
+}
+
+}  // namespace
+
+void RunUseStringSteps(BOOL on) {
+  g_stringSteps = on != FALSE;
+  RunDropCodeCache();
+}
+
 void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps) {
   std::vector<RunStep> out;
   out.reserve(steps->size());
@@ -586,6 +727,8 @@ void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps) {
       // as FastPutReturn reads it.
       out.back().put = (BYTE)(offsetof(RunRegisters, returnSlot) + 1);
       out.back().variable = 0;
+      continue;
+    } else if (g_stringSteps && s.kind == FAST_OTHER && FoldConcatPut(block, s, &out)) {
       continue;
     }
     out.push_back(s);

@@ -701,6 +701,72 @@ TEST_F(ExecTest, PlainCallsMatchTheGeneralWay) {
   RunUsePlainCalls(TRUE);
 }
 
+// A String put of a concatenation of variables and constants takes one folded step; every form
+// ends as the general way ends it: the values, their lengths, the reference counts of every
+// variable's string (a shared string keeps its count, a replaced one is released) and the reports.
+TEST_F(ExecTest, FoldedConcatenationsMatchTheGeneralWay) {
+  const struct {
+    const char* name;
+    std::vector<Line> startup;
+  } cases[] = {
+      {"variables in a loop", {{0, SET, "a = 'abcdefgh'"}, {0, SET, "b = '12345678'"}, {0, WHILE, "n < 3"},
+                               {1, SET, "s = a || b"}, {1, SET, "n = n + 1"}}},
+      {"constants", {{0, SET, "a = 'abc'"}, {0, SET, "s = 'x' || a"}, {0, SET, "t = a || 'y'"}, {0, SET, "b = 'p' || 'q'"}}},
+      {"null strings", {{0, SET, "s = a || b"}, {0, SET, "t = s || a"}, {0, SET, "b = '' || a"}, {0, SET, "a = t || ''"}}},
+      {"the target an operand", {{0, SET, "a = 'ab'"}, {0, WHILE, "n < 4"}, {1, SET, "s = s || a"}, {1, SET, "t = a || t"},
+                                 {1, SET, "n = n + 1"}}},
+      {"shared strings", {{0, SET, "a = 'shared'"}, {0, SET, "b = a"}, {0, SET, "s = a || b"}, {0, SET, "t = s"},
+                          {0, SET, "s = b || 'x'"}, {0, SET, "a = a || a"}}},
+      {"doubling into long strings", {{0, SET, "t = 'abcdefgh'"}, {0, WHILE, "n < 15"}, {1, SET, "t = t || t"},
+                                      {1, SET, "s = t || 'z'"}, {1, SET, "n = n + 1"}}},
+      {"locals and parameters", {{0, SET, "a = 'A'"}, {0, SET, "b = fnJoin(a)"}, {0, SET, "s = fnJoin(b)"}}},
+      {"nested and mixed", {{0, SET, "a = 'q'"}, {0, SET, "s = a || a || 'r'"}, {0, SET, "t = fnJoin(a) || a"},
+                            {0, SET, "n = 1 / 0"}, {0, SET, "b = a || a"}}},
+  };
+  auto runOnce = [&](const std::vector<Line>& startup, bool folded) {
+    TearDown();
+    SetUp();
+    RunUseStringSteps(folded);
+    std::vector<HITEM> strings;
+    for (const char* name : {"a", "b", "s", "t"}) strings.push_back(Var(ITYP_StringVar, name));
+    HITEM n = Var(ITYP_NumberVar, "n");
+    Function("fnJoin", ITYP_StringVar, {{ITYP_StringVar, "p"}},
+             {{0, SET, "v = p || a"}, {0, SET, "p = v || p"}, {0, SET, "v = 'j' || p"}, {0, RETURN, "v"}},
+             {{ITYP_StringVar, "v"}});
+    On("KOM_AppStartup", startup);
+    Run();
+    std::string state = Number(n);
+    for (HITEM v : strings) {
+      std::string text = String(v);
+      HSTRING h = GetDword(Global(v), 0);
+      state += " [" + std::to_string(text.size()) + " " + text.substr(0, 40) + " " + text.substr(text.size() > 8 ? text.size() - 8 : 0) +
+               " refs " + std::to_string(h ? HSGetRef(h) : 0) + " length " + std::to_string(HSLength(h)) + "]";
+    }
+    state += " level " + std::to_string(RunNestingLevel()) + " depth " + std::to_string(RunDepth());
+    for (UINT id : g_reports) state += " report " + std::to_string(id);
+    return state;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folded = runOnce(c.startup, true);
+    std::string general = runOnce(c.startup, false);
+    EXPECT_EQ(folded, general);
+  }
+  RunUseStringSteps(TRUE);
+  // Stated results of a few forms, as a check on both ways.
+  EXPECT_NE(runOnce(cases[0].startup, true).find("[16 abcdefgh12345678 12345678 refs 1 length 17]"), std::string::npos);
+  EXPECT_NE(runOnce(cases[3].startup, true).find("[8 abababab abababab refs 1 length 9] [8 abababab abababab refs 1"),
+            std::string::npos);
+  std::string shared = runOnce(cases[4].startup, true);
+  EXPECT_NE(shared.find("[12 sharedshared edshared refs 1 length 13] [6 shared shared "), std::string::npos) << shared;
+  EXPECT_NE(shared.find("[7 sharedx sharedx refs 1 length 8] [12 sharedshared edshared refs 1 length 13]"),
+            std::string::npos) << shared;
+  std::string doubled = runOnce(cases[5].startup, true);
+  EXPECT_NE(doubled.find("[262145 "), std::string::npos) << doubled.substr(0, 300);
+  EXPECT_NE(doubled.find("[262144 "), std::string::npos);
+  EXPECT_NE(runOnce(cases[7].startup, true).find("report " + std::to_string(RUNERR_DIVIDE)), std::string::npos);
+}
+
 // "Division by zero -- Halt application?" answered No: the expression goes on with null, but no
 // further statement runs in this run.
 TEST_F(ExecTest, DivisionAnsweredNoHalts) {
