@@ -1825,7 +1825,9 @@ BOOL NumPower(BYTE* r, const BYTE* xv, const BYTE* yv) {
   return PowerExact(ax, n, y.neg, neg, r);
 }
 
-double NumToDouble(const BYTE* v) {
+// NumToDouble's way for every value: the usual way of at most eight digit bytes is in NumToDouble,
+// apart from this, so that it saves no registers and keeps nothing on the stack.
+__attribute__((noinline)) double NumToDoubleAny(const BYTE* v) {
   Dec d;
   if (!Unpack(v, &d) || d.c == 0) return 0.0;
   double out;
@@ -1858,6 +1860,25 @@ double NumToDouble(const BYTE* v) {
     out = x;
   }
   return d.neg ? -out : out;
+}
+
+double NumToDouble(const BYTE* v) {
+  // one to eight digit bytes, each at most 99, below 2^53 and not 0, with a power of ten that
+  // is an exact double: the same one correctly rounded operation as NumToDoubleAny's first
+  unsigned k = (unsigned)(v[0] & 0x0F) - 1;
+  if (k - 1 < 8) {
+    uint64_t w = Load8(v + 2) << (8 * (8 - k));   // drops the bytes past the count
+    long s = 2L * ((v[1] & 0x7F) - 64 - (long)k);
+    if (!AnyAbove99(w)) {
+      uint64_t c = DigitValue(w);
+      if (c - 1 < (1ULL << 53) - 1 && s >= -22 && s <= 22) {
+        double x = (double)c;
+        x = s >= 0 ? x * kExactPow10[s] : x / kExactPow10[-s];
+        return v[1] & 0x80 ? x : -x;
+      }
+    }
+  }
+  return NumToDoubleAny(v);
 }
 
 int64_t NumToInt64(const BYTE* v) {

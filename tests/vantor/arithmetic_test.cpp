@@ -287,6 +287,15 @@ TEST(NumberConvert, Doubles) {
   EXPECT_EQ(NumToDouble(v), 0.1);
   Make(v, "1234567890123456789012");
   EXPECT_EQ(NumToDouble(v), 1234567890123456789012.0);
+  // Stored forms not written by the arithmetic: a digit byte above 99 reads as 99, bytes past
+  // the count are not read.
+  static const struct { BYTE bytes[NUM_SIZE]; double d; } kOdd[] = {
+      {{2, 0xC0, 150}, 0.99},
+      {{3, 0x41, 12, 200}, -12.99},
+      {{9, 0xC4, 1, 2, 3, 4, 5, 6, 7, 255}, 1020304.05060799},
+      {{4, 0xC1, 12, 34, 56, 78, 90}, 12.3456},
+  };
+  for (const auto& odd : kOdd) EXPECT_EQ(NumToDouble(odd.bytes), odd.d) << Bytes(odd.bytes);
 }
 
 // The shortest decimal of a double against the standard library's shortest digits (to_chars),
