@@ -888,6 +888,23 @@ void CopyBack(const BYTE* node, int n, const std::vector<Param>& params, const B
   }
 }
 
+// The caller's frame registers, kept across a call and put back as the call ends.
+struct CallerRegisters {
+  BYTE* locals;
+  BYTE* params;
+  BYTE* prevParams;
+  HITEM sqlContext;
+};
+
+// Keeps the caller's registers and points them at the callee: its caller's parameters become the
+// previous ones (a Receive argument copies back through them) and SQL runs in the function's name.
+inline CallerRegisters EnterCallee(RunRegisters& r, HITEM function) {
+  CallerRegisters saved{r.locals, r.params, r.prevParams, r.sqlContext};
+  r.prevParams = r.params;
+  r.sqlContext = function;
+  return saved;
+}
+
 // Whether the call's node has a copy-back child for one of the first count parameters.
 inline bool HasCopyBack(const BYTE* node, int n, size_t count) {
   for (size_t k = 0; k < count && 2 * k + 2 < (size_t)n; k++)
@@ -903,12 +920,7 @@ void PlainCall(const BYTE* node, int n, HITEM function, const Callee& callee) {
   const std::vector<Param>& params = callee.params;
   const RunFunctionInfo& info = callee.info;
   RunRegisters& r = RunRegs();
-  BYTE* savedLocals = r.locals;
-  BYTE* savedParams = r.params;
-  BYTE* savedPrev = r.prevParams;
-  HITEM savedSql = r.sqlContext;
-  r.prevParams = r.params;
-  r.sqlContext = function;
+  const CallerRegisters saved = EnterCallee(r, function);
   size_t frameSize = (size_t)info.localsSize + info.paramsSize + 16;
   BYTE frame[kSmallFrame];
   if (frameSize <= 64) RunClearSlots(frame, 64);
@@ -936,31 +948,31 @@ void PlainCall(const BYTE* node, int n, HITEM function, const Callee& callee) {
     if (Stmt* first = callee.actions ? FirstOf(callee.actions) : nullptr) ExecActions(first);
   } catch (...) {
     PopContext();
-    r.sqlContext = savedSql;
-    r.locals = savedLocals;
-    r.params = savedParams;
-    r.prevParams = savedPrev;
+    r.sqlContext = saved.sqlContext;
+    r.locals = saved.locals;
+    r.params = saved.params;
+    r.prevParams = saved.prevParams;
     if (levelRaised) LowerLevel();
     throw;
   }
   BYTE* slot = r.returnSlot;
   PopContext();
-  r.sqlContext = savedSql;
-  r.locals = savedLocals;
+  r.sqlContext = saved.sqlContext;
+  r.locals = saved.locals;
   if (HasCopyBack(node, n, callee.paramCount)) {
     r.params = paramsBase;
-    r.prevParams = savedParams;
+    r.prevParams = saved.params;
     try {
       CopyBack(node, n, params, paramsBase);
     } catch (...) {
-      r.params = savedParams;
-      r.prevParams = savedPrev;
+      r.params = saved.params;
+      r.prevParams = saved.prevParams;
       LowerLevel();
       throw;
     }
   }
-  r.params = savedParams;
-  r.prevParams = savedPrev;
+  r.params = saved.params;
+  r.prevParams = saved.prevParams;
   BYTE* value = RunNodeValue(node, NUM_SIZE);
   if (info.returnClass == RDC_HANDLE) memcpy(value, slot, 2);
   else memcpy(value, slot, NUM_SIZE);
@@ -1033,12 +1045,7 @@ void RunIntFunCall(const BYTE* node) {
   const std::vector<Param>& params = callee->params;
   const std::vector<Param>& locals = callee->locals;
   RunRegisters& r = RunRegs();
-  BYTE* savedLocals = r.locals;
-  BYTE* savedParams = r.params;
-  BYTE* savedPrev = r.prevParams;
-  HITEM savedSql = r.sqlContext;
-  r.prevParams = r.params;
-  r.sqlContext = function;
+  const CallerRegisters saved = EnterCallee(r, function);
   // The frame of locals and parameters: on the machine stack when small, else on the heap.
   size_t frameSize = (size_t)info.localsSize + info.paramsSize + 16;
   BYTE smallFrame[kSmallFrame];
@@ -1092,21 +1099,21 @@ void RunIntFunCall(const BYTE* node) {
   BYTE* slot = r.returnSlot;
   PopContext();
   // The context frame brought back the caller's return slot; the callee's slot is still read.
-  r.prevParams = savedPrev;
-  r.sqlContext = savedSql;
+  r.prevParams = saved.prevParams;
+  r.sqlContext = saved.sqlContext;
   for (const Param& l : locals) RunReleaseVariableItem(localsBase, 0, l.item);
   if (callee->copiedStrings) ReleaseParams(params, bound, paramsBase, IsCopiedString);
-  r.locals = savedLocals;
+  r.locals = saved.locals;
   r.params = paramsBase;
-  r.prevParams = savedParams;
+  r.prevParams = saved.params;
   if (!error) {
     // The Receive parameters go back into the caller's variables: each argument's slot takes the
     // parameter's value, which its copy-back put then stores (its other children evaluated).
     Guarded(error, [&] { CopyBack(node, n, params, paramsBase); });
   }
   if (callee->receiveStrings) ReleaseParams(params, bound, paramsBase, IsReceiveString);
-  r.params = savedParams;
-  r.prevParams = savedPrev;
+  r.params = saved.params;
+  r.prevParams = saved.prevParams;
   if (callee->strings) ReleaseStringArguments(node, params);
   if (error) {
     if (levelRaised) {
