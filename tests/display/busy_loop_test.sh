@@ -126,12 +126,7 @@ dpid=$!
 xvfb_find_window '^Formidex$' "fdxexec40's host window"
 sleep 1
 shot() { [ -n "$shots" ] && import -window "$wid" "$shots/$1.png"; }
-click() {   # click X Y: a click at that place of the screen
-  xdotool mousemove --window "$wid" "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.5
-}
+click() { xvfb_click "$1" "$2" 0.5; }
 
 lines() { tr -d '\r' <"$log" 2>/dev/null | paste -sd, -; }
 # The first loop ends with a click on Stop.

@@ -20,12 +20,7 @@ dpid=$!
 xvfb_find_window '^Formidex$' "fdxexec40's host window"
 sleep 1.5
 shot() { [ -n "$shots" ] && import -window "$wid" "$shots/$1.png"; }
-click() {   # click X Y: a click at that place of the screen
-  xdotool mousemove --window "$wid" "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.4
-}
+click() { xvfb_click "$1" "$2" 0.4; }
 shot created
 # The name "x" is refused: the focus stays in Name.
 click 150 97

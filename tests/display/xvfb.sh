@@ -69,6 +69,15 @@ xvfb_start_ide() {
 }
 shot() { import -window "$wid" "$work/$1.png" || fail "the host window could not be captured ($1)"; }
 
+# xvfb_click X Y [PAUSE]: a press and release at that place of the host window $wid, then a pause
+# of PAUSE seconds (0.5) so that the program has taken it (and a next click is no double click).
+xvfb_click() {
+  xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+  sleep "${3:-0.5}"
+}
+
 wait_for() {   # wait_for FILE TEXT: up to 10 s for the line TEXT in FILE
   for _ in $(seq 100); do grep -qx "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
   return 1

@@ -26,12 +26,7 @@ xdemo_run "$demo"
 read -r left top right bottom header row < <(sed -n 's/^geometry \([0-9]*\) \([0-9]*\) \([0-9]*\) \([0-9]*\) header \([0-9]*\) row \([0-9]*\)$/\1 \2 \3 \4 \5 \6/p' "$work/live.log")
 [ -n "${row:-}" ] || fail "the demo did not tell its geometry"
 bar=$((right + 8))            # the vertical scroll bar's middle
-click() {                     # click X Y: a press and release, then a pause (no double click)
-  xdotool mousemove --window "$wid" "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.7
-}
+click() { xvfb_click "$1" "$2" 0.7; }
 
 click "$bar" $((bottom - 8))                   # the down arrow: one row
 wait_for "$work/live.log" "state focus 0 top 1" || fail "the down arrow did not scroll"
