@@ -121,11 +121,8 @@ sys.stdout.write(text)
 PY
 
 log="$work/busy.txt"
-FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=640x480 "$exec40" "$work/busy.apt" "$log" >"$work/run.log" 2>&1 &
-dpid=$!
-xvfb_find_window '^Formidex$' "fdxexec40's host window"
+xvfb_start_exec40 "$exec40" 640x480 "$work/busy.apt" "$log"
 sleep 1
-shot() { [ -n "$shots" ] && import -window "$wid" "$shots/$1.png"; }
 click() { xvfb_click "$1" "$2" 0.5; }
 
 lines() { tr -d '\r' <"$log" 2>/dev/null | paste -sd, -; }

@@ -15,11 +15,8 @@ source "$(dirname "$0")/xvfb.sh"
 xvfb_start xdotool import
 
 log="$work/events.txt"
-FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$exec40" "$samples/events.apt" "$log" >"$work/run.log" 2>&1 &
-dpid=$!
-xvfb_find_window '^Formidex$' "fdxexec40's host window"
+xvfb_start_exec40 "$exec40" 1024x768 "$samples/events.apt" "$log"
 sleep 1.5
-shot() { [ -n "$shots" ] && import -window "$wid" "$shots/$1.png"; }
 click() { xvfb_click "$1" "$2" 0.4; }
 shot created
 # The name "x" is refused: the focus stays in Name.

@@ -69,6 +69,16 @@ xvfb_start_ide() {
 }
 shot() { import -window "$wid" "$work/$1.png" || fail "the host window could not be captured ($1)"; }
 
+# xvfb_start_exec40 EXEC40 SIZE APP ARG...: the run-time engine on the sdl2 back end at SIZE
+# (WxH) running APP with its output in $work/run.log and its host window in $wid; then
+# shot NAME keeps a picture of that window in $shots when that names a folder.
+xvfb_start_exec40() {
+  FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN="$2" "$1" "${@:3}" >"$work/run.log" 2>&1 &
+  dpid=$!
+  xvfb_find_window '^Formidex$' "fdxexec40's host window"
+  shot() { [ -n "$shots" ] && import -window "$wid" "$shots/$1.png"; }
+}
+
 # xvfb_click X Y [PAUSE]: a press and release at that place of the host window $wid, then a pause
 # of PAUSE seconds (0.5) so that the program has taken it (and a next click is no double click).
 xvfb_click() {
