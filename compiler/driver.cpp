@@ -354,7 +354,7 @@ const BYTE* CompileText(HITEM item, const std::string& text, int start, bool tru
     BYTE cls = 0;
     tree = CmpBindParseTree(tree, &cls, job.truth);
     if (job.dataClass) *job.dataClass = cls;
-    if (EmitGenerateCode(tree)) job.block = CmpTreeArea();
+    if (EmitGenerateCodeOrThrow(tree)) job.block = CmpTreeArea();
   });
   return code ? nullptr : job.block;
 }

@@ -140,28 +140,40 @@ WORD LayoutNode(WORD treeNode, bool copy = false) {
   return node;
 }
 
+// The layout of a checked tree; errors are reported and unwind to the caller's recovery point.
+HGLOBAL LayOut() {
+  BYTE* area = CmpTreeArea();
+  WORD used = GetWord(area, thUsed);
+  WORD root = GetWord(area, thRoot);
+  if (used < thSize || used > CMP_TREE_AREA_SIZE || root < thSize || root >= used) TooComplex();
+  memcpy(CmpSecondArea(), area, used);
+  g_tree = CmpSecondArea();
+  g_map = (WORD*)CmpNodeMap();
+  memset(g_map, 0, 2u * used);
+  g_temporaries = 0;
+  CmpTreeReset();
+  WORD top = LayoutNode(root);
+  HGLOBAL result = EmitFinishBlock(top, g_temporaries);
+  g_tree = nullptr;
+  g_map = nullptr;
+  return result;
+}
+
 }  // namespace
 
 HGLOBAL EmitGenerateCode(HGLOBAL tree) {
   if (!tree || tree != CmpTreeAreaHandle() || !CmpHaveWorkAreas()) return 0;
   HGLOBAL result = 0;
-  int code = CmpCatch([&] {
-    BYTE* area = CmpTreeArea();
-    WORD used = GetWord(area, thUsed);
-    WORD root = GetWord(area, thRoot);
-    if (used < thSize || used > CMP_TREE_AREA_SIZE || root < thSize || root >= used) TooComplex();
-    memcpy(CmpSecondArea(), area, used);
-    g_tree = CmpSecondArea();
-    g_map = (WORD*)CmpNodeMap();
-    memset(g_map, 0, 2u * used);
-    g_temporaries = 0;
-    CmpTreeReset();
-    WORD top = LayoutNode(root);
-    result = EmitFinishBlock(top, g_temporaries);
-  });
+  int code = CmpCatch([&] { result = LayOut(); });
   g_tree = nullptr;
   g_map = nullptr;
   return code ? 0 : result;
+}
+
+HGLOBAL EmitGenerateCodeOrThrow(HGLOBAL tree) {
+  if (!tree || tree != CmpTreeAreaHandle() || !CmpHaveWorkAreas()) return 0;
+  if (!CmpInRecovery()) return EmitGenerateCode(tree);
+  return LayOut();
 }
 
 const BYTE* EmitNodeChild(const BYTE* block, const BYTE* node, int i) {

@@ -27,6 +27,9 @@ enum : BYTE { OP_CNVUNREF = 197, OP_CNVHSTRINGHSTRING = 198 };
 // block and returns the area's handle; 0 after 3019 (reported on the current item at position
 // 0) when the block or its temporaries do not fit.
 HGLOBAL EmitGenerateCode(HGLOBAL tree);
+// The same for a caller inside a compiler recovery point, which needs no point of its own:
+// 3019 is reported as above and then unwinds to the caller's point.
+HGLOBAL EmitGenerateCodeOrThrow(HGLOBAL tree);
 // Reading a block: child i of the node at node (its address inside block), 0 for an absent
 // child (EmitNodeChildOrNull; EmitNodeChild gives the block start then), the operand byte's
 // class and object flag.

@@ -271,7 +271,11 @@ int ChoiceOf(int s, int column) {
 
 struct UnitChainTable {
   BYTE to[kStates][kNonterminals][kChainColumns];
-  UnitChainTable() : to() {
+  // The state after a shift from a state by a terminal, through the chain that follows when
+  // the shifted state reduces at once, without a token, by a one-symbol rule without an action
+  // (additive_operator : PLUS, ...).
+  BYTE shifted[kStates][kTerminals];
+  UnitChainTable() : to(), shifted() {
     for (int below = 0; below < kStates; below++)
       for (int lhs = 0; lhs < kNonterminals; lhs++) {
         if (kGoto[below][lhs] < 0) continue;
@@ -286,6 +290,18 @@ struct UnitChainTable {
           }
           to[below][lhs][column] = (BYTE)s;
         }
+      }
+    for (int from = 0; from < kStates; from++)
+      for (int column = 0; column < kTerminals; column++) {
+        if (kAction[from][column] <= 0) continue;
+        int s = kAction[from][column] - 1;
+        const int rule = kReads[s] ? 0 : kDefault[s];
+        if (rule > 0) {
+          const Rule& r = kRuleTable[rule];
+          if (r.length == 1 && r.action == actNone && kGoto[from][r.lhs] >= 0)
+            s = to[from][r.lhs][kNoToken];
+        }
+        shifted[from][column] = (BYTE)s;
       }
   }
 };
@@ -337,9 +353,11 @@ void PrsRunParser() {
       }
       act = terminal < 0 ? 0 : kAction[state][terminal];
       if (act > 0) {
+        const int from = state;
         if (!push(act - 1, tokenValue)) return;
         token = -1;
         if (recovering > 0) recovering--;
+        if (chains) states[top] = (WORD)(state = chains->shifted[from][terminal]);
         continue;
       }
     }

@@ -531,6 +531,12 @@ TEST_F(DriverTest, ArrayBounds) {
   EXPECT_EQ(Word(after, ATAG_VAROFFSET), 4);
 }
 
+const std::string g_tooComplex = [] {
+  std::string text = "nX = nX";
+  for (int i = 0; i < 87; i++) text += " + nX";
+  return text;
+}();
+
 TEST_F(DriverTest, StatementRulesAndTheFirstError) {
   struct Case {
     std::vector<std::pair<WORD, const char*>> body;   // a function's statements, in order
@@ -542,6 +548,8 @@ TEST_F(DriverTest, StatementRulesAndTheFirstError) {
       {{{ITYP_IfStmt, ""}}, 3157},
       {{{ITYP_SetStmt, ""}}, 3158},
       {{{ITYP_BreakStmt, ""}}, 3108},
+      // 87 sums take 1131 bytes of temporaries: the layout of the code fails.
+      {{{ITYP_SetStmt, "nX = 1"}, {ITYP_SetStmt, g_tooComplex.c_str()}}, 3019},
       {{{ITYP_SetStmt, "nX = 1"}, {ITYP_SetStmt, "nX = nMissing"}}, 3111},
   };
   static std::vector<std::pair<HITEM, int>> shown;

@@ -115,6 +115,35 @@ TEST_F(EmitTest, TooManyTemporariesIs3019) {
   }
 }
 
+// Inside a recovery point the layout needs none of its own: the same block, and the same
+// report of 3019, which then unwinds to the caller's point; outside one it is the plain layout.
+TEST_F(EmitTest, LayoutInTheCallersRecoveryPoint) {
+  auto build = [this](int depth) {
+    CmpTreeReset();
+    WORD node = Constant(1);
+    for (int i = 0; i < depth; i++) node = CmpNewOperator(OP_NOT, {node}, 1);
+    return Tree(node);
+  };
+  for (int depth : {3, 86, 87}) {
+    g_boxes.clear();
+    std::vector<BYTE> plain = Finish(build(depth));
+    const std::vector<std::string> plainBoxes = g_boxes;
+    g_boxes.clear();
+    std::vector<BYTE> inner;
+    HGLOBAL tree = build(depth);
+    int code = CmpCatch([&] {
+      if (EmitGenerateCodeOrThrow(tree)) inner.assign(CmpTreeArea(), CmpTreeArea() + GetWord(CmpTreeArea(), 3));
+    });
+    EXPECT_EQ(inner, plain) << depth;
+    EXPECT_EQ(g_boxes, plainBoxes) << depth;
+    EXPECT_EQ(code, plain.empty() ? 3019 : 0) << depth;
+    g_boxes.clear();
+    HGLOBAL outside = EmitGenerateCodeOrThrow(build(depth));
+    EXPECT_EQ(outside != 0, !plain.empty()) << depth;
+    EXPECT_EQ(g_boxes, plainBoxes) << depth;
+  }
+}
+
 }  // namespace
 
 // A variable access carries its data offset as a word constant (after the window handle of
