@@ -253,7 +253,8 @@ void RunAction(int action, BYTE* v) {
 // states that reduce without reading. A chain ends at the first state that shifts, reduces by
 // another rule, fails or would need a token; the driver goes on from there as it would have.
 constexpr int kNoToken = kTerminals, kUnknownToken = kTerminals + 1, kChainColumns = kTerminals + 2;
-static_assert(kStates < 256, "chain states are bytes");
+constexpr BYTE kNoState = 255;   // no goto: the driver stops
+static_assert(kStates < kNoState, "chain states are bytes");
 static_assert(TerminalOf(LEX_IDENT) == 2 && TerminalOf(LEX_START_CONSTANT) == LEX_START_CONSTANT - LEX_IDENT + 2,
               "the lexer's tokens are the columns from 2 on");
 
@@ -278,7 +279,10 @@ struct UnitChainTable {
   UnitChainTable() : to(), shifted() {
     for (int below = 0; below < kStates; below++)
       for (int lhs = 0; lhs < kNonterminals; lhs++) {
-        if (kGoto[below][lhs] < 0) continue;
+        if (kGoto[below][lhs] < 0) {
+          memset(to[below][lhs], kNoState, kChainColumns);
+          continue;
+        }
         for (int column = 0; column < kChainColumns; column++) {
           int s = kGoto[below][lhs];
           for (int steps = 0; steps < kNonterminals; steps++) {
@@ -373,11 +377,14 @@ void PrsRunParser() {
         if (g_accepted) return;
       }
       const int below = states[first - 1];
-      int next = kGoto[below][r.lhs];
-      if (next < 0) return;
-      if (chains)
-        next = chains->to[below][r.lhs]
-                         [token < 0 ? kNoToken : terminal < 0 ? kUnknownToken : terminal];
+      int next;
+      if (chains) {
+        next = chains->to[below][r.lhs][token < 0 ? kNoToken : terminal < 0 ? kUnknownToken : terminal];
+        if (next == kNoState) return;
+      } else {
+        next = kGoto[below][r.lhs];
+        if (next < 0) return;
+      }
       top = first;
       state = next;
       states[top] = (WORD)next;
