@@ -36,9 +36,12 @@ BOOL CmpHaveWorkAreas();
 // The token buffer (CMP_TOKEN_BUFFER_SIZE bytes, 0 before CmpAllocWorkAreas), its far address
 // and the tree area (CMP_TREE_AREA_SIZE bytes) are read inline: every token and every node
 // access of the parser and the binder goes through them. Only workarea.cpp sets the pointers.
-extern BYTE* g_cmpTokenBuffer;
-extern FARPTR g_cmpTokenFar;
-extern BYTE* g_cmpTreeArea;
+// Hidden: no shared library holds the compiler, so they are read directly, not through the
+// table of global addresses that position-independent code goes through otherwise.
+#define CMP_HIDDEN __attribute__((visibility("hidden")))
+extern CMP_HIDDEN BYTE* g_cmpTokenBuffer;
+extern CMP_HIDDEN FARPTR g_cmpTokenFar;
+extern CMP_HIDDEN BYTE* g_cmpTreeArea;
 inline BYTE* CmpTokenBuffer() { return g_cmpTokenBuffer; }
 inline FARPTR CmpTokenBufferFar() { return g_cmpTokenFar; }
 inline BYTE* CmpTreeArea() { return g_cmpTreeArea; }

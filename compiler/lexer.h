@@ -62,7 +62,8 @@ int LexScanNumber(const char* text, BYTE* value);
 
 // The scan position: the offset in the text of the next character to scan. Read inline: every
 // node the parser builds records it. Only lexer.cpp writes the two lengths.
-extern int g_lexLength, g_lexLeft;
+// Hidden, as the tree area's pointers (compiler.h): read directly.
+extern __attribute__((visibility("hidden"))) int g_lexLength, g_lexLeft;
 inline int LexPosition() { return g_lexLength - g_lexLeft; }
 const char* LexRemainingText();   // the text from the scan position on
 // The value of the last token (PrsValue): the Number of a number or date/time token, the far

@@ -105,7 +105,7 @@ inline BYTE* PrsNodePtr(WORD offset) { return CmpTreeArea() + offset; }   // the
 // the area past the bump pointer is kept zero (the reset clears what was allocated since the
 // last one), so that an allocation clears nothing itself.
 void CmpTreeReset();
-extern WORD g_cmpTreeUsed;  // only workarea.cpp and CmpTreeAlloc move it
+extern CMP_HIDDEN WORD g_cmpTreeUsed;  // only workarea.cpp and CmpTreeAlloc move it
 [[noreturn]] void CmpTreeFull();  // reports 3019 and throws
 inline WORD CmpTreeAlloc(UINT size) {
   if (!CmpTreeArea() || size > CMP_TREE_AREA_SIZE - g_cmpTreeUsed) CmpTreeFull();

@@ -86,8 +86,9 @@ BOOL DocTableAttach(HGLOBAL table);          // a table handed over by the first
 BYTE* DocRecordPtr(HOUTLINE outline);        // native address; valid until the record grows
 BYTE* DocCurRecord();                        // the current outline's record, or 0
 // The current outline; only doc.cpp writes it (DocSetCurrent). Read inline: the item look-ups
-// ask for it on every call.
-extern HOUTLINE g_docCurrent;
+// ask for it on every call. Hidden: no shared library holds the store, so it is read directly,
+// not through the table of global addresses of position-independent code.
+extern __attribute__((visibility("hidden"))) HOUTLINE g_docCurrent;
 inline HOUTLINE DocGetCurrent() { return g_docCurrent; }
 HOUTLINE DocSetCurrent(HOUTLINE outline);    // returns the previous current outline
 
