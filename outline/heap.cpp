@@ -499,37 +499,39 @@ __attribute__((noinline)) static BYTE* ItemHeapLookUp(WORD heapNumber, HOUTLINE 
   return heap;
 }
 
-// The item's record and its heap's base.
+// The item's record and its heap's base (into base when it is not null) when the kept heap does
+// not serve. Out of line and called last, so that the kept path needs no frame of its own.
+__attribute__((noinline)) static BYTE* ItemAndHeapLookedUp(WORD heapNumber, WORD index, BYTE** base,
+                                                           HOUTLINE outline, DWORD generation) {
+  DWORD units;
+  BYTE* heap = ItemHeapLookUp(heapNumber, outline, generation, &units);
+  if (!heap) return nullptr;
+  DWORD end = (DWORD)index + IHP_SLOT_UNITS;
+  if (end > HW(heap, ihSlotTop) || end > units) return nullptr;
+  if (base) *base = heap;
+  return heap + (DWORD)index * 4;
+}
+
+// The item's record and its heap's base (into base when it is not null).
 __attribute__((always_inline)) static inline BYTE* ItemAndHeap(WORD heapNumber, WORD index, BYTE** base) {
   if (index < IHP_FIRST_ITEM) return nullptr;
   const DWORD generation = KrnMemoryGeneration();
   const HOUTLINE outline = DocGetCurrent();
   const ItemHeapCache& c = t_itemHeap;
-  BYTE* heap;
-  DWORD units;
   if (c.key == ItemHeapKey(heapNumber, outline) && c.generation == generation &&
       (GetDword(c.entry, seSegment) & kEntryState) == c.state) {
-    heap = c.heap;
-    units = c.units;
-  } else {
-    heap = ItemHeapLookUp(heapNumber, outline, generation, &units);
-    if (!heap) return nullptr;
+    BYTE* heap = c.heap;
+    DWORD end = (DWORD)index + IHP_SLOT_UNITS;
+    if (end > HW(heap, ihSlotTop) || end > c.units) return nullptr;
+    if (base) *base = heap;
+    return heap + (DWORD)index * 4;
   }
-  DWORD end = (DWORD)index + IHP_SLOT_UNITS;
-  if (end > HW(heap, ihSlotTop) || end > units) return nullptr;
-  *base = heap;
-  return heap + (DWORD)index * 4;
+  return ItemAndHeapLookedUp(heapNumber, index, base, outline, generation);
 }
 
-BYTE* IhpItemPtr(WORD heapNumber, WORD index) {
-  BYTE* heap;
-  return ItemAndHeap(heapNumber, index, &heap);
-}
+BYTE* IhpItemPtr(WORD heapNumber, WORD index) { return ItemAndHeap(heapNumber, index, nullptr); }
 
-BYTE* IhpHandleToPtr(HITEM item) {
-  BYTE* heap;
-  return ItemAndHeap(HIWORD(item), LOWORD(item), &heap);
-}
+BYTE* IhpHandleToPtr(HITEM item) { return ItemAndHeap(HIWORD(item), LOWORD(item), nullptr); }
 
 BYTE* IhpItemPtrInHeap(HITEM item, BYTE** heap) {
   *heap = nullptr;
