@@ -470,8 +470,9 @@ void FastSumOf(const RunStep& s, const BYTE* block) {
       goto sum;
     }
   } else {
+    // A variable added to itself (n + n) is read once.
     const BYTE* b = OperandOfKind<KB>(block, s.b, s.scopeB);
-    if (UnitsWord(a, &x) && UnitsWord(b, &y)) goto sum;
+    if (UnitsWord(a, &x) && (b == a ? (y = x, true) : UnitsWord(b, &y))) goto sum;
   }
   SumOther<KA, KB, Put>(s, block);
   return;
