@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "compiler/emit.h"
@@ -275,7 +276,11 @@ inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bo
   BYTE* frame = w.area + w.depth + RUN_FRAME_SIZE;
   w.frame = frame;
   if (truth && !check->rootOfSteps) RunClearSlots(frame, check->temporaries);
-  for (const RunStep& s : check->steps) s.fast(s, block);
+  // Such a tree has at least one step; most have one.
+  const RunStep* s = std::to_address(check->steps.begin());
+  const RunStep* end = std::to_address(check->steps.end());
+  do s->fast(*s, block);
+  while (++s != end);
   return frame + check->rootSlot;
 }
 
