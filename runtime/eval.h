@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "compiler/emit.h"
@@ -108,6 +109,8 @@ struct RunStep {
   // the result also put into a variable (put: its register's offset + 1, at variable).
   BYTE kind = 0, scope = 0;
   BYTE scopeA = 0, scopeB = 0, put = 0;
+  // A Number sum's or comparison's constant b of the short form, read once (opcodes.cpp).
+  uint64_t word = 0;
 };
 // Gives step the fast form of the verified node at offset at when it has one.
 void RunSetFastHandler(const BYTE* block, WORD at, RunStep* step);
@@ -119,6 +122,13 @@ void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps);
 // one step with the same effects; tests turn that off (FALSE) to compare with the general way
 // (the kept code is dropped).
 void RunUseStringSteps(BOOL on);
+// Number sums and comparisons of two positive whole Numbers below 10^14 are worked on the digit
+// bytes inline, with NumAdd's and NumCompare's results; tests turn that off (FALSE) and compare.
+void RunUseNumberSteps(BOOL on);
+// That sum and comparison alone: FALSE, nothing written, for a pair they leave to NumAdd or
+// NumCompare.
+BOOL RunShortSum(BYTE* r, const BYTE* a, const BYTE* b);
+BOOL RunShortCompare(const BYTE* a, const BYTE* b, int* c);
 struct RunBlockCheck {
   BYTE state = 0;   // 0 not yet verified, 1 verified, 2 failed
   WORD depth = 0;   // the deepest nesting of its tree
@@ -266,7 +276,11 @@ inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bo
   BYTE* frame = w.area + w.depth + RUN_FRAME_SIZE;
   w.frame = frame;
   if (truth && !check->rootOfSteps) RunClearSlots(frame, check->temporaries);
-  for (const RunStep& s : check->steps) s.fast(s, block);
+  // Such a tree has at least one step; most have one.
+  const RunStep* s = std::to_address(check->steps.begin());
+  const RunStep* end = std::to_address(check->steps.end());
+  do s->fast(*s, block);
+  while (++s != end);
   return frame + check->rootSlot;
 }
 

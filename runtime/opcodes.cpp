@@ -332,6 +332,8 @@ void OpDisabled(const BYTE*) { RunReportError(RUNERR_DISABLED); }
 // The same work as the handlers above, on the operands the layout found (eval.h): the checks of
 // the walk were made by the block's verification and the layout.
 
+bool g_numberSteps = true;
+
 // Where a scope's register lies in the registers (RunFuseFastSteps records it in a step).
 BYTE RegisterOffset(BYTE scope) {
   switch ((Scope)scope) {
@@ -409,6 +411,94 @@ void FastCompareNumberOf(const RunStep& s, const BYTE* block) {
   int c = NumCompare(OperandOfKind<KA>(block, s.a, s.scopeA), OperandOfKind<KB>(block, s.b, s.scopeB));
   memcpy(g_runWalk.frame + s.result, Truth((s.truths >> (c < 0 ? 0 : c == 0 ? 1 : 2)) & 1), NUM_SIZE);
 }
+
+// Counters, totals and loop bounds are mostly positive whole Numbers of a few digits. For those
+// the sum and the comparison work straight on the digit bytes, inline; any other pair goes to
+// NumAdd or NumCompare, which give the same result for these (RunShortSum's test holds them to
+// it over every form).
+//
+// A positive whole Number below 10^14 whose digits the count takes in (the bytes after the count
+// are ignored, as NumAdd ignores them): its base-100 digits, units in the low byte. FALSE for
+// every other value, and for a first digit 0 or a digit above 99, which NumAdd treats apart.
+FDX_HOT bool UnitsWord(const BYTE* v, uint64_t* word) {
+  unsigned n = v[0];                 // the count, 1 + the digits (no marks in the high bits)
+  unsigned e = v[1] - 0xC1u;         // positive, 100^1 to 100^7: 0-6
+  if (e > 6 || n - 2 > e || v[2] == 0) return false;
+  uint64_t w;
+  memcpy(&w, v + 2, 8);
+  w = __builtin_bswap64(w) >> (8 * (9 - n));   // the n - 1 digits, the last in the low byte
+  if ((w | (w + 0x1C1C1C1C1C1C1C1CULL)) & 0x8080808080808080ULL) return false;   // above 99
+  *word = w << (8 * (e + 2 - n));              // moved up to the units
+  return true;
+}
+
+// The sum of two such words written as NumAdd writes it.
+FDX_HOT void PutUnitsSum(BYTE* r, uint64_t x, uint64_t y) {
+  // 156 more on each of the seven digit bytes: a byte whose digits reach 100 carries into the
+  // next and keeps their sum less 100 (0-99), the others hold 156-255 and give the 156 back.
+  uint64_t t = x + y + 0x009C9C9C9C9C9C9CULL;
+  uint64_t d = t - ((t >> 7) & 0x0001010101010101ULL) * 156;
+  int top = 8 - (__builtin_clzll(d) >> 3);   // the digits before the point, 1-8 (d is not 0)
+  int zeros = __builtin_ctzll(d) >> 3;       // the trailing zero digits, dropped
+  uint64_t digits = __builtin_bswap64(d << (8 * (8 - top)));
+  memset(r + 5, 0, 8);
+  memcpy(r + 2, &digits, 8);
+  r[0] = (BYTE)(1 + top - zeros);
+  r[1] = (BYTE)(0xC0 + top);
+}
+
+bool ShortSum(BYTE* r, const BYTE* a, const BYTE* b) {
+  uint64_t x, y;
+  if (!UnitsWord(a, &x) || !UnitsWord(b, &y)) return false;
+  PutUnitsSum(r, x, y);
+  return true;
+}
+
+// The short forms' steps: operand kinds as above, and 3 for a constant whose word the folding
+// read (RunStep::word). What the short way leaves goes to the general step, out of line.
+template <int KA, int KB, bool Put>
+__attribute__((noinline)) void SumOther(const RunStep& s, const BYTE* block) {
+  FastArithmeticOf<NumAdd, KA, KB == 3 ? 1 : KB, Put>(s, block);
+}
+template <int KA, int KB, bool Put>
+void FastSumOf(const RunStep& s, const BYTE* block) {
+  const BYTE* a = OperandOfKind<KA>(block, s.a, s.scopeA);
+  uint64_t x, y;
+  if (KB == 3) {
+    if (UnitsWord(a, &x)) {
+      y = s.word;
+      goto sum;
+    }
+  } else {
+    // A variable added to itself (n + n) is read once.
+    const BYTE* b = OperandOfKind<KB>(block, s.b, s.scopeB);
+    if (UnitsWord(a, &x) && (b == a ? (y = x, true) : UnitsWord(b, &y))) goto sum;
+  }
+  SumOther<KA, KB, Put>(s, block);
+  return;
+sum:
+  BYTE* r = g_runWalk.frame + s.result;
+  PutUnitsSum(r, x, y);
+  if (Put) memcpy(ScopeVariable((BYTE)(s.put - 1), s.variable), r, NUM_SIZE);
+}
+template <int KA, int KB>
+__attribute__((noinline)) void CompareOther(const RunStep& s, const BYTE* block) {
+  FastCompareNumberOf<KA, KB == 3 ? 1 : KB>(s, block);
+}
+template <int KA, int KB>
+void FastCompareOf(const RunStep& s, const BYTE* block) {
+  const BYTE* a = OperandOfKind<KA>(block, s.a, s.scopeA);
+  uint64_t x, y;
+  if (KB == 3) {
+    if (!UnitsWord(a, &x)) return CompareOther<KA, KB>(s, block);
+    y = s.word;
+  } else {
+    const BYTE* b = OperandOfKind<KB>(block, s.b, s.scopeB);
+    if (!UnitsWord(a, &x) || !UnitsWord(b, &y)) return CompareOther<KA, KB>(s, block);
+  }
+  int bit = x < y ? 0 : x == y ? 1 : 2;
+  memcpy(g_runWalk.frame + s.result, Truth((s.truths >> bit) & 1), NUM_SIZE);
+}
 // The handlers by kinds, [a][b][put].
 template <BOOL (*F)(BYTE*, const BYTE*, const BYTE*)>
 RunFastHandler ArithmeticOfKinds(int ka, int kb, bool put) {
@@ -420,6 +510,25 @@ RunFastHandler ArithmeticOfKinds(int ka, int kb, bool put) {
   };
 #undef FDX_KINDS
   return table[ka][kb][put ? 1 : 0];
+}
+// Kind 3 for b: a constant of the short form.
+RunFastHandler SumOfKinds(int ka, int kb, bool put) {
+#define FDX_KINDS(A, B) {FastSumOf<A, B, false>, FastSumOf<A, B, true>}
+  static const RunFastHandler table[3][4][2] = {
+      {FDX_KINDS(0, 0), FDX_KINDS(0, 1), FDX_KINDS(0, 2), FDX_KINDS(0, 3)},
+      {FDX_KINDS(1, 0), FDX_KINDS(1, 1), FDX_KINDS(1, 2), FDX_KINDS(1, 3)},
+      {FDX_KINDS(2, 0), FDX_KINDS(2, 1), FDX_KINDS(2, 2), FDX_KINDS(2, 3)},
+  };
+#undef FDX_KINDS
+  return table[ka][kb][put ? 1 : 0];
+}
+RunFastHandler ShortCompareOfKinds(int ka, int kb) {
+  static const RunFastHandler table[3][4] = {
+      {FastCompareOf<0, 0>, FastCompareOf<0, 1>, FastCompareOf<0, 2>, FastCompareOf<0, 3>},
+      {FastCompareOf<1, 0>, FastCompareOf<1, 1>, FastCompareOf<1, 2>, FastCompareOf<1, 3>},
+      {FastCompareOf<2, 0>, FastCompareOf<2, 1>, FastCompareOf<2, 2>, FastCompareOf<2, 3>},
+  };
+  return table[ka][kb];
 }
 RunFastHandler CompareOfKinds(int ka, int kb) {
   static const RunFastHandler table[3][3] = {
@@ -434,13 +543,20 @@ int OperandKind(const RunStep& s, int bit) {
   if ((s.constants >> bit) & 1) return 1;
   return (s.constants >> (bit + 2)) & 1 ? 2 : 0;
 }
-// The handler of fixed kinds for a folded arithmetic or comparison step.
-RunFastHandler WithKinds(const RunStep& s) {
+// The handler of fixed kinds for a folded arithmetic or comparison step. A sum or comparison
+// with a constant b takes the short way only when the constant has the short form (its word
+// read here, once); one with a constant a keeps the general step.
+RunFastHandler WithKinds(RunStep& s, const BYTE* block) {
   int ka = OperandKind(s, 0), kb = OperandKind(s, 1);
-  if (s.fast == FastArithmetic<NumAdd>) return ArithmeticOfKinds<NumAdd>(ka, kb, s.put != 0);
+  bool sum = s.fast == FastArithmetic<NumAdd>, compare = s.fast == FastCompareNumber;
+  if (g_numberSteps && (sum || compare) && ka != 1) {
+    if (kb == 1 && UnitsWord(block + s.b, &s.word)) kb = 3;
+    if (kb != 1) return sum ? SumOfKinds(ka, kb, s.put != 0) : ShortCompareOfKinds(ka, kb);
+  }
+  if (sum) return ArithmeticOfKinds<NumAdd>(ka, kb, s.put != 0);
   if (s.fast == FastArithmetic<NumSub>) return ArithmeticOfKinds<NumSub>(ka, kb, s.put != 0);
   if (s.fast == FastArithmetic<NumMul>) return ArithmeticOfKinds<NumMul>(ka, kb, s.put != 0);
-  if (s.fast == FastCompareNumber) return CompareOfKinds(ka, kb);
+  if (compare) return CompareOfKinds(ka, kb);
   return s.fast;
 }
 
@@ -694,6 +810,19 @@ void RunUseStringSteps(BOOL on) {
   RunDropCodeCache();
 }
 
+void RunUseNumberSteps(BOOL on) {
+  g_numberSteps = on != FALSE;
+  RunDropCodeCache();
+}
+
+BOOL RunShortSum(BYTE* r, const BYTE* a, const BYTE* b) { return ShortSum(r, a, b); }
+BOOL RunShortCompare(const BYTE* a, const BYTE* b, int* c) {
+  uint64_t x, y;
+  if (!UnitsWord(a, &x) || !UnitsWord(b, &y)) return FALSE;
+  *c = (x > y) - (x < y);
+  return TRUE;
+}
+
 void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps) {
   std::vector<RunStep> out;
   out.reserve(steps->size());
@@ -733,7 +862,7 @@ void RunFuseFastSteps(const BYTE* block, std::vector<RunStep>* steps) {
     }
     out.push_back(s);
   }
-  for (RunStep& s : out) s.fast = WithKinds(s);
+  for (RunStep& s : out) s.fast = WithKinds(s, block);
   *steps = std::move(out);
 }
 

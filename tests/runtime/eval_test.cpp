@@ -4,7 +4,9 @@
 #include "runtime/eval.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -817,6 +819,86 @@ TEST_F(EvalTest, OpcodeTable) {
     EXPECT_EQ(r.counterpart, c.counterpart) << (int)c.op;
   }
   for (int op = 1; op < RUN_OPCODES; op++) EXPECT_NE(RunOpcode((BYTE)op).handler, nullptr) << op;
+}
+
+// The short Number sum and comparison of the fast steps against NumAdd and NumCompare, over the
+// forms a value can have: every count with exponents on both sides of the short range, first
+// digits 0, digits above 99, trailing zero digits, bytes after the count, marks in the high bits
+// of the count, negatives, zero and null. Where the short way takes a pair, its bytes are
+// NumAdd's and its order NumCompare's; it takes every pair of positive whole Numbers below 10^14.
+TEST(ShortNumbers, SumsAndComparesMatchNumAddAndNumCompare) {
+  typedef std::vector<BYTE> V;
+  std::vector<V> forms;
+  auto add = [&](std::initializer_list<int> bytes) {
+    V v(NUM_SIZE, 0);
+    size_t i = 0;
+    for (int b : bytes) v[i++] = (BYTE)b;
+    forms.push_back(v);
+  };
+  add({0});
+  add({1, 0x80});
+  add({0x22, 0xC1, 5});   // a field mark in the high bits
+  add({0x70});
+  for (int e = 0xBF; e <= 0xC9; e++) {
+    for (int d = 0; d <= 101; d++) add({2, e, d});
+    add({2, e, 255});
+    for (int d1 : {0, 1, 7, 50, 99, 100})
+      for (int d2 = 0; d2 <= 100; d2 += (d2 < 2 || d2 > 97) ? 1 : 19) add({3, e, d1, d2});
+  }
+  for (int e : {0x3E, 0x3F, 0x40, 0x41, 0x7F}) add({2, e, 5});   // negatives, a tiny fraction
+  std::mt19937 rng(2828);
+  auto digit = [&] { return rng() % 8 ? (int)(rng() % 100) : (int)(rng() % 256); };
+  for (int k = 0; k < 800; k++) {
+    V v(NUM_SIZE, 0);
+    int n = k % 5 ? 2 + (int)(rng() % 8) : (int)(rng() % 13);
+    v[0] = (BYTE)n;
+    v[1] = (BYTE)(k % 7 ? 0xC1 + rng() % 8 : rng() % 256);
+    for (int i = 2; i <= n && i < NUM_SIZE; i++) v[i] = (BYTE)digit();
+    if (k % 3 == 0) v[2] = (BYTE)(1 + rng() % 99);
+    if (k % 11 == 0)
+      for (int i = n + 1; i < NUM_SIZE; i++) v[i] = (BYTE)rng();   // bytes after the count
+    forms.push_back(v);
+  }
+  long sums = 0, compares = 0;
+  for (const V& a : forms)
+    for (const V& b : forms) {
+      BYTE general[NUM_SIZE], shortWay[NUM_SIZE];
+      memset(general, 0xA5, NUM_SIZE);
+      memset(shortWay, 0x5A, NUM_SIZE);
+      NumAdd(general, a.data(), b.data());
+      if (RunShortSum(shortWay, a.data(), b.data())) {
+        sums++;
+        ASSERT_EQ(V(shortWay, shortWay + NUM_SIZE), V(general, general + NUM_SIZE))
+            << testing::PrintToString(a) << " + " << testing::PrintToString(b);
+      }
+      int c = 2;
+      if (RunShortCompare(a.data(), b.data(), &c)) {
+        compares++;
+        ASSERT_EQ(c, NumCompare(a.data(), b.data())) << testing::PrintToString(a) << " ? " << testing::PrintToString(b);
+      }
+    }
+  EXPECT_GT(sums, 100000);
+  EXPECT_EQ(sums, compares);
+  // Every pair of positive whole Numbers below 10^14 goes the short way, also into an operand.
+  const int64_t values[] = {1, 2, 99, 100, 101, 199, 9999, 10000, 10001, 123456789, 99999999999999, 50000000000000, 7000000};
+  for (int64_t x : values)
+    for (int64_t y : values) {
+      BYTE a[NUM_SIZE], b[NUM_SIZE], general[NUM_SIZE];
+      NumFromInt64(a, x);
+      NumFromInt64(b, y);
+      NumAdd(general, a, b);
+      ASSERT_TRUE(RunShortSum(a, a, b)) << x << " + " << y;
+      EXPECT_EQ(V(a, a + NUM_SIZE), V(general, general + NUM_SIZE)) << x << " + " << y;
+      int c = 2;
+      NumFromInt64(a, x);
+      ASSERT_TRUE(RunShortCompare(a, b, &c)) << x << " ? " << y;
+      EXPECT_EQ(c, (x > y) - (x < y));
+    }
+  BYTE big[NUM_SIZE], one[NUM_SIZE], r[NUM_SIZE];
+  NumFromInt64(big, 100000000000000);
+  NumFromInt64(one, 1);
+  EXPECT_FALSE(RunShortSum(r, big, one));
+  EXPECT_FALSE(RunShortSum(r, one, big));
 }
 
 }  // namespace

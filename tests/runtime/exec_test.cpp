@@ -4,6 +4,7 @@
 #include "runtime/exec.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -699,6 +700,71 @@ TEST_F(ExecTest, PlainCallsMatchTheGeneralWay) {
     EXPECT_EQ(plain, expected);
   }
   RunUsePlainCalls(TRUE);
+}
+
+// Number sums and comparisons of positive whole Numbers below 10^14 take the short way on the
+// digit bytes; every program ends as the general way ends it: the globals' bytes, the reports,
+// nesting, value depth and halt state. The rows cross the short way's edges: carries into a new
+// digit and trailing zero digits, totals past 10^14, negatives, fractions, null and zero, a
+// constant on either side, parameters, and errors and an overflow inside such loops.
+TEST_F(ExecTest, ShortNumberStepsMatchTheGeneralWay) {
+  const struct {
+    const char* name;
+    std::vector<Line> startup;
+    std::string expected;   // n s r k as text
+  } cases[] = {
+      {"counter and total", {{0, WHILE, "n < 10203"}, {1, SET, "s = s + n"}, {1, SET, "n = n + 1"}}, "10203 52045503 0 0"},
+      {"past 10^14", {{0, SET, "s = 99999999999990"}, {0, WHILE, "s <= 100000000000005"}, {1, SET, "s = s + 1"},
+                      {1, SET, "n = n + s"}}, "1599999999999976 100000000000006 0 0"},
+      {"bounds around the total",
+       {{0, SET, "s = 9999"}, {0, WHILE, "n < 30"}, {1, SET, "s = s + 1"}, {1, IF, "s >= 10010"}, {2, SET, "r = r + 1"},
+        {1, IF, "s = 10000"}, {2, SET, "k = k + 100"}, {1, IF, "10005 < s"}, {2, SET, "k = k + 1"}, {1, SET, "n = n + 1"}},
+       "30 10029 20 124"},
+      {"negatives and fractions",
+       {{0, SET, "k = -3"}, {0, WHILE, "k < 4"}, {1, SET, "s = s + k"}, {1, SET, "k = k + 1"}, {0, SET, "r = 0.5"},
+        {0, WHILE, "r < 10.25"}, {1, SET, "r = r + 0.75"}, {1, SET, "n = n + r"}}, "74.75 0 10.25 4"},
+      {"constant first", {{0, WHILE, "n < 7"}, {1, SET, "n = 1 + n"}, {1, SET, "s = 2 + s + 3"}, {1, IF, "40 > s"}, {2, SET, "r = r + 1"}},
+       "7 35 7 0"},
+      {"null and zero", {{0, SET, "s = s + n"}, {0, SET, "r = 0 + s"}, {0, SET, "k = s + 5"}, {0, IF, "s < 1"}, {1, SET, "n = 2"}},
+       "2 0 0 5"},
+      {"parameters", {{0, WHILE, "n < 120"}, {1, SET, "s = s + fnTwice(n)"}, {1, SET, "n = n + 1"}}, "120 14280 0 0"},
+      {"an error in the loop", {{0, SET, "k = 5"}, {0, WHILE, "n < 9"}, {1, SET, "s = s + 1 / (k - n)"}, {1, SET, "n = n + 1"}},
+       "5 2.28333333333333333333 0 5"},
+      {"an overflow", {{0, SET, "k = 5E125"}, {0, SET, "s = k + k"}, {0, SET, "r = s + 1"}, {0, SET, "n = 1"}}, "1 null null 5" + std::string(125, '0')},
+  };
+  auto runOnce = [&](const std::vector<Line>& startup, bool shortSteps, std::string* text) {
+    TearDown();
+    SetUp();
+    RunUseNumberSteps(shortSteps);
+    std::vector<HITEM> vars;
+    for (const char* name : {"n", "s", "r", "k"}) vars.push_back(Var(ITYP_NumberVar, name));
+    Function("fnTwice", ITYP_NumberVar, {{ITYP_NumberVar, "p"}}, {{0, RETURN, "p + p"}});
+    On("KOM_AppStartup", startup);
+    Run();
+    std::string state;
+    for (HITEM v : vars) {
+      *text += (text->empty() ? "" : " ") + Number(v);
+      char hex[3];
+      for (int i = 0; i < NUM_SIZE; i++) {
+        snprintf(hex, sizeof hex, "%02X", Global(v)[i]);
+        state += hex;
+      }
+      state += " ";
+    }
+    state += "level " + std::to_string(RunNestingLevel()) + " depth " + std::to_string(RunDepth());
+    state += " halted " + std::to_string(RunIsHalted());
+    for (UINT id : g_reports) state += " report " + std::to_string(id);
+    return state;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shortText, generalText;
+    std::string shortWay = runOnce(c.startup, true, &shortText);
+    std::string general = runOnce(c.startup, false, &generalText);
+    EXPECT_EQ(shortWay, general);
+    EXPECT_EQ(shortText, c.expected);
+  }
+  RunUseNumberSteps(TRUE);
 }
 
 // A String put of a concatenation of variables and constants takes one folded step; every form
