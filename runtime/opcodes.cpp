@@ -472,7 +472,8 @@ FDX_HOT const BYTE* StringOperandAt(const RunStep& s, const BYTE* block, int bit
   BYTE* base = RegisterBase(bit ? s.scopeB : s.scopeA);
   return base ? base + at : nullptr;
 }
-void FastConcatPut(const RunStep& s, const BYTE* block) {
+// The step as the handlers do it, call by call.
+__attribute__((noinline)) void ConcatPutOther(const RunStep& s, const BYTE* block) {
   const BYTE* va = StringOperandAt(s, block, 0);
   if (!va) RunReportError(RUNERR_VARIABLE);
   HSTRING ha = GetDword(va, 0);
@@ -506,6 +507,18 @@ void FastConcatPut(const RunStep& s, const BYTE* block) {
   HSTRING old = GetDword(var, 0);
   SetDword(var, 0, r);
   Release(old);
+}
+// The step: where every scope has its block, the string heap does the locks, the join, the store
+// and the release in one call when its operands need no lock of their own (HSConcatInto), else
+// call by call. VA (VB): whether operand a (b) is a variable, else a constant (FoldConcatPut
+// picks the form).
+template <bool VA, bool VB>
+void FastConcatPut(const RunStep& s, const BYTE* block) {
+  const BYTE* va = VA ? RegisterBase(s.scopeA) : block;
+  const BYTE* vb = VB ? RegisterBase(s.scopeB) : block;
+  BYTE* var = RegisterBase((BYTE)(s.put - 1));
+  if (va && vb && var && HSConcatInto(var + s.variable, GetDword(va, s.a), GetDword(vb, s.b))) return;
+  ConcatPutOther(s, block);
 }
 
 // The String variable handlers of the scopes held in registers, with their scopes.
@@ -681,7 +694,9 @@ bool FoldConcatPut(const BYTE* block, const RunStep& put, std::vector<RunStep>* 
   s.put = (BYTE)(RegisterOffset((BYTE)putScope) + 1);
   s.variable = target;
   s.kind = FAST_CONCAT_PUT;
-  s.fast = FastConcatPut;
+  static const RunFastHandler kForms[2][2] = {{FastConcatPut<false, false>, FastConcatPut<false, true>},
+                                              {FastConcatPut<true, false>, FastConcatPut<true, true>}};
+  s.fast = kForms[(s.constants >> 2) & 1][(s.constants >> 3) & 1];
   out->resize(out->size() - used);
   out->push_back(s);
   return true;
