@@ -582,22 +582,32 @@ FDX_HOT BYTE* RegisterBase(BYTE reg) {
 void KeepGotten(const RunStep& s, int bit, HSTRING h) {
   if (((s.constants >> (bit + 2)) & 1) && h) HSAddRef(h);
 }
-FDX_HOT const BYTE* StringOperandAt(const RunStep& s, const BYTE* block, int bit) {
-  WORD at = bit ? s.b : s.a;
-  if ((s.constants >> bit) & 1) return block + at;
-  BYTE* base = RegisterBase(bit ? s.scopeB : s.scopeA);
+// An operand of a known kind: a variable (0 when its scope has no block) or a constant.
+template <bool Variable>
+FDX_HOT const BYTE* StringOperandOf(BYTE reg, const BYTE* block, WORD at) {
+  if (!Variable) return block + at;
+  BYTE* base = RegisterBase(reg);
   return base ? base + at : nullptr;
 }
+// An operand the one call may take: the null string or a string of a constant heap.
+FDX_HOT bool MayBeConstant(HSTRING h) { return HIWORD(h) < HS_CONST_HEAPS; }
+// The step: where every scope has its block, the string heap does the locks, the join, the store
+// and the release in one call when its operands need no lock of their own (HSConcatInto), else
+// the handlers' calls follow one by one. VA (VB): whether operand a (b) is a variable, else a
+// constant (FoldConcatPut picks the form).
+template <bool VA, bool VB>
 void FastConcatPut(const RunStep& s, const BYTE* block) {
-  const BYTE* va = StringOperandAt(s, block, 0);
+  const BYTE* va = StringOperandOf<VA>(s.scopeA, block, s.a);
   if (!va) RunReportError(RUNERR_VARIABLE);
   HSTRING ha = GetDword(va, 0);
-  const BYTE* vb = StringOperandAt(s, block, 1);
+  const BYTE* vb = StringOperandOf<VB>(s.scopeB, block, s.b);
   if (!vb) {
     KeepGotten(s, 0, ha);
     RunReportError(RUNERR_VARIABLE);
   }
   HSTRING hb = GetDword(vb, 0);
+  BYTE* target = RegisterBase((BYTE)(s.put - 1));
+  if (target && MayBeConstant(ha) && MayBeConstant(hb) && HSConcatInto(target + s.variable, ha, hb)) return;
   LONG la = 0, lb = 0;
   const char* a = HSLock(ha, &la);
   const char* b = a ? HSLock(hb, &lb) : nullptr;
@@ -797,7 +807,9 @@ bool FoldConcatPut(const BYTE* block, const RunStep& put, std::vector<RunStep>* 
   s.put = (BYTE)(RegisterOffset((BYTE)putScope) + 1);
   s.variable = target;
   s.kind = FAST_CONCAT_PUT;
-  s.fast = FastConcatPut;
+  static const RunFastHandler kForms[2][2] = {{FastConcatPut<false, false>, FastConcatPut<false, true>},
+                                              {FastConcatPut<true, false>, FastConcatPut<true, true>}};
+  s.fast = kForms[(s.constants >> 2) & 1][(s.constants >> 3) & 1];
   out->resize(out->size() - used);
   out->push_back(s);
   return true;

@@ -154,13 +154,19 @@ __attribute__((noinline)) BYTE* RecordMissed(HSTRING h) {
 // The record without locking it (valid until the heap next allocates). The look-up of a kept
 // record is inlined; the rest is out of line, so that a hit saves no registers.
 // The kept record of the valid handle h of heap, else 0.
+// What every record found stands on besides its heap's move count, read once for several.
+struct Standing {
+  DWORD changes;
+  DWORD generation;
+};
+inline Standing Now() { return Standing{g_heapsChanged, KrnMemoryGeneration()}; }
 // Whether the record f found for h is still where it was found. A record is found only in a
 // heap that has a segment, f.seg, which stays the heap's while g_heapsChanged stands (every
 // change of g_heaps moves it on).
-inline bool Stands(const FoundRecord& f, HSTRING h) {
-  return f.h == h && f.changes == g_heapsChanged && f.moves == KrnLocalMoves(f.seg) &&
-         f.generation == KrnMemoryGeneration();
+inline bool StandsOn(const FoundRecord& f, HSTRING h, const Standing& now) {
+  return f.h == h && f.changes == now.changes && f.moves == KrnLocalMoves(f.seg) && f.generation == now.generation;
 }
+inline bool Stands(const FoundRecord& f, HSTRING h) { return StandsOn(f, h, Now()); }
 
 inline BYTE* KeptRecord(HSTRING h, int heap) {
   const FoundRecord& f = FoundSlot(h, heap);
@@ -212,12 +218,12 @@ bool AnyHeap(int first, int range) {
 // Allocate would have the kernel take its block again in place: its block fits exactly, nothing
 // has moved since its release and no allocation failure is pending. The same handle and heap
 // bytes as that call gives, without it; 0 when it does not apply (the spare stays).
-inline HSTRING RetakeSpare(DWORD n, BYTE** pRec) {
+inline HSTRING RetakeSpare(DWORD n, BYTE** pRec, const Standing& now) {
   HSTRING h = g_spare;
   if (!h || !g_compiled) return 0;
   int heap = HeapOf(h);
   const FoundRecord& f = g_spareFound;
-  if (!Stands(f, h)) return 0;
+  if (!StandsOn(f, h, now)) return 0;
   // As before the kernel call: the records whose locks are held here get their kernel locks.
   if (g_heldCount) LockHeldInKernel();
   if (!KrnLocalTakeAgain(f.rec - f.offset, HandleOf(h), f.offset, n)) return 0;
@@ -241,7 +247,7 @@ HSTRING Allocate(DWORD n, BYTE** pRec) {
   if (n >= HS_BIG_RECORD && IsCompilingHeap(first)) return 0;
   int attempt = 0;
   if (n < HS_BIG_RECORD) {
-    HSTRING h = RetakeSpare(n, pRec);
+    HSTRING h = RetakeSpare(n, pRec, Now());
     if (h) return h;
   }
   if (g_spare) {
@@ -423,7 +429,7 @@ HSTRING HSCreateChars(LONG length, char** chars) {
   // Most often the room of the string that went last (a loop's new value in place of its old).
   if (length > 0 && (DWORD)length + hsHeader < (DWORD)HS_BIG_RECORD) {
     BYTE* rec = nullptr;
-    HSTRING h = RetakeSpare((DWORD)length + hsHeader, &rec);
+    HSTRING h = RetakeSpare((DWORD)length + hsHeader, &rec, Now());
     if (h) {
       SetDword(rec, hsLength, (DWORD)length);
       SetWord(rec, hsRefCount, 1);
@@ -538,7 +544,7 @@ inline bool BecomeSpare(HSTRING h, int heap, FoundRecord& f) {
 
 // A constant's release takes no call: it is never counted. Nor does a kept record's, unless it
 // is counted beside the record or its freeing has more to do than making it the spare.
-HSTRING HSRelease(HSTRING h) {
+static inline HSTRING Release(HSTRING h) {
   int heap = HeapOf(h);
   if (h && IsConstantHeap(heap)) return h;
   if (Valid(h)) {
@@ -553,6 +559,65 @@ HSTRING HSRelease(HSTRING h) {
     }
   }
   return ReleaseOther(h);
+}
+
+HSTRING HSRelease(HSTRING h) { return Release(h); }
+
+// The characters and length of an operand whose lock changes nothing and has nothing to give
+// back: the null string, or a constant found before with its characters inline. 0 for any other.
+static inline const char* Unheld(HSTRING h, LONG* length, const Standing& now) {
+  if (!h) {
+    g_empty[0] = 0;
+    *length = 1;
+    return g_empty;
+  }
+  int heap = HeapOf(h);
+  if ((h & 1) || !IsConstantHeap(heap)) return nullptr;
+  const FoundRecord& f = FoundSlot(h, heap);
+  if (!StandsOn(f, h, now) || GetWord(f.rec, hsSelector)) return nullptr;
+  *length = (LONG)GetDword(f.rec, hsLength);
+  return (const char*)f.rec + hsChars;
+}
+
+// Copies the n bytes (n >= 1) of a short string; up to 16 without a call.
+static inline void CopyChars(BYTE* to, const char* from, size_t n) {
+  if (n > 16) {
+    memcpy(to, from, n);
+  } else if (n >= 8) {
+    memcpy(to, from, 8);
+    memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    memcpy(to, from, 4);
+    memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; i++) to[i] = (BYTE)from[i];
+  }
+}
+
+// The spare is taken as HSCreateChars takes it (RetakeSpare), with what the records stand on
+// read once: nothing between the operands' look-ups and the take changes it.
+BOOL HSConcatInto(BYTE* variable, HSTRING a, HSTRING b) {
+  if (!g_compiled) return FALSE;
+  Standing now = Now();
+  LONG la = 0, lb = 0;
+  const char* ca = Unheld(a, &la, now);
+  const char* cb = ca ? Unheld(b, &lb, now) : nullptr;
+  if (!cb) return FALSE;
+  // The length HSCreateChars is given, where it takes the spare's room before anything else.
+  long long length = (long long)la + lb - 1;
+  if (length <= 0 || length + hsHeader >= HS_BIG_RECORD) return FALSE;
+  BYTE* rec = nullptr;
+  HSTRING r = RetakeSpare((DWORD)length + hsHeader, &rec, now);
+  if (!r) return FALSE;
+  SetDword(rec, hsLength, (DWORD)length);
+  SetWord(rec, hsRefCount, 1);
+  CopyChars(rec + hsChars, ca, (size_t)la);
+  CopyChars(rec + hsChars + la - 1, cb, (size_t)lb);
+  // Neither operand's unlock has anything to do; the old value goes last, as it may be either.
+  HSTRING old = GetDword(variable, 0);
+  SetDword(variable, 0, r);
+  if (old) Release(old);
+  return TRUE;
 }
 
 LONG HSGetRef(HSTRING h) {

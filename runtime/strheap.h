@@ -48,6 +48,13 @@ HSTRING HSCreateEmpty();
 // A new string of length bytes with count 1 and its characters, which hold until the next call
 // here; 0 on failure.
 HSTRING HSCreateChars(LONG length, char** chars);
+// The concatenation of a and b, with count 1, stored into the String at variable (4 bytes, any
+// alignment) whose old value it releases: what HSLock of a and of b, HSCreateChars, the two
+// copies, HSUnlock of both, the store and HSRelease of the old value leave, where each operand
+// is the null string or a constant and the new string takes the room of the string that went
+// last. FALSE where that does not apply; by then it may have passed the locks held in the string
+// heaps to the kernel, which HSCreateChars does first too, and nothing else has changed.
+BOOL HSConcatInto(BYTE* variable, HSTRING a, HSTRING b);
 HSTRING HSCopy(HSTRING h);                   // a copy with count 1; 0 on failure
 void HSFree(HSTRING h);
 LONG HSLength(HSTRING h);                    // counting the NUL; 1 for the null string

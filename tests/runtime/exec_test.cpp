@@ -14,6 +14,7 @@
 #include "compiler/driver.h"
 #include "compiler/symtab.h"
 #include "outline/attr.h"
+#include "outline/doc.h"
 #include "outline/itype.h"
 #include "outline/tree.h"
 #include "platform/vantor/number.h"
@@ -774,6 +775,9 @@ TEST_F(ExecTest, FoldedConcatenationsMatchTheGeneralWay) {
   const struct {
     const char* name;
     std::vector<Line> startup;
+    // Whether the heaps' bytes are compared: a long string's record names its global block,
+    // whose selector the kernel gives out anew in each run.
+    bool heaps = true;
   } cases[] = {
       {"variables in a loop", {{0, SET, "a = 'abcdefgh'"}, {0, SET, "b = '12345678'"}, {0, WHILE, "n < 3"},
                                {1, SET, "s = a || b"}, {1, SET, "n = n + 1"}}},
@@ -784,17 +788,66 @@ TEST_F(ExecTest, FoldedConcatenationsMatchTheGeneralWay) {
       {"shared strings", {{0, SET, "a = 'shared'"}, {0, SET, "b = a"}, {0, SET, "s = a || b"}, {0, SET, "t = s"},
                           {0, SET, "s = b || 'x'"}, {0, SET, "a = a || a"}}},
       {"doubling into long strings", {{0, SET, "t = 'abcdefgh'"}, {0, WHILE, "n < 15"}, {1, SET, "t = t || t"},
-                                      {1, SET, "s = t || 'z'"}, {1, SET, "n = n + 1"}}},
+                                      {1, SET, "s = t || 'z'"}, {1, SET, "n = n + 1"}}, false},
       {"locals and parameters", {{0, SET, "a = 'A'"}, {0, SET, "b = fnJoin(a)"}, {0, SET, "s = fnJoin(b)"}}},
       {"nested and mixed", {{0, SET, "a = 'q'"}, {0, SET, "s = a || a || 'r'"}, {0, SET, "t = fnJoin(a) || a"},
                             {0, SET, "n = 1 / 0"}, {0, SET, "b = a || a"}}},
+      // Constants and the null string alone, of lengths on either side of 4, 8 and 16 characters,
+      // each joined four times over, so that the new string takes the room the old one left.
+      {"null operands in a loop", {{0, WHILE, "n < 4"}, {1, SET, "s = a || 'xy'"}, {1, SET, "t = 'pq' || b"}, {1, SET, "n = n + 1"}}},
+      {"constant operands in loops",
+       {{0, SET, "a = 'abcdefghijklmnopq'"}, {0, SET, "b = 'xyz'"}, {0, SET, "n = 0"},
+        {0, WHILE, "n < 4"}, {1, SET, "s = a || b"}, {1, SET, "n = n + 1"}, {0, SET, "n = 0"},
+        {0, WHILE, "n < 4"}, {1, SET, "t = b || ''"}, {1, SET, "n = n + 1"}, {0, SET, "n = 0"},
+        {0, WHILE, "n < 4"}, {1, SET, "s = 'kl' || b"}, {1, SET, "n = n + 1"}, {0, SET, "n = 0"},
+        {0, WHILE, "n < 4"}, {1, SET, "t = a || a"}, {1, SET, "n = n + 1"}, {0, SET, "n = 0"},
+        {0, WHILE, "n < 4"}, {1, SET, "s = '1234567' || 'x'"}, {1, SET, "n = n + 1"}}},
+      // The same room taken for a variable that held a long string, a shared one or a constant.
+      {"constant operands over other values",
+       {{0, SET, "t = 'abcdefgh'"}, {0, WHILE, "n < 12"}, {1, SET, "t = t || t"}, {1, SET, "n = n + 1"},
+        {0, SET, "a = 'ab'"}, {0, SET, "b = 'x'"}, {0, SET, "n = 0"}, {0, WHILE, "n < 3"}, {1, SET, "s = a || b"},
+        {1, SET, "n = n + 1"}, {0, SET, "t = a || b"}, {0, SET, "s = a || b"}, {0, SET, "s = a || b"},
+        {0, SET, "t = s"}, {0, SET, "s = a || b"}, {0, SET, "t = a"}, {0, SET, "s = b || a"}, {0, SET, "t = a || b"}}},
   };
-  auto runOnce = [&](const std::vector<Line>& startup, bool folded) {
+  // The run-time heaps' bytes: both ways leave every string in the same record of the same heap.
+  auto heapImages = [] {
+    std::string all;
+    for (int h = HS_RUN_FIRST; h < HS_HEAPS; h++) {
+      WORD sel = HSHeapSelector(h);
+      const char* p = (const char*)FarToNative(MAKELP(sel, 0));
+      all.append(p, GlobalSize(KrnSelectorToHandle(sel)));
+    }
+    return all;
+  };
+  // Each case runs as before a first compile (the constants in run-time heaps) and as a compiled
+  // application does (the constants in the outline's segments, the program's way).
+  static const HSOutlineAccess kAccess = {DocCompileSegLoad, DocCompileSegStore, DocCompileSegFree};
+  static const CmpDriverHooks kHooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        HSResetAllHeaps, HSHeapsFromOutline, HSSaveHeapsToOutline,
+                                        HSFreeOutlineHeaps, nullptr, nullptr};
+  bool compiledHeaps = false;
+  auto leaveCompiled = [&] {
+    if (!compiledHeaps) return;
+    CmpSetDriverHooks(nullptr);
+    HSSetOutlineAccess(nullptr);
+    HSResetAllHeaps();   // the heaps no longer reach into this outline
+    compiledHeaps = false;
+  };
+  std::vector<HITEM> lastStrings;
+  auto runOnce = [&](const std::vector<Line>& startup, bool folded, bool compiled = false) {
+    leaveCompiled();
     TearDown();
+    HSShutdown();   // the round robin starts again: both ways begin alike
     SetUp();
+    if (compiled) {
+      HSSetOutlineAccess(&kAccess);
+      CmpSetDriverHooks(&kHooks);
+      compiledHeaps = true;
+    }
     RunUseStringSteps(folded);
     std::vector<HITEM> strings;
     for (const char* name : {"a", "b", "s", "t"}) strings.push_back(Var(ITYP_StringVar, name));
+    lastStrings = strings;
     HITEM n = Var(ITYP_NumberVar, "n");
     Function("fnJoin", ITYP_StringVar, {{ITYP_StringVar, "p"}},
              {{0, SET, "v = p || a"}, {0, SET, "p = v || p"}, {0, SET, "v = 'j' || p"}, {0, RETURN, "v"}},
@@ -812,12 +865,28 @@ TEST_F(ExecTest, FoldedConcatenationsMatchTheGeneralWay) {
     for (UINT id : g_reports) state += " report " + std::to_string(id);
     return state;
   };
+  // The same with the handles the variables hold, the null string's count and the heaps' bytes,
+  // which the stated results below leave out.
+  auto runWithHeaps = [&](const std::vector<Line>& startup, bool folded, bool compiled, bool heaps) {
+    std::string state = runOnce(startup, folded, compiled);
+    if (compiled) state += HSIsCompiled() ? " compiled" : " not compiled";
+    // A string of a size no row makes: it takes the room of a string freed last, else a new one.
+    HSTRING probe = HSCreate(300);
+    state += " probe " + std::to_string(probe);
+    for (HITEM v : lastStrings) state += " " + std::to_string(GetDword(Global(v), 0));
+    return state + " " + std::to_string(HSGetRef(0)) + (heaps ? heapImages() : "");
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string folded = runOnce(c.startup, true);
-    std::string general = runOnce(c.startup, false);
-    EXPECT_EQ(folded, general);
+    for (bool compiled : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (compiled ? ", compiled" : ""));
+      std::string folded = runWithHeaps(c.startup, true, compiled, c.heaps);
+      std::string general = runWithHeaps(c.startup, false, compiled, c.heaps);
+      EXPECT_EQ(folded.find(" not compiled"), std::string::npos);
+      size_t at = std::mismatch(folded.begin(), folded.end(), general.begin(), general.end()).first - folded.begin();
+      EXPECT_EQ(folded, general) << "first difference at " << at << ": " << folded.substr(0, 400);
+    }
   }
+  leaveCompiled();
   RunUseStringSteps(TRUE);
   // Stated results of a few forms, as a check on both ways.
   EXPECT_NE(runOnce(cases[0].startup, true).find("[16 abcdefgh12345678 12345678 refs 1 length 17]"), std::string::npos);

@@ -513,6 +513,119 @@ TEST_F(Strings, ShortcutsLeaveTheHeapsAsThePlainWayDoes) {
   }
 }
 
+// A join stored in one call (HSConcatInto) leaves what the calls it stands for leave: random
+// joins of constants (compiled ones of 1 to 21 bytes), the null string and run-time strings into
+// variables, among sets, releases, resizes, held locks and allocation failures, run once trying
+// the call first and once with the calls alone, give the same handles, counts and bytes of every
+// run-time heap after every step.
+TEST_F(Strings, AJoinInOneCallLeavesWhatItsCallsLeave) {
+  auto heapImages = [] {
+    std::vector<BYTE> all;
+    for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) {
+      WORD sel = HSHeapSelector(n);
+      const BYTE* p = (const BYTE*)FarToNative(MAKELP(sel, 0));
+      all.insert(all.end(), p, p + GlobalSize(KrnSelectorToHandle(sel)));
+    }
+    return all;
+  };
+  // vars[v] = x || y as the interpreter's steps do it.
+  auto join = [](HSTRING* var, HSTRING x, HSTRING y) -> DWORD {
+    LONG la = 0, lb = 0;
+    const char* a = HSLock(x, &la);
+    const char* b = a ? HSLock(y, &lb) : nullptr;
+    if (!a || !b) {
+      if (a) HSUnlock(x);
+      return 1;
+    }
+    char* out = nullptr;
+    HSTRING r = HSCreateChars(la + lb - 1, &out);
+    if (r) {
+      memcpy(out, a, (size_t)la);
+      memcpy(out + la - 1, b, (size_t)lb);
+    }
+    HSUnlock(x);
+    HSUnlock(y);
+    HSTRING old = *var;
+    *var = r;
+    if (old) HSRelease(old);
+    return r;
+  };
+  struct Run {
+    std::vector<DWORD> results;
+    std::vector<std::vector<BYTE>> images;
+    std::vector<std::string> texts;
+  };
+  Run runs[2];
+  for (int r = 0; r < 2; r++) {
+    HSShutdown();
+    for (int n = 0; n < HS_CONST_HEAPS; n++) FreeSegment(n);
+    ASSERT_TRUE(HSResetAllHeaps());
+    std::vector<HSTRING> constants;
+    for (const char* text : {"", "a", "bc", "def", "ghij", "klmno", "pqrstuv", "wxyz0123", "456789abcdefghi",
+                             "jklmnopqrstuvwxyz012"})
+      constants.push_back(Make(text));
+    ASSERT_TRUE(HSHeapsToOutline());
+    ASSERT_TRUE(HSSelectOutlineHeaps());
+    ASSERT_TRUE(HSIsConstant(constants[3]));
+    std::mt19937 rng(1928);
+    std::vector<HSTRING> vars(8, 0);   // variables, each holding one reference
+    std::vector<HSTRING> held;         // strings locked across steps
+    // An operand: mostly a constant or the null string, at times a variable.
+    auto operand = [&]() -> HSTRING {
+      unsigned k = rng() % 16;
+      if (k < 10) return constants[k];
+      if (k < 12) return 0;
+      return vars[rng() % vars.size()];
+    };
+    for (int step = 0; step < 6000; step++) {
+      int op = (int)(rng() % 100);
+      size_t v = rng() % vars.size(), w = rng() % vars.size();
+      // Failures only under joins: a resize that fails asks the user.
+      if (op < 60 && rng() % 30 == 0) KrnFailAllocations(1 + (int)(rng() % 3));
+      DWORD result = 0;
+      if (op < 60) {
+        HSTRING x = operand(), y = operand();
+        if (HSLength(x) + HSLength(y) > 400) x = 0;   // no long strings: their blocks' selectors differ
+        if (r == 0 && HSConcatInto((BYTE*)&vars[v], x, y)) result = vars[v];
+        else result = join(&vars[v], x, y);
+      } else if (op < 72) {
+        HSSetVar(&vars[v], rng() % 2 ? vars[w] : operand());
+        result = (DWORD)HSGetRef(vars[v]);
+      } else if (op < 80) {
+        result = vars[v] ? HSRelease(vars[v]) : 0;
+        vars[v] = 0;
+      } else if (op < 85 && vars[v] && !HSIsConstant(vars[v]) && std::count(held.begin(), held.end(), vars[v]) == 0) {
+        result = HSSetSize(vars[v], 1 + (LONG)(rng() % 30));
+      } else if (op < 93 && held.size() < 4 && vars[v]) {
+        result = HSLock(vars[v], nullptr) != nullptr;
+        HSAddRef(vars[v]);   // a held string stays while it is locked
+        held.push_back(vars[v]);
+      } else if (!held.empty()) {
+        HSTRING h = held.front();
+        held.erase(held.begin());
+        HSUnlock(h);
+        result = HSRelease(h);
+      }
+      KrnFailAllocations(0);
+      runs[r].results.push_back(result);
+      runs[r].images.push_back(heapImages());
+      std::string texts = std::to_string(HSGetRef(0));
+      for (HSTRING h : vars) texts += " " + std::to_string(h) + " " + Text(h) + " " + std::to_string(HSGetRef(h));
+      runs[r].texts.push_back(texts);
+    }
+    for (HSTRING h : held) {
+      HSUnlock(h);
+      HSRelease(h);
+    }
+  }
+  ASSERT_EQ(runs[0].results.size(), runs[1].results.size());
+  for (size_t i = 0; i < runs[0].results.size(); i++) {
+    ASSERT_EQ(runs[0].results[i], runs[1].results[i]) << i;
+    ASSERT_EQ(runs[0].texts[i], runs[1].texts[i]) << i;
+    ASSERT_TRUE(runs[0].images[i] == runs[1].images[i]) << i;
+  }
+}
+
 // Every heap full of strings: the room one leaves serves the next change of its heap, a
 // string of another size or its neighbour grown in place.
 TEST_F(Strings, TheRoomOfAFreedStringServesItsHeap) {

@@ -692,7 +692,7 @@ static inline bool FitsExactly(DWORD cbBlock, UINT cb) {
 
 // Takes the block of the moveable handle e (data at d, cbBlock bytes) again for a new
 // non-discardable allocation, cleared as a carved block is.
-static inline void TakeAgain(BYTE* p, DWORD e, DWORD d, DWORD cbBlock) {
+__attribute__((always_inline)) static inline void TakeAgain(BYTE* p, DWORD e, DWORD d, DWORD cbBlock) {
   SetByte(p, e + heEntryFlags, 0);
   ClearData(p + d, cbBlock - blkHeader);
 }
