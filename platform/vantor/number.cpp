@@ -2377,7 +2377,7 @@ void NumFromInt64(BYTE* r, int64_t n) {
     else PackSplit(u / k16, u % k16, u >= 100 * k16 ? 10 : 9, 0, n < 0, r);   // 17 to 20 digits
     return;
   }
-  WriteWhole(r, DigitBytes(u), sign);
+  WriteWhole(r, DigitBytesWide(u), sign);
 }
 
 BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
