@@ -95,20 +95,27 @@ inline int Digits10u64(uint64_t c) {
 // Base-100 digits of c (0 for 0).
 inline int Digits100(u128 c) { return (Digits10(c) + 1) >> 1; }
 
-// c / 100^k for k = 0..9 with constant divisors (multiplications, not divisions).
-inline uint64_t DivPow100(uint64_t c, int k) {
-  switch (k) {
-    case 0: return c;
-    case 1: return c / 100ULL;
-    case 2: return c / 10000ULL;
-    case 3: return c / 1000000ULL;
-    case 4: return c / 100000000ULL;
-    case 5: return c / 10000000000ULL;
-    case 6: return c / 1000000000000ULL;
-    case 7: return c / 100000000000000ULL;
-    case 8: return c / 10000000000000000ULL;
-    default: return c / 1000000000000000000ULL;
+// c / 100^k for c below 2^63 and k = 1..9, by one multiply with the reciprocal taken up, with
+// no branch on k: m = floor(2^(64 + s) / d) + 1 with 2^s < d leaves c x m / 2^(64 + s) below
+// the next whole number for every c < 2^(64 + s) / d, which is above 2^63.
+struct Pow100Reciprocals {
+  uint64_t m[10];
+  int s[10];
+  constexpr Pow100Reciprocals() : m(), s() {
+    u128 d = 1;
+    for (int k = 1; k < 10; k++) {
+      d *= 100;
+      int sh = 0;
+      while (((u128)2 << sh) < d) sh++;   // 2^sh < d <= 2^(sh + 1)
+      s[k] = sh;
+      m[k] = (uint64_t)((((u128)1 << (64 + sh)) / d) + 1);
+    }
   }
+};
+constexpr Pow100Reciprocals kPow100Rec;
+
+inline uint64_t DivPow100(uint64_t c, int k) {
+  return (uint64_t)(((u128)c * kPow100Rec.m[k]) >> 64) >> kPow100Rec.s[k];
 }
 
 // c / d and c % d for c below 2^96 and a constant d below 2^32, in two 64-bit steps that the
@@ -276,12 +283,13 @@ NUM_INLINE bool PackSplit(uint64_t hi, uint64_t lo, int n, int e, bool neg, BYTE
   memset(r, 0, NUM_SIZE);
   int used;
   if (n <= 8) {
-    uint64_t w = DigitBytes(lo) >> (8 * (8 - n));
+    uint64_t w = DigitBytesWide(lo) >> (8 * (8 - n));
     Store8(r + 2, w);
     used = 8 - __builtin_clzll(w) / 8;
   } else {
-    uint64_t wh = DigitBytes(hi) >> (8 * (16 - n));
-    uint64_t wl = DigitBytes(lo);
+    uint64_t q = hi / 10000;             // hi < 10^6: the top four of eight digits are 0
+    uint64_t wh = ((uint64_t)kPairs.v[q] << 32 | (uint64_t)kPairs.v[hi - q * 10000] << 48) >> (8 * (16 - n));
+    uint64_t wl = DigitBytesWide(lo);
     Store8(r + 2, wh);
     Store8(r + 2 + (n - 8), wl);
     used = wl ? n - __builtin_clzll(wl) / 8 : 8 - __builtin_clzll(wh) / 8;
