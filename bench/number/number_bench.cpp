@@ -4,11 +4,13 @@
 // 22-digit values (6 decimals), 10 million operations each; then comparison and the conversions
 // to and from 32/64-bit integers and doubles. The conversion from doubles is timed on those 1000
 // values, which repeat (so branches learn them), and on 50,000 distinct ones, as a column holds.
-// Prints nanoseconds per operation and, for the
+// The loops walk their inputs in turn and sum the results with integer adds, so that little of
+// the time is the loop's own. Prints nanoseconds per operation and, for the
 // arithmetic, the ratio to the anchor (ours / anchor, lower is better). Run by
 // bench/number/run.sh next to the same loop in Python's decimal.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,32 +101,36 @@ void Arithmetic(const char* label, const Operands& o) {
     auto ourLoop = [&] {
       NUMBER r;
       unsigned check = 0;
-      for (long i = 0; i < kOps; i++) {
-        const BYTE* a = o.a[i % kPairs];
-        const BYTE* b = o.b[i % kPairs];
-        switch (op) {
-          case 0: NumAdd(r, a, b); break;
-          case 1: NumSub(r, a, b); break;
-          case 2: NumMul(r, a, b); break;
-          default: NumDiv(r, a, b); break;
+      for (long rep = 0; rep < kOps / kPairs; rep++) {
+        for (int i = 0; i < kPairs; i++) {
+          const BYTE* a = o.a[i];
+          const BYTE* b = o.b[i];
+          switch (op) {
+            case 0: NumAdd(r, a, b); break;
+            case 1: NumSub(r, a, b); break;
+            case 2: NumMul(r, a, b); break;
+            default: NumDiv(r, a, b); break;
+          }
+          check += r[2];
         }
-        check += r[2];
       }
       gCheck += check;
     };
     auto anchorLoop = [&] {
       unsigned check = 0;
-      for (long i = 0; i < kOps; i++) {
-        const Decimal128& a = o.da[i % kPairs];
-        const Decimal128& b = o.db[i % kPairs];
-        Decimal128 r;
-        switch (op) {
-          case 0: r = a + b; break;
-          case 1: r = a - b; break;
-          case 2: r = a * b; break;
-          default: r = a / b; break;
+      for (long rep = 0; rep < kOps / kPairs; rep++) {
+        for (int i = 0; i < kPairs; i++) {
+          const Decimal128& a = o.da[i];
+          const Decimal128& b = o.db[i];
+          Decimal128 r;
+          switch (op) {
+            case 0: r = a + b; break;
+            case 1: r = a - b; break;
+            case 2: r = a * b; break;
+            default: r = a / b; break;
+          }
+          check += Low(r);
         }
-        check += Low(r);
       }
       gCheck += check;
     };
@@ -139,27 +145,40 @@ void Arithmetic(const char* label, const Operands& o) {
   }
 }
 
-// Nanoseconds per call of make(r, i), which writes a value into r from the i-th input.
+// Nanoseconds per call of make(r, i), which writes a value into r from the i-th of `inputs`
+// inputs, n calls in all (n a multiple of inputs), the inputs in turn.
 template <class Make>
-double TimeMake(long n, Make make) {
+double TimeMake(long n, int inputs, Make make) {
   return Time(n, [&] {
     NUMBER r;
     unsigned s = 0;
-    for (long i = 0; i < n; i++) {
-      make(r, i);
-      s += r[2];
+    for (long rep = 0; rep < n / inputs; rep++) {
+      for (int i = 0; i < inputs; i++) {
+        make(r, i);
+        s += r[2];
+      }
     }
     gCheck += s;
   });
 }
 
-// Nanoseconds per call of read(i), which reads the i-th value.
+// The bits of a result, to be summed with integer adds.
+uint64_t Bits(long long v) { return (uint64_t)v; }
+uint64_t Bits(double v) {
+  uint64_t u;
+  memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+// Nanoseconds per call of read(i), which reads the i-th of `inputs` values, n calls in all (n a
+// multiple of inputs), the values in turn.
 template <class Read>
-double TimeRead(long n, Read read) {
+double TimeRead(long n, int inputs, Read read) {
   return Time(n, [&] {
-    double s = 0;
-    for (long i = 0; i < n; i++) s += (double)read(i);
-    gCheck += (unsigned)s;
+    uint64_t s = 0;
+    for (long rep = 0; rep < n / inputs; rep++)
+      for (int i = 0; i < inputs; i++) s += Bits(read(i));
+    gCheck += (unsigned)(s ^ s >> 32);
   });
 }
 
@@ -182,25 +201,30 @@ void MakeDoubles(Doubles* d) {
 
 void Conversions(const Operands& o) {
   const long n = kOps;
+  // compare pairs a[i] with b[7i mod kPairs], b's copy laid out in that order
+  static BYTE b7[kPairs][NUM_SIZE];
+  for (int i = 0; i < kPairs; i++) memcpy(b7[i], o.b[(i * 7) % kPairs], NUM_SIZE);
   printf("compare          %6.1f ns\n",
-         TimeRead(n, [&](long i) { return NumCompare(o.a[i % kPairs], o.b[(i * 7) % kPairs]); }));
+         TimeRead(n, kPairs, [&](int i) { return (long long)NumCompare(o.a[i], b7[i]); }));
   printf("from 32-bit      %6.1f ns\n",
-         TimeMake(n, [&](BYTE* r, long i) { NumFromLong(r, (LONG)o.ia[i % kPairs]); }));
+         TimeMake(n, kPairs, [&](BYTE* r, int i) { NumFromLong(r, (LONG)o.ia[i]); }));
   printf("from 64-bit      %6.1f ns\n",
-         TimeMake(n, [&](BYTE* r, long i) { NumFromInt64(r, o.ia[i % kPairs]); }));
-  printf("to 32-bit        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToLong(o.a[i % kPairs]); }));
-  printf("to 64-bit        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToInt64(o.a[i % kPairs]); }));
-  printf("to double        %6.1f ns\n", TimeRead(n, [&](long i) { return NumToDouble(o.a[i % kPairs]); }));
+         TimeMake(n, kPairs, [&](BYTE* r, int i) { NumFromInt64(r, o.ia[i]); }));
+  printf("to 32-bit        %6.1f ns\n",
+         TimeRead(n, kPairs, [&](int i) { return (long long)NumToLong(o.a[i]); }));
+  printf("to 64-bit        %6.1f ns\n",
+         TimeRead(n, kPairs, [&](int i) { return (long long)NumToInt64(o.a[i]); }));
+  printf("to double        %6.1f ns\n", TimeRead(n, kPairs, [&](int i) { return NumToDouble(o.a[i]); }));
   printf("from double      %6.1f ns   (15 significant digits)\n",
-         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, o.fa[i % kPairs]); }));
+         TimeMake(n, kPairs, [&](BYTE* r, int i) { NumFromDouble(r, o.fa[i]); }));
   printf("from double      %6.1f ns   (17 significant digits)\n",
-         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, o.fb[i % kPairs]); }));
+         TimeMake(n, kPairs, [&](BYTE* r, int i) { NumFromDouble(r, o.fb[i]); }));
   static Doubles d;
   MakeDoubles(&d);
   printf("from double      %6.1f ns   (15 significant digits, %d distinct values)\n",
-         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, d.d15[i % kDistinct]); }), kDistinct);
+         TimeMake(n, kDistinct, [&](BYTE* r, int i) { NumFromDouble(r, d.d15[i]); }), kDistinct);
   printf("from double      %6.1f ns   (17 significant digits, %d distinct values)\n",
-         TimeMake(n, [&](BYTE* r, long i) { NumFromDouble(r, d.d17[i % kDistinct]); }), kDistinct);
+         TimeMake(n, kDistinct, [&](BYTE* r, int i) { NumFromDouble(r, d.d17[i]); }), kDistinct);
 }
 
 }  // namespace

@@ -95,20 +95,27 @@ inline int Digits10u64(uint64_t c) {
 // Base-100 digits of c (0 for 0).
 inline int Digits100(u128 c) { return (Digits10(c) + 1) >> 1; }
 
-// c / 100^k for k = 0..9 with constant divisors (multiplications, not divisions).
-inline uint64_t DivPow100(uint64_t c, int k) {
-  switch (k) {
-    case 0: return c;
-    case 1: return c / 100ULL;
-    case 2: return c / 10000ULL;
-    case 3: return c / 1000000ULL;
-    case 4: return c / 100000000ULL;
-    case 5: return c / 10000000000ULL;
-    case 6: return c / 1000000000000ULL;
-    case 7: return c / 100000000000000ULL;
-    case 8: return c / 10000000000000000ULL;
-    default: return c / 1000000000000000000ULL;
+// c / 100^k for c below 2^63 and k = 1..9, by one multiply with the reciprocal taken up, with
+// no branch on k: m = floor(2^(64 + s) / d) + 1 with 2^s < d leaves c x m / 2^(64 + s) below
+// the next whole number for every c < 2^(64 + s) / d, which is above 2^63.
+struct Pow100Reciprocals {
+  uint64_t m[10];
+  int s[10];
+  constexpr Pow100Reciprocals() : m(), s() {
+    u128 d = 1;
+    for (int k = 1; k < 10; k++) {
+      d *= 100;
+      int sh = 0;
+      while (((u128)2 << sh) < d) sh++;   // 2^sh < d <= 2^(sh + 1)
+      s[k] = sh;
+      m[k] = (uint64_t)((((u128)1 << (64 + sh)) / d) + 1);
+    }
   }
+};
+constexpr Pow100Reciprocals kPow100Rec;
+
+inline uint64_t DivPow100(uint64_t c, int k) {
+  return (uint64_t)(((u128)c * kPow100Rec.m[k]) >> 64) >> kPow100Rec.s[k];
 }
 
 // c / d and c % d for c below 2^96 and a constant d below 2^32, in two 64-bit steps that the
@@ -276,12 +283,13 @@ NUM_INLINE bool PackSplit(uint64_t hi, uint64_t lo, int n, int e, bool neg, BYTE
   memset(r, 0, NUM_SIZE);
   int used;
   if (n <= 8) {
-    uint64_t w = DigitBytes(lo) >> (8 * (8 - n));
+    uint64_t w = DigitBytesWide(lo) >> (8 * (8 - n));
     Store8(r + 2, w);
     used = 8 - __builtin_clzll(w) / 8;
   } else {
-    uint64_t wh = DigitBytes(hi) >> (8 * (16 - n));
-    uint64_t wl = DigitBytes(lo);
+    uint64_t q = hi / 10000;             // hi < 10^6: the top four of eight digits are 0
+    uint64_t wh = ((uint64_t)kPairs.v[q] << 32 | (uint64_t)kPairs.v[hi - q * 10000] << 48) >> (8 * (16 - n));
+    uint64_t wl = DigitBytesWide(lo);
     Store8(r + 2, wh);
     Store8(r + 2 + (n - 8), wl);
     used = wl ? n - __builtin_clzll(wl) / 8 : 8 - __builtin_clzll(wh) / 8;
@@ -583,12 +591,15 @@ NUM_INLINE bool AddWindow(BYTE* r, const BYTE* a, const BYTE* b, bool negateB) {
     if (exp > 127) return false;         // overflow
     unsigned dropped = (uint8_t)(dl >> 32), last = (uint8_t)(dl >> 40) & 1;
     uint64_t unit = (uint64_t)(dropped + last > 50) << 40;
-    // plus the unit at the last digit, carrying through nines (the first digit stays below 99)
-    t1l = (dl & ~(0xFFULL << 32)) + k156l;
-    tl = t1l + unit;
-    th = dh + k156h + (tl < t1l);
-    dh = th - ((th >> 7) & kOnes) * 156;
-    dl = tl - ((tl >> 7) & kOnes) * 156;
+    // plus the unit at the last digit; only a last digit of 99 carries on, through nines (the
+    // first digit stays below 99)
+    dl = (dl & ~(0xFFULL << 32)) + unit;
+    if (__builtin_expect((uint8_t)(dl >> 40) == 100, 0)) {
+      tl = dl + k156l;
+      th = dh + k156h + (tl < dl);
+      dh = th - ((th >> 7) & kOnes) * 156;
+      dl = tl - ((tl >> 7) & kOnes) * 156;
+    }
   } else {
     if (xh == yh && xl == yl) {
       WriteZero(r);
@@ -1640,20 +1651,9 @@ NUM_INLINE bool OrderKey(const BYTE* v, u128* key) {
   return true;
 }
 
-// OrderKey's top word, which is the whole key of a value of two to eight bytes (byte 1 and at
-// most seven digits: the rest of the key is zero, or all ones for a negative value, alike for
-// two values of the same sign). FALSE where OrderKey is.
-NUM_INLINE bool ShortOrderKey(const BYTE* v, int n, uint64_t* key) {
-  if (v[2] == 0 || AnyAbove99(Load8(v + 2)) || AnyAbove99(Load8(v + 5) >> 40)) return false;
-  uint64_t k = __builtin_bswap64(Load8(v + 1)) & (uint64_t)(kTopBytes.m[n] >> 64);
-  if (!(v[1] & 0x80)) k ^= ~(1ULL << 63);
-  *key = k;
-  return true;
-}
-
 namespace {
-// NumCompare but for two values of one to seven digits, out of line, so that their compare needs
-// none of the registers the other ways do.
+// NumCompare but for two values in the written form of one to eleven digits, out of line, so
+// that their compare needs none of the registers the other ways do.
 __attribute__((noinline)) int CompareOther(const BYTE* a, const BYTE* b) {
   u128 ka, kb;
   if (OrderKey(a, &ka) && OrderKey(b, &kb)) return (ka > kb) - (ka < kb);
@@ -1679,10 +1679,21 @@ __attribute__((noinline)) int CompareOther(const BYTE* a, const BYTE* b) {
 }  // namespace
 
 int NumCompare(const BYTE* a, const BYTE* b) {
-  int na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  uint64_t sa, sb;
-  if (na >= 2 && na <= 8 && nb >= 2 && nb <= 8 && ShortOrderKey(a, na, &sa) && ShortOrderKey(b, nb, &sb))
-    return (sa > sb) - (sa < sb);
+  // Two values with a first digit whose top words of OrderKey (byte 1 and the first seven digits)
+  // differ, or that have no more digits: those words settle the order, whatever the bytes after
+  // them hold, so only the digits in them are checked. A count of 0 or 1 leaves no first digit;
+  // one above 12 reads as 12 here as in Unpack.
+  unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
+  const uint64_t k28 = 0x1C1C1C1C1C1C1C1CULL;            // a byte above 99 reaches 128 with 28 more
+  uint64_t ah = __builtin_bswap64(Load8(a + 1)) & (uint64_t)(kTopBytes.m[na] >> 64);   // bytes 1-8
+  uint64_t bh = __builtin_bswap64(Load8(b + 1)) & (uint64_t)(kTopBytes.m[nb] >> 64);
+  uint64_t da = ah << 8, db = bh << 8;                  // their digit bytes
+  if (!((da | (da + k28) | db | (db + k28)) & 0x8080808080808080ULL) && (da >> 56) && (db >> 56)) {
+    uint64_t ka = ah ^ ((ah >> 63) - 1) >> 1;           // all but the sign bit flipped if negative
+    uint64_t kb = bh ^ ((bh >> 63) - 1) >> 1;
+    if (ka != kb) return (ka > kb) - (ka < kb);
+    if (na <= 8 && nb <= 8) return 0;
+  }
   return CompareOther(a, b);
 }
 
@@ -1881,27 +1892,50 @@ double NumToDouble(const BYTE* v) {
   return NumToDoubleAny(v);
 }
 
-int64_t NumToInt64(const BYTE* v) {
+namespace {
+// NumToInt64 but for the values ToInt64 takes.
+__attribute__((noinline)) int64_t ToInt64Any(const BYTE* v) {
   Dec d;
   if (!Unpack(v, &d)) return 0;
   return TruncInt64(d);
 }
 
+// The integer part toward zero (saturated): of a value of one to eleven digits with one to eight
+// before the point, those digit bytes as one word with no division and no loop (the ones past
+// them cannot change it); of any value below 1, 0.
+NUM_INLINE int64_t ToInt64(const BYTE* v) {
+  unsigned k = (unsigned)(v[0] & 0x0F) - 1;   // digit bytes
+  int e = (v[1] & 0x7F) - 64;                 // digit bytes before the point
+  if (e <= 0) return 0;
+  if (k - 1 < 11 && e <= 8) {
+    unsigned m = (unsigned)e < k ? (unsigned)e : k;
+    uint64_t w = Load8(v + 2) << (8 * (8 - m));   // the m first digits; zero digits lead
+    if (!AnyAbove99(w)) {
+      uint64_t x = DigitValue(w) * (uint64_t)P100(e - (int)m);
+      return v[1] & 0x80 ? (int64_t)x : -(int64_t)x;
+    }
+  }
+  return ToInt64Any(v);
+}
+}  // namespace
+
+int64_t NumToInt64(const BYTE* v) { return ToInt64(v); }
+
 LONG NumToLong(const BYTE* v) {
-  int64_t n = NumToInt64(v);
+  int64_t n = ToInt64(v);
   if (n > INT32_MAX) return INT32_MAX;
   if (n < INT32_MIN) return INT32_MIN;
   return (LONG)n;
 }
 
 DWORD NumToULong(const BYTE* v) {
-  int64_t n = NumToInt64(v);
+  int64_t n = ToInt64(v);
   if (n < 0) return n < INT32_MIN ? (DWORD)0x80000000u : (DWORD)(int32_t)n;
   return n > (int64_t)UINT32_MAX ? UINT32_MAX : (DWORD)n;
 }
 
 WORD NumToWord(const BYTE* v) {
-  int64_t n = NumToInt64(v);
+  int64_t n = ToInt64(v);
   if (n > INT32_MAX) n = INT32_MAX;
   if (n < INT32_MIN) n = INT32_MIN;
   return (WORD)(uint32_t)(int32_t)n;
@@ -2330,16 +2364,28 @@ static NUM_INLINE Dec DecFromInt64(int64_t n) {
   return d;
 }
 
+// Writes the integer whose eight digit bytes are w (from DigitBytes, not 0), negative with sign
+// all ones: the digit bytes without the leading zero ones, the count without the trailing ones.
+NUM_INLINE void WriteWhole(BYTE* r, uint64_t w, uint64_t sign) {
+  int lead = __builtin_ctzll(w) >> 3;
+  w >>= 8 * lead;
+  Store8(r + 5, 0);                      // bytes 10 to 12 (the rest is written below)
+  Store8(r + 2, w);
+  r[0] = (BYTE)(9 - (__builtin_clzll(w) >> 3));
+  r[1] = (BYTE)((~sign & 0x80) | (72 - lead));
+}
+
 void NumFromInt64(BYTE* r, int64_t n) {
-  // at most ten base-100 digits: written as they are, no rounding
-  uint64_t u = n < 0 ? 0 - (uint64_t)n : (uint64_t)n;
+  // at most ten base-100 digits: written as they are, no rounding; the sign takes no branch
+  uint64_t sign = (uint64_t)(n >> 63);                // all ones for a negative n
+  uint64_t u = ((uint64_t)n ^ sign) - sign;
   const uint64_t k16 = 10000000000000000ULL;
-  if (u == 0 || u >= k16) {
+  if (u - 1 >= k16 - 1) {
     if (u == 0) WriteZero(r);
     else PackSplit(u / k16, u % k16, u >= 100 * k16 ? 10 : 9, 0, n < 0, r);   // 17 to 20 digits
     return;
   }
-  PackBelow16(u, 0, n < 0, r);
+  WriteWhole(r, DigitBytesWide(u), sign);
 }
 
 BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
@@ -2402,7 +2448,16 @@ BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
   return AddDec(w, q, r);
 }
 
-void NumFromLong(BYTE* r, LONG n) { NumFromInt64(r, n); }
+void NumFromLong(BYTE* r, LONG n) {
+  // below 10^10: the top group of four decimals is 0
+  uint32_t sign = (uint32_t)(n >> 31), u = ((uint32_t)n ^ sign) - sign;
+  if (u == 0) {
+    WriteZero(r);
+    return;
+  }
+  uint32_t q8 = u / 100000000, q4 = u / 10000;
+  WriteWhole(r, DigitBytes4(0, q8, q4 - q8 * 10000, u - q4 * 10000), (uint64_t)(int64_t)(int32_t)sign);
+}
 void NumFromULong(BYTE* r, DWORD n) { NumFromInt64(r, (int64_t)n); }
 void NumFromShort(BYTE* r, SHORT n) { NumFromInt64(r, n); }
 void NumFromWord(BYTE* r, WORD n) { NumFromInt64(r, n); }

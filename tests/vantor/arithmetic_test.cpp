@@ -233,6 +233,8 @@ TEST(NumberConvert, Integers) {
       {"12345678901234567.891234", 12345678901234567},
       {"-9.87654321098765432109", -9},
       {"0.000000000000000000001", 0},
+      {"0.75", 0},
+      {"-0.999", 0},
       {"9223372036854775807.5", INT64_MAX},
       {"-9223372036854775808.9", INT64_MIN},
   };
@@ -260,6 +262,41 @@ TEST(NumberConvert, Integers) {
   EXPECT_EQ(Text(v), "-32768");
   NumFromWord(v, 65535);
   EXPECT_EQ(Text(v), "65535");
+  // 32-bit integers written as the 64-bit ones are, from one digit to five base-100 digits
+  for (LONG n : {0, 1, -1, 99, -100, 12345, 99999999, 100000000, -100000001, 1000000000, 1999999999,
+                 -2147483647, INT32_MAX}) {
+    NUMBER w;
+    NumFromLong(w, n);
+    NumFromInt64(v, n);
+    EXPECT_EQ(Bytes(w), Bytes(v)) << n;
+    EXPECT_EQ(Text(w), std::to_string(n));
+  }
+}
+
+// The integer part of values below 1 and of stored forms the arithmetic does not write: digit
+// bytes above 99 read as 99, bytes past the count are not read, a count above 12 reads as 12.
+TEST(NumberConvert, IntegersOfStoredForms) {
+  struct Case { const char* name; NUMBER v; int64_t n; LONG l; };
+  const Case kCases[] = {
+      {"0.75", {2, 0xC0, 75}, 0, 0},
+      {"-0.99 99", {3, 0x40, 99, 99}, 0, 0},
+      {"odd zero", {1, 0x85}, 0, 0},
+      {"trailing zero digits dropped", {2, 0xC3, 12}, 120000, 120000},
+      {"bytes past the count", {3, 0xC3, 12, 34, 56, 78, 200}, 123400, 123400},
+      {"bytes past the count, negative", {3, 0x43, 12, 34, 56}, -123400, -123400},
+      {"a leading zero digit", {3, 0xC2, 0, 5}, 5, 5},
+      {"a digit above 99 before the point", {4, 0xC2, 5, 150, 7}, 599, 599},
+      {"a digit above 99 after the point", {4, 0xC1, 5, 150, 7}, 5, 5},
+      {"count above 12", {0x0F, 0xC2, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 102, 102},
+      {"high bits in byte 0", {0x23, 0xC2, 12, 34}, 1234, 1234},
+      {"sixteen digits", {9, 0xC8, 99, 99, 99, 99, 99, 99, 99, 99}, 9999999999999999, INT32_MAX},
+      {"sixteen digits, negative", {9, 0x48, 99, 99, 99, 99, 99, 99, 99, 99}, -9999999999999999, INT32_MIN},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NumToInt64(c.v), c.n);
+    EXPECT_EQ(NumToLong(c.v), c.l);
+  }
 }
 
 TEST(NumberConvert, Doubles) {
@@ -621,6 +658,72 @@ TEST(NumberArith, ComparisonsFollowTheExactOrder) {
   }
 }
 
+// The order of stored forms the arithmetic does not write, against values written as usual.
+TEST(NumberArith, ComparisonsOfStoredForms) {
+  struct Case { const char* name; NUMBER a, b; int want; };
+  const Case kCases[] = {
+      {"a leading zero digit", {3, 0xC2, 0, 5}, {2, 0xC1, 5}, 0},
+      {"a leading zero digit, below", {3, 0xC2, 0, 5}, {2, 0xC1, 6}, -1},
+      {"a digit above 99 reads as 99", {3, 0xC1, 5, 150}, {3, 0xC1, 5, 99}, 0},
+      {"a digit above 99, below", {3, 0xC1, 5, 150}, {4, 0xC1, 5, 99, 1}, -1},
+      {"a digit above 99 late", {12, 0xC1, 5, 1, 1, 1, 1, 1, 1, 200, 1, 1, 1}, {2, 0xC1, 6}, -1},
+      {"a digit above 99 late, same start", {12, 0xC1, 5, 1, 1, 1, 1, 1, 1, 200, 1, 1, 1},
+       {12, 0xC1, 5, 1, 1, 1, 1, 1, 1, 99, 2}, -1},
+      {"bytes past the count", {2, 0xC1, 5, 200, 7, 1}, {2, 0xC1, 5}, 0},
+      {"count above 12", {0x0D, 0xC1, 5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {12, 0xC1, 5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0},
+      {"the last of eleven digits", {12, 0xC5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       {12, 0xC5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}, -1},
+      {"the last of eleven digits, negative", {12, 0x45, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       {12, 0x45, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}, 1},
+      {"seven digits and more", {8, 0xC5, 1, 2, 3, 4, 5, 6, 7}, {9, 0xC5, 1, 2, 3, 4, 5, 6, 7, 1}, -1},
+      {"seven digits and more, negative", {8, 0x45, 1, 2, 3, 4, 5, 6, 7}, {9, 0x45, 1, 2, 3, 4, 5, 6, 7, 1}, 1},
+      {"eight digits alike", {9, 0xC5, 1, 2, 3, 4, 5, 6, 7, 8}, {9, 0xC5, 1, 2, 3, 4, 5, 6, 7, 8}, 0},
+      {"zero with an exponent", {1, 0x85}, {1, 0x80}, 0},
+      {"zero and a negative value", {1, 0x80}, {2, 0x40, 1}, 1},
+      {"null and zero", {0x20}, {1, 0x80}, -1},
+      {"null and null", {0x70}, {0}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NumCompare(c.a, c.b), c.want);
+    EXPECT_EQ(NumCompare(c.b, c.a), -c.want);
+  }
+}
+
+// Values of one to eleven digits, many alike in their first digits, against the sign of their
+// exact difference (exponents inside the range, so that no difference is lost).
+TEST(NumberArith, LongComparisonsFollowTheDifference) {
+  std::mt19937_64 random(33);
+  auto operand = [&](BYTE* v) {
+    memset(v, 0, NUM_SIZE);
+    int digits = random() % 3 ? 11 : 1 + (int)(random() % 11);
+    for (int i = 0; i < digits; i++) v[2 + i] = (BYTE)(random() % 100);
+    if (v[2] == 0) v[2] = 1;
+    while (digits > 1 && v[1 + digits] == 0) digits--;
+    v[0] = (BYTE)(digits + 1);
+    v[1] = (BYTE)((random() % 2 ? 0x80 : 0) | (60 + random() % 8));
+  };
+  for (int k = 0; k < 200000; k++) {
+    NUMBER a, b, d;
+    operand(a);
+    if (random() % 4) {
+      // the same sign, exponent and digits up to one of them, which changes or ends the value
+      memcpy(b, a, NUM_SIZE);
+      int n = b[0] - 1, i = (int)(random() % n);
+      if (random() % 3) b[2 + i] = (BYTE)(random() % 100);
+      else b[0] = (BYTE)(2 + i + random() % (11 - i));
+      if (b[2] == 0) b[2] = 1;
+      while (b[0] > 2 && b[b[0]] == 0) b[0]--;
+      memset(b + b[0] + 1, 0, NUM_SIZE - 1 - b[0]);
+    } else {
+      operand(b);
+    }
+    ASSERT_TRUE(NumSub(d, a, b));
+    ASSERT_EQ(NumCompare(a, b), NumSign(d)) << Bytes(a) << " " << Bytes(b);
+    ASSERT_EQ(NumCompare(b, a), -NumSign(d)) << Bytes(a) << " " << Bytes(b);
+  }
+}
+
 namespace {
 // A short value of up to digits digits (the first not 0; a digit is 99 a third of the time with
 // nines) of either sign at an exponent, and the same value padded with zero digits to eleven.
@@ -730,6 +833,10 @@ TEST(NumberArith, LongSumEdges) {
       {"+", "6000000000000000000001", "4000000000000000000049", "10000000000000000000000"},
       {"+", "6000000000000000000001", "4000000000000000000149", "10000000000000000000200"},
       {"+", "6000000000000000000001", "4000000000000000000150", "10000000000000000000200"},
+      {"+", "6000000000000000009960", "4000000000000000000000", "10000000000000000010000"},
+      {"+", "6000000000000000009950", "4000000000000000000000", "10000000000000000010000"},
+      {"+", "6000000000000000009850", "4000000000000000000000", "10000000000000000009800"},
+      {"+", "9999999999999999999980", "9999999999999999999980", "20000000000000000000000"},
       {"-", "1234567890123456789012", "1234567890123456789011", "1"},
       {"-", "-1234567890123456789012", "-1234567890123456789013", "1"},
       {"+", "0.000000000000000000001", "99999999999999999999.9", "99999999999999999999.9"},
