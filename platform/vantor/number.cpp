@@ -1955,7 +1955,9 @@ BOOL FromDoubleSlow(BYTE* r, double d) {
 
 namespace {
 
-// For each binary exponent from -431 to 417, for the search below: g of 10^-k for k =
+// For each biased exponent of a double, for the search below; zero (which fails the first
+// exactness gate, so no range check is needed) outside the search's range, binary exponents -431
+// to 417; inside it: g of 10^-k for k =
 // floor(q log10 2), q the exponent of a double's last bit, over 2^(6 - j) (rounded up), so that
 // a's point lines up with one fixed shift; the reach of the interval's ends, g's top word x
 // 2^(j - 3), plus 9 units of its lowest bit (the margin of the exactness gates); the factor that
@@ -1969,11 +1971,13 @@ struct SearchTable {
     uint64_t g0, g1, reachLow, reachHigh;                // offsets 0, 8, 16, 24
     uint64_t ten, tenTop;                                // 32, 40
     uint64_t head[2];                                    // 48, 56
-  } e[849];
-  static constexpr int Shift(int i, int b) { return 128 + (i - 431 - 52) + b; }   // j - 2
+  } e[2048];
+  static constexpr int kFirst = 1023 - 431, kEnd = 1023 + 418;   // the biased exponents searched
+  static constexpr int Shift(int i, int b) { return 128 + (i - 1023 - 52) + b; }   // j - 2
   constexpr SearchTable() : e() {
-    for (int i = 0; i < 849; i++) {
-      int q = i - 431 - 52;
+    for (int i = 0; i < 2048; i++) e[i] = {0, 0, 0, 0, 0, 0, {0, 0}};
+    for (int i = kFirst; i < kEnd; i++) {
+      int q = i - 1023 - 52;
       int k = (q * 1262611) >> 22;
       const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
       int shift = Shift(i, p.b);
@@ -1982,7 +1986,7 @@ struct SearchTable {
       int down = 4 - shift;
       u128 g = (p.g >> down) + ((p.g & (((u128)1 << down) - 1)) != 0);
       uint64_t ten = 1 + 9 * (k & 1);
-      uint64_t head = ((uint64_t)(0x80 + (k >> 1) + 72) << 8) + 2 - ((uint64_t)(i + 592) << 4);
+      uint64_t head = ((uint64_t)(0x80 + (k >> 1) + 72) << 8) + 2 - ((uint64_t)i << 4);
       e[i] = {(uint64_t)g, (uint64_t)(g >> 64), (uint64_t)reach, (uint64_t)(reach >> 64),
               ten, ten << 56, {head + 7, head + 257 + 7}};
     }
@@ -1990,8 +1994,8 @@ struct SearchTable {
 };
 alignas(64) constexpr SearchTable kSearch;
 constexpr bool SearchShiftsFit() {
-  for (int i = 0; i < 849; i++) {
-    int q = i - 431 - 52;
+  for (int i = SearchTable::kFirst; i < SearchTable::kEnd; i++) {
+    int q = i - 1023 - 52;
     int k = (q * 1262611) >> 22;
     const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
     int shift = SearchTable::Shift(i, p.b);
@@ -2046,9 +2050,9 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
 // 10^-8 .. 10^37.
 bool FromDouble15(BYTE* r, uint64_t bits);
 
-__attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
-  double d;
-  memcpy(&d, &bits, 8);
+__attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, double d) {
+  uint64_t bits;
+  memcpy(&bits, &d, 8);
   // a whole number below 2^53 (and zero) is its own shortest decimal: no other integer lies in
   // its rounding interval, which is at most one unit wide with open ends at 2^52 and above
   if (std::fabs(d) < 0x1p53) {
@@ -2070,20 +2074,19 @@ alignas(16) const uint64_t kLow4Up[2] = {(1ULL << 32) - 10000, (1ULL << 32) - 10
 alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243, 5243};
 alignas(16) const uint16_t kLow2Up[8] = {156, 156, 156, 156, 156, 156, 156, 156};
 
-__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
-  // bits stays as it is, for the slow way and, at the end, the sign and exponent for the head
+}  // namespace
+
+BOOL NumFromDouble(BYTE* r, double d) {
+  // d stays as it is, for the slow way and, at the end, the sign and exponent for the head
   uint64_t x, t1, t2, t3, p;
   asm volatile goto(
-      // the entry (its offset from the biased exponent at once, for a short way to the table):
-      // a's biased exponent in the range, its fraction not 0
-      "movq %[bits], %[p]\n\t"
-      "movq %[bits], %[x]\n\t"
+      // the entry of a's biased exponent (zero outside the range: the first gate fails); a's
+      // fraction not 0
+      "movq %[d], %[p]\n\t"
+      "movq %[d], %[x]\n\t"
       "shrq $46, %[p]\n\t"
       "andl $0x1FFC0, %k[p]\n\t"
-      "leal -37888(%[p]), %k[t1]\n\t"
-      "cmpl $54336, %k[t1]\n\t"
-      "jae %l[slow]\n\t"
-      "leaq -37888+%[tab], %[t1]\n\t"
+      "leaq %[tab], %[t1]\n\t"
       "addq %[t1], %[p]\n\t"
       "shlq $12, %[x]\n\t"
       "jz %l[slow]\n\t"
@@ -2122,17 +2125,15 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "testq %%rax, %%rax\n\t"
       "jz %l[slow]\n\t"
       // X: the multiple of 10 at most u (10 (u / 10), by a reciprocal exact below 2^62) when
-      // it is above l, else m rounded; then (u - X) x ten, in xmm5, is what the last digit of
-      // Z loses
+      // it is above l, else m rounded; then (u - X) x ten, in t2, is what the last digit of Z
+      // loses
       "movabsq $0x199999999999999A, %%rax\n\t"
       "mulq %[t2]\n\t"
-      "leaq (%%rdx,%%rdx,4), %%rdx\n\t"
-      "addq %%rdx, %%rdx\n\t"
+      "imulq $10, %%rdx, %%rdx\n\t"
       "cmpq %[t3], %%rdx\n\t"
       "cmovaq %%rdx, %[x]\n\t"
       "subq %[x], %[t2]\n\t"
       "imulq 32(%[p]), %[t2]\n\t"
-      "movq %[t2], %%xmm5\n\t"
       // top = Z / 10^16 (in t3), then the two halves of the rest
       "movabsq $0x39A5652FB1137857, %%rax\n\t"
       "mulq %[t1]\n\t"
@@ -2163,8 +2164,8 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "pmullw %[low2Up], %%xmm3\n\t"
       "paddw %%xmm3, %%xmm4\n\t"
       "packssdw %%xmm4, %%xmm4\n\t"
-      "psubb %%xmm5, %%xmm4\n\t"
       "movq %%xmm4, %%rax\n\t"
+      "subq %[t2], %%rax\n\t"
       // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0);
       // t1 = nine - 1; the head's part from the table (for eight or nine digits) and the sign
       // with the exponent (which the table took off), in x
@@ -2172,35 +2173,37 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "movb %b[t3], 2(%[r])\n\t"
       "cmpq $1, %[t3]\n\t"
       "sbbq %[t1], %[t1]\n\t"
-      "movq %[bits], %[x]\n\t"
+      "movq %[d], %[x]\n\t"
       "shrq $52, %[x]\n\t"
       "shlq $4, %[x]\n\t"
       "addq 56(%[p],%[t1],8), %[x]\n\t"
-      // the trailing zero digits (the low bytes before the swap; 8 for none), off the head
-      "bsfq %%rax, %%rdx\n\t"
+      // the trailing zero digits (the low bytes before the swap; 8 for none), off the head:
+      // tzcnt gives 64 for 0, and where it runs as bsf, 0 leaves the 64 in place
       "movl $64, %k[t2]\n\t"
-      "cmovnzq %%rdx, %[t2]\n\t"
+      "tzcntq %%rax, %[t2]\n\t"
       "bswapq %%rax\n\t"
       "movq %%rax, 3(%[r],%[t1])\n\t"
       "shrq $3, %[t2]\n\t"
       "subq %[t2], %[x]\n\t"
       "movw %w[x], (%[r])\n\t"
       : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p)
-      : [r] "r"(r), [bits] "r"(bits), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
+      : [r] "r"(r), [d] "x"(d), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
         [low4Up] "m"(kLow4Up), [by100] "m"(kBy100), [low2Up] "m"(kLow2Up)
-      : "rax", "rdx", "xmm3", "xmm4", "xmm5", "cc", "memory"
+      : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
       : slow);
   return TRUE;
 slow:
-  return FromDoubleSearchSlow(r, bits);
+  return FromDoubleSearchSlow(r, d);
 }
+
+namespace {
 #else
-__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
+NUM_INLINE BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   const uint64_t kFraction = (1ULL << 52) - 1;
   uint64_t frac = bits & kFraction;
-  uint64_t slot = ((bits >> 52) & 0x7FF) - (1023 - 431);
-  if (__builtin_expect(slot >= 431 + 418 || frac == 0, 0)) return FromDoubleSearchSlow(r, bits);
-  const SearchTable::Entry* p = &kSearch.e[slot];
+  if (__builtin_expect(frac == 0, 0)) return FromDoubleSearchSlow(r, std::bit_cast<double>(bits));
+  // outside the range the entry is zero, and so are m and the upper end's fraction
+  const SearchTable::Entry* p = &kSearch.e[(bits >> 52) & 0x7FF];
   // 16c: with g stored over 2^(6 - j), x g / 2^128 is 4c x 2^j / 16 times the whole g / 2^128,
   // a's point, with its integer part in the top word and 64 bits of its fraction below it
   uint64_t x = (frac | (1ULL << 52)) << 4;
@@ -2212,7 +2215,8 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
   uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
   const uint64_t kHalf = 1ULL << 63;
-  if (uf <= 9 || lf >= 0 - 9ULL || mf == kHalf) return FromDoubleSearchSlow(r, bits);
+  if (uf <= 9 || lf >= 0 - 9ULL || mf == kHalf)
+    return FromDoubleSearchSlow(r, std::bit_cast<double>(bits));
   // Z = u's integer part x ten, whose digits are split at once: X x ten = D x ten, the digits
   // written, differs from Z only in its last base-100 digit (X lies above l and at most u, and
   // is the multiple of 10 when there is one, so X / 10 = u / 10), which loses (uw - X) x ten
@@ -2316,11 +2320,13 @@ bool FromDouble15(BYTE* r, uint64_t bits) {
 
 }  // namespace
 
+#if !defined(__x86_64__) || !defined(__SSE2__) || defined(FDX_PORTABLE_NUMBERS)
 BOOL NumFromDouble(BYTE* r, double d) {
   uint64_t bits;
   memcpy(&bits, &d, 8);
   return FromDoubleSearch(r, bits);
 }
+#endif
 
 static NUM_INLINE Dec DecFromInt64(int64_t n) {
   Dec d;
