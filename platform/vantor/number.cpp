@@ -2013,8 +2013,10 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
               "the search's machine code reads the entries at these offsets");
 
 // NumFromDouble's way for every double: the search for the shortest decimal of a = c x 2^q, for
-// 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check)
-// and a not a power of two (a symmetric interval). It leaves the rest, and the cases where an
+// 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check;
+// the table's zero entries elsewhere send every other exponent, subnormals, infinities and NaNs
+// out at the first gate) and a not a power of two (a symmetric interval). It leaves the rest, and
+// the cases where an
 // end's scaled point has the fraction 0 (where an integer may lie) or a's the fraction a half
 // (where a tie may lie), to the 15-digit way and then to ShortestDecimal. (a's point with the
 // fraction 0, as for whole numbers, needs no settling: rounded, it is that integer whether the
@@ -2040,9 +2042,11 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
 // dependent steps: D lies above l and at most u and is the multiple of 10 when there is one, so
 // D / 10 = u / 10, and D x ten differs from u x ten only in its last base-100 digit, by
 // (u - D) x ten, with no borrow.
-// On x86-64 the steps are machine code that keeps every value in scratch registers (the
-// compiler's code for the same C saved and spilled up to six registers, about 25 instructions
-// more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
+// On x86-64 the steps are machine code, NumFromDouble itself, that keeps every value in scratch
+// registers (the compiler's code for the same C saved and spilled up to six registers, about 25
+// instructions more a conversion). Its time follows the number of instructions more than the
+// length of the chain of dependent steps, so each one counts: one copy of d's bits taken from
+// its vector register is cheaper than two. The C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
 // sanitizer tree), is the same steps, but for the split of the eight base-100 digits (it takes
 // DigitBytesHalves; the machine code's split, which gives the same bytes, is shorter).
 // The way for at most 15 significant digits, tried where the search leaves a double (powers of
@@ -2077,13 +2081,14 @@ alignas(16) const uint16_t kLow2Up[8] = {156, 156, 156, 156, 156, 156, 156, 156}
 }  // namespace
 
 BOOL NumFromDouble(BYTE* r, double d) {
-  // d stays as it is, for the slow way and, at the end, the sign and exponent for the head
-  uint64_t x, t1, t2, t3, p;
+  // d stays as it is, for the slow way; b, its bits, gives the sign and exponent for the head
+  uint64_t x, t1, t2, t3, p, b;
   asm volatile goto(
       // the entry of a's biased exponent (zero outside the range: the first gate fails); a's
       // fraction not 0
-      "movq %[d], %[p]\n\t"
-      "movq %[d], %[x]\n\t"
+      "movq %[d], %[b]\n\t"
+      "movq %[b], %[p]\n\t"
+      "movq %[b], %[x]\n\t"
       "shrq $46, %[p]\n\t"
       "andl $0x1FFC0, %k[p]\n\t"
       "leaq %[tab], %[t1]\n\t"
@@ -2173,7 +2178,7 @@ BOOL NumFromDouble(BYTE* r, double d) {
       "movb %b[t3], 2(%[r])\n\t"
       "cmpq $1, %[t3]\n\t"
       "sbbq %[t1], %[t1]\n\t"
-      "movq %[d], %[x]\n\t"
+      "movq %[b], %[x]\n\t"
       "shrq $52, %[x]\n\t"
       "shlq $4, %[x]\n\t"
       "addq 56(%[p],%[t1],8), %[x]\n\t"
@@ -2186,7 +2191,7 @@ BOOL NumFromDouble(BYTE* r, double d) {
       "shrq $3, %[t2]\n\t"
       "subq %[t2], %[x]\n\t"
       "movw %w[x], (%[r])\n\t"
-      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p)
+      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p), [b] "=&r"(b)
       : [r] "r"(r), [d] "x"(d), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
         [low4Up] "m"(kLow4Up), [by100] "m"(kBy100), [low2Up] "m"(kLow2Up)
       : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
