@@ -2042,13 +2042,14 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
 // dependent steps: D lies above l and at most u and is the multiple of 10 when there is one, so
 // D / 10 = u / 10, and D x ten differs from u x ten only in its last base-100 digit, by
 // (u - D) x ten, with no borrow.
-// On x86-64 the steps are machine code, NumFromDouble itself, that keeps every value in scratch
-// registers (the compiler's code for the same C saved and spilled up to six registers, about 25
-// instructions more a conversion). Its time follows the number of instructions more than the
-// length of the chain of dependent steps, so each one counts: one copy of d's bits taken from
-// its vector register is cheaper than two. The C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
-// sanitizer tree), is the same steps, but for the split of the eight base-100 digits (it takes
-// DigitBytesHalves; the machine code's split, which gives the same bytes, is shorter).
+// On x86-64 with AVX and BMI2 the steps are machine code, NumFromDouble itself, that keeps every
+// value in scratch registers (the compiler's code for the same C saved and spilled up to six
+// registers, about 25 instructions more a conversion). Its time follows the number of
+// instructions more than the length of the chain of dependent steps, so each one counts: one
+// copy of d's bits taken from its vector register is cheaper than two. The C below, for other
+// machines and FDX_PORTABLE_NUMBERS builds (the sanitizer tree), is the same steps, but for the
+// split of the eight base-100 digits (it takes DigitBytesHalves; the machine code's split, which
+// gives the same bytes, is shorter).
 // The way for at most 15 significant digits, tried where the search leaves a double (powers of
 // two, whole numbers, short exact fractions); false when a has more digits or lies outside
 // 10^-8 .. 10^37.
@@ -2070,140 +2071,7 @@ __attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, double d) {
   return FromDoubleSlow(r, d);
 }
 
-#if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
-// Factors for the machine code below: 1 / 10^4 and 1 / 100 as DigitBytesHalves has them, and
-// those that put a remainder under its quotient.
-alignas(16) const uint64_t kBy10000[2] = {3518437209ULL, 3518437209ULL};
-alignas(16) const uint64_t kLow4Up[2] = {(1ULL << 32) - 10000, (1ULL << 32) - 10000};
-alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243, 5243};
-alignas(16) const uint16_t kLow2Up[8] = {156, 156, 156, 156, 156, 156, 156, 156};
-
-}  // namespace
-
-BOOL NumFromDouble(BYTE* r, double d) {
-  // d stays as it is, for the slow way; b, its bits, gives the sign and exponent for the head
-  uint64_t x, t1, t2, t3, p, b;
-  asm volatile goto(
-      // the entry of a's biased exponent (zero outside the range: the first gate fails); a's
-      // fraction not 0
-      "movq %[d], %[b]\n\t"
-      "movq %[b], %[p]\n\t"
-      "movq %[b], %[x]\n\t"
-      "shrq $46, %[p]\n\t"
-      "andl $0x1FFC0, %k[p]\n\t"
-      "leaq %[tab], %[t1]\n\t"
-      "addq %[t1], %[p]\n\t"
-      "shlq $12, %[x]\n\t"
-      "jz %l[slow]\n\t"
-      // x = 16c
-      "shrq $8, %[x]\n\t"
-      "btsq $56, %[x]\n\t"
-      // a's point m = x g / 2^128: the integer part in rdx, the fraction's 64 bits in rax
-      "movq %[x], %%rax\n\t"
-      "mulq 0(%[p])\n\t"
-      "movq %%rdx, %[t1]\n\t"
-      "movq %[x], %%rax\n\t"
-      "mulq 8(%[p])\n\t"
-      "addq %[t1], %%rax\n\t"
-      "adcq $0, %%rdx\n\t"
-      // the upper end u + 9 (its integer part in t2, u's); its fraction above 9
-      "movq %%rax, %[t1]\n\t"
-      "movq %%rdx, %[t2]\n\t"
-      "addq 16(%[p]), %[t1]\n\t"
-      "adcq 24(%[p]), %[t2]\n\t"
-      "cmpq $9, %[t1]\n\t"
-      "jbe %l[slow]\n\t"
-      // Z = u's integer part x ten (in t1), whose digits are split at once
-      "movq %[t2], %[t1]\n\t"
-      "imulq 32(%[p]), %[t1]\n\t"
-      // the lower end l - 9 (its integer part in t3, l's); its fraction below -9
-      "movq %%rax, %[x]\n\t"
-      "movq %%rdx, %[t3]\n\t"
-      "subq 16(%[p]), %[x]\n\t"
-      "sbbq 24(%[p]), %[t3]\n\t"
-      "cmpq $-9, %[x]\n\t"
-      "jae %l[slow]\n\t"
-      // m rounded by its fraction's top bit (in x); that fraction not a half
-      "movq %%rdx, %[x]\n\t"
-      "btcq $63, %%rax\n\t"
-      "adcq $0, %[x]\n\t"
-      "testq %%rax, %%rax\n\t"
-      "jz %l[slow]\n\t"
-      // X: the multiple of 10 at most u (10 (u / 10), by a reciprocal exact below 2^62) when
-      // it is above l, else m rounded; then (u - X) x ten, in t2, is what the last digit of Z
-      // loses
-      "movabsq $0x199999999999999A, %%rax\n\t"
-      "mulq %[t2]\n\t"
-      "imulq $10, %%rdx, %%rdx\n\t"
-      "cmpq %[t3], %%rdx\n\t"
-      "cmovaq %%rdx, %[x]\n\t"
-      "subq %[x], %[t2]\n\t"
-      "imulq 32(%[p]), %[t2]\n\t"
-      // top = Z / 10^16 (in t3), then the two halves of the rest
-      "movabsq $0x39A5652FB1137857, %%rax\n\t"
-      "mulq %[t1]\n\t"
-      "shrq $51, %%rdx\n\t"
-      "movq %%rdx, %[t3]\n\t"
-      "movabsq $0xABCC77118461CEFD, %%rax\n\t"
-      "mulq %[t1]\n\t"
-      "shrq $26, %%rdx\n\t"
-      "imulq $100000000, %%rdx, %%rax\n\t"
-      "subq %%rax, %[t1]\n\t"
-      "imulq $100000000, %[t3], %%rax\n\t"
-      "subq %%rax, %%rdx\n\t"
-      // their eight base-100 digits: each step splits v by its quotient q by 10^4, then by 100,
-      // as v + q (2^32 - 10^4) = q 2^32 + (v - 10^4 q) or v + 156 q = 256 q + (v - 100 q), the
-      // remainder below the quotient; so the bytes come out last digit first (lo in the low
-      // lane), the last digit takes off what X lies below u, and a byte swap turns them
-      "movq %[t1], %%xmm3\n\t"
-      "movq %%rdx, %%xmm4\n\t"
-      "punpcklqdq %%xmm4, %%xmm3\n\t"
-      "movdqa %%xmm3, %%xmm4\n\t"
-      "pmuludq %[by10000], %%xmm4\n\t"
-      "psrlq $45, %%xmm4\n\t"
-      "pmuludq %[low4Up], %%xmm4\n\t"
-      "paddq %%xmm3, %%xmm4\n\t"
-      "movdqa %%xmm4, %%xmm3\n\t"
-      "pmulhuw %[by100], %%xmm3\n\t"
-      "psrlw $3, %%xmm3\n\t"
-      "pmullw %[low2Up], %%xmm3\n\t"
-      "paddw %%xmm3, %%xmm4\n\t"
-      "packssdw %%xmm4, %%xmm4\n\t"
-      "movq %%xmm4, %%rax\n\t"
-      "subq %[t2], %%rax\n\t"
-      // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0);
-      // t1 = nine - 1; the head's part from the table (for eight or nine digits) and the sign
-      // with the exponent (which the table took off), in x
-      "movq $0, 5(%[r])\n\t"
-      "movb %b[t3], 2(%[r])\n\t"
-      "cmpq $1, %[t3]\n\t"
-      "sbbq %[t1], %[t1]\n\t"
-      "movq %[b], %[x]\n\t"
-      "shrq $52, %[x]\n\t"
-      "shlq $4, %[x]\n\t"
-      "addq 56(%[p],%[t1],8), %[x]\n\t"
-      // the trailing zero digits (the low bytes before the swap; 8 for none), off the head:
-      // tzcnt gives 64 for 0, and where it runs as bsf, 0 leaves the 64 in place
-      "movl $64, %k[t2]\n\t"
-      "tzcntq %%rax, %[t2]\n\t"
-      "bswapq %%rax\n\t"
-      "movq %%rax, 3(%[r],%[t1])\n\t"
-      "shrq $3, %[t2]\n\t"
-      "subq %[t2], %[x]\n\t"
-      "movw %w[x], (%[r])\n\t"
-      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p), [b] "=&r"(b)
-      : [r] "r"(r), [d] "x"(d), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
-        [low4Up] "m"(kLow4Up), [by100] "m"(kBy100), [low2Up] "m"(kLow2Up)
-      : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
-      : slow);
-  return TRUE;
-slow:
-  return FromDoubleSearchSlow(r, d);
-}
-
-namespace {
-#else
-NUM_INLINE BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
+__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   const uint64_t kFraction = (1ULL << 52) - 1;
   uint64_t frac = bits & kFraction;
   if (__builtin_expect(frac == 0, 0)) return FromDoubleSearchSlow(r, std::bit_cast<double>(bits));
@@ -2242,6 +2110,142 @@ NUM_INLINE BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
   memcpy(r, &h, 2);
   return TRUE;
 }
+
+#if defined(__x86_64__) && !defined(FDX_PORTABLE_NUMBERS)
+// Factors for the machine code below: 1 / 10, 1 / 10^16 and 1 / 10^8 (by the top word of the
+// product); 1 / 10^4 and 1 / 100 as DigitBytesHalves has them, and those that put a remainder
+// under its quotient.
+const uint64_t kBy10 = 0x199999999999999AULL, kBy1e16 = 0x39A5652FB1137857ULL,
+               kBy1e8 = 0xABCC77118461CEFDULL;
+alignas(16) const uint64_t kBy10000[2] = {3518437209ULL, 3518437209ULL};
+alignas(16) const uint64_t kLow4Up[2] = {(1ULL << 32) - 10000, (1ULL << 32) - 10000};
+alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243, 5243};
+alignas(16) const uint16_t kLow2Up[8] = {156, 156, 156, 156, 156, 156, 156, 156};
+
+// The machine code takes the three-operand forms of AVX and BMI2 (multiplies and shifts that
+// leave their sources, a trailing zero count defined for 0): about ten instructions fewer than
+// SSE2 alone. Machines without them (and calls made before this is set) take the C way.
+const bool kMachineWay = [] {
+  __builtin_cpu_init();                  // this may run before the library's own start-up
+  return __builtin_cpu_supports("avx") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
+}();
+
+}  // namespace
+
+BOOL NumFromDouble(BYTE* r, double d) {
+  if (__builtin_expect(!kMachineWay, 0)) return FromDoubleSearch(r, std::bit_cast<uint64_t>(d));
+  // d stays as it is, for the slow way; b, its bits, gives the sign and exponent for the head
+  uint64_t x, t1, t2, t3, p, b;
+  asm volatile goto(
+      // the entry of a's biased exponent (zero outside the range: the first gate fails); a's
+      // fraction not 0
+      "vmovq %[d], %[b]\n\t"
+      "rorxq $46, %[b], %[p]\n\t"
+      "andl $0x1FFC0, %k[p]\n\t"
+      "leaq %[tab], %[t1]\n\t"
+      "addq %[t1], %[p]\n\t"
+      "movq %[b], %%rdx\n\t"
+      "shlq $12, %%rdx\n\t"
+      "jz %l[slow]\n\t"
+      // rdx = 16c
+      "shrq $8, %%rdx\n\t"
+      "btsq $56, %%rdx\n\t"
+      // a's point m = 16c g / 2^128: the integer part in rdx, the fraction's 64 bits in rax
+      "mulxq 0(%[p]), %%rax, %[t1]\n\t"
+      "mulxq 8(%[p]), %%rax, %%rdx\n\t"
+      "addq %[t1], %%rax\n\t"
+      "adcq $0, %%rdx\n\t"
+      // the upper end u + 9 (its integer part in t2, u's); its fraction above 9
+      "movq %%rax, %[t1]\n\t"
+      "movq %%rdx, %[t2]\n\t"
+      "addq 16(%[p]), %[t1]\n\t"
+      "adcq 24(%[p]), %[t2]\n\t"
+      "cmpq $9, %[t1]\n\t"
+      "jbe %l[slow]\n\t"
+      // Z = u's integer part x ten (in t1), whose digits are split at once
+      "movq %[t2], %[t1]\n\t"
+      "imulq 32(%[p]), %[t1]\n\t"
+      // the lower end l - 9 (its integer part in t3, l's); its fraction below -9
+      "movq %%rax, %[x]\n\t"
+      "movq %%rdx, %[t3]\n\t"
+      "subq 16(%[p]), %[x]\n\t"
+      "sbbq 24(%[p]), %[t3]\n\t"
+      "cmpq $-9, %[x]\n\t"
+      "jae %l[slow]\n\t"
+      // m rounded by its fraction's top bit (in x); that fraction not a half
+      "movq %%rdx, %[x]\n\t"
+      "btcq $63, %%rax\n\t"
+      "adcq $0, %[x]\n\t"
+      "testq %%rax, %%rax\n\t"
+      "jz %l[slow]\n\t"
+      // X: the multiple of 10 at most u (10 (u / 10), by a reciprocal exact below 2^62) when
+      // it is above l, else m rounded; then (u - X) x ten, in t2, is what the last digit of Z
+      // loses
+      "movq %[t2], %%rdx\n\t"
+      "mulxq %[by10], %%rax, %%rdx\n\t"
+      "imulq $10, %%rdx, %%rdx\n\t"
+      "cmpq %[t3], %%rdx\n\t"
+      "cmovaq %%rdx, %[x]\n\t"
+      "subq %[x], %[t2]\n\t"
+      "imulq 32(%[p]), %[t2]\n\t"
+      // top = Z / 10^16 (in t3), then the two halves of the rest
+      "movq %[t1], %%rdx\n\t"
+      "mulxq %[by1e16], %%rax, %[t3]\n\t"
+      "shrq $51, %[t3]\n\t"
+      "mulxq %[by1e8], %%rax, %%rdx\n\t"
+      "shrq $26, %%rdx\n\t"
+      "imulq $100000000, %%rdx, %%rax\n\t"
+      "subq %%rax, %[t1]\n\t"
+      "imulq $100000000, %[t3], %%rax\n\t"
+      "subq %%rax, %%rdx\n\t"
+      // their eight base-100 digits: each step splits v by its quotient q by 10^4, then by 100,
+      // as v + q (2^32 - 10^4) = q 2^32 + (v - 10^4 q) or v + 156 q = 256 q + (v - 100 q), the
+      // remainder below the quotient; so the bytes come out last digit first (lo in the low
+      // lane), the last digit takes off what X lies below u, and a byte swap turns them
+      "vmovq %[t1], %%xmm3\n\t"
+      "vmovq %%rdx, %%xmm4\n\t"
+      "vpunpcklqdq %%xmm4, %%xmm3, %%xmm3\n\t"
+      "vpmuludq %[by10000], %%xmm3, %%xmm4\n\t"
+      "vpsrlq $45, %%xmm4, %%xmm4\n\t"
+      "vpmuludq %[low4Up], %%xmm4, %%xmm4\n\t"
+      "vpaddq %%xmm3, %%xmm4, %%xmm4\n\t"
+      "vpmulhuw %[by100], %%xmm4, %%xmm3\n\t"
+      "vpsrlw $3, %%xmm3, %%xmm3\n\t"
+      "vpmullw %[low2Up], %%xmm3, %%xmm3\n\t"
+      "vpaddw %%xmm3, %%xmm4, %%xmm4\n\t"
+      "vpackssdw %%xmm4, %%xmm4, %%xmm4\n\t"
+      "vmovq %%xmm4, %%rax\n\t"
+      "subq %[t2], %%rax\n\t"
+      // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0);
+      // t1 = nine - 1; the head's part from the table (for eight or nine digits) and the sign
+      // with the exponent (which the table took off), in x
+      "movq $0, 5(%[r])\n\t"
+      "movb %b[t3], 2(%[r])\n\t"
+      "cmpq $1, %[t3]\n\t"
+      "sbbq %[t1], %[t1]\n\t"
+      "rorxq $48, %[b], %[x]\n\t"
+      "andl $0xFFF0, %k[x]\n\t"
+      "addq 56(%[p],%[t1],8), %[x]\n\t"
+      // the trailing zero digits (the low bytes before the swap; 8 for none), off the head
+      "tzcntq %%rax, %[t2]\n\t"
+      "bswapq %%rax\n\t"
+      "movq %%rax, 3(%[r],%[t1])\n\t"
+      "shrq $3, %[t2]\n\t"
+      "subq %[t2], %[x]\n\t"
+      "movw %w[x], (%[r])\n\t"
+      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p), [b] "=&r"(b)
+      : [r] "r"(r), [d] "x"(d), [tab] "m"(kSearch), [by10] "m"(kBy10), [by1e16] "m"(kBy1e16),
+        [by1e8] "m"(kBy1e8), [by10000] "m"(kBy10000), [low4Up] "m"(kLow4Up), [by100] "m"(kBy100),
+        [low2Up] "m"(kLow2Up)
+      : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
+      : slow);
+  return TRUE;
+slow:
+  return FromDoubleSearchSlow(r, d);
+}
+
+namespace {
 #endif
 
 }  // namespace
@@ -2325,7 +2329,7 @@ bool FromDouble15(BYTE* r, uint64_t bits) {
 
 }  // namespace
 
-#if !defined(__x86_64__) || !defined(__SSE2__) || defined(FDX_PORTABLE_NUMBERS)
+#if !defined(__x86_64__) || defined(FDX_PORTABLE_NUMBERS)
 BOOL NumFromDouble(BYTE* r, double d) {
   uint64_t bits;
   memcpy(&bits, &d, 8);
