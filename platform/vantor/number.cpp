@@ -1989,7 +1989,9 @@ BOOL FromDoubleSlow(BYTE* r, double d) {
 
 namespace {
 
-// For each binary exponent from -431 to 417, for the search below: g of 10^-k for k =
+// For each biased exponent of a double, for the search below; zero (which fails the first
+// exactness gate, so no range check is needed) outside the search's range, binary exponents -431
+// to 417; inside it: g of 10^-k for k =
 // floor(q log10 2), q the exponent of a double's last bit, over 2^(6 - j) (rounded up), so that
 // a's point lines up with one fixed shift; the reach of the interval's ends, g's top word x
 // 2^(j - 3), plus 9 units of its lowest bit (the margin of the exactness gates); the factor that
@@ -2003,11 +2005,13 @@ struct SearchTable {
     uint64_t g0, g1, reachLow, reachHigh;                // offsets 0, 8, 16, 24
     uint64_t ten, tenTop;                                // 32, 40
     uint64_t head[2];                                    // 48, 56
-  } e[849];
-  static constexpr int Shift(int i, int b) { return 128 + (i - 431 - 52) + b; }   // j - 2
+  } e[2048];
+  static constexpr int kFirst = 1023 - 431, kEnd = 1023 + 418;   // the biased exponents searched
+  static constexpr int Shift(int i, int b) { return 128 + (i - 1023 - 52) + b; }   // j - 2
   constexpr SearchTable() : e() {
-    for (int i = 0; i < 849; i++) {
-      int q = i - 431 - 52;
+    for (int i = 0; i < 2048; i++) e[i] = {0, 0, 0, 0, 0, 0, {0, 0}};
+    for (int i = kFirst; i < kEnd; i++) {
+      int q = i - 1023 - 52;
       int k = (q * 1262611) >> 22;
       const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
       int shift = Shift(i, p.b);
@@ -2016,7 +2020,7 @@ struct SearchTable {
       int down = 4 - shift;
       u128 g = (p.g >> down) + ((p.g & (((u128)1 << down) - 1)) != 0);
       uint64_t ten = 1 + 9 * (k & 1);
-      uint64_t head = ((uint64_t)(0x80 + (k >> 1) + 72) << 8) + 2 - ((uint64_t)(i + 592) << 4);
+      uint64_t head = ((uint64_t)(0x80 + (k >> 1) + 72) << 8) + 2 - ((uint64_t)i << 4);
       e[i] = {(uint64_t)g, (uint64_t)(g >> 64), (uint64_t)reach, (uint64_t)(reach >> 64),
               ten, ten << 56, {head + 7, head + 257 + 7}};
     }
@@ -2024,8 +2028,8 @@ struct SearchTable {
 };
 alignas(64) constexpr SearchTable kSearch;
 constexpr bool SearchShiftsFit() {
-  for (int i = 0; i < 849; i++) {
-    int q = i - 431 - 52;
+  for (int i = SearchTable::kFirst; i < SearchTable::kEnd; i++) {
+    int q = i - 1023 - 52;
     int k = (q * 1262611) >> 22;
     const Pow10Entry& p = kPow10Wide.e[-k - kPow10Min];
     int shift = SearchTable::Shift(i, p.b);
@@ -2043,8 +2047,10 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
               "the search's machine code reads the entries at these offsets");
 
 // NumFromDouble's way for every double: the search for the shortest decimal of a = c x 2^q, for
-// 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check)
-// and a not a power of two (a symmetric interval). It leaves the rest, and the cases where an
+// 2^-431 <= a < 2^418 (inside the range with a margin, so that the digits need no range check;
+// the table's zero entries elsewhere send every other exponent, subnormals, infinities and NaNs
+// out at the first gate) and a not a power of two (a symmetric interval). It leaves the rest, and
+// the cases where an
 // end's scaled point has the fraction 0 (where an integer may lie) or a's the fraction a half
 // (where a tie may lie), to the 15-digit way and then to ShortestDecimal. (a's point with the
 // fraction 0, as for whole numbers, needs no settling: rounded, it is that integer whether the
@@ -2070,19 +2076,22 @@ static_assert(offsetof(SearchTable::Entry, ten) == 32 && offsetof(SearchTable::E
 // dependent steps: D lies above l and at most u and is the multiple of 10 when there is one, so
 // D / 10 = u / 10, and D x ten differs from u x ten only in its last base-100 digit, by
 // (u - D) x ten, with no borrow.
-// On x86-64 the steps are machine code that keeps every value in scratch registers (the
-// compiler's code for the same C saved and spilled up to six registers, about 25 instructions
-// more a conversion); the C below, for other machines and FDX_PORTABLE_NUMBERS builds (the
-// sanitizer tree), is the same steps, but for the split of the eight base-100 digits (it takes
-// DigitBytesHalves; the machine code's split, which gives the same bytes, is shorter).
+// On x86-64 with AVX and BMI2 the steps are machine code, NumFromDouble itself, that keeps every
+// value in scratch registers (the compiler's code for the same C saved and spilled up to six
+// registers, about 25 instructions more a conversion). Its time follows the number of
+// instructions more than the length of the chain of dependent steps, so each one counts: one
+// copy of d's bits taken from its vector register is cheaper than two. The C below, for other
+// machines and FDX_PORTABLE_NUMBERS builds (the sanitizer tree), is the same steps, but for the
+// split of the eight base-100 digits (it takes DigitBytesHalves; the machine code's split, which
+// gives the same bytes, is shorter).
 // The way for at most 15 significant digits, tried where the search leaves a double (powers of
 // two, whole numbers, short exact fractions); false when a has more digits or lies outside
 // 10^-8 .. 10^37.
 bool FromDouble15(BYTE* r, uint64_t bits);
 
-__attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
-  double d;
-  memcpy(&d, &bits, 8);
+__attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, double d) {
+  uint64_t bits;
+  memcpy(&bits, &d, 8);
   // a whole number below 2^53 (and zero) is its own shortest decimal: no other integer lies in
   // its rounding interval, which is at most one unit wide with open ends at 2^52 and above
   if (std::fabs(d) < 0x1p53) {
@@ -2096,40 +2105,89 @@ __attribute__((noinline)) BOOL FromDoubleSearchSlow(BYTE* r, uint64_t bits) {
   return FromDoubleSlow(r, d);
 }
 
-#if defined(__x86_64__) && defined(__SSE2__) && !defined(FDX_PORTABLE_NUMBERS)
-// Factors for the machine code below: 1 / 10^4 and 1 / 100 as DigitBytesHalves has them, and
-// those that put a remainder under its quotient.
+__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
+  const uint64_t kFraction = (1ULL << 52) - 1;
+  uint64_t frac = bits & kFraction;
+  if (__builtin_expect(frac == 0, 0)) return FromDoubleSearchSlow(r, std::bit_cast<double>(bits));
+  // outside the range the entry is zero, and so are m and the upper end's fraction
+  const SearchTable::Entry* p = &kSearch.e[(bits >> 52) & 0x7FF];
+  // 16c: with g stored over 2^(6 - j), x g / 2^128 is 4c x 2^j / 16 times the whole g / 2^128,
+  // a's point, with its integer part in the top word and 64 bits of its fraction below it
+  uint64_t x = (frac | (1ULL << 52)) << 4;
+  u128 lo = (u128)x * p->g0;
+  u128 m = (u128)x * p->g1 + (uint64_t)(lo >> 64);
+  u128 reach = (u128)p->reachHigh << 64 | p->reachLow;
+  // the ends, the upper 9 units above, the lower 9 below
+  u128 l = m - reach, u = m + reach;
+  uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
+  uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
+  const uint64_t kHalf = 1ULL << 63;
+  if (uf <= 9 || lf >= 0 - 9ULL || mf == kHalf)
+    return FromDoubleSearchSlow(r, std::bit_cast<double>(bits));
+  // Z = u's integer part x ten, whose digits are split at once: X x ten = D x ten, the digits
+  // written, differs from Z only in its last base-100 digit (X lies above l and at most u, and
+  // is the multiple of 10 when there is one, so X / 10 = u / 10), which loses (uw - X) x ten
+  uint64_t Z = uw * p->ten;
+  uint64_t q10 = uw / 10;
+  uint64_t X = q10 * 10 > lw ? q10 * 10 : mw + (mf > kHalf);
+  uint64_t cut = (uw - X) * p->tenTop;     // in the top byte, the last digit's
+  uint64_t top = Z / 10000000000000000ULL, q8 = Z / 100000000;
+  uint64_t w = DigitBytesHalves(q8 - top * 100000000, Z - q8 * 100000000) - cut;
+  int nine = top != 0;
+  Store8(r + 5, 0);
+  r[2] = (BYTE)top;
+  Store8(r + 2 + nine, w);
+  int zeros = w ? __builtin_clzll(w) >> 3 : 8;   // trailing zero digits
+  // the sign comes with the exponent's bits, of which the table's head has the rest
+  uint64_t head = p->head[nine] - zeros + ((bits >> 52) << 4);
+  uint16_t h = (uint16_t)head;
+  memcpy(r, &h, 2);
+  return TRUE;
+}
+
+#if defined(__x86_64__) && !defined(FDX_PORTABLE_NUMBERS)
+// Factors for the machine code below: 1 / 10, 1 / 10^16 and 1 / 10^8 (by the top word of the
+// product); 1 / 10^4 and 1 / 100 as DigitBytesHalves has them, and those that put a remainder
+// under its quotient.
+const uint64_t kBy10 = 0x199999999999999AULL, kBy1e16 = 0x39A5652FB1137857ULL,
+               kBy1e8 = 0xABCC77118461CEFDULL;
 alignas(16) const uint64_t kBy10000[2] = {3518437209ULL, 3518437209ULL};
 alignas(16) const uint64_t kLow4Up[2] = {(1ULL << 32) - 10000, (1ULL << 32) - 10000};
 alignas(16) const uint16_t kBy100[8] = {5243, 5243, 5243, 5243, 5243, 5243, 5243, 5243};
 alignas(16) const uint16_t kLow2Up[8] = {156, 156, 156, 156, 156, 156, 156, 156};
 
-__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
-  // bits stays as it is, for the slow way and, at the end, the sign and exponent for the head
-  uint64_t x, t1, t2, t3, p;
+// The machine code takes the three-operand forms of AVX and BMI2 (multiplies and shifts that
+// leave their sources, a trailing zero count defined for 0): about ten instructions fewer than
+// SSE2 alone. Machines without them (and calls made before this is set) take the C way.
+const bool kMachineWay = [] {
+  __builtin_cpu_init();                  // this may run before the library's own start-up
+  return __builtin_cpu_supports("avx") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
+}();
+
+}  // namespace
+
+BOOL NumFromDouble(BYTE* r, double d) {
+  if (__builtin_expect(!kMachineWay, 0)) return FromDoubleSearch(r, std::bit_cast<uint64_t>(d));
+  // d stays as it is, for the slow way; b, its bits, gives the sign and exponent for the head
+  uint64_t x, t1, t2, t3, p, b;
   asm volatile goto(
-      // the entry (its offset from the biased exponent at once, for a short way to the table):
-      // a's biased exponent in the range, its fraction not 0
-      "movq %[bits], %[p]\n\t"
-      "movq %[bits], %[x]\n\t"
-      "shrq $46, %[p]\n\t"
+      // the entry of a's biased exponent (zero outside the range: the first gate fails); a's
+      // fraction not 0
+      "vmovq %[d], %[b]\n\t"
+      "rorxq $46, %[b], %[p]\n\t"
       "andl $0x1FFC0, %k[p]\n\t"
-      "leal -37888(%[p]), %k[t1]\n\t"
-      "cmpl $54336, %k[t1]\n\t"
-      "jae %l[slow]\n\t"
-      "leaq -37888+%[tab], %[t1]\n\t"
+      "leaq %[tab], %[t1]\n\t"
       "addq %[t1], %[p]\n\t"
-      "shlq $12, %[x]\n\t"
+      "movq %[b], %%rdx\n\t"
+      "shlq $12, %%rdx\n\t"
       "jz %l[slow]\n\t"
-      // x = 16c
-      "shrq $8, %[x]\n\t"
-      "btsq $56, %[x]\n\t"
-      // a's point m = x g / 2^128: the integer part in rdx, the fraction's 64 bits in rax
-      "movq %[x], %%rax\n\t"
-      "mulq 0(%[p])\n\t"
-      "movq %%rdx, %[t1]\n\t"
-      "movq %[x], %%rax\n\t"
-      "mulq 8(%[p])\n\t"
+      // rdx = 16c
+      "shrq $8, %%rdx\n\t"
+      "btsq $56, %%rdx\n\t"
+      // a's point m = 16c g / 2^128: the integer part in rdx, the fraction's 64 bits in rax
+      "mulxq 0(%[p]), %%rax, %[t1]\n\t"
+      "mulxq 8(%[p]), %%rax, %%rdx\n\t"
       "addq %[t1], %%rax\n\t"
       "adcq $0, %%rdx\n\t"
       // the upper end u + 9 (its integer part in t2, u's); its fraction above 9
@@ -2156,24 +2214,20 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "testq %%rax, %%rax\n\t"
       "jz %l[slow]\n\t"
       // X: the multiple of 10 at most u (10 (u / 10), by a reciprocal exact below 2^62) when
-      // it is above l, else m rounded; then (u - X) x ten, in xmm5, is what the last digit of
-      // Z loses
-      "movabsq $0x199999999999999A, %%rax\n\t"
-      "mulq %[t2]\n\t"
-      "leaq (%%rdx,%%rdx,4), %%rdx\n\t"
-      "addq %%rdx, %%rdx\n\t"
+      // it is above l, else m rounded; then (u - X) x ten, in t2, is what the last digit of Z
+      // loses
+      "movq %[t2], %%rdx\n\t"
+      "mulxq %[by10], %%rax, %%rdx\n\t"
+      "imulq $10, %%rdx, %%rdx\n\t"
       "cmpq %[t3], %%rdx\n\t"
       "cmovaq %%rdx, %[x]\n\t"
       "subq %[x], %[t2]\n\t"
       "imulq 32(%[p]), %[t2]\n\t"
-      "movq %[t2], %%xmm5\n\t"
       // top = Z / 10^16 (in t3), then the two halves of the rest
-      "movabsq $0x39A5652FB1137857, %%rax\n\t"
-      "mulq %[t1]\n\t"
-      "shrq $51, %%rdx\n\t"
-      "movq %%rdx, %[t3]\n\t"
-      "movabsq $0xABCC77118461CEFD, %%rax\n\t"
-      "mulq %[t1]\n\t"
+      "movq %[t1], %%rdx\n\t"
+      "mulxq %[by1e16], %%rax, %[t3]\n\t"
+      "shrq $51, %[t3]\n\t"
+      "mulxq %[by1e8], %%rax, %%rdx\n\t"
       "shrq $26, %%rdx\n\t"
       "imulq $100000000, %%rdx, %%rax\n\t"
       "subq %%rax, %[t1]\n\t"
@@ -2183,22 +2237,20 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       // as v + q (2^32 - 10^4) = q 2^32 + (v - 10^4 q) or v + 156 q = 256 q + (v - 100 q), the
       // remainder below the quotient; so the bytes come out last digit first (lo in the low
       // lane), the last digit takes off what X lies below u, and a byte swap turns them
-      "movq %[t1], %%xmm3\n\t"
-      "movq %%rdx, %%xmm4\n\t"
-      "punpcklqdq %%xmm4, %%xmm3\n\t"
-      "movdqa %%xmm3, %%xmm4\n\t"
-      "pmuludq %[by10000], %%xmm4\n\t"
-      "psrlq $45, %%xmm4\n\t"
-      "pmuludq %[low4Up], %%xmm4\n\t"
-      "paddq %%xmm3, %%xmm4\n\t"
-      "movdqa %%xmm4, %%xmm3\n\t"
-      "pmulhuw %[by100], %%xmm3\n\t"
-      "psrlw $3, %%xmm3\n\t"
-      "pmullw %[low2Up], %%xmm3\n\t"
-      "paddw %%xmm3, %%xmm4\n\t"
-      "packssdw %%xmm4, %%xmm4\n\t"
-      "psubb %%xmm5, %%xmm4\n\t"
-      "movq %%xmm4, %%rax\n\t"
+      "vmovq %[t1], %%xmm3\n\t"
+      "vmovq %%rdx, %%xmm4\n\t"
+      "vpunpcklqdq %%xmm4, %%xmm3, %%xmm3\n\t"
+      "vpmuludq %[by10000], %%xmm3, %%xmm4\n\t"
+      "vpsrlq $45, %%xmm4, %%xmm4\n\t"
+      "vpmuludq %[low4Up], %%xmm4, %%xmm4\n\t"
+      "vpaddq %%xmm3, %%xmm4, %%xmm4\n\t"
+      "vpmulhuw %[by100], %%xmm4, %%xmm3\n\t"
+      "vpsrlw $3, %%xmm3, %%xmm3\n\t"
+      "vpmullw %[low2Up], %%xmm3, %%xmm3\n\t"
+      "vpaddw %%xmm3, %%xmm4, %%xmm4\n\t"
+      "vpackssdw %%xmm4, %%xmm4, %%xmm4\n\t"
+      "vmovq %%xmm4, %%rax\n\t"
+      "subq %[t2], %%rax\n\t"
       // bytes 5 to 12 zero, top at byte 2, the eight after it (over top when it is 0);
       // t1 = nine - 1; the head's part from the table (for eight or nine digits) and the sign
       // with the exponent (which the table took off), in x
@@ -2206,67 +2258,28 @@ __attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
       "movb %b[t3], 2(%[r])\n\t"
       "cmpq $1, %[t3]\n\t"
       "sbbq %[t1], %[t1]\n\t"
-      "movq %[bits], %[x]\n\t"
-      "shrq $52, %[x]\n\t"
-      "shlq $4, %[x]\n\t"
+      "rorxq $48, %[b], %[x]\n\t"
+      "andl $0xFFF0, %k[x]\n\t"
       "addq 56(%[p],%[t1],8), %[x]\n\t"
       // the trailing zero digits (the low bytes before the swap; 8 for none), off the head
-      "bsfq %%rax, %%rdx\n\t"
-      "movl $64, %k[t2]\n\t"
-      "cmovnzq %%rdx, %[t2]\n\t"
+      "tzcntq %%rax, %[t2]\n\t"
       "bswapq %%rax\n\t"
       "movq %%rax, 3(%[r],%[t1])\n\t"
       "shrq $3, %[t2]\n\t"
       "subq %[t2], %[x]\n\t"
       "movw %w[x], (%[r])\n\t"
-      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p)
-      : [r] "r"(r), [bits] "r"(bits), [tab] "m"(kSearch), [by10000] "m"(kBy10000),
-        [low4Up] "m"(kLow4Up), [by100] "m"(kBy100), [low2Up] "m"(kLow2Up)
-      : "rax", "rdx", "xmm3", "xmm4", "xmm5", "cc", "memory"
+      : [x] "=&r"(x), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [p] "=&r"(p), [b] "=&r"(b)
+      : [r] "r"(r), [d] "x"(d), [tab] "m"(kSearch), [by10] "m"(kBy10), [by1e16] "m"(kBy1e16),
+        [by1e8] "m"(kBy1e8), [by10000] "m"(kBy10000), [low4Up] "m"(kLow4Up), [by100] "m"(kBy100),
+        [low2Up] "m"(kLow2Up)
+      : "rax", "rdx", "xmm3", "xmm4", "cc", "memory"
       : slow);
   return TRUE;
 slow:
-  return FromDoubleSearchSlow(r, bits);
+  return FromDoubleSearchSlow(r, d);
 }
-#else
-__attribute__((noinline)) BOOL FromDoubleSearch(BYTE* r, uint64_t bits) {
-  const uint64_t kFraction = (1ULL << 52) - 1;
-  uint64_t frac = bits & kFraction;
-  uint64_t slot = ((bits >> 52) & 0x7FF) - (1023 - 431);
-  if (__builtin_expect(slot >= 431 + 418 || frac == 0, 0)) return FromDoubleSearchSlow(r, bits);
-  const SearchTable::Entry* p = &kSearch.e[slot];
-  // 16c: with g stored over 2^(6 - j), x g / 2^128 is 4c x 2^j / 16 times the whole g / 2^128,
-  // a's point, with its integer part in the top word and 64 bits of its fraction below it
-  uint64_t x = (frac | (1ULL << 52)) << 4;
-  u128 lo = (u128)x * p->g0;
-  u128 m = (u128)x * p->g1 + (uint64_t)(lo >> 64);
-  u128 reach = (u128)p->reachHigh << 64 | p->reachLow;
-  // the ends, the upper 9 units above, the lower 9 below
-  u128 l = m - reach, u = m + reach;
-  uint64_t lw = (uint64_t)(l >> 64), mw = (uint64_t)(m >> 64), uw = (uint64_t)(u >> 64);
-  uint64_t lf = (uint64_t)l, mf = (uint64_t)m, uf = (uint64_t)u;
-  const uint64_t kHalf = 1ULL << 63;
-  if (uf <= 9 || lf >= 0 - 9ULL || mf == kHalf) return FromDoubleSearchSlow(r, bits);
-  // Z = u's integer part x ten, whose digits are split at once: X x ten = D x ten, the digits
-  // written, differs from Z only in its last base-100 digit (X lies above l and at most u, and
-  // is the multiple of 10 when there is one, so X / 10 = u / 10), which loses (uw - X) x ten
-  uint64_t Z = uw * p->ten;
-  uint64_t q10 = uw / 10;
-  uint64_t X = q10 * 10 > lw ? q10 * 10 : mw + (mf > kHalf);
-  uint64_t cut = (uw - X) * p->tenTop;     // in the top byte, the last digit's
-  uint64_t top = Z / 10000000000000000ULL, q8 = Z / 100000000;
-  uint64_t w = DigitBytesHalves(q8 - top * 100000000, Z - q8 * 100000000) - cut;
-  int nine = top != 0;
-  Store8(r + 5, 0);
-  r[2] = (BYTE)top;
-  Store8(r + 2 + nine, w);
-  int zeros = w ? __builtin_clzll(w) >> 3 : 8;   // trailing zero digits
-  // the sign comes with the exponent's bits, of which the table's head has the rest
-  uint64_t head = p->head[nine] - zeros + ((bits >> 52) << 4);
-  uint16_t h = (uint16_t)head;
-  memcpy(r, &h, 2);
-  return TRUE;
-}
+
+namespace {
 #endif
 
 }  // namespace
@@ -2350,11 +2363,13 @@ bool FromDouble15(BYTE* r, uint64_t bits) {
 
 }  // namespace
 
+#if !defined(__x86_64__) || defined(FDX_PORTABLE_NUMBERS)
 BOOL NumFromDouble(BYTE* r, double d) {
   uint64_t bits;
   memcpy(&bits, &d, 8);
   return FromDoubleSearch(r, bits);
 }
+#endif
 
 static NUM_INLINE Dec DecFromInt64(int64_t n) {
   Dec d;
