@@ -304,8 +304,14 @@ inline void YieldTick() {
 }
 
 // The count on the prepared path, where no debugger flag is set: YieldTick with its interval 16.
-inline void PlainTick() {
-  if (g_yieldLive && ++g_yieldCounter > 16) YieldNow();
+// Between two counts the counter never passes 16 (a count past its interval, 16 or 1, resets
+// it), so adding the live flag and one compare count as the test of the flag did. TRUE when the
+// interval ended.
+inline bool PlainTick() {
+  g_yieldCounter = (WORD)(g_yieldCounter + g_yieldLive);
+  if (g_yieldCounter <= 16) return false;
+  YieldNow();
+  return true;
 }
 }  // namespace
 
@@ -478,19 +484,28 @@ inline bool IsTrue(const BYTE* v) {
   return NumIsTrue(v);
 }
 
+// EvaluatePrepared for a statement whose tree is not of fast steps alone.
+inline WORD EvaluateOther(Stmt* st, BOOL truth, int room) {
+  if (RunKeptSteps(&st->check, room)) return RunEvalKeptSteps(st->code.data(), truth, &st->check);
+  return RunEvalKeptExpression(st->code.data(), truth, &st->check);
+}
+
 inline WORD EvaluatePrepared(Stmt* st, BOOL truth, int room) {
   if (RunKeptFast(&st->check, room)) {
     const BYTE* root = RunEvalFast(st->code.data(), &st->check, truth);
     return truth ? (IsTrue(root) ? 1 : 0) : 1;
   }
-  if (RunKeptSteps(&st->check, room)) return RunEvalKeptSteps(st->code.data(), truth, &st->check);
-  return RunEvalKeptExpression(st->code.data(), truth, &st->check);
+  return EvaluateOther(st, truth, room);
 }
 
 WORD ExecBlock(Stmt* item, Stmt* stop) {
   CheckStack();
   WORD ret = 0;
   const int room = RunFastRoom();
+  // The frame of a tree of fast steps: it stands between two statements as the room does, and is
+  // read again after whatever may have made the value area (another evaluation, a yield); a tree
+  // of fast steps was evaluated once before, so the area exists whenever one runs.
+  BYTE* frame = RunFastFrame();
   for (;;) {
     // A Case falling through into a Default runs the Default's statements: the Default is
     // entered like a Case.
@@ -501,15 +516,27 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
       BYTE prepared = item->prepared;
       if (prepared == PREP_EVALUATE) {
         g_statement = item->item;
-        PlainTick();
-        EvaluatePrepared(item, FALSE, room);
+        if (PlainTick()) frame = RunFastFrame();
+        if (RunKeptFast(&item->check, room)) {
+          RunEvalFastAt(item->code.data(), &item->check, false, frame);
+        } else {
+          EvaluateOther(item, FALSE, room);
+          frame = RunFastFrame();
+        }
         item = item->after;
         continue;
       }
       if (prepared == PREP_WHILE) {
         g_statement = item->item;
-        PlainTick();
-        item = EvaluatePrepared(item, TRUE, room) ? item->body : item->after;
+        if (PlainTick()) frame = RunFastFrame();
+        bool go;
+        if (RunKeptFast(&item->check, room)) {
+          go = IsTrue(RunEvalFastAt(item->code.data(), &item->check, true, frame));
+        } else {
+          go = EvaluateOther(item, TRUE, room) != 0;
+          frame = RunFastFrame();
+        }
+        item = go ? item->body : item->after;
         continue;
       }
       if (!item->admitted) break;
@@ -536,6 +563,7 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
     } else if (!ExecStatement(&ret, item, &next)) {
       break;
     }
+    frame = RunFastFrame();
     item = next;
   }
   return ret;
