@@ -78,7 +78,7 @@ struct Stmt {
   bool haveFirst = false, haveNext = false, haveParent = false;
   // The prepared form the block loop runs while no debugger flag is set (see Prepare): a Set or
   // a function call goes on at after; a While enters body when TRUE, else goes on at after. A
-  // null step ends the block.
+  // g_blockEnd there ends the block.
   BYTE prepared = 0;
   Stmt* after = nullptr;
   Stmt* body = nullptr;
@@ -453,16 +453,20 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
 // general way.
 enum : BYTE { PREP_NONE = 0, PREP_GENERAL, PREP_EVALUATE, PREP_WHILE, PREP_RETURN };
 
+// The end of a block for the prepared forms' steps behind: not admitted, so the block loop ends
+// there as at a null step, without a test of its own on the prepared path.
+Stmt g_blockEnd;
+
 void Prepare(Stmt* st) {
   st->prepared = PREP_GENERAL;
   if (st->code.empty()) return;
   switch (st->type) {
     case ITYP_FunctionCall: case ITYP_SetStmt:
-      if (!SequentialStep(st, &st->after)) st->after = nullptr;
+      if (!SequentialStep(st, &st->after)) st->after = &g_blockEnd;
       st->prepared = PREP_EVALUATE;
       break;
     case ITYP_WhileStmt:
-      if (!SequentialStep(st, &st->after)) st->after = nullptr;
+      if (!SequentialStep(st, &st->after)) st->after = &g_blockEnd;
       st->body = FirstOf(st) ? FirstOf(st) : st->after;
       st->prepared = PREP_WHILE;
       break;
@@ -506,10 +510,11 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
   // read again after whatever may have made the value area (another evaluation, a yield); a tree
   // of fast steps was evaluated once before, so the area exists whenever one runs.
   BYTE* frame = RunFastFrame();
+  if (!item) return ret;
   for (;;) {
     // A Case falling through into a Default runs the Default's statements: the Default is
     // entered like a Case.
-    if (!item || item == stop) break;
+    if (item == stop) break;
     if (g_plain) {
       // Without a halt or the debugger's checks: the statement's prepared form, as ExecStatement
       // runs it. Only an admitted item is ever prepared.
@@ -564,6 +569,7 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
       break;
     }
     frame = RunFastFrame();
+    if (!next) break;
     item = next;
   }
   return ret;
