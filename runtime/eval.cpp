@@ -369,6 +369,7 @@ bool VerifyBlock(const BYTE* block, RunBlockCheck* check) {
   for (const RunStep& s : check->steps) check->allFast = check->allFast && s.fast;
   for (const RunStep& s : check->steps)
     if (check->allFast && RunStepWritesNumber(s) && s.result == check->rootSlot) check->rootOfSteps = true;
+  check->fastDepth = check->allFast ? check->depth : 0xFFFF;
   return true;
 }
 

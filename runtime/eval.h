@@ -139,6 +139,8 @@ struct RunBlockCheck {
   // A step of a tree of fast steps alone writes the root's slot whole (a Number get, arithmetic
   // or comparison): its truth then needs no cleared frame (see RunEvalFast).
   bool rootOfSteps = false;
+  // The depth when every step is fast, else past any nesting: RunKeptFast's one compare.
+  WORD fastDepth = 0xFFFF;
 };
 // Whether a fast step writes the whole Number of its result slot.
 bool RunStepWritesNumber(const RunStep& step);
@@ -241,7 +243,7 @@ inline int RunFastRoom() {
   const RunWalkRegisters& w = g_runWalk;
   return w.catchDepth > 0 && w.depth < RUN_VALUE_AREA - RUN_FRAME_SIZE ? RUN_MAX_NODE_DEPTH - w.nodeDepth : -1;
 }
-inline bool RunKeptFast(const RunBlockCheck* check, int room) { return check->allFast && (int)check->depth <= room; }
+inline bool RunKeptFast(const RunBlockCheck* check, int room) { return (int)check->fastDepth <= room; }
 inline bool RunKeptFast(const RunBlockCheck* check) { return RunKeptFast(check, RunFastRoom()); }
 // Whether a kept block takes the laid-out way of RunEvalKeptExpression (verified, laid out, its
 // nesting within room, the value area made); RunEvalKeptSteps is that way.
@@ -267,13 +269,15 @@ inline void RunClearSlots(BYTE* frame, WORD temporaries) {
 // frame just released and holds until the next evaluation. Fast steps read no slot that a step
 // before them did not write whole (Numbers and handles, no String to release), so the frame is
 // cleared only for a truth read from a root slot no step writes (it then reads as zeros).
-inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bool truth) {
+// RunEvalFast with its frame given: the area's frame one level on (a statement loop reads it
+// once, as it reads RunFastRoom).
+inline BYTE* RunFastFrame() { return g_runWalk.area ? g_runWalk.area + g_runWalk.depth + RUN_FRAME_SIZE : nullptr; }
+inline const BYTE* RunEvalFastAt(const BYTE* block, const RunBlockCheck* check, bool truth, BYTE* frame) {
   RunWalkRegisters& w = g_runWalk;
   struct FrameBack {
     BYTE* frame;
     ~FrameBack() { g_runWalk.frame = frame; }
   } back{w.frame};
-  BYTE* frame = w.area + w.depth + RUN_FRAME_SIZE;
   w.frame = frame;
   if (truth && !check->rootOfSteps) RunClearSlots(frame, check->temporaries);
   // Such a tree has at least one step; most have one.
@@ -282,6 +286,9 @@ inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bo
   do s->fast(*s, block);
   while (++s != end);
   return frame + check->rootSlot;
+}
+inline const BYTE* RunEvalFast(const BYTE* block, const RunBlockCheck* check, bool truth) {
+  return RunEvalFastAt(block, check, truth, g_runWalk.area + g_runWalk.depth + RUN_FRAME_SIZE);
 }
 
 inline BYTE* RunNodeValue(const BYTE* node, int size) {

@@ -78,7 +78,7 @@ struct Stmt {
   bool haveFirst = false, haveNext = false, haveParent = false;
   // The prepared form the block loop runs while no debugger flag is set (see Prepare): a Set or
   // a function call goes on at after; a While enters body when TRUE, else goes on at after. A
-  // null step ends the block.
+  // g_blockEnd there ends the block.
   BYTE prepared = 0;
   Stmt* after = nullptr;
   Stmt* body = nullptr;
@@ -304,8 +304,14 @@ inline void YieldTick() {
 }
 
 // The count on the prepared path, where no debugger flag is set: YieldTick with its interval 16.
-inline void PlainTick() {
-  if (g_yieldLive && ++g_yieldCounter > 16) YieldNow();
+// Between two counts the counter never passes 16 (a count past its interval, 16 or 1, resets
+// it), so adding the live flag and one compare count as the test of the flag did. TRUE when the
+// interval ended.
+inline bool PlainTick() {
+  g_yieldCounter = (WORD)(g_yieldCounter + g_yieldLive);
+  if (g_yieldCounter <= 16) return false;
+  YieldNow();
+  return true;
 }
 }  // namespace
 
@@ -447,16 +453,20 @@ bool ExecStatement(WORD* ret, Stmt* st, Stmt** next) {
 // general way.
 enum : BYTE { PREP_NONE = 0, PREP_GENERAL, PREP_EVALUATE, PREP_WHILE, PREP_RETURN };
 
+// The end of a block for the prepared forms' steps behind: not admitted, so the block loop ends
+// there as at a null step, without a test of its own on the prepared path.
+Stmt g_blockEnd;
+
 void Prepare(Stmt* st) {
   st->prepared = PREP_GENERAL;
   if (st->code.empty()) return;
   switch (st->type) {
     case ITYP_FunctionCall: case ITYP_SetStmt:
-      if (!SequentialStep(st, &st->after)) st->after = nullptr;
+      if (!SequentialStep(st, &st->after)) st->after = &g_blockEnd;
       st->prepared = PREP_EVALUATE;
       break;
     case ITYP_WhileStmt:
-      if (!SequentialStep(st, &st->after)) st->after = nullptr;
+      if (!SequentialStep(st, &st->after)) st->after = &g_blockEnd;
       st->body = FirstOf(st) ? FirstOf(st) : st->after;
       st->prepared = PREP_WHILE;
       break;
@@ -478,38 +488,60 @@ inline bool IsTrue(const BYTE* v) {
   return NumIsTrue(v);
 }
 
+// EvaluatePrepared for a statement whose tree is not of fast steps alone.
+inline WORD EvaluateOther(Stmt* st, BOOL truth, int room) {
+  if (RunKeptSteps(&st->check, room)) return RunEvalKeptSteps(st->code.data(), truth, &st->check);
+  return RunEvalKeptExpression(st->code.data(), truth, &st->check);
+}
+
 inline WORD EvaluatePrepared(Stmt* st, BOOL truth, int room) {
   if (RunKeptFast(&st->check, room)) {
     const BYTE* root = RunEvalFast(st->code.data(), &st->check, truth);
     return truth ? (IsTrue(root) ? 1 : 0) : 1;
   }
-  if (RunKeptSteps(&st->check, room)) return RunEvalKeptSteps(st->code.data(), truth, &st->check);
-  return RunEvalKeptExpression(st->code.data(), truth, &st->check);
+  return EvaluateOther(st, truth, room);
 }
 
 WORD ExecBlock(Stmt* item, Stmt* stop) {
   CheckStack();
   WORD ret = 0;
   const int room = RunFastRoom();
+  // The frame of a tree of fast steps: it stands between two statements as the room does, and is
+  // read again after whatever may have made the value area (another evaluation, a yield); a tree
+  // of fast steps was evaluated once before, so the area exists whenever one runs.
+  BYTE* frame = RunFastFrame();
+  if (!item) return ret;
   for (;;) {
     // A Case falling through into a Default runs the Default's statements: the Default is
     // entered like a Case.
-    if (!item || item == stop) break;
+    if (item == stop) break;
     if (g_plain) {
       // Without a halt or the debugger's checks: the statement's prepared form, as ExecStatement
       // runs it. Only an admitted item is ever prepared.
       BYTE prepared = item->prepared;
       if (prepared == PREP_EVALUATE) {
         g_statement = item->item;
-        PlainTick();
-        EvaluatePrepared(item, FALSE, room);
+        if (PlainTick()) frame = RunFastFrame();
+        if (RunKeptFast(&item->check, room)) {
+          RunEvalFastAt(item->code.data(), &item->check, false, frame);
+        } else {
+          EvaluateOther(item, FALSE, room);
+          frame = RunFastFrame();
+        }
         item = item->after;
         continue;
       }
       if (prepared == PREP_WHILE) {
         g_statement = item->item;
-        PlainTick();
-        item = EvaluatePrepared(item, TRUE, room) ? item->body : item->after;
+        if (PlainTick()) frame = RunFastFrame();
+        bool go;
+        if (RunKeptFast(&item->check, room)) {
+          go = IsTrue(RunEvalFastAt(item->code.data(), &item->check, true, frame));
+        } else {
+          go = EvaluateOther(item, TRUE, room) != 0;
+          frame = RunFastFrame();
+        }
+        item = go ? item->body : item->after;
         continue;
       }
       if (!item->admitted) break;
@@ -536,6 +568,8 @@ WORD ExecBlock(Stmt* item, Stmt* stop) {
     } else if (!ExecStatement(&ret, item, &next)) {
       break;
     }
+    frame = RunFastFrame();
+    if (!next) break;
     item = next;
   }
   return ret;
