@@ -1901,6 +1901,21 @@ struct ToDoubleScales {
   }
 };
 constexpr ToDoubleScales kToDoubleScale;
+
+// DigitValue in vector lanes, in fewer steps: the bytes widened to 16 bits, then pairs of lanes
+// multiplied and added, by 100 and then by 10^4.
+NUM_INLINE uint64_t DigitValueLanes(uint64_t w) {
+#if defined(__SSE2__)
+  __m128i x = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)w), _mm_setzero_si128());
+  x = _mm_madd_epi16(x, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));   // below 10^4
+  x = _mm_packs_epi32(x, x);
+  x = _mm_madd_epi16(x, _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+  uint64_t h = (uint64_t)_mm_cvtsi128_si64(x);
+  return (h & 0xFFFFFFFFULL) * 100000000ULL + (h >> 32);
+#else
+  return DigitValue(w);
+#endif
+}
 }  // namespace
 
 double NumToDouble(const BYTE* v) {
@@ -1910,7 +1925,7 @@ double NumToDouble(const BYTE* v) {
   uint64_t w = Load8(v + 2) & kToDoubleMask.m[v[0] & 0x0F];
   unsigned b = v[1];
   if (!AnyAbove99(w) && (b & 0x7F) - 61 < 23) {
-    uint64_t c = DigitValue(w);
+    uint64_t c = DigitValueLanes(w);
     if (c != 0 && ((c >> 53) & c & 1) == 0) return (double)c * kToDoubleScale.m[b] / kToDoubleScale.d[b];
   }
   return NumToDoubleAny(v);
