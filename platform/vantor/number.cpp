@@ -1873,21 +1873,60 @@ __attribute__((noinline)) double NumToDoubleAny(const BYTE* v) {
   return d.neg ? -out : out;
 }
 
-double NumToDouble(const BYTE* v) {
-  // one to eight digit bytes, each at most 99, below 2^53 and not 0, with a power of ten that
-  // is an exact double: the same one correctly rounded operation as NumToDoubleAny's first
-  unsigned k = (unsigned)(v[0] & 0x0F) - 1;
-  if (k - 1 < 8) {
-    uint64_t w = Load8(v + 2) << (8 * (8 - k));   // drops the bytes past the count
-    long s = 2L * ((v[1] & 0x7F) - 64 - (long)k);
-    if (!AnyAbove99(w)) {
-      uint64_t c = DigitValue(w);
-      if (c - 1 < (1ULL << 53) - 1 && s >= -22 && s <= 22) {
-        double x = (double)c;
-        x = s >= 0 ? x * kExactPow10[s] : x / kExactPow10[-s];
-        return v[1] & 0x80 ? x : -x;
-      }
+namespace {
+// For NumToDouble's usual way: the digits of a value with one to eight digit bytes, read as
+// eight (the missing ones 0), by the count; 0 for the other counts.
+struct ToDoubleMasks {
+  uint64_t m[16];
+  constexpr ToDoubleMasks() : m() {
+    for (int n = 2; n <= 9; n++) m[n] = ~0ULL >> (8 * (9 - n));
+  }
+};
+constexpr ToDoubleMasks kToDoubleMask;
+
+// By byte 1 (sign and exponent): eight digit bytes read as c give c x m / d, where one of m and
+// d is 1 and the other a power of ten that is an exact double, and m carries the sign. Only
+// the bytes whose exponent gives such a power (61 to 83) are used.
+struct ToDoubleScales {
+  double m[256], d[256];
+  constexpr ToDoubleScales() : m(), d() {
+    for (int b = 0; b < 256; b++) {
+      int s = 2 * ((b & 0x7F) - 72);
+      double p = 1;
+      for (int i = 0; i < (s < 0 ? -s : s) && i < 22; i++) p *= 10;
+      m[b] = s >= 0 ? p : 1;
+      d[b] = s >= 0 ? 1 : p;
+      if (!(b & 0x80)) m[b] = -m[b];
     }
+  }
+};
+constexpr ToDoubleScales kToDoubleScale;
+
+// DigitValue in vector lanes, in fewer steps: the bytes widened to 16 bits, then pairs of lanes
+// multiplied and added, by 100 and then by 10^4.
+NUM_INLINE uint64_t DigitValueLanes(uint64_t w) {
+#if defined(__SSE2__)
+  __m128i x = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)w), _mm_setzero_si128());
+  x = _mm_madd_epi16(x, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));   // below 10^4
+  x = _mm_packs_epi32(x, x);
+  x = _mm_madd_epi16(x, _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+  uint64_t h = (uint64_t)_mm_cvtsi128_si64(x);
+  return (h & 0xFFFFFFFFULL) * 100000000ULL + (h >> 32);
+#else
+  return DigitValue(w);
+#endif
+}
+}  // namespace
+
+double NumToDouble(const BYTE* v) {
+  // one to eight digit bytes, each at most 99, read as eight: c (not 0) is then an exact double
+  // when below 2^53 or even (it is below 10^16 < 2^54), and with a power of ten that is an exact
+  // double the result is one correctly rounded operation, the same as NumToDoubleAny's
+  uint64_t w = Load8(v + 2) & kToDoubleMask.m[v[0] & 0x0F];
+  unsigned b = v[1];
+  if (!AnyAbove99(w) && (b & 0x7F) - 61 < 23) {
+    uint64_t c = DigitValueLanes(w);
+    if (c != 0 && ((c >> 53) & c & 1) == 0) return (double)c * kToDoubleScale.m[b] / kToDoubleScale.d[b];
   }
   return NumToDoubleAny(v);
 }
