@@ -430,6 +430,35 @@ TEST_F(Strings, RandomOperationsMatchAModel) {
   EXPECT_EQ(handles, 1u);
 }
 
+// The bytes of every run-time heap, one after another.
+std::vector<BYTE> RunHeapImages() {
+  std::vector<BYTE> all;
+  for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) {
+    WORD sel = HSHeapSelector(n);
+    const BYTE* p = (const BYTE*)FarToNative(MAKELP(sel, 0));
+    all.insert(all.end(), p, p + GlobalSize(KrnSelectorToHandle(sel)));
+  }
+  return all;
+}
+
+// Strings the random scripts below hold locked across steps: locking one also counts it, so it
+// stays while it is locked; letting go unlocks and releases it.
+DWORD Hold(std::vector<HSTRING>* held, HSTRING h) {
+  DWORD locked = HSLock(h, nullptr) != nullptr;
+  HSAddRef(h);
+  held->push_back(h);
+  return locked;
+}
+DWORD LetGoOfFirst(std::vector<HSTRING>* held) {
+  HSTRING h = held->front();
+  held->erase(held->begin());
+  HSUnlock(h);
+  return HSRelease(h);
+}
+void LetGoOfAll(std::vector<HSTRING>* held) {
+  while (!held->empty()) LetGoOfFirst(held);
+}
+
 // The kept shortcuts (the local heaps' hints, the room of a freed string taken again without
 // the kernel's search) change nothing that can be seen: the same random concatenations, sets,
 // releases, frees, resizes, locks and allocation failures, run once with them and once without,
@@ -438,15 +467,6 @@ TEST_F(Strings, ShortcutsLeaveTheHeapsAsThePlainWayDoes) {
   struct Run {
     std::vector<DWORD> results;
     std::vector<std::vector<BYTE>> images;
-  };
-  auto heapImages = []() {
-    std::vector<BYTE> all;
-    for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) {
-      WORD sel = HSHeapSelector(n);
-      const BYTE* p = (const BYTE*)FarToNative(MAKELP(sel, 0));
-      all.insert(all.end(), p, p + GlobalSize(KrnSelectorToHandle(sel)));
-    }
-    return all;
   };
   Run runs[2];
   for (int r = 0; r < 2; r++) {
@@ -487,23 +507,15 @@ TEST_F(Strings, ShortcutsLeaveTheHeapsAsThePlainWayDoes) {
       } else if (op < 84 && vars[v] && std::count(held.begin(), held.end(), vars[v]) == 0) {
         result = HSSetSize(vars[v], 1 + (LONG)(rng() % 60));
       } else if (op < 92 && held.size() < 4 && vars[v]) {
-        result = HSLock(vars[v], nullptr) != nullptr;
-        HSAddRef(vars[v]);   // a held string stays while it is locked
-        held.push_back(vars[v]);
+        result = Hold(&held, vars[v]);
       } else if (!held.empty()) {
-        HSTRING h = held.front();
-        held.erase(held.begin());
-        HSUnlock(h);
-        result = HSRelease(h);
+        result = LetGoOfFirst(&held);
       }
       KrnFailAllocations(0);
       runs[r].results.push_back(result);
-      runs[r].images.push_back(heapImages());
+      runs[r].images.push_back(RunHeapImages());
     }
-    for (HSTRING h : held) {
-      HSUnlock(h);
-      HSRelease(h);
-    }
+    LetGoOfAll(&held);
     KrnUseLocalHints(TRUE);
   }
   ASSERT_EQ(runs[0].results.size(), runs[1].results.size());
@@ -519,15 +531,6 @@ TEST_F(Strings, ShortcutsLeaveTheHeapsAsThePlainWayDoes) {
 // the call first and once with the calls alone, give the same handles, counts and bytes of every
 // run-time heap after every step.
 TEST_F(Strings, AJoinInOneCallLeavesWhatItsCallsLeave) {
-  auto heapImages = [] {
-    std::vector<BYTE> all;
-    for (int n = HS_RUN_FIRST; n < HS_HEAPS; n++) {
-      WORD sel = HSHeapSelector(n);
-      const BYTE* p = (const BYTE*)FarToNative(MAKELP(sel, 0));
-      all.insert(all.end(), p, p + GlobalSize(KrnSelectorToHandle(sel)));
-    }
-    return all;
-  };
   // vars[v] = x || y as the interpreter's steps do it.
   auto join = [](HSTRING* var, HSTRING x, HSTRING y) -> DWORD {
     LONG la = 0, lb = 0;
@@ -597,26 +600,18 @@ TEST_F(Strings, AJoinInOneCallLeavesWhatItsCallsLeave) {
       } else if (op < 85 && vars[v] && !HSIsConstant(vars[v]) && std::count(held.begin(), held.end(), vars[v]) == 0) {
         result = HSSetSize(vars[v], 1 + (LONG)(rng() % 30));
       } else if (op < 93 && held.size() < 4 && vars[v]) {
-        result = HSLock(vars[v], nullptr) != nullptr;
-        HSAddRef(vars[v]);   // a held string stays while it is locked
-        held.push_back(vars[v]);
+        result = Hold(&held, vars[v]);
       } else if (!held.empty()) {
-        HSTRING h = held.front();
-        held.erase(held.begin());
-        HSUnlock(h);
-        result = HSRelease(h);
+        result = LetGoOfFirst(&held);
       }
       KrnFailAllocations(0);
       runs[r].results.push_back(result);
-      runs[r].images.push_back(heapImages());
+      runs[r].images.push_back(RunHeapImages());
       std::string texts = std::to_string(HSGetRef(0));
       for (HSTRING h : vars) texts += " " + std::to_string(h) + " " + Text(h) + " " + std::to_string(HSGetRef(h));
       runs[r].texts.push_back(texts);
     }
-    for (HSTRING h : held) {
-      HSUnlock(h);
-      HSRelease(h);
-    }
+    LetGoOfAll(&held);
   }
   ASSERT_EQ(runs[0].results.size(), runs[1].results.size());
   for (size_t i = 0; i < runs[0].results.size(); i++) {
