@@ -188,6 +188,12 @@ void DspQueueDrop(int x, int y, const std::vector<std::string>& names) {
   UserDropFiles(x, y, p.data(), (int)p.size());
 }
 
+void DisplayLogReady() {
+  if (!g_log) return;
+  fprintf(g_log, "R %u\n", (unsigned)(GetTickCount() - g_logStart));
+  fflush(g_log);
+}
+
 BOOL DisplaySetInputLog(LPCSTR path) {
   if (g_log) fclose(g_log);
   g_log = path ? fopen(path, "w") : nullptr;

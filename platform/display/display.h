@@ -22,6 +22,10 @@ BOOL SaveScreenPNG(LPCSTR lpszPath);
 // the headless screen. DisplayReplayInput queues the events of such a
 // file (all at once, in order) and answers how many it queued, -1 when the file is unreadable.
 BOOL DisplaySetInputLog(LPCSTR lpszPath);
+// Writes the line "R TICKS" to the input log (nothing without one): the program's message loop
+// has run dry for the first time, so that start-up is over. A script driving the program waits
+// for it before its first input; a replay skips the line.
+void DisplayLogReady();
 int DisplayReplayInput(LPCSTR lpszPath);
 
 // The SDL2 back end's translation of host drops, exposed for tests: SDL_DROPBEGIN starts a

@@ -63,6 +63,12 @@ void ReplayTimer(HWND, UINT, UINT id, DWORD) {
   }
 }
 
+// A timer comes only once the queue holds nothing else: start-up's own messages have been taken.
+void ReadyTimer(HWND, UINT, UINT id, DWORD) {
+  KillTimer(0, id);
+  DisplayLogReady();
+}
+
 }  // namespace
 
 int UnattendedTakeOption(UnattendedRun& run, int argc, char** argv, int& i) {
@@ -93,6 +99,7 @@ bool UnattendedStart(UnattendedRun& run, const char* backEnd) {
     fprintf(stderr, "%s: cannot write %s\n", run.program, run.inputLog);
     return false;
   }
+  if (run.inputLog) SetTimer(0, 0, 1, ReadyTimer);
   // The exit timer ends the run: until it has, a dialog left open waits for it.
   if (run.exitAfter >= 0) {
     g_exitLeft = run.exitAfter;

@@ -153,8 +153,9 @@ TEST_F(Display, ReplayedInputKeepsItsOrderAndSpacing) {
   std::string path = TempPath("input.log");
   FILE* f = fopen(path.c_str(), "w");
   ASSERT_TRUE(f);
-  // Two clicks 100 ms apart (a double click), two 900 ms apart (two clicks), then a key.
-  fprintf(f, "M 513 10 10 0\nM 514 10 10 10\nM 513 10 10 100\nM 514 10 10 110\n");
+  // Two clicks 100 ms apart (a double click), two 900 ms apart (two clicks), then a key; the
+  // start-up's ready line and a stray line are skipped.
+  fprintf(f, "M 513 10 10 0\nM 514 10 10 10\nR 50\nM 513 10 10 100\nM 514 10 10 110\n");
   fprintf(f, "M 513 10 10 1000\nM 514 10 10 1010\nM 513 10 10 1900\nM 514 10 10 1910\n");
   fprintf(f, "K 75 1 107 2000\nK 75 0 0 2050\nnot a line\n");
   fclose(f);

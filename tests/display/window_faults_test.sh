@@ -97,10 +97,11 @@ dpid=""
 ini="$work/win.ini"
 printf '[Formidex]\nShowlogo=0\n' >"$ini"
 FORMIDEX_WININI="$ini" FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$ide" \
-  >"$work/ide.log" 2>&1 &
+  --input-log "$work/ide-input.log" >"$work/ide.log" 2>&1 &
 dpid=$!
 xvfb_find_window '^Formidex$' "fdxide's host window"
-sleep 1
+xvfb_wait_ready "$work/ide-input.log"
+sleep 0.5
 
 pixel() {   # pixel FILE X Y: "R,G,B"
   convert "$1" -format "%[fx:int(255*u.p{$2,$3}.r)],%[fx:int(255*u.p{$2,$3}.g)],%[fx:int(255*u.p{$2,$3}.b)]" info:

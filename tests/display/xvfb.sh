@@ -58,14 +58,27 @@ xvfb_find_window() {   # xvfb_find_window PATTERN WHAT: up to 10 s for a host wi
   fail "$2 was not found"
 }
 
+# xvfb_wait_ready LOG: up to 30 s for the program with the input log LOG to have ended its
+# start-up (the log's "R" line). Input that comes before may reach windows start-up is still
+# making, or a logo that goes away.
+xvfb_wait_ready() {
+  for _ in $(seq 300); do
+    grep -q '^R ' "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the program did not end its start-up"
+}
+
 # xvfb_start_ide IDE FILE: the IDE on the sdl2 back end at 1024x768 with its input logged, its
-# host window in $wid; shot NAME keeps a picture of that window as $work/NAME.png.
+# host window in $wid, once its start-up is over; shot NAME keeps a picture of that window as
+# $work/NAME.png.
 xvfb_start_ide() {
   FORMIDEX_DISPLAY=sdl2 FORMIDEX_SCREEN=1024x768 "$1" --input-log "$work/input.log" \
     --exit-after 60000 "$2" >"$work/ide.log" 2>&1 &
   ipid=$!
   dpid=$ipid
   xvfb_find_window '^Formidex' "the IDE's host window"
+  xvfb_wait_ready "$work/input.log"
 }
 shot() { import -window "$wid" "$work/$1.png" || fail "the host window could not be captured ($1)"; }
 

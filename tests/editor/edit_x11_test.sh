@@ -24,11 +24,16 @@ sleep 0.3
 xdotool key alt+f
 sleep 0.3
 xdotool key s
-sleep 1
+saved=""
+for _ in $(seq 100); do
+  grep -q "Set sGreeting = 'Welcomes'" "$work/forms.apt" && { saved=1; break; }
+  sleep 0.1
+done
+sleep 0.3
 kill "$ipid"
 wait "$ipid" 2>/dev/null
 dpid=""
-grep -q "Set sGreeting = 'Welcomes'" "$work/forms.apt" || fail "the saved file does not hold the edited line"
+[ -n "$saved" ] || fail "the saved file does not hold the edited line"
 grep -q "Set sGreeting = 'Welcome'$" "$work/forms.apt" && fail "the old line is still in the file"
 # The saved file opens again (headless) without a complaint.
 FORMIDEX_DISPLAY=headless FORMIDEX_SCREEN=1024x768 "$ide" --screenshot "$work/reopen.png" \
