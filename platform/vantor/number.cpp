@@ -196,6 +196,63 @@ NUM_INLINE uint64_t DigitBytesWide(uint64_t x) {
   return DigitBytesHalves(hi, x - hi * 100000000);
 }
 
+#if defined(__SSE2__)
+// For the mask of the zero digits of an integer below 10^16 (bit i: the digit of 100^i), its
+// count and exponent bytes as a little-endian pair (positive: sign bit set), and the shift that
+// drops its leading zero digits from the eight digit bytes in stored order. The mask of zero
+// gives the bytes of zero. Also two lane constants of DigitBytesLow.
+struct WholeHeads {
+  alignas(16) uint16_t by156[8];         // 256 - 100
+  alignas(16) int32_t filler[4];         // 257: digit bytes 2 and 39, never 0
+  uint16_t head[256];
+  uint8_t shift[256];
+  constexpr WholeHeads() : by156(), filler(), head(), shift() {
+    for (int i = 0; i < 8; i++) by156[i] = 156;
+    for (int i = 0; i < 4; i++) filler[i] = 257;
+    for (int m = 0; m < 256; m++) {
+      int d = 8, t = 0;                  // digits, trailing zero digits
+      while (d > 0 && (m >> (d - 1) & 1)) d--;
+      while (t < d && (m >> t & 1)) t++;
+      head[m] = (uint16_t)(d ? (1 + d - t) | (0x80 | (64 + d)) << 8 : 1 | 0x80 << 8);
+      shift[m] = (uint8_t)(d ? 8 * (8 - d) : 0);
+    }
+  }
+};
+constexpr WholeHeads kWholeHeads;
+
+// The eight base-100 digits of v's halves lo + hi x 10^8 (v = lo | hi << 32, both below 10^8)
+// as bytes, the least significant at the lowest address, in vector lanes; zeros gets bit i set
+// when the digit of 100^i is 0. Each step leaves remainder and quotient side by side with one
+// multiply and one add: x + q x (2^b - d) is x mod d + q x 2^b. t is kWholeHeads, its constants
+// read from memory as operands (the compiler would make the multiply by 156 shifts and adds).
+NUM_INLINE uint64_t DigitBytesLow(uint64_t v, const WholeHeads* t, unsigned* zeros) {
+  // lanes lo, 0, hi, 0; then / 10^4
+  __m128i x = _mm_shuffle_epi32(_mm_cvtsi64_si128((long long)v), _MM_SHUFFLE(2, 1, 2, 0));
+  __m128i q = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi64x(3518437209LL)), 45);
+  x = _mm_add_epi64(x, _mm_mul_epu32(q, _mm_set1_epi64x((1LL << 32) - 10000)));
+  // the four groups of four decimals (below 10^4) in the low half, filler in the high half, so
+  // that the mask of zero bytes has eight bits
+  x = _mm_packs_epi32(x, _mm_load_si128((const __m128i*)t->filler));
+  __m128i q2 = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(5243)), 3);   // / 100
+  x = _mm_add_epi16(x, _mm_mullo_epi16(q2, _mm_load_si128((const __m128i*)t->by156)));
+  *zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
+  return (uint64_t)_mm_cvtsi128_si64(x);
+}
+
+// Writes the integer lo + hi x 10^8 (v = lo | hi << 32, both below 10^8), negative with sign
+// all ones (never for zero), with no branch.
+NUM_INLINE void WriteHalves(BYTE* r, uint64_t v, uint64_t sign) {
+  const WholeHeads* t = &kWholeHeads;
+  asm("" : "+r"(t));                     // its contents unknown to the compiler
+  unsigned zeros;
+  uint64_t w = __builtin_bswap64(DigitBytesLow(v, t, &zeros));
+  Store8(r + 5, 0);                      // bytes 10 to 12 (the rest is written below)
+  Store8(r + 2, w >> t->shift[zeros]);
+  uint16_t head = (uint16_t)(t->head[zeros] - (sign & 0x8000));
+  memcpy(r, &head, 2);
+}
+#endif
+
 // The values of the first four and the last four of eight digit bytes (the most significant at
 // the lowest address), in the low and the high half of a word.
 NUM_INLINE uint64_t DigitHalves(uint64_t w) {
@@ -2429,17 +2486,33 @@ NUM_INLINE void WriteWhole(BYTE* r, uint64_t w, uint64_t sign) {
   r[1] = (BYTE)((~sign & 0x80) | (72 - lead));
 }
 
+namespace {
+// NumFromInt64 of 17 to 20 digits (u its magnitude, sign all ones if negative), out of line, so
+// that the short way keeps its registers.
+__attribute__((noinline)) void FromInt64Wide(BYTE* r, uint64_t u, uint64_t sign) {
+  const uint64_t k16 = 10000000000000000ULL;
+  PackSplit(u / k16, u % k16, u >= 100 * k16 ? 10 : 9, 0, sign != 0, r);
+}
+}  // namespace
+
 void NumFromInt64(BYTE* r, int64_t n) {
   // at most ten base-100 digits: written as they are, no rounding; the sign takes no branch
   uint64_t sign = (uint64_t)(n >> 63);                // all ones for a negative n
   uint64_t u = ((uint64_t)n ^ sign) - sign;
+#if defined(__SSE2__)
+  uint64_t hi = u / 100000000;
+  asm("" : "+r"(hi));                    // the check below on hi: no second 64-bit constant
+  if (hi >= 100000000) return FromInt64Wide(r, u, sign);   // u >= 10^16
+  WriteHalves(r, u + hi * ((1ULL << 32) - 100000000), sign);
+#else
   const uint64_t k16 = 10000000000000000ULL;
   if (u - 1 >= k16 - 1) {
     if (u == 0) WriteZero(r);
-    else PackSplit(u / k16, u % k16, u >= 100 * k16 ? 10 : 9, 0, n < 0, r);   // 17 to 20 digits
+    else FromInt64Wide(r, u, sign);
     return;
   }
   WriteWhole(r, DigitBytesWide(u), sign);
+#endif
 }
 
 BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
@@ -2505,12 +2578,17 @@ BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
 void NumFromLong(BYTE* r, LONG n) {
   // below 10^10: the top group of four decimals is 0
   uint32_t sign = (uint32_t)(n >> 31), u = ((uint32_t)n ^ sign) - sign;
+#if defined(__SSE2__)
+  uint32_t hi = u / 100000000;
+  WriteHalves(r, u + (uint64_t)hi * ((1ULL << 32) - 100000000), (uint64_t)(int64_t)(int32_t)sign);
+#else
   if (u == 0) {
     WriteZero(r);
     return;
   }
   uint32_t q8 = u / 100000000, q4 = u / 10000;
   WriteWhole(r, DigitBytes4(0, q8, q4 - q8 * 10000, u - q4 * 10000), (uint64_t)(int64_t)(int32_t)sign);
+#endif
 }
 void NumFromULong(BYTE* r, DWORD n) { NumFromInt64(r, (int64_t)n); }
 void NumFromShort(BYTE* r, SHORT n) { NumFromInt64(r, n); }
