@@ -1989,6 +1989,19 @@ double NumToDouble(const BYTE* v) {
 }
 
 namespace {
+// By the count bits of byte 0: the digit bytes in use of the first eight (a count above 12 reads
+// as 12; null and zero have none). By the sign bit of byte 1: the sign, to multiply with.
+struct DigitMasks {
+  uint64_t m[16];
+  int64_t sign[2];
+  constexpr DigitMasks() : m(), sign() {
+    for (int n = 2; n < 16; n++) m[n] = n <= 9 ? ~0ULL >> (8 * (9 - n)) : ~0ULL;
+    sign[0] = -1;
+    sign[1] = 1;
+  }
+};
+constexpr DigitMasks kDigitMask;
+
 // NumToInt64 but for the values ToInt64 takes.
 __attribute__((noinline)) int64_t ToInt64Any(const BYTE* v) {
   Dec d;
@@ -1996,22 +2009,18 @@ __attribute__((noinline)) int64_t ToInt64Any(const BYTE* v) {
   return TruncInt64(d);
 }
 
-// The integer part toward zero (saturated): of a value of one to eleven digits with one to eight
-// before the point, those digit bytes as one word with no division and no loop (the ones past
-// them cannot change it); of any value below 1, 0.
+// The integer part toward zero (saturated): of a value with one to eight digit bytes before the
+// point, those bytes (the ones past the count as 0) as one word with no division and no loop;
+// of any value below 1, 0.
 NUM_INLINE int64_t ToInt64(const BYTE* v) {
-  unsigned k = (unsigned)(v[0] & 0x0F) - 1;   // digit bytes
-  int e = (v[1] & 0x7F) - 64;                 // digit bytes before the point
-  if (e <= 0) return 0;
-  if (k - 1 < 11 && e <= 8) {
-    unsigned m = (unsigned)e < k ? (unsigned)e : k;
-    uint64_t w = Load8(v + 2) << (8 * (8 - m));   // the m first digits; zero digits lead
-    if (!AnyAbove99(w)) {
-      uint64_t x = DigitValue(w) * (uint64_t)P100(e - (int)m);
-      return v[1] & 0x80 ? (int64_t)x : -(int64_t)x;
-    }
+  unsigned b = v[1];
+  unsigned e = (b & 0x7F) - 65;          // digit bytes before the point, less 1
+  if (e < 8) {
+    uint64_t w = (Load8(v + 2) & kDigitMask.m[v[0] & 0x0F]) << (56 - 8 * e);   // zero digits lead
+    if (AnyAbove99(w)) return ToInt64Any(v);
+    return (int64_t)DigitValueLanes(w) * kDigitMask.sign[b >> 7];   // no branch on the sign
   }
-  return ToInt64Any(v);
+  return (int)e < 0 ? 0 : ToInt64Any(v);
 }
 }  // namespace
 
