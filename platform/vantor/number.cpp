@@ -1735,20 +1735,36 @@ __attribute__((noinline)) int CompareOther(const BYTE* a, const BYTE* b) {
 }
 }  // namespace
 
+namespace {
+// The top 64 bits of kTopBytes.m[n]: bytes 1-8 of a value with count n.
+struct TopWords {
+  uint64_t m[16];
+  constexpr TopWords() : m() {
+    for (int n = 0; n < 16; n++) m[n] = (uint64_t)(kTopBytes.m[n] >> 64);
+  }
+};
+constexpr TopWords kTopWord;
+}  // namespace
+
 int NumCompare(const BYTE* a, const BYTE* b) {
   // Two values with a first digit whose top words of OrderKey (byte 1 and the first seven digits)
   // differ, or that have no more digits: those words settle the order, whatever the bytes after
   // them hold, so only the digits in them are checked. A count of 0 or 1 leaves no first digit;
   // one above 12 reads as 12 here as in Unpack.
   unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  const uint64_t k28 = 0x1C1C1C1C1C1C1C1CULL;            // a byte above 99 reaches 128 with 28 more
-  uint64_t ah = __builtin_bswap64(Load8(a + 1)) & (uint64_t)(kTopBytes.m[na] >> 64);   // bytes 1-8
-  uint64_t bh = __builtin_bswap64(Load8(b + 1)) & (uint64_t)(kTopBytes.m[nb] >> 64);
-  uint64_t da = ah << 8, db = bh << 8;                  // their digit bytes
-  if (!((da | (da + k28) | db | (db + k28)) & 0x8080808080808080ULL) && (da >> 56) && (db >> 56)) {
-    uint64_t ka = ah ^ ((ah >> 63) - 1) >> 1;           // all but the sign bit flipped if negative
-    uint64_t kb = bh ^ ((bh >> 63) - 1) >> 1;
-    if (ka != kb) return (ka > kb) - (ka < kb);
+  uint64_t ah = __builtin_bswap64(Load8(a + 1)) & kTopWord.m[na];   // bytes 1-8
+  uint64_t bh = __builtin_bswap64(Load8(b + 1)) & kTopWord.m[nb];
+  // a digit byte (2-8) above 99 reaches 128 with 28 more, or is 128 or more itself; a first
+  // digit of 0 borrows from byte 1 and becomes 255 (byte 1 itself is not checked)
+  const uint64_t k28 = 0x001C1C1C1C1C1C1CULL, kFirst = 0ULL - (1ULL << 48);
+  if (!(((ah + kFirst) | (ah + k28) | (bh + kFirst) | (bh + k28)) & 0x0080808080808080ULL)) {
+    if (ah != bh) {
+      // as unsigned words a positive value (sign bit set) is above a negative one; of two
+      // negative ones the larger word is the smaller value
+      int order = (ah > bh) - (ah < bh);
+      int flip = (int)((ah | bh) >> 63) - 1;            // all ones when both are negative
+      return (order ^ flip) - flip;
+    }
     if (na <= 8 && nb <= 8) return 0;
   }
   return CompareOther(a, b);
