@@ -2044,8 +2044,8 @@ int64_t NumToInt64(const BYTE* v) { return ToInt64(v); }
 
 LONG NumToLong(const BYTE* v) {
   int64_t n = ToInt64(v);
-  if (n > INT32_MAX) return INT32_MAX;
-  if (n < INT32_MIN) return INT32_MIN;
+  n = n < INT32_MAX ? n : INT32_MAX;     // conditional moves: no branch on the sign
+  n = n > INT32_MIN ? n : INT32_MIN;
   return (LONG)n;
 }
 
