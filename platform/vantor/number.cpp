@@ -2025,28 +2025,45 @@ __attribute__((noinline)) int64_t ToInt64Any(const BYTE* v) {
   return TruncInt64(d);
 }
 
-// The integer part toward zero (saturated): of a value with one to eight digit bytes before the
-// point, those bytes (the ones past the count as 0) as one word with no division and no loop;
-// of any value below 1, 0.
-NUM_INLINE int64_t ToInt64(const BYTE* v) {
+// The integer part toward zero of a value with one to eight digit bytes before the point: those
+// bytes (the ones past the count as 0) as one word with no division and no loop; of any value
+// below 1, 0. FALSE for the rest (ToInt64Any's).
+NUM_INLINE bool ToInt64Short(const BYTE* v, int64_t* x) {
   unsigned b = v[1];
   unsigned e = (b & 0x7F) - 65;          // digit bytes before the point, less 1
   if (e < 8) {
     uint64_t w = (Load8(v + 2) & kDigitMask.m[v[0] & 0x0F]) << (56 - 8 * e);   // zero digits lead
-    if (AnyAbove99(w)) return ToInt64Any(v);
-    return (int64_t)DigitValueLanes(w) * kDigitMask.sign[b >> 7];   // no branch on the sign
+    if (AnyAbove99(w)) return false;
+    *x = (int64_t)DigitValueLanes(w) * kDigitMask.sign[b >> 7];   // no branch on the sign
+    return true;
   }
-  return (int)e < 0 ? 0 : ToInt64Any(v);
+  *x = 0;
+  return (int)e < 0;
 }
+
+// The integer part toward zero, saturated.
+NUM_INLINE int64_t ToInt64(const BYTE* v) {
+  int64_t x;
+  return ToInt64Short(v, &x) ? x : ToInt64Any(v);
+}
+
+// n saturated to 32 bits, by conditional moves: no branch on the sign.
+NUM_INLINE LONG ClampLong(int64_t n) {
+  n = n < INT32_MAX ? n : INT32_MAX;
+  n = n > INT32_MIN ? n : INT32_MIN;
+  return (LONG)n;
+}
+
+// NumToLong but for the values ToInt64Short leaves, out of line (a call after which nothing is
+// left to do, so that the short way needs no stack frame).
+__attribute__((noinline)) LONG ToLongAny(const BYTE* v) { return ClampLong(ToInt64Any(v)); }
 }  // namespace
 
 int64_t NumToInt64(const BYTE* v) { return ToInt64(v); }
 
 LONG NumToLong(const BYTE* v) {
-  int64_t n = ToInt64(v);
-  n = n < INT32_MAX ? n : INT32_MAX;     // conditional moves: no branch on the sign
-  n = n > INT32_MIN ? n : INT32_MIN;
-  return (LONG)n;
+  int64_t x;
+  return ToInt64Short(v, &x) ? ClampLong(x) : ToLongAny(v);
 }
 
 DWORD NumToULong(const BYTE* v) {
