@@ -196,6 +196,63 @@ NUM_INLINE uint64_t DigitBytesWide(uint64_t x) {
   return DigitBytesHalves(hi, x - hi * 100000000);
 }
 
+#if defined(__SSE2__)
+// For the mask of the zero digits of an integer below 10^16 (bit i: the digit of 100^i), its
+// count and exponent bytes as a little-endian pair (positive: sign bit set), and the shift that
+// drops its leading zero digits from the eight digit bytes in stored order. The mask of zero
+// gives the bytes of zero. Also two lane constants of DigitBytesLow.
+struct WholeHeads {
+  alignas(16) uint16_t by156[8];         // 256 - 100
+  alignas(16) int32_t filler[4];         // 257: digit bytes 2 and 39, never 0
+  uint16_t head[256];
+  uint8_t shift[256];
+  constexpr WholeHeads() : by156(), filler(), head(), shift() {
+    for (int i = 0; i < 8; i++) by156[i] = 156;
+    for (int i = 0; i < 4; i++) filler[i] = 257;
+    for (int m = 0; m < 256; m++) {
+      int d = 8, t = 0;                  // digits, trailing zero digits
+      while (d > 0 && (m >> (d - 1) & 1)) d--;
+      while (t < d && (m >> t & 1)) t++;
+      head[m] = (uint16_t)(d ? (1 + d - t) | (0x80 | (64 + d)) << 8 : 1 | 0x80 << 8);
+      shift[m] = (uint8_t)(d ? 8 * (8 - d) : 0);
+    }
+  }
+};
+constexpr WholeHeads kWholeHeads;
+
+// The eight base-100 digits of v's halves lo + hi x 10^8 (v = lo | hi << 32, both below 10^8)
+// as bytes, the least significant at the lowest address, in vector lanes; zeros gets bit i set
+// when the digit of 100^i is 0. Each step leaves remainder and quotient side by side with one
+// multiply and one add: x + q x (2^b - d) is x mod d + q x 2^b. t is kWholeHeads, its constants
+// read from memory as operands (the compiler would make the multiply by 156 shifts and adds).
+NUM_INLINE uint64_t DigitBytesLow(uint64_t v, const WholeHeads* t, unsigned* zeros) {
+  // lanes lo, 0, hi, 0; then / 10^4
+  __m128i x = _mm_shuffle_epi32(_mm_cvtsi64_si128((long long)v), _MM_SHUFFLE(2, 1, 2, 0));
+  __m128i q = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi64x(3518437209LL)), 45);
+  x = _mm_add_epi64(x, _mm_mul_epu32(q, _mm_set1_epi64x((1LL << 32) - 10000)));
+  // the four groups of four decimals (below 10^4) in the low half, filler in the high half, so
+  // that the mask of zero bytes has eight bits
+  x = _mm_packs_epi32(x, _mm_load_si128((const __m128i*)t->filler));
+  __m128i q2 = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(5243)), 3);   // / 100
+  x = _mm_add_epi16(x, _mm_mullo_epi16(q2, _mm_load_si128((const __m128i*)t->by156)));
+  *zeros = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
+  return (uint64_t)_mm_cvtsi128_si64(x);
+}
+
+// Writes the integer lo + hi x 10^8 (v = lo | hi << 32, both below 10^8), negative with sign
+// all ones (never for zero), with no branch.
+NUM_INLINE void WriteHalves(BYTE* r, uint64_t v, uint64_t sign) {
+  const WholeHeads* t = &kWholeHeads;
+  asm("" : "+r"(t));                     // its contents unknown to the compiler
+  unsigned zeros;
+  uint64_t w = __builtin_bswap64(DigitBytesLow(v, t, &zeros));
+  Store8(r + 5, 0);                      // bytes 10 to 12 (the rest is written below)
+  Store8(r + 2, w >> t->shift[zeros]);
+  uint16_t head = (uint16_t)(t->head[zeros] - (sign & 0x8000));
+  memcpy(r, &head, 2);
+}
+#endif
+
 // The values of the first four and the last four of eight digit bytes (the most significant at
 // the lowest address), in the low and the high half of a word.
 NUM_INLINE uint64_t DigitHalves(uint64_t w) {
@@ -1678,20 +1735,36 @@ __attribute__((noinline)) int CompareOther(const BYTE* a, const BYTE* b) {
 }
 }  // namespace
 
+namespace {
+// The top 64 bits of kTopBytes.m[n]: bytes 1-8 of a value with count n.
+struct TopWords {
+  uint64_t m[16];
+  constexpr TopWords() : m() {
+    for (int n = 0; n < 16; n++) m[n] = (uint64_t)(kTopBytes.m[n] >> 64);
+  }
+};
+constexpr TopWords kTopWord;
+}  // namespace
+
 int NumCompare(const BYTE* a, const BYTE* b) {
   // Two values with a first digit whose top words of OrderKey (byte 1 and the first seven digits)
   // differ, or that have no more digits: those words settle the order, whatever the bytes after
   // them hold, so only the digits in them are checked. A count of 0 or 1 leaves no first digit;
   // one above 12 reads as 12 here as in Unpack.
   unsigned na = a[0] & 0x0F, nb = b[0] & 0x0F;
-  const uint64_t k28 = 0x1C1C1C1C1C1C1C1CULL;            // a byte above 99 reaches 128 with 28 more
-  uint64_t ah = __builtin_bswap64(Load8(a + 1)) & (uint64_t)(kTopBytes.m[na] >> 64);   // bytes 1-8
-  uint64_t bh = __builtin_bswap64(Load8(b + 1)) & (uint64_t)(kTopBytes.m[nb] >> 64);
-  uint64_t da = ah << 8, db = bh << 8;                  // their digit bytes
-  if (!((da | (da + k28) | db | (db + k28)) & 0x8080808080808080ULL) && (da >> 56) && (db >> 56)) {
-    uint64_t ka = ah ^ ((ah >> 63) - 1) >> 1;           // all but the sign bit flipped if negative
-    uint64_t kb = bh ^ ((bh >> 63) - 1) >> 1;
-    if (ka != kb) return (ka > kb) - (ka < kb);
+  uint64_t ah = __builtin_bswap64(Load8(a + 1)) & kTopWord.m[na];   // bytes 1-8
+  uint64_t bh = __builtin_bswap64(Load8(b + 1)) & kTopWord.m[nb];
+  // a digit byte (2-8) above 99 reaches 128 with 28 more, or is 128 or more itself; a first
+  // digit of 0 borrows from byte 1 and becomes 255 (byte 1 itself is not checked)
+  const uint64_t k28 = 0x001C1C1C1C1C1C1CULL, kFirst = 0ULL - (1ULL << 48);
+  if (!(((ah + kFirst) | (ah + k28) | (bh + kFirst) | (bh + k28)) & 0x0080808080808080ULL)) {
+    if (ah != bh) {
+      // as unsigned words a positive value (sign bit set) is above a negative one; of two
+      // negative ones the larger word is the smaller value
+      int order = (ah > bh) - (ah < bh);
+      int flip = (int)((ah | bh) >> 63) - 1;            // all ones when both are negative
+      return (order ^ flip) - flip;
+    }
     if (na <= 8 && nb <= 8) return 0;
   }
   return CompareOther(a, b);
@@ -1932,6 +2005,19 @@ double NumToDouble(const BYTE* v) {
 }
 
 namespace {
+// By the count bits of byte 0: the digit bytes in use of the first eight (a count above 12 reads
+// as 12; null and zero have none). By the sign bit of byte 1: the sign, to multiply with.
+struct DigitMasks {
+  uint64_t m[16];
+  int64_t sign[2];
+  constexpr DigitMasks() : m(), sign() {
+    for (int n = 2; n < 16; n++) m[n] = n <= 9 ? ~0ULL >> (8 * (9 - n)) : ~0ULL;
+    sign[0] = -1;
+    sign[1] = 1;
+  }
+};
+constexpr DigitMasks kDigitMask;
+
 // NumToInt64 but for the values ToInt64 takes.
 __attribute__((noinline)) int64_t ToInt64Any(const BYTE* v) {
   Dec d;
@@ -1939,32 +2025,45 @@ __attribute__((noinline)) int64_t ToInt64Any(const BYTE* v) {
   return TruncInt64(d);
 }
 
-// The integer part toward zero (saturated): of a value of one to eleven digits with one to eight
-// before the point, those digit bytes as one word with no division and no loop (the ones past
-// them cannot change it); of any value below 1, 0.
-NUM_INLINE int64_t ToInt64(const BYTE* v) {
-  unsigned k = (unsigned)(v[0] & 0x0F) - 1;   // digit bytes
-  int e = (v[1] & 0x7F) - 64;                 // digit bytes before the point
-  if (e <= 0) return 0;
-  if (k - 1 < 11 && e <= 8) {
-    unsigned m = (unsigned)e < k ? (unsigned)e : k;
-    uint64_t w = Load8(v + 2) << (8 * (8 - m));   // the m first digits; zero digits lead
-    if (!AnyAbove99(w)) {
-      uint64_t x = DigitValue(w) * (uint64_t)P100(e - (int)m);
-      return v[1] & 0x80 ? (int64_t)x : -(int64_t)x;
-    }
+// The integer part toward zero of a value with one to eight digit bytes before the point: those
+// bytes (the ones past the count as 0) as one word with no division and no loop; of any value
+// below 1, 0. FALSE for the rest (ToInt64Any's).
+NUM_INLINE bool ToInt64Short(const BYTE* v, int64_t* x) {
+  unsigned b = v[1];
+  unsigned e = (b & 0x7F) - 65;          // digit bytes before the point, less 1
+  if (e < 8) {
+    uint64_t w = (Load8(v + 2) & kDigitMask.m[v[0] & 0x0F]) << (56 - 8 * e);   // zero digits lead
+    if (AnyAbove99(w)) return false;
+    *x = (int64_t)DigitValueLanes(w) * kDigitMask.sign[b >> 7];   // no branch on the sign
+    return true;
   }
-  return ToInt64Any(v);
+  *x = 0;
+  return (int)e < 0;
 }
+
+// The integer part toward zero, saturated.
+NUM_INLINE int64_t ToInt64(const BYTE* v) {
+  int64_t x;
+  return ToInt64Short(v, &x) ? x : ToInt64Any(v);
+}
+
+// n saturated to 32 bits, by conditional moves: no branch on the sign.
+NUM_INLINE LONG ClampLong(int64_t n) {
+  n = n < INT32_MAX ? n : INT32_MAX;
+  n = n > INT32_MIN ? n : INT32_MIN;
+  return (LONG)n;
+}
+
+// NumToLong but for the values ToInt64Short leaves, out of line (a call after which nothing is
+// left to do, so that the short way needs no stack frame).
+__attribute__((noinline)) LONG ToLongAny(const BYTE* v) { return ClampLong(ToInt64Any(v)); }
 }  // namespace
 
 int64_t NumToInt64(const BYTE* v) { return ToInt64(v); }
 
 LONG NumToLong(const BYTE* v) {
-  int64_t n = ToInt64(v);
-  if (n > INT32_MAX) return INT32_MAX;
-  if (n < INT32_MIN) return INT32_MIN;
-  return (LONG)n;
+  int64_t x;
+  return ToInt64Short(v, &x) ? ClampLong(x) : ToLongAny(v);
 }
 
 DWORD NumToULong(const BYTE* v) {
@@ -2429,17 +2528,33 @@ NUM_INLINE void WriteWhole(BYTE* r, uint64_t w, uint64_t sign) {
   r[1] = (BYTE)((~sign & 0x80) | (72 - lead));
 }
 
+namespace {
+// NumFromInt64 of 17 to 20 digits (u its magnitude, sign all ones if negative), out of line, so
+// that the short way keeps its registers.
+__attribute__((noinline)) void FromInt64Wide(BYTE* r, uint64_t u, uint64_t sign) {
+  const uint64_t k16 = 10000000000000000ULL;
+  PackSplit(u / k16, u % k16, u >= 100 * k16 ? 10 : 9, 0, sign != 0, r);
+}
+}  // namespace
+
 void NumFromInt64(BYTE* r, int64_t n) {
   // at most ten base-100 digits: written as they are, no rounding; the sign takes no branch
   uint64_t sign = (uint64_t)(n >> 63);                // all ones for a negative n
   uint64_t u = ((uint64_t)n ^ sign) - sign;
+#if defined(__SSE2__)
+  uint64_t hi = u / 100000000;
+  asm("" : "+r"(hi));                    // the check below on hi: no second 64-bit constant
+  if (hi >= 100000000) return FromInt64Wide(r, u, sign);   // u >= 10^16
+  WriteHalves(r, u + hi * ((1ULL << 32) - 100000000), sign);
+#else
   const uint64_t k16 = 10000000000000000ULL;
   if (u - 1 >= k16 - 1) {
     if (u == 0) WriteZero(r);
-    else PackSplit(u / k16, u % k16, u >= 100 * k16 ? 10 : 9, 0, n < 0, r);   // 17 to 20 digits
+    else FromInt64Wide(r, u, sign);
     return;
   }
   WriteWhole(r, DigitBytesWide(u), sign);
+#endif
 }
 
 BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
@@ -2505,12 +2620,17 @@ BOOL NumAddQuotient(BYTE* r, int64_t whole, int64_t num, int64_t den) {
 void NumFromLong(BYTE* r, LONG n) {
   // below 10^10: the top group of four decimals is 0
   uint32_t sign = (uint32_t)(n >> 31), u = ((uint32_t)n ^ sign) - sign;
+#if defined(__SSE2__)
+  uint32_t hi = u / 100000000;
+  WriteHalves(r, u + (uint64_t)hi * ((1ULL << 32) - 100000000), (uint64_t)(int64_t)(int32_t)sign);
+#else
   if (u == 0) {
     WriteZero(r);
     return;
   }
   uint32_t q8 = u / 100000000, q4 = u / 10000;
   WriteWhole(r, DigitBytes4(0, q8, q4 - q8 * 10000, u - q4 * 10000), (uint64_t)(int64_t)(int32_t)sign);
+#endif
 }
 void NumFromULong(BYTE* r, DWORD n) { NumFromInt64(r, (int64_t)n); }
 void NumFromShort(BYTE* r, SHORT n) { NumFromInt64(r, n); }
