@@ -6,7 +6,10 @@
 // values, which repeat (so branches learn them), and on 50,000 distinct ones, as a column holds.
 // The loops walk their inputs in turn and sum the results with integer adds, so that little of
 // the time is the loop's own. Prints nanoseconds per operation and, for the
-// arithmetic, the ratio to the anchor (ours / anchor, lower is better). Run by
+// arithmetic, the ratio to the anchor (ours / anchor, lower is better). Each conversion from
+// doubles takes turns with a reference on the same inputs: a call of 80 independent adds that
+// writes a byte, which shows how fast the machine runs at that time (a core shared with another
+// busy thread runs it about a quarter slower, and the conversions with it). Run by
 // bench/number/run.sh next to the same loop in Python's decimal.
 #include <algorithm>
 #include <chrono>
@@ -199,6 +202,33 @@ void MakeDoubles(Doubles* d) {
   }
 }
 
+// The reference: 80 independent adds and one byte written, as a conversion writes its result.
+__attribute__((noinline)) void PlainAdds(BYTE* r, double d) {
+  uint64_t a = (uint64_t)(int64_t)d, b = a, c = a, e = a;
+#if defined(__x86_64__)
+  __asm__ volatile(".rept 20\n\taddq $1, %0\n\taddq $1, %1\n\taddq $1, %2\n\taddq $1, %3\n\t.endr"
+                   : "+r"(a), "+r"(b), "+r"(c), "+r"(e));
+#else
+  for (int i = 0; i < 20; i++) {
+    __asm__ volatile("" : "+r"(a), "+r"(b), "+r"(c), "+r"(e));
+    a++, b++, c++, e++;
+  }
+#endif
+  r[2] = (BYTE)(a + b + c + e);
+}
+
+// Prints the time of NumFromDouble over `inputs` doubles and that of the reference on them, the
+// two taking turns, the best of four each.
+void FromDoubles(const char* what, const double* v, int inputs) {
+  const long n = kOps;
+  double ours = 1e9, reference = 1e9;
+  for (int round = 0; round < 4; round++) {
+    ours = std::min(ours, TimeMake(n, inputs, [&](BYTE* r, int i) { NumFromDouble(r, v[i]); }));
+    reference = std::min(reference, TimeMake(n, inputs, [&](BYTE* r, int i) { PlainAdds(r, v[i]); }));
+  }
+  printf("from double      %6.1f ns   (%s; 80 plain adds %.1f ns)\n", ours, what, reference);
+}
+
 void Conversions(const Operands& o) {
   const long n = kOps;
   // compare pairs a[i] with b[7i mod kPairs], b's copy laid out in that order
@@ -215,16 +245,12 @@ void Conversions(const Operands& o) {
   printf("to 64-bit        %6.1f ns\n",
          TimeRead(n, kPairs, [&](int i) { return (long long)NumToInt64(o.a[i]); }));
   printf("to double        %6.1f ns\n", TimeRead(n, kPairs, [&](int i) { return NumToDouble(o.a[i]); }));
-  printf("from double      %6.1f ns   (15 significant digits)\n",
-         TimeMake(n, kPairs, [&](BYTE* r, int i) { NumFromDouble(r, o.fa[i]); }));
-  printf("from double      %6.1f ns   (17 significant digits)\n",
-         TimeMake(n, kPairs, [&](BYTE* r, int i) { NumFromDouble(r, o.fb[i]); }));
+  FromDoubles("15 significant digits", o.fa, kPairs);
+  FromDoubles("17 significant digits", o.fb, kPairs);
   static Doubles d;
   MakeDoubles(&d);
-  printf("from double      %6.1f ns   (15 significant digits, %d distinct values)\n",
-         TimeMake(n, kDistinct, [&](BYTE* r, int i) { NumFromDouble(r, d.d15[i]); }), kDistinct);
-  printf("from double      %6.1f ns   (17 significant digits, %d distinct values)\n",
-         TimeMake(n, kDistinct, [&](BYTE* r, int i) { NumFromDouble(r, d.d17[i]); }), kDistinct);
+  FromDoubles("15 significant digits, 50000 distinct values", d.d15, kDistinct);
+  FromDoubles("17 significant digits, 50000 distinct values", d.d17, kDistinct);
 }
 
 }  // namespace
