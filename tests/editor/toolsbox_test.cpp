@@ -108,6 +108,8 @@ TEST_F(ToolsPalette, TheBoxesAndTheClassListFollowTheTool) {
   AddClass(ITYP_ClassField, "clsZip");
   AddClass(ITYP_ClassField, "clsAmount");
   ASSERT_TRUE(OutlSetDefaultClass(ITYP_Field, "clsZip"));
+  // the designer's tool outlives an application, so an earlier test may have left another
+  SendMessage(OedFrameWindow(), WM_COMMAND, 200 + kObjToolPointer, 0);
   HWND box = Open();
   ASSERT_TRUE(box);
   EXPECT_EQ(TstWindowText(box), "Tools");
