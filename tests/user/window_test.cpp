@@ -50,6 +50,25 @@ TEST_F(Windows, ClassAndWindowExtraBytesAreBounded) {
   EXPECT_EQ(CreateWindow("Extra", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr), 0);
 }
 
+// Class atoms of unregistered classes are given out again: registering and unregistering more
+// often than there are atoms keeps working, and no two registered classes share one.
+TEST_F(Windows, ClassAtomsComeRoundAgain) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "Kept";
+  ATOM kept = RegisterClass(&wc);
+  ASSERT_NE(kept, 0);
+  wc.lpszClassName = "Passing";
+  for (int i = 0; i < 20000; i++) {
+    ATOM a = RegisterClass(&wc);
+    ASSERT_NE(a, 0) << "registration " << i;
+    ASSERT_NE(a, kept) << "registration " << i;
+    ASSERT_GE(a, 0xC000);
+    ASSERT_TRUE(UnregisterClass("Passing", 0));
+  }
+  EXPECT_TRUE(UnregisterClass("Kept", 0));
+}
+
 TEST_F(Windows, WindowWordsOfTheSystem) {
   HWND a = Make("A", WS_POPUP, 0, 0, 10, 10);
   HWND c = Make("C", WS_CHILD, 0, 0, 5, 5, a, 42);

@@ -10,7 +10,23 @@
 namespace {
 
 std::vector<std::unique_ptr<UsrClass>> g_classes;
-ATOM g_nextAtom = 0xC000;
+const int kFirstAtom = 0xC000, kAtoms = 0x4000;   // class atoms are 0xC000 to 0xFFFF
+int g_atomCursor = 0;                              // where the search for the next one starts
+
+// An atom no registered class holds, the first at or after the cursor (round the range); 0 when
+// all are taken. Atoms of unregistered classes come round again, so a process that registers
+// and unregisters classes for long does not run out of them.
+ATOM FreeAtom() {
+  std::vector<bool> used(kAtoms);
+  for (auto& c : g_classes) used[c->atom - kFirstAtom] = true;
+  for (int i = 0; i < kAtoms; i++) {
+    int k = (g_atomCursor + i) % kAtoms;
+    if (used[k]) continue;
+    g_atomCursor = (k + 1) % kAtoms;
+    return (ATOM)(kFirstAtom + k);
+  }
+  return 0;
+}
 
 bool NameIs(const UsrClass* c, LPCSTR name) {
   if (IS_INTRESOURCE(name)) return c->atom == (ATOM)(uintptr_t)name;
@@ -93,8 +109,10 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     if (NameIs(c.get(), wc->lpszClassName) && (c->hInstance == wc->hInstance || c->fSystem))
       return 0;
   if (IS_INTRESOURCE(wc->lpszClassName)) return 0;
+  ATOM atom = FreeAtom();
+  if (!atom) return 0;
   auto c = std::make_unique<UsrClass>();
-  c->atom = g_nextAtom++;
+  c->atom = atom;
   c->name = wc->lpszClassName;
   c->hInstance = wc->hInstance;
   c->style = wc->style;
