@@ -1,6 +1,7 @@
 // The run-time engine (see exec40.h).
 #include "apps/fdxexec40/exec40.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -75,16 +76,6 @@ BOOL AskLocated(UINT id) {
 }
 const RunErrorHooks kErrorBoxes = {ReportLocated, AskLocated};
 
-// Lets the waiting messages through while the application's statements run.
-void Pump() {
-  MSG msg;
-  HWND filter = 0;
-  if (!RunYieldFilter(&filter)) return;
-  while (PeekMessage(&msg, filter, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
 
 // The application's windows are the form engine's run-mode windows.
 HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
@@ -119,10 +110,40 @@ HLOCAL DisableOtherWindows(HWND except, BOOL restore, HLOCAL list) {
 }
 // A message of the run: the application's key filters (labels' mnemonics, accelerators of menu
 // items and push buttons, menu titles) first, then the window it is for.
+// The program's modeless dialogs: the run-mode forms add themselves while they are up. Every
+// message is offered to them, so that Tab and a push button's mnemonic work in a form as they
+// do in a dialog.
+std::vector<HWND> g_modeless;
+void AddModeless(HWND hwnd) {
+  if (hwnd && std::find(g_modeless.begin(), g_modeless.end(), hwnd) == g_modeless.end())
+    g_modeless.push_back(hwnd);
+}
+void RemoveModeless(HWND hwnd) { std::erase(g_modeless, hwnd); }
+
 LRESULT ProcessMessage(MSG* msg) {
   if (MnuTranslateRunKeys(msg)) return 1;
+  // by index: the application's handlers, reached from there, may open or close forms
+  for (size_t i = 0; i < g_modeless.size(); i++)
+    if (IsWindow(g_modeless[i]) && IsDialogMessage(g_modeless[i], msg)) return 1;
   TranslateMessage(msg);
   return DispatchMessage(msg);
+}
+
+// Lets the waiting messages through the message loop's routine while the application's
+// statements run, so that the form's keys (Tab, mnemonics, accelerators) work in a busy loop
+// too. A quit met here is posted again for the message loop, and ends the run.
+void Pump() {
+  MSG msg;
+  HWND filter = 0;
+  if (!RunYieldFilter(&filter)) return;
+  while (PeekMessage(&msg, filter, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage((int)msg.wParam);
+      RunRequestQuit();
+      break;
+    }
+    ProcessMessage(&msg);
+  }
 }
 WORD TableWindowKind(HWND hwnd) { return (WORD)TblGetWindowKind(hwnd); }
 
@@ -138,6 +159,7 @@ bool StartWindowEngine() {
   if (!WobRegisterObjectClient("(untitled)", "FDXEXEC40", "Formidex")) return false;
   FedSetHookT<FH_SCROLLRANGE>(KorScrollRangeHook);
   RunSetControlHooks(WobControlHooks());
+  WobSetModelessHooks(AddModeless, RemoveModeless);
   static const KorWindowHooks kWindowBuiltins = [] {
     KorWindowHooks h = WobWindowBuiltinHooks();
     h.disableOtherWindows = DisableOtherWindows;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A KOR loop that never waits still answers its user under a real X server: fdxexec40 runs a
 # form whose "Run" button gives the focus to a field and loops until a flag is set, and the flag
-# is set by a click on "Stop" (xdotool's mouse), then by a key typed into the field, while the
-# loop runs. Both reach the
-# loop through its yields, which look at the host's input between quiet answers of the queue.
+# is set by a click on "Stop" (xdotool's mouse), then by a key typed into the field, then by the
+# Stop button's mnemonic, then by Tab to the button and the space bar, while the loop runs. All
+# reach the loop through its yields, which look at the host's input between quiet answers of the
+# queue, and take the form's keys as the message loop does.
 # Usage: busy_loop_test.sh PATH-TO-FDXEXEC40 SAMPLES-DIR [SCREENSHOT-DIR]
 set -u
 exec40=${1:?usage: busy_loop_test.sh PATH-TO-FDXEXEC40 SAMPLES-DIR [SCREENSHOT-DIR]}
@@ -138,6 +139,19 @@ xdotool type --delay 80 k
 sleep 0.5
 [ "$(lines)" = "loop started,stop clicked,loop ended,loop started,key typed,loop ended" ] ||
   fail "the keys did not reach the running loop: $(lines)"
+# The third with the Stop button's mnemonic, the fourth with Tab from the field to Run, then to
+# Stop, and the space bar: the loop's yields give the form its keys as the message loop does.
+two="loop started,stop clicked,loop ended,loop started,key typed,loop ended"
+click 100 108
+xdotool key alt+s
+sleep 0.5
+[ "$(lines)" = "$two,loop started,stop clicked,loop ended" ] ||
+  fail "the Stop button's mnemonic did not reach the running loop: $(lines)"
+click 100 108
+xdotool key --delay 100 Tab Tab space
+sleep 0.5
+[ "$(lines)" = "$two,loop started,stop clicked,loop ended,loop started,stop clicked,loop ended" ] ||
+  fail "Tab and the space bar did not reach the running loop: $(lines)"
 shot stopped
 xdotool key alt+F4
 for _ in $(seq 50); do kill -0 "$dpid" 2>/dev/null || break; sleep 0.1; done
