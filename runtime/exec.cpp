@@ -266,6 +266,20 @@ BOOL RunYieldFilter(HWND* filter) {
   return IsWindow(*filter);
 }
 
+void RunPumpThrough(LRESULT (*process)(MSG* msg)) {
+  MSG msg;
+  HWND filter = 0;
+  if (!RunYieldFilter(&filter)) return;
+  while (PeekMessage(&msg, filter, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage((int)msg.wParam);
+      RunRequestQuit();
+      break;
+    }
+    process(&msg);
+  }
+}
+
 namespace {
 // The messages let through at the end of an interval.
 __attribute__((noinline)) void LetMessagesThrough() {

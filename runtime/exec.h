@@ -108,6 +108,10 @@ void RunSetNoYield(BOOL on);   // the -t switch
 void RunSetYieldWindow(LONG window);
 LONG RunYieldWindow();
 BOOL RunYieldFilter(HWND* filter);
+// A pump's usual body: the messages RunYieldFilter lets through, each through the program's
+// message routine; a quit met is posted again for the message loop and ends the run.
+struct MSG;
+void RunPumpThrough(LRESULT (*process)(MSG* msg));
 
 // ---- the executor -------------------------------------------------------------------------------
 HITEM RunStatementItem();                  // the statement register

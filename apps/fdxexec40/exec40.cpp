@@ -131,20 +131,8 @@ LRESULT ProcessMessage(MSG* msg) {
 
 // Lets the waiting messages through the message loop's routine while the application's
 // statements run, so that the form's keys (Tab, mnemonics, accelerators) work in a busy loop
-// too. A quit met here is posted again for the message loop, and ends the run.
-void Pump() {
-  MSG msg;
-  HWND filter = 0;
-  if (!RunYieldFilter(&filter)) return;
-  while (PeekMessage(&msg, filter, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage((int)msg.wParam);
-      RunRequestQuit();
-      break;
-    }
-    ProcessMessage(&msg);
-  }
-}
+// too.
+void Pump() { RunPumpThrough(ProcessMessage); }
 WORD TableWindowKind(HWND hwnd) { return (WORD)TblGetWindowKind(hwnd); }
 
 // The form engine, its table windows and the built-ins' way to them.

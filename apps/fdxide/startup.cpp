@@ -730,19 +730,7 @@ const CmpRunHooks kRunHooks = {StartRun, EndRun};
 
 // The run-time yield lets the waiting messages of the yield window (all of them for 0) through
 // the main loop's routine.
-void YieldPump() {
-  MSG msg;
-  HWND filter = 0;
-  if (!RunYieldFilter(&filter)) return;
-  while (PeekMessage(&msg, filter, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage((int)msg.wParam);
-      RunRequestQuit();
-      break;
-    }
-    MaiProcessMessage(&msg);
-  }
-}
+void YieldPump() { RunPumpThrough(MaiProcessMessage); }
 
 }  // namespace
 
