@@ -76,7 +76,6 @@ BOOL AskLocated(UINT id) {
 }
 const RunErrorHooks kErrorBoxes = {ReportLocated, AskLocated};
 
-
 // The application's windows are the form engine's run-mode windows.
 HITEM WindowItem(HWND h) { return WobIsEngineWindow(h) ? WobWindowItem(h) : 0; }
 const RunWindowHooks kWindowVariables = {WobUserModeHooks()->windowVariables};
@@ -108,8 +107,6 @@ HLOCAL DisableOtherWindows(HWND except, BOOL restore, HLOCAL list) {
   lists.push_back(pass.disabled);
   return (HLOCAL)(lists.size() - 1);
 }
-// A message of the run: the application's key filters (labels' mnemonics, accelerators of menu
-// items and push buttons, menu titles) first, then the window it is for.
 // The program's modeless dialogs: the run-mode forms add themselves while they are up. Every
 // message is offered to them, so that Tab and a push button's mnemonic work in a form as they
 // do in a dialog.
@@ -120,6 +117,8 @@ void AddModeless(HWND hwnd) {
 }
 void RemoveModeless(HWND hwnd) { std::erase(g_modeless, hwnd); }
 
+// A message of the run: the application's key filters (labels' mnemonics, accelerators of menu
+// items and push buttons, menu titles) first, then the modeless forms, then the window it is for.
 LRESULT ProcessMessage(MSG* msg) {
   if (MnuTranslateRunKeys(msg)) return 1;
   // by index: the application's handlers, reached from there, may open or close forms
